@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets up everything, builds the engine and the sample game's data, and runs
+# the game on it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup-deps.sh"
+"$root/scripts/build.sh" release
+if [ -x "$root/scripts/build-sample.sh" ]; then
+  "$root/scripts/build-sample.sh" "$root/build-release" "$root/sample-data"
+fi
+exec "$root/build-release/src/game" "$@"

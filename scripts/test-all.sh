@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets up everything and runs every test twice: a release build with warnings
+# as errors, and a sanitizer build.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup-deps.sh"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# Tests never open a real window or sound device unless they ask for one.
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+status=0
+for config in release sanitize; do
+  echo "=== $config build ==="
+  "$root/scripts/build.sh" "$config"
+  echo "=== $config tests ==="
+  if ! ctest --test-dir "$root/build-$config" --output-on-failure --parallel "$(nproc)" --timeout 300; then
+    status=1
+  fi
+done
+exit $status

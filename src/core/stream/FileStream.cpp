@@ -1,0 +1,84 @@
+#include "core/stream/FileStream.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kv {
+
+std::unique_ptr<FileStream> FileStream::open(const std::string& path, platform::FileAccess access,
+                                             platform::FileCreation creation)
+{
+    auto file = platform::FileHandle::open(path, access, creation);
+    if (!file)
+        return nullptr;
+    return std::unique_ptr<FileStream>(new FileStream(std::move(file)));
+}
+
+std::unique_ptr<FileStream> FileStream::openRead(const std::string& path)
+{
+    return open(path, platform::FileAccess::READ, platform::FileCreation::OPEN_EXISTING);
+}
+
+std::unique_ptr<FileStream> FileStream::create(const std::string& path)
+{
+    return open(path, platform::FileAccess::WRITE, platform::FileCreation::CREATE_ALWAYS);
+}
+
+FileStream::FileStream(std::unique_ptr<platform::FileHandle> file)
+    : file_(std::move(file)), writeMode_(file_->writable())
+{
+}
+
+FileStream::~FileStream()
+{
+    if (writeMode_)
+        file_->sync();
+}
+
+bool FileStream::reserve(int32_t n)
+{
+    static const std::array<char, 4096> zeros{};
+    setPosition(0);
+    while (n > 0) {
+        const int32_t piece = std::min<int32_t>(n, static_cast<int32_t>(zeros.size()));
+        write(zeros.data(), piece);
+        n -= piece;
+    }
+    return true;
+}
+
+int32_t FileStream::write(const void* bytes, int32_t n)
+{
+    if (!bytes || n <= 0)
+        return 0;
+    return static_cast<int32_t>(file_->write(bytes, n));
+}
+
+int32_t FileStream::read(void* bytes, int32_t n)
+{
+    if (!bytes || n <= 0)
+        return 0;
+    return static_cast<int32_t>(file_->read(bytes, n));
+}
+
+int32_t FileStream::tell()
+{
+    return static_cast<int32_t>(file_->tell());
+}
+
+int32_t FileStream::setPosition(int32_t position)
+{
+    return static_cast<int32_t>(file_->seek(position < 0 ? 0 : position));
+}
+
+int32_t FileStream::size()
+{
+    return static_cast<int32_t>(file_->size());
+}
+
+bool FileStream::flush()
+{
+    return file_->sync();
+}
+
+} // namespace kv

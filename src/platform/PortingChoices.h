@@ -1,0 +1,14 @@
+// Every choice in which this engine's Linux build differs from the platform its
+// games were first made for, each with the reason, so none hides in a backend.
+#pragma once
+
+namespace kv::platform {
+
+// Paths use '/' internally; readers of game data accept '\' too, because data
+// files and scripts were written with it.
+inline constexpr char PATH_SEPARATOR = '/';
+
+// The monotonic clock ticks in nanoseconds, so its frequency is fixed.
+inline constexpr long long CLOCK_FREQUENCY = 1'000'000'000LL;
+
+} // namespace kv::platform

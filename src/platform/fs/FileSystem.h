@@ -1,0 +1,23 @@
+// Questions and changes about names in the file system: existence, folders,
+// removal, renaming and modification times.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv::platform {
+
+bool fileExists(const std::string& path);      // a regular file (or anything not a folder)
+bool directoryExists(const std::string& path);
+// Creates one folder; true when it exists afterwards.
+bool createDirectory(const std::string& path);
+bool removeFile(const std::string& path);
+// Replaces `to` atomically when both lie on one file system.
+bool renameFile(const std::string& from, const std::string& to);
+// Last modification in nanoseconds since 1970, or -1 when the file is missing.
+int64_t lastWriteTimeNs(const std::string& path);
+// Names (not paths) of the entries of a folder, without "." and "..".
+std::vector<std::string> listDirectory(const std::string& path);
+
+} // namespace kv::platform

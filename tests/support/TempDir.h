@@ -1,0 +1,28 @@
+// A fresh folder under the system's temp folder, removed with everything in
+// it when the test ends.
+#pragma once
+
+#include <string>
+
+namespace kv::test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // path() + "/" + relative
+    std::string file(const std::string& relative) const;
+    // Writes bytes to path()/relative, creating its folders.
+    void write(const std::string& relative, const std::string& bytes) const;
+    // The whole file, or "" when it is missing.
+    std::string read(const std::string& relative) const;
+
+private:
+    std::string path_;
+};
+
+} // namespace kv::test
