@@ -1,3 +1,4 @@
+#include "core/stream/DataStream.h"
 #include "core/stream/FileStream.h"
 #include "core/util/TextLines.h"
 #include "platform/fs/FileSystem.h"
@@ -97,6 +98,46 @@ TEST_F(TextFileTest, ReadTextBlockStopsAtOneMebibyte)
     splitTextLines(expected, std::string_view(text).substr(0, READ_TEXT_BLOCK_LIMIT), false);
     EXPECT_EQ(out.lines, expected.lines);
     EXPECT_EQ(out.lines.front(), "line 0");
+}
+
+// A stream whose position or reads fail, as a broken device would.
+class FailingStream final : public DataStream {
+public:
+    FailingStream(int32_t position, int32_t readResult) : position_(position), readResult_(readResult) {}
+    bool reserve(int32_t) override { return false; }
+    int32_t write(const void*, int32_t) override { return -1; }
+    int32_t read(void*, int32_t) override { return readResult_; }
+    int32_t tell() override { return position_; }
+    int32_t setPosition(int32_t) override { return -1; }
+    int32_t size() override { return 100; }
+
+private:
+    int32_t position_;
+    int32_t readResult_;
+};
+
+TEST(ReadTextBlock, AFailingStreamGivesItsErrorAndNoLines)
+{
+    struct Case {
+        int32_t position;
+        int32_t readResult;
+        int32_t expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, -1, -1, "the read fails"},
+        {-1, 10, -1, "the position is unknown"},
+        {-2147483647 - 1, 10, -2147483647 - 1, "a hostile position does not overflow"},
+        {100, 10, 0, "at the end nothing is read"},
+        {150, 10, 0, "beyond the end nothing is read"},
+    };
+    for (const Case& c : cases) {
+        FailingStream stream(c.position, c.readResult);
+        TextLines out;
+        out.lines = {"stale"};
+        EXPECT_EQ(readTextBlock(stream, out), c.expected) << c.what;
+        EXPECT_TRUE(out.lines.empty()) << c.what;
+    }
 }
 
 TEST_F(TextFileTest, ReadFileToStringReadsEveryByte)

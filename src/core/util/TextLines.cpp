@@ -70,8 +70,10 @@ int32_t readTextBlock(DataStream& stream, TextLines& out)
 {
     out.lines.clear();
     const int32_t start = stream.tell();
+    if (start < 0)
+        return start;
     const int32_t available = stream.size() - start;
-    if (start < 0 || available <= 0)
+    if (available <= 0)
         return 0;
     std::string text(static_cast<size_t>(std::min(available, READ_TEXT_BLOCK_LIMIT)), '\0');
     const int32_t got = stream.read(text.data(), static_cast<int32_t>(text.size()));
