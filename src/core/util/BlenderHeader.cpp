@@ -62,11 +62,11 @@ void BlenderHeader::restart()
     running = true;
 }
 
-bool BlenderHeader::update(double delta)
+bool BlenderHeader::update(const TimeChannel& clock)
 {
     if (!running)
         return true;
-    time += delta;
+    time += clock.delta;
     if (time < start) {
         weight = 0.0f;
         return true;

@@ -7,6 +7,7 @@
 // The fade-out ramp keeps its from and to as 1 - weight.
 #pragma once
 
+#include "core/time/CurrentTime.h"
 #include "core/util/BlenderFade.h"
 
 #include <cstdint>
@@ -46,8 +47,9 @@ struct BlenderHeader {
     // Time back to 0 and running; a running envelope with weight keeps it as
     // its new low.
     void restart();
-    // Advances by delta seconds (the owner's clock) and recomputes the weight.
-    bool update(double delta);
+    // Advances by the delta of the owner's clock (the world channel of the
+    // frame's time) and recomputes the weight. Always true.
+    bool update(const TimeChannel& clock);
 
     // The operations scripts reach by name.
     // Starts from weight 0 unless already running with weight; false then.

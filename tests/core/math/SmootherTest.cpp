@@ -5,14 +5,17 @@
 #include "core/math/QuadSmoother.h"
 #include "core/math/Rotation.h"
 #include "core/math/VectorSmoother.h"
+#include "core/stream/MemoryStream.h"
 #include "support/MathExpect.h"
-#include "support/VectorStream.h"
+#include "support/FailingStream.h"
+#include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
 
 namespace kv {
 namespace {
@@ -158,12 +161,12 @@ TEST(QuadSmoother, ReadRestartsEveryStageAtTheOutput)
     source.setCurrent(aboutZ(1.4f), 2.0);
     source.update(2.0);
     source.stages[2].quaternion = aboutZ(-1.0f);
-    test::VectorStream stream;
+    MemoryStream stream;
     ASSERT_EQ(source.write(stream), 8 + 36 + 16 + 4 + 3 * 32);
 
     stream.setPosition(0);
     QuadSmoother read;
-    ASSERT_EQ(read.read(stream), static_cast<int32_t>(stream.bytes().size()));
+    ASSERT_EQ(read.read(stream), stream.size());
     ASSERT_EQ(read.stages.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(read.stages[i].quaternion, source.output) << i;
@@ -181,27 +184,27 @@ TEST(QuadSmoother, MalformedRecords)
     QuadSmoother source;
     source.resize(2, 0.5f, 0.0f);
     source.reset(aboutZ(0.5f), 1.0);
-    test::VectorStream good;
+    MemoryStream good;
     source.write(good);
     source.release();
-    const std::vector<uint8_t> bytes = good.bytes();
+    const std::string bytes = test::contentsOf(good);
     constexpr size_t countAt = 8 + 36 + 16;
 
     auto withCount = [&](int32_t count) {
-        std::vector<uint8_t> b = bytes;
+        std::string b = bytes;
         std::memcpy(b.data() + countAt, &count, 4);
         return b;
     };
     const struct {
-        std::vector<uint8_t> bytes;
+        std::string bytes;
         int32_t expected;
         const char* message;
         const char* what;
     } cases[] = {
         {{}, -1, "Can't read QuadSmoother: stream data truncated or broken", "empty"},
-        {std::vector<uint8_t>(bytes.begin(), bytes.begin() + countAt + 2), -1,
+        {bytes.substr(0, countAt + 2), -1,
          "Can't read QuadSmoother: stream data truncated or broken", "count cut"},
-        {std::vector<uint8_t>(bytes.begin(), bytes.end() - 1), -1, "Can't read QuadSmoother: invalid element count 2",
+        {bytes.substr(0, bytes.size() - 1), -1, "Can't read QuadSmoother: invalid element count 2",
          "last stage short: the count does not fit"},
         {withCount(-1), -1, "Can't read QuadSmoother: invalid element count -1", "negative count"},
         {withCount(3), -1, "Can't read QuadSmoother: invalid element count 3", "more stages than data"},
@@ -209,7 +212,7 @@ TEST(QuadSmoother, MalformedRecords)
     };
     for (const auto& c : cases) {
         ScopedLogger log;
-        test::VectorStream stream(c.bytes);
+        MemoryStream stream = test::memoryStreamOf(c.bytes);
         QuadSmoother smoother;
         smoother.resize(1, 9.0f, 0.0f);
         smoother.output = aboutZ(2.0f);
@@ -223,8 +226,8 @@ TEST(QuadSmoother, MalformedRecords)
 
     // A stage field that fails to read passes its result on.
     ScopedLogger log;
-    test::VectorStream failing(bytes);
-    failing.failRead(1 + 9 + 4 + 1 + 2, -9); // startTime, matrix, output, count, then stage 0's third field
+    // Reads: startTime, matrix, output, count, then two fields of stage 0.
+    test::FailingStream failing(bytes, 1 + 9 + 4 + 1 + 2, -9);
     QuadSmoother smoother;
     EXPECT_EQ(smoother.read(failing), -9);
     EXPECT_TRUE(smoother.stages.empty());
@@ -254,7 +257,7 @@ TEST(VectorSmoother, RecordRoundTripLeavesTimesUnset)
     source.resize(3, 0.3f, 0.3f);
     source.reset({1, 2, 3}, 2.5);
     source.time = 7.0;
-    test::VectorStream stream;
+    MemoryStream stream;
     ASSERT_EQ(source.write(stream), 8 + 12 + 4 + 3 * 24);
     stream.setPosition(0);
 
@@ -270,7 +273,8 @@ TEST(VectorSmoother, RecordRoundTripLeavesTimesUnset)
     }
 
     ScopedLogger log;
-    test::VectorStream cut(std::vector<uint8_t>(stream.bytes().begin(), stream.bytes().end() - 10));
+    const std::string whole = test::contentsOf(stream);
+    MemoryStream cut = test::memoryStreamOf(whole.substr(0, whole.size() - 10));
     VectorSmoother broken;
     EXPECT_EQ(broken.read(cut), -1);
     EXPECT_TRUE(broken.stages.empty());

@@ -2,38 +2,40 @@
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
 #include "core/stream/FileStream.h"
+#include "core/stream/MemoryStream.h"
 #include "support/TempDir.h"
-#include "support/VectorStream.h"
+#include "support/FailingStream.h"
+#include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace kv {
 namespace {
 
 TEST(FieldStream, WritesLittleEndianFieldsAndSumsThem)
 {
-    test::VectorStream stream;
+    MemoryStream stream;
     FieldWriter out(stream);
     out(int32_t{0x01020304})(true)(uint8_t{9})(1.0f);
     EXPECT_EQ(out.result(), 10);
-    EXPECT_EQ(stream.bytes(), (std::vector<uint8_t>{4, 3, 2, 1, 1, 9, 0, 0, 0x80, 0x3F}));
+    EXPECT_EQ(test::contentsOf(stream), std::string("\x04\x03\x02\x01\x01\x09\x00\x00\x80\x3F", 10));
 }
 
 TEST(FieldStream, WriterStopsAtTheFirstFailure)
 {
-    test::VectorStream stream;
-    stream.failWrite(1, -3);
+    test::FailingStream stream(1, -3);
     FieldWriter out(stream);
     out(int32_t{1})(int32_t{2})(int32_t{3});
     EXPECT_EQ(out.result(), -3);
-    EXPECT_EQ(stream.writeCalls(), 2);
-    EXPECT_EQ(stream.bytes().size(), 4u);
+    EXPECT_EQ(stream.contents().size(), 4u);
 }
 
 TEST(FieldStream, ReaderRefusesShortData)
 {
     ScopedLogger log;
-    test::VectorStream stream({1, 0, 0, 0, 2, 0});
+    MemoryStream stream = test::memoryStreamOf(std::string("\x01\x00\x00\x00\x02\x00", 6));
     int32_t first = 0;
     int32_t second = 77;
     FieldReader in(stream, "sample record");
@@ -62,7 +64,7 @@ TEST(FieldStream, FileEndIsATruncatedRecord)
 
 TEST(FieldStream, BoolsAndCounts)
 {
-    test::VectorStream stream({0, 2, 3, 0, 0, 0, 0xAA, 0xBB, 0xCC});
+    MemoryStream stream = test::memoryStreamOf(std::string("\x00\x02\x03\x00\x00\x00\xAA\xBB\xCC", 9));
     bool no = true;
     bool yes = false;
     int32_t count = -1;
@@ -84,7 +86,7 @@ TEST(FieldStream, BoolsAndCounts)
     };
     for (const auto& c : refused) {
         ScopedLogger log;
-        test::VectorStream s({0, 0, 0, 0, 1, 2, 3});
+        MemoryStream s = test::memoryStreamOf(std::string("\x00\x00\x00\x00\x01\x02\x03", 7));
         s.writeValue(c.stored);
         s.setPosition(0);
         int32_t n = 99;

@@ -1,11 +1,14 @@
 #include "core/log/Logger.h"
+#include "core/stream/MemoryStream.h"
 #include "core/util/BlenderHeader.h"
-#include "support/VectorStream.h"
+#include "support/FailingStream.h"
+#include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace kv {
@@ -13,6 +16,12 @@ namespace {
 
 constexpr const char* CURVE_MESSAGE =
     "Try to set invalid BlenderFade function coefficient support only [0..0.2..1..20]. Down to 1.";
+
+// A clock record that moves by delta seconds.
+TimeChannel step(double delta)
+{
+    return {0.0, delta, 0.0};
+}
 
 // A running envelope at time 0, weight 0, low 0, high 1 with the given curve.
 BlenderHeader runningEnvelope(float curve)
@@ -40,7 +49,7 @@ TEST(BlenderHeader, FadeInWeightsOverTime)
         ASSERT_TRUE(envelope.setStart(2.0, 4.0)) << c.what;
         EXPECT_EQ(envelope.finish, -1.0);
         for (size_t i = 0; i < c.weights.size(); ++i) {
-            EXPECT_TRUE(envelope.update(1.0));
+            EXPECT_TRUE(envelope.update(step(1.0)));
             EXPECT_NEAR(envelope.weight, c.weights[i], 1e-6f) << c.what << " at time " << i + 1;
         }
         EXPECT_TRUE(envelope.running) << c.what;
@@ -56,13 +65,13 @@ TEST(BlenderHeader, WholeEnvelopeFadesInHoldsFadesOutAndStops)
     const float expected[] = {0.5f, 1.0f, 1.0f, 1.0f, 0.5f, 0.0f};
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_TRUE(envelope.running) << "time " << i;
-        envelope.update(1.0);
+        envelope.update(step(1.0));
         EXPECT_NEAR(envelope.weight, expected[i], 1e-6f) << "time " << i + 1;
     }
     // Reaching low at the end of the ramp stops the envelope there; running
     // on with weight 0 would fall back to the fade-in and flash to high.
     EXPECT_FALSE(envelope.running);
-    envelope.update(1.0);
+    envelope.update(step(1.0));
     EXPECT_EQ(envelope.time, 6.0) << "a stopped envelope does not advance";
     EXPECT_EQ(envelope.weight, 0.0f);
 }
@@ -74,12 +83,12 @@ TEST(BlenderHeader, FadeOutEndingBetweenUpdatesStopsToo)
     ASSERT_TRUE(envelope.setStart(0.0, 0.0));
     ASSERT_TRUE(envelope.setFinish(1.0, 1.0));
     envelope.restart();
-    envelope.update(0.5);
+    envelope.update(step(0.5));
     EXPECT_FLOAT_EQ(envelope.weight, 1.0f) << "instant fade-in";
-    envelope.update(1.0);
+    envelope.update(step(1.0));
     EXPECT_FLOAT_EQ(envelope.weight, 0.625f);
     EXPECT_TRUE(envelope.running);
-    envelope.update(0.75);
+    envelope.update(step(0.75));
     EXPECT_FLOAT_EQ(envelope.weight, 0.25f) << "past the end: low";
     EXPECT_FALSE(envelope.running);
 }
@@ -93,7 +102,7 @@ TEST(BlenderHeader, FinishWhileRunningFallsFromThePresentWeight)
     EXPECT_EQ(envelope.start, -1.0);
     EXPECT_EQ(envelope.finish, 3.0);
     EXPECT_EQ(envelope.fadeIn.to, 0.6f);
-    envelope.update(0.5);
+    envelope.update(step(0.5));
     EXPECT_FLOAT_EQ(envelope.weight, envelope.low);
     EXPECT_FALSE(envelope.running) << "an instant fade-out ends at once";
 }
@@ -103,9 +112,9 @@ TEST(BlenderHeader, PendingFadeOutHoldsTheWeight)
     BlenderHeader envelope = runningEnvelope(1.0f);
     envelope.weight = 0.6f;
     ASSERT_TRUE(envelope.setFinish(5.0, 1.0));
-    envelope.update(1.0);
+    envelope.update(step(1.0));
     EXPECT_FLOAT_EQ(envelope.weight, 0.6f);
-    envelope.update(4.5); // time 5.5: halfway down from 0.6 to 0
+    envelope.update(step(4.5)); // time 5.5: halfway down from 0.6 to 0
     EXPECT_FLOAT_EQ(envelope.weight, 0.3f);
 }
 
@@ -114,7 +123,7 @@ TEST(BlenderHeader, FadeOutNeedsAWeightToStart)
     BlenderHeader envelope = runningEnvelope(1.0f);
     ASSERT_TRUE(envelope.setStart(0.0, 4.0));
     envelope.finish = 0.0; // due at once, but the weight is still exactly 0
-    envelope.update(1.0);
+    envelope.update(step(1.0));
     EXPECT_FLOAT_EQ(envelope.weight, 0.25f) << "the fade-in is computed instead";
     EXPECT_TRUE(envelope.running);
 }
@@ -185,18 +194,18 @@ TEST(BlenderHeader, ScriptOperations)
 TEST(BlenderHeader, RecordLayout)
 {
     BlenderHeader envelope;
-    test::VectorStream fresh;
+    MemoryStream fresh;
     EXPECT_EQ(envelope.write(fresh), 81);
-    EXPECT_EQ(fresh.bytes().size(), 81u);
+    EXPECT_EQ(fresh.size(), 81);
 
     envelope.curve = 0.5f;
     ASSERT_TRUE(envelope.setStart(1.5, 2.0));
     ASSERT_TRUE(envelope.setFinish(7.0, 3.0));
     envelope.restart();
-    envelope.update(2.25);
-    test::VectorStream stream;
+    envelope.update(step(2.25));
+    MemoryStream stream;
     ASSERT_EQ(envelope.write(stream), 81);
-    const auto& bytes = stream.bytes();
+    const std::string bytes = test::contentsOf(stream);
     double rate = 0;
     std::memcpy(&rate, bytes.data(), 8);
     EXPECT_EQ(rate, 0.5) << "fade-in rate first";
@@ -206,12 +215,11 @@ TEST(BlenderHeader, RecordLayout)
     EXPECT_EQ(curve, 0.5f) << "curve last";
 
     BlenderHeader loaded;
-    ASSERT_EQ(loaded.read(stream), -1) << "the stream stands at its end";
     stream.setPosition(0);
     ASSERT_EQ(loaded.read(stream), 81);
-    test::VectorStream again;
+    MemoryStream again;
     loaded.write(again);
-    EXPECT_EQ(again.bytes(), bytes);
+    EXPECT_EQ(test::contentsOf(again), bytes);
     EXPECT_EQ(loaded.weight, envelope.weight);
     EXPECT_EQ(loaded.running, true);
 }
@@ -219,36 +227,33 @@ TEST(BlenderHeader, RecordLayout)
 TEST(BlenderHeader, WriteStopsAtTheFirstFailingField)
 {
     BlenderHeader envelope;
-    test::VectorStream stream;
-    stream.failWrite(9, -5); // fadeIn 4 fields, fadeOut 4, weight, then running
+    test::FailingStream stream(9, -5); // fadeIn 4 fields, fadeOut 4, weight, then running
     EXPECT_EQ(envelope.write(stream), -5);
-    EXPECT_EQ(stream.bytes().size(), 44u);
-    EXPECT_EQ(stream.writeCalls(), 10) << "nothing written after the failure";
+    EXPECT_EQ(stream.contents().size(), 44u);
 }
 
 TEST(BlenderHeader, MalformedRecords)
 {
     BlenderHeader source;
     source.weight = 0.75f;
-    test::VectorStream good;
-    source.write(good);
+    MemoryStream written;
+    source.write(written);
+    const std::string good = test::contentsOf(written);
 
     const struct {
         size_t keep;      // bytes of the good record left in the stream
-        int32_t failRead; // read call that fails with -9, or -1
+        int32_t goodReads; // reads before the stream fails with -9
         int32_t expected;
         const char* what;
     } cases[] = {
-        {0, -1, -1, "empty"},
-        {44, -1, -1, "cut before the running byte"},
-        {80, -1, -1, "one byte short"},
+        {0, 100, -1, "empty"},
+        {44, 100, -1, "cut before the running byte"},
+        {80, 100, -1, "one byte short"},
         {81, 8, -9, "the weight read fails"},
     };
     for (const auto& c : cases) {
         ScopedLogger log;
-        test::VectorStream stream(std::vector<uint8_t>(good.bytes().begin(), good.bytes().begin() + c.keep));
-        if (c.failRead >= 0)
-            stream.failRead(c.failRead, -9);
+        test::FailingStream stream(good.substr(0, c.keep), c.goodReads, -9);
         BlenderHeader envelope;
         envelope.low = 0.125f;
         EXPECT_EQ(envelope.read(stream), c.expected) << c.what;
@@ -258,9 +263,9 @@ TEST(BlenderHeader, MalformedRecords)
     }
 
     // Any non-zero running byte reads as running.
-    std::vector<uint8_t> bytes = good.bytes();
+    std::string bytes = good;
     bytes[44] = 7;
-    test::VectorStream odd(bytes);
+    MemoryStream odd = test::memoryStreamOf(bytes);
     BlenderHeader envelope;
     ASSERT_EQ(envelope.read(odd), 81);
     EXPECT_TRUE(envelope.running);

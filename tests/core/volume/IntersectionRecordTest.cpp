@@ -1,15 +1,18 @@
 #include "core/log/Logger.h"
 #include "core/math/Rotation.h"
+#include "core/stream/MemoryStream.h"
 #include "core/volume/Intersection.h"
 #include "core/volume/IntersectionFrustum.h"
 #include "core/volume/IntersectionOBBox.h"
 #include "core/volume/IntersectionSphere.h"
 #include "support/MathExpect.h"
-#include "support/VectorStream.h"
+#include "support/FailingStream.h"
+#include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace kv {
 namespace {
@@ -43,25 +46,25 @@ TEST(IntersectionRecord, SizesAndTags)
     } cases[] = {{INTERSECTION_BOX, 112}, {INTERSECTION_SPHERE, 52}, {INTERSECTION_FRUSTUM, 284}};
     for (const auto& c : cases) {
         const auto volume = sampleVolume(c.type);
-        test::VectorStream record;
+        MemoryStream record;
         EXPECT_EQ(volume->write(record), c.recordSize) << c.type;
-        test::VectorStream tagged;
+        MemoryStream tagged;
         EXPECT_EQ(writeIntersection(tagged, volume.get()), 4 + c.recordSize) << c.type;
         int32_t tag = -1;
-        std::memcpy(&tag, tagged.bytes().data(), 4);
+        std::memcpy(&tag, tagged.data(), 4);
         EXPECT_EQ(tag, c.type);
     }
 
-    test::VectorStream none;
+    MemoryStream none;
     EXPECT_EQ(writeIntersection(none, nullptr), 4);
-    EXPECT_EQ(none.bytes(), (std::vector<uint8_t>{4, 0, 0, 0}));
+    EXPECT_EQ(test::contentsOf(none), std::string("\x04\x00\x00\x00", 4));
 }
 
 TEST(IntersectionRecord, RoundTripRebuildsWhatTheRecordLeavesOut)
 {
     for (const int32_t type : {INTERSECTION_BOX, INTERSECTION_SPHERE, INTERSECTION_FRUSTUM}) {
         const auto written = sampleVolume(type);
-        test::VectorStream stream;
+        MemoryStream stream;
         const int32_t size = writeIntersection(stream, written.get());
         stream.setPosition(0);
         std::unique_ptr<Intersection> read;
@@ -70,13 +73,13 @@ TEST(IntersectionRecord, RoundTripRebuildsWhatTheRecordLeavesOut)
         ASSERT_EQ(read->type(), type);
         EXPECT_EQ(read->pose(), written->pose());
         EXPECT_EQ(read->radius(), written->radius());
-        test::VectorStream again;
+        MemoryStream again;
         writeIntersection(again, read.get());
-        EXPECT_EQ(again.bytes(), stream.bytes()) << type;
+        EXPECT_EQ(test::contentsOf(again), test::contentsOf(stream)) << type;
     }
 
     const auto box = sampleVolume(INTERSECTION_BOX);
-    test::VectorStream stream;
+    MemoryStream stream;
     box->write(stream);
     stream.setPosition(0);
     IntersectionOBBox read;
@@ -88,7 +91,7 @@ TEST(IntersectionRecord, RoundTripRebuildsWhatTheRecordLeavesOut)
     EXPECT_TRUE(test::near(read.bound.inversePose.origin, original.bound.inversePose.origin));
 
     const auto sphere = sampleVolume(INTERSECTION_SPHERE);
-    test::VectorStream sphereStream;
+    MemoryStream sphereStream;
     sphere->write(sphereStream);
     sphereStream.setPosition(0);
     IntersectionSphere readSphere;
@@ -97,7 +100,7 @@ TEST(IntersectionRecord, RoundTripRebuildsWhatTheRecordLeavesOut)
     EXPECT_EQ(readSphere.sphere.radiusSquared, originalSphere.radiusSquared);
     EXPECT_TRUE(test::near(readSphere.sphere.inversePose.rotation, originalSphere.inversePose.rotation));
 
-    test::VectorStream noneStream;
+    MemoryStream noneStream;
     writeIntersection(noneStream, nullptr);
     noneStream.setPosition(0);
     std::unique_ptr<Intersection> none = sampleVolume(INTERSECTION_SPHERE);
@@ -105,9 +108,9 @@ TEST(IntersectionRecord, RoundTripRebuildsWhatTheRecordLeavesOut)
     EXPECT_FALSE(none) << "type 4 reads as no volume";
 }
 
-std::vector<uint8_t> taggedRecord(int32_t type)
+std::string taggedRecord(int32_t type)
 {
-    test::VectorStream stream;
+    MemoryStream stream;
     if (type == INTERSECTION_BOX || type == INTERSECTION_SPHERE || type == INTERSECTION_FRUSTUM) {
         writeIntersection(stream, sampleVolume(type).get());
     } else {
@@ -115,7 +118,7 @@ std::vector<uint8_t> taggedRecord(int32_t type)
         for (int i = 0; i < 52; ++i)
             stream.writeValue(uint8_t{0});
     }
-    return stream.bytes();
+    return test::contentsOf(stream);
 }
 
 TEST(IntersectionRecord, MalformedRecords)
@@ -123,19 +126,19 @@ TEST(IntersectionRecord, MalformedRecords)
     const struct {
         int32_t type;
         size_t cut;       // bytes of the tagged record kept; 0 keeps everything
-        int32_t failRead; // read call failing with -9, or -1
+        int32_t goodReads; // reads before the stream fails with -9
         int32_t expected;
         const char* message;
         const char* what;
     } cases[] = {
-        {INTERSECTION_BOX, 2, -1, -1, "Can't read intersection volume: stream data truncated or broken", "cut tag"},
-        {3, 0, -1, -1, "Unsupported intersection type", "type 3"},
-        {-5, 0, -1, -1, "Unsupported intersection type", "negative type"},
-        {1000, 0, -1, -1, "Unsupported intersection type", "huge type"},
-        {INTERSECTION_BOX, 4 + 111, -1, -1, "Can't read box volume: stream data truncated or broken", "box short"},
-        {INTERSECTION_SPHERE, 4 + 30, -1, -1, "Can't read sphere volume: stream data truncated or broken",
+        {INTERSECTION_BOX, 2, 100, -1, "Can't read intersection volume: stream data truncated or broken", "cut tag"},
+        {3, 0, 100, -1, "Unsupported intersection type", "type 3"},
+        {-5, 0, 100, -1, "Unsupported intersection type", "negative type"},
+        {1000, 0, 100, -1, "Unsupported intersection type", "huge type"},
+        {INTERSECTION_BOX, 4 + 111, 100, -1, "Can't read box volume: stream data truncated or broken", "box short"},
+        {INTERSECTION_SPHERE, 4 + 30, 100, -1, "Can't read sphere volume: stream data truncated or broken",
          "sphere short"},
-        {INTERSECTION_FRUSTUM, 4 + 200, -1, -1, "Can't read frustum volume: stream data truncated or broken",
+        {INTERSECTION_FRUSTUM, 4 + 200, 100, -1, "Can't read frustum volume: stream data truncated or broken",
          "frustum short"},
         {INTERSECTION_SPHERE, 0, 0, -9, "Can't read intersection volume: stream data truncated or broken",
          "tag read fails"},
@@ -144,12 +147,10 @@ TEST(IntersectionRecord, MalformedRecords)
     };
     for (const auto& c : cases) {
         ScopedLogger log;
-        std::vector<uint8_t> bytes = taggedRecord(c.type);
+        std::string bytes = taggedRecord(c.type);
         if (c.cut)
             bytes.resize(c.cut);
-        test::VectorStream stream(bytes);
-        if (c.failRead >= 0)
-            stream.failRead(c.failRead, -9);
+        test::FailingStream stream(bytes, c.goodReads, -9);
         std::unique_ptr<Intersection> volume = sampleVolume(INTERSECTION_SPHERE);
         const Intersection* before = volume.get();
         EXPECT_EQ(readIntersection(stream, volume), c.expected) << c.what;
