@@ -12,6 +12,14 @@ namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;
 
+// A sphere and whether it overlaps the volume under test.
+struct SphereCase {
+    Vector3 centre;
+    float radius;
+    bool expected;
+    const char* what;
+};
+
 BoxData box(const Vector3& halfExtents, const Vector3& origin, const Matrix3& rotation = Matrix3::identity())
 {
     return computeOBBox(halfExtents, {rotation, origin});
@@ -35,12 +43,7 @@ TEST(VolumeOverlap, SphereSphereCountsTouching)
 TEST(VolumeOverlap, BoxSphereByExcessPerAxis)
 {
     const BoxData unit = box({1, 2, 3}, {10, 0, 0});
-    const struct {
-        Vector3 centre;
-        float radius;
-        bool expected;
-        const char* what;
-    } cases[] = {
+    const SphereCase cases[] = {
         {{10.5f, 1, -2}, 0.0f, true, "centre inside"},
         {{11.5f, 0, 0}, 0.5f, true, "one axis, touching"},
         {{11.5f, 0, 0}, 0.49f, false, "one axis, short"},
@@ -132,12 +135,7 @@ TEST_F(FrustumFixture, AnglesAndPoses)
 
 TEST_F(FrustumFixture, SphereAgainstFrustum)
 {
-    const struct {
-        Vector3 centre;
-        float radius;
-        bool expected;
-        const char* what;
-    } cases[] = {
+    const SphereCase cases[] = {
         {{0, 0, -10}, 1, true, "straight ahead"},
         {{0, 0, 10}, 1, false, "behind"},
         {{0, 0, 0.5f}, 1, true, "around the apex"},
