@@ -1,10 +1,10 @@
 #include "platform/instance/InstanceLock.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,13 +62,9 @@ TEST(InstanceLock, LockNameBecomesTheFileNameInTheChosenFolder)
         {"relative/dir", false, "a relative runtime folder is ignored"},
         {"/nonexistent-runtime-dir", false, "a missing runtime folder is ignored"},
     };
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedValue = saved ? saved : "";
     for (const Case& c : cases) {
-        if (c.runtimeDir)
-            setenv("XDG_RUNTIME_DIR", c.runtimeDir, 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
+        test::ScopedEnvironment environment;
+        environment.set("XDG_RUNTIME_DIR", c.runtimeDir);
         const std::string directory = InstanceLock::defaultDirectory();
         if (c.expectRuntime) {
             EXPECT_EQ(directory, runtime) << c.what;
@@ -82,10 +78,6 @@ TEST(InstanceLock, LockNameBecomesTheFileNameInTheChosenFolder)
                 << c.what;
         }
     }
-    if (saved)
-        setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
 }
 
 // A lock held by another process blocks us; once that process is killed the

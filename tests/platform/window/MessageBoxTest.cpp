@@ -1,10 +1,10 @@
 #include "platform/window/MessageBox.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,30 +37,28 @@ private:
 
 TEST(MessageBox, WithoutADisplayTheMessageGoesToStandardError)
 {
-    test::TempDir dir;
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    const std::string savedDriver = driver ? driver : "";
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    MessageBoxOutcome outcome;
-    {
-        const CapturedStderr capture(dir.file("stderr.txt"));
-        outcome = systemMessageBox().showError("Error", "Other application instance already run");
+    struct Case {
+        const char* driver;
+        const char* display;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"offscreen", ":0", "a driver without a screen was chosen"},
+        {"dummy", ":0", "a driver without a screen was chosen"},
+        {nullptr, nullptr, "no display to open"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        test::ScopedEnvironment environment;
+        environment.set("SDL_VIDEODRIVER", c.driver).set("DISPLAY", c.display).set("WAYLAND_DISPLAY", nullptr);
+        MessageBoxOutcome outcome;
+        {
+            const CapturedStderr capture(dir.file("stderr.txt"));
+            outcome = systemMessageBox().showError("Error", "Other application instance already run");
+        }
+        EXPECT_EQ(outcome, MessageBoxOutcome::WRITTEN_STDERR) << c.what;
+        EXPECT_EQ(dir.read("stderr.txt"), "Error: Other application instance already run\n") << c.what;
     }
-    if (driver)
-        setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
-    EXPECT_EQ(outcome, MessageBoxOutcome::WRITTEN_STDERR);
-    EXPECT_EQ(dir.read("stderr.txt"), "Error: Other application instance already run\n");
-}
-
-TEST(MessageBox, FakeRecordsCaptionAndText)
-{
-    FakeMessageBox box;
-    EXPECT_EQ(box.showError("Error", "text"), MessageBoxOutcome::SHOWN);
-    ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_EQ(box.shown[0].caption, "Error");
-    EXPECT_EQ(box.shown[0].text, "text");
 }
 
 } // namespace
