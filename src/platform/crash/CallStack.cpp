@@ -14,11 +14,17 @@ __attribute__((noinline)) std::vector<std::string> describeCallStack()
     constexpr int MAX_FRAMES = 64;
     void* frames[MAX_FRAMES];
     const int count = backtrace(frames, MAX_FRAMES);
+    // Start at our caller: what comes before is this function (and, in
+    // sanitizer builds, the interceptor of backtrace()).
+    int first = 0;
+    while (first < count && frames[first] != __builtin_return_address(0))
+        ++first;
+    if (first == count)
+        first = count > 1 ? 1 : 0;
     const Symbolizer symbolizer;
     std::vector<std::string> lines;
-    // Frame 0 is this function; the others are return addresses, whose call
-    // instruction lies one byte back.
-    for (int i = 1; i < count; ++i)
+    // Return addresses: the call instruction lies one byte back.
+    for (int i = first; i < count; ++i)
         lines.push_back(symbolizer.describe(reinterpret_cast<uintptr_t>(frames[i]) - 1));
     return lines;
 }

@@ -244,7 +244,11 @@ __attribute__((noinline)) void reportEscapingException(const char* stage) noexce
     fault.message = message;
     fault.frames = frames;
     fault.frameCount = frameCount;
-    fault.firstFrame = frameCount > 1 ? 1 : 0; // leave out this function
+    // Leave out this function (and a sanitizer's interceptor of backtrace()).
+    int firstFrame = 0;
+    while (firstFrame < frameCount && frames[firstFrame] != __builtin_return_address(0))
+        ++firstFrame;
+    fault.firstFrame = firstFrame < frameCount ? firstFrame : (frameCount > 1 ? 1 : 0);
     try {
         ReportWriter writer(settings);
         writer.writeRawPart(fault);

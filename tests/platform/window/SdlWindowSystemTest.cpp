@@ -29,6 +29,9 @@ protected:
         spec.title = "Loading...";
         spec.rect = rect;
         spec.fullScreen = fullScreen;
+        // Offscreen OpenGL goes through EGL, whose libraries leak when SDL
+        // unloads them; the OpenGL window is tested on the X display.
+        spec.openGL = false;
         return system_->createWindow(spec);
     }
 
