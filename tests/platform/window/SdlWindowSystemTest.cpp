@@ -2,6 +2,7 @@
 #include "platform/window/SdlWindowHandle.h"
 #include "platform/window/WindowSystem.h"
 #include "support/ScopedEnvironment.h"
+#include "support/WindowSystemFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,38 +15,16 @@ namespace {
 
 // The real SDL backend on SDL's offscreen driver: real windows and a real
 // event queue, no display needed.
-class SdlWindowSystemOffscreen : public ::testing::Test {
+class SdlWindowSystemOffscreen : public test::WindowSystemFixture {
 protected:
-    void SetUp() override
-    {
-        environment_.set("SDL_VIDEODRIVER", "offscreen");
-        system_ = openWindowSystem();
-        ASSERT_TRUE(system_);
-    }
+    void SetUp() override { open("offscreen"); }
 
     std::unique_ptr<Window> makeWindow(const WindowRect& rect, bool fullScreen = false)
     {
-        WindowSpec spec;
-        spec.title = "Loading...";
-        spec.rect = rect;
-        spec.fullScreen = fullScreen;
         // Offscreen OpenGL goes through EGL, whose libraries leak when SDL
         // unloads them; the OpenGL window is tested on the X display.
-        spec.openGL = false;
-        return system_->createWindow(spec);
+        return WindowSystemFixture::makeWindow(rect, fullScreen, false);
     }
-
-    std::vector<WindowEvent> drain()
-    {
-        std::vector<WindowEvent> events;
-        WindowEvent event;
-        while (system_->pollEvent(event))
-            events.push_back(event);
-        return events;
-    }
-
-    test::ScopedEnvironment environment_;
-    std::unique_ptr<WindowSystem> system_;
 };
 
 TEST_F(SdlWindowSystemOffscreen, WindowIsCreatedWhereAndAsAsked)

@@ -2,7 +2,7 @@
 // under xvfb-run). Skipped when no display is there.
 #include "platform/window/SdlWindowHandle.h"
 #include "platform/window/WindowSystem.h"
-#include "support/ScopedEnvironment.h"
+#include "support/WindowSystemFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,41 +16,20 @@
 namespace kv::platform {
 namespace {
 
-class X11Window : public ::testing::Test {
+class X11Window : public test::WindowSystemFixture {
 protected:
     void SetUp() override
     {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display)
             GTEST_SKIP() << "no X display; scripts/test-all.sh runs these under xvfb-run";
-        environment_.set("SDL_VIDEODRIVER", "x11");
-        system_ = openWindowSystem();
-        ASSERT_TRUE(system_);
+        open("x11");
     }
 
     std::unique_ptr<Window> makeWindow(const WindowRect& rect)
     {
-        WindowSpec spec;
-        spec.title = "Loading...";
-        spec.rect = rect;
-        return system_->createWindow(spec);
+        return WindowSystemFixture::makeWindow(rect, false, true);
     }
-
-    // Waits for an event of `type`, letting others pass.
-    bool waitFor(WindowEventType type)
-    {
-        WindowEvent event;
-        for (int slice = 0; slice < 50; ++slice) {
-            while (system_->waitEvent(event, 100)) {
-                if (event.type == type)
-                    return true;
-            }
-        }
-        return false;
-    }
-
-    test::ScopedEnvironment environment_;
-    std::unique_ptr<WindowSystem> system_;
 };
 
 TEST_F(X11Window, OpenGLWindowHasTheGameClassAndItsPlace)
