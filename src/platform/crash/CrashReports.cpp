@@ -221,7 +221,9 @@ bool crashReportClaimed() noexcept
 
 __attribute__((noinline)) void reportEscapingException(const char* stage) noexcept
 {
-    if (!std::current_exception() || !claimReport())
+    // No C++ exception in flight: nothing to report. The unwinding of a
+    // cancelled thread is no C++ exception either, and no fault.
+    if (!std::current_exception())
         return;
     const char* message = nullptr;
     try {
@@ -230,6 +232,8 @@ __attribute__((noinline)) void reportEscapingException(const char* stage) noexce
         message = exception.what();
     } catch (...) {
     }
+    if (!claimReport())
+        return;
     ucontext_t context{};
     const bool haveContext = getcontext(&context) == 0;
 

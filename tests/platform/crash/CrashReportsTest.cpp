@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <pthread.h>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -252,6 +253,31 @@ TEST_F(CrashReports, WithoutAReportFileTheReportGoesToStandardError)
             runGuardedStage("Exception at game release", [] { makeFault(Fault::ACCESS_VIOLATION); });
         },
         ::testing::KilledBySignal(SIGSEGV), "Exception at game release(.|\n|\r)*Fatal exception: \\[Access violation\\]");
+}
+
+TEST_F(CrashReports, CancelledThreadUnwindingThroughAGuardIsNoFault)
+{
+    EXPECT_EXIT(
+        {
+            const auto file = installWithLog();
+            pthread_t thread;
+            pthread_create(
+                &thread, nullptr,
+                [](void*) -> void* {
+                    runGuardedStage("decoding sound buffers", [] {
+                        for (;;)
+                            pthread_testcancel();
+                    });
+                    return nullptr;
+                },
+                nullptr);
+            pthread_cancel(thread);
+            void* result = nullptr;
+            pthread_join(thread, &result);
+            std::_Exit(result == PTHREAD_CANCELED && !crashReportClaimed() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(log(), "first record\r\n");
 }
 
 #ifdef KV_FAULT_INJECTION
