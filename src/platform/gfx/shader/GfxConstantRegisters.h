@@ -1,0 +1,55 @@
+// The constant register files of both shader stages, as a device holds them:
+// global to the device, so a register keeps what the last write left until
+// another write changes it, whichever program draws. Each stage counts its
+// changes so that a program can tell whether its uploaded copy is stale.
+#pragma once
+
+#include "platform/gfx/shader/GfxConstantSink.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kv::platform {
+
+class GfxConstantRegisters final : public GfxConstantSink {
+public:
+    GfxConstantRegisters();
+
+    bool setFloatConstants(GfxShaderStage stage, int32_t start, const float* values, int32_t count) override;
+    bool setIntConstants(GfxShaderStage stage, int32_t start, const int32_t* values, int32_t count) override;
+    bool setBoolConstants(GfxShaderStage stage, int32_t start, const int32_t* values, int32_t count) override;
+
+    // Reads back `count` registers; false (nothing copied) outside the file.
+    bool floatConstants(GfxShaderStage stage, int32_t start, float* values, int32_t count) const;
+    bool intConstants(GfxShaderStage stage, int32_t start, int32_t* values, int32_t count) const;
+    bool boolConstants(GfxShaderStage stage, int32_t start, int32_t* values, int32_t count) const;
+
+    // Whole files, for uploads: 4 floats per register, 4 ints per register,
+    // one int (0 or 1) per bool register.
+    const float* floatData(GfxShaderStage stage) const { return files_[slot(stage)].floats.data(); }
+    const int32_t* intData(GfxShaderStage stage) const { return files_[slot(stage)].ints.data(); }
+    const int32_t* boolData(GfxShaderStage stage) const { return files_[slot(stage)].bools.data(); }
+
+    // Grows with every accepted write to the stage.
+    uint64_t revision(GfxShaderStage stage) const { return files_[slot(stage)].revision; }
+
+    // Every register back to 0, as a new device starts.
+    void clear();
+
+private:
+    struct File {
+        std::vector<float> floats;
+        std::array<int32_t, 4 * GFX_INT_CONSTANTS> ints {};
+        std::array<int32_t, GFX_BOOL_CONSTANTS> bools {};
+        uint64_t revision = 0;
+    };
+
+    static size_t slot(GfxShaderStage stage) { return stage == GFX_SHADER_PIXEL ? 1 : 0; }
+    static bool inside(int32_t start, int32_t count, int32_t limit);
+
+    std::array<File, GFX_SHADER_STAGE_COUNT> files_;
+};
+
+} // namespace kv::platform
