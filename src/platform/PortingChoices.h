@@ -2,6 +2,8 @@
 // games were first made for, each with the reason, so none hides in a backend.
 #pragma once
 
+#include <cstdint>
+
 namespace kv::platform {
 
 // Paths use '/' internally; readers of game data accept '\' too, because data
@@ -19,5 +21,9 @@ inline constexpr long DEFAULT_MAP_GRANULARITY = 4096;
 // The user's application-data folder is $XDG_DATA_HOME, else ~/.local/share;
 // the executable's path comes from /proc/self/exe. Paths have no drive, so the
 // drive slot of the path table stays empty.
+
+// Linux has no system 8-bit code page; the games' 8-bit texts were written in
+// Windows-1251, so code page 0 ("the system's") means that one.
+inline constexpr uint32_t SYSTEM_CODE_PAGE = 1251;
 
 } // namespace kv::platform
