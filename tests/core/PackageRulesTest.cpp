@@ -1,5 +1,6 @@
 #include "core/log/Logger.h"
 #include "core/package/ResourceRules.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,22 @@ TEST(ResourceRules, OverlongLinesAreCut)
     EXPECT_EQ(packages[0].rules[0].destination.size(), 1023u - 7u);
     ASSERT_TRUE(parseResourceRules({"[" + std::string(300, 'n') + "]"}, packages));
     EXPECT_EQ(packages[0].name.size(), Rule::MAX_NAME);
+}
+
+TEST(ResourceRules, TheRulesFileIsReadFromDisk)
+{
+    test::TempDir dir;
+    dir.write("data.txt", "  # comment after spaces\r\n\r\n[data#.pak]\r\n\tscenes.ms4 >> scenes\r\n");
+    ScopedLogger log;
+    std::vector<RulesPackage> packages;
+    ASSERT_TRUE(loadResourceRules(dir.file("data.txt"), packages));
+    ASSERT_EQ(packages.size(), 1u);
+    ASSERT_EQ(packages[0].rules.size(), 1u);
+    EXPECT_EQ(packages[0].rules[0].mask, "scenes");
+
+    EXPECT_FALSE(loadResourceRules(dir.file("missing.txt"), packages));
+    EXPECT_EQ(log->lastText(), "Expected game resources rules file at [" + dir.file("missing.txt") + "]");
+    EXPECT_TRUE(packages.empty());
 }
 
 } // namespace

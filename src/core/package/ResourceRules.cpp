@@ -1,6 +1,8 @@
 #include "core/package/ResourceRules.h"
 
 #include "core/log/Logger.h"
+#include "core/stream/FileStream.h"
+#include "core/util/TextLines.h"
 
 namespace kv {
 namespace {
@@ -134,6 +136,18 @@ bool parseResourceRules(const std::vector<std::string>& lines, std::vector<Rules
         packages.back().rules.push_back(std::move(rule));
     }
     return true;
+}
+
+bool loadResourceRules(const std::string& path, std::vector<RulesPackage>& packages)
+{
+    packages.clear();
+    const auto stream = FileStream::openRead(path);
+    if (!stream)
+        return logger().error("Expected game resources rules file at [%s]", path.c_str());
+    TextLines text;
+    if (readTextBlock(*stream, text) < 0)
+        return logger().error("Expected game resources rules file at [%s]", path.c_str());
+    return parseResourceRules(text.lines, packages);
 }
 
 } // namespace kv
