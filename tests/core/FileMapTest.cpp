@@ -78,6 +78,39 @@ TEST(FileMap, MappingAgainReplacesTheViewAndCountsReferences)
     EXPECT_FALSE(map.isOpen());
 }
 
+TEST(FileMap, WindowsPointIntoOneMappingOfTheWholeFile)
+{
+    test::TempDir dir;
+    const std::string bytes = numberedBytes(20'000);
+    dir.write("pack.bin", bytes);
+    ScopedLogger log;
+    FileMapView kept;
+    {
+        FileMap map;
+        ASSERT_TRUE(map.open(dir.file("pack.bin"), false));
+        FileMapView first;
+        FileMapView second;
+        ASSERT_TRUE(map.mapWindow(first, 70, 100));
+        ASSERT_TRUE(map.mapWindow(second, 9000, 11'000));
+        EXPECT_EQ(map.references(), 2);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.bytes()), 100), bytes.substr(70, 100));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(second.bytes()), 11'000), bytes.substr(9000));
+        EXPECT_EQ(second.bytes() - first.bytes(), 9000 - 70) << "one mapping";
+        const auto skipped = static_cast<ptrdiff_t>(9000 % platform::mapGranularity());
+        EXPECT_EQ(second.bytes() - static_cast<const uint8_t*>(second.base()), skipped);
+        EXPECT_FALSE(map.mapWindow(first, 19'990, 11));
+        EXPECT_EQ(log->lastText().find("Cannot open file map at"), 0u);
+        EXPECT_FALSE(first.mapped());
+        EXPECT_EQ(map.references(), 1);
+        EXPECT_TRUE(map.unmapView(second));
+        ASSERT_TRUE(map.mapWindow(kept, 5, 10));
+        map.close();
+        EXPECT_NE(log->lastText().find("not all references released"), std::string::npos);
+    }
+    // A window keeps the whole-file mapping alive after its map is gone.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.bytes()), 10), bytes.substr(5, 10));
+}
+
 TEST(FileMap, AWriteModeViewWritesThroughToTheFile)
 {
     test::TempDir dir;

@@ -35,6 +35,8 @@ void FileMap::close()
                        static_cast<unsigned>(mapping_->handle()),
                        static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));
     references_ = 0;
+    wholeFile_.reset();
+    wholeLength_ = 0;
     mapping_.reset();
     writeMode_ = false;
 }
@@ -50,12 +52,9 @@ bool FileMap::mapView(FileMapView& view, int64_t offset, int32_t size)
         return logger().systemError("Can't create new map: open mapping file first");
     if (view.mapped())
         unmapView(view);
-    // Touching a mapped page beyond the end of the file kills the process, so
-    // the region is checked against the file as it is now.
-    const int64_t fileBytes = mapping_->fileSize();
-    if (offset < 0 || size <= 0 || offset + size > fileBytes)
-        return logger().error("Cannot open file map at 0x%08X, ERROR=%i", static_cast<unsigned>(mapping_->handle()),
-                              -1);
+    int64_t fileBytes = 0;
+    if (!regionInFile(offset, size, fileBytes))
+        return false;
     const auto granularity = static_cast<int64_t>(platform::mapGranularity());
     const int64_t aligned = offset - offset % granularity;
     const auto length = static_cast<size_t>(size + (offset - aligned));
@@ -67,6 +66,48 @@ bool FileMap::mapView(FileMapView& view, int64_t offset, int32_t size)
     view.length_ = length;
     view.bytes_ = static_cast<uint8_t*>(base) + (offset - aligned);
     view.size_ = size;
+    ++references_;
+    return true;
+}
+
+bool FileMap::regionInFile(int64_t offset, int32_t size, int64_t& fileBytes) const
+{
+    fileBytes = mapping_->fileSize();
+    if (offset < 0 || size <= 0 || offset + size > fileBytes)
+        return logger().error("Cannot open file map at 0x%08X, ERROR=%i", static_cast<unsigned>(mapping_->handle()),
+                              -1);
+    return true;
+}
+
+bool FileMap::mapWindow(FileMapView& view, int64_t offset, int32_t size)
+{
+    if (!mapping_)
+        return logger().systemError("Can't create new map: open mapping file first");
+    if (writeMode_)
+        return mapView(view, offset, size);
+    if (view.mapped())
+        unmapView(view);
+    int64_t fileBytes = 0;
+    if (!regionInFile(offset, size, fileBytes))
+        return false;
+    if (!wholeFile_ || offset + size > wholeLength_) {
+        // Mapped again when the file has grown since.
+        const auto length = static_cast<size_t>(fileBytes);
+        void* base = mapping_->map(0, length);
+        if (!base)
+            return logger().error("Cannot open file map at 0x%08X, ERROR=%i",
+                                  static_cast<unsigned>(mapping_->handle()), platform::lastSystemError());
+        wholeFile_ = std::shared_ptr<void>(base, [length](void* mapped) { platform::unmapView(mapped, length); });
+        wholeLength_ = fileBytes;
+    }
+    const auto granularity = static_cast<int64_t>(platform::mapGranularity());
+    const int64_t aligned = offset - offset % granularity;
+    auto* const whole = static_cast<uint8_t*>(wholeFile_.get());
+    view.base_ = whole + aligned;
+    view.length_ = static_cast<size_t>(size + (offset - aligned));
+    view.bytes_ = whole + offset;
+    view.size_ = size;
+    view.wholeFile_ = wholeFile_;
     ++references_;
     return true;
 }

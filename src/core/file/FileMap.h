@@ -32,6 +32,10 @@ public:
     // Maps `size` bytes at `offset` into `view` (unmapping what it held). The
     // region must lie inside the file. Takes a reference.
     bool mapView(FileMapView& view, int64_t offset, int32_t size);
+    // The same view without a system call per view: the whole file is mapped
+    // once (read-only maps only) and the view points into that mapping. The
+    // package loader takes its views this way.
+    bool mapWindow(FileMapView& view, int64_t offset, int32_t size);
     // Unmaps a view made by this map and gives its reference back; false when
     // the view was not mapped.
     bool unmapView(FileMapView& view);
@@ -43,7 +47,13 @@ public:
     int64_t fileSize() const;
 
 private:
+    // Logs and refuses a region outside the file as it is now: touching a
+    // mapped page past the end of a file kills the process.
+    bool regionInFile(int64_t offset, int32_t size, int64_t& fileBytes) const;
+
     std::unique_ptr<platform::FileMapping> mapping_;
+    std::shared_ptr<void> wholeFile_;
+    int64_t wholeLength_ = 0;
     bool writeMode_ = false;
     int32_t references_ = 0;
 };

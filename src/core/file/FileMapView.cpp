@@ -13,7 +13,10 @@ bool FileMapView::release()
 {
     if (!base_)
         return false;
-    platform::unmapView(base_, length_);
+    if (wholeFile_)
+        wholeFile_.reset();
+    else
+        platform::unmapView(base_, length_);
     base_ = nullptr;
     length_ = 0;
     bytes_ = nullptr;

@@ -344,7 +344,7 @@ const FileMapView* FilePackageDBData::openMap(PackageFileId id, int32_t* size)
         return nullptr;
     }
     auto view = std::make_unique<FileMapView>();
-    if (!version->map.mapView(*view, item->offset, item->size)) {
+    if (!version->map.mapWindow(*view, item->offset, item->size)) {
         logger().error("Can't open mapping to package [%s] file [%s]: offset +%i with size %i bytes",
                        version->path.c_str(), item->name.c_str(), item->offset, item->size);
         return nullptr;
