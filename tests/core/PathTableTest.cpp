@@ -175,6 +175,17 @@ TEST(PathTable, TheRunningExecutableIsFoundWithoutAnOverride)
     EXPECT_EQ(paths.get(PATH_EXECUTABLE_NAME), "core_tests");
 }
 
+TEST(PathTable, AnExecutablePathThatCannotBeHadStopsTheStart)
+{
+    for (const std::string& path : {std::string("///"), "/" + std::string(3000, 'x')}) {
+        ScopedLogger log;
+        PathTable paths;
+        EXPECT_EQ(paths.initialize({path, "/tmp", false}), LAUNCH_NO_EXECUTABLE);
+        EXPECT_EQ(log->lastText(), "Cant access to executable name");
+        EXPECT_EQ(paths.get(PATH_EXECUTABLE_NAME), "");
+    }
+}
+
 TEST(PathTable, LongTextsAreCut)
 {
     PathTable paths;

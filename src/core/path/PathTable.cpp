@@ -175,10 +175,6 @@ LaunchMode PathTable::initialize(const PathStartup& startup)
 {
     const std::string modulePath =
         startup.executablePath.empty() ? platform::executablePath() : startup.executablePath;
-    if (modulePath.empty() || modulePath.size() > FilePath::MAX_TEXT) {
-        logger().error("Cant access to executable name");
-        return LAUNCH_NO_EXECUTABLE;
-    }
     const FilePath module(modulePath);
     if (module.empty()) {
         logger().error("Cant access to executable name");
