@@ -11,6 +11,15 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
+# A locale with a decimal comma, so tests can show that number parsing never
+# depends on the process locale. Built into the work tree; nothing system-wide.
+locales="$root/build-locales"
+if [ ! -d "$locales/de_DE.UTF-8" ]; then
+  mkdir -p "$locales"
+  localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8" 2>/dev/null || true
+fi
+export LOCPATH="$locales"
+
 status=0
 for config in release sanitize; do
   echo "=== $config build ==="

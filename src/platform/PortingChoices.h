@@ -2,6 +2,8 @@
 // games were first made for, each with the reason, so none hides in a backend.
 #pragma once
 
+#include <cstdint>
+
 namespace kv::platform {
 
 // Paths use '/' internally; readers of game data accept '\' too, because data
@@ -10,5 +12,9 @@ inline constexpr char PATH_SEPARATOR = '/';
 
 // The monotonic clock ticks in nanoseconds, so its frequency is fixed.
 inline constexpr long long CLOCK_FREQUENCY = 1'000'000'000LL;
+
+// Linux has no system 8-bit code page; the games' 8-bit texts were written in
+// Windows-1251, so code page 0 ("the system's") means that one.
+inline constexpr uint32_t SYSTEM_CODE_PAGE = 1251;
 
 } // namespace kv::platform
