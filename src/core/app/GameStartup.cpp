@@ -205,9 +205,11 @@ bool GameCore::setState(int32_t state)
         if (gameState != GAME_FAILED)
             gameState = state;
         switch (state) {
-        case GAME_LOOP:
+        case GAME_LOOP: {
             logger().systemInfo("Enter game loop mode");
-            if (scriptEngine().run("game_start")) {
+            // A start function that raises is as fatal as a missing one.
+            const ScriptRunResult started = scriptEngine().runChecked("game_start");
+            if (started == SCRIPT_RUN_CALLED || started == SCRIPT_RUN_BLOCKED) {
                 mainLoop->runMessagePump();
             } else {
                 logger().error("Scene initialization SCRIPT crashed.");
@@ -217,6 +219,7 @@ bool GameCore::setState(int32_t state)
             logger().systemInfo("Exit from game");
             setState(GAME_EXIT_ERROR);
             break;
+        }
         case GAME_EXIT_ERROR:
         case GAME_FAILED:
             logger().systemInfo("Releasing game loop...");
