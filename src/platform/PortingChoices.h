@@ -17,4 +17,8 @@ inline constexpr long long CLOCK_FREQUENCY = 1'000'000'000LL;
 // Windows-1251, so code page 0 ("the system's") means that one.
 inline constexpr uint32_t SYSTEM_CODE_PAGE = 1251;
 
+// The debugger output of the original platform has no counterpart here; texts
+// meant only for a developer (the JPEG library's messages) go to standard error.
+inline constexpr bool DEBUG_OUTPUT_TO_STDERR = true;
+
 } // namespace kv::platform
