@@ -43,6 +43,15 @@ int64_t checkedPixelBytes(int64_t width, int64_t height, int64_t bytesPerPixel)
     return width * bytesPerPixel * height;
 }
 
+const ImageBuffer* unpackedImage(const ImageBuffer& image, ImageBuffer& scratch)
+{
+    if (!image.isPacked())
+        return &image;
+    if (!scratch.copyFrom(image) || !scratch.decodeRle())
+        return nullptr;
+    return &scratch;
+}
+
 ImageBuffer::ImageBuffer(ImageBuffer&& other) noexcept
     : buffer_(std::move(other.buffer_)), flags_(std::exchange(other.flags_, 0)),
       width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)),

@@ -112,6 +112,10 @@ private:
     int32_t pixelBytes_ = 0;
 };
 
+// `image` itself unless it is packed, else an expanded copy of it made in
+// `scratch`; null (logged) when expanding failed. For writers that need pixels.
+const ImageBuffer* unpackedImage(const ImageBuffer& image, ImageBuffer& scratch);
+
 // Bytes an unpacked width x height x bytesPerPixel image needs, or -1 (logged)
 // when a value is negative or the result is larger than MAX_PIXEL_BYTES.
 int64_t checkedPixelBytes(int64_t width, int64_t height, int64_t bytesPerPixel);

@@ -246,13 +246,10 @@ bool hasJpegSignature(const uint8_t* bytes, size_t size)
 bool compressJpeg(const ImageBuffer& image, int32_t quality, JpegBlock& out, size_t capacity)
 {
     out = JpegBlock();
-    const ImageBuffer* source = &image;
     ImageBuffer expanded;
-    if (image.isPacked()) {
-        if (!expanded.copyFrom(image) || !expanded.decodeRle())
-            return false;
-        source = &expanded;
-    }
+    const ImageBuffer* const source = unpackedImage(image, expanded);
+    if (!source)
+        return false;
     if ((source->bytesPerPixel() != 3 && source->bytesPerPixel() != 4) || !source->hasPixels()) {
         return logger().error("Can't write a JPEG of %ix%i pixels of %i bytes", source->width(), source->height(),
                               source->bytesPerPixel());

@@ -322,13 +322,10 @@ bool PngImage::toImage(ImageBuffer& image, bool asAlpha, bool mono) const
 
 bool encodePng(const ImageBuffer& image, DataStream& stream)
 {
-    const ImageBuffer* source = &image;
     ImageBuffer expanded;
-    if (image.isPacked()) {
-        if (!expanded.copyFrom(image) || !expanded.decodeRle())
-            return false;
-        source = &expanded;
-    }
+    const ImageBuffer* const source = unpackedImage(image, expanded);
+    if (!source)
+        return false;
     const int32_t bytesPerPixel = source->bytesPerPixel();
     if ((bytesPerPixel != 3 && bytesPerPixel != 4) || !source->hasPixels())
         return logger().error("PNG READER: wrong data structure");

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -154,6 +155,25 @@ TEST(ImageFile, SaveScreenshotRoundTripsThroughMemory)
     ASSERT_TRUE(decodeImage(stream.data(), static_cast<size_t>(length), preview, false));
     EXPECT_EQ(preview.width(), 320);
     EXPECT_EQ(preview.height(), 240);
+}
+
+TEST(ImageFile, BitFlippedFilesDecodeOrFailButStayInBounds)
+{
+    ScopedLogger log;
+    for (const int32_t format : {IMAGE_FORMAT_TGA, IMAGE_FORMAT_JPEG, IMAGE_FORMAT_PNG}) {
+        const std::string file = encoded(format, 4);
+        const size_t step = std::max<size_t>(file.size() / 48, 1);
+        for (size_t at = 0; at < file.size(); at += step) {
+            // An exact-size copy, so that the sanitizers catch any read past it.
+            Bytes damaged(file.begin(), file.end());
+            damaged[at] ^= static_cast<uint8_t>(1u << (at % 8));
+            ImageBuffer image;
+            if (decodeImage(damaged.data(), damaged.size(), image, true) && image.decodeRle()) {
+                EXPECT_GE(image.fileSize(), 18 + image.width() * image.height() * image.bytesPerPixel())
+                    << "format " << format << ", byte " << at;
+            }
+        }
+    }
 }
 
 TEST(ExportSettings, QualityTakesTolerantNumbersAndKeepsItsValueOnGarbage)
