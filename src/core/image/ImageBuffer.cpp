@@ -156,20 +156,20 @@ bool ImageBuffer::convertPixels(int32_t bytesPerPixel, uint8_t alpha)
     const int64_t bytes = checkedPixelBytes(width_, height_, bytesPerPixel);
     if (bytes < 0)
         return false;
-    if (from != 1 && from != 3 && from != 4)
+    const int64_t count = int64_t{width_} * height_;
+    if (count > 0 && ((from != 1 && from != 3 && from != 4) || pixelBytes_ < count * from))
         return logger().error("Can't convert image pixels of %i bytes", from);
 
-    const int64_t count = int64_t{width_} * height_;
-    const bool growing = bytesPerPixel > from;
-    // Growing works from the last pixel to the first in the enlarged buffer,
-    // shrinking from the first to the last, so no pixel is overwritten before
-    // it was read.
-    if (growing && !setLayout(width_, height_, from, flags_, stride_, static_cast<int32_t>(bytes)))
+    // Converted into a new buffer, so a failure leaves this image as it was.
+    ImageBuffer converted;
+    if (!converted.setLayout(width_, height_, bytesPerPixel, flags_, width_ * bytesPerPixel,
+                             static_cast<int32_t>(bytes)))
         return false;
-    uint8_t* const block = pixels();
-    const auto convert = [&](int64_t i) {
-        const uint8_t* const in = block + i * from;
-        uint8_t* const out = block + i * bytesPerPixel;
+    if (buffer_)
+        std::memcpy(converted.buffer_.get(), buffer_.get(), HEADER_SIZE);
+    for (int64_t i = 0; i < count; ++i) {
+        const uint8_t* const in = pixels() + i * from;
+        uint8_t* const out = converted.pixels() + i * bytesPerPixel;
         uint8_t b = 0xFF, g = 0xFF, r = 0xFF, a = alpha;
         if (from == 1) {
             a = in[0];
@@ -182,24 +182,16 @@ bool ImageBuffer::convertPixels(int32_t bytesPerPixel, uint8_t alpha)
         }
         if (bytesPerPixel == 1) {
             out[0] = from == 4 ? a : alpha;
-            return;
+            continue;
         }
         out[0] = b;
         out[1] = g;
         out[2] = r;
         if (bytesPerPixel == 4)
             out[3] = from == 1 ? a : alpha;
-    };
-    if (block) {
-        if (growing) {
-            for (int64_t i = count - 1; i >= 0; --i)
-                convert(i);
-        } else {
-            for (int64_t i = 0; i < count; ++i)
-                convert(i);
-        }
     }
-    return setLayout(width_, height_, bytesPerPixel, flags_, width_ * bytesPerPixel, static_cast<int32_t>(bytes));
+    *this = std::move(converted);
+    return true;
 }
 
 bool ImageBuffer::fill(uint8_t blue, uint8_t green, uint8_t red)

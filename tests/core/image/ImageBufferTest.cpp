@@ -159,6 +159,25 @@ INSTANTIATE_TEST_SUITE_P(
                       AlphaCase{"remove", 4, false, false, {1, 2, 3, 5, 6, 7}, 3},
                       AlphaCase{"remove when there is none", 3, false, false, {1, 2, 3, 5, 6, 7}, 3}));
 
+TEST(ImageBuffer, FailedConversionKeepsTheImageAndAnEmptyImageJustChangesItsForm)
+{
+    ScopedLogger log;
+    ImageBuffer image = imageOf(2, 1, 3, {1, 2, 3, 5, 6, 7});
+    {
+        test::AllocationFailure failure;
+        EXPECT_FALSE(image.setAlphaChannel(true, false, 0));
+    }
+    EXPECT_EQ(log->lastText(), "Can't allocate 26 bytes for an image");
+    EXPECT_EQ(image.bytesPerPixel(), 3);
+    EXPECT_FALSE(image.hasAlpha());
+    EXPECT_EQ(pixelsOf(image), (Bytes{1, 2, 3, 5, 6, 7}));
+
+    ImageBuffer empty;
+    ASSERT_TRUE(empty.setAlphaChannel(true, false, 0));
+    EXPECT_EQ(empty.bytesPerPixel(), 4);
+    EXPECT_TRUE(empty.hasAlpha());
+}
+
 TEST(ImageBuffer, RemovingAlphaFromAMaskGivesWhite)
 {
     ImageBuffer image = imageOf(2, 1, 3, {1, 2, 3, 5, 6, 7});
