@@ -6,6 +6,7 @@
 #include "core/app/ThisMainLoop.h"
 #include "core/app/ThisMainWindow.h"
 #include "core/debug/StandInTrace.h"
+#include "core/image/ExportSettings.h"
 #include "core/log/Logger.h"
 #include "core/package/ResourceDB.h"
 #include "core/path/PathSlot.h"
@@ -38,7 +39,13 @@ constexpr uint32_t DATA_VERSION_BASE = 0;
 constexpr uint32_t DATA_VERSION_RUNTIME = 11;
 
 // Readers whose components come with later work; each records its turn.
-void readExportSettings(IniConfig&) { traceStandIn("settings: export"); }
+void readExportSettings(IniConfig& settings)
+{
+    traceStandIn("settings: export");
+    const std::string quality = readTextSetting(settings, EXPORT_SETTINGS_SECTION, EXPORT_QUALITY_KEY, "");
+    if (!quality.empty())
+        applyExportQualitySetting(quality);
+}
 void readScriptVariableSettings(IniConfig&) { traceStandIn("settings: script variables"); }
 
 } // namespace
