@@ -13,6 +13,15 @@ inline constexpr char PATH_SEPARATOR = '/';
 // The monotonic clock ticks in nanoseconds, so its frequency is fixed.
 inline constexpr long long CLOCK_FREQUENCY = 1'000'000'000LL;
 
+// File views start at page boundaries (4,096 bytes here), not at the 65,536-byte
+// allocation granularity of the original platform: mmap needs page-aligned
+// offsets. platform::mapGranularity() gives the page size of the machine.
+inline constexpr long DEFAULT_MAP_GRANULARITY = 4096;
+
+// The user's application-data folder is $XDG_DATA_HOME, else ~/.local/share;
+// the executable's path comes from /proc/self/exe. Paths have no drive, so the
+// drive slot of the path table stays empty.
+
 // Linux has no system 8-bit code page; the games' 8-bit texts were written in
 // Windows-1251, so code page 0 ("the system's") means that one.
 inline constexpr uint32_t SYSTEM_CODE_PAGE = 1251;
@@ -32,5 +41,9 @@ inline constexpr uint32_t SYSTEM_CODE_PAGE = 1251;
 
 // Window events: SDL's own SIGINT/SIGTERM handlers are off, ours turn both into
 // the session's quit request; closing the one window never quits by itself.
+
+// The debugger output of the original platform has no counterpart here; texts
+// meant only for a developer (the JPEG library's messages) go to standard error.
+inline constexpr bool DEBUG_OUTPUT_TO_STDERR = true;
 
 } // namespace kv::platform
