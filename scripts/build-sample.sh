@@ -13,5 +13,7 @@ source="$root/samples/demo"
 rm -rf "$out"
 mkdir -p "$out"
 "$build/tools/kvpack/kvpack" --quiet "$source" "$out"
+# The shader package, shaders.0050, assembled from the sample's assembly sources.
+"$build/tools/kvshader/kvshader" --quiet "$source/shaders" "$out"
 cp "$build/src/game" "$out/game"
 cp "$source/game.ini" "$out/game.ini"
