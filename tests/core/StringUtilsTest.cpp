@@ -203,6 +203,11 @@ TEST(FixedCopies, CutToCapacityAndZeroFill)
         EXPECT_EQ(bufferText(name), c.text.substr(0, c.kept));
         EXPECT_TRUE(zeroFrom(name, c.kept)) << c.text.size();
     }
+    // A default view has no data pointer at all.
+    char empty[NAME_CAPACITY];
+    std::memset(empty, 'x', sizeof(empty));
+    copyString128(empty, std::string_view{});
+    EXPECT_TRUE(zeroFrom(empty, 0));
     const Case pathCases[] = {{std::string(600, 'p'), 511}, {"a/b", 3}, {"", 0}};
     for (const Case& c : pathCases) {
         char path[PATH_CAPACITY];

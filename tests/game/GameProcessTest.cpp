@@ -36,7 +36,11 @@ struct GameProcess : ::testing::Test {
         environment.set("XDG_DATA_HOME", folder.userData().c_str())
             .set("XDG_RUNTIME_DIR", folder.lockFolder().c_str())
             .set("SDL_VIDEODRIVER", "offscreen")
-            .set("SDL_AUDIODRIVER", "dummy");
+            .set("SDL_AUDIODRIVER", "dummy")
+        // SDL's video drivers load system libraries whose leaks at exit name
+        // no module, so they cannot be suppressed by name; the engine's own
+        // code is leak-checked in-process on the fake window system.
+        .set("LSAN_OPTIONS", "detect_leaks=0");
         folder.dir.write("run/.keep", "");
     }
 
