@@ -87,9 +87,13 @@ private:
     int32_t callDirect(lua_State* L, OverloadSet& set) const noexcept
     {
         NativeScope native(set.binding());
-        const int32_t count = lua_gettop(L);
-        const int32_t results = BoundCallable::invoke(L, 1, count, set.binding(), set.name());
-        return results != CALL_NO_MATCH ? results : set.reportNoMatch(L, count);
+        try {
+            const int32_t count = lua_gettop(L);
+            const int32_t results = BoundCallable::invoke(L, 1, count, set.binding(), set.name());
+            return results != CALL_NO_MATCH ? results : set.reportNoMatch(L, count);
+        } catch (...) {
+            return set.binding().runtimeError(L, std::string()); // memory ran out while reporting
+        }
     }
 
     template <typename X>

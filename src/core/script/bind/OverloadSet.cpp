@@ -59,7 +59,7 @@ int32_t OverloadSet::dispatch(lua_State* L) noexcept
         }
         return reportNoMatch(L, count);
     } catch (...) {
-        return binding_.runtimeError(L, name_ + ": unknown C++ exception");
+        return binding_.runtimeError(L, std::string()); // memory ran out while reporting
     }
 }
 
