@@ -22,12 +22,11 @@ public:
     std::vector<std::pair<std::string, std::string>> files;
     std::vector<std::string> missing;    // listed, but not found
     std::set<std::string> unreadable;    // found, but their reading fails
-    ScriptSourceProvider* sources = this; // the files above, or another provider
 
     uint32_t debugFlags() const override { return flags; }
     bool loadEnabled() const override { return load; }
     void setLoadEnabled(bool enabled) override { load = enabled; }
-    ScriptSourceProvider* scriptSources() override { return sources; }
+    ScriptSourceProvider* scriptSources() override { return this; }
 
     std::vector<std::string> scriptNames() override
     {
