@@ -1,3 +1,4 @@
+#include "NamedOwner.h"
 #include "ProbeData.h"
 #include "ResourceGame.h"
 
@@ -5,15 +6,6 @@
 
 namespace kv {
 namespace {
-
-class Instance final : public ResourceOwner {
-public:
-    explicit Instance(const char* name) : name_(name) {}
-    const char* resourceOwnerName() const override { return name_; }
-
-private:
-    const char* name_;
-};
 
 class ResourceEntryTest : public ::testing::Test {
 protected:
@@ -32,8 +24,8 @@ TEST_F(ResourceEntryTest, PushAndPopKeepTheOwnersPushedFlag)
 {
     test::ProbeManager<> models(*game.context);
     ResourceEntry& door = *models.findOrCreate("door", true);
-    Instance first("door01");
-    Instance second("door02");
+    test::NamedOwner first("door01");
+    test::NamedOwner second("door02");
     first.ownerFlags = 0x1; // the owner's other bits stay as they are
 
     ASSERT_TRUE(door.push(first));
@@ -54,7 +46,7 @@ TEST_F(ResourceEntryTest, PopLetsTheLastOwnerTakeThePlace)
 {
     test::ProbeManager<> models(*game.context);
     ResourceEntry& door = *models.findOrCreate("door", true);
-    Instance a("a"), b("b"), c("c");
+    test::NamedOwner a("a"), b("b"), c("c");
     ASSERT_TRUE(door.push(a) && door.push(b) && door.push(c));
     ASSERT_TRUE(door.pop(a));
     ASSERT_EQ(door.owners().count(), 2);
@@ -69,8 +61,8 @@ TEST_F(ResourceEntryTest, RefusedPushesAndPops)
     ResourceEntry& door = *models.findOrCreate("door", true);
     ResourceEntry& gate = *models.findOrCreate("gate", true);
     ResourceEntry& window = *models.findOrCreate("window", false);
-    Instance pushed("door01");
-    Instance idle("door02");
+    test::NamedOwner pushed("door01");
+    test::NamedOwner idle("door02");
     ASSERT_TRUE(door.push(pushed));
 
     const struct {
@@ -114,15 +106,15 @@ TEST_F(ResourceEntryTest, SubstituteDataAllowsPushingIntoAMissingResource)
     test::ProbeManager<> models(*game.context);
     ResourceEntry& window = *models.findOrCreate("window", false);
     window.slot().setFlags(SLOT_SUBSTITUTE);
-    Instance owner("window01");
+    test::NamedOwner owner("window01");
     EXPECT_TRUE(window.push(owner));
     EXPECT_TRUE(window.pop(owner));
 }
 
 TEST_F(ResourceEntryTest, ClearingReportsOwnersThatStillHoldAnEntry)
 {
-    Instance first("door01");
-    Instance second("door02");
+    test::NamedOwner first("door01");
+    test::NamedOwner second("door02");
     {
         test::ProbeManager<> models(*game.context);
         ResourceEntry& door = *models.findOrCreate("door", true);
@@ -139,7 +131,7 @@ TEST_F(ResourceEntryTest, ClearingReportsOwnersThatStillHoldAnEntry)
 
 TEST_F(ResourceEntryTest, QuietStateSilencesTheLostReferenceReport)
 {
-    Instance first("door01");
+    test::NamedOwner first("door01");
     game.stateFlags = ResourceContext::STATE_QUIET_RELEASE;
     {
         test::ProbeManager<> models(*game.context);

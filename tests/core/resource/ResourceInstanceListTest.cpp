@@ -1,18 +1,10 @@
+#include "NamedOwner.h"
 #include "core/resource/ResourceInstanceList.h"
 
 #include <gtest/gtest.h>
 
 namespace kv {
 namespace {
-
-class NamedOwner final : public ResourceOwner {
-public:
-    explicit NamedOwner(const char* name) : name_(name) {}
-    const char* resourceOwnerName() const override { return name_; }
-
-private:
-    const char* name_;
-};
 
 TEST(ResourceInstanceList, EmptyOwnerListReleasesSilently)
 {
@@ -25,7 +17,7 @@ TEST(ResourceInstanceList, EmptyOwnerListReleasesSilently)
 TEST(ResourceInstanceList, ReportsEveryOwnerLeftIncludingEmptyPlaces)
 {
     ScopedLogger log;
-    NamedOwner chair("chair01");
+    test::NamedOwner chair("chair01");
     DynArray<ResourceOwner*> owners;
     ASSERT_TRUE(owners.append(&chair));
     ASSERT_TRUE(owners.append(nullptr));
@@ -44,7 +36,7 @@ TEST(ResourceInstanceList, ReportsEveryOwnerLeftIncludingEmptyPlaces)
 TEST(ResourceInstanceList, QuietReleaseFreesWithoutReports)
 {
     ScopedLogger log;
-    NamedOwner chair("chair01");
+    test::NamedOwner chair("chair01");
     DynArray<ResourceOwner*> owners;
     ASSERT_TRUE(owners.append(&chair));
     DynArray<int32_t> instances;

@@ -1,3 +1,4 @@
+#include "NamedOwner.h"
 #include "ProbeData.h"
 #include "ResourceGame.h"
 #include "core/util/Random.h"
@@ -8,11 +9,6 @@ namespace kv {
 namespace {
 
 using Progress = std::vector<std::pair<int32_t, float>>;
-
-class Instance final : public ResourceOwner {
-public:
-    const char* resourceOwnerName() const override { return "instance"; }
-};
 
 class ResourceManagerTest : public ::testing::Test {
 protected:
@@ -72,7 +68,7 @@ TEST_F(ResourceManagerTest, NamesThatCannotBeStoredAreRefused)
 
 TEST_F(ResourceManagerTest, AllocatingReferencedEntriesReportsTheStage)
 {
-    Instance a, b, c; // outlive the manager, which reports them
+    test::NamedOwner a, b, c; // outlive the manager, which reports them
     test::ProbeManager<> models(*game.context);
     ASSERT_TRUE(models.findOrCreate("chair", true)->push(a));
     ASSERT_TRUE(models.findOrCreate("door", true)->push(b));
@@ -96,7 +92,7 @@ TEST_F(ResourceManagerTest, AllocatingReferencedEntriesReportsTheStage)
 
 TEST_F(ResourceManagerTest, AllocationPassGoesOnPastFailures)
 {
-    Instance a, b;
+    test::NamedOwner a, b;
     test::ProbeManager<> models(*game.context);
     ResourceEntry& missing = *models.findOrCreate("attic", false);
     missing.slot().setFlags(SLOT_SUBSTITUTE);
@@ -119,7 +115,7 @@ TEST_F(ResourceManagerTest, AllocationPassGoesOnPastFailures)
 
 TEST_F(ResourceManagerTest, KindsWithoutAStageOnlyRedrawTheProgress)
 {
-    Instance a, b;
+    test::NamedOwner a, b;
     test::ProbeManager<NO_PROGRESS_STAGE, NO_PROGRESS_STAGE> models(*game.context);
     ASSERT_TRUE(models.findOrCreate("chair", true)->push(a));
     ASSERT_TRUE(models.findOrCreate("door", true)->push(b));
@@ -136,7 +132,7 @@ TEST_F(ResourceManagerTest, KindsWithoutAStageOnlyRedrawTheProgress)
 
 TEST_F(ResourceManagerTest, ReleasingUnreferencedEntriesKeepsThemListed)
 {
-    Instance user;
+    test::NamedOwner user;
     test::ProbeManager<> models(*game.context);
     for (const char* name : {"chair", "door", "gate", "lamp"})
         ASSERT_TRUE(models.findOrCreate(name, true)->slot().loadHeader(nullptr));
@@ -158,7 +154,7 @@ TEST_F(ResourceManagerTest, ReleasingUnreferencedEntriesKeepsThemListed)
 
 TEST_F(ResourceManagerTest, DeallocatingAllKeepsHeaders)
 {
-    Instance user;
+    test::NamedOwner user;
     test::ProbeManager<> models(*game.context);
     ASSERT_TRUE(models.findOrCreate("door", true)->push(user));
     models.findOrCreate("gate", true);
@@ -226,7 +222,7 @@ TEST_F(ResourceManagerTest, TheSweepTimerKeepsWhatIsLeftOfAShortJump)
 
 TEST_F(ResourceManagerTest, TheSweepUnloadsOnlyEntriesWithoutOwnersInTurn)
 {
-    Instance user;
+    test::NamedOwner user;
     test::ProbeManager<> models(*game.context);
     for (const char* name : {"chair", "door", "gate", "lamp", "table"}) {
         ASSERT_TRUE(models.findOrCreate(name, true)->slot().loadHeader(nullptr));
