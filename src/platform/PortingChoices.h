@@ -17,4 +17,8 @@ inline constexpr long long CLOCK_FREQUENCY = 1'000'000'000LL;
 // Windows-1251, so code page 0 ("the system's") means that one.
 inline constexpr uint32_t SYSTEM_CODE_PAGE = 1251;
 
+// Linux files have no hidden or system attribute; debug dumps that were
+// written hidden are written as ordinary files.
+inline constexpr bool FILES_CAN_BE_HIDDEN = false;
+
 } // namespace kv::platform
