@@ -12,20 +12,25 @@ if(KV_SANITIZE)
     -fno-sanitize-recover=undefined)
 endif()
 
-# kv_subsystem_library(<name> <folder> [DEPS ...])
+# kv_subsystem_library(<name> <folder> [EXCLUDE <subfolder>...] [DEPS ...])
 # One static library per subsystem folder; every .cpp below the folder belongs
-# to it, so adding a file needs no edit here.
+# to it, so adding a file needs no edit here. EXCLUDE leaves out subfolders that
+# form libraries of their own.
 function(kv_subsystem_library name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${folder}/${excluded}/")
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC kv_options ${ARG_DEPS})
 endfunction()
 
-# kv_test_suite(<name> <folder> [DEPS ...]): one test executable per tests/ folder.
+# kv_test_suite(<name> <folder> [LABELS ...] [DEPS ...]): one test executable per
+# tests/ folder. LABELS mark its tests for ctest -L / -LE.
 function(kv_test_suite name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -33,5 +38,9 @@ function(kv_test_suite name folder)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE kv_options kv_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "KV_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(labels "")
+  if(ARG_LABELS)
+    set(labels LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "KV_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${labels})
 endfunction()

@@ -25,7 +25,12 @@ for config in release sanitize; do
   echo "=== $config build ==="
   "$root/scripts/build.sh" "$config"
   echo "=== $config tests ==="
-  if ! ctest --test-dir "$root/build-$config" --output-on-failure --parallel "$(nproc)" --timeout 300; then
+  if ! ctest --test-dir "$root/build-$config" --output-on-failure --parallel "$(nproc)" --timeout 300 -LE display; then
+    status=1
+  fi
+  # Tests labelled "display" need a real X server: a virtual one here. They
+  # choose their video driver themselves.
+  if ! xvfb-run -a ctest --test-dir "$root/build-$config" --output-on-failure --timeout 300 -L display; then
     status=1
   fi
 done

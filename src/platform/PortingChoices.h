@@ -17,6 +17,22 @@ inline constexpr long long CLOCK_FREQUENCY = 1'000'000'000LL;
 // Windows-1251, so code page 0 ("the system's") means that one.
 inline constexpr uint32_t SYSTEM_CODE_PAGE = 1251;
 
+// Single instance: an exclusive file lock (flock) in $XDG_RUNTIME_DIR or the
+// temp folder stands for the named event; the system frees it when the holder
+// dies. Its file is kept, never removed, so no two holders can coexist.
+
+// The machine-wide settings store does not exist on Linux: the registry seam
+// answers "absent" and the INI files decide.
+
+// Crash reports: fatal signals (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) stand
+// for structured exceptions and are named by the exception codes they match;
+// abort() counts as the fatal-application-exit status 0x40000015. Registers are
+// the x86-64 ones, the stack top 16 eight-byte words. After the report the
+// process dies by its signal instead of retrying the faulting instruction.
+
+// Window events: SDL's own SIGINT/SIGTERM handlers are off, ours turn both into
+// the session's quit request; closing the one window never quits by itself.
+
 // Linux files have no hidden or system attribute; debug dumps that were
 // written hidden are written as ordinary files.
 inline constexpr bool FILES_CAN_BE_HIDDEN = false;
