@@ -2,6 +2,7 @@
 
 #include "core/util/TextEncoding.h"
 #include "core/variables/NumberText.h"
+#include "core/variables/ScriptVariableHandle.h"
 #include "core/variables/VariablesCore.h"
 
 #include <cstdarg>
@@ -44,7 +45,11 @@ ScriptVariable::ScriptVariable(std::string_view name, int32_t type) : name_(cutN
     setType(type);
 }
 
-ScriptVariable::~ScriptVariable() = default;
+ScriptVariable::~ScriptVariable()
+{
+    if (handle_ != 0)
+        forgetScriptHandle(handle_);
+}
 
 void ScriptVariable::setName(std::string_view name)
 {
@@ -113,16 +118,14 @@ ScriptVariable* ScriptVariable::get(std::string_view path)
     return result;
 }
 
-bool ScriptVariable::test(std::string_view path) const
+const ScriptVariable* ScriptVariable::find(std::string_view path) const
 {
     const ScriptVariable* cell = this;
     for (;;) {
         const PathSplit split = splitPath(path);
         cell = cell->findChild(split.segment);
-        if (!cell)
-            return false;
-        if (!split.more)
-            return true;
+        if (!cell || !split.more)
+            return cell;
         path = split.rest;
     }
 }

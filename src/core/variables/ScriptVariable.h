@@ -71,7 +71,9 @@ public:
     // the parent of every cell passed.
     ScriptVariable* get(std::string_view path);
     // Whether every segment matches; no reports, no parent links.
-    bool test(std::string_view path) const;
+    bool test(std::string_view path) const { return find(path) != nullptr; }
+    // The cell at the path without reports or parent links; null on a miss.
+    const ScriptVariable* find(std::string_view path) const;
     // Appends every missing segment as an "array" child. False (logged) for
     // a segment longer than 63 characters or a path deeper than MAX_DEPTH.
     bool create(std::string_view path);
@@ -146,6 +148,13 @@ public:
     // that differ and adds missing children, recursively.
     static bool merge(ScriptVariable& targetRoot, std::string_view path, ScriptVariable& source, MergeMode mode);
 
+    // Scripts reach cells through handles (ScriptVariableHandle.cpp): a cell
+    // that dies while a script holds it leaves the script an error, not a
+    // dangling pointer. The handle is made on first use and never reused.
+    uint64_t scriptHandle();
+    // The living cell of a handle, or null.
+    static ScriptVariable* fromScriptHandle(uint64_t handle);
+
 private:
     ScriptVariable* findChild(std::string_view name);
     const ScriptVariable* findChild(std::string_view name) const;
@@ -163,6 +172,7 @@ private:
     std::u16string wide_;
     ScriptVariable* parent_ = nullptr;
     std::vector<std::unique_ptr<ScriptVariable>> children_;
+    uint64_t handle_ = 0;
 };
 
 } // namespace kv
