@@ -1,25 +1,18 @@
-// The game's entry point. For now it writes its log header to the user
-// folder's log and exits; the full start-up builds on it.
-#include "core/file/FilePath.h"
-#include "core/log/Logger.h"
-#include "platform/env/Environment.h"
+// The game's entry point: the process-wide start values, the one application
+// object, the game, and the exit code.
+#include "core/app/BuildStamp.h"
+#include "core/app/GameCore.h"
+#include "core/util/Random.h"
+
+#include <memory>
 
 int main()
 {
-    kv::Logger log;
-    kv::installLogger(&log);
-
-    kv::FilePath executable(kv::platform::executablePath());
-    const std::string executableName = executable.empty() ? "game" : executable.component(executable.count() - 1);
-
-    kv::FilePath logPath(kv::platform::userDataDirectory());
-    logPath.parse("Bellmoray/Game/log/" + executableName);
-    logPath.replaceExtension(".log");
-
-    log.setFilePath(logPath.join());
-    log.enable();
-    log.systemInfo("Log started");
-
-    kv::installLogger(nullptr);
-    return 0;
+    kv::seedRandom(4357);
+    kv::GameEnvironment environment = kv::GameEnvironment::system();
+    environment.buildStamp = kv::buildStampFromCompiler(__DATE__, __TIME__);
+    auto core = std::make_unique<kv::GameCore>(std::move(environment));
+    const int32_t result = core->run();
+    core.reset();
+    return result;
 }

@@ -13,6 +13,15 @@ inline constexpr char PATH_SEPARATOR = '/';
 // The monotonic clock ticks in nanoseconds, so its frequency is fixed.
 inline constexpr long long CLOCK_FREQUENCY = 1'000'000'000LL;
 
+// File views start at page boundaries (4,096 bytes here), not at the 65,536-byte
+// allocation granularity of the original platform: mmap needs page-aligned
+// offsets. platform::mapGranularity() gives the page size of the machine.
+inline constexpr long DEFAULT_MAP_GRANULARITY = 4096;
+
+// The user's application-data folder is $XDG_DATA_HOME, else ~/.local/share;
+// the executable's path comes from /proc/self/exe. Paths have no drive, so the
+// drive slot of the path table stays empty.
+
 // Linux has no system 8-bit code page; the games' 8-bit texts were written in
 // Windows-1251, so code page 0 ("the system's") means that one.
 inline constexpr uint32_t SYSTEM_CODE_PAGE = 1251;
