@@ -85,6 +85,15 @@ ScriptVariable& ScriptVariable::appendChild(std::string_view name, int32_t type)
     return *children_.back();
 }
 
+ScriptVariable& ScriptVariable::appendCopy(const ScriptVariable& source)
+{
+    ScriptVariable& copy = appendChild(source.name_);
+    copy.assignFrom(source);
+    for (const auto& cell : source.children_)
+        copy.appendCopy(*cell);
+    return copy;
+}
+
 ScriptVariable* ScriptVariable::findChild(std::string_view name)
 {
     if (name.size() > MAX_NAME)

@@ -62,6 +62,9 @@ public:
     const ScriptVariable* childAt(int32_t index) const;
     // Appends a new child (the name cut to 63 characters).
     ScriptVariable& appendChild(std::string_view name, int32_t type = VARIABLE_EMPTY);
+    // Appends a copy of `source` and its subtree: names, types and values,
+    // without flags.
+    ScriptVariable& appendCopy(const ScriptVariable& source);
 
     // Path lookups. A segment is the text up to the next '.'; each takes the
     // first child of exactly that name.

@@ -24,7 +24,7 @@ ScriptVariable& ScriptVariableTemplate::ensureRoot()
     return *root_;
 }
 
-int32_t ScriptVariableTemplate::readSingle(DataStream& stream, const std::string& name)
+int32_t ScriptVariableTemplate::readSingle(DataStream& stream, const std::string& name, int32_t /*flag*/)
 {
     ScriptVariable& tree = ensureRoot();
     tree.clear();
@@ -45,7 +45,7 @@ int32_t ScriptVariableTemplate::writeSingle(DataStream& stream, const std::strin
     return root_->write(stream);
 }
 
-int32_t ScriptVariableTemplate::readResource(DataStream& stream, const std::string& name)
+int32_t ScriptVariableTemplate::readResource(DataStream& stream, const std::string& name, int32_t /*flag*/)
 {
     uint16_t length = 0;
     std::string path;

@@ -52,13 +52,14 @@ public:
     void releaseAll() { root_.reset(); }
 
     // Makes the root if needed, clears it and reads the root record into it.
-    // Bytes read, or negative (logged with the name).
-    int32_t readSingle(DataStream& stream, const std::string& name);
+    // Bytes read, or negative (logged with the name). The flag of the data
+    // loaders means nothing to variables.
+    int32_t readSingle(DataStream& stream, const std::string& name, int32_t flag = 0);
     // Writes the root record; -1 (logged) without a root.
     int32_t writeSingle(DataStream& stream, const std::string& name) const;
     // Reads a per-resource file and attaches its tree at its path. Bytes
     // read, or -1 (logged).
-    int32_t readResource(DataStream& stream, const std::string& name);
+    int32_t readResource(DataStream& stream, const std::string& name, int32_t flag = 0);
     // Writes the per-resource form of a tree; -1 (logged) for a path longer
     // than 1,023 bytes.
     static int32_t writeResource(DataStream& stream, std::string_view path, const ScriptVariable& tree);

@@ -2,7 +2,10 @@
 
 #include "core/log/Logger.h"
 #include "core/script/bind/ClassBuilder.h"
+#include "core/path/PathSlot.h"
+#include "core/path/PathTable.h"
 #include "core/variables/ScriptVariable.h"
+#include "core/variables/VariableFileMembers.h"
 #include "core/variables/VariableMembers.h"
 #include "core/variables/VariablesCore.h"
 
@@ -85,7 +88,12 @@ void assignValue(ScriptVariable& cell, lua_State* L, AnyLuaValue value)
 
 void ignoreAssignment(ScriptVariable&, AnyLuaValue) {}
 
-void bindClass(lua_State* L)
+bool serviceMissing(const char* member)
+{
+    return logger().scriptError("Variable:%s is not available here", member);
+}
+
+void bindClass(lua_State* L, VariablesCore& core, const VariableServices& services)
 {
     bind::HandlePolicy handles;
     handles.resolve = [](void*, uint64_t handle) -> void* { return ScriptVariable::fromScriptHandle(handle); };
@@ -100,11 +108,21 @@ void bindClass(lua_State* L)
         .property("type", [](const Cell& cell) { return variableTypeName(cell.type()); }, &ignoreAssignment)
         .method("width", &variableWidth)
         .method("height", &variableHeight)
+        .method("dump",
+                [&core, services](Cell& cell, bool valueFile) {
+                    return services.paths ? dumpVariable(cell, valueFile, *services.paths, core)
+                                          : serviceMissing("dump");
+                })
         .method("add", &appendInteger)
         .method("add", &appendNumber)
         .method("add", &appendText)
         .method("add", &appendCell)
         .method("clear", [](Cell& cell) { cell.clear(); })
+        .method("restore_from_resource",
+                [&core, services](Cell& cell) {
+                    return services.resources ? restoreFromResource(cell, core, *services.resources)
+                                              : serviceMissing("restore_from_resource");
+                })
         .method("getParent", [](const Cell& cell) { return cell.parent(); })
         .method("test", [](const Cell& cell, std::string_view path) { return cell.test(path); })
         .method("test", &testIndex)
@@ -136,8 +154,19 @@ void bindClass(lua_State* L)
                     return imageHooks.replaceByElement ? imageHooks.replaceByElement(cell, name, element, flag)
                                                        : imagesMissing();
                 })
-        .method("image_Replace", [](Cell& cell, std::string_view name, int32_t row, bool flag) {
-            return imageHooks.replaceByRow ? imageHooks.replaceByRow(cell, name, row, flag) : imagesMissing();
+        .method("image_Replace",
+                [](Cell& cell, std::string_view name, int32_t row, bool flag) {
+                    return imageHooks.replaceByRow ? imageHooks.replaceByRow(cell, name, row, flag)
+                                                   : imagesMissing();
+                })
+        .method("tools_save",
+                [services](Cell& cell, const std::string& section, const std::string& prefix) {
+                    return services.paths ? toolsSave(cell, section, prefix, services.paths->get(PATH_TOOLS_INI))
+                                          : serviceMissing("tools_save");
+                })
+        .method("tools_load", [services](Cell& cell, const std::string& section, const std::string& prefix) {
+            return services.paths ? toolsLoad(cell, section, prefix, services.paths->get(PATH_TOOLS_INI))
+                                  : serviceMissing("tools_load");
         });
 }
 
@@ -159,9 +188,9 @@ void setVariableImageHooks(const VariableImageHooks& hooks)
     imageHooks = hooks;
 }
 
-void registerVariableScript(lua_State* L, VariablesCore& core)
+void registerVariableScript(lua_State* L, VariablesCore& core, const VariableServices& services)
 {
-    bindClass(L);
+    bindClass(L, core, services);
     publish(L, "globals", core.globals().root());
     publish(L, "locales", core.locales().root());
     core.makeTempRoots();

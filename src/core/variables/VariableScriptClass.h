@@ -12,8 +12,17 @@
 
 namespace kv {
 
+class PathTable;
+class ResourceDB;
 class ScriptVariable;
 class VariablesCore;
+
+// What the members dump, restore_from_resource, tools_save and tools_load
+// work with; a member whose service is missing logs and answers false.
+struct VariableServices {
+    PathTable* paths = nullptr;
+    ResourceDB* resources = nullptr;
+};
 
 // The still-frame builders behind image_Create and image_Replace, set by the
 // 2D screens when they exist; until then the members log and answer false.
@@ -27,6 +36,6 @@ void setVariableImageHooks(const VariableImageHooks& hooks);
 
 // Registers the class and publishes the globals, making the temporary roots
 // first (the variable module of the script registration).
-void registerVariableScript(lua_State* L, VariablesCore& core);
+void registerVariableScript(lua_State* L, VariablesCore& core, const VariableServices& services = {});
 
 } // namespace kv

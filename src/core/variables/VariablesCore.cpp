@@ -1,6 +1,9 @@
 #include "core/variables/VariablesCore.h"
 
 #include "core/log/Logger.h"
+#include "core/settings/IniConfig.h"
+#include "core/variables/NumberText.h"
+#include "core/variables/SingleFileLoader.h"
 
 #include <algorithm>
 
@@ -30,6 +33,19 @@ VariablesCore::~VariablesCore()
 {
     if (installedCore == this)
         installedCore = nullptr;
+}
+
+bool VariablesCore::initialize(ResourceDB& resources)
+{
+    const bool globalsLoaded = initSubsystemsFromSingleFile(resources, *globals_, 0);
+    const bool localesLoaded = initSubsystemsFromSingleFile(resources, *locales_, 0);
+    return globalsLoaded && localesLoaded;
+}
+
+void VariablesCore::readSettings(IniConfig& settings)
+{
+    const IniVariable& key = settings.category("script").variable("temp_vars_count", true);
+    setTempRootCount(key.hasValue() ? truncateToInt32(leadingNumber(key.value())) : DEFAULT_TEMP_ROOT_COUNT);
 }
 
 void VariablesCore::setTempRootCount(int32_t count)

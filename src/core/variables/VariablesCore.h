@@ -16,6 +16,8 @@
 namespace kv {
 
 class DataStream;
+class IniConfig;
+class ResourceDB;
 
 class VariablesCore {
 public:
@@ -32,6 +34,13 @@ public:
     const ScriptGlobals& globals() const { return *globals_; }
     ScriptLocales& locales() { return *locales_; }
     const ScriptLocales& locales() const { return *locales_; }
+
+    // Loads both stores from their single files in the packages (both are
+    // always tried); true when both loaded.
+    bool initialize(ResourceDB& resources);
+    // Reads script/temp_vars_count (made, locked, when missing; 10 without
+    // a value) as the count of temporary roots.
+    void readSettings(IniConfig& settings);
 
     // The count of temporary roots (the setting script/temp_vars_count, 10
     // without a value); negative counts make none, large ones are cut.
