@@ -1,29 +1,13 @@
 #include "core/xml/XmlTag.h"
 
 #include "core/stream/DataStream.h"
+#include "core/util/FormatText.h"
 #include "core/xml/XmlEscape.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 namespace kv {
 namespace {
-
-std::string formatText(const char* format, va_list arguments)
-{
-    if (!format)
-        return {};
-    va_list measure;
-    va_copy(measure, arguments);
-    const int length = vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length <= 0)
-        return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    vsnprintf(text.data(), text.size(), format, arguments);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
 
 std::string cutName(std::string_view name)
 {
@@ -86,7 +70,7 @@ void XmlTag::setValue(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    const std::string text = formatText(format, arguments);
+    const std::string text = formatWholeText(format, arguments);
     va_end(arguments);
     value_ = escapeXmlText(text);
 }
@@ -95,7 +79,7 @@ XmlTag& XmlTag::addValueChild(std::string_view name, const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    const std::string text = formatText(format, arguments);
+    const std::string text = formatWholeText(format, arguments);
     va_end(arguments);
     XmlTag& tag = addChild(name);
     tag.setValue("%s", text.c_str());
@@ -106,7 +90,7 @@ void XmlTag::setAttribute(std::string_view name, const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    const std::string text = escapeXmlText(formatText(format, arguments));
+    const std::string text = escapeXmlText(formatWholeText(format, arguments));
     va_end(arguments);
     const std::string key = cutName(name);
     for (XmlTagAttribute& attribute : attributes_) {

@@ -76,6 +76,16 @@ TEST(XmlDocument, ValueAndChildrenTogether)
     EXPECT_EQ(written(document).substr(HEADER.size()), "\r\n  <r>text\r\n    <c/>\r\n  </r>");
 }
 
+TEST(XmlDocument, LongValuesAreKeptWhole)
+{
+    const std::string text(5000, 'v');
+    XmlTag tag("t");
+    tag.setValue("%s", text.c_str());
+    tag.setAttribute("a", "%s-%i", text.c_str(), 7);
+    EXPECT_EQ(tag.value(), text);
+    EXPECT_EQ(tag.attributes()[0].value, text + "-7");
+}
+
 TEST(XmlDocument, NamesAreCutTo127Characters)
 {
     XmlTag tag(std::string(200, 'n'));
