@@ -6,6 +6,7 @@
 #include "core/app/ThisMainLoop.h"
 #include "core/app/ThisMainWindow.h"
 #include "core/debug/StandInTrace.h"
+#include "core/image/ExportSettings.h"
 #include "core/log/Logger.h"
 #include "core/package/ResourceDB.h"
 #include "core/path/PathSlot.h"
@@ -38,7 +39,13 @@ constexpr uint32_t DATA_VERSION_BASE = 0;
 constexpr uint32_t DATA_VERSION_RUNTIME = 11;
 
 // Readers whose components come with later work; each records its turn.
-void readExportSettings(IniConfig&) { traceStandIn("settings: export"); }
+void readExportSettings(IniConfig& settings)
+{
+    traceStandIn("settings: export");
+    const std::string quality = readTextSetting(settings, EXPORT_SETTINGS_SECTION, EXPORT_QUALITY_KEY, "");
+    if (!quality.empty())
+        applyExportQualitySetting(quality);
+}
 void readScriptVariableSettings(IniConfig&) { traceStandIn("settings: script variables"); }
 
 } // namespace
@@ -205,9 +212,11 @@ bool GameCore::setState(int32_t state)
         if (gameState != GAME_FAILED)
             gameState = state;
         switch (state) {
-        case GAME_LOOP:
+        case GAME_LOOP: {
             logger().systemInfo("Enter game loop mode");
-            if (scriptEngine().run("game_start")) {
+            // A start function that raises is as fatal as a missing one.
+            const ScriptRunResult started = scriptEngine().runChecked("game_start");
+            if (started == SCRIPT_RUN_CALLED || started == SCRIPT_RUN_BLOCKED) {
                 mainLoop->runMessagePump();
             } else {
                 logger().error("Scene initialization SCRIPT crashed.");
@@ -217,6 +226,7 @@ bool GameCore::setState(int32_t state)
             logger().systemInfo("Exit from game");
             setState(GAME_EXIT_ERROR);
             break;
+        }
         case GAME_EXIT_ERROR:
         case GAME_FAILED:
             logger().systemInfo("Releasing game loop...");
