@@ -46,4 +46,8 @@ inline constexpr uint32_t SYSTEM_CODE_PAGE = 1251;
 // meant only for a developer (the JPEG library's messages) go to standard error.
 inline constexpr bool DEBUG_OUTPUT_TO_STDERR = true;
 
+// Linux files have no hidden or system attribute; debug dumps that were
+// written hidden are written as ordinary files.
+inline constexpr bool FILES_CAN_BE_HIDDEN = false;
+
 } // namespace kv::platform
