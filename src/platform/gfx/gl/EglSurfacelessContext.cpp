@@ -78,8 +78,10 @@ EglSurfacelessContext::~EglSurfacelessContext()
 {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
-    eglTerminate(display_);
     eglReleaseThread();
+    // The display is one per process and is not terminated: terminating it
+    // unloads the driver, which later contexts load again at a cost, and
+    // whose leftovers could then no longer be told apart from ours.
 }
 
 bool EglSurfacelessContext::makeCurrent()

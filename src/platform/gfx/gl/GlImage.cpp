@@ -39,16 +39,25 @@ void GlImage::upload(int32_t face, int32_t level, const GfxSurfaceMemory& memory
     const GLint zFace = faces_ == 6 ? face : 0;
     if (gl_.compressed) {
         const GLsizei bytes = static_cast<GLsizei>(((y1 - y0 + 3) / 4) * memory.pitch());
-        glCompressedTextureSubImage3D(name_, level, 0, y0, zFace, levelWidth, y1 - y0, 1, gl_.internalFormat, bytes,
-            rows);
+        if (faces_ == 6) {
+            glCompressedTextureSubImage3D(name_, level, 0, y0, zFace, levelWidth, y1 - y0, 1, gl_.internalFormat,
+                bytes, rows);
+        } else {
+            glCompressedTextureSubImage2D(name_, level, 0, y0, levelWidth, y1 - y0, gl_.internalFormat, bytes, rows);
+        }
         return;
     }
+    std::vector<uint32_t> decoded;
+    const void* pixels = rows;
     if (gl_.decompressed) {
-        const std::vector<uint32_t> pixels = gfxDecodeDxt(format_, rows, levelWidth, y1 - y0);
-        glTextureSubImage3D(name_, level, 0, y0, zFace, levelWidth, y1 - y0, 1, gl_.format, gl_.type, pixels.data());
-        return;
+        decoded = gfxDecodeDxt(format_, rows, levelWidth, y1 - y0);
+        pixels = decoded.data();
     }
-    glTextureSubImage3D(name_, level, 0, y0, zFace, levelWidth, y1 - y0, 1, gl_.format, gl_.type, rows);
+    if (faces_ == 6) {
+        glTextureSubImage3D(name_, level, 0, y0, zFace, levelWidth, y1 - y0, 1, gl_.format, gl_.type, pixels);
+    } else {
+        glTextureSubImage2D(name_, level, 0, y0, levelWidth, y1 - y0, gl_.format, gl_.type, pixels);
+    }
 }
 
 bool GlImage::download(int32_t face, int32_t level, GfxSurfaceMemory& memory) const
