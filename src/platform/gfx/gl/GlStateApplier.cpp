@@ -84,9 +84,10 @@ void unpackColor(uint32_t argb, float out[4])
     out[3] = static_cast<float>(argb >> 24) / 255.0f;
 }
 
-void applyBlend(const GfxStateStore& store)
+// Factors and equations, sent only when one of them changed: some drivers
+// rebuild their blending for every such call.
+void applyBlendFactors(const GfxStateStore& store)
 {
-    enable(GL_BLEND, store.renderState(GFX_RS_ALPHABLENDENABLE) != 0);
     GLenum source = GL_ONE;
     GLenum destination = GL_ZERO;
     blendPair(store.renderState(GFX_RS_SRCBLEND), store.renderState(GFX_RS_DESTBLEND), &source, &destination);
@@ -101,6 +102,10 @@ void applyBlend(const GfxStateStore& store)
     }
     glBlendFuncSeparate(source, destination, sourceAlpha, destinationAlpha);
     glBlendEquationSeparate(equation, equationAlpha);
+}
+
+void applyBlendColor(const GfxStateStore& store)
+{
     float factor[4];
     unpackColor(store.renderState(GFX_RS_BLENDFACTOR), factor);
     glBlendColor(factor[0], factor[1], factor[2], factor[3]);
@@ -220,10 +225,15 @@ void glApplyRenderState(GfxRenderState state, const GfxStateStore& store, const 
     case GFX_RS_CULLMODE:
         applyCull(store);
         break;
-    case GFX_RS_ALPHABLENDENABLE: case GFX_RS_SRCBLEND: case GFX_RS_DESTBLEND: case GFX_RS_BLENDOP:
-    case GFX_RS_SEPARATEALPHABLENDENABLE: case GFX_RS_SRCBLENDALPHA: case GFX_RS_DESTBLENDALPHA:
-    case GFX_RS_BLENDOPALPHA: case GFX_RS_BLENDFACTOR:
-        applyBlend(store);
+    case GFX_RS_ALPHABLENDENABLE:
+        enable(GL_BLEND, store.renderState(GFX_RS_ALPHABLENDENABLE) != 0);
+        break;
+    case GFX_RS_SRCBLEND: case GFX_RS_DESTBLEND: case GFX_RS_BLENDOP: case GFX_RS_SEPARATEALPHABLENDENABLE:
+    case GFX_RS_SRCBLENDALPHA: case GFX_RS_DESTBLENDALPHA: case GFX_RS_BLENDOPALPHA:
+        applyBlendFactors(store);
+        break;
+    case GFX_RS_BLENDFACTOR:
+        applyBlendColor(store);
         break;
     case GFX_RS_STENCILENABLE: case GFX_RS_STENCILFAIL: case GFX_RS_STENCILZFAIL: case GFX_RS_STENCILPASS:
     case GFX_RS_STENCILFUNC: case GFX_RS_STENCILREF: case GFX_RS_STENCILMASK: case GFX_RS_STENCILWRITEMASK:
@@ -263,7 +273,7 @@ void glApplyRenderState(GfxRenderState state, const GfxStateStore& store, const 
 void glApplyAllRenderStates(const GfxStateStore& store, const GlTargetTraits& target)
 {
     const GfxRenderState states[] = {GFX_RS_ZENABLE, GFX_RS_ZWRITEENABLE, GFX_RS_ZFUNC, GFX_RS_FILLMODE,
-        GFX_RS_CULLMODE, GFX_RS_ALPHABLENDENABLE, GFX_RS_STENCILENABLE, GFX_RS_COLORWRITEENABLE,
+        GFX_RS_CULLMODE, GFX_RS_ALPHABLENDENABLE, GFX_RS_SRCBLEND, GFX_RS_BLENDFACTOR, GFX_RS_STENCILENABLE, GFX_RS_COLORWRITEENABLE,
         GFX_RS_SCISSORTESTENABLE, GFX_RS_DEPTHBIAS, GFX_RS_CLIPPLANEENABLE, GFX_RS_MULTISAMPLEANTIALIAS,
         GFX_RS_DITHERENABLE, GFX_RS_POINTSIZE};
     for (GfxRenderState state : states) {

@@ -27,6 +27,9 @@ std::string GfxCall::text() const
 
 void GfxCallLog::add(const char* name, std::initializer_list<double> args)
 {
+    if (!enabled_) {
+        return;
+    }
     calls_.push_back({name, args});
 }
 

@@ -21,6 +21,8 @@ class GfxCallLog {
 public:
     void add(const char* name, std::initializer_list<double> args = {});
     void clear() { calls_.clear(); }
+    // A log that is off records nothing (for long runs that only measure).
+    void setEnabled(bool enabled) { enabled_ = enabled; }
 
     const std::vector<GfxCall>& calls() const { return calls_; }
     int32_t size() const { return static_cast<int32_t>(calls_.size()); }
@@ -33,6 +35,7 @@ public:
 
 private:
     std::vector<GfxCall> calls_;
+    bool enabled_ = true;
 };
 
 } // namespace kv::platform
