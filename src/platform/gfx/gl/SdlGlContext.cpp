@@ -13,6 +13,13 @@ bool SdlGlContext::prepareAttributes()
     if ((SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return logger().error("Can't create GL window context: %s", SDL_GetError());
     }
+    // Hold the GL library for the whole process: SDL unloads it with the
+    // last GL window otherwise, and the driver would be loaded again for the
+    // next one.
+    static const bool loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!loaded) {
+        return logger().error("Can't load the GL library: %s", SDL_GetError());
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
