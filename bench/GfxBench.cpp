@@ -100,8 +100,10 @@ Scene* pick(benchmark::State& state)
     return &scene;
 }
 
-// Small batches: one quad (two triangles) per draw call.
-void BM_SmallBatchDraws(benchmark::State& state)
+// Runs one small draw per iteration, calling `change` (with the draw's
+// number) before each.
+template <class Change>
+void drawLoop(benchmark::State& state, Change change)
 {
     Scene* scene = pick(state);
     if (!scene) {
@@ -111,57 +113,39 @@ void BM_SmallBatchDraws(benchmark::State& state)
     device.beginScene();
     int32_t quad = 0;
     for (auto _ : state) {
+        change(device, quad);
         device.drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, quad * 6, 2);
         quad = (quad + 1) % QUADS;
     }
     device.endScene();
     device.present(nullptr);
+    change(device, 0);
     state.SetItemsProcessed(state.iterations());
+}
+
+// Small batches: one quad (two triangles) per draw call.
+void BM_SmallBatchDraws(benchmark::State& state)
+{
+    drawLoop(state, [](GfxDevice&, int32_t) {});
 }
 BENCHMARK(BM_SmallBatchDraws)->Arg(1)->Arg(0);
 
 // The same draws with blending switched before each.
 void BM_DrawsWithBlendChanges(benchmark::State& state)
 {
-    Scene* scene = pick(state);
-    if (!scene) {
-        return;
-    }
-    GfxDevice& device = *scene->device;
-    device.beginScene();
-    int32_t quad = 0;
-    for (auto _ : state) {
+    drawLoop(state, [](GfxDevice& device, int32_t quad) {
         device.setRenderState(GFX_RS_ALPHABLENDENABLE, static_cast<uint32_t>(quad & 1));
         device.setRenderState(GFX_RS_SRCBLEND, (quad & 1) != 0 ? GFX_BLEND_SRCALPHA : GFX_BLEND_ONE);
-        device.drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, quad * 6, 2);
-        quad = (quad + 1) % QUADS;
-    }
-    device.endScene();
-    device.present(nullptr);
-    device.setRenderState(GFX_RS_ALPHABLENDENABLE, 0);
-    state.SetItemsProcessed(state.iterations());
+    });
 }
 BENCHMARK(BM_DrawsWithBlendChanges)->Arg(1)->Arg(0);
 
 // The same draws with the texture filter switched before each.
 void BM_DrawsWithSamplerChanges(benchmark::State& state)
 {
-    Scene* scene = pick(state);
-    if (!scene) {
-        return;
-    }
-    GfxDevice& device = *scene->device;
-    device.beginScene();
-    int32_t quad = 0;
-    for (auto _ : state) {
+    drawLoop(state, [](GfxDevice& device, int32_t quad) {
         device.setSamplerState(0, GFX_SAMP_MINFILTER, (quad & 1) != 0 ? GFX_TEXF_LINEAR : GFX_TEXF_POINT);
-        device.drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, quad * 6, 2);
-        quad = (quad + 1) % QUADS;
-    }
-    device.endScene();
-    device.present(nullptr);
-    device.setSamplerState(0, GFX_SAMP_MINFILTER, GFX_TEXF_POINT);
-    state.SetItemsProcessed(state.iterations());
+    });
 }
 BENCHMARK(BM_DrawsWithSamplerChanges)->Arg(1)->Arg(0);
 

@@ -51,9 +51,9 @@ GfxResult gfxCheckBuffer(int32_t size, uint32_t usage, GfxPool pool)
     return GFX_OK;
 }
 
-GfxResult gfxCheckIndexFormat(GfxFormat format)
+GfxResult gfxCheckIndexBuffer(int32_t size, uint32_t usage, GfxFormat format, GfxPool pool)
 {
-    return format == GFX_FORMAT_INDEX16 ? GFX_OK : GFX_ERR_INVALID_CALL;
+    return format == GFX_FORMAT_INDEX16 ? gfxCheckBuffer(size, usage, pool) : GFX_ERR_INVALID_CALL;
 }
 
 GfxResult gfxCheckTexture(const GfxCaps& caps, int32_t width, int32_t height, int32_t* levels, uint32_t usage,

@@ -12,7 +12,8 @@ namespace kv::platform {
 bool gfxIsRenderTargetFormat(GfxFormat format);
 
 GfxResult gfxCheckBuffer(int32_t size, uint32_t usage, GfxPool pool);
-GfxResult gfxCheckIndexFormat(GfxFormat format);
+// Index buffers hold INDEX16 only: the renderer's indices are 16-bit.
+GfxResult gfxCheckIndexBuffer(int32_t size, uint32_t usage, GfxFormat format, GfxPool pool);
 // Resolves levels 0 to the whole chain.
 GfxResult gfxCheckTexture(const GfxCaps& caps, int32_t width, int32_t height, int32_t* levels, uint32_t usage,
     GfxFormat format, GfxPool pool);

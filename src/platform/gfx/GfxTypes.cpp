@@ -29,4 +29,31 @@ GfxRect gfxIntersect(const GfxRect& a, const GfxRect& b)
     return result;
 }
 
+GfxSurfaceDesc gfxSurfaceDesc(GfxFormat format, GfxResourceType type, uint32_t usage, GfxPool pool, int32_t width,
+    int32_t height, GfxMultisampleType multiSample, int32_t quality)
+{
+    GfxSurfaceDesc desc;
+    desc.format = format;
+    desc.type = type;
+    desc.usage = usage;
+    desc.pool = pool;
+    desc.multiSampleType = multiSample;
+    desc.multiSampleQuality = quality;
+    desc.width = width;
+    desc.height = height;
+    return desc;
+}
+
+GfxGammaRamp gfxIdentityGammaRamp()
+{
+    GfxGammaRamp ramp;
+    for (size_t i = 0; i < 256; ++i) {
+        const auto value = static_cast<uint16_t>(i * 257);
+        ramp.red[i] = value;
+        ramp.green[i] = value;
+        ramp.blue[i] = value;
+    }
+    return ramp;
+}
+
 } // namespace kv::platform

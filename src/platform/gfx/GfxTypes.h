@@ -217,6 +217,9 @@ struct GfxGammaRamp {
     bool operator==(const GfxGammaRamp&) const = default;
 };
 
+// The ramp that changes nothing: 0 to 65535 in even steps.
+GfxGammaRamp gfxIdentityGammaRamp();
+
 // a*x + b*y + c*z + d*w; points with a negative result are clipped.
 struct GfxPlane {
     float a = 0.0f;
@@ -260,6 +263,9 @@ struct GfxSurfaceDesc {
     int32_t width = 0;
     int32_t height = 0;
 };
+
+GfxSurfaceDesc gfxSurfaceDesc(GfxFormat format, GfxResourceType type, uint32_t usage, GfxPool pool, int32_t width,
+    int32_t height, GfxMultisampleType multiSample = GFX_MULTISAMPLE_NONE, int32_t quality = 0);
 
 struct GfxLockedRect {
     int32_t pitch = 0; // bytes from one row (of blocks, when compressed) to the next

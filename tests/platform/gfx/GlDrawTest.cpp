@@ -222,5 +222,55 @@ TEST_F(GlDrawTest, TransformsUseRowVectors)
     EXPECT_PRED_FORMAT2(colorNear, pixel(400, 100), 0xFF000000u);
 }
 
+TEST_F(GlDrawTest, ViewportDepthRangeAndDepthBiasMoveDepth)
+{
+    ASSERT_EQ(device->setRenderState(GFX_RS_ZENABLE, GFX_ZB_TRUE), GFX_OK);
+    ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 0.7f, 0), GFX_OK);
+    ASSERT_EQ(device->setViewport({0, 0, WIDTH, HEIGHT, 0.5f, 1.0f}), GFX_OK);
+    drawQuad(-1, 1, 0, -1, 0.3f, 0xFF00FF00); // depth 0.65: in front of 0.7
+    drawQuad(0, 1, 1, -1, 0.5f, 0xFFFF0000);  // depth 0.75: behind
+    EXPECT_PRED_FORMAT2(colorNear, pixel(160, 240), 0xFF00FF00u);
+    EXPECT_PRED_FORMAT2(colorNear, pixel(480, 240), 0xFF000000u);
+
+    // The bias is a float carried in the state's bits.
+    ASSERT_EQ(device->setViewport({0, 0, WIDTH, HEIGHT, 0.0f, 1.0f}), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_ZFUNC, GFX_CMP_LESS), GFX_OK);
+    ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 0.5f, 0), GFX_OK);
+    drawQuad(-1, 1, 0, -1, 0.5f, 0xFFFF0000); // equal depth fails LESS
+    ASSERT_EQ(device->setRenderState(GFX_RS_DEPTHBIAS, gfxFloatState(-0.01f)), GFX_OK);
+    drawQuad(0, 1, 1, -1, 0.5f, 0xFF0000FF); // pulled nearer
+    EXPECT_PRED_FORMAT2(colorNear, pixel(160, 240), 0xFF000000u);
+    EXPECT_PRED_FORMAT2(colorNear, pixel(480, 240), 0xFF0000FFu);
+}
+
+TEST_F(GlDrawTest, StencilTestAndTwoSidedStencil)
+{
+    ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_STENCIL, 0xFF000000, 1.0f, 0), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_STENCILENABLE, 1), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_STENCILFUNC, GFX_CMP_ALWAYS), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_STENCILPASS, GFX_STENCILOP_REPLACE), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_STENCILREF, 3), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_COLORWRITEENABLE, 0), GFX_OK);
+    drawQuad(-1, 1, 0, -1, 0.5f, 0xFFFFFFFF); // marks the left half with 3
+    ASSERT_EQ(device->setRenderState(GFX_RS_COLORWRITEENABLE, 15), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_STENCILFUNC, GFX_CMP_EQUAL), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_STENCILPASS, GFX_STENCILOP_KEEP), GFX_OK);
+    drawQuad(-1, 1, 1, -1, 0.5f, 0xFF00FF00);
+    EXPECT_PRED_FORMAT2(colorNear, pixel(160, 240), 0xFF00FF00u);
+    EXPECT_PRED_FORMAT2(colorNear, pixel(480, 240), 0xFF000000u);
+    // Back faces follow the CCW_ states when two-sided stencil is on.
+    ASSERT_EQ(device->setRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_TWOSIDEDSTENCILMODE, 1), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_CCW_STENCILFUNC, GFX_CMP_NOTEQUAL), GFX_OK);
+    const TestVertex backFacing[] = {
+        {-1.0f, 1.0f, 0.5f, 0xFFFF0000, 0, 0}, {-1.0f, -1.0f, 0.5f, 0xFFFF0000, 0, 0},
+        {1.0f, 1.0f, 0.5f, 0xFFFF0000, 0, 0}, {1.0f, 1.0f, 0.5f, 0xFFFF0000, 0, 0},
+        {-1.0f, -1.0f, 0.5f, 0xFFFF0000, 0, 0}, {1.0f, -1.0f, 0.5f, 0xFFFF0000, 0, 0},
+    };
+    drawVertices(backFacing, 6, GFX_PRIMITIVE_TRIANGLELIST, 2);
+    EXPECT_PRED_FORMAT2(colorNear, pixel(160, 240), 0xFF00FF00u);
+    EXPECT_PRED_FORMAT2(colorNear, pixel(480, 240), 0xFFFF0000u);
+}
+
 } // namespace
 } // namespace kv::test

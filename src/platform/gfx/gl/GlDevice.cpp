@@ -4,6 +4,7 @@
 #include "platform/gfx/GfxDrawChecks.h"
 #include "platform/gfx/GfxMemorySurface.h"
 #include "platform/gfx/GfxResourceChecks.h"
+#include "platform/gfx/GfxTargetChecks.h"
 #include "platform/gfx/gl/GlBuffer.h"
 #include "platform/gfx/gl/GlTextures.h"
 
@@ -13,18 +14,6 @@
 namespace kv::platform {
 
 namespace {
-
-GfxGammaRamp identityRamp()
-{
-    GfxGammaRamp ramp;
-    for (size_t i = 0; i < 256; ++i) {
-        const auto value = static_cast<uint16_t>(i * 257);
-        ramp.red[i] = value;
-        ramp.green[i] = value;
-        ramp.blue[i] = value;
-    }
-    return ramp;
-}
 
 int32_t swapInterval(uint32_t presentationInterval)
 {
@@ -87,7 +76,7 @@ void GLAPIENTRY reportGlError(GLenum, GLenum type, GLuint, GLenum, GLsizei, cons
 
 GlDevice::GlDevice(std::shared_ptr<GlContext> context, const GlLimits& limits)
     : context_(std::move(context)), limits_(limits), link_(std::make_shared<GfxDeviceLink>()),
-      gammaRamp_(identityRamp())
+      gammaRamp_(gfxIdentityGammaRamp())
 {
     link_->owner = this;
     context_->setInUse(true);
@@ -153,14 +142,8 @@ int32_t GlDevice::samplesOf(GfxMultisampleType type, int32_t quality) const
 std::unique_ptr<GlSurface> GlDevice::makeColorSurface(int32_t width, int32_t height, GfxFormat format,
     GfxMultisampleType multiSample, int32_t quality, bool lockable)
 {
-    GfxSurfaceDesc desc;
-    desc.format = format;
-    desc.usage = GFX_USAGE_RENDERTARGET;
-    desc.pool = GFX_POOL_DEFAULT;
-    desc.multiSampleType = multiSample;
-    desc.multiSampleQuality = quality;
-    desc.width = width;
-    desc.height = height;
+    const GfxSurfaceDesc desc = gfxSurfaceDesc(format, GFX_RESOURCE_SURFACE, GFX_USAGE_RENDERTARGET, GFX_POOL_DEFAULT,
+        width, height, multiSample, quality);
     const int32_t samples = samplesOf(multiSample, quality);
     const GlFormat gl = glFormatOf(format, limits_.s3tc);
     if (samples > 1) {
@@ -176,14 +159,8 @@ std::unique_ptr<GlSurface> GlDevice::makeColorSurface(int32_t width, int32_t hei
 std::unique_ptr<GlSurface> GlDevice::makeDepthSurface(int32_t width, int32_t height, GfxFormat format,
     GfxMultisampleType multiSample, int32_t quality)
 {
-    GfxSurfaceDesc desc;
-    desc.format = format;
-    desc.usage = GFX_USAGE_DEPTHSTENCIL;
-    desc.pool = GFX_POOL_DEFAULT;
-    desc.multiSampleType = multiSample;
-    desc.multiSampleQuality = quality;
-    desc.width = width;
-    desc.height = height;
+    const GfxSurfaceDesc desc = gfxSurfaceDesc(format, GFX_RESOURCE_SURFACE, GFX_USAGE_DEPTHSTENCIL, GFX_POOL_DEFAULT,
+        width, height, multiSample, quality);
     GLuint renderbuffer = 0;
     glCreateRenderbuffers(1, &renderbuffer);
     glNamedRenderbufferStorageMultisample(renderbuffer, samplesOf(multiSample, quality), glDepthFormatOf(format),
@@ -353,16 +330,12 @@ void GlDevice::applyScissor()
 GfxResult GlDevice::clear(int32_t count, const GfxRect* rects, uint32_t flags, GfxColor color, float z,
     uint32_t stencil)
 {
-    GfxSurface* depth = state_.depthStencil();
-    const bool wantsDepth = (flags & (GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL)) != 0;
-    const bool wantsStencil = (flags & GFX_CLEAR_STENCIL) != 0;
-    if ((count > 0 && !rects) || count < 0 || flags == 0 || (flags & ~7u) != 0 || (wantsDepth && !depth)
-        || (wantsStencil && gfxFormatInfo(depth->desc().format).stencilBits == 0)) {
-        return GFX_ERR_INVALID_CALL;
+    const GfxResult checked = gfxCheckClear(state_, count, rects, flags);
+    if (gfxFailed(checked)) {
+        return checked;
     }
     bindTargets();
-    const GfxViewport& viewport = state_.viewport();
-    GfxRect area {viewport.x, viewport.y, viewport.x + viewport.width, viewport.y + viewport.height};
+    GfxRect area = gfxViewportRect(state_.viewport());
     if (state_.renderState(GFX_RS_SCISSORTESTENABLE) != 0) {
         area = gfxIntersect(area, state_.scissorRect());
     }
@@ -402,12 +375,9 @@ GfxResult GlDevice::clear(int32_t count, const GfxRect* rects, uint32_t flags, G
 
 GfxResult GlDevice::setViewport(const GfxViewport& viewport)
 {
-    const GfxSurfaceDesc target = state_.renderTarget() ? state_.renderTarget()->desc() : GfxSurfaceDesc {};
-    if (viewport.x < 0 || viewport.y < 0 || viewport.width <= 0 || viewport.height <= 0
-        || static_cast<int64_t>(viewport.x) + viewport.width > target.width
-        || static_cast<int64_t>(viewport.y) + viewport.height > target.height || viewport.minZ < 0.0f
-        || viewport.maxZ > 1.0f || viewport.minZ > viewport.maxZ) {
-        return GFX_ERR_INVALID_CALL;
+    const GfxResult checked = gfxCheckViewport(state_, viewport);
+    if (gfxFailed(checked)) {
+        return checked;
     }
     state_.setViewport(viewport);
     applyViewport();
@@ -585,10 +555,7 @@ GfxResult GlDevice::createIndexBuffer(int32_t size, uint32_t usage, GfxFormat fo
         return GFX_ERR_INVALID_CALL;
     }
     buffer->reset();
-    GfxResult result = gfxCheckBuffer(size, usage, pool);
-    if (gfxSucceeded(result)) {
-        result = gfxCheckIndexFormat(format);
-    }
+    const GfxResult result = gfxCheckIndexBuffer(size, usage, format, pool);
     if (gfxSucceeded(result)) {
         *buffer = std::make_unique<GlIndexBuffer>(link_,
             GfxBufferDesc {format, GFX_RESOURCE_INDEXBUFFER, usage, pool, size});
@@ -678,12 +645,8 @@ GfxResult GlDevice::createOffscreenPlainSurface(int32_t width, int32_t height, G
     surface->reset();
     const GfxResult result = gfxCheckOffscreenPlain(limits_.caps, width, height, format, pool);
     if (gfxSucceeded(result)) {
-        GfxSurfaceDesc desc;
-        desc.format = format;
-        desc.pool = pool;
-        desc.width = width;
-        desc.height = height;
-        *surface = std::make_unique<GfxMemorySurface>(link_, desc);
+        *surface = std::make_unique<GfxMemorySurface>(link_,
+            gfxSurfaceDesc(format, GFX_RESOURCE_SURFACE, 0, pool, width, height));
     }
     return result;
 }
@@ -758,25 +721,21 @@ GfxResult GlDevice::stretchRect(GfxSurface* source, const GfxRect* sourceRect, G
     if (!from || !to || !owns(source) || !owns(destination) || source == destination) {
         return GFX_ERR_INVALID_CALL;
     }
-    const GfxSurfaceDesc fromDesc = from->desc();
-    const GfxSurfaceDesc toDesc = to->desc();
-    const GfxRect sourceArea = sourceRect ? *sourceRect : GfxRect {0, 0, fromDesc.width, fromDesc.height};
-    const GfxRect destinationArea = destinationRect ? *destinationRect : GfxRect {0, 0, toDesc.width, toDesc.height};
-    const bool sourceOk = fromDesc.pool == GFX_POOL_DEFAULT && !sourceArea.empty()
-        && gfxIntersect(sourceArea, {0, 0, fromDesc.width, fromDesc.height}) == sourceArea;
-    const bool destinationOk = (toDesc.usage & GFX_USAGE_RENDERTARGET) != 0 && !to->isRenderbuffer()
-        && !destinationArea.empty() && gfxIntersect(destinationArea, {0, 0, toDesc.width, toDesc.height})
-            == destinationArea;
-    if (!sourceOk || !destinationOk || gfxIsDepthFormat(fromDesc.format) || gfxIsCompressed(fromDesc.format)) {
-        return GFX_ERR_INVALID_CALL;
+    GfxRect sourceArea;
+    GfxRect destinationArea;
+    const GfxResult checked = gfxCheckStretch(from->desc(), sourceRect, to->desc(), destinationRect, &sourceArea,
+        &destinationArea);
+    if (gfxFailed(checked)) {
+        return checked;
     }
+    const GfxFormat fromFormat = from->desc().format;
     const GLenum glFilter = filter == GFX_TEXF_POINT || filter == GFX_TEXF_NONE ? GL_NEAREST : GL_LINEAR;
     bool done = false;
     if (from->isRenderbuffer() && (sourceArea.width() != destinationArea.width()
                                       || sourceArea.height() != destinationArea.height())) {
         // Resolve the samples at their own size, then scale.
         std::unique_ptr<GlSurface> resolved = makeColorSurface(sourceArea.width(), sourceArea.height(),
-            fromDesc.format, GFX_MULTISAMPLE_NONE, 0, false);
+            fromFormat, GFX_MULTISAMPLE_NONE, 0, false);
         const GfxRect whole {0, 0, sourceArea.width(), sourceArea.height()};
         done = blit(*from, sourceArea, *resolved, whole, GL_NEAREST)
             && blit(*resolved, whole, *to, destinationArea, glFilter);
@@ -793,11 +752,7 @@ GfxResult GlDevice::getRenderTargetData(GfxSurface* renderTarget, GfxSurface* de
     if (!from || !to || !owns(renderTarget) || !owns(destination)) {
         return GFX_ERR_INVALID_CALL;
     }
-    const GfxSurfaceDesc fromDesc = from->desc();
-    const GfxSurfaceDesc toDesc = to->desc();
-    if ((fromDesc.usage & GFX_USAGE_RENDERTARGET) == 0 || from->isRenderbuffer() || toDesc.pool != GFX_POOL_SYSTEMMEM
-        || fromDesc.width != toDesc.width || fromDesc.height != toDesc.height || fromDesc.format != toDesc.format
-        || to->memory().isLocked()) {
+    if (gfxFailed(gfxCheckRenderTargetData(from->desc(), to->desc())) || to->memory().isLocked()) {
         return GFX_ERR_INVALID_CALL;
     }
     return from->readInto(to->memory()) ? GFX_OK : GFX_ERR_INVALID_CALL;

@@ -19,13 +19,8 @@ GlTextureLevels::GlTextureLevels(const std::shared_ptr<GfxDeviceLink>& link, GlI
     const bool lockable = (usage & GFX_USAGE_RENDERTARGET) == 0;
     for (int32_t face = 0; face < faces; ++face) {
         for (int32_t level = 0; level < levels_; ++level) {
-            GfxSurfaceDesc desc;
-            desc.format = image->format();
-            desc.type = type;
-            desc.usage = usage;
-            desc.pool = pool;
-            desc.width = image->width(level);
-            desc.height = image->height(level);
+            const GfxSurfaceDesc desc = gfxSurfaceDesc(image->format(), type, usage, pool, image->width(level),
+                image->height(level));
             auto surface = std::make_unique<GlSurface>(link, desc, image, face, level, lockable);
             if ((usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
                 surface->setOnUnlock(&regenerateMipmaps);

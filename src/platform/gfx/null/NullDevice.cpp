@@ -2,6 +2,7 @@
 
 #include "platform/gfx/GfxDrawChecks.h"
 #include "platform/gfx/GfxResourceChecks.h"
+#include "platform/gfx/GfxTargetChecks.h"
 #include "platform/gfx/null/NullPixelOps.h"
 
 #include <algorithm>
@@ -22,23 +23,11 @@ GfxSurfaceMemory* memoryOf(GfxSurface* surface)
     return memory ? &memory->memory() : nullptr;
 }
 
-GfxGammaRamp identityRamp()
-{
-    GfxGammaRamp ramp;
-    for (size_t i = 0; i < 256; ++i) {
-        const auto value = static_cast<uint16_t>(i * 257);
-        ramp.red[i] = value;
-        ramp.green[i] = value;
-        ramp.blue[i] = value;
-    }
-    return ramp;
-}
-
 } // namespace
 
 NullDevice::NullDevice(std::shared_ptr<NullShared> shared, const GfxCaps& caps, const GfxPresentParameters& parameters)
     : shared_(std::move(shared)), link_(std::make_shared<GfxDeviceLink>()), caps_(caps), parameters_(parameters),
-      gammaRamp_(identityRamp())
+      gammaRamp_(gfxIdentityGammaRamp())
 {
     link_->owner = this;
     createFrameBuffers();
@@ -54,15 +43,8 @@ NullDevice::~NullDevice()
 std::unique_ptr<NullSurface> NullDevice::makeSurface(int32_t width, int32_t height, GfxFormat format, uint32_t usage,
     GfxPool pool, GfxMultisampleType multiSample, int32_t quality)
 {
-    GfxSurfaceDesc desc;
-    desc.format = format;
-    desc.usage = usage;
-    desc.pool = pool;
-    desc.multiSampleType = multiSample;
-    desc.multiSampleQuality = quality;
-    desc.width = width;
-    desc.height = height;
-    return std::make_unique<NullSurface>(link_, shared_, desc);
+    return std::make_unique<NullSurface>(link_, shared_,
+        gfxSurfaceDesc(format, GFX_RESOURCE_SURFACE, usage, pool, width, height, multiSample, quality));
 }
 
 GfxResult NullDevice::createFrameBuffers()
@@ -167,15 +149,11 @@ GfxResult NullDevice::clear(int32_t count, const GfxRect* rects, uint32_t flags,
     uint32_t stencil)
 {
     shared_->log.add("clear", {num(count), num(flags), num(color), num(z), num(stencil)});
-    GfxSurface* depth = state_.depthStencil();
-    const bool wantsDepth = (flags & (GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL)) != 0;
-    const bool wantsStencil = (flags & GFX_CLEAR_STENCIL) != 0;
-    if ((count > 0 && !rects) || count < 0 || flags == 0 || (flags & ~7u) != 0 || (wantsDepth && !depth)
-        || (wantsStencil && gfxFormatInfo(depth->desc().format).stencilBits == 0)) {
-        return GFX_ERR_INVALID_CALL;
+    const GfxResult checked = gfxCheckClear(state_, count, rects, flags);
+    if (gfxFailed(checked)) {
+        return checked;
     }
-    const GfxViewport& viewport = state_.viewport();
-    const GfxRect area {viewport.x, viewport.y, viewport.x + viewport.width, viewport.y + viewport.height};
+    const GfxRect area = gfxViewportRect(state_.viewport());
     GfxSurfaceMemory* target = memoryOf(state_.renderTarget());
     if ((flags & GFX_CLEAR_TARGET) != 0 && target) {
         if (count == 0) {
@@ -192,12 +170,9 @@ GfxResult NullDevice::setViewport(const GfxViewport& viewport)
 {
     shared_->log.add("setViewport", {num(viewport.x), num(viewport.y), num(viewport.width), num(viewport.height),
         num(viewport.minZ), num(viewport.maxZ)});
-    const GfxSurfaceDesc target = state_.renderTarget() ? state_.renderTarget()->desc() : GfxSurfaceDesc {};
-    if (viewport.x < 0 || viewport.y < 0 || viewport.width <= 0 || viewport.height <= 0
-        || static_cast<int64_t>(viewport.x) + viewport.width > target.width
-        || static_cast<int64_t>(viewport.y) + viewport.height > target.height || viewport.minZ < 0.0f
-        || viewport.maxZ > 1.0f || viewport.minZ > viewport.maxZ) {
-        return GFX_ERR_INVALID_CALL;
+    const GfxResult checked = gfxCheckViewport(state_, viewport);
+    if (gfxFailed(checked)) {
+        return checked;
     }
     state_.setViewport(viewport);
     return GFX_OK;
@@ -369,10 +344,7 @@ GfxResult NullDevice::createIndexBuffer(int32_t size, uint32_t usage, GfxFormat 
         return GFX_ERR_INVALID_CALL;
     }
     buffer->reset();
-    GfxResult result = gfxCheckBuffer(size, usage, pool);
-    if (gfxSucceeded(result)) {
-        result = gfxCheckIndexFormat(format);
-    }
+    GfxResult result = gfxCheckIndexBuffer(size, usage, format, pool);
     if (gfxSucceeded(result)) {
         result = scripted("createIndexBuffer");
     }
@@ -524,16 +496,12 @@ GfxResult NullDevice::stretchRect(GfxSurface* source, const GfxRect* sourceRect,
     if (!source || !destination || !owns(source) || !owns(destination) || source == destination) {
         return GFX_ERR_INVALID_CALL;
     }
-    const GfxSurfaceDesc from = source->desc();
-    const GfxSurfaceDesc to = destination->desc();
-    const GfxRect sourceArea = sourceRect ? *sourceRect : GfxRect {0, 0, from.width, from.height};
-    const GfxRect destinationArea = destinationRect ? *destinationRect : GfxRect {0, 0, to.width, to.height};
-    const bool sourceOk = from.pool == GFX_POOL_DEFAULT && gfxIntersect(sourceArea, {0, 0, from.width, from.height})
-        == sourceArea && !sourceArea.empty();
-    const bool destinationOk = (to.usage & GFX_USAGE_RENDERTARGET) != 0 && to.multiSampleType == GFX_MULTISAMPLE_NONE
-        && gfxIntersect(destinationArea, {0, 0, to.width, to.height}) == destinationArea && !destinationArea.empty();
-    if (!sourceOk || !destinationOk || gfxIsDepthFormat(from.format) || gfxIsCompressed(from.format)) {
-        return GFX_ERR_INVALID_CALL;
+    GfxRect sourceArea;
+    GfxRect destinationArea;
+    const GfxResult checked = gfxCheckStretch(source->desc(), sourceRect, destination->desc(), destinationRect,
+        &sourceArea, &destinationArea);
+    if (gfxFailed(checked)) {
+        return checked;
     }
     const GfxResult result = scripted("stretchRect");
     if (gfxSucceeded(result)) {
@@ -549,11 +517,9 @@ GfxResult NullDevice::getRenderTargetData(GfxSurface* renderTarget, GfxSurface* 
         return GFX_ERR_INVALID_CALL;
     }
     const GfxSurfaceDesc from = renderTarget->desc();
-    const GfxSurfaceDesc to = destination->desc();
-    if ((from.usage & GFX_USAGE_RENDERTARGET) == 0 || from.multiSampleType != GFX_MULTISAMPLE_NONE
-        || to.pool != GFX_POOL_SYSTEMMEM || from.width != to.width || from.height != to.height
-        || from.format != to.format) {
-        return GFX_ERR_INVALID_CALL;
+    const GfxResult checked = gfxCheckRenderTargetData(from, destination->desc());
+    if (gfxFailed(checked)) {
+        return checked;
     }
     const GfxResult result = scripted("getRenderTargetData");
     if (gfxSucceeded(result)) {

@@ -38,14 +38,8 @@ NullTextureLevels::NullTextureLevels(const std::shared_ptr<GfxDeviceLink>& link,
 {
     for (int32_t face = 0; face < faces; ++face) {
         for (int32_t level = 0; level < levels; ++level) {
-            GfxSurfaceDesc desc;
-            desc.format = format;
-            desc.type = type;
-            desc.usage = usage;
-            desc.pool = pool;
-            desc.width = gfxMipSize(width, level);
-            desc.height = gfxMipSize(height, level);
-            surfaces_.push_back(std::make_unique<NullSurface>(link, shared, desc));
+            surfaces_.push_back(std::make_unique<NullSurface>(link, shared,
+                gfxSurfaceDesc(format, type, usage, pool, gfxMipSize(width, level), gfxMipSize(height, level))));
         }
     }
 }
@@ -59,21 +53,21 @@ NullSurface* NullTextureLevels::surface(int32_t face, int32_t level) const
     return index < surfaces_.size() ? surfaces_[index].get() : nullptr;
 }
 
+GfxResult NullTextureLevels::levelDesc(int32_t level, GfxSurfaceDesc* desc) const
+{
+    const NullSurface* found = surface(0, level);
+    if (!found || !desc) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    *desc = found->desc();
+    return GFX_OK;
+}
+
 NullTexture::NullTexture(std::shared_ptr<GfxDeviceLink> link, const std::shared_ptr<NullShared>& shared,
     int32_t width, int32_t height, int32_t levels, uint32_t usage, GfxFormat format, GfxPool pool)
     : GfxTexture(link), NullIdentified(shared->nextId++), format_(format), usage_(usage), pool_(pool),
       levels_(link, shared, 1, width, height, levels, usage, format, pool, GFX_RESOURCE_TEXTURE)
 {
-}
-
-GfxResult NullTexture::levelDesc(int32_t level, GfxSurfaceDesc* desc) const
-{
-    const NullSurface* surface = levels_.surface(0, level);
-    if (!surface || !desc) {
-        return GFX_ERR_INVALID_CALL;
-    }
-    *desc = surface->desc();
-    return GFX_OK;
 }
 
 GfxResult NullTexture::lockRect(int32_t level, GfxLockedRect* locked, const GfxRect* rect, uint32_t flags)
@@ -96,16 +90,6 @@ NullCubeTexture::NullCubeTexture(std::shared_ptr<GfxDeviceLink> link, const std:
     : GfxCubeTexture(link), NullIdentified(shared->nextId++), format_(format), usage_(usage), pool_(pool),
       levels_(link, shared, 6, edge, edge, levels, usage, format, pool, GFX_RESOURCE_CUBETEXTURE)
 {
-}
-
-GfxResult NullCubeTexture::levelDesc(int32_t level, GfxSurfaceDesc* desc) const
-{
-    const NullSurface* surface = levels_.surface(0, level);
-    if (!surface || !desc) {
-        return GFX_ERR_INVALID_CALL;
-    }
-    *desc = surface->desc();
-    return GFX_OK;
 }
 
 GfxSurface* NullCubeTexture::cubeMapSurface(GfxCubeFace face, int32_t level)

@@ -79,6 +79,7 @@ public:
 
     int32_t levelCount() const { return levels_; }
     NullSurface* surface(int32_t face, int32_t level) const;
+    GfxResult levelDesc(int32_t level, GfxSurfaceDesc* desc) const;
 
 private:
     int32_t levels_;
@@ -94,7 +95,7 @@ public:
     GfxFormat format() const override { return format_; }
     uint32_t usage() const override { return usage_; }
     GfxPool pool() const override { return pool_; }
-    GfxResult levelDesc(int32_t level, GfxSurfaceDesc* desc) const override;
+    GfxResult levelDesc(int32_t level, GfxSurfaceDesc* desc) const override { return levels_.levelDesc(level, desc); }
     GfxSurface* surfaceLevel(int32_t level) override { return levels_.surface(0, level); }
     GfxResult lockRect(int32_t level, GfxLockedRect* locked, const GfxRect* rect, uint32_t flags) override;
     GfxResult unlockRect(int32_t level) override;
@@ -115,7 +116,7 @@ public:
     GfxFormat format() const override { return format_; }
     uint32_t usage() const override { return usage_; }
     GfxPool pool() const override { return pool_; }
-    GfxResult levelDesc(int32_t level, GfxSurfaceDesc* desc) const override;
+    GfxResult levelDesc(int32_t level, GfxSurfaceDesc* desc) const override { return levels_.levelDesc(level, desc); }
     GfxSurface* cubeMapSurface(GfxCubeFace face, int32_t level) override;
     GfxResult lockRect(GfxCubeFace face, int32_t level, GfxLockedRect* locked, const GfxRect* rect,
         uint32_t flags) override;
