@@ -12,40 +12,41 @@ if(KV_SANITIZE)
     -fno-sanitize-recover=undefined)
 endif()
 
-# Drops the sources below <folder>/<excluded> for each excluded subfolder.
-function(kv_exclude_subfolders out folder)
-  set(sources ${${out}})
-  foreach(excluded ${ARGN})
-    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${excluded}/")
-  endforeach()
-  set(${out} ${sources} PARENT_SCOPE)
-endfunction()
-
-# kv_subsystem_library(<name> <folder> [EXCLUDE subfolder...] [DEPS ...])
+# kv_subsystem_library(<name> <folder> [EXCLUDE <subfolder>...] [DEPS ...])
 # One static library per subsystem folder; every .cpp below the folder belongs
-# to it (except excluded subfolders, which are libraries of their own), so
-# adding a file needs no edit here.
+# to it, so adding a file needs no edit here. EXCLUDE leaves out subfolders that
+# form libraries of their own.
 function(kv_subsystem_library name folder)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
-  kv_exclude_subfolders(sources ${folder} ${ARG_EXCLUDE})
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${folder}/${excluded}/")
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC kv_options ${ARG_DEPS})
 endfunction()
 
-# kv_test_suite(<name> <folder> [EXCLUDE subfolder...] [ENVIRONMENT var=value...] [DEPS ...]):
-# one test executable per tests/ folder.
+# kv_test_suite(<name> <folder> [EXCLUDE <subfolder>...] [LABELS ...] [ENVIRONMENT var=value...]
+# [DEPS ...]): one test executable per tests/ folder. EXCLUDE leaves out
+# subfolders that are suites of their own; LABELS mark its tests for ctest -L /
+# -LE; ENVIRONMENT adds variables to every test of the suite.
 function(kv_test_suite name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;EXCLUDE;ENVIRONMENT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
-  kv_exclude_subfolders(sources ${folder} ${ARG_EXCLUDE})
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${folder}/${excluded}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE kv_options kv_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(labels "")
+  if(ARG_LABELS)
+    set(labels LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KV_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENVIRONMENT}")
+    PROPERTIES ENVIRONMENT "KV_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENVIRONMENT}" ${labels})
 endfunction()

@@ -16,12 +16,26 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
+# A locale with a decimal comma, so tests can show that number parsing never
+# depends on the process locale. Built into the work tree; nothing system-wide.
+locales="$root/build-locales"
+if [ ! -d "$locales/de_DE.UTF-8" ]; then
+  mkdir -p "$locales"
+  localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8" 2>/dev/null || true
+fi
+export LOCPATH="$locales"
+
 status=0
 for config in release sanitize; do
   echo "=== $config build ==="
   "$root/scripts/build.sh" "$config"
   echo "=== $config tests ==="
-  if ! ctest --test-dir "$root/build-$config" --output-on-failure --parallel "$(nproc)" --timeout 300; then
+  if ! ctest --test-dir "$root/build-$config" --output-on-failure --parallel "$(nproc)" --timeout 300 -LE display; then
+    status=1
+  fi
+  # Tests labelled "display" need a real X server: a virtual one here. They
+  # choose their video driver themselves.
+  if ! xvfb-run -a ctest --test-dir "$root/build-$config" --output-on-failure --timeout 300 -L display; then
     status=1
   fi
 done

@@ -1,22 +1,19 @@
-// The game's entry point. For now it writes its log header to the user
-// folder's log and exits; the full start-up builds on it.
-#include "core/file/FilePath.h"
+// The game's entry point. For now it fills the path table, writes its log
+// header to the user folder's log and exits; the full start-up builds on it.
 #include "core/log/Logger.h"
-#include "platform/env/Environment.h"
+#include "core/path/PathTable.h"
 
 int main()
 {
     kv::Logger log;
     kv::installLogger(&log);
 
-    kv::FilePath executable(kv::platform::executablePath());
-    const std::string executableName = executable.empty() ? "game" : executable.component(executable.count() - 1);
-
-    kv::FilePath logPath(kv::platform::userDataDirectory());
-    logPath.parse("Bellmoray/Game/log/" + executableName);
-    logPath.replaceExtension(".log");
-
-    log.setFilePath(logPath.join());
+    kv::PathTable paths;
+    if (paths.initialize() != kv::LAUNCH_GAME) {
+        kv::installLogger(nullptr);
+        return 1;
+    }
+    log.setFilePath(paths.get(kv::PATH_LOG_FILE));
     log.enable();
     log.systemInfo("Log started");
 

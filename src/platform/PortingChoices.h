@@ -2,6 +2,8 @@
 // games were first made for, each with the reason, so none hides in a backend.
 #pragma once
 
+#include <cstdint>
+
 namespace kv::platform {
 
 // Paths use '/' internally; readers of game data accept '\' too, because data
@@ -10,6 +12,35 @@ inline constexpr char PATH_SEPARATOR = '/';
 
 // The monotonic clock ticks in nanoseconds, so its frequency is fixed.
 inline constexpr long long CLOCK_FREQUENCY = 1'000'000'000LL;
+
+// File views start at page boundaries (4,096 bytes here), not at the 65,536-byte
+// allocation granularity of the original platform: mmap needs page-aligned
+// offsets. platform::mapGranularity() gives the page size of the machine.
+inline constexpr long DEFAULT_MAP_GRANULARITY = 4096;
+
+// The user's application-data folder is $XDG_DATA_HOME, else ~/.local/share;
+// the executable's path comes from /proc/self/exe. Paths have no drive, so the
+// drive slot of the path table stays empty.
+
+// Linux has no system 8-bit code page; the games' 8-bit texts were written in
+// Windows-1251, so code page 0 ("the system's") means that one.
+inline constexpr uint32_t SYSTEM_CODE_PAGE = 1251;
+
+// Single instance: an exclusive file lock (flock) in $XDG_RUNTIME_DIR or the
+// temp folder stands for the named event; the system frees it when the holder
+// dies. Its file is kept, never removed, so no two holders can coexist.
+
+// The machine-wide settings store does not exist on Linux: the registry seam
+// answers "absent" and the INI files decide.
+
+// Crash reports: fatal signals (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) stand
+// for structured exceptions and are named by the exception codes they match;
+// abort() counts as the fatal-application-exit status 0x40000015. Registers are
+// the x86-64 ones, the stack top 16 eight-byte words. After the report the
+// process dies by its signal instead of retrying the faulting instruction.
+
+// Window events: SDL's own SIGINT/SIGTERM handlers are off, ours turn both into
+// the session's quit request; closing the one window never quits by itself.
 
 // The graphics adapter describes itself with a neutral text: the renderer
 // estimates an adapter's class from vendor names and model numbers in its

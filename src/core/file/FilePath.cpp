@@ -71,6 +71,9 @@ std::string FilePath::join(int n) const
 
 void FilePath::append(const FilePath& other)
 {
+    // An empty path becomes the other one, root included.
+    if (components_.empty() && !absolute_)
+        absolute_ = other.absolute_;
     components_.insert(components_.end(), other.components_.begin(), other.components_.end());
 }
 

@@ -25,6 +25,7 @@ public:
     // The first n components joined with '/' (all when n < 0), with the root
     // marker of an absolute path in front.
     std::string join(int n = -1) const;
+    // Appends the components of other; an empty path also takes its root.
     void append(const FilePath& other);
     // Cuts the last component at its last '.'.
     void removeExtension();

@@ -1,0 +1,174 @@
+#include "core/package/PackageBuilder.h"
+
+#include "core/file/ContainedPath.h"
+#include "core/file/FilePath.h"
+#include "core/log/Logger.h"
+#include "core/package/PackageLoader.h"
+#include "core/package/PackageWriter.h"
+#include "core/package/ResourceRules.h"
+#include "core/stream/FileStream.h"
+#include "platform/fs/FileSystem.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kv {
+namespace {
+
+std::string lowerAscii(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+std::string expandName(const std::string& text, int32_t number, const std::string& language)
+{
+    char numberText[8] = {};
+    std::snprintf(numberText, sizeof(numberText), "%03i", number);
+    std::string result;
+    for (const char c : text) {
+        if (c == '#')
+            result += numberText;
+        else if (c == '$')
+            result += language;
+        else
+            result += c;
+    }
+    return result;
+}
+
+std::string below(const std::string& folder, const std::string& relative)
+{
+    FilePath path(folder);
+    path.append(FilePath(relative));
+    return path.join();
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes)
+{
+    const auto file = FileStream::openRead(path);
+    if (!file)
+        return false;
+    const int32_t size = file->size();
+    bytes.assign(static_cast<size_t>(std::max(size, 0)), '\0');
+    return size <= 0 || file->read(bytes.data(), size) == size;
+}
+
+bool copyFile(const std::string& from, const std::string& to)
+{
+    std::string bytes;
+    if (!readWholeFile(from, bytes))
+        return false;
+    createPathDirectories(to);
+    const auto file = FileStream::create(to);
+    return file && file->write(bytes.data(), static_cast<int32_t>(bytes.size())) == static_cast<int32_t>(bytes.size()) &&
+           file->flush();
+}
+
+// Adds the files one rule selects.
+bool addRuleFiles(PackageWriter& writer, const Rule& rule, const PackageBuildOptions& options, int32_t& files)
+{
+    const std::string destination = expandName(rule.destination, options.number, options.language);
+    if (!destination.empty() && !checkContainedPath(destination))
+        return false;
+    const std::string folder = destination.empty() ? options.sourceFolder : below(options.sourceFolder, destination);
+    std::vector<std::string> names = platform::listDirectory(folder);
+    std::sort(names.begin(), names.end());
+    const std::string wanted = lowerAscii(rule.sourceExtension);
+    for (const std::string& fileName : names) {
+        const size_t dot = fileName.rfind('.');
+        if (dot == std::string::npos || dot == 0 || lowerAscii(fileName.substr(dot)) != wanted)
+            continue;
+        const std::string path = below(folder, fileName);
+        if (!platform::fileExists(path))
+            continue;
+        std::string bytes;
+        if (!readWholeFile(path, bytes) || bytes.size() > static_cast<size_t>(INT32_MAX))
+            return logger().error("Can't read [%s]", path.c_str());
+        PackageWriterFile file;
+        file.extension = rule.targetExtension;
+        file.mask = rule.mask;
+        file.source = rule.sourceExtension;
+        file.name = fileName.substr(0, dot);
+        file.time = static_cast<uint64_t>(std::max<int64_t>(platform::lastWriteTimeNs(path), 0));
+        if (!writer.addFile(file, bytes.data(), static_cast<int32_t>(bytes.size())))
+            return false;
+        ++files;
+    }
+    return true;
+}
+
+bool buildOne(const RulesPackage& package, int32_t index, const PackageBuildOptions& options,
+              PackageBuildReport& report)
+{
+    const std::string name = expandName(package.name, options.number, options.language);
+    if (!checkContainedPath(name))
+        return false;
+    const std::string target = below(options.outputFolder, name);
+    const std::string temporary = target + ".new";
+    createPathDirectories(target);
+    bool written = false;
+    {
+        const auto stream = FileStream::create(temporary);
+        if (!stream)
+            return logger().error("Can't create package [%s]", temporary.c_str());
+        PackageWriter writer(*stream, static_cast<uint8_t>(index), static_cast<uint8_t>(options.number),
+                             options.level);
+        int32_t files = 0;
+        bool added = true;
+        for (const Rule& rule : package.rules)
+            added = added && addRuleFiles(writer, rule, options, files);
+        writer.addVersion(options.version);
+        written = added && writer.finish() && stream->flush();
+        report.files += files;
+    }
+    if (!written || !platform::renameFile(temporary, target)) {
+        platform::removeFile(temporary);
+        return logger().error("Can't write package [%s]", target.c_str());
+    }
+    report.packages.push_back(target);
+    return true;
+}
+
+} // namespace
+
+bool buildPackages(const PackageBuildOptions& options, PackageBuildReport& report)
+{
+    report = {};
+    if (options.number < 0 || options.number > MAX_PACKAGE_NUMBER)
+        return logger().error("Package number %i is outside 0..%i", options.number, MAX_PACKAGE_NUMBER);
+    if (!isContainedPath(options.language) || options.language.find_first_of("/\\") != std::string::npos)
+        return logger().error("Language [%s] is not a plain name", options.language.c_str());
+    const std::string rulesFile =
+        options.rulesFile.empty() ? below(options.sourceFolder, "data.txt") : options.rulesFile;
+    std::vector<RulesPackage> rules;
+    if (!loadResourceRules(rulesFile, rules))
+        return false;
+    if (rules.size() > static_cast<size_t>(MAX_PACKAGE_NUMBER) + 1)
+        return logger().error("The rules name %zu packages; at most %i fit", rules.size(), MAX_PACKAGE_NUMBER + 1);
+
+    for (size_t index = 0; index < rules.size(); ++index) {
+        const RulesPackage& package = rules[index];
+        if (package.rules.empty()) {
+            // The database stops probing a number at a package without
+            // rules, so nothing after it could ever be read.
+            logger().warning("Package [%s] has no rules; the packages after it are not built", package.name.c_str());
+            break;
+        }
+        if (!package.hasHash && options.number > 0)
+            continue;
+        if (!buildOne(package, static_cast<int32_t>(index), options, report))
+            return false;
+    }
+    if (options.copyRules) {
+        const std::string copy = below(options.outputFolder, "data.txt");
+        if (copy != rulesFile && !copyFile(rulesFile, copy))
+            return logger().error("Can't copy the rules to [%s]", copy.c_str());
+    }
+    return true;
+}
+
+} // namespace kv

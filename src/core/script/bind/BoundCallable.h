@@ -1,0 +1,133 @@
+// A C++ callable with a fixed parameter list, bound for Lua.
+//
+// F is called with the unwrapped parameters A...; its result R goes back
+// through ResultTraits. Everything that can fail (conversions, the call, the
+// result) happens inside invoke(), which catches every C++ exception and
+// reports it as CALL_FAILED, so nothing propagates into Lua.
+#pragma once
+
+#include "core/script/bind/ArgTraits.h"
+#include "core/script/bind/Callable.h"
+#include "core/script/bind/ResultTraits.h"
+
+#include <cstdint>
+#include <exception>
+#include <lua.hpp>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace kv::bind {
+
+template <typename F, typename R, typename... A>
+class BoundCallable final : public Callable {
+public:
+    static constexpr int32_t ARITY = (0 + ... + (ArgOf<A>::CONSUMES ? 1 : 0));
+
+    explicit BoundCallable(F function) : function_(std::move(function)) {}
+
+    int32_t match([[maybe_unused]] lua_State* L, [[maybe_unused]] const Binding& binding, int32_t first,
+                  int32_t count) const override
+    {
+        if (count != ARITY)
+            return NO_MATCH;
+        [[maybe_unused]] int index = first;
+        int32_t total = 0;
+        const bool fits = (matchOne<A>(L, binding, index, total) && ...);
+        return fits ? total : NO_MATCH;
+    }
+
+    int32_t invoke(lua_State* L, int32_t first, int32_t count, Binding& binding,
+                   const std::string& name) const override
+    {
+        if (count != ARITY)
+            return CALL_NO_MATCH;
+        try {
+            std::tuple<typename ArgOf<A>::Holder...> holders{};
+            int index = first;
+            int goneAt = 0;
+            FetchStatus status = FETCH_OK;
+            fetchAll(L, binding, holders, index, status, goneAt, std::index_sequence_for<A...>{});
+            if (status == FETCH_NO_MATCH)
+                return CALL_NO_MATCH;
+            if (status == FETCH_GONE)
+                return binding.runtimeError(L, name + ": the object of argument " + std::to_string(goneAt - first + 1) +
+                                                   " no longer exists");
+            return call(L, binding, name, holders, std::index_sequence_for<A...>{});
+        } catch (const std::exception& failure) {
+            return binding.runtimeError(L, name + ": " + failure.what());
+        } catch (...) {
+            return binding.runtimeError(L, name + ": unknown C++ exception");
+        }
+    }
+
+    std::string signature(const Binding& binding) const override
+    {
+        std::string names;
+        (appendName<A>(names, binding), ...);
+        return "(" + names + ")";
+    }
+
+private:
+    template <typename X>
+    static void appendName(std::string& names, const Binding& binding)
+    {
+        if constexpr (ArgOf<X>::CONSUMES) {
+            if (!names.empty())
+                names += ", ";
+            names += ArgOf<X>::name(binding);
+        }
+    }
+
+    template <typename X>
+    static bool matchOne(lua_State* L, const Binding& binding, int& index, int32_t& total)
+    {
+        if constexpr (!ArgOf<X>::CONSUMES) {
+            return true;
+        } else {
+            const int32_t cost = ArgOf<X>::match(L, binding, index++);
+            total += cost;
+            return cost != NO_MATCH;
+        }
+    }
+
+    template <typename X, typename Holder>
+    static void fetchOne(lua_State* L, const Binding& binding, Holder& holder, int& index, FetchStatus& status,
+                         int& goneAt)
+    {
+        if (status != FETCH_OK)
+            return;
+        const int at = index;
+        status = ArgOf<X>::fetch(L, binding, at, holder);
+        if (status == FETCH_GONE)
+            goneAt = at;
+        if constexpr (ArgOf<X>::CONSUMES)
+            ++index;
+    }
+
+    template <typename Holders, size_t... I>
+    static void fetchAll([[maybe_unused]] lua_State* L, [[maybe_unused]] const Binding& binding,
+                         [[maybe_unused]] Holders& holders, int& index, FetchStatus& status, int& goneAt,
+                         std::index_sequence<I...>)
+    {
+        (fetchOne<A>(L, binding, std::get<I>(holders), index, status, goneAt), ...);
+    }
+
+    template <typename Holders, size_t... I>
+    int32_t call([[maybe_unused]] lua_State* L, [[maybe_unused]] Binding& binding,
+                 [[maybe_unused]] const std::string& name, [[maybe_unused]] Holders& holders,
+                 std::index_sequence<I...>) const
+    {
+        if constexpr (std::is_void_v<R>) {
+            function_(ArgOf<A>::unwrap(std::get<I>(holders))...);
+            return 0;
+        } else {
+            return ResultTraits<R>::push(L, binding, function_(ArgOf<A>::unwrap(std::get<I>(holders))...), name);
+        }
+    }
+
+    F function_;
+};
+
+} // namespace kv::bind

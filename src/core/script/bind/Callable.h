@@ -1,0 +1,40 @@
+// One bound C++ callable (function, method, constructor, property accessor)
+// as the dispatcher sees it.
+//
+// `invoke` reads the Lua arguments, calls the C++ code and pushes the result.
+// It never raises a Lua error: failures come back as CALL_NO_MATCH (the
+// arguments do not fit; nothing was called) or CALL_FAILED (the error text is
+// in the Binding), so that every C++ object of the call is destroyed before
+// the trampoline raises the error.
+#pragma once
+
+#include <cstdint>
+#include <lua.hpp>
+#include <string>
+
+namespace kv::bind {
+
+class Binding;
+
+inline constexpr int32_t NO_MATCH = -1;
+inline constexpr int32_t CALL_NO_MATCH = -1;
+inline constexpr int32_t CALL_FAILED = -2;
+
+class Callable {
+public:
+    virtual ~Callable() = default;
+
+    // The cost of converting the `count` arguments from `first` on (0 is
+    // exact, each base-class step adds 1), or NO_MATCH.
+    virtual int32_t match(lua_State* L, const Binding& binding, int32_t first, int32_t count) const = 0;
+
+    // The number of results pushed, CALL_NO_MATCH or CALL_FAILED. `name` names
+    // the callable in error texts.
+    virtual int32_t invoke(lua_State* L, int32_t first, int32_t count, Binding& binding,
+                           const std::string& name) const = 0;
+
+    // The Lua-side parameter list, such as "(Color, number)", for messages.
+    virtual std::string signature(const Binding& binding) const = 0;
+};
+
+} // namespace kv::bind

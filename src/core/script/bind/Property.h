@@ -1,0 +1,27 @@
+// Read/write properties of bound classes, reached through the __index and
+// __newindex metamethods of the class metatable.
+#pragma once
+
+#include "core/script/bind/Callable.h"
+
+#include <lua.hpp>
+#include <memory>
+#include <string>
+
+namespace kv::bind {
+
+struct PropertyRecord {
+    std::string name; // "Class.property", for messages
+    std::unique_ptr<Callable> getter;
+    std::unique_ptr<Callable> setter; // null for a read-only property
+};
+
+// __index of classes with properties. Upvalues: the methods table, the
+// properties table (name -> PropertyRecord light userdata), the Binding.
+int indexObject(lua_State* L);
+
+// __newindex of every class. Upvalues: the properties table, the Binding, the
+// ClassRecord.
+int newIndexObject(lua_State* L);
+
+} // namespace kv::bind

@@ -1,0 +1,186 @@
+#include "core/script/bind/Registrar.h"
+
+#include "core/script/bind/Binding.h"
+#include "core/script/bind/ObjectHeader.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace kv::bind::registrar {
+
+namespace {
+
+Binding& bindingOf(lua_State* L)
+{
+    Binding* binding = Binding::find(L);
+    if (!binding)
+        throw std::logic_error("the Lua state has no binding layer");
+    return *binding;
+}
+
+void setRawGlobal(lua_State* L, const char* name)
+{
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+}
+
+// Copies every entry of the table `fromRef` into the table `toRef`.
+void copyTable(lua_State* L, int fromRef, int toRef)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, toRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, fromRef);
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, -5);
+    }
+    lua_pop(L, 2);
+}
+
+// Classes with properties look keys up through indexObject; others index
+// their methods table directly, which is faster.
+void useIndexFunction(lua_State* L, Binding& binding, ClassRecord& record)
+{
+    if (record.hasProperties)
+        return;
+    record.hasProperties = true;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, record.metatableRef);
+    lua_pushliteral(L, "__index");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, record.methodsRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, record.propertiesRef);
+    lua_pushlightuserdata(L, &binding);
+    lua_pushcclosure(L, indexObject, 3);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+void setMethodsEntry(lua_State* L, ClassRecord& record, const char* name)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, record.methodsRef);
+    lua_pushstring(L, name);
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+}
+
+} // namespace
+
+ClassRecord& beginClass(lua_State* L, TypeId type, const char* name)
+{
+    Binding& binding = bindingOf(L);
+    if (binding.findClass(type))
+        throw std::logic_error(std::string("class bound twice: ") + name);
+    ClassRecord& record = binding.addClass(L, type, name);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, record.methodsRef);
+    setRawGlobal(L, name);
+    return record;
+}
+
+void addBase(lua_State* L, ClassRecord& record, TypeId base, void* (*upcast)(void*))
+{
+    Binding& binding = bindingOf(L);
+    const ClassRecord* baseRecord = binding.findClass(base);
+    if (!baseRecord)
+        throw std::logic_error(record.name + ": its base class is not bound yet");
+    if (record.hasMembers)
+        throw std::logic_error(record.name + ": base classes come before members");
+    record.bases.push_back(BaseLink{baseRecord, upcast});
+    copyTable(L, baseRecord->methodsRef, record.methodsRef);
+    copyTable(L, baseRecord->propertiesRef, record.propertiesRef);
+    if (baseRecord->hasProperties)
+        useIndexFunction(L, binding, record);
+}
+
+void addMethod(lua_State* L, ClassRecord& record, const char* name, std::unique_ptr<Callable> callable)
+{
+    Binding& binding = bindingOf(L);
+    record.hasMembers = true;
+    OverloadSet*& set = record.ownMethods[name];
+    if (set) {
+        set->add(std::move(callable));
+        return;
+    }
+    set = &binding.newOverloadSet(record.name + "." + name, 1);
+    set->add(std::move(callable));
+    set->pushFunction(L);
+    setMethodsEntry(L, record, name);
+}
+
+void addRawMethod(lua_State* L, ClassRecord& record, const char* name, lua_CFunction function)
+{
+    record.hasMembers = true;
+    lua_pushcfunction(L, function);
+    setMethodsEntry(L, record, name);
+}
+
+void addConstructor(lua_State* L, ClassRecord& record, std::unique_ptr<Callable> callable)
+{
+    Binding& binding = bindingOf(L);
+    if (record.constructors) {
+        record.constructors->add(std::move(callable));
+        return;
+    }
+    record.constructors = &binding.newOverloadSet(record.name, 2);
+    record.constructors->add(std::move(callable));
+    lua_rawgeti(L, LUA_REGISTRYINDEX, record.methodsRef);
+    lua_newtable(L);
+    lua_pushliteral(L, "__call");
+    record.constructors->pushFunction(L);
+    lua_rawset(L, -3);
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+}
+
+void addProperty(lua_State* L, ClassRecord& record, const char* name, std::unique_ptr<Callable> getter,
+                 std::unique_ptr<Callable> setter)
+{
+    Binding& binding = bindingOf(L);
+    record.hasMembers = true;
+    PropertyRecord& property = binding.newProperty(record.name + "." + name);
+    property.getter = std::move(getter);
+    property.setter = std::move(setter);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, record.propertiesRef);
+    lua_pushstring(L, name);
+    lua_pushlightuserdata(L, &property);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    useIndexFunction(L, binding, record);
+}
+
+void addConstant(lua_State* L, ClassRecord& record, const char* name, lua_Number value)
+{
+    lua_pushnumber(L, value);
+    setMethodsEntry(L, record, name);
+}
+
+void setHandles(ClassRecord& record, const HandlePolicy& policy)
+{
+    if (!policy.resolve || !policy.toHandle)
+        throw std::logic_error(record.name + ": a handle policy needs resolve and toHandle");
+    record.hasHandles = true;
+    record.handles = policy;
+}
+
+void addFunction(lua_State* L, const char* name, std::unique_ptr<Callable> callable)
+{
+    Binding& binding = bindingOf(L);
+    OverloadSet*& set = binding.globalFunction(name);
+    if (!set)
+        set = &binding.newOverloadSet(name, 1);
+    set->add(std::move(callable));
+    set->pushFunction(L);
+    setRawGlobal(L, name);
+}
+
+void setGlobalObject(lua_State* L, TypeId type, const char* name, void* object)
+{
+    const ClassRecord* record = bindingOf(L).findClass(type);
+    if (!record)
+        throw std::logic_error(std::string("global ") + name + ": its class is not bound");
+    pushReference(L, *record, object);
+    setRawGlobal(L, name);
+}
+
+} // namespace kv::bind::registrar

@@ -1,0 +1,96 @@
+#include "platform/window/FakeWindowSystem.h"
+
+namespace kv::platform {
+namespace {
+
+std::string describe(const WindowRect& rect)
+{
+    return std::to_string(rect.x) + "," + std::to_string(rect.y) + " " + std::to_string(rect.width) + "x" +
+           std::to_string(rect.height);
+}
+
+class FakeWindow final : public Window {
+public:
+    FakeWindow(std::vector<std::string>& calls, const WindowSpec& spec)
+        : calls_(calls), title_(spec.title), rect_(spec.rect), fullScreen_(spec.fullScreen)
+    {
+    }
+    ~FakeWindow() override { calls_.push_back("destroy"); }
+    FakeWindow(const FakeWindow&) = delete;
+    FakeWindow& operator=(const FakeWindow&) = delete;
+
+    void setTitle(const std::string& utf8) override
+    {
+        title_ = utf8;
+        calls_.push_back("title [" + utf8 + "]");
+    }
+    std::string title() const override { return title_; }
+    WindowRect rect() const override { return rect_; }
+    void place(const WindowRect& rect) override
+    {
+        rect_ = rect;
+        calls_.push_back("place " + describe(rect));
+    }
+    bool setFullScreen(bool fullScreen) override
+    {
+        fullScreen_ = fullScreen;
+        calls_.push_back(fullScreen ? "full-screen" : "windowed");
+        return true;
+    }
+    bool fullScreen() const override { return fullScreen_; }
+    void show() override
+    {
+        visible_ = true;
+        calls_.push_back("show");
+    }
+    void hide() override
+    {
+        visible_ = false;
+        calls_.push_back("hide");
+    }
+    bool visible() const override { return visible_; }
+    void minimize() override { calls_.push_back("minimize"); }
+    void restore() override { calls_.push_back("restore"); }
+    void setTopmost(bool topmost) override { calls_.push_back(topmost ? "topmost" : "not topmost"); }
+    void raise() override { calls_.push_back("raise"); }
+
+private:
+    std::vector<std::string>& calls_;
+    std::string title_;
+    WindowRect rect_;
+    bool fullScreen_;
+    bool visible_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<Window> FakeWindowSystem::createWindow(const WindowSpec& spec)
+{
+    calls.push_back("create [" + spec.title + "] " + describe(spec.rect) +
+                    (spec.fullScreen ? " full-screen" : " windowed") + (failCreation ? " failed" : ""));
+    if (failCreation)
+        return nullptr;
+    return std::make_unique<FakeWindow>(calls, spec);
+}
+
+bool FakeWindowSystem::pollEvent(WindowEvent& event)
+{
+    if (events_.empty())
+        return false;
+    event = events_.front();
+    events_.pop_front();
+    return true;
+}
+
+bool FakeWindowSystem::waitEvent(WindowEvent& event, int32_t timeoutMilliseconds)
+{
+    calls.push_back("wait " + std::to_string(timeoutMilliseconds));
+    return pollEvent(event);
+}
+
+void FakeWindowSystem::setCursorVisible(bool visible)
+{
+    calls.push_back(visible ? "cursor shown" : "cursor hidden");
+}
+
+} // namespace kv::platform

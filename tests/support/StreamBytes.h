@@ -1,0 +1,26 @@
+// Moving test bytes in and out of memory streams as strings.
+#pragma once
+
+#include "core/stream/MemoryStream.h"
+
+#include <string>
+
+namespace kv::test {
+
+// An owned stream holding `bytes`, positioned at 0.
+inline MemoryStream memoryStreamOf(const std::string& bytes, bool doubleOnGrow = false)
+{
+    MemoryStream stream(doubleOnGrow);
+    stream.write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    stream.setPosition(0);
+    return stream;
+}
+
+// The valid bytes of a stream, whatever its position.
+inline std::string contentsOf(MemoryStream& stream)
+{
+    const auto* const bytes = reinterpret_cast<const char*>(stream.data());
+    return bytes ? std::string(bytes, bytes + stream.size()) : std::string();
+}
+
+} // namespace kv::test
