@@ -5,6 +5,7 @@
 #include "platform/gfx/gl/SdlDisplays.h"
 #include "platform/gfx/gl/SdlGlContext.h"
 #include "platform/gfx/null/NullSystem.h"
+#include "platform/window/WindowSystem.h"
 
 #include "platform/gfx/gl/GlDevice.h"
 
@@ -176,6 +177,33 @@ TEST(GlWindowContextTest, ADeviceOnAnSdlWindowClearsAndPresents)
     for (int32_t i = 0; i < log->recordCount(); ++i) {
         EXPECT_NE(log->record(i).text.rfind("GL error", 0), 0u) << log->record(i).text;
     }
+}
+
+TEST(GlWindowContextTest, TheGameWindowTakesAContext)
+{
+    ScopedLogger log;
+    std::unique_ptr<WindowSystem> windows = openWindowSystem();
+    ASSERT_NE(windows, nullptr) << "No window system: " << log->lastText();
+    WindowSpec spec;
+    spec.title = "gfx window test";
+    spec.rect = {0, 0, 256, 128};
+    std::unique_ptr<Window> window = windows->createWindow(spec);
+    ASSERT_NE(window, nullptr) << log->lastText();
+    std::shared_ptr<GlContext> context = SdlGlContext::createForWindow(*window);
+    ASSERT_NE(context, nullptr) << log->lastText();
+    std::unique_ptr<GlSystem> system = GlSystem::create(context, sdlDisplays());
+    ASSERT_NE(system, nullptr) << log->lastText();
+    GfxPresentParameters parameters;
+    parameters.backBufferWidth = 256;
+    parameters.backBufferHeight = 128;
+    std::unique_ptr<GfxDevice> device;
+    ASSERT_EQ(system->createDevice(0, GFX_DEVICE_HAL, 0, parameters, &device), GFX_OK);
+    ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF102030, 1.0f, 0), GFX_OK);
+    EXPECT_EQ(device->present(nullptr), GFX_OK);
+    device.reset();
+    system.reset();
+    context.reset();
+    window.reset();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/gfx/gl/SdlGlContext.h"
 
 #include "core/log/Logger.h"
+#include "platform/window/SdlWindowHandle.h"
 
 #include <SDL.h>
 
@@ -37,6 +38,16 @@ std::unique_ptr<SdlGlContext> SdlGlContext::createForWindow(SDL_Window* window)
     }
     std::unique_ptr<SdlGlContext> result(new SdlGlContext());
     return result->attach(window, false) ? std::move(result) : nullptr;
+}
+
+std::unique_ptr<SdlGlContext> SdlGlContext::createForWindow(Window& window)
+{
+    SDL_Window* handle = nativeHandle(window);
+    if (!handle) {
+        logger().error("Can't create GL window context: %s", "the window has no SDL window");
+        return nullptr;
+    }
+    return createForWindow(handle);
 }
 
 std::unique_ptr<SdlGlContext> SdlGlContext::createWithWindow(const char* title, int32_t width, int32_t height)

@@ -11,11 +11,15 @@ struct SDL_Cursor;
 
 namespace kv::platform {
 
+class Window;
+
 class SdlGlContext final : public GlContext {
 public:
     // The window must have been created with SDL_WINDOW_OPENGL; it stays the
     // caller's. Null (with the reason logged) on failure.
     static std::unique_ptr<SdlGlContext> createForWindow(SDL_Window* window);
+    // The game's window from the window system (made with its openGL flag).
+    static std::unique_ptr<SdlGlContext> createForWindow(Window& window);
     // Creates a hidden window of its own, shown by the first present.
     static std::unique_ptr<SdlGlContext> createWithWindow(const char* title, int32_t width, int32_t height);
     ~SdlGlContext() override;
