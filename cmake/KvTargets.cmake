@@ -27,12 +27,11 @@ function(kv_subsystem_library name folder)
   target_link_libraries(${name} PUBLIC kv_options ${ARG_DEPS})
 endfunction()
 
-# kv_test_suite(<name> <folder> [EXCLUDE <subfolder>...] [LABELS ...] [ENVIRONMENT var=value...]
-# [DEPS ...]): one test executable per tests/ folder. EXCLUDE leaves out
-# subfolders that are suites of their own; LABELS mark its tests for ctest -L /
-# -LE; ENVIRONMENT adds variables to every test of the suite.
+# kv_test_suite(<name> <folder> [EXCLUDE <subfolder>...] [LABELS ...] [DEPS ...]):
+# one test executable per tests/ folder. EXCLUDE leaves out subfolders that are
+# suites of their own; LABELS mark its tests for ctest -L / -LE.
 function(kv_test_suite name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;EXCLUDE;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "/${folder}/${excluded}/")
@@ -47,6 +46,5 @@ function(kv_test_suite name folder)
   if(ARG_LABELS)
     set(labels LABELS "${ARG_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KV_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENVIRONMENT}" ${labels})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "KV_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${labels})
 endfunction()

@@ -5,7 +5,7 @@
 #include "platform/gfx/gl/SdlDisplays.h"
 #include "platform/gfx/gl/SdlGlContext.h"
 #include "platform/gfx/null/NullSystem.h"
-#include "platform/window/WindowSystem.h"
+#include "support/WindowSystemFixture.h"
 
 #include "platform/gfx/gl/GlDevice.h"
 
@@ -140,6 +140,8 @@ TEST_F(GlSystemTest, ResourcesMayOutliveTheirDevice)
 TEST(GlWindowContextTest, ADeviceOnAnSdlWindowClearsAndPresents)
 {
     // The offscreen video driver gives a window without a display.
+    ScopedEnvironment environment;
+    environment.set("SDL_VIDEODRIVER", "offscreen").set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
     ScopedLogger log;
     std::shared_ptr<GlContext> context = SdlGlContext::createWithWindow("gfx test", 320, 240);
     ASSERT_NE(context, nullptr) << "No SDL GL window: " << log->lastText();
@@ -179,15 +181,14 @@ TEST(GlWindowContextTest, ADeviceOnAnSdlWindowClearsAndPresents)
     }
 }
 
-TEST(GlWindowContextTest, TheGameWindowTakesAContext)
+using GlGameWindowTest = WindowSystemFixture;
+
+TEST_F(GlGameWindowTest, TheGameWindowTakesAContext)
 {
+    environment_.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
     ScopedLogger log;
-    std::unique_ptr<WindowSystem> windows = openWindowSystem();
-    ASSERT_NE(windows, nullptr) << "No window system: " << log->lastText();
-    WindowSpec spec;
-    spec.title = "gfx window test";
-    spec.rect = {0, 0, 256, 128};
-    std::unique_ptr<Window> window = windows->createWindow(spec);
+    open("offscreen");
+    std::unique_ptr<Window> window = makeWindow({0, 0, 256, 128}, false, true);
     ASSERT_NE(window, nullptr) << log->lastText();
     std::shared_ptr<GlContext> context = SdlGlContext::createForWindow(*window);
     ASSERT_NE(context, nullptr) << log->lastText();
@@ -203,7 +204,6 @@ TEST(GlWindowContextTest, TheGameWindowTakesAContext)
     device.reset();
     system.reset();
     context.reset();
-    window.reset();
 }
 
 } // namespace

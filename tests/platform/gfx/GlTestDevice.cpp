@@ -60,6 +60,7 @@ GfxPresentParameters GlDeviceTest::backBuffer(int32_t width, int32_t height, Gfx
 
 void GlDeviceTest::SetUp()
 {
+    environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
     makeDevice(backBuffer(WIDTH, HEIGHT, GFX_FORMAT_A8R8G8B8));
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/log/Logger.h"
 #include "platform/gfx/gl/GlSystem.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,8 @@ protected:
     void drawQuad(float x0, float y0, float x1, float y1, float z, uint32_t color);
     void drawVertices(const TestVertex* vertices, int32_t count, platform::GfxPrimitiveType type, int32_t primitives);
 
+    // Mesa's software rasterizer on two threads, whatever the machine has.
+    ScopedEnvironment environment;
     // Every GL error the device reports fails the test.
     ScopedLogger log;
     std::unique_ptr<platform::GlSystem> system;
