@@ -52,4 +52,8 @@ inline constexpr const char* GFX_ADAPTER_DESCRIPTION = "OpenGL display adapter";
 inline constexpr int GFX_GL_MAJOR_VERSION = 4;
 inline constexpr int GFX_GL_MINOR_VERSION = 5;
 
+// The GL driver, once loaded, stays for the whole process (no display
+// teardown, driver libraries pinned): reloading it per window costs time and
+// strands its allocations where leak checks cannot name them.
+
 } // namespace kv::platform

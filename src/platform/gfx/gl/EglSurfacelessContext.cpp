@@ -1,6 +1,7 @@
 #include "platform/gfx/gl/EglSurfacelessContext.h"
 
 #include "core/log/Logger.h"
+#include "platform/gfx/gl/GlDriverResidency.h"
 #include "platform/gfx/gl/GlApi.h"
 
 #include <EGL/egl.h>
@@ -66,6 +67,7 @@ std::unique_ptr<EglSurfacelessContext> EglSurfacelessContext::create()
         eglTerminate(display);
         return nullptr;
     }
+    glKeepDriverLoaded();
     std::unique_ptr<EglSurfacelessContext> result(new EglSurfacelessContext(display, context));
     if (!result->makeCurrent()) {
         logger().error("Can't create headless GL context: %s", "eglMakeCurrent failed");
@@ -79,9 +81,8 @@ EglSurfacelessContext::~EglSurfacelessContext()
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
     eglReleaseThread();
-    // The display is one per process and is not terminated: terminating it
-    // unloads the driver, which later contexts load again at a cost, and
-    // whose leftovers could then no longer be told apart from ours.
+    // The display is one per process and is not terminated: the driver stays
+    // for later contexts (see glKeepDriverLoaded).
 }
 
 bool EglSurfacelessContext::makeCurrent()

@@ -1,6 +1,7 @@
 #include "platform/gfx/gl/SdlGlContext.h"
 
 #include "core/log/Logger.h"
+#include "platform/gfx/gl/GlDriverResidency.h"
 #include "platform/window/SdlWindowHandle.h"
 
 #include <SDL.h>
@@ -13,13 +14,6 @@ bool SdlGlContext::prepareAttributes()
 {
     if ((SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return logger().error("Can't create GL window context: %s", SDL_GetError());
-    }
-    // Hold the GL library for the whole process: SDL unloads it with the
-    // last GL window otherwise, and the driver would be loaded again for the
-    // next one.
-    static const bool loaded = SDL_GL_LoadLibrary(nullptr) == 0;
-    if (!loaded) {
-        return logger().error("Can't load the GL library: %s", SDL_GetError());
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
@@ -73,6 +67,7 @@ bool SdlGlContext::attach(SDL_Window* window, bool ownsWindow)
     if (!context_) {
         return logger().error("Can't create GL 4.5 compatibility context: %s", SDL_GetError());
     }
+    glKeepDriverLoaded();
     return makeCurrent();
 }
 
