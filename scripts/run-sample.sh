@@ -5,7 +5,5 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-deps.sh"
 "$root/scripts/build.sh" release
-if [ -x "$root/scripts/build-sample.sh" ]; then
-  "$root/scripts/build-sample.sh" "$root/build-release" "$root/sample-data"
-fi
-exec "$root/build-release/src/game" "$@"
+"$root/scripts/build-sample.sh" "$root/build-release" "$root/sample-data"
+exec "$root/sample-data/game" "$@"

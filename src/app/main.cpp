@@ -1,22 +1,18 @@
-// The game's entry point. For now it fills the path table, writes its log
-// header to the user folder's log and exits; the full start-up builds on it.
-#include "core/log/Logger.h"
-#include "core/path/PathTable.h"
+// The game's entry point: the process-wide start values, the one application
+// object, the game, and the exit code.
+#include "core/app/BuildStamp.h"
+#include "core/app/GameCore.h"
+#include "core/util/Random.h"
+
+#include <memory>
 
 int main()
 {
-    kv::Logger log;
-    kv::installLogger(&log);
-
-    kv::PathTable paths;
-    if (paths.initialize() != kv::LAUNCH_GAME) {
-        kv::installLogger(nullptr);
-        return 1;
-    }
-    log.setFilePath(paths.get(kv::PATH_LOG_FILE));
-    log.enable();
-    log.systemInfo("Log started");
-
-    kv::installLogger(nullptr);
-    return 0;
+    kv::seedRandom(4357);
+    kv::GameEnvironment environment = kv::GameEnvironment::system();
+    environment.buildStamp = kv::buildStampFromCompiler(__DATE__, __TIME__);
+    auto core = std::make_unique<kv::GameCore>(std::move(environment));
+    const int32_t result = core->run();
+    core.reset();
+    return result;
 }

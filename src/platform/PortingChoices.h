@@ -42,6 +42,10 @@ inline constexpr uint32_t SYSTEM_CODE_PAGE = 1251;
 // Window events: SDL's own SIGINT/SIGTERM handlers are off, ours turn both into
 // the session's quit request; closing the one window never quits by itself.
 
+// The debugger output of the original platform has no counterpart here; texts
+// meant only for a developer (the JPEG library's messages) go to standard error.
+inline constexpr bool DEBUG_OUTPUT_TO_STDERR = true;
+
 // The graphics adapter describes itself with a neutral text: the renderer
 // estimates an adapter's class from vendor names and model numbers in its
 // description, which a GL renderer string would feed wrongly.

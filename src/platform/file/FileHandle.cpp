@@ -1,5 +1,7 @@
 #include "platform/file/FileHandle.h"
 
+#include "platform/file/OpenDescriptor.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,17 +24,9 @@ std::unique_ptr<FileHandle> FileHandle::open(const std::string& path, FileAccess
     case FileCreation::CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
     case FileCreation::TRUNCATE_EXISTING: flags |= O_TRUNC; break;
     }
-    int descriptor;
-    do {
-        descriptor = ::open(path.c_str(), flags, 0644);
-    } while (descriptor < 0 && errno == EINTR);
+    const int descriptor = openFileDescriptor(path, flags);
     if (descriptor < 0)
         return nullptr;
-    struct stat info {};
-    if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(descriptor);
-        return nullptr;
-    }
     return std::unique_ptr<FileHandle>(new FileHandle(descriptor, access != FileAccess::READ));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/file/FileMapping.h"
 
 #include "platform/PortingChoices.h"
+#include "platform/file/OpenDescriptor.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -12,18 +13,9 @@ namespace kv::platform {
 
 std::unique_ptr<FileMapping> FileMapping::open(const std::string& path, bool writable)
 {
-    int descriptor;
-    do {
-        descriptor = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    } while (descriptor < 0 && errno == EINTR);
+    const int descriptor = openFileDescriptor(path, writable ? O_RDWR : O_RDONLY);
     if (descriptor < 0)
         return nullptr;
-    struct stat info {};
-    if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(descriptor);
-        errno = EISDIR;
-        return nullptr;
-    }
     return std::unique_ptr<FileMapping>(new FileMapping(descriptor, writable));
 }
 

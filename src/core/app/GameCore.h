@@ -1,0 +1,143 @@
+// The one application object. It owns every core and manager of the engine
+// for the life of the process, keeps the process-wide state (game state,
+// flags, exit code, camera mode, pause) and runs start-up, the game and the
+// release. Every other part reaches a core through it: gameCore().
+#pragma once
+
+#include "core/app/DataManagerStandIn.h"
+#include "core/app/GameEnvironment.h"
+#include "core/app/GameState.h"
+#include "core/script/ScriptHost.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kv::platform {
+class InstanceLock;
+}
+
+namespace kv {
+
+class AnimationCore;
+class IniConfig;
+class InputCore;
+class Logger;
+class ObjectRepository;
+class PathTable;
+class PhysicsCore;
+class QuestLogic;
+class RenderCore;
+class ResourceDB;
+class SaveGame;
+class ScriptContext;
+class ScriptEngine;
+class SoundCore;
+class ThisMainLoop;
+class ThisMainWindow;
+class TimeCore;
+class TimerCore;
+class VideoCore;
+class XmlData;
+class StillFrameCore;
+class UnicodeInputBox;
+class ResourceScriptSources;
+class ScriptWorld;
+
+class GameCore final : public ScriptHost {
+public:
+    static constexpr const char* INSTANCE_NAME = "zp6 game instance";
+    static constexpr size_t CAMERA_MASK_CAPACITY = 127;
+
+    explicit GameCore(GameEnvironment environment);
+    ~GameCore() override;
+    GameCore(const GameCore&) = delete;
+    GameCore& operator=(const GameCore&) = delete;
+
+    // The whole life of the process; the process exit code.
+    int32_t run();
+    bool initSystem();
+    bool initEngine();
+    // The settings readers of every component, in their fixed order.
+    void readSettings();
+    // True while the stored state is below GAME_EXIT_ERROR.
+    bool setState(int32_t state);
+    void release();
+
+    // Pause because the window lost activation (state bit 0x4, game clock).
+    void pause(bool on);
+    void readDebugFlags();
+    void readLanguage();
+    // Path slot 4 from system.SF_ui_title; the user folder follows.
+    void setGameTitle();
+    // Ends the pump: 1 window closed, 2 a script quit.
+    void setExitCode(int32_t code) { exitCode = code; }
+
+    // ScriptHost
+    uint32_t debugFlags() const override { return debugFlags_; }
+    bool loadEnabled() const override;
+    void setLoadEnabled(bool enabled) override;
+    ScriptSourceProvider* scriptSources() override;
+
+    // Process-wide state.
+    uint32_t debugFlags_ = 0;
+    uint32_t stateFlags = 0;
+    int32_t exitCode = EXIT_RUNNING;
+    int32_t gameState = GAME_INIT;
+    int32_t cameraMode = CAMERA_OBSERVER;
+    std::string cameraMask = "auto";
+    int32_t launchMode = 0;
+    bool gamePaused = false;
+    std::array<float, 16> viewParameters{};
+
+    // The cores, in the order they are built.
+    GameEnvironment environment;
+    std::unique_ptr<PathTable> paths;
+    std::unique_ptr<Logger> log;
+    std::unique_ptr<ThisMainLoop> mainLoop;
+    std::unique_ptr<ThisMainWindow> mainWindow;
+    std::unique_ptr<ResourceDB> resources;
+    std::unique_ptr<ObjectRepository> objects;
+    std::unique_ptr<SaveGame> session;
+    std::unique_ptr<TimerCore> timers;
+    std::unique_ptr<TimeCore> clocks;
+    std::unique_ptr<DataManagerStandIn> sky;
+    std::unique_ptr<DataManagerStandIn> lightSets;
+    std::unique_ptr<ScriptContext> script;
+    std::unique_ptr<DataManagerStandIn> sceneActions;
+    std::unique_ptr<DataManagerStandIn> waypoints;
+    std::unique_ptr<DataManagerStandIn> questData;
+    std::unique_ptr<QuestLogic> quests;
+    std::unique_ptr<DataManagerStandIn> dialogs;
+    std::unique_ptr<InputCore> input;
+    std::unique_ptr<SoundCore> sound;
+    std::unique_ptr<VideoCore> video;
+    std::unique_ptr<RenderCore> render;
+    std::unique_ptr<AnimationCore> animation;
+    std::unique_ptr<PhysicsCore> physics;
+    std::unique_ptr<DataManagerStandIn> pathGrids;
+    std::unique_ptr<IniConfig> settings;
+    std::unique_ptr<XmlData> guideBook;
+    std::unique_ptr<StillFrameCore> stillFrames;
+    std::unique_ptr<UnicodeInputBox> textInput;
+    std::unique_ptr<ScriptWorld> world;
+
+    ScriptEngine& scriptEngine();
+    // The fixed simulation step's rate (game/min_simulation_fps, at least 1).
+    float minSimulationFps = 20.0f;
+
+private:
+    void logBuildHeader();
+    bool runGuarded(const char* stage, bool (GameCore::*operation)());
+    void releaseGuarded();
+
+    std::unique_ptr<platform::InstanceLock> instanceLock_;
+    std::unique_ptr<ResourceScriptSources> scriptSources_;
+};
+
+// The running application object. Installed by GameCore's constructor.
+GameCore& gameCore();
+bool gameCoreExists();
+
+} // namespace kv

@@ -1,0 +1,37 @@
+// What the application stands on: the clock, the window system, the registry,
+// the message box, where the executable and the user's folders are, and the
+// build stamp. The real process takes the system's; tests give fakes.
+#pragma once
+
+#include "core/path/PathTable.h"
+#include "platform/time/Clock.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kv::platform {
+class MessageBox;
+class Registry;
+class WindowSystem;
+} // namespace kv::platform
+
+namespace kv {
+
+struct GameEnvironment {
+    platform::Clock* clock = &platform::systemClock();
+    // Opens the desktop's window system; null when no display can be opened.
+    std::function<std::unique_ptr<platform::WindowSystem>()> openWindowSystem;
+    const platform::Registry* registry = nullptr;
+    platform::MessageBox* messageBox = nullptr;
+    PathStartup paths;
+    // Folder of the single-instance lock; empty for the system's default.
+    std::string instanceLockFolder;
+    // "Build from: [%s]": when the executable was built, as ctime writes it.
+    std::string buildStamp;
+
+    // The running process's own environment.
+    static GameEnvironment system();
+};
+
+} // namespace kv

@@ -1,0 +1,89 @@
+// The values the application object keeps about the process: its game state,
+// camera mode, state flags and debug switches.
+#pragma once
+
+#include <cstdint>
+
+namespace kv {
+
+enum GameState : int32_t {
+    GAME_INIT = 0,
+    GAME_INIT_RESOURCES = 1,
+    GAME_LOOP = 2,
+    GAME_LOADSF = 3,
+    GAME_LOADFLASH = 4,
+    GAME_LOADMODEL = 5,
+    GAME_LOADSCENE = 6,
+    GAME_LOADANIMATION = 7,
+    GAME_COMPILE = 8,
+    GAME_VALIDATE = 9,
+    GAME_VALIDATE_ANIMATION = 10,
+    GAME_COMPRESS_RESOURCE = 11,
+    GAME_DECOMPRESS_RESOURCE = 12,
+    GAME_EXIT = 13,
+    // The normal end of the game.
+    GAME_EXIT_ERROR = 14,
+    // Failure; once entered never left.
+    GAME_FAILED = 15,
+};
+
+enum GameCameraMode : int32_t {
+    CAMERA_OBSERVER = 0,
+    CAMERA_GAME = 1,
+    CAMERA_DIALOG = 2,
+    CAMERA_DIALOG_CURSOR = 3,
+    CAMERA_FIXED = 4,
+    CAMERA_MOVIE = 5,
+    CAMERA_STILLFRAME = 6,
+    CAMERA_EDITOR = 7,
+    CAMERA_EDITOR_FLY = 8,
+    CAMERA_2D = 9,
+    CAMERA_3D = 10,
+    CAMERA_GTA = 11,
+    CAMERA_PLAYER = 12,
+};
+
+// GameCore::stateFlags
+enum GameStateFlag : uint32_t {
+    STATE_ENGINE_STARTED = 0x2,
+    STATE_WINDOW_PAUSE = 0x4,
+    STATE_PLAYER_CAMERA = 0x10,
+    STATE_CAMERA_FOLLOWS_POINTER = 0x20,
+    STATE_CAMERA_POINTER_CONTROL = 0x40,
+    STATE_SILENT_RELEASE_REPORTS = 0x80000000,
+};
+
+// GameCore::debugFlags, read from the INI section "debug".
+enum GameDebugFlag : uint32_t {
+    DEBUG_RESOURCE_LOG = 0x1,
+    DEBUG_SCRIPT_CALL = 0x2,
+    DEBUG_QUEST_LOG = 0x4,
+    DEBUG_SCRIPT_MSG = 0x8,
+    DEBUG_CHARACTER_ANIMATOR_LOG = 0x10,
+    DEBUG_INPUT_LOG = 0x20,
+    DEBUG_TRIGGERS_LOG = 0x40,
+    DEBUG_CAMERA_LOG = 0x80,
+    DEBUG_ACTIONS_LOG = 0x100,
+    DEBUG_CONTROLLER_LOG = 0x200,
+    DEBUG_PHYSICS_LOG = 0x400,
+    DEBUG_SOUND_LOG = 0x800,
+    DEBUG_SCRIPT_DEBUG_MSG = 0x8000,
+    DEBUG_SCRIPT_LOG_MSG = 0x10000,
+    DEBUG_ANIMATION_EVENT = 0x100000,
+};
+
+// The exit codes of the process.
+enum ProcessExitCode : int32_t {
+    PROCESS_EXIT_GAME_ENDED = 0,
+    PROCESS_EXIT_SYSTEM_FAILED = 1,
+    PROCESS_EXIT_ENGINE_FAILED = 2,
+};
+
+// GameCore::exitCode while the pump runs.
+enum GameExitCode : int32_t {
+    EXIT_RUNNING = -1,
+    EXIT_WINDOW_CLOSED = 1,
+    EXIT_SCRIPT_QUIT = 2,
+};
+
+} // namespace kv

@@ -1,0 +1,36 @@
+#include "core/app/ScriptWorld.h"
+
+#include "core/app/GameCore.h"
+#include "core/app/ThisMainLoop.h"
+#include "core/log/Logger.h"
+#include "core/path/PathSlot.h"
+#include "core/path/PathTable.h"
+#include "core/script/bind/ClassBuilder.h"
+#include "core/script/bind/Module.h"
+
+namespace kv {
+
+void ScriptWorld::quitGame()
+{
+    logger().info("Called exit from script");
+    core_.setExitCode(EXIT_SCRIPT_QUIT);
+    core_.mainLoop->stopThread();
+    logger().systemInfo("Exit");
+    logger().flush(true);
+}
+
+std::string ScriptWorld::locales() const
+{
+    return core_.paths->get(PATH_LANGUAGE);
+}
+
+void ScriptWorld::registerScript(lua_State* L)
+{
+    bind::ClassBuilder<ScriptWorld>(L, "World")
+        .method("quitGame", &ScriptWorld::quitGame)
+        .method("locales", &ScriptWorld::locales)
+        .classof("World");
+    bind::Module(L).global("world", *this);
+}
+
+} // namespace kv

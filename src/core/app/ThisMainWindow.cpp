@@ -1,0 +1,245 @@
+#include "core/app/ThisMainWindow.h"
+
+#include "core/app/GameCore.h"
+#include "core/app/ThisMainLoop.h"
+#include "core/log/Logger.h"
+#include "core/script/ScriptEngine.h"
+#include "core/script/ScriptEvent.h"
+#include "core/time/TimeCore.h"
+#include "input/InputCore.h"
+#include "render/VideoCore.h"
+#include "ui/StillFrameCore.h"
+
+#include <cstdlib>
+
+namespace kv {
+namespace {
+
+// The modifier bits of the input device's state, from the window's keys,
+// until the input devices report them.
+uint32_t inputModifiers(uint32_t windowModifiers)
+{
+    uint32_t bits = 0;
+    if (windowModifiers & (platform::WINDOW_MODIFIER_LEFT_ALT | platform::WINDOW_MODIFIER_RIGHT_ALT))
+        bits |= INPUT_MODIFIER_ALT;
+    if (windowModifiers & (platform::WINDOW_MODIFIER_LEFT_CTRL | platform::WINDOW_MODIFIER_RIGHT_CTRL |
+                           platform::WINDOW_MODIFIER_LEFT_SHIFT | platform::WINDOW_MODIFIER_RIGHT_SHIFT |
+                           platform::WINDOW_MODIFIER_LEFT_GUI | platform::WINDOW_MODIFIER_RIGHT_GUI))
+        bits |= INPUT_MODIFIER_OTHERS;
+    return bits;
+}
+
+int32_t engineKey(int32_t windowKey)
+{
+    return windowKey == platform::WINDOW_KEY_RETURN ? ENGINE_KEY_RETURN : -1;
+}
+
+} // namespace
+
+ThisMainWindow::ThisMainWindow(GameCore& core) : core_(core)
+{
+}
+
+ThisMainWindow::~ThisMainWindow()
+{
+    window_.reset();
+    system_.reset();
+}
+
+bool ThisMainWindow::create()
+{
+    if (window_)
+        return true;
+    if (!system_ && core_.environment.openWindowSystem)
+        system_ = core_.environment.openWindowSystem();
+    if (!system_) {
+        destroy();
+        return logger().error("Window Creation Error.");
+    }
+    platform::WindowSpec spec;
+    spec.title = CREATION_TITLE;
+    spec.rect = computeRect();
+    spec.fullScreen = fullScreen_;
+    window_ = system_->createWindow(spec);
+    if (!window_) {
+        destroy();
+        return logger().error("Window Creation Error.");
+    }
+    system_->setCursorVisible(true);
+    window_->show();
+    reposition();
+    return true;
+}
+
+bool ThisMainWindow::open()
+{
+    fullScreen_ = core_.video->currentMode().windowMode == 0;
+    // The script variables name the Close item and the title once they exist.
+    setCloseText("Exit");
+    setTitle("Game");
+    return true;
+}
+
+bool ThisMainWindow::destroy()
+{
+    if (window_)
+        window_->setTitle("");
+    if (fullScreen_ && system_)
+        system_->setCursorVisible(true);
+    window_.reset();
+    return true;
+}
+
+platform::WindowRect ThisMainWindow::computeRect()
+{
+    VideoMode& mode = core_.video->currentMode();
+    if (fullScreen_)
+        return {0, 0, mode.width, mode.height};
+    const platform::ScreenSize screen = system_ ? system_->screenSize() : platform::ScreenSize{mode.width, mode.height};
+    if (mode.width > screen.width || mode.height > screen.height) {
+        logger().error("This block is started when we set the window size larger than the monitor resolution.");
+        mode.width = screen.width;
+        mode.height = screen.height;
+        return {0, 0, screen.width, screen.height};
+    }
+    return {std::abs((screen.width - mode.width) / 2), std::abs((screen.height - mode.height) / 2), mode.width,
+            mode.height};
+}
+
+void ThisMainWindow::reposition()
+{
+    if (fullScreen_ || !window_)
+        return;
+    computeRect();
+    window_->setTopmost(true);
+    window_->show();
+}
+
+void ThisMainWindow::setTitle(const std::string& title)
+{
+    title_ = title;
+    if (window_)
+        window_->setTitle(title);
+}
+
+bool ThisMainWindow::pumpEvents()
+{
+    if (!system_)
+        return false;
+    platform::WindowEvent event;
+    if (!system_->pollEvent(event))
+        return false;
+    handle(event);
+    return true;
+}
+
+void ThisMainWindow::handle(const platform::WindowEvent& event)
+{
+    using platform::WindowEventType;
+    switch (event.type) {
+    case WindowEventType::ACTIVATED:
+    case WindowEventType::SHOWN: activate(true); break;
+    case WindowEventType::DEACTIVATED:
+    case WindowEventType::HIDDEN: activate(false); break;
+    case WindowEventType::CLOSE_REQUESTED: closeButton(); break;
+    case WindowEventType::QUIT_REQUESTED: quitRequested(); break;
+    case WindowEventType::MINIMIZED: minimize(); break;
+    case WindowEventType::RESTORED: restore(); break;
+    case WindowEventType::TEXT_INPUT:
+        for (int32_t i = 0; i < event.textLength && i < platform::WindowEvent::TEXT_CAPACITY; ++i)
+            core_.textInput->onChar(event.text[i]);
+        break;
+    case WindowEventType::DISPLAY_CHANGED: reposition(); break;
+    case WindowEventType::KEY_DOWN: keyEvent(event, true); break;
+    case WindowEventType::KEY_UP: keyEvent(event, false); break;
+    }
+}
+
+void ThisMainWindow::activate(bool active)
+{
+    if (!fullScreen_ && window_)
+        window_->setTopmost(active);
+    core_.input->updatePointerFromSystemCursor();
+    active_ = active;
+    if (fullScreen_)
+        return;
+    core_.pause(!active_);
+    callWindowScript("game_window_ncactivate", active_ ? "true" : "false");
+}
+
+void ThisMainWindow::closeButton()
+{
+    // The game decides whether to quit: the script event asks it.
+    active_ = true;
+    core_.gamePaused = false;
+    logger().scriptInfo("Pause [%s]", "OFF");
+    if (core_.stateFlags & STATE_WINDOW_PAUSE) {
+        core_.stateFlags &= ~uint32_t{STATE_WINDOW_PAUSE};
+        core_.clocks->game.paused = false;
+    }
+    callWindowScript("game_window_ncactivate", "true");
+    ScriptEvent event("game_close_window");
+    core_.scriptEngine().postEvent("Windows message close", event);
+}
+
+void ThisMainWindow::quitRequested()
+{
+    logger().info("Called exit from task manager (Ctrl+Alt+Del)");
+    ScriptEvent event("close_game_through_the_tack_manager");
+    core_.scriptEngine().postEvent("Windows message close", event);
+    window_.reset();
+    core_.setExitCode(EXIT_WINDOW_CLOSED);
+    core_.mainLoop->stopThread();
+    logger().systemInfo("Exit");
+    logger().flush(true);
+}
+
+void ThisMainWindow::minimize()
+{
+    if (fullScreen_)
+        return;
+    minimized_ = true;
+    active_ = false;
+    core_.pause(true);
+    callWindowScript("game_window_ncactivate", "false");
+}
+
+void ThisMainWindow::restore()
+{
+    active_ = true;
+    if (fullScreen_)
+        return;
+    minimized_ = false;
+    core_.pause(false);
+    callWindowScript("game_window_ncactivate", "true");
+}
+
+void ThisMainWindow::keyEvent(const platform::WindowEvent& event, bool pressed)
+{
+    core_.input->setModifierState(inputModifiers(event.modifiers));
+    if (event.repeat)
+        return;
+    const int32_t key = engineKey(event.key);
+    if (key >= 0)
+        dispatchKey(key, pressed);
+}
+
+bool ThisMainWindow::dispatchKey(int32_t key, bool pressed)
+{
+    if (core_.textInput->onKey(key, pressed))
+        return true;
+    const uint32_t modifiers = core_.input->modifierState();
+    if ((modifiers & INPUT_MODIFIER_ALT) != 0 && (modifiers & INPUT_MODIFIER_OTHERS) == 0 && key == ENGINE_KEY_RETURN &&
+        pressed) {
+        callWindowScript("game_window_alt_enter", nullptr);
+        return true;
+    }
+    return core_.stillFrames->onKey(key, pressed);
+}
+
+void ThisMainWindow::callWindowScript(const char* function, const char* argument)
+{
+    core_.scriptEngine().run(function, argument);
+}
+
+} // namespace kv

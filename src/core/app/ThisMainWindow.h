@@ -1,0 +1,73 @@
+// The game's one top-level window: created, titled and placed from the video
+// mode, it turns the desktop's events into game pauses, script calls and
+// script events, hands typed characters to the text input box, and routes
+// Alt+Enter to the scripts.
+#pragma once
+
+#include "platform/window/WindowEvent.h"
+#include "platform/window/WindowSystem.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kv {
+
+class GameCore;
+
+class ThisMainWindow {
+public:
+    static constexpr const char* CREATION_TITLE = "Loading...";
+
+    explicit ThisMainWindow(GameCore& core);
+    ~ThisMainWindow();
+    ThisMainWindow(const ThisMainWindow&) = delete;
+    ThisMainWindow& operator=(const ThisMainWindow&) = delete;
+
+    bool create();
+    // Takes the full-screen form from the video mode, the Close text and the
+    // title from the script variables; always true.
+    bool open();
+    bool destroy();
+    // Windowed: keeps the window on top and shown where it is.
+    void reposition();
+    platform::WindowRect computeRect();
+    void setTitle(const std::string& title);
+    void setCloseText(const std::string& text) { closeText_ = text; }
+
+    // Answers every waiting event; true when there was at least one.
+    bool pumpEvents();
+    void handle(const platform::WindowEvent& event);
+    // The engine's key routing: the text input box, Alt+Enter, the 2D layer.
+    bool dispatchKey(int32_t key, bool pressed);
+
+    bool exists() const { return window_ != nullptr; }
+    bool active() const { return active_; }
+    bool fullScreen() const { return fullScreen_; }
+    void setFullScreen(bool fullScreen) { fullScreen_ = fullScreen; }
+    bool minimized() const { return minimized_; }
+    const std::string& title() const { return title_; }
+    const std::string& closeText() const { return closeText_; }
+    platform::Window* window() { return window_.get(); }
+    platform::WindowSystem* windowSystem() { return system_.get(); }
+
+private:
+    void activate(bool active);
+    void closeButton();
+    void quitRequested();
+    void minimize();
+    void restore();
+    void keyEvent(const platform::WindowEvent& event, bool pressed);
+    void callWindowScript(const char* function, const char* argument);
+
+    GameCore& core_;
+    std::unique_ptr<platform::WindowSystem> system_;
+    std::unique_ptr<platform::Window> window_;
+    bool active_ = true;
+    bool fullScreen_ = false;
+    bool minimized_ = false;
+    std::string title_;
+    std::string closeText_;
+};
+
+} // namespace kv

@@ -1,0 +1,61 @@
+#include "core/script/ScriptWorldEventSlots.h"
+
+#include "core/log/Logger.h"
+
+#include <algorithm>
+
+namespace kv {
+
+int32_t ScriptWorldEventSlots::write(DataStream& stream) const
+{
+    int32_t total = 0;
+    for (const std::string& slot : slots_) {
+        const auto length = static_cast<uint16_t>(std::min<size_t>(slot.size(), UINT16_MAX));
+        const int32_t lengthWritten = stream.writeValue(length);
+        if (lengthWritten < 0)
+            return lengthWritten;
+        total += lengthWritten;
+        if (length == 0)
+            continue;
+        const int32_t nameWritten = stream.write(slot.data(), length);
+        if (nameWritten < 0)
+            return nameWritten;
+        total += nameWritten;
+    }
+    return total;
+}
+
+int32_t ScriptWorldEventSlots::read(DataStream& stream)
+{
+    for (std::string& slot : slots_)
+        slot.clear();
+    int32_t total = 0;
+    for (std::string& slot : slots_) {
+        uint16_t length = 0;
+        const int32_t lengthRead = stream.readValue(length);
+        if (lengthRead < 0)
+            return lengthRead;
+        if (lengthRead != static_cast<int32_t>(sizeof length)) {
+            logger().error("World event slot cut short");
+            return -1;
+        }
+        total += lengthRead;
+        if (length == 0)
+            continue;
+        slot.assign(length, '\0');
+        const int32_t nameRead = stream.read(slot.data(), length);
+        if (nameRead < 0) {
+            slot.clear();
+            return nameRead;
+        }
+        if (nameRead != length) {
+            slot.clear();
+            logger().error("World event slot name cut short (%i of %i bytes)", nameRead, static_cast<int>(length));
+            return -1;
+        }
+        total += nameRead;
+    }
+    return total;
+}
+
+} // namespace kv

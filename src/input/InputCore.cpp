@@ -1,0 +1,25 @@
+#include "input/InputCore.h"
+
+#include "core/debug/StandInTrace.h"
+
+namespace kv {
+
+void InputCore::update(const CurrentTime&)
+{
+    traceStandIn("input");
+}
+
+int32_t InputCore::write(DataStream&) const
+{
+    return 0;
+}
+
+int32_t InputCore::read(DataStream&)
+{
+    return 0;
+}
+
+void readThirdPersonCameraSettings(IniConfig&) { traceStandIn("settings: third-person camera"); }
+void readDefaultKeyMap(IniConfig&) { traceStandIn("settings: default key map"); }
+
+} // namespace kv

@@ -1,0 +1,42 @@
+// Stand-in until the input subsystem is built: an input core with no devices
+// and no buttons bound, and the settings readers of the input parts.
+#pragma once
+
+#include <cstdint>
+
+namespace kv {
+
+class CurrentTime;
+class DataStream;
+class IniConfig;
+
+// Modifier bits of the input device's state.
+inline constexpr uint32_t INPUT_MODIFIER_ALT = 0x12;
+inline constexpr uint32_t INPUT_MODIFIER_OTHERS = 0x6c;
+// Engine key code of RETURN.
+inline constexpr int32_t ENGINE_KEY_RETURN = 133;
+
+class InputCore {
+public:
+    bool Initialize() { return true; }
+    void update(const CurrentTime& time);
+    int32_t write(DataStream& out) const;
+    int32_t read(DataStream& in);
+    void release() {}
+
+    // Reads the system cursor into the virtual pointer.
+    void updatePointerFromSystemCursor() {}
+    // The device's modifier state (INPUT_MODIFIER_*); set by the window layer
+    // until the input devices exist.
+    uint32_t modifierState() const { return modifiers_; }
+    void setModifierState(uint32_t modifiers) { modifiers_ = modifiers; }
+    bool locked() const { return false; }
+
+private:
+    uint32_t modifiers_ = 0;
+};
+
+void readThirdPersonCameraSettings(IniConfig& settings); // camera
+void readDefaultKeyMap(IniConfig& settings);             // setup-defaults
+
+} // namespace kv

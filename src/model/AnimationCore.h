@@ -1,0 +1,22 @@
+// Stand-in until the model subsystem is built: an animation core without
+// animation data, and the settings readers of the model parts.
+#pragma once
+
+namespace kv {
+
+class IniConfig;
+
+class AnimationCore {
+public:
+    bool initialize() { return true; }
+    // Marks every animation unloaded, deletes the entries and releases the
+    // other animation data.
+    void releaseAll() {}
+};
+
+void readModelSettings(IniConfig& settings);             // debug, render_ffp, render
+void readAnimationDebugSettings(IniConfig& settings);    // debug
+void readActionSettings(IniConfig& settings);            // action
+void readInstancingSettings(IniConfig& settings);        // render
+
+} // namespace kv

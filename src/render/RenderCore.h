@@ -1,0 +1,29 @@
+// Stand-in until the renderer is built: a render core with nothing to draw.
+// Its calls succeed, so start-up and the frame run their whole order.
+#pragma once
+
+namespace kv {
+
+class CurrentTime;
+class IniConfig;
+
+class RenderCore {
+public:
+    bool initialize() { return true; }
+    bool allocate_device() { return true; }
+    bool renderSplash() { return true; }
+    void updateResources(const CurrentTime& time);
+    void renderFrame();
+    // Re-allocates the model data after a saved game was read.
+    bool allocateModelData() { return true; }
+    void deallocateRenderData() {}
+    void release() {}
+
+    // Progress rate, shadows and high-dynamic-range settings (section render).
+    static void readSettings(IniConfig& settings);
+};
+
+// Texture debug name and cache settings (sections debug, render).
+void readTextureSettings(IniConfig& settings);
+
+} // namespace kv

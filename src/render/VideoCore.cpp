@@ -1,0 +1,12 @@
+#include "render/VideoCore.h"
+
+#include "core/debug/StandInTrace.h"
+
+namespace kv {
+
+void VideoCore::endScene()
+{
+    traceStandIn("present");
+}
+
+} // namespace kv

@@ -1,0 +1,35 @@
+// Stand-in until sound is built: a sound core without a device. Its engine
+// lock is already the real one (the render pass, the loaders and the sound
+// thread take it).
+#pragma once
+
+#include "core/thread/SpinLock.h"
+
+namespace kv {
+
+class CurrentTime;
+class IniConfig;
+
+class SoundCore {
+public:
+    SoundCore() : engineLock_(1) {}
+    // Starts the sound thread; without a device it fails, which start-up only logs.
+    bool initialize() { return initializeResult_; }
+    void update(const CurrentTime& time);
+    // Deletes every sound and releases the device.
+    void release() {}
+    SpinLock& engineLock() { return engineLock_; }
+
+    // Tests make start-up meet a machine without sound.
+    void setInitializeResult(bool result) { initializeResult_ = result; }
+
+private:
+    SpinLock engineLock_;
+    bool initializeResult_ = true;
+};
+
+void readSoundDebugSettings(IniConfig& settings); // debug, sound
+void readMovieSettings(IniConfig& settings);      // movie
+void readSoundSettings(IniConfig& settings);      // sound, setup-defaults
+
+} // namespace kv

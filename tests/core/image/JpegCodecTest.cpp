@@ -1,0 +1,250 @@
+#include "core/image/ImageBuffer.h"
+#include "core/image/ImageFile.h"
+#include "core/image/JpegCodec.h"
+#include "core/log/Logger.h"
+#include "core/stream/MemoryStream.h"
+#include "support/AllocationFailure.h"
+#include "support/FailingStream.h"
+#include "support/ImageSamples.h"
+#include "support/StreamBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kv {
+namespace {
+
+using test::Bytes;
+using test::dataOf;
+using test::imageOf;
+using test::meanDifference;
+using test::patternPixels;
+using test::pixelsOf;
+
+constexpr int32_t W = 64;
+constexpr int32_t H = 48;
+
+// The JPEG the engine writes of a pattern picture.
+std::string engineJpeg(int32_t width = W, int32_t height = H, int32_t bytesPerPixel = 3,
+                       int32_t quality = SAVE_SCREENSHOT_QUALITY)
+{
+    const ImageBuffer image = imageOf(width, height, bytesPerPixel, patternPixels(width, height, bytesPerPixel));
+    MemoryStream stream;
+    EXPECT_GT(encodeJpeg(image, stream, quality), 0);
+    return test::contentsOf(stream);
+}
+
+// Drops every fourth byte: the colour of a 4-byte pixel block.
+Bytes colourOf(const Bytes& pixels)
+{
+    Bytes colour;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (i % 4 != 3)
+            colour.push_back(pixels[i]);
+    }
+    return colour;
+}
+
+TEST(JpegCodec, ScreenshotIsACompleteJpegThatDecodesBack)
+{
+    for (const int32_t bytesPerPixel : {3, 4}) {
+        SCOPED_TRACE(bytesPerPixel);
+        const ImageBuffer image = imageOf(W, H, bytesPerPixel, patternPixels(W, H, bytesPerPixel));
+        MemoryStream stream;
+        const int32_t written = encodeJpeg(image, stream, SAVE_SCREENSHOT_QUALITY);
+        const std::string file = test::contentsOf(stream);
+        ASSERT_EQ(written, static_cast<int32_t>(file.size()));
+        ASSERT_GT(file.size(), 4u);
+        EXPECT_EQ(static_cast<uint8_t>(file[0]), 0xFF);
+        EXPECT_EQ(static_cast<uint8_t>(file[1]), 0xD8);
+        EXPECT_EQ(static_cast<uint8_t>(file[file.size() - 2]), 0xFF);
+        EXPECT_EQ(static_cast<uint8_t>(file[file.size() - 1]), 0xD9);
+
+        ImageBuffer back;
+        ASSERT_TRUE(decodeImage(dataOf(file), file.size(), back, false));
+        EXPECT_EQ(back.width(), W);
+        EXPECT_EQ(back.height(), H);
+        EXPECT_EQ(back.bytesPerPixel(), 3);
+        const Bytes original = pixelsOf(image);
+        EXPECT_LT(meanDifference(pixelsOf(back), bytesPerPixel == 4 ? colourOf(original) : original), 3.0);
+    }
+}
+
+TEST(JpegCodec, WithAlphaEveryPixelGetsOpaqueAlpha)
+{
+    const std::string file = engineJpeg();
+    ImageBuffer image;
+    ASSERT_TRUE(decompressJpeg(image, dataOf(file), file.size(), true));
+    EXPECT_EQ(image.bytesPerPixel(), 4);
+    EXPECT_TRUE(image.hasAlpha());
+    const Bytes pixels = pixelsOf(image);
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        ASSERT_EQ(pixels[i], 255) << "pixel " << i / 4;
+    EXPECT_LT(meanDifference(colourOf(pixels), patternPixels(W, H, 3)), 3.0);
+}
+
+TEST(JpegCodec, HigherQualityKeepsMoreDetail)
+{
+    const std::string low = engineJpeg(W, H, 3, 10);
+    const std::string high = engineJpeg(W, H, 3, 95);
+    EXPECT_LT(low.size(), high.size());
+    ImageBuffer lowImage;
+    ImageBuffer highImage;
+    ASSERT_TRUE(decompressJpeg(lowImage, dataOf(low), low.size(), false));
+    ASSERT_TRUE(decompressJpeg(highImage, dataOf(high), high.size(), false));
+    const Bytes original = patternPixels(W, H, 3);
+    EXPECT_LT(meanDifference(pixelsOf(highImage), original), meanDifference(pixelsOf(lowImage), original));
+}
+
+TEST(JpegCodec, OnePixelImageAndAGrowingWorkBufferGiveTheSameFiles)
+{
+    const ImageBuffer dot = imageOf(1, 1, 3, {10, 200, 30});
+    JpegBlock block;
+    ASSERT_TRUE(compressJpeg(dot, 60, block));
+    ImageBuffer back;
+    ASSERT_TRUE(decompressJpeg(back, block.bytes.get(), block.size, false));
+    EXPECT_EQ(back.width(), 1);
+
+    const ImageBuffer image = imageOf(W, H, 3, patternPixels(W, H, 3));
+    JpegBlock roomy;
+    JpegBlock tight;
+    ASSERT_TRUE(compressJpeg(image, 60, roomy));
+    ASSERT_TRUE(compressJpeg(image, 60, tight, 16));
+    ASSERT_EQ(tight.size, roomy.size);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(tight.bytes.get()), tight.size),
+              std::string(reinterpret_cast<const char*>(roomy.bytes.get()), roomy.size));
+}
+
+TEST(JpegCodec, FailedGrowthFailsTheWriteWithoutLeaking)
+{
+    ScopedLogger log;
+    const ImageBuffer image = imageOf(W, H, 3, patternPixels(W, H, 3));
+    JpegBlock block;
+    {
+        // The first allocation is the 16-byte work buffer, the second its growth.
+        test::AllocationFailure failure(1, 1);
+        EXPECT_FALSE(compressJpeg(image, 60, block, 16));
+    }
+    EXPECT_EQ(log->lastText(), "Can't compress a JPEG of 64x48 pixels");
+    EXPECT_EQ(block.bytes, nullptr);
+}
+
+TEST(JpegCodec, WriterRefusesWhatItCannotWriteAndReportsShortWrites)
+{
+    ScopedLogger log;
+    MemoryStream stream;
+    ImageBuffer mask = imageOf(2, 2, 3, patternPixels(2, 2, 3));
+    ASSERT_TRUE(mask.setAlphaChannel(true, true, 0));
+    EXPECT_LT(encodeJpeg(mask, stream, 60), 0);
+    EXPECT_EQ(log->lastText(), "Can't write a JPEG of 2x2 pixels of 1 bytes");
+    EXPECT_LT(encodeJpeg(ImageBuffer(), stream, 60), 0);
+    EXPECT_EQ(stream.size(), 0);
+
+    const ImageBuffer image = imageOf(W, H, 3, patternPixels(W, H, 3));
+    test::FailingStream failing(0, 5);
+    EXPECT_LT(encodeJpeg(image, failing, 60), 0);
+    EXPECT_EQ(log->lastText().rfind("Can't write JPEG image (5 of ", 0), 0u) << log->lastText();
+}
+
+TEST(JpegCodec, PackedImagesAreExpandedBeforeCompressing)
+{
+    const Bytes colour(W * H * 3, 0x40);
+    const Bytes packets = test::rlePackets(colour, 3);
+    ImageBuffer packed;
+    ASSERT_TRUE(packed.setLayout(W, H, 3, IMAGE_RLE, static_cast<int32_t>(packets.size()),
+                                 static_cast<int32_t>(packets.size())));
+    std::copy(packets.begin(), packets.end(), packed.pixels());
+    MemoryStream stream;
+    ASSERT_GT(encodeJpeg(packed, stream, 90), 0);
+    const std::string file = test::contentsOf(stream);
+    ImageBuffer back;
+    ASSERT_TRUE(decompressJpeg(back, dataOf(file), file.size(), false));
+    EXPECT_LE(meanDifference(pixelsOf(back), colour), 1.0);
+}
+
+TEST(JpegCodec, GreyAndProgressiveFilesDecode)
+{
+    const Bytes grey = patternPixels(W, H, 1);
+    const std::string greyFile = test::jpegFile(W, H, 1, grey, false);
+    ImageBuffer image;
+    ASSERT_TRUE(decompressJpeg(image, dataOf(greyFile), greyFile.size(), false));
+    Bytes expected;
+    for (const uint8_t value : grey)
+        expected.insert(expected.end(), {value, value, value});
+    EXPECT_LT(meanDifference(pixelsOf(image), expected), 3.0);
+
+    const Bytes rgb = patternPixels(W, H, 3);
+    const std::string progressive = test::jpegFile(W, H, 3, rgb, true);
+    ASSERT_TRUE(decompressJpeg(image, dataOf(progressive), progressive.size(), false));
+    Bytes bgr = rgb;
+    for (size_t i = 0; i < bgr.size(); i += 3)
+        std::swap(bgr[i], bgr[i + 2]);
+    EXPECT_LT(meanDifference(pixelsOf(image), bgr), 3.0);
+}
+
+// Big-endian u16 at `offset` set to `value`.
+std::string withU16(std::string file, size_t offset, uint16_t value)
+{
+    file[offset] = static_cast<char>(value >> 8);
+    file[offset + 1] = static_cast<char>(value & 0xFF);
+    return file;
+}
+
+struct MalformedCase {
+    const char* what;
+    std::string file;
+    bool logged; // only a picture too large for the engine is logged
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+std::vector<MalformedCase> malformedCases()
+{
+    const std::string good = engineJpeg();
+    const size_t frame = good.find("\xFF\xC0");
+    const size_t scan = good.find("\xFF\xDA");
+    // Without its tables' bytes the quantisation table is never defined.
+    const std::string noTables = withU16(good, good.find("\xFF\xDB") + 2, 2);
+    std::string hugeMarker = good;
+    hugeMarker[4] = hugeMarker[5] = static_cast<char>(0xFF);
+    std::string badTables = good;
+    for (size_t i = good.find("\xFF\xC4") + 4; i < good.find("\xFF\xC4") + 24; ++i)
+        badTables[i] = static_cast<char>(0xFF);
+    return {
+        {"empty", "", false},
+        {"one byte", "\xFF", false},
+        {"start marker only", "\xFF\xD8", false},
+        {"not a JPEG", "GIF89a and more bytes than a header", false},
+        {"cut after the header", good.substr(0, scan + 2), false},
+        {"cut in the middle", good.substr(0, good.size() / 2), false},
+        {"cut before the end marker", good.substr(0, good.size() - 2), false},
+        {"quantisation table empty", noTables, false},
+        {"marker length past the end", hugeMarker, false},
+        {"Huffman tables garbled", badTables, false},
+        {"zero height", withU16(good, frame + 5, 0), false},
+        {"hostile size", withU16(withU16(good, frame + 5, 60000), frame + 7, 60000), true},
+        {"CMYK", test::jpegFile(8, 8, 4, Bytes(8 * 8 * 4, 0x80), false), false},
+    };
+}
+
+class JpegMalformed : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(JpegMalformed, IsRefusedWithoutReadingPastTheBlock)
+{
+    const MalformedCase& c = GetParam();
+    ScopedLogger log;
+    // An exact-size heap copy, so that the sanitizers catch any read past it.
+    const Bytes copy(c.file.begin(), c.file.end());
+    ImageBuffer image;
+    EXPECT_FALSE(decompressJpeg(image, copy.data(), copy.size(), false));
+    EXPECT_EQ(log->recordCount() > 0, c.logged) << log->lastText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JpegMalformed, ::testing::ValuesIn(malformedCases()));
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,82 @@
+// An application object on fakes: a fake clock, a fake window system whose
+// events the test queues before start-up, a fake registry and message box,
+// and a game folder whose scripts the test writes.
+#pragma once
+
+#include "core/app/GameCore.h"
+#include "core/log/Logger.h"
+#include "platform/registry/FakeRegistry.h"
+#include "platform/window/FakeWindowSystem.h"
+#include "platform/window/MessageBox.h"
+#include "support/GameFolder.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kv::test {
+
+struct GameCoreFixture {
+    GameFolder folder;
+    platform::FakeClock clock{1'000'000};
+    platform::FakeRegistry registry;
+    platform::FakeMessageBox messageBox;
+    std::vector<platform::WindowEvent> startEvents;
+    platform::FakeWindowSystem* windows = nullptr;
+    bool noDisplay = false;
+    std::unique_ptr<GameCore> core;
+
+    GameEnvironment environment()
+    {
+        GameEnvironment environment;
+        environment.clock = &clock;
+        environment.registry = &registry;
+        environment.messageBox = &messageBox;
+        environment.paths.executablePath = folder.executable();
+        environment.paths.applicationData = folder.userData();
+        environment.instanceLockFolder = folder.lockFolder();
+        environment.buildStamp = "Mon Dec 14 10:00:00 2026";
+        environment.openWindowSystem = [this]() -> std::unique_ptr<platform::WindowSystem> {
+            if (noDisplay)
+                return nullptr;
+            auto system = std::make_unique<platform::FakeWindowSystem>();
+            for (const auto& event : startEvents)
+                system->queueEvent(event);
+            windows = system.get();
+            return system;
+        };
+        return environment;
+    }
+
+    GameCore& make()
+    {
+        folder.dir.write("run/.keep", "");
+        core = std::make_unique<GameCore>(environment());
+        return *core;
+    }
+
+    // Every record's text, in order.
+    std::vector<std::string> logTexts() const
+    {
+        std::vector<std::string> texts;
+        for (int32_t i = 0; i < core->log->recordCount(); ++i)
+            texts.push_back(core->log->record(i).text);
+        return texts;
+    }
+    bool logged(const std::string& text) const
+    {
+        for (const std::string& line : logTexts())
+            if (line == text)
+                return true;
+        return false;
+    }
+    int countLogged(const std::string& text) const
+    {
+        int count = 0;
+        for (const std::string& line : logTexts())
+            count += line == text ? 1 : 0;
+        return count;
+    }
+};
+
+} // namespace kv::test

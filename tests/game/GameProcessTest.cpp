@@ -1,0 +1,152 @@
+// The real game executable on small game folders: exit codes and log lines
+// of whole runs.
+#include "core/file/FilePath.h"
+#include "platform/env/Environment.h"
+#include "platform/instance/InstanceLock.h"
+#include "platform/process/Process.h"
+#include "support/GameFolder.h"
+#include "support/ScopedEnvironment.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+constexpr const char* QUITTING_GAME = R"(
+function system_script_precompilation() end
+function system_reset() end
+function game_start() sendEvent("tick") end
+function tick() world:quitGame() end
+)";
+
+std::string builtGame()
+{
+    const FilePath self(platform::executablePath());
+    FilePath game(self.join(self.count() - 2));
+    game.append(FilePath("src/game"));
+    return game.join();
+}
+
+// The lines of a log without their time stamps.
+std::vector<std::string> logLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const size_t bar = line.find(" | ");
+        if (bar != std::string::npos)
+            lines.push_back(line.substr(bar + 3));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// True when `expected` appear in this order among `lines` (others may lie between).
+bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
+{
+    size_t next = 0;
+    for (const std::string& line : lines)
+        if (next < expected.size() && line == expected[next])
+            ++next;
+    return next == expected.size();
+}
+
+struct GameProcess : ::testing::Test {
+    test::GameFolder folder;
+    test::ScopedEnvironment environment;
+
+    void SetUp() override
+    {
+        if (!fileExists(builtGame()))
+            GTEST_FAIL() << "the game is not built at " << builtGame();
+        environment.set("XDG_DATA_HOME", folder.userData().c_str())
+            .set("XDG_RUNTIME_DIR", folder.lockFolder().c_str())
+            .set("SDL_VIDEODRIVER", "offscreen")
+            .set("SDL_AUDIODRIVER", "dummy");
+        folder.dir.write("run/.keep", "");
+    }
+
+    int runGame(const std::string& script)
+    {
+        if (!script.empty())
+            folder.script("main.lua", script);
+        EXPECT_TRUE(folder.build());
+        std::filesystem::copy_file(builtGame(), folder.executable());
+        return platform::runProgram(folder.executable(), {}, folder.dir.file("output.txt"));
+    }
+    std::vector<std::string> log() const { return logLines(folder.logText()); }
+};
+
+TEST_F(GameProcess, ANormalRunLogsItsWholeLifeAndExitsWithZero)
+{
+    EXPECT_EQ(runGame(QUITTING_GAME), 0);
+    const auto lines = log();
+    EXPECT_TRUE(inOrder(lines, {
+                                   "--------------------------------------------",
+                                   "Data version base = 00000000, runtime = 0000000B",
+                                   "Engine initialization done",
+                                   "Play game",
+                                   "Enter game loop mode",
+                                   "Called exit from script",
+                                   "Exit from game",
+                                   "Releasing game loop...",
+                                   "Release resources...",
+                                   "Exit from game.",
+                               }))
+        << folder.logText();
+    const auto dashes = std::find(lines.begin(), lines.end(), "--------------------------------------------");
+    ASSERT_NE(dashes, lines.end());
+    ASSERT_NE(dashes + 1, lines.end());
+    EXPECT_EQ((dashes + 1)->rfind("Build from: [", 0), 0u) << *(dashes + 1);
+}
+
+TEST_F(GameProcess, ASecondInstanceShowsItsMessageAndWritesNoLog)
+{
+    const platform::InstanceLock running("zp6 game instance", folder.lockFolder());
+    ASSERT_TRUE(running.acquired());
+    EXPECT_EQ(runGame(QUITTING_GAME), 1);
+    EXPECT_NE(folder.dir.read("output.txt").find("Other application instance already run"), std::string::npos);
+    EXPECT_TRUE(folder.logText().empty());
+}
+
+TEST_F(GameProcess, StartUpFailuresEndWithTheirExitCodes)
+{
+    struct Case {
+        const char* what;
+        const char* script;
+        bool removeRules;
+        int exitCode;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"no rules file", QUITTING_GAME, true, 1,
+         {"Can't initialize game file resources database", "Can't initialize system resources"}},
+        {"no system_reset", "function game_start() end", false, 2,
+         {"Can't execute script system reset: system_reset() is invalid", "Can't initialize script engine",
+          "Can't initialize engine resources"}},
+        {"game_start raises", "function system_reset() end\nfunction game_start() error('broken') end", false, 0,
+         {"Scene initialization SCRIPT crashed.", "Releasing game loop...", "Exit from game",
+          "Releasing game loop...", "Exit from game."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::GameFolder own;
+        environment.set("XDG_DATA_HOME", own.userData().c_str());
+        own.script("main.lua", c.script);
+        ASSERT_TRUE(own.build());
+        if (c.removeRules)
+            std::filesystem::remove(own.gameFolder() + "/data.txt");
+        std::filesystem::copy_file(builtGame(), own.executable());
+        EXPECT_EQ(platform::runProgram(own.executable(), {}, own.dir.file("output.txt")), c.exitCode);
+        EXPECT_TRUE(inOrder(logLines(own.logText()), c.lines)) << own.logText();
+    }
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,111 @@
+#include "core/app/GameCore.h"
+#include "core/app/ThisMainWindow.h"
+#include "game/GameCoreFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+using platform::WindowEvent;
+using platform::WindowEventType;
+
+constexpr const char* TICKING_GAME = R"(
+function system_script_precompilation() end
+function system_reset() end
+frames = 0
+function game_start() sendEvent("tick") end
+function tick()
+    frames = frames + 1
+    if frames >= 5 then world:quitGame() else sendEvent("tick") end
+end
+function game_close_window() log("close window") end
+function game_window_ncactivate(active) log("ncactivate " .. active) end
+function game_window_alt_enter() log("alt enter") end
+)";
+
+struct GameRun : ::testing::Test {
+    test::GameCoreFixture game;
+
+    int32_t run(const std::string& script = TICKING_GAME)
+    {
+        game.folder.script("main.lua", script);
+        game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n");
+        EXPECT_TRUE(game.folder.build());
+        return game.make().run();
+    }
+};
+
+WindowEvent keyDown(uint32_t modifiers, bool repeat = false)
+{
+    return WindowEvent::keyEvent(WindowEventType::KEY_DOWN, platform::WINDOW_KEY_RETURN, modifiers, repeat);
+}
+
+TEST_F(GameRun, TheCloseButtonAsksTheScriptsAndTheGameGoesOn)
+{
+    game.startEvents = {WindowEvent::of(WindowEventType::CLOSE_REQUESTED)};
+    EXPECT_EQ(run(), PROCESS_EXIT_GAME_ENDED);
+    EXPECT_TRUE(game.logged("Pause [OFF]"));
+    EXPECT_TRUE(game.logged("log():ncactivate true"));
+    EXPECT_TRUE(game.logged("log():close window"));
+    EXPECT_TRUE(game.logged("Called exit from script")) << "the game ran on until its script quit";
+    EXPECT_EQ(game.core->exitCode, EXIT_SCRIPT_QUIT);
+}
+
+TEST_F(GameRun, AQuitFromTheSessionEndsThePumpWithExitCodeOne)
+{
+    game.startEvents = {WindowEvent::of(WindowEventType::QUIT_REQUESTED)};
+    EXPECT_EQ(run(), PROCESS_EXIT_GAME_ENDED);
+    EXPECT_TRUE(game.logged("Called exit from task manager (Ctrl+Alt+Del)"));
+    EXPECT_EQ(game.core->exitCode, EXIT_WINDOW_CLOSED);
+    EXPECT_FALSE(game.logged("Called exit from script"));
+}
+
+TEST_F(GameRun, AltEnterReachesTheScriptsOncePerPressAndOnlyWithAltAlone)
+{
+    game.startEvents = {
+        keyDown(platform::WINDOW_MODIFIER_LEFT_ALT),
+        keyDown(platform::WINDOW_MODIFIER_LEFT_ALT, true),
+        keyDown(platform::WINDOW_MODIFIER_LEFT_ALT | platform::WINDOW_MODIFIER_LEFT_CTRL),
+        keyDown(0),
+    };
+    EXPECT_EQ(run(), PROCESS_EXIT_GAME_ENDED);
+    EXPECT_EQ(game.countLogged("log():alt enter"), 1);
+}
+
+TEST_F(GameRun, FocusLossPausesAWindowedGame)
+{
+    game.startEvents = {WindowEvent::of(WindowEventType::DEACTIVATED), WindowEvent::of(WindowEventType::ACTIVATED)};
+    EXPECT_EQ(run(), PROCESS_EXIT_GAME_ENDED);
+    const auto texts = game.logTexts();
+    const auto on = std::find(texts.begin(), texts.end(), "Pause [ON]");
+    ASSERT_NE(on, texts.end());
+    EXPECT_EQ(*(on + 1), "log():ncactivate false");
+    EXPECT_EQ(*(on + 2), "Pause [OFF]");
+    EXPECT_EQ(*(on + 3), "log():ncactivate true");
+}
+
+TEST_F(GameRun, AWindowLargerThanTheScreenOpensAtTheOriginWithTheScreensSize)
+{
+    game.folder.gameIni("");
+    game.make();
+    game.core->paths->initialize(game.core->environment.paths);
+    ThisMainWindow& window = *game.core->mainWindow;
+    ASSERT_TRUE(window.create());
+    game.windows->screen = {800, 600};
+    EXPECT_EQ(window.computeRect(), (platform::WindowRect{0, 0, 800, 600}));
+    EXPECT_TRUE(game.logged("This block is started when we set the window size larger than the monitor resolution."));
+    game.windows->screen = {1920, 1080};
+    EXPECT_EQ(window.computeRect(), (platform::WindowRect{560, 240, 800, 600})) << "the mode shrank to the screen";
+}
+
+TEST_F(GameRun, NoDisplayStopsStartUp)
+{
+    game.noDisplay = true;
+    EXPECT_EQ(run(), PROCESS_EXIT_SYSTEM_FAILED);
+    EXPECT_TRUE(game.logged("Window Creation Error."));
+    EXPECT_TRUE(game.logged("Can't initialize system resources"));
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,119 @@
+#include "core/app/GameCore.h"
+#include "core/debug/StandInTrace.h"
+#include "core/path/PathSlot.h"
+#include "core/path/PathTable.h"
+#include "core/session/SaveGame.h"
+#include "core/time/TimeCore.h"
+#include "game/GameCoreFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+struct GameSettings : ::testing::Test {
+    test::GameCoreFixture game;
+
+    GameCore& startPaths(const std::string& ini)
+    {
+        game.folder.gameIni(ini);
+        GameCore& core = game.make();
+        core.paths->initialize(core.environment.paths);
+        return core;
+    }
+};
+
+TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
+{
+    GameCore& core = startPaths("");
+    StandInTraceScope trace;
+    core.readSettings();
+    const std::vector<std::string> expected = {
+        "settings: companion",          "settings: fixed-function lights", "settings: grid",
+        "settings: render core",        "settings: models",                "settings: lights",
+        "settings: animation debug",    "settings: particles",             "settings: sprites",
+        "settings: textures",           "settings: sound debug",           "settings: movies",
+        "settings: camera",             "settings: camera clipping",       "settings: third-person camera",
+        "settings: 2D hints",           "settings: export",                "settings: actions",
+        "settings: characters",         "settings: boats",                 "settings: areas",
+        "settings: session",            "settings: physics debug",         "settings: instancing",
+        "settings: sound",              "settings: teleport",              "settings: path finding",
+        "settings: physics",            "settings: game setup defaults",   "settings: default key map",
+        "settings: still frames",       "settings: script variables",
+    };
+    EXPECT_EQ(trace.calls(), expected);
+}
+
+TEST_F(GameSettings, DebugKeysSetTheirBitsAndSayWhichAreOn)
+{
+    GameCore& core = startPaths("[debug]\nscript_call_log = yes\nsound_log = no\nanimation_event = on\n");
+    core.readSettings();
+    EXPECT_EQ(core.debugFlags(), uint32_t{DEBUG_SCRIPT_CALL | DEBUG_ANIMATION_EVENT});
+    EXPECT_TRUE(game.logged("Enabled flag [script_call_log] debug."));
+    EXPECT_TRUE(game.logged("Enabled flag [animation_event] debug."));
+    EXPECT_FALSE(game.logged("Enabled flag [sound_log] debug."));
+    EXPECT_FALSE(game.logged("Enabled flag [input_log] debug.")) << "an absent key logs nothing";
+}
+
+TEST_F(GameSettings, LanguageComesFromTheIniFileBeforeTheRegistry)
+{
+    struct Case {
+        const char* ini;
+        const char* language;
+        const char* debugLanguage;
+    };
+    const Case cases[] = {
+        {"[game]\nreglang = Software\\Game\nlang = fr\n", "fr", "ru"},
+        {"[game]\nreglang = Software\\Game\n", "de", "ru"},
+        {"[game]\ndebug_lang = uk\n", "en", "uk"},
+        {"", "en", "ru"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        game.registry.set("Software\\Game", "lang", "de");
+        GameCore& core = startPaths(c.ini);
+        core.readSettings();
+        EXPECT_EQ(core.paths->get(PATH_LANGUAGE), c.language);
+        EXPECT_EQ(core.paths->get(PATH_DEBUG_LANGUAGE), c.debugLanguage);
+        game.core.reset();
+    }
+}
+
+TEST_F(GameSettings, SimulationRateIsAtLeastOne)
+{
+    struct Case {
+        const char* ini;
+        float rate;
+    };
+    for (const Case c : {Case{"", 20.0f}, Case{"[game]\nmin_simulation_fps = 30\n", 30.0f},
+                         Case{"[game]\nmin_simulation_fps = 0,5\n", 1.0f}}) {
+        SCOPED_TRACE(c.ini);
+        GameCore& core = startPaths(c.ini);
+        core.readSettings();
+        EXPECT_EQ(core.minSimulationFps, c.rate);
+        game.core.reset();
+    }
+}
+
+TEST_F(GameSettings, PauseChangesTheFlagAndTheClockOnceButLogsEachCall)
+{
+    GameCore& core = game.make();
+    core.pause(true);
+    core.pause(true);
+    EXPECT_EQ(game.countLogged("Pause [ON]"), 2);
+    EXPECT_TRUE(core.stateFlags & STATE_WINDOW_PAUSE);
+    EXPECT_TRUE(core.clocks->game.paused);
+    core.pause(false);
+    EXPECT_FALSE(core.stateFlags & STATE_WINDOW_PAUSE);
+    EXPECT_FALSE(core.clocks->game.paused);
+}
+
+TEST_F(GameSettings, UnknownGameStatesAreReportedAndKeepTheGameRunning)
+{
+    GameCore& core = game.make();
+    EXPECT_TRUE(core.setState(GAME_LOADANIMATION));
+    EXPECT_TRUE(game.logged("Game state 7 NOT implemented"));
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,126 @@
+#include "core/app/GameCore.h"
+#include "core/app/ThisMainLoop.h"
+#include "core/app/ThisMainWindow.h"
+#include "core/debug/StandInTrace.h"
+#include "core/time/TimeCore.h"
+#include "game/GameCoreFixture.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+struct MainLoop : ::testing::Test {
+    test::GameCoreFixture game;
+
+    GameCore& core()
+    {
+        if (!game.core) {
+            game.make();
+            game.core->paths->initialize(game.core->environment.paths);
+        }
+        return *game.core;
+    }
+    // One frame after `seconds` of the clock (the first frame only starts the clocks).
+    std::vector<std::string> frameAfter(double seconds)
+    {
+        game.clock.advanceSeconds(seconds);
+        StandInTraceScope trace;
+        core().mainLoop->frame();
+        return trace.calls();
+    }
+};
+
+size_t countOf(const std::vector<std::string>& calls, const std::string& call)
+{
+    return static_cast<size_t>(std::count(calls.begin(), calls.end(), call));
+}
+
+TEST_F(MainLoop, AFrameAdvancesTheSubsystemsInOrder)
+{
+    core().cameraMode = CAMERA_STILLFRAME;
+    const std::vector<std::string> expected = {
+        "input", "timers", "sound", "still frames", "simulation step", "render resources", "present", "quests",
+    };
+    EXPECT_EQ(frameAfter(0.0), expected);
+}
+
+TEST_F(MainLoop, WithoutASceneOnlyTheStillFrameModeDraws)
+{
+    for (const int32_t mode : {CAMERA_OBSERVER, CAMERA_GAME, CAMERA_DIALOG, CAMERA_2D}) {
+        core().cameraMode = mode;
+        EXPECT_EQ(countOf(frameAfter(0.01), "present"), 0u) << mode;
+    }
+    core().cameraMode = CAMERA_STILLFRAME;
+    EXPECT_EQ(countOf(frameAfter(0.01), "present"), 1u);
+}
+
+TEST_F(MainLoop, TheFrameIsCutIntoFixedSimulationSteps)
+{
+    struct Case {
+        float rate;
+        double delta;
+        size_t steps;
+    };
+    const Case cases[] = {
+        {20.0f, 0.125, 3},
+        {20.0f, 0.05, 1},
+        {20.0f, 0.0, 1},
+        {1.0f, 1.5, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delta);
+        core().minSimulationFps = c.rate;
+        frameAfter(0.0);
+        EXPECT_EQ(countOf(frameAfter(c.delta), "simulation step"), c.steps);
+    }
+}
+
+TEST_F(MainLoop, InactiveWindowSleepsByItsFormAndRunsNoFrame)
+{
+    struct Case {
+        bool fullScreen;
+        double slept;
+    };
+    for (const Case c : {Case{false, 0.025}, Case{true, 0.5}}) {
+        SCOPED_TRACE(c.fullScreen);
+        core();
+        ThisMainWindow& window = *game.core->mainWindow;
+        ASSERT_TRUE(window.create());
+        window.setFullScreen(c.fullScreen);
+        window.handle(platform::WindowEvent::of(platform::WindowEventType::DEACTIVATED));
+        // Full-screen windows do not pause on deactivation; the pump still waits.
+        const int64_t before = game.clock.counter();
+        StandInTraceScope trace;
+        game.core->mainLoop->pumpOnce();
+        EXPECT_NEAR(static_cast<double>(game.clock.counter() - before) / 1e6, c.slept, 1e-9);
+        EXPECT_EQ(countOf(trace.calls(), "input"), 0u) << "no frame while inactive";
+        game.core.reset();
+    }
+}
+
+TEST_F(MainLoop, APausedGameRunsNoFrame)
+{
+    core().gamePaused = true;
+    ASSERT_TRUE(game.core->mainWindow->create());
+    StandInTraceScope trace;
+    game.core->mainLoop->pumpOnce();
+    EXPECT_TRUE(trace.calls().empty());
+}
+
+TEST_F(MainLoop, WaitingEventsAreAnsweredBeforeAnyFrame)
+{
+    core().cameraMode = CAMERA_STILLFRAME;
+    game.startEvents = {platform::WindowEvent::of(platform::WindowEventType::DISPLAY_CHANGED),
+                        platform::WindowEvent::of(platform::WindowEventType::DISPLAY_CHANGED)};
+    ASSERT_TRUE(game.core->mainWindow->create());
+    StandInTraceScope trace;
+    game.core->mainLoop->pumpOnce();
+    game.core->mainLoop->pumpOnce();
+    EXPECT_TRUE(trace.calls().empty());
+    EXPECT_EQ(game.windows->queuedEvents(), 0u);
+}
+
+} // namespace
+} // namespace kv
