@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <lua.hpp>
 #include <string>
 
@@ -122,24 +122,24 @@ void BM_BoundPropertyRead(benchmark::State& state) { runLoop(state, "local v = g
 void BM_PlainObjectCreation(benchmark::State& state) { runLoop(state, "local c = plainNewCounter()"); }
 void BM_BoundObjectCreation(benchmark::State& state) { runLoop(state, "local c = Counter()"); }
 
-// Alternates the two loops and reports the bound one's time over the plain one's.
+// Alternates the two loops and reports the bound one's processor time over
+// the plain one's (processor time, so a busy machine does not skew it).
 void ratio(benchmark::State& state, const char* plainBody, const char* boundBody)
 {
-    using Clock = std::chrono::steady_clock;
     Fixture fixture;
     const int plain = fixture.loop(plainBody);
     const int bound = fixture.loop(boundBody);
-    Clock::duration plainTime{};
-    Clock::duration boundTime{};
+    std::clock_t plainTime = 0;
+    std::clock_t boundTime = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const std::clock_t start = std::clock();
         fixture.run(plain);
-        const auto middle = Clock::now();
+        const std::clock_t middle = std::clock();
         fixture.run(bound);
-        boundTime += Clock::now() - middle;
+        boundTime += std::clock() - middle;
         plainTime += middle - start;
     }
-    state.counters["bound/plain"] = static_cast<double>(boundTime.count()) / static_cast<double>(plainTime.count());
+    state.counters["bound/plain"] = static_cast<double>(boundTime) / static_cast<double>(plainTime);
 }
 
 void BM_RatioFunction(benchmark::State& state) { ratio(state, "plainAdd(i)", "boundAdd(i)"); }

@@ -27,11 +27,15 @@ function(kv_subsystem_library name folder)
   target_link_libraries(${name} PUBLIC kv_options ${ARG_DEPS})
 endfunction()
 
-# kv_test_suite(<name> <folder> [LABELS ...] [DEPS ...]): one test executable per
-# tests/ folder. LABELS mark its tests for ctest -L / -LE.
+# kv_test_suite(<name> <folder> [EXCLUDE <subfolder>...] [LABELS ...] [DEPS ...]):
+# one test executable per tests/ folder. EXCLUDE leaves out subfolders that are
+# suites of their own; LABELS mark its tests for ctest -L / -LE.
 function(kv_test_suite name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${folder}/${excluded}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()

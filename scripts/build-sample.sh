@@ -12,7 +12,16 @@ source="$root/samples/demo"
 
 rm -rf "$out"
 mkdir -p "$out"
-"$build/tools/kvpack/kvpack" --quiet "$source" "$out"
+# The variable stores are compiled from their text form (*.vars) by kvvars in
+# a staging copy of the sources, so nothing is written into the source tree.
+staging="$out/.staging"
+cp -r "$source" "$staging"
+for vars in "$staging"/variables/*.vars "$staging"/locale/*.vars; do
+  [ -e "$vars" ] || continue
+  "$build/tools/kvvars/kvvars" build "$vars" "${vars%.vars}.ptxt4"
+done
+"$build/tools/kvpack/kvpack" --quiet "$staging" "$out"
+rm -rf "$staging"
 # The shader package, shaders.0050, assembled from the sample's assembly sources.
 "$build/tools/kvshader/kvshader" --quiet "$source/shaders" "$out"
 cp "$build/src/game" "$out/game"

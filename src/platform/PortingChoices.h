@@ -46,4 +46,22 @@ inline constexpr uint32_t SYSTEM_CODE_PAGE = 1251;
 // meant only for a developer (the JPEG library's messages) go to standard error.
 inline constexpr bool DEBUG_OUTPUT_TO_STDERR = true;
 
+// Linux files have no hidden or system attribute; debug dumps that were
+// written hidden are written as ordinary files.
+inline constexpr bool FILES_CAN_BE_HIDDEN = false;
+
+// The graphics adapter describes itself with a neutral text: the renderer
+// estimates an adapter's class from vendor names and model numbers in its
+// description, which a GL renderer string would feed wrongly.
+inline constexpr const char* GFX_ADAPTER_DESCRIPTION = "OpenGL display adapter";
+
+// Drawing runs on OpenGL 4.5 in the compatibility profile, the version that
+// has clip control (depth 0..1) and direct state access on every Mesa driver.
+inline constexpr int GFX_GL_MAJOR_VERSION = 4;
+inline constexpr int GFX_GL_MINOR_VERSION = 5;
+
+// The GL driver, once loaded, stays for the whole process (no display
+// teardown, driver libraries pinned): reloading it per window costs time and
+// strands its allocations where leak checks cannot name them.
+
 } // namespace kv::platform

@@ -1,8 +1,8 @@
 #include "core/util/StringUtils.h"
+#include "support/NumericLocale.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -58,31 +58,10 @@ TEST(StringToFloat, TableOfCases)
     expectFloatCases();
 }
 
-// Restores the numeric locale of the process when the test ends.
-class NumericLocaleGuard {
-public:
-    NumericLocaleGuard() : saved_(std::setlocale(LC_NUMERIC, nullptr)) {}
-    ~NumericLocaleGuard() { std::setlocale(LC_NUMERIC, saved_.c_str()); }
-    NumericLocaleGuard(const NumericLocaleGuard&) = delete;
-    NumericLocaleGuard& operator=(const NumericLocaleGuard&) = delete;
-
-private:
-    std::string saved_;
-};
-
 TEST(StringToFloat, ACommaDecimalLocaleChangesNothing)
 {
-    NumericLocaleGuard guard;
-    const char* const candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8",
-                                      "ru_RU.UTF-8", "ru_RU.utf8", "it_IT.UTF-8",  "es_ES.UTF-8"};
-    bool installed = false;
-    for (const char* name : candidates) {
-        if (std::setlocale(LC_NUMERIC, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
-            installed = true;
-            break;
-        }
-    }
-    if (!installed)
+    test::NumericLocaleGuard guard;
+    if (!test::useDecimalCommaLocale())
         GTEST_SKIP() << "no locale with a decimal comma is installed";
     expectFloatCases();
 }
@@ -203,6 +182,11 @@ TEST(FixedCopies, CutToCapacityAndZeroFill)
         EXPECT_EQ(bufferText(name), c.text.substr(0, c.kept));
         EXPECT_TRUE(zeroFrom(name, c.kept)) << c.text.size();
     }
+    // A default view has no data pointer at all.
+    char empty[NAME_CAPACITY];
+    std::memset(empty, 'x', sizeof(empty));
+    copyString128(empty, std::string_view{});
+    EXPECT_TRUE(zeroFrom(empty, 0));
     const Case pathCases[] = {{std::string(600, 'p'), 511}, {"a/b", 3}, {"", 0}};
     for (const Case& c : pathCases) {
         char path[PATH_CAPACITY];

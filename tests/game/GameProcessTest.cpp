@@ -1,10 +1,10 @@
 // The real game executable on small game folders: exit codes and log lines
 // of whole runs.
 #include "core/file/FilePath.h"
-#include "platform/env/Environment.h"
 #include "platform/instance/InstanceLock.h"
 #include "platform/process/Process.h"
 #include "support/GameFolder.h"
+#include "support/GameLog.h"
 #include "support/ScopedEnvironment.h"
 
 #include <algorithm>
@@ -21,41 +21,9 @@ function game_start() sendEvent("tick") end
 function tick() world:quitGame() end
 )";
 
-std::string builtGame()
-{
-    const FilePath self(platform::executablePath());
-    FilePath game(self.join(self.count() - 2));
-    game.append(FilePath("src/game"));
-    return game.join();
-}
-
-// The lines of a log without their time stamps.
-std::vector<std::string> logLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        const size_t bar = line.find(" | ");
-        if (bar != std::string::npos)
-            lines.push_back(line.substr(bar + 3));
-        start = end + 2;
-    }
-    return lines;
-}
-
-// True when `expected` appear in this order among `lines` (others may lie between).
-bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
-{
-    size_t next = 0;
-    for (const std::string& line : lines)
-        if (next < expected.size() && line == expected[next])
-            ++next;
-    return next == expected.size();
-}
+using test::builtGame;
+using test::inOrder;
+using test::logLines;
 
 struct GameProcess : ::testing::Test {
     test::GameFolder folder;
@@ -68,7 +36,11 @@ struct GameProcess : ::testing::Test {
         environment.set("XDG_DATA_HOME", folder.userData().c_str())
             .set("XDG_RUNTIME_DIR", folder.lockFolder().c_str())
             .set("SDL_VIDEODRIVER", "offscreen")
-            .set("SDL_AUDIODRIVER", "dummy");
+            .set("SDL_AUDIODRIVER", "dummy")
+        // SDL's video drivers load system libraries whose leaks at exit name
+        // no module, so they cannot be suppressed by name; the engine's own
+        // code is leak-checked in-process on the fake window system.
+        .set("LSAN_OPTIONS", "detect_leaks=0");
         folder.dir.write("run/.keep", "");
     }
 

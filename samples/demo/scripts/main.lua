@@ -11,9 +11,30 @@ function system_reset()
     log("demo: reset")
 end
 
+-- The variable stores: the title and texts come with the game; the visit
+-- count is the game's own state, saved with it once assigned.
+local function greet()
+    if not globals or not locales then
+        log("demo: no variable stores")
+        return
+    end
+    log("demo: " .. globals:get("system.SF_ui_title").value)
+    log("demo: " .. locales:get("menu.greeting").value)
+    local visits = globals:get("demo.visits")
+    visits.value = visits.value + 1
+    local line = locales_temp1
+    line:clear()
+    line:add(globals:get("demo.keeper").value)
+    line:add(" has seen ")
+    line:add(visits.value)
+    line:add(" visits")
+    log("demo: " .. line.value)
+end
+
 function game_start()
     demo.started = os.time()
     log("demo: game_start, language " .. world:locales())
+    greet()
     sendEvent("demo_frame")
 end
 

@@ -10,6 +10,14 @@
 #include "core/package/ResourceDB.h"
 #include "core/path/PathSlot.h"
 #include "core/path/PathTable.h"
+#include "core/resource/ResourceContext.h"
+#include "core/resource/kinds/DialogDataManager.h"
+#include "core/resource/kinds/LightSetLibrary.h"
+#include "core/resource/kinds/PathGridDataManager.h"
+#include "core/resource/kinds/QuestDataManager.h"
+#include "core/resource/kinds/SceneActionDataManager.h"
+#include "core/resource/kinds/SkyDataManager.h"
+#include "core/resource/kinds/WaypointDataManager.h"
 #include "core/script/ScriptContext.h"
 #include "core/script/ScriptEngine.h"
 #include "core/script/ScriptModules.h"
@@ -86,21 +94,23 @@ GameCore::GameCore(GameEnvironment environmentIn) : environment(std::move(enviro
     session = std::make_unique<SaveGame>();
     timers = std::make_unique<TimerCore>();
     clocks = std::make_unique<TimeCore>(*environment.clock);
-    sky = std::make_unique<DataManagerStandIn>();
-    lightSets = std::make_unique<DataManagerStandIn>();
+    resourceContext = std::make_unique<ResourceContext>(ResourceContext{*resources, session->loadingLock(), *clocks, {},
+                                                                        &stateFlags});
+    sky = std::make_unique<SkyDataManager>(*resourceContext);
+    lightSets = std::make_unique<LightSetLibrary>(*resourceContext);
     script = std::make_unique<ScriptContext>(*this);
-    sceneActions = std::make_unique<DataManagerStandIn>();
-    waypoints = std::make_unique<DataManagerStandIn>();
-    questData = std::make_unique<DataManagerStandIn>();
+    sceneActions = std::make_unique<SceneActionDataManager>(*resourceContext);
+    waypoints = std::make_unique<WaypointDataManager>(*resourceContext);
+    questData = std::make_unique<QuestDataManager>(*resourceContext);
     quests = std::make_unique<QuestLogic>();
-    dialogs = std::make_unique<DataManagerStandIn>();
+    dialogs = std::make_unique<DialogDataManager>(*resourceContext);
     input = std::make_unique<InputCore>();
     sound = std::make_unique<SoundCore>();
     video = std::make_unique<VideoCore>();
     render = std::make_unique<RenderCore>();
     animation = std::make_unique<AnimationCore>();
     physics = std::make_unique<PhysicsCore>();
-    pathGrids = std::make_unique<DataManagerStandIn>();
+    pathGrids = std::make_unique<PathGridDataManager>(*resourceContext);
     settings = std::make_unique<IniConfig>();
     guideBook = std::make_unique<XmlData>();
     stillFrames = std::make_unique<StillFrameCore>();
@@ -135,6 +145,7 @@ GameCore::~GameCore()
     objects.reset();
     input.reset();
     scriptSources_.reset();
+    resourceContext.reset();
     resources.reset();
     session.reset();
     physics.reset();

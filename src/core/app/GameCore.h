@@ -4,7 +4,6 @@
 // release. Every other part reaches a core through it: gameCore().
 #pragma once
 
-#include "core/app/DataManagerStandIn.h"
 #include "core/app/GameEnvironment.h"
 #include "core/app/GameState.h"
 #include "core/script/ScriptHost.h"
@@ -21,6 +20,14 @@ class InstanceLock;
 namespace kv {
 
 class AnimationCore;
+class DialogDataManager;
+class LightSetLibrary;
+class PathGridDataManager;
+class QuestDataManager;
+class SceneActionDataManager;
+class SkyDataManager;
+class WaypointDataManager;
+struct ResourceContext;
 class IniConfig;
 class InputCore;
 class Logger;
@@ -102,21 +109,24 @@ public:
     std::unique_ptr<SaveGame> session;
     std::unique_ptr<TimerCore> timers;
     std::unique_ptr<TimeCore> clocks;
-    std::unique_ptr<DataManagerStandIn> sky;
-    std::unique_ptr<DataManagerStandIn> lightSets;
+    // What the data managers load through: the database, the loading lock,
+    // the clocks, the progress display and the state word.
+    std::unique_ptr<ResourceContext> resourceContext;
+    std::unique_ptr<SkyDataManager> sky;
+    std::unique_ptr<LightSetLibrary> lightSets;
     std::unique_ptr<ScriptContext> script;
-    std::unique_ptr<DataManagerStandIn> sceneActions;
-    std::unique_ptr<DataManagerStandIn> waypoints;
-    std::unique_ptr<DataManagerStandIn> questData;
+    std::unique_ptr<SceneActionDataManager> sceneActions;
+    std::unique_ptr<WaypointDataManager> waypoints;
+    std::unique_ptr<QuestDataManager> questData;
     std::unique_ptr<QuestLogic> quests;
-    std::unique_ptr<DataManagerStandIn> dialogs;
+    std::unique_ptr<DialogDataManager> dialogs;
     std::unique_ptr<InputCore> input;
     std::unique_ptr<SoundCore> sound;
     std::unique_ptr<VideoCore> video;
     std::unique_ptr<RenderCore> render;
     std::unique_ptr<AnimationCore> animation;
     std::unique_ptr<PhysicsCore> physics;
-    std::unique_ptr<DataManagerStandIn> pathGrids;
+    std::unique_ptr<PathGridDataManager> pathGrids;
     std::unique_ptr<IniConfig> settings;
     std::unique_ptr<XmlData> guideBook;
     std::unique_ptr<StillFrameCore> stillFrames;

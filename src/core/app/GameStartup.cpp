@@ -3,6 +3,13 @@
 
 #include "character/PhysicsCore.h"
 #include "core/app/GameCore.h"
+#include "core/resource/kinds/DialogDataManager.h"
+#include "core/resource/kinds/LightSetLibrary.h"
+#include "core/resource/kinds/PathGridDataManager.h"
+#include "core/resource/kinds/QuestDataManager.h"
+#include "core/resource/kinds/SceneActionDataManager.h"
+#include "core/resource/kinds/SkyDataManager.h"
+#include "core/resource/kinds/WaypointDataManager.h"
 #include "core/app/ThisMainLoop.h"
 #include "core/app/ThisMainWindow.h"
 #include "core/debug/StandInTrace.h"

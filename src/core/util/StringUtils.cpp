@@ -62,7 +62,9 @@ void copyBounded(char* out, size_t capacity, std::string_view text)
 {
     std::memset(out, 0, capacity);
     const std::string_view kept = untilNul(text).substr(0, capacity - 1);
-    std::memcpy(out, kept.data(), kept.size());
+    // An empty view may carry no data pointer at all.
+    if (!kept.empty())
+        std::memcpy(out, kept.data(), kept.size());
 }
 
 } // namespace

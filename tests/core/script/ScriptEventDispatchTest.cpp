@@ -14,7 +14,10 @@ using Texts = std::vector<std::string>;
 
 const char* const HANDLERS = "ran = ''\n"
                              "function mark(tag) ran = ran .. tag .. ' ' end\n"
-                             "function chain(n) mark('c' .. n) if tonumber(n) < 3 then sendEvent('chain', n + 1) end end\n"
+                             "function chain(n)\n"
+                             "  mark('c' .. n)\n"
+                             "  if tonumber(n) < 3 then sendEvent('chain', n + 1) end\n"
+                             "end\n"
                              "function forever() mark('f') sendEvent('forever') end\n"
                              "function args(...) ran = table.concat({...}, ',') end\n"
                              "function length(text) ran = tostring(#text) end\n"
@@ -110,8 +113,8 @@ TEST_F(Dispatch, FailuresAreLoggedAtDispatchNotAtPosting)
     lua.engine().dispatchEvents();
     EXPECT_EQ(lua.logTexts(), (Texts{
                                   "Can't call undefined script function [missing]",
-                                  "Exception test event(boom();): main.lua:9 > main.lua:9: bad",
-                                  "Exception test event(boom('x');): main.lua:9: bad",
+                                  "Exception test event(boom();): main.lua:12 > main.lua:12: bad",
+                                  "Exception test event(boom('x');): main.lua:12: bad",
                                   "Can't call NULL Lua function",
                               }));
     EXPECT_EQ(lua_gettop(lua.L()), 0);

@@ -8,6 +8,7 @@
 
 #include "core/script/bind/ArgTraits.h"
 #include "core/script/bind/Callable.h"
+#include "core/script/bind/OverloadSet.h"
 #include "core/script/bind/ResultTraits.h"
 
 #include <cstdint>
@@ -69,7 +70,32 @@ public:
         return "(" + names + ")";
     }
 
+    lua_CFunction directFunction() const override { return &BoundCallable::directTrampoline; }
+
 private:
+    // The Lua function of a set with this callable alone. No C++ object lives
+    // in this frame: lua_error leaves it by longjmp.
+    static int directTrampoline(lua_State* L)
+    {
+        auto* set = static_cast<OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+        const int32_t results = static_cast<const BoundCallable&>(set->first()).callDirect(L, *set);
+        if (results >= 0)
+            return results;
+        return raiseBindingError(L, set->binding());
+    }
+
+    int32_t callDirect(lua_State* L, OverloadSet& set) const noexcept
+    {
+        NativeScope native(set.binding());
+        try {
+            const int32_t count = lua_gettop(L);
+            const int32_t results = BoundCallable::invoke(L, 1, count, set.binding(), set.name());
+            return results != CALL_NO_MATCH ? results : set.reportNoMatch(L, count);
+        } catch (...) {
+            return set.binding().runtimeError(L, std::string()); // memory ran out while reporting
+        }
+    }
+
     template <typename X>
     static void appendName(std::string& names, const Binding& binding)
     {

@@ -35,6 +35,10 @@ public:
 
     // The Lua-side parameter list, such as "(Color, number)", for messages.
     virtual std::string signature(const Binding& binding) const = 0;
+
+    // A lua_CFunction that calls this callable alone, without choosing among
+    // overloads (its upvalue is the OverloadSet); null when there is none.
+    virtual lua_CFunction directFunction() const { return nullptr; }
 };
 
 } // namespace kv::bind

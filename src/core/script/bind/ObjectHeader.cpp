@@ -8,10 +8,19 @@ namespace kv::bind {
 
 namespace {
 
+// A light userdata can carry one of our metatables only through the debug
+// library, which can break anything anyway; so lua_touserdata, which also
+// answers the header, is the type test.
 ObjectHeader* headerAt(lua_State* L, int index, const Binding& binding, const ClassRecord*& record)
 {
-    record = classAt(L, index, binding);
-    return record ? static_cast<ObjectHeader*>(lua_touserdata(L, index)) : nullptr;
+    record = nullptr;
+    auto* header = static_cast<ObjectHeader*>(lua_touserdata(L, index));
+    if (!header || !lua_getmetatable(L, index))
+        return nullptr;
+    const void* metatable = lua_topointer(L, -1);
+    lua_settop(L, -2);
+    record = binding.classOfMetatable(metatable);
+    return record ? header : nullptr;
 }
 
 const Binding& upvalueBinding(lua_State* L)
@@ -23,11 +32,9 @@ const Binding& upvalueBinding(lua_State* L)
 
 const ClassRecord* classAt(lua_State* L, int index, const Binding& binding)
 {
-    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index))
-        return nullptr;
-    const void* metatable = lua_topointer(L, -1);
-    lua_settop(L, -2);
-    return binding.classOfMetatable(metatable);
+    const ClassRecord* record = nullptr;
+    headerAt(L, index, binding, record);
+    return record;
 }
 
 int32_t matchObject(lua_State* L, int index, const Binding& binding, TypeId want)

@@ -30,8 +30,10 @@ void OverloadSet::add(std::unique_ptr<Callable> callable)
 
 void OverloadSet::pushFunction(lua_State* L)
 {
+    const lua_CFunction direct =
+        candidates_.size() == 1 && firstArgument_ == 1 ? candidates_.front()->directFunction() : nullptr;
     lua_pushlightuserdata(L, this);
-    lua_pushcclosure(L, trampoline, 1);
+    lua_pushcclosure(L, direct ? direct : trampoline, 1);
 }
 
 // No C++ object lives in this frame: lua_error leaves it by longjmp.
@@ -57,7 +59,7 @@ int32_t OverloadSet::dispatch(lua_State* L) noexcept
         }
         return reportNoMatch(L, count);
     } catch (...) {
-        return binding_.runtimeError(L, name_ + ": unknown C++ exception");
+        return binding_.runtimeError(L, std::string()); // memory ran out while reporting
     }
 }
 
@@ -75,15 +77,19 @@ const Callable* OverloadSet::bestCandidate(lua_State* L, int32_t count) const
     return best;
 }
 
-int32_t OverloadSet::reportNoMatch(lua_State* L, int32_t count)
+int32_t OverloadSet::reportNoMatch(lua_State* L, int32_t count) noexcept
 {
-    std::string given;
-    for (int32_t i = 0; i < count; ++i)
-        given += (i ? ", " : "") + typeNameAt(L, firstArgument_ + i, binding_);
-    std::string text = name_ + ": no overload takes (" + given + "); candidates:";
-    for (size_t i = 0; i < candidates_.size(); ++i)
-        text += (i ? ", " : " ") + name_ + candidates_[i]->signature(binding_);
-    return binding_.castFailed(L, std::move(text));
+    try {
+        std::string given;
+        for (int32_t i = 0; i < count; ++i)
+            given += (i ? ", " : "") + typeNameAt(L, firstArgument_ + i, binding_);
+        std::string text = name_ + ": no overload takes (" + given + "); candidates:";
+        for (size_t i = 0; i < candidates_.size(); ++i)
+            text += (i ? ", " : " ") + name_ + candidates_[i]->signature(binding_);
+        return binding_.castFailed(L, std::move(text));
+    } catch (...) {
+        return binding_.castFailed(L, std::string());
+    }
 }
 
 int raiseBindingError(lua_State* L, const Binding& binding)

@@ -28,18 +28,26 @@ public:
 
     void add(std::unique_ptr<Callable> callable);
     const std::string& name() const { return name_; }
+    Binding& binding() { return binding_; }
+    // The first candidate; the one of a set that has a single candidate.
+    const Callable& first() const { return *candidates_.front(); }
 
-    // Pushes the Lua function that dispatches to this set.
+    // Pushes the Lua function that calls this set. A single candidate taking
+    // its arguments from the first is called by its own function, skipping
+    // the choice; so a set that gains candidates must be pushed again.
     void pushFunction(lua_State* L);
 
     // The number of results, or CALL_FAILED with the error text in the binding.
     // Raises nothing and lets no exception out.
     int32_t dispatch(lua_State* L) noexcept;
 
+    // Runs the cast-failure callback with a text listing the candidates;
+    // CALL_FAILED.
+    int32_t reportNoMatch(lua_State* L, int32_t count) noexcept;
+
 private:
     static int trampoline(lua_State* L);
     const Callable* bestCandidate(lua_State* L, int32_t count) const;
-    int32_t reportNoMatch(lua_State* L, int32_t count);
 
     Binding& binding_;
     std::string name_;

@@ -17,7 +17,7 @@ int32_t readProperty(lua_State* L, const PropertyRecord& property, Binding& bind
             return results;
         return binding.castFailed(L, property.name + ": not read from an object of its class");
     } catch (...) {
-        return binding.runtimeError(L, property.name + ": unknown C++ exception");
+        return binding.runtimeError(L, std::string()); // memory ran out while reporting
     }
 }
 
@@ -46,7 +46,7 @@ int32_t writeProperty(lua_State* L, Binding& binding, const ClassRecord& record)
         }
         return results;
     } catch (...) {
-        return binding.runtimeError(L, record.name + ": unknown C++ exception");
+        return binding.runtimeError(L, std::string()); // memory ran out while reporting
     }
 }
 

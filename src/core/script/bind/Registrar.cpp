@@ -98,11 +98,8 @@ void addMethod(lua_State* L, ClassRecord& record, const char* name, std::unique_
     Binding& binding = bindingOf(L);
     record.hasMembers = true;
     OverloadSet*& set = record.ownMethods[name];
-    if (set) {
-        set->add(std::move(callable));
-        return;
-    }
-    set = &binding.newOverloadSet(record.name + "." + name, 1);
+    if (!set)
+        set = &binding.newOverloadSet(record.name + "." + name, 1);
     set->add(std::move(callable));
     set->pushFunction(L);
     setMethodsEntry(L, record, name);

@@ -1,0 +1,55 @@
+// The manager of one kind of named, shared game data (models, sprites,
+// skies, ...). T is the kind's data class: a ResourceData with a header
+// reader
+//
+//     static int32_t T::create(DataStream& stream, std::unique_ptr<T>& out);
+//
+// that creates the object from the header file and answers bytes read or
+// negative. A and B are the loading-progress stages reported while releasing
+// and while allocating; NO_PROGRESS_STAGE (17) when the kind has none.
+//
+// Loading is lazy: an entry starts with its name only; its header is read
+// when first needed, its data when the data is needed, and its device objects
+// are made under the loading lock when the resource is drawn or allocated.
+#pragma once
+
+#include "core/resource/ResourceManagerCore.h"
+
+#include <concepts>
+#include <memory>
+#include <type_traits>
+
+namespace kv {
+
+template <typename T>
+concept ResourceDataClass = std::derived_from<T, ResourceData> && requires(DataStream& stream, std::unique_ptr<T>& out) {
+    { T::create(stream, out) } -> std::same_as<int32_t>;
+};
+
+template <ResourceDataClass T, int32_t A, int32_t B>
+class KvResourceManager : public ResourceManagerCore {
+public:
+    using Data = T;
+    static constexpr int32_t RELEASE_STAGE = A;
+    static constexpr int32_t ALLOCATE_STAGE = B;
+
+    KvResourceManager(ResourceContext& context, const ResourceTypeDescriptor& type)
+        : ResourceManagerCore(context, type, &readHeader, A, B)
+    {
+    }
+
+    // The entry's data object, null until its header is read.
+    static T* dataOf(ResourceEntry& entry) { return static_cast<T*>(entry.slot().data()); }
+    static const T* dataOf(const ResourceEntry& entry) { return static_cast<const T*>(entry.slot().data()); }
+
+private:
+    static int32_t readHeader(DataStream& stream, std::unique_ptr<ResourceData>& out)
+    {
+        std::unique_ptr<T> created;
+        const int32_t result = T::create(stream, created);
+        out = std::move(created);
+        return result;
+    }
+};
+
+} // namespace kv

@@ -1,0 +1,18 @@
+// The sprite data of the render core (.sprite; no data file).
+// KvSpriteData is a stand-in until its subsystem brings the real reader.
+#pragma once
+
+#include "core/resource/KvResourceManager.h"
+#include "core/resource/RawResourceData.h"
+#include "core/resource/ResourceKinds.h"
+
+namespace kv {
+
+class KvSpriteData final : public RawResourceData<KvSpriteData> {};
+
+class SpriteDataManager final : public KvResourceManager<KvSpriteData, NO_PROGRESS_STAGE, NO_PROGRESS_STAGE> {
+public:
+    explicit SpriteDataManager(ResourceContext& context) : KvResourceManager(context, resourceType(RESOURCE_SPRITE)) {}
+};
+
+} // namespace kv

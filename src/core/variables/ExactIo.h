@@ -1,0 +1,28 @@
+// Whole-or-nothing moves for the variable readers and writers: a stream that
+// moves fewer bytes than asked (a full disk, a file cut short) fails with -1,
+// and a negative stream result is passed on.
+#pragma once
+
+#include "core/stream/DataStream.h"
+
+#include <cstdint>
+
+namespace kv {
+
+inline int32_t writeExact(DataStream& stream, const void* bytes, int32_t n)
+{
+    if (n == 0)
+        return 0;
+    const int32_t result = stream.write(bytes, n);
+    return result == n ? n : (result < 0 ? result : -1);
+}
+
+inline int32_t readExact(DataStream& stream, void* bytes, int32_t n)
+{
+    if (n == 0)
+        return 0;
+    const int32_t result = stream.read(bytes, n);
+    return result == n ? n : (result < 0 ? result : -1);
+}
+
+} // namespace kv

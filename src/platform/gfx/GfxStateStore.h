@@ -1,0 +1,100 @@
+// The state a device holds between calls: render, sampler and texture-stage
+// states, transforms, lights, material, clip planes, viewport and bindings.
+// Every backend keeps one, so validation and defaults are written once; the
+// backend applies what changed.
+#pragma once
+
+#include "platform/gfx/GfxDevice.h"
+
+#include <array>
+
+namespace kv::platform {
+
+class GfxStateStore {
+public:
+    static constexpr int32_t MAX_LIGHTS = 8;
+    static constexpr int32_t MAX_CLIP_PLANES = 6;
+    static constexpr int32_t MAX_STREAMS = 4;
+    static constexpr int32_t TRANSFORM_SLOTS = 11; // view, projection, texture 0-7, world
+
+    struct StreamBinding {
+        GfxVertexBuffer* buffer = nullptr;
+        int32_t offset = 0;
+        int32_t stride = 0;
+    };
+
+    GfxStateStore();
+
+    // Every state to its default, every binding cleared but the targets.
+    void resetStates(bool hasDepthBuffer);
+
+    // Each setter refuses a bad index or state with GFX_ERR_INVALID_CALL and
+    // tells through `changed` whether the stored value moved.
+    GfxResult setRenderState(GfxRenderState state, uint32_t value, bool* changed);
+    uint32_t renderState(GfxRenderState state) const;
+    GfxResult setSamplerState(int32_t sampler, GfxSamplerState state, uint32_t value, bool* changed);
+    uint32_t samplerState(int32_t sampler, GfxSamplerState state) const;
+    GfxResult setTextureStageState(int32_t stage, GfxTextureStageState state, uint32_t value, bool* changed);
+    uint32_t textureStageState(int32_t stage, GfxTextureStageState state) const;
+    GfxResult setTransform(GfxTransformState slot, const GfxMatrix& matrix);
+    GfxMatrix transform(GfxTransformState slot) const;
+    // -1 for a slot that does not exist.
+    static int32_t transformIndex(GfxTransformState slot);
+    GfxResult setLight(int32_t index, const GfxLight& light);
+    GfxResult lightEnable(int32_t index, bool enable);
+    const GfxLight& light(int32_t index) const { return lights_[static_cast<size_t>(index)]; }
+    bool lightEnabled(int32_t index) const { return lightEnabled_[static_cast<size_t>(index)]; }
+    void setMaterial(const GfxMaterial& material) { material_ = material; }
+    const GfxMaterial& material() const { return material_; }
+    GfxResult setClipPlane(int32_t index, const GfxPlane& plane);
+    GfxPlane clipPlane(int32_t index) const;
+
+    void setViewport(const GfxViewport& viewport) { viewport_ = viewport; }
+    const GfxViewport& viewport() const { return viewport_; }
+    void setScissorRect(const GfxRect& rect) { scissorRect_ = rect; }
+    const GfxRect& scissorRect() const { return scissorRect_; }
+
+    GfxResult setTexture(int32_t stage, GfxBaseTexture* texture);
+    GfxBaseTexture* texture(int32_t stage) const;
+    void setDeclaration(GfxVertexDeclaration* declaration) { declaration_ = declaration; }
+    GfxVertexDeclaration* declaration() const { return declaration_; }
+    GfxResult setStreamSource(int32_t stream, GfxVertexBuffer* buffer, int32_t offset, int32_t stride);
+    const StreamBinding& stream(int32_t index) const { return streams_[static_cast<size_t>(index)]; }
+    void setIndices(GfxIndexBuffer* buffer) { indices_ = buffer; }
+    GfxIndexBuffer* indices() const { return indices_; }
+    void setRenderTarget(GfxSurface* surface) { renderTarget_ = surface; }
+    GfxSurface* renderTarget() const { return renderTarget_; }
+    void setDepthStencil(GfxSurface* surface) { depthStencil_ = surface; }
+    GfxSurface* depthStencil() const { return depthStencil_; }
+
+    bool inScene() const { return inScene_; }
+    void setInScene(bool inScene) { inScene_ = inScene; }
+
+    // Clears every binding that refers to a dying resource. A texture's level
+    // surfaces are resources of their own and report themselves.
+    void forget(const GfxResource* resource);
+
+    // The viewport that covers a whole surface.
+    static GfxViewport fullViewport(const GfxSurface* surface);
+
+private:
+    std::array<uint32_t, GFX_RS_LIMIT> renderStates_ {};
+    std::array<std::array<uint32_t, GFX_SAMP_LIMIT>, GFX_MAX_SAMPLERS> samplerStates_ {};
+    std::array<std::array<uint32_t, GFX_TSS_LIMIT>, GFX_MAX_TEXTURE_STAGES> stageStates_ {};
+    std::array<GfxMatrix, TRANSFORM_SLOTS> transforms_ {};
+    std::array<GfxLight, MAX_LIGHTS> lights_ {};
+    std::array<bool, MAX_LIGHTS> lightEnabled_ {};
+    GfxMaterial material_;
+    std::array<GfxPlane, MAX_CLIP_PLANES> clipPlanes_ {};
+    GfxViewport viewport_;
+    GfxRect scissorRect_;
+    std::array<GfxBaseTexture*, GFX_MAX_SAMPLERS> textures_ {};
+    GfxVertexDeclaration* declaration_ = nullptr;
+    std::array<StreamBinding, MAX_STREAMS> streams_ {};
+    GfxIndexBuffer* indices_ = nullptr;
+    GfxSurface* renderTarget_ = nullptr;
+    GfxSurface* depthStencil_ = nullptr;
+    bool inScene_ = false;
+};
+
+} // namespace kv::platform

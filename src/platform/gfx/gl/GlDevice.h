@@ -1,0 +1,141 @@
+// The device on OpenGL 4.5 (compatibility profile). It draws into
+// framebuffers of its own (the back buffer is a texture or, multisampled, a
+// renderbuffer) and copies the frame into the window on present, so a context
+// without any window behaves exactly like one with.
+#pragma once
+
+#include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GfxStateStore.h"
+#include "platform/gfx/gl/GlCaps.h"
+#include "platform/gfx/gl/GlContext.h"
+#include "platform/gfx/gl/GlPassThroughPipeline.h"
+#include "platform/gfx/gl/GlStateApplier.h"
+#include "platform/gfx/gl/GlSurface.h"
+
+#include <array>
+
+namespace kv::platform {
+
+class GlDevice final : public GfxDevice, private GfxResourceOwner {
+public:
+    GlDevice(std::shared_ptr<GlContext> context, const GlLimits& limits);
+    ~GlDevice() override;
+
+    // Builds the frame buffers and the pipeline; a failure leaves the device unusable.
+    GfxResult initialize(const GfxPresentParameters& parameters);
+    // Presents drawn this far (tests check that presenting reached the context).
+    int32_t presentCount() const { return presentCount_; }
+    const GlLimits& limits() const { return limits_; }
+
+    GfxResult testCooperativeLevel() override { return GFX_OK; }
+    GfxResult reset(const GfxPresentParameters& parameters) override;
+    const GfxPresentParameters& presentParameters() const override { return parameters_; }
+    const GfxCaps& caps() const override { return limits_.caps; }
+    int64_t availableTextureMemory() const override;
+    GfxResult beginScene() override;
+    GfxResult endScene() override;
+    GfxResult present(const GfxRect* sourceRect) override;
+    GfxResult clear(int32_t count, const GfxRect* rects, uint32_t flags, GfxColor color, float z,
+        uint32_t stencil) override;
+    GfxResult setViewport(const GfxViewport& viewport) override;
+    GfxViewport viewport() const override { return state_.viewport(); }
+    GfxResult setScissorRect(const GfxRect& rect) override;
+    void setGammaRamp(int32_t swapChain, uint32_t flags, const GfxGammaRamp& ramp) override;
+    GfxGammaRamp gammaRamp(int32_t swapChain) const override;
+    GfxResult setCursorProperties(int32_t hotSpotX, int32_t hotSpotY, GfxSurface* image) override;
+    bool showCursor(bool show) override;
+    GfxResult setClipPlane(int32_t index, const GfxPlane& plane) override;
+    GfxPlane clipPlane(int32_t index) const override { return state_.clipPlane(index); }
+
+    GfxResult setRenderState(GfxRenderState state, uint32_t value) override;
+    uint32_t renderState(GfxRenderState state) const override { return state_.renderState(state); }
+    GfxResult setSamplerState(int32_t sampler, GfxSamplerState state, uint32_t value) override;
+    uint32_t samplerState(int32_t sampler, GfxSamplerState state) const override;
+    GfxResult setTextureStageState(int32_t stage, GfxTextureStageState state, uint32_t value) override;
+    uint32_t textureStageState(int32_t stage, GfxTextureStageState state) const override;
+    GfxResult setTransform(GfxTransformState slot, const GfxMatrix& matrix) override;
+    GfxMatrix transform(GfxTransformState slot) const override { return state_.transform(slot); }
+    GfxResult setLight(int32_t index, const GfxLight& light) override { return state_.setLight(index, light); }
+    GfxResult lightEnable(int32_t index, bool enable) override { return state_.lightEnable(index, enable); }
+    GfxResult setMaterial(const GfxMaterial& material) override;
+
+    GfxResult setTexture(int32_t stage, GfxBaseTexture* texture) override;
+    GfxBaseTexture* texture(int32_t stage) const override { return state_.texture(stage); }
+    GfxResult setVertexDeclaration(GfxVertexDeclaration* declaration) override;
+    GfxResult setStreamSource(int32_t stream, GfxVertexBuffer* buffer, int32_t offset, int32_t stride) override;
+    GfxResult setIndices(GfxIndexBuffer* buffer) override;
+
+    GfxResult createVertexBuffer(int32_t size, uint32_t usage, GfxPool pool,
+        std::unique_ptr<GfxVertexBuffer>* buffer) override;
+    GfxResult createIndexBuffer(int32_t size, uint32_t usage, GfxFormat format, GfxPool pool,
+        std::unique_ptr<GfxIndexBuffer>* buffer) override;
+    GfxResult createVertexDeclaration(const std::vector<GfxVertexElement>& elements,
+        std::unique_ptr<GfxVertexDeclaration>* declaration) override;
+    GfxResult createTexture(int32_t width, int32_t height, int32_t levels, uint32_t usage, GfxFormat format,
+        GfxPool pool, std::unique_ptr<GfxTexture>* texture) override;
+    GfxResult createCubeTexture(int32_t edge, int32_t levels, uint32_t usage, GfxFormat format, GfxPool pool,
+        std::unique_ptr<GfxCubeTexture>* texture) override;
+    GfxResult createRenderTarget(int32_t width, int32_t height, GfxFormat format, GfxMultisampleType multiSample,
+        int32_t quality, bool lockable, std::unique_ptr<GfxSurface>* surface) override;
+    GfxResult createDepthStencilSurface(int32_t width, int32_t height, GfxFormat format,
+        GfxMultisampleType multiSample, int32_t quality, std::unique_ptr<GfxSurface>* surface) override;
+    GfxResult createOffscreenPlainSurface(int32_t width, int32_t height, GfxFormat format, GfxPool pool,
+        std::unique_ptr<GfxSurface>* surface) override;
+
+    GfxSurface* backBuffer() override { return backBuffer_.get(); }
+    GfxResult setRenderTarget(int32_t index, GfxSurface* surface) override;
+    GfxSurface* renderTarget(int32_t index) const override { return index == 0 ? state_.renderTarget() : nullptr; }
+    GfxResult setDepthStencilSurface(GfxSurface* surface) override;
+    GfxSurface* depthStencilSurface() const override { return state_.depthStencil(); }
+    GfxResult stretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* destination,
+        const GfxRect* destinationRect, GfxTextureFilterType filter) override;
+    GfxResult getRenderTargetData(GfxSurface* renderTarget, GfxSurface* destination) override;
+
+    GfxResult drawPrimitive(GfxPrimitiveType type, int32_t startVertex, int32_t primitiveCount) override;
+    GfxResult drawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVertexIndex, int32_t minIndex,
+        int32_t vertexCount, int32_t startIndex, int32_t primitiveCount) override;
+
+private:
+    void resourceDestroyed(const GfxResource* resource) override;
+    bool owns(const GfxResource* resource) const { return !resource || resource->link() == link_.get(); }
+    GfxResult createFrameBuffers();
+    std::unique_ptr<GlSurface> makeColorSurface(int32_t width, int32_t height, GfxFormat format,
+        GfxMultisampleType multiSample, int32_t quality, bool lockable);
+    std::unique_ptr<GlSurface> makeDepthSurface(int32_t width, int32_t height, GfxFormat format,
+        GfxMultisampleType multiSample, int32_t quality);
+    int32_t samplesOf(GfxMultisampleType type, int32_t quality) const;
+    GlTargetTraits targetTraits() const;
+    void applyViewport();
+    void applyScissor();
+    void bindTargets();
+    bool prepareDraw();
+    void setupAttributes();
+    // Copies between two surfaces through the blit framebuffers.
+    bool blit(const GlSurface& source, const GfxRect& from, const GlSurface& destination, const GfxRect& to,
+        GLenum filter);
+    void blitToWindow(const GfxRect& from);
+
+    std::shared_ptr<GlContext> context_;
+    GlLimits limits_;
+    std::shared_ptr<GfxDeviceLink> link_;
+    GfxPresentParameters parameters_;
+    GfxStateStore state_;
+    std::unique_ptr<GlSurface> backBuffer_;
+    std::unique_ptr<GlSurface> autoDepthStencil_;
+    std::unique_ptr<GlPassThroughPipeline> pipeline_;
+    GLuint drawFramebuffer_ = 0;
+    GLuint readFramebuffer_ = 0;
+    GLuint writeFramebuffer_ = 0;
+    GLuint vertexArray_ = 0;
+    std::array<GLuint, GFX_MAX_SAMPLERS> samplers_ {};
+    std::array<bool, GFX_MAX_SAMPLERS> samplerDirty_ {};
+    std::array<GLuint, GFX_MAX_SAMPLERS> boundTextures_ {};
+    std::array<bool, GL_ATTRIBUTE_COUNT> attributeEnabled_ {};
+    bool attributesDirty_ = true;
+    bool targetsDirty_ = true;
+    GfxGammaRamp gammaRamp_;
+    int32_t presentCount_ = 0;
+    bool cursorVisible_ = false;
+};
+
+} // namespace kv::platform

@@ -1,0 +1,181 @@
+#include "platform/gfx/gl/SdlGlContext.h"
+
+#include "core/log/Logger.h"
+#include "platform/gfx/gl/GlDriverResidency.h"
+#include "platform/window/SdlWindowHandle.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace kv::platform {
+
+bool SdlGlContext::prepareAttributes()
+{
+    if ((SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return logger().error("Can't create GL window context: %s", SDL_GetError());
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The device renders into framebuffers of its own; the window needs colour only.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    return true;
+}
+
+std::unique_ptr<SdlGlContext> SdlGlContext::createForWindow(SDL_Window* window)
+{
+    if (!window || !prepareAttributes()) {
+        return nullptr;
+    }
+    std::unique_ptr<SdlGlContext> result(new SdlGlContext());
+    return result->attach(window, false) ? std::move(result) : nullptr;
+}
+
+std::unique_ptr<SdlGlContext> SdlGlContext::createForWindow(Window& window)
+{
+    SDL_Window* handle = nativeHandle(window);
+    if (!handle) {
+        logger().error("Can't create GL window context: %s", "the window has no SDL window");
+        return nullptr;
+    }
+    return createForWindow(handle);
+}
+
+std::unique_ptr<SdlGlContext> SdlGlContext::createWithWindow(const char* title, int32_t width, int32_t height)
+{
+    if (!prepareAttributes()) {
+        return nullptr;
+    }
+    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) {
+        logger().error("Can't create GL window: %s", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<SdlGlContext> result(new SdlGlContext());
+    return result->attach(window, true) ? std::move(result) : nullptr;
+}
+
+bool SdlGlContext::attach(SDL_Window* window, bool ownsWindow)
+{
+    window_ = window;
+    ownsWindow_ = ownsWindow;
+    context_ = SDL_GL_CreateContext(window);
+    if (!context_) {
+        return logger().error("Can't create GL 4.5 compatibility context: %s", SDL_GetError());
+    }
+    glKeepDriverLoaded();
+    return makeCurrent();
+}
+
+SdlGlContext::~SdlGlContext()
+{
+    if (cursor_) {
+        SDL_FreeCursor(cursor_);
+    }
+    if (context_) {
+        SDL_GL_DeleteContext(context_);
+    }
+    if (ownsWindow_ && window_) {
+        SDL_DestroyWindow(window_);
+    }
+}
+
+bool SdlGlContext::makeCurrent()
+{
+    return SDL_GL_MakeCurrent(window_, context_) == 0;
+}
+
+void SdlGlContext::drawableSize(int32_t* width, int32_t* height) const
+{
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    *width = w;
+    *height = h;
+}
+
+void SdlGlContext::swapBuffers()
+{
+    if (!shown_ && ownsWindow_) {
+        SDL_ShowWindow(window_);
+        shown_ = true;
+    }
+    SDL_GL_SwapWindow(window_);
+}
+
+void SdlGlContext::setSwapInterval(int32_t interval)
+{
+    SDL_GL_SetSwapInterval(interval);
+}
+
+bool SdlGlContext::setPresentation(bool windowed, int32_t width, int32_t height, int32_t refreshRate)
+{
+    if (windowed) {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, width, height);
+        return true;
+    }
+    SDL_DisplayMode mode {};
+    mode.w = width;
+    mode.h = height;
+    mode.refresh_rate = refreshRate;
+    SDL_DisplayMode closest {};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (!SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &mode, &closest)
+        || SDL_SetWindowDisplayMode(window_, &closest) != 0 || SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) {
+        return logger().error("Can't switch to full screen %ix%i: %s", width, height, SDL_GetError());
+    }
+    return true;
+}
+
+void SdlGlContext::setGammaRamp(const GfxGammaRamp& ramp)
+{
+    SDL_SetWindowGammaRamp(window_, ramp.red.data(), ramp.green.data(), ramp.blue.data());
+}
+
+void SdlGlContext::setCursorImage(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotSpotX,
+    int32_t hotSpotY)
+{
+    std::vector<uint32_t> copy(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(copy.data(), width, height, 32, width * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        logger().error("Can't make cursor image: %s", SDL_GetError());
+        return;
+    }
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotSpotX, hotSpotY);
+    SDL_FreeSurface(surface);
+    if (!cursor) {
+        logger().error("Can't make cursor: %s", SDL_GetError());
+        return;
+    }
+    SDL_SetCursor(cursor);
+    if (cursor_) {
+        SDL_FreeCursor(cursor_);
+    }
+    cursor_ = cursor;
+}
+
+void SdlGlContext::showCursor(bool show)
+{
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool SdlGlContext::processEvents()
+{
+    bool quit = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT
+            || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            quit = true;
+        }
+    }
+    return quit;
+}
+
+} // namespace kv::platform

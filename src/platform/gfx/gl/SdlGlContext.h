@@ -1,0 +1,55 @@
+// An OpenGL context on an SDL window: the main window's, handed in by the
+// window system, or a window of its own (for tools and samples).
+#pragma once
+
+#include "platform/gfx/gl/GlContext.h"
+
+#include <memory>
+
+struct SDL_Window;
+struct SDL_Cursor;
+
+namespace kv::platform {
+
+class Window;
+
+class SdlGlContext final : public GlContext {
+public:
+    // The window must have been created with SDL_WINDOW_OPENGL; it stays the
+    // caller's. Null (with the reason logged) on failure.
+    static std::unique_ptr<SdlGlContext> createForWindow(SDL_Window* window);
+    // The game's window from the window system (made with its openGL flag).
+    static std::unique_ptr<SdlGlContext> createForWindow(Window& window);
+    // Creates a hidden window of its own, shown by the first present.
+    static std::unique_ptr<SdlGlContext> createWithWindow(const char* title, int32_t width, int32_t height);
+    ~SdlGlContext() override;
+
+    bool makeCurrent() override;
+    bool hasWindow() const override { return true; }
+    void drawableSize(int32_t* width, int32_t* height) const override;
+    void swapBuffers() override;
+    void setSwapInterval(int32_t interval) override;
+    bool setPresentation(bool windowed, int32_t width, int32_t height, int32_t refreshRate) override;
+    void setGammaRamp(const GfxGammaRamp& ramp) override;
+    void setCursorImage(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotSpotX,
+        int32_t hotSpotY) override;
+    void showCursor(bool show) override;
+    std::string describe() const override { return "SDL window"; }
+
+    SDL_Window* window() const { return window_; }
+    // Handles pending window events; true once the window was asked to close.
+    bool processEvents();
+
+private:
+    SdlGlContext() = default;
+    static bool prepareAttributes();
+    bool attach(SDL_Window* window, bool ownsWindow);
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    SDL_Cursor* cursor_ = nullptr;
+    bool ownsWindow_ = false;
+    bool shown_ = false;
+};
+
+} // namespace kv::platform

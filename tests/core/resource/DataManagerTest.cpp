@@ -1,0 +1,263 @@
+#include "ResourceGame.h"
+#include "core/resource/FontData.h"
+#include "core/resource/kinds/AnimCtrlRulesManager.h"
+#include "core/resource/kinds/AnimationDataManager.h"
+#include "core/resource/kinds/AnimationTrackerMapManager.h"
+#include "core/resource/kinds/DialogDataManager.h"
+#include "core/resource/kinds/LightDataManager.h"
+#include "core/resource/kinds/LightSetLibrary.h"
+#include "core/resource/kinds/ModelDataManager.h"
+#include "core/resource/kinds/MorphDataManager.h"
+#include "core/resource/kinds/MovieDataManager.h"
+#include "core/resource/kinds/ParticleDataManager.h"
+#include "core/resource/kinds/PathGridDataManager.h"
+#include "core/resource/kinds/PhysicsModelDataManager.h"
+#include "core/resource/kinds/QuestDataManager.h"
+#include "core/resource/kinds/RainMapDataManager.h"
+#include "core/resource/kinds/SceneActionDataManager.h"
+#include "core/resource/kinds/SceneDataManager.h"
+#include "core/resource/kinds/SkyDataManager.h"
+#include "core/resource/kinds/SpriteDataManager.h"
+#include "core/resource/kinds/SurfaceDataManager.h"
+#include "core/resource/kinds/WaypointDataManager.h"
+#include "kvfont/FontHeaderWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+class DataManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FontHeaderImage font;
+        font.value1 = 16;
+        font.records16.resize(2);
+        MemoryStream fontFile;
+        ASSERT_GE(writeFontHeader(fontFile, font), 0);
+        game.file("serif.font4", test::contentsOf(fontFile));
+        font.magic = 0x12345678;
+        MemoryStream badFont;
+        ASSERT_GE(writeFontHeader(badFont, font), 0);
+        game.file("broken.font4", test::contentsOf(badFont));
+        game.file("harbour.rain", "rain header");
+        game.file("harbour.raindata", "rain data");
+        game.file("harbour.wp", "waypoints of the harbour");
+        game.file("harbour.as", "actions of the harbour");
+        game.file("intro.quest", "quest file");
+        game.file("dusk.sky", "sky colours");
+        ASSERT_TRUE(game.start()) << game.log->lastText();
+    }
+
+    test::ResourceGame game;
+};
+
+TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
+{
+    ResourceContext& context = *game.context;
+    const struct {
+        std::unique_ptr<ResourceManagerCore> manager;
+        ResourceKind kind;
+    } cases[] = {
+        {std::make_unique<ModelDataManager>(context), RESOURCE_MODEL},
+        {std::make_unique<SpriteDataManager>(context), RESOURCE_SPRITE},
+        {std::make_unique<MovieDataManager>(context), RESOURCE_MOVIE},
+        {std::make_unique<ParticleDataManager>(context), RESOURCE_PARTICLE},
+        {std::make_unique<SceneDataManager>(context), RESOURCE_SCENE},
+        {std::make_unique<LightDataManager>(context), RESOURCE_LIGHT},
+        {std::make_unique<FontData>(context), RESOURCE_FONT},
+        {std::make_unique<SkyDataManager>(context), RESOURCE_SKY},
+        {std::make_unique<PathGridDataManager>(context), RESOURCE_PATH_GRID},
+        {std::make_unique<DialogDataManager>(context), RESOURCE_DIALOG},
+        {std::make_unique<QuestDataManager>(context), RESOURCE_QUEST},
+        {std::make_unique<SceneActionDataManager>(context), RESOURCE_SCENE_ACTIONS},
+        {std::make_unique<WaypointDataManager>(context), RESOURCE_WAYPOINTS},
+        {std::make_unique<RainMapDataManager>(context), RESOURCE_RAIN_MAP},
+        {std::make_unique<AnimationDataManager>(context), RESOURCE_ANIMATION},
+        {std::make_unique<MorphDataManager>(context), RESOURCE_MORPH},
+        {std::make_unique<AnimCtrlRulesManager>(context), RESOURCE_ANIM_RULES},
+        {std::make_unique<AnimationTrackerMapManager>(context), RESOURCE_ANIM_MAP},
+        {std::make_unique<PhysicsModelDataManager>(context), RESOURCE_PHYSICS_MODEL},
+    };
+    static_assert(std::size(cases) == RESOURCE_KIND_COUNT);
+    for (const auto& c : cases)
+        EXPECT_EQ(&c.manager->type(), &resourceType(c.kind)) << resourceType(c.kind).title;
+
+    EXPECT_EQ(ModelDataManager::RELEASE_STAGE, 2);
+    EXPECT_EQ(ModelDataManager::ALLOCATE_STAGE, 8);
+    EXPECT_EQ(AnimationDataManager::RELEASE_STAGE, 4);
+    EXPECT_EQ(AnimationDataManager::ALLOCATE_STAGE, 10);
+    EXPECT_EQ(SkyDataManager::RELEASE_STAGE, NO_PROGRESS_STAGE);
+    EXPECT_EQ(FontData::ALLOCATE_STAGE, NO_PROGRESS_STAGE);
+}
+
+TEST_F(DataManagerTest, DataManagersAnswerTheirKindsDescription)
+{
+    ResourceContext& context = *game.context;
+    const struct {
+        std::unique_ptr<DataManager> manager;
+        int32_t typeId;
+        const char* compiled;
+    } cases[] = {
+        {std::make_unique<ParticleDataManager>(context), 8, ".xls-effect"},
+        {std::make_unique<MorphDataManager>(context), 27, ".lip"},
+        {std::make_unique<QuestDataManager>(context), 36, ".quest"},
+        {std::make_unique<DialogDataManager>(context), 37, ".dlg"},
+        {std::make_unique<AnimationTrackerMapManager>(context), 38, ".amap"},
+        {std::make_unique<AnimCtrlRulesManager>(context), 39, ".adb"},
+        {std::make_unique<LightSetLibrary>(context), 41, ".ls"},
+        {std::make_unique<SkyDataManager>(context), 42, ".sky"},
+        {std::make_unique<SurfaceDataManager>(context), 43, ".mat"},
+        {std::make_unique<WaypointDataManager>(context), 44, ".wp"},
+        {std::make_unique<SceneActionDataManager>(context), 45, ".as"},
+        {std::make_unique<RainMapDataManager>(context), 46, ".rain"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.manager->typeId(), c.typeId) << c.manager->title();
+        EXPECT_STREQ(c.manager->compiledExtension(), c.compiled);
+        EXPECT_STREQ(c.manager->packageMask(), "");
+        EXPECT_TRUE(c.manager->enabled());
+    }
+}
+
+TEST_F(DataManagerTest, LightSetsAndSkiesPreloadEmptyAtStart)
+{
+    LightSetLibrary lightSets(*game.context);
+    SkyDataManager skies(*game.context);
+    EXPECT_TRUE(lightSets.preload());
+    EXPECT_TRUE(skies.preload());
+    EXPECT_EQ(lightSets.count(), 0);
+    EXPECT_EQ(skies.count(), 0);
+    EXPECT_EQ(game.log->recordCount(), 0);
+
+    // Skies load on demand afterwards.
+    ResourceEntry* const dusk = skies.findOrCreate("dusk", true);
+    ASSERT_TRUE(dusk->slot().loadHeader(nullptr));
+    EXPECT_EQ(skies.dataOf(*dusk)->headerBytes().size(), 11u);
+    skies.releaseAll();
+    EXPECT_EQ(skies.count(), 0);
+}
+
+TEST_F(DataManagerTest, LightSetsLoadOnlyOnRequest)
+{
+    LightSetLibrary lightSets(*game.context);
+    MemoryStream stream;
+    EXPECT_EQ(lightSets.readResource(stream, "default", 0), -1);
+    EXPECT_EQ(game.log->lastText(), "This resource (LSL) loaded at request base only");
+    EXPECT_EQ(game.log->record(0).kind, LOG_ERROR);
+}
+
+template <typename Manager>
+std::unique_ptr<DataManager> make(ResourceContext& context)
+{
+    return std::make_unique<Manager>(context);
+}
+
+TEST_F(DataManagerTest, CompilingIsRefusedWithTheDatabaseReady)
+{
+    const std::string source = game.dir.file("src/dusk.txt");
+    game.dir.write("src/dusk.txt", "sky source");
+    const struct {
+        std::unique_ptr<DataManager> (*make)(ResourceContext&);
+        std::string source;
+        std::string message;
+    } cases[] = {
+        {make<DialogDataManager>, source, "dialog compilation NOT possible in game"},
+        {make<AnimationTrackerMapManager>, source, "Animation map compiler not work in game mode"},
+        {make<AnimCtrlRulesManager>, source, "animation rules compilation NOT possible in game"},
+        {make<SkyDataManager>, source, "Stream save not possible in release exe"},
+        {make<LightSetLibrary>, source, "Stream save not possible in release exe"},
+        {make<RainMapDataManager>, source, "Stream save not possible in release exe"},
+        {make<SkyDataManager>, source + ".missing", "Can't import Sky colors DB source [" + source + ".missing]"},
+    };
+    for (const auto& c : cases) {
+        ResourceDB unread(game.paths);
+        ResourceContext context{unread, game.loadingLock, game.clocks};
+        const std::unique_ptr<DataManager> manager = c.make(context);
+        game.log->clear();
+        EXPECT_FALSE(manager->compile(c.source, game.dir.file("out.bin"), "dusk")) << c.message;
+        EXPECT_EQ(game.log->lastText(), c.message);
+        EXPECT_EQ(game.log->record(game.log->recordCount() - 1).kind, LOG_ERROR);
+        EXPECT_TRUE(unread.ready()) << c.message;
+    }
+}
+
+TEST_F(DataManagerTest, QuestsReadFromAStreamByName)
+{
+    QuestDataManager quests(*game.context);
+    MemoryStream stream = test::memoryStreamOf("streamed quest");
+    EXPECT_EQ(quests.readResource(stream, "intro", 0), 0);
+    const ResourceEntry* const intro = quests.find("intro");
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(quests.dataOf(*intro)->headerBytes().size(), 14u);
+
+    MemoryStream again = test::memoryStreamOf("streamed quest");
+    EXPECT_EQ(quests.readResource(again, "intro", 0), -1);
+    EXPECT_EQ(game.log->lastText(), "Can't twice load quest data [intro] header resource: Already in RAM");
+    EXPECT_EQ(quests.readResource(again, "outro", 0), -1);
+    EXPECT_EQ(game.log->lastText(), "Fail while create quest data [outro]: Resource file [outro.quest] not found");
+    quests.releaseAll();
+}
+
+TEST_F(DataManagerTest, WaypointsAndScreenActionsExportTheirHeaders)
+{
+    WaypointDataManager waypoints(*game.context);
+    SceneActionDataManager actions(*game.context);
+    MemoryStream out;
+    EXPECT_EQ(waypoints.exportResource(out, "harbour"), 24);
+    EXPECT_EQ(actions.exportResource(out, "harbour"), 22);
+    EXPECT_EQ(test::contentsOf(out), "waypoints of the harbouractions of the harbour");
+    EXPECT_EQ(waypoints.exportResource(out, "harbour"), 24); // loaded once, written again
+    EXPECT_EQ(game.log->recordCount(), 0);
+
+    EXPECT_EQ(waypoints.exportResource(out, "cellar"), -1);
+    EXPECT_EQ(game.log->lastText(), "Can't export to file waypoint resource [cellar]");
+    EXPECT_EQ(actions.exportResource(out, "cellar"), -1);
+    EXPECT_EQ(game.log->lastText(), "Can't export to file screen actions resource [cellar]");
+
+    // The other kinds do not export.
+    RainMapDataManager rain(*game.context);
+    EXPECT_EQ(rain.exportResource(out, "harbour"), 0);
+    EXPECT_EQ(rain.count(), 0);
+}
+
+TEST_F(DataManagerTest, RainMapsReadHeaderAndDataFiles)
+{
+    RainMapDataManager rain(*game.context);
+    ResourceEntry& harbour = *rain.findOrCreate("harbour", true);
+    ASSERT_TRUE(harbour.slot().loadHeader(nullptr));
+    ASSERT_TRUE(harbour.slot().allocate());
+    const KvRainMapData& data = *rain.dataOf(harbour);
+    EXPECT_EQ(std::string(data.headerBytes().begin(), data.headerBytes().end()), "rain header");
+    EXPECT_EQ(std::string(data.dataBytes().begin(), data.dataBytes().end()), "rain data");
+    rain.releaseAll();
+}
+
+TEST_F(DataManagerTest, FontsLoadThroughTheirHeaderReader)
+{
+    FontData fonts(*game.context);
+    ResourceEntry& serif = *fonts.findOrCreate("serif", true);
+    ASSERT_TRUE(serif.slot().loadHeader(nullptr));
+    const KvFontHandler& font = *fonts.dataOf(serif);
+    EXPECT_EQ(font.value1, 16);
+    EXPECT_EQ(font.records32.count(), 0);
+    EXPECT_EQ(font.records16.count(), 2);
+
+    ResourceEntry& broken = *fonts.findOrCreate("broken", true);
+    EXPECT_FALSE(broken.slot().loadHeader(nullptr));
+    EXPECT_EQ(game.log->lastText(), "Fail read font data [broken] header");
+    EXPECT_EQ(broken.slot().flags(), SLOT_UNAVAILABLE);
+    EXPECT_EQ(broken.slot().data(), nullptr);
+}
+
+TEST_F(DataManagerTest, LightsHaveNoFilesToLookUp)
+{
+    LightDataManager lights(*game.context);
+    ResourceEntry& lamp = *lights.findOrCreate("lamp01.light0", true);
+    EXPECT_EQ(lamp.slot().flags(), 0);
+    EXPECT_EQ(game.log->recordCount(), 0);
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,210 @@
+// The GL display system: what it tells the adapter search, one device per
+// context, foreign resources, and a context on an SDL window.
+#include "GlTestDevice.h"
+#include "platform/PortingChoices.h"
+#include "platform/gfx/gl/SdlDisplays.h"
+#include "platform/gfx/gl/SdlGlContext.h"
+#include "platform/gfx/null/NullSystem.h"
+#include "support/WindowSystemFixture.h"
+
+#include "platform/gfx/gl/GlDevice.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+namespace kv::test {
+namespace {
+
+using namespace platform;
+
+using GlSystemTest = GlDeviceTest;
+
+TEST_F(GlSystemTest, TheAdapterSearchSeesANeutralShaderModelTwoAdapter)
+{
+    ASSERT_EQ(system->adapterCount(), 1);
+    GfxAdapterIdentifier identifier;
+    ASSERT_EQ(system->adapterIdentifier(0, &identifier), GFX_OK);
+    EXPECT_STREQ(identifier.description, GFX_ADAPTER_DESCRIPTION);
+    // Nothing in the description may steer the renderer's adapter-class guess.
+    std::string lower = identifier.description;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* word : {"ati", "rage", "mach", "264vt", "nvidia", "quadro", "geforce", "riva", "matrox",
+             "intel", "sis"}) {
+        EXPECT_EQ(lower.find(word), std::string::npos) << word;
+    }
+    EXPECT_TRUE(std::none_of(lower.begin(), lower.end(), [](unsigned char c) { return std::isdigit(c); }));
+
+    GfxCaps caps;
+    ASSERT_EQ(system->deviceCaps(0, GFX_DEVICE_HAL, &caps), GFX_OK);
+    EXPECT_GE(caps.vertexShaderMajor, 2);
+    EXPECT_GE(caps.pixelShaderMajor, 2);
+    EXPECT_NE(caps.devCaps & GFX_DEVCAPS_HWTRANSFORMANDLIGHT, 0u);
+    EXPECT_GE(caps.maxTextureWidth, 2048);
+    EXPECT_GE(caps.maxAnisotropy, 1);
+    EXPECT_NE(caps.textureAddressCaps & GFX_ADDRESSCAPS_BORDER, 0u);
+    EXPECT_EQ(system->deviceCaps(0, GFX_DEVICE_REF, &caps), GFX_ERR_NOT_AVAILABLE);
+    EXPECT_EQ(system->deviceCaps(0, GFX_DEVICE_SW, &caps), GFX_ERR_NOT_AVAILABLE);
+
+    struct Depth {
+        GfxFormat format;
+        GfxResult expected;
+    };
+    const Depth depths[] = {{GFX_FORMAT_D16, GFX_OK}, {GFX_FORMAT_D15S1, GFX_ERR_NOT_AVAILABLE},
+        {GFX_FORMAT_D24X8, GFX_OK}, {GFX_FORMAT_D24S8, GFX_OK}, {GFX_FORMAT_D24X4S4, GFX_ERR_NOT_AVAILABLE},
+        {GFX_FORMAT_D32, GFX_OK}};
+    for (const Depth& d : depths) {
+        EXPECT_EQ(system->checkDeviceFormat(0, GFX_DEVICE_HAL, GFX_FORMAT_X8R8G8B8, GFX_USAGE_DEPTHSTENCIL,
+                      GFX_RESOURCE_SURFACE, d.format),
+            d.expected)
+            << gfxFormatInfo(d.format).name;
+        EXPECT_EQ(system->checkDepthStencilMatch(0, GFX_DEVICE_HAL, GFX_FORMAT_X8R8G8B8, GFX_FORMAT_X8R8G8B8,
+                      d.format),
+            d.expected);
+    }
+    EXPECT_EQ(system->checkDeviceType(0, GFX_DEVICE_HAL, GFX_FORMAT_X8R8G8B8, GFX_FORMAT_A8R8G8B8, false), GFX_OK);
+    EXPECT_EQ(system->checkDeviceType(0, GFX_DEVICE_HAL, GFX_FORMAT_X8R8G8B8, GFX_FORMAT_R5G6B5, false),
+        GFX_ERR_NOT_AVAILABLE);
+    EXPECT_EQ(system->checkDeviceFormat(0, GFX_DEVICE_HAL, GFX_FORMAT_X8R8G8B8, 0, GFX_RESOURCE_TEXTURE,
+                  GFX_FORMAT_DXT5),
+        GFX_OK);
+    int32_t quality = 0;
+    EXPECT_EQ(system->checkDeviceMultiSampleType(0, GFX_DEVICE_HAL, GFX_FORMAT_X8R8G8B8, false, GFX_MULTISAMPLE_NONE,
+                  &quality),
+        GFX_OK);
+    EXPECT_EQ(quality, 1);
+    EXPECT_EQ(system->checkDeviceMultiSampleType(0, GFX_DEVICE_HAL, GFX_FORMAT_X8R8G8B8, false, GFX_MULTISAMPLE_4,
+                  &quality),
+        GFX_OK);
+
+    ASSERT_GE(system->adapterModeCount(0, GFX_FORMAT_X8R8G8B8), 1);
+    GfxDisplayMode first;
+    ASSERT_EQ(system->adapterMode(0, GFX_FORMAT_X8R8G8B8, 0, &first), GFX_OK);
+    EXPECT_GE(first.width, 640);
+    EXPECT_GE(first.height, 480);
+}
+
+TEST_F(GlSystemTest, OneDeviceAtATimeOnAContext)
+{
+    std::unique_ptr<GfxDevice> second;
+    EXPECT_EQ(system->createDevice(0, GFX_DEVICE_HAL, 0, backBuffer(64, 64, GFX_FORMAT_X8R8G8B8), &second),
+        GFX_ERR_NOT_AVAILABLE);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(system->createDevice(0, GFX_DEVICE_REF, 0, backBuffer(64, 64, GFX_FORMAT_X8R8G8B8), &second),
+        GFX_ERR_NOT_AVAILABLE);
+    quadBuffer.reset();
+    declaration.reset();
+    device.reset();
+    ASSERT_EQ(system->createDevice(0, GFX_DEVICE_HAL, 0, backBuffer(64, 64, GFX_FORMAT_X8R8G8B8), &second), GFX_OK);
+    EXPECT_EQ(second->presentParameters().backBufferWidth, 64);
+}
+
+TEST_F(GlSystemTest, ResourcesOfAnotherDeviceAreRefused)
+{
+    NullSystem nullSystem;
+    std::unique_ptr<GfxDevice> nullDevice;
+    ASSERT_EQ(nullSystem.createDevice(0, GFX_DEVICE_HAL, 0, backBuffer(64, 64, GFX_FORMAT_X8R8G8B8), &nullDevice),
+        GFX_OK);
+    std::unique_ptr<GfxTexture> texture;
+    std::unique_ptr<GfxVertexBuffer> buffer;
+    ASSERT_EQ(nullDevice->createTexture(4, 4, 1, 0, GFX_FORMAT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
+    ASSERT_EQ(nullDevice->createVertexBuffer(64, 0, GFX_POOL_MANAGED, &buffer), GFX_OK);
+    EXPECT_EQ(device->setTexture(0, texture.get()), GFX_ERR_INVALID_CALL);
+    EXPECT_EQ(device->setStreamSource(0, buffer.get(), 0, 16), GFX_ERR_INVALID_CALL);
+    EXPECT_EQ(device->setRenderTarget(0, nullDevice->backBuffer()), GFX_ERR_INVALID_CALL);
+    EXPECT_EQ(device->stretchRect(nullDevice->backBuffer(), nullptr, device->backBuffer(), nullptr, GFX_TEXF_POINT),
+        GFX_ERR_INVALID_CALL);
+}
+
+TEST_F(GlSystemTest, ResourcesMayOutliveTheirDevice)
+{
+    std::unique_ptr<GfxTexture> texture;
+    std::unique_ptr<GfxIndexBuffer> indices;
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, GFX_FORMAT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
+    ASSERT_EQ(device->createIndexBuffer(12, 0, GFX_FORMAT_INDEX16, GFX_POOL_MANAGED, &indices), GFX_OK);
+    ASSERT_EQ(device->setTexture(0, texture.get()), GFX_OK);
+    quadBuffer.reset();
+    declaration.reset();
+    device.reset();
+    EXPECT_FALSE(texture->deviceAlive());
+    GfxLockedRect locked;
+    EXPECT_EQ(texture->lockRect(0, &locked, nullptr, 0), GFX_ERR_INVALID_CALL);
+    void* data = nullptr;
+    EXPECT_EQ(indices->lock(0, 0, &data, 0), GFX_OK); // CPU copy only
+    EXPECT_EQ(indices->unlock(), GFX_OK);
+    texture.reset();
+    indices.reset();
+}
+
+TEST(GlWindowContextTest, ADeviceOnAnSdlWindowClearsAndPresents)
+{
+    // The offscreen video driver gives a window without a display.
+    ScopedEnvironment environment;
+    environment.set("SDL_VIDEODRIVER", "offscreen").set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
+    ScopedLogger log;
+    std::shared_ptr<GlContext> context = SdlGlContext::createWithWindow("gfx test", 320, 240);
+    ASSERT_NE(context, nullptr) << "No SDL GL window: " << log->lastText();
+    std::vector<GfxDisplayInfo> displays = sdlDisplays();
+    ASSERT_FALSE(displays.empty());
+    std::unique_ptr<GlSystem> system = GlSystem::create(context, displays);
+    ASSERT_NE(system, nullptr) << log->lastText();
+    GfxPresentParameters parameters;
+    parameters.backBufferWidth = 320;
+    parameters.backBufferHeight = 240;
+    parameters.presentationInterval = GFX_PRESENT_INTERVAL_IMMEDIATE;
+    std::unique_ptr<GfxDevice> device;
+    ASSERT_EQ(system->createDevice(0, GFX_DEVICE_HAL, 0, parameters, &device), GFX_OK);
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_EQ(device->beginScene(), GFX_OK);
+        ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF204080, 1.0f, 0), GFX_OK);
+        ASSERT_EQ(device->endScene(), GFX_OK);
+        const GfxRect source {0, 0, 320, 240};
+        ASSERT_EQ(device->present(&source), GFX_OK);
+    }
+    EXPECT_EQ(static_cast<GlDevice*>(device.get())->presentCount(), 3);
+    std::unique_ptr<GfxSurface> copy;
+    ASSERT_EQ(device->createOffscreenPlainSurface(320, 240, GFX_FORMAT_X8R8G8B8, GFX_POOL_SYSTEMMEM, &copy), GFX_OK);
+    ASSERT_EQ(device->getRenderTargetData(device->backBuffer(), copy.get()), GFX_OK);
+    GfxLockedRect locked;
+    ASSERT_EQ(copy->lockRect(&locked, nullptr, GFX_LOCK_READONLY), GFX_OK);
+    uint32_t value = 0;
+    std::memcpy(&value, locked.bits + 100 * locked.pitch + 100 * 4, 4);
+    EXPECT_PRED_FORMAT2(colorNear, value, 0xFF204080u);
+    copy->unlockRect();
+    std::unique_ptr<GfxSurface> cursor;
+    ASSERT_EQ(device->createOffscreenPlainSurface(16, 16, GFX_FORMAT_A8R8G8B8, GFX_POOL_SCRATCH, &cursor), GFX_OK);
+    EXPECT_EQ(device->setCursorProperties(0, 0, cursor.get()), GFX_OK);
+    EXPECT_FALSE(device->showCursor(true));
+    for (int32_t i = 0; i < log->recordCount(); ++i) {
+        EXPECT_NE(log->record(i).text.rfind("GL error", 0), 0u) << log->record(i).text;
+    }
+}
+
+using GlGameWindowTest = WindowSystemFixture;
+
+TEST_F(GlGameWindowTest, TheGameWindowTakesAContext)
+{
+    environment_.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
+    ScopedLogger log;
+    open("offscreen");
+    std::unique_ptr<Window> window = makeWindow({0, 0, 256, 128}, false, true);
+    ASSERT_NE(window, nullptr) << log->lastText();
+    std::shared_ptr<GlContext> context = SdlGlContext::createForWindow(*window);
+    ASSERT_NE(context, nullptr) << log->lastText();
+    std::unique_ptr<GlSystem> system = GlSystem::create(context, sdlDisplays());
+    ASSERT_NE(system, nullptr) << log->lastText();
+    GfxPresentParameters parameters;
+    parameters.backBufferWidth = 256;
+    parameters.backBufferHeight = 128;
+    std::unique_ptr<GfxDevice> device;
+    ASSERT_EQ(system->createDevice(0, GFX_DEVICE_HAL, 0, parameters, &device), GFX_OK);
+    ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF102030, 1.0f, 0), GFX_OK);
+    EXPECT_EQ(device->present(nullptr), GFX_OK);
+    device.reset();
+    system.reset();
+    context.reset();
+}
+
+} // namespace
+} // namespace kv::test
