@@ -11,6 +11,7 @@
 #include "platform/gfx/GfxBuffers.h"
 #include "platform/gfx/GfxCaps.h"
 #include "platform/gfx/GfxRenderStates.h"
+#include "platform/gfx/GfxShader.h"
 #include "platform/gfx/GfxTexture.h"
 #include "platform/gfx/GfxTextureStates.h"
 #include "platform/gfx/GfxVertexDeclaration.h"
@@ -107,6 +108,25 @@ public:
         const GfxRect* destinationRect, GfxTextureFilterType filter) = 0;
     // Copies a render target into a SYSTEMMEM surface of the same size and format.
     virtual GfxResult getRenderTargetData(GfxSurface* renderTarget, GfxSurface* destination) = 0;
+
+    // ---- shaders: compiled shader-model-2 token streams, copied. A null
+    // shader returns its stage to the fixed-function pipeline. Constant
+    // registers belong to the device, not to a shader: a register keeps its
+    // value until it is set again. Counts are registers (four values each
+    // for float and int registers, one for bool registers).
+    virtual GfxResult createVertexShader(std::span<const uint8_t> bytecode,
+        std::unique_ptr<GfxVertexShader>* shader) = 0;
+    virtual GfxResult createPixelShader(std::span<const uint8_t> bytecode, std::unique_ptr<GfxPixelShader>* shader) = 0;
+    virtual GfxResult setVertexShader(GfxVertexShader* shader) = 0;
+    virtual GfxVertexShader* vertexShader() const = 0;
+    virtual GfxResult setPixelShader(GfxPixelShader* shader) = 0;
+    virtual GfxPixelShader* pixelShader() const = 0;
+    virtual GfxResult setVertexShaderConstantF(int32_t start, const float* values, int32_t count) = 0;
+    virtual GfxResult setVertexShaderConstantI(int32_t start, const int32_t* values, int32_t count) = 0;
+    virtual GfxResult setVertexShaderConstantB(int32_t start, const int32_t* values, int32_t count) = 0;
+    virtual GfxResult setPixelShaderConstantF(int32_t start, const float* values, int32_t count) = 0;
+    virtual GfxResult setPixelShaderConstantI(int32_t start, const int32_t* values, int32_t count) = 0;
+    virtual GfxResult setPixelShaderConstantB(int32_t start, const int32_t* values, int32_t count) = 0;
 
     // ---- draws
     virtual GfxResult drawPrimitive(GfxPrimitiveType type, int32_t startVertex, int32_t primitiveCount) = 0;

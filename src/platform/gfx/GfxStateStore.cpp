@@ -33,7 +33,27 @@ void GfxStateStore::resetStates(bool hasDepthBuffer)
     declaration_ = nullptr;
     streams_.fill(StreamBinding {});
     indices_ = nullptr;
+    vertexShader_ = nullptr;
+    pixelShader_ = nullptr;
+    constants_.clear();
     inScene_ = false;
+}
+
+GfxResult GfxStateStore::setShaderConstantF(GfxShaderStage stage, int32_t start, const float* values, int32_t count)
+{
+    return constants_.setFloatConstants(stage, start, values, count) ? GFX_OK : GFX_ERR_INVALID_CALL;
+}
+
+GfxResult GfxStateStore::setShaderConstantI(GfxShaderStage stage, int32_t start, const int32_t* values,
+    int32_t count)
+{
+    return constants_.setIntConstants(stage, start, values, count) ? GFX_OK : GFX_ERR_INVALID_CALL;
+}
+
+GfxResult GfxStateStore::setShaderConstantB(GfxShaderStage stage, int32_t start, const int32_t* values,
+    int32_t count)
+{
+    return constants_.setBoolConstants(stage, start, values, count) ? GFX_OK : GFX_ERR_INVALID_CALL;
 }
 
 GfxResult GfxStateStore::setRenderState(GfxRenderState state, uint32_t value, bool* changed)
@@ -205,6 +225,12 @@ void GfxStateStore::forget(const GfxResource* resource)
     }
     if (depthStencil_ == resource) {
         depthStencil_ = nullptr;
+    }
+    if (vertexShader_ == resource) {
+        vertexShader_ = nullptr;
+    }
+    if (pixelShader_ == resource) {
+        pixelShader_ = nullptr;
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/shader/GfxConstantRegisters.h"
 
 #include <array>
 
@@ -67,6 +68,17 @@ public:
     void setDepthStencil(GfxSurface* surface) { depthStencil_ = surface; }
     GfxSurface* depthStencil() const { return depthStencil_; }
 
+    void setVertexShader(GfxVertexShader* shader) { vertexShader_ = shader; }
+    GfxVertexShader* vertexShader() const { return vertexShader_; }
+    void setPixelShader(GfxPixelShader* shader) { pixelShader_ = shader; }
+    GfxPixelShader* pixelShader() const { return pixelShader_; }
+    // The constant registers of both stages; writes outside them are refused
+    // whole with GFX_ERR_INVALID_CALL.
+    GfxResult setShaderConstantF(GfxShaderStage stage, int32_t start, const float* values, int32_t count);
+    GfxResult setShaderConstantI(GfxShaderStage stage, int32_t start, const int32_t* values, int32_t count);
+    GfxResult setShaderConstantB(GfxShaderStage stage, int32_t start, const int32_t* values, int32_t count);
+    const GfxConstantRegisters& shaderConstants() const { return constants_; }
+
     bool inScene() const { return inScene_; }
     void setInScene(bool inScene) { inScene_ = inScene; }
 
@@ -94,6 +106,9 @@ private:
     GfxIndexBuffer* indices_ = nullptr;
     GfxSurface* renderTarget_ = nullptr;
     GfxSurface* depthStencil_ = nullptr;
+    GfxVertexShader* vertexShader_ = nullptr;
+    GfxPixelShader* pixelShader_ = nullptr;
+    GfxConstantRegisters constants_;
     bool inScene_ = false;
 };
 

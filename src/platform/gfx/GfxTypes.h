@@ -99,6 +99,8 @@ enum GfxResourceType : int32_t {
     GFX_RESOURCE_VERTEXBUFFER = 6,
     GFX_RESOURCE_INDEXBUFFER = 7,
     GFX_RESOURCE_VERTEXDECLARATION = 100, // this layer's own
+    GFX_RESOURCE_VERTEXSHADER = 101,      // this layer's own
+    GFX_RESOURCE_PIXELSHADER = 102,       // this layer's own
 };
 
 enum GfxCubeFace : int32_t {

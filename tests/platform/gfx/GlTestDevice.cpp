@@ -107,8 +107,11 @@ bool GlDeviceTest::makeDevice(const GfxPresentParameters& parameters)
         {0, 16, GFX_DECLTYPE_FLOAT2, 0, GFX_DECLUSAGE_TEXCOORD, 0},
     };
     EXPECT_EQ(device->createVertexDeclaration(elements, &declaration), GFX_OK);
-    // Tests that want depth turn it on; the others need not clear it.
+    // Tests that want depth or lighting turn them on; the others need not
+    // clear the depth buffer or set lights (lighting is on by default, and
+    // lit vertices without lights are black).
     EXPECT_EQ(device->setRenderState(GFX_RS_ZENABLE, GFX_ZB_FALSE), GFX_OK);
+    EXPECT_EQ(device->setRenderState(GFX_RS_LIGHTING, 0), GFX_OK);
     EXPECT_EQ(device->createVertexBuffer(64 * sizeof(TestVertex), GFX_USAGE_DYNAMIC | GFX_USAGE_WRITEONLY,
                   GFX_POOL_DEFAULT, &quadBuffer),
         GFX_OK);

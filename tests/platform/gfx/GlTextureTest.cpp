@@ -163,6 +163,7 @@ TEST_P(GlCompressedTextureTest, DxtBlocksFromADdsFileSampleAsDecoded)
         ASSERT_EQ(device->createVertexBuffer(4 * sizeof(TestVertex), GFX_USAGE_DYNAMIC, GFX_POOL_DEFAULT, &quadBuffer),
             GFX_OK);
         ASSERT_EQ(device->setRenderState(GFX_RS_ZENABLE, GFX_ZB_FALSE), GFX_OK);
+        ASSERT_EQ(device->setRenderState(GFX_RS_LIGHTING, 0), GFX_OK);
     }
     // Red and blue end points; quadrant q uses palette entry q in all its texels.
     const std::string colors = std::string("\x00\xF8\x1F\x00", 4);

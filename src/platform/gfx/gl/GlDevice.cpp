@@ -96,7 +96,7 @@ GlDevice::GlDevice(std::shared_ptr<GlContext> context, const GlLimits& limits)
     glEnable(GL_DEBUG_OUTPUT);
     glDebugMessageCallback(&reportGlError, nullptr);
     glDisable(GL_FRAMEBUFFER_SRGB);
-    pipeline_ = std::make_unique<GlPassThroughPipeline>();
+    pipeline_ = std::make_unique<GlShaderPipeline>();
 }
 
 GlDevice::~GlDevice()
@@ -120,9 +120,6 @@ GlDevice::~GlDevice()
 
 GfxResult GlDevice::initialize(const GfxPresentParameters& parameters)
 {
-    if (!pipeline_->valid()) {
-        return GFX_ERR_NOT_AVAILABLE;
-    }
     const GfxResult checked = gfxCheckPresentParameters(limits_.caps, parameters);
     if (gfxFailed(checked)) {
         return checked;
@@ -217,6 +214,11 @@ void GlDevice::resourceDestroyed(const GfxResource* resource)
         if (name != 0 && bound == name) {
             bound = 0;
         }
+    }
+    const auto shader = shaderSerials_.find(resource);
+    if (shader != shaderSerials_.end()) {
+        pipeline_->removeShader(shader->second);
+        shaderSerials_.erase(shader);
     }
     state_.forget(resource);
     attributesDirty_ = true;
@@ -818,6 +820,58 @@ bool GlDevice::prepareDraw()
     return pipeline_->bind(state_, target);
 }
 
+template <typename Shader>
+GfxResult GlDevice::createShader(std::span<const uint8_t> bytecode, GfxShaderStage stage,
+    std::unique_ptr<Shader>* shader)
+{
+    if (!shader) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    shader->reset();
+    std::span<const uint8_t> program;
+    if (gfxFailed(GfxShader::checkBytecode(bytecode, stage, &program))) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    auto created = std::make_unique<Shader>(link_, program);
+    std::string error;
+    if (!pipeline_->addShader(*created, &error)) {
+        logger().error("Can't translate %s shader: %s", stage == GFX_SHADER_VERTEX ? "vertex" : "pixel",
+            error.c_str());
+        return GFX_ERR_INVALID_CALL;
+    }
+    shaderSerials_[created.get()] = created->serial();
+    *shader = std::move(created);
+    return GFX_OK;
+}
+
+GfxResult GlDevice::createVertexShader(std::span<const uint8_t> bytecode, std::unique_ptr<GfxVertexShader>* shader)
+{
+    return createShader(bytecode, GFX_SHADER_VERTEX, shader);
+}
+
+GfxResult GlDevice::createPixelShader(std::span<const uint8_t> bytecode, std::unique_ptr<GfxPixelShader>* shader)
+{
+    return createShader(bytecode, GFX_SHADER_PIXEL, shader);
+}
+
+GfxResult GlDevice::setVertexShader(GfxVertexShader* shader)
+{
+    if (!owns(shader)) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    state_.setVertexShader(shader);
+    return GFX_OK;
+}
+
+GfxResult GlDevice::setPixelShader(GfxPixelShader* shader)
+{
+    if (!owns(shader)) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    state_.setPixelShader(shader);
+    return GFX_OK;
+}
+
 GfxResult GlDevice::drawPrimitive(GfxPrimitiveType type, int32_t startVertex, int32_t primitiveCount)
 {
     GfxDrawRange range;
@@ -826,7 +880,7 @@ GfxResult GlDevice::drawPrimitive(GfxPrimitiveType type, int32_t startVertex, in
         return result;
     }
     if (!prepareDraw()) {
-        return GFX_ERR_DRIVER_INTERNAL_ERROR;
+        return GFX_ERR_INVALID_CALL; // the program of the bound shaders and states cannot be built
     }
     glDrawArrays(glPrimitiveMode(type), startVertex, static_cast<GLsizei>(range.vertexCount));
     return GFX_OK;
@@ -848,7 +902,7 @@ GfxResult GlDevice::drawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVert
         return result;
     }
     if (!prepareDraw()) {
-        return GFX_ERR_DRIVER_INTERNAL_ERROR;
+        return GFX_ERR_INVALID_CALL; // the program of the bound shaders and states cannot be built
     }
     glDrawElementsBaseVertex(glPrimitiveMode(type), static_cast<GLsizei>(range.vertexCount), GL_UNSIGNED_SHORT,
         reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2), baseVertexIndex);

@@ -8,11 +8,12 @@
 #include "platform/gfx/GfxStateStore.h"
 #include "platform/gfx/gl/GlCaps.h"
 #include "platform/gfx/gl/GlContext.h"
-#include "platform/gfx/gl/GlPassThroughPipeline.h"
+#include "platform/gfx/gl/GlShaderPipeline.h"
 #include "platform/gfx/gl/GlStateApplier.h"
 #include "platform/gfx/gl/GlSurface.h"
 
 #include <array>
+#include <unordered_map>
 
 namespace kv::platform {
 
@@ -91,6 +92,40 @@ public:
         const GfxRect* destinationRect, GfxTextureFilterType filter) override;
     GfxResult getRenderTargetData(GfxSurface* renderTarget, GfxSurface* destination) override;
 
+    GfxResult createVertexShader(std::span<const uint8_t> bytecode, std::unique_ptr<GfxVertexShader>* shader) override;
+    GfxResult createPixelShader(std::span<const uint8_t> bytecode, std::unique_ptr<GfxPixelShader>* shader) override;
+    GfxResult setVertexShader(GfxVertexShader* shader) override;
+    GfxVertexShader* vertexShader() const override { return state_.vertexShader(); }
+    GfxResult setPixelShader(GfxPixelShader* shader) override;
+    GfxPixelShader* pixelShader() const override { return state_.pixelShader(); }
+    GfxResult setVertexShaderConstantF(int32_t start, const float* values, int32_t count) override
+    {
+        return state_.setShaderConstantF(GFX_SHADER_VERTEX, start, values, count);
+    }
+    GfxResult setVertexShaderConstantI(int32_t start, const int32_t* values, int32_t count) override
+    {
+        return state_.setShaderConstantI(GFX_SHADER_VERTEX, start, values, count);
+    }
+    GfxResult setVertexShaderConstantB(int32_t start, const int32_t* values, int32_t count) override
+    {
+        return state_.setShaderConstantB(GFX_SHADER_VERTEX, start, values, count);
+    }
+    GfxResult setPixelShaderConstantF(int32_t start, const float* values, int32_t count) override
+    {
+        return state_.setShaderConstantF(GFX_SHADER_PIXEL, start, values, count);
+    }
+    GfxResult setPixelShaderConstantI(int32_t start, const int32_t* values, int32_t count) override
+    {
+        return state_.setShaderConstantI(GFX_SHADER_PIXEL, start, values, count);
+    }
+    GfxResult setPixelShaderConstantB(int32_t start, const int32_t* values, int32_t count) override
+    {
+        return state_.setShaderConstantB(GFX_SHADER_PIXEL, start, values, count);
+    }
+
+    // The programs of this device's context, for tests and measurements.
+    const GlShaderPipeline& shaderPipeline() const { return *pipeline_; }
+
     GfxResult drawPrimitive(GfxPrimitiveType type, int32_t startVertex, int32_t primitiveCount) override;
     GfxResult drawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVertexIndex, int32_t minIndex,
         int32_t vertexCount, int32_t startIndex, int32_t primitiveCount) override;
@@ -109,6 +144,8 @@ private:
     void applyScissor();
     void bindTargets();
     bool prepareDraw();
+    template <typename Shader>
+    GfxResult createShader(std::span<const uint8_t> bytecode, GfxShaderStage stage, std::unique_ptr<Shader>* shader);
     void setupAttributes();
     // Copies between two surfaces through the blit framebuffers.
     bool blit(const GlSurface& source, const GfxRect& from, const GlSurface& destination, const GfxRect& to,
@@ -122,7 +159,10 @@ private:
     GfxStateStore state_;
     std::unique_ptr<GlSurface> backBuffer_;
     std::unique_ptr<GlSurface> autoDepthStencil_;
-    std::unique_ptr<GlPassThroughPipeline> pipeline_;
+    std::unique_ptr<GlShaderPipeline> pipeline_;
+    // The serials of the shaders this device made, to drop their programs
+    // when they die (a dying resource is no longer of its own type).
+    std::unordered_map<const GfxResource*, uint64_t> shaderSerials_;
     GLuint drawFramebuffer_ = 0;
     GLuint readFramebuffer_ = 0;
     GLuint writeFramebuffer_ = 0;

@@ -12,30 +12,32 @@
 
 namespace kv::platform {
 
-inline constexpr int32_t GL_FIXED_LIGHTS = 8;
-inline constexpr int32_t GL_FIXED_STAGES = 8;
+inline constexpr int32_t FIXED_LIGHTS = 8;
+inline constexpr int32_t FIXED_STAGES = 8;
 
 // Where a lit colour comes from once the vertex's colours are known.
-enum GlColorSource : uint8_t {
-    GL_COLOR_SOURCE_MATERIAL = 0,
-    GL_COLOR_SOURCE_DIFFUSE = 1,  // the vertex's first colour
-    GL_COLOR_SOURCE_SPECULAR = 2, // the vertex's second colour
+enum GlFixedSource : uint8_t {
+    FIXED_SOURCE_MATERIAL = 0,
+    FIXED_SOURCE_DIFFUSE = 1,  // the vertex's first colour
+    FIXED_SOURCE_SPECULAR = 2, // the vertex's second colour
 };
 
-enum GlLightKind : uint8_t {
-    GL_LIGHT_OFF = 0,
-    GL_LIGHT_POINT = 1,
-    GL_LIGHT_SPOT = 2,
-    GL_LIGHT_DIRECTIONAL = 3,
+enum GlFixedLight : uint8_t {
+    FIXED_LIGHT_OFF = 0,
+    FIXED_LIGHT_POINT = 1,
+    FIXED_LIGHT_SPOT = 2,
+    FIXED_LIGHT_DIRECTIONAL = 3,
 };
 
-enum GlTextureKind : uint8_t {
-    GL_TEXTURE_NONE = 0, // reads as opaque white
-    GL_TEXTURE_2D = 1,
-    GL_TEXTURE_CUBE = 2,
+enum GlFixedTexture : uint8_t {
+    FIXED_TEXTURE_NONE = 0, // no texture bound
+    FIXED_TEXTURE_2D = 1,
+    FIXED_TEXTURE_CUBE = 2,
 };
 
 struct GlFixedVertexKey {
+    static constexpr uint8_t NO_TEXCOORD = 0xFF; // a stage whose coordinate set the vertex lacks
+
     uint8_t lighting;
     uint8_t specular; // SPECULARENABLE
     uint8_t localViewer;
@@ -43,14 +45,14 @@ struct GlFixedVertexKey {
     uint8_t hasNormal;
     uint8_t hasColor0;
     uint8_t hasColor1;
-    uint8_t diffuseSource; // GlColorSource
+    uint8_t diffuseSource; // GlFixedSource
     uint8_t ambientSource;
     uint8_t specularSource;
     uint8_t emissiveSource;
-    uint8_t lights[GL_FIXED_LIGHTS];             // GlLightKind
-    uint8_t texcoordSize[GL_FIXED_STAGES];       // components of each texture coordinate set; 0 absent
-    uint8_t stageTexcoord[GL_FIXED_STAGES];      // the set each stage's coordinates come from
-    uint8_t stageTransform[GL_FIXED_STAGES];     // components kept by the stage's texture matrix; 0 none
+    uint8_t lights[FIXED_LIGHTS];             // GlFixedLight
+    uint8_t texcoordSize[FIXED_STAGES];       // components of each texture coordinate set; 0 absent
+    uint8_t stageTexcoord[FIXED_STAGES];      // the set each stage's coordinates come from, or NO_TEXCOORD
+    uint8_t stageTransform[FIXED_STAGES];     // components kept by the stage's texture matrix; 0 none
     uint8_t reserved;
 };
 
@@ -64,11 +66,11 @@ struct GlFixedPixelStage {
     uint8_t alphaArg1;
     uint8_t alphaArg2;
     uint8_t resultArg;
-    uint8_t texture; // GlTextureKind
+    uint8_t texture; // GlFixedTexture
 };
 
 struct GlFixedPixelKey {
-    GlFixedPixelStage stages[GL_FIXED_STAGES];
+    GlFixedPixelStage stages[FIXED_STAGES];
     uint8_t specular; // SPECULARENABLE: the second colour is added after the stages
     uint8_t reserved;
 };

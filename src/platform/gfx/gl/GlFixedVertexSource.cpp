@@ -20,8 +20,8 @@ std::string number(int32_t value)
 std::string sourceColor(uint8_t source, const char* material)
 {
     switch (source) {
-    case GL_COLOR_SOURCE_DIFFUSE: return "color0";
-    case GL_COLOR_SOURCE_SPECULAR: return "color1";
+    case FIXED_SOURCE_DIFFUSE: return "color0";
+    case FIXED_SOURCE_SPECULAR: return "color1";
     default: return material;
     }
 }
@@ -42,7 +42,7 @@ void appendLight(std::string& out, const GlFixedVertexKey& key, int32_t light)
 {
     const std::string i = "[" + number(light) + "]";
     out += "    {\n";
-    if (key.lights[light] == GL_LIGHT_DIRECTIONAL) {
+    if (key.lights[light] == FIXED_LIGHT_DIRECTIONAL) {
         out += "        vec3 L = -kvLightDirection" + i + ".xyz;\n";
         out += "        float k = 1.0;\n";
     } else {
@@ -51,7 +51,7 @@ void appendLight(std::string& out, const GlFixedVertexKey& key, int32_t light)
         out += "        vec3 L = d > 0.0 ? toLight / d : vec3(0.0, 0.0, -1.0);\n";
         out += "        vec4 f = kvLightFactors" + i + ";\n";
         out += "        float k = d <= kvLightPosition" + i + ".w ? 1.0 / max(f.x + f.y * d + f.z * d * d, 1e-20) : 0.0;\n";
-        if (key.lights[light] == GL_LIGHT_SPOT) {
+        if (key.lights[light] == FIXED_LIGHT_SPOT) {
             out += "        float rho = dot(kvLightDirection" + i + ".xyz, -L);\n";
             out += "        vec4 cone = kvLightCone" + i + ";\n";
             out += "        float spot = rho > cone.x ? 1.0 : (rho <= cone.y ? 0.0 : "
@@ -88,8 +88,8 @@ void appendLighting(std::string& out, const GlFixedVertexKey& key)
     out += "    vec3 ambient = kvGlobalAmbient.rgb;\n";
     out += "    vec3 diffuse = vec3(0.0);\n";
     out += "    vec3 specular = vec3(0.0);\n";
-    for (int32_t light = 0; light < GL_FIXED_LIGHTS; ++light) {
-        if (key.lights[light] != GL_LIGHT_OFF) {
+    for (int32_t light = 0; light < FIXED_LIGHTS; ++light) {
+        if (key.lights[light] != FIXED_LIGHT_OFF) {
             appendLight(out, key, light);
         }
     }
@@ -102,10 +102,10 @@ void appendLighting(std::string& out, const GlFixedVertexKey& key)
 
 void appendTexcoords(std::string& out, const GlFixedVertexKey& key)
 {
-    for (int32_t stage = 0; stage < GL_FIXED_STAGES; ++stage) {
+    for (int32_t stage = 0; stage < FIXED_STAGES; ++stage) {
         const std::string target = "    gl_TexCoord[" + number(stage) + "] = ";
         const int32_t set = key.stageTexcoord[stage];
-        const int32_t size = set < GL_FIXED_STAGES ? key.texcoordSize[set] : 0;
+        const int32_t size = set < FIXED_STAGES ? key.texcoordSize[set] : 0;
         if (size == 0) {
             out += target + "vec4(0.0, 0.0, 0.0, 1.0);\n";
             continue;
@@ -136,7 +136,7 @@ std::vector<GlFixedVertexSource::Input> GlFixedVertexSource::inputs(const GlFixe
     if (key.hasColor1 != 0) {
         result.push_back({"kvColor1", USAGE_COLOR, 1});
     }
-    for (int32_t set = 0; set < GL_FIXED_STAGES; ++set) {
+    for (int32_t set = 0; set < FIXED_STAGES; ++set) {
         if (key.texcoordSize[set] != 0) {
             result.push_back({"kvTexcoord" + number(set), USAGE_TEXCOORD, set});
         }
@@ -171,7 +171,8 @@ std::string GlFixedVertexSource::generate(const GlFixedVertexKey& key)
     out += "    vec4 viewPosition = kvWorldView * kvPosition;\n";
     out += "    gl_Position = kvWorldViewProjection * kvPosition;\n";
     out += key.hasColor0 != 0 ? "    vec4 color0 = kvColor0;\n" : "    vec4 color0 = vec4(1.0);\n";
-    out += key.hasColor1 != 0 ? "    vec4 color1 = kvColor1;\n" : "    vec4 color1 = vec4(0.0);\n";
+    // Vertices without colours read both as opaque white.
+    out += key.hasColor1 != 0 ? "    vec4 color1 = kvColor1;\n" : "    vec4 color1 = vec4(1.0);\n";
     if (key.lighting != 0) {
         appendLighting(out, key);
     } else {

@@ -1,6 +1,6 @@
 // What turns the device's state into a bound GL program with its uniforms
-// before a draw. This layer has one, the pass-through pipeline; shader
-// programs and the fixed-function emulation come in as further pipelines.
+// before a draw: the shader pipeline (GlShaderPipeline), which runs the
+// bound shaders and emulates the fixed-function stages.
 #pragma once
 
 #include "platform/gfx/GfxStateStore.h"

@@ -19,7 +19,7 @@ constexpr std::string_view TRANSLATED_VERSION = "#version 120";
 
 } // namespace
 
-int32_t GlShaderTranslation::slots(const std::vector<RegisterRange>& ranges)
+int32_t GlShaderTranslation::slotsOf(const std::vector<RegisterRange>& ranges)
 {
     return std::accumulate(ranges.begin(), ranges.end(), 0,
         [](int32_t total, const RegisterRange& range) { return total + range.count; });

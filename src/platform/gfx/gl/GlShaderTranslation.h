@@ -66,9 +66,10 @@ public:
     const std::vector<RegisterRange>& floatRanges() const { return floatRanges_; }
     const std::vector<RegisterRange>& intRanges() const { return intRanges_; }
     const std::vector<RegisterRange>& boolRanges() const { return boolRanges_; }
-    int32_t floatSlots() const { return slots(floatRanges_); }
-    int32_t intSlots() const { return slots(intRanges_); }
-    int32_t boolSlots() const { return slots(boolRanges_); }
+    int32_t floatSlots() const { return slotsOf(floatRanges_); }
+    int32_t intSlots() const { return slotsOf(intRanges_); }
+    int32_t boolSlots() const { return slotsOf(boolRanges_); }
+    static int32_t slotsOf(const std::vector<RegisterRange>& ranges);
     const std::vector<Sampler>& samplers() const { return samplers_; }
     const std::vector<Input>& inputs() const { return inputs_; }
     // The compiled bytes, as the device was given them (up to the end token).
@@ -77,7 +78,6 @@ public:
 private:
     GlShaderTranslation() = default;
     std::string prefix() const { return stage_ == GFX_SHADER_VERTEX ? "vs_" : "ps_"; }
-    static int32_t slots(const std::vector<RegisterRange>& ranges);
 
     GfxShaderStage stage_ = GFX_SHADER_VERTEX;
     std::string source_;

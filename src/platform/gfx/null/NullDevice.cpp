@@ -529,6 +529,98 @@ GfxResult NullDevice::getRenderTargetData(GfxSurface* renderTarget, GfxSurface* 
     return result;
 }
 
+GfxResult NullDevice::createVertexShader(std::span<const uint8_t> bytecode, std::unique_ptr<GfxVertexShader>* shader)
+{
+    shared_->log.add("createVertexShader", {num(bytecode.size())});
+    if (!shader) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    shader->reset();
+    std::span<const uint8_t> program;
+    GfxResult result = GfxShader::checkBytecode(bytecode, GFX_SHADER_VERTEX, &program);
+    if (gfxSucceeded(result)) {
+        result = scripted("createVertexShader");
+    }
+    if (gfxSucceeded(result)) {
+        *shader = std::make_unique<NullShader<GfxVertexShader>>(link_, shared_->nextId++, program);
+    }
+    return result;
+}
+
+GfxResult NullDevice::createPixelShader(std::span<const uint8_t> bytecode, std::unique_ptr<GfxPixelShader>* shader)
+{
+    shared_->log.add("createPixelShader", {num(bytecode.size())});
+    if (!shader) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    shader->reset();
+    std::span<const uint8_t> program;
+    GfxResult result = GfxShader::checkBytecode(bytecode, GFX_SHADER_PIXEL, &program);
+    if (gfxSucceeded(result)) {
+        result = scripted("createPixelShader");
+    }
+    if (gfxSucceeded(result)) {
+        *shader = std::make_unique<NullShader<GfxPixelShader>>(link_, shared_->nextId++, program);
+    }
+    return result;
+}
+
+GfxResult NullDevice::setVertexShader(GfxVertexShader* shader)
+{
+    shared_->log.add("setVertexShader", {nullIdOf(shader)});
+    if (!owns(shader)) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    state_.setVertexShader(shader);
+    return GFX_OK;
+}
+
+GfxResult NullDevice::setPixelShader(GfxPixelShader* shader)
+{
+    shared_->log.add("setPixelShader", {nullIdOf(shader)});
+    if (!owns(shader)) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    state_.setPixelShader(shader);
+    return GFX_OK;
+}
+
+GfxResult NullDevice::setVertexShaderConstantF(int32_t start, const float* values, int32_t count)
+{
+    shared_->log.add("setVertexShaderConstantF", {num(start), num(count)});
+    return state_.setShaderConstantF(GFX_SHADER_VERTEX, start, values, count);
+}
+
+GfxResult NullDevice::setVertexShaderConstantI(int32_t start, const int32_t* values, int32_t count)
+{
+    shared_->log.add("setVertexShaderConstantI", {num(start), num(count)});
+    return state_.setShaderConstantI(GFX_SHADER_VERTEX, start, values, count);
+}
+
+GfxResult NullDevice::setVertexShaderConstantB(int32_t start, const int32_t* values, int32_t count)
+{
+    shared_->log.add("setVertexShaderConstantB", {num(start), num(count)});
+    return state_.setShaderConstantB(GFX_SHADER_VERTEX, start, values, count);
+}
+
+GfxResult NullDevice::setPixelShaderConstantF(int32_t start, const float* values, int32_t count)
+{
+    shared_->log.add("setPixelShaderConstantF", {num(start), num(count)});
+    return state_.setShaderConstantF(GFX_SHADER_PIXEL, start, values, count);
+}
+
+GfxResult NullDevice::setPixelShaderConstantI(int32_t start, const int32_t* values, int32_t count)
+{
+    shared_->log.add("setPixelShaderConstantI", {num(start), num(count)});
+    return state_.setShaderConstantI(GFX_SHADER_PIXEL, start, values, count);
+}
+
+GfxResult NullDevice::setPixelShaderConstantB(int32_t start, const int32_t* values, int32_t count)
+{
+    shared_->log.add("setPixelShaderConstantB", {num(start), num(count)});
+    return state_.setShaderConstantB(GFX_SHADER_PIXEL, start, values, count);
+}
+
 GfxResult NullDevice::drawPrimitive(GfxPrimitiveType type, int32_t startVertex, int32_t primitiveCount)
 {
     shared_->log.add("drawPrimitive", {num(type), num(startVertex), num(primitiveCount)});

@@ -85,6 +85,19 @@ public:
         const GfxRect* destinationRect, GfxTextureFilterType filter) override;
     GfxResult getRenderTargetData(GfxSurface* renderTarget, GfxSurface* destination) override;
 
+    GfxResult createVertexShader(std::span<const uint8_t> bytecode, std::unique_ptr<GfxVertexShader>* shader) override;
+    GfxResult createPixelShader(std::span<const uint8_t> bytecode, std::unique_ptr<GfxPixelShader>* shader) override;
+    GfxResult setVertexShader(GfxVertexShader* shader) override;
+    GfxVertexShader* vertexShader() const override { return state_.vertexShader(); }
+    GfxResult setPixelShader(GfxPixelShader* shader) override;
+    GfxPixelShader* pixelShader() const override { return state_.pixelShader(); }
+    GfxResult setVertexShaderConstantF(int32_t start, const float* values, int32_t count) override;
+    GfxResult setVertexShaderConstantI(int32_t start, const int32_t* values, int32_t count) override;
+    GfxResult setVertexShaderConstantB(int32_t start, const int32_t* values, int32_t count) override;
+    GfxResult setPixelShaderConstantF(int32_t start, const float* values, int32_t count) override;
+    GfxResult setPixelShaderConstantI(int32_t start, const int32_t* values, int32_t count) override;
+    GfxResult setPixelShaderConstantB(int32_t start, const int32_t* values, int32_t count) override;
+
     GfxResult drawPrimitive(GfxPrimitiveType type, int32_t startVertex, int32_t primitiveCount) override;
     GfxResult drawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVertexIndex, int32_t minIndex,
         int32_t vertexCount, int32_t startIndex, int32_t primitiveCount) override;

@@ -5,10 +5,12 @@
 #include "platform/gfx/GfxBufferStorage.h"
 #include "platform/gfx/GfxBuffers.h"
 #include "platform/gfx/GfxMemorySurface.h"
+#include "platform/gfx/GfxShader.h"
 #include "platform/gfx/GfxTexture.h"
 #include "platform/gfx/GfxVertexDeclaration.h"
 #include "platform/gfx/null/NullShared.h"
 
+#include <span>
 #include <vector>
 
 namespace kv::platform {
@@ -133,6 +135,16 @@ class NullVertexDeclaration final : public GfxVertexDeclaration, public NullIden
 public:
     NullVertexDeclaration(std::shared_ptr<GfxDeviceLink> link, int32_t id, std::vector<GfxVertexElement> elements)
         : GfxVertexDeclaration(std::move(link), std::move(elements)), NullIdentified(id)
+    {
+    }
+};
+
+// A vertex or pixel shader of the null device.
+template <typename Base>
+class NullShader final : public Base, public NullIdentified {
+public:
+    NullShader(std::shared_ptr<GfxDeviceLink> link, int32_t id, std::span<const uint8_t> bytecode)
+        : Base(std::move(link), bytecode), NullIdentified(id)
     {
     }
 };

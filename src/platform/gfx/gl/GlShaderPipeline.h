@@ -1,0 +1,34 @@
+// The device's pipeline for every draw: the bound vertex and pixel shaders
+// where there are any, generated fixed-function stages where there are none
+// (a fixed-function vertex stage with a pixel shader is as valid as the
+// reverse), linked into one program per combination and fed from the device
+// state. One pipeline serves one GL context, and it owns that context's
+// translated shaders and programs.
+#pragma once
+
+#include "platform/gfx/GfxShader.h"
+#include "platform/gfx/gl/GlPipeline.h"
+#include "platform/gfx/gl/GlProgramCache.h"
+
+#include <string>
+
+namespace kv::platform {
+
+class GlShaderPipeline final : public GlPipeline {
+public:
+    // Translates a shader the device just made. False, with the reason in
+    // `error`, when MojoShader cannot translate it.
+    bool addShader(const GfxShader& shader, std::string* error);
+    void removeShader(uint64_t serial) { cache_.removeShader(serial); }
+
+    // False when the program of the bound combination cannot be built.
+    bool bind(const GfxStateStore& state, const GlDrawTarget& target) override;
+    void transformsChanged() override {}
+
+    const GlProgramCache& cache() const { return cache_; }
+
+private:
+    GlProgramCache cache_;
+};
+
+} // namespace kv::platform

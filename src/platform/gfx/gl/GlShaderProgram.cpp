@@ -1,0 +1,387 @@
+#include "platform/gfx/gl/GlShaderProgram.h"
+
+#include "platform/gfx/GfxMath.h"
+#include "platform/gfx/gl/GlFixedPixelSource.h"
+#include "platform/gfx/gl/GlFixedVertexSource.h"
+#include "platform/gfx/gl/GlProgramEpilogue.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace kv::platform {
+
+namespace {
+
+std::array<float, 4> colorOf(uint32_t argb)
+{
+    return {static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+        static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f};
+}
+
+void putColor(float* out, const GfxColorValue& color)
+{
+    out[0] = color.r;
+    out[1] = color.g;
+    out[2] = color.b;
+    out[3] = color.a;
+}
+
+// The point p * m and the direction d * m (no translation).
+GfxVector3 transformPoint(const GfxVector3& p, const GfxMatrix& m)
+{
+    return {p.x * m.at(0, 0) + p.y * m.at(1, 0) + p.z * m.at(2, 0) + m.at(3, 0),
+        p.x * m.at(0, 1) + p.y * m.at(1, 1) + p.z * m.at(2, 1) + m.at(3, 1),
+        p.x * m.at(0, 2) + p.y * m.at(1, 2) + p.z * m.at(2, 2) + m.at(3, 2)};
+}
+
+GfxVector3 transformDirection(const GfxVector3& d, const GfxMatrix& m)
+{
+    return {d.x * m.at(0, 0) + d.y * m.at(1, 0) + d.z * m.at(2, 0),
+        d.x * m.at(0, 1) + d.y * m.at(1, 1) + d.z * m.at(2, 1),
+        d.x * m.at(0, 2) + d.y * m.at(1, 2) + d.z * m.at(2, 2)};
+}
+
+GfxVector3 unit(const GfxVector3& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return length > 0.0f ? GfxVector3 {v.x / length, v.y / length, v.z / length} : v;
+}
+
+GLuint attributeLocation(int32_t usage, int32_t usageIndex)
+{
+    if (usage < 0 || usage > 255 || usageIndex < 0 || usageIndex > 255) {
+        return GL_ATTRIBUTE_NONE;
+    }
+    return glAttributeOf(static_cast<GfxDeclUsage>(usage), static_cast<uint8_t>(usageIndex));
+}
+
+} // namespace
+
+std::unique_ptr<GlShaderProgram> GlShaderProgram::link(const Stage& vertex, const Stage& pixel,
+    const std::vector<Input>& inputs, std::string* error)
+{
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex.shader);
+    glAttachShader(program, pixel.shader);
+    for (const Input& input : inputs) {
+        const GLuint location = attributeLocation(input.usage, input.usageIndex);
+        if (location != GL_ATTRIBUTE_NONE) {
+            glBindAttribLocation(program, location, input.name.c_str());
+        }
+    }
+    glLinkProgram(program);
+    glDetachShader(program, vertex.shader);
+    glDetachShader(program, pixel.shader);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        char text[2048] = {};
+        glGetProgramInfoLog(program, sizeof(text), nullptr, text);
+        *error = text;
+        glDeleteProgram(program);
+        return nullptr;
+    }
+    std::unique_ptr<GlShaderProgram> result(new GlShaderProgram(program));
+    result->vertexTranslation_ = vertex.translation;
+    result->pixelTranslation_ = pixel.translation;
+    result->findUniforms(vertex, pixel);
+    return result;
+}
+
+GlShaderProgram::~GlShaderProgram()
+{
+    glDeleteProgram(program_);
+}
+
+void GlShaderProgram::findUniforms(const Stage& vertex, const Stage& pixel)
+{
+    struct Named {
+        Uniform uniform;
+        const char* name;
+    };
+    static const Named NAMES[] = {
+        {CLIP_PLANES, GlProgramEpilogue::CLIP_PLANES_UNIFORM},
+        {POSITION_FIXUP, GlProgramEpilogue::POSITION_FIXUP_UNIFORM},
+        {ALPHA_FUNC, GlProgramEpilogue::ALPHA_FUNC_UNIFORM},
+        {ALPHA_REF, GlProgramEpilogue::ALPHA_REF_UNIFORM},
+        {ALPHA_TARGET, GlProgramEpilogue::ALPHA_TARGET_UNIFORM},
+        {FOG_MODE, GlProgramEpilogue::FOG_MODE_UNIFORM},
+        {FOG_PARAMS, GlProgramEpilogue::FOG_PARAMS_UNIFORM},
+        {FOG_COLOR, GlProgramEpilogue::FOG_COLOR_UNIFORM},
+        {WORLD, GlFixedVertexSource::WORLD},
+        {WORLD_VIEW, GlFixedVertexSource::WORLD_VIEW},
+        {WORLD_VIEW_PROJECTION, GlFixedVertexSource::WORLD_VIEW_PROJECTION},
+        {NORMAL_MATRIX, GlFixedVertexSource::NORMAL_MATRIX},
+        {TEXTURE_MATRICES, GlFixedVertexSource::TEXTURE_MATRICES},
+        {MATERIAL, GlFixedVertexSource::MATERIAL},
+        {MATERIAL_POWER, GlFixedVertexSource::MATERIAL_POWER},
+        {GLOBAL_AMBIENT, GlFixedVertexSource::GLOBAL_AMBIENT},
+        {LIGHT_DIFFUSE, GlFixedVertexSource::LIGHT_DIFFUSE},
+        {LIGHT_SPECULAR, GlFixedVertexSource::LIGHT_SPECULAR},
+        {LIGHT_AMBIENT, GlFixedVertexSource::LIGHT_AMBIENT},
+        {LIGHT_POSITION, GlFixedVertexSource::LIGHT_POSITION},
+        {LIGHT_DIRECTION, GlFixedVertexSource::LIGHT_DIRECTION},
+        {LIGHT_FACTORS, GlFixedVertexSource::LIGHT_FACTORS},
+        {LIGHT_CONE, GlFixedVertexSource::LIGHT_CONE},
+        {TEXTURE_FACTOR, GlFixedPixelSource::TEXTURE_FACTOR},
+    };
+    for (const Named& named : NAMES) {
+        slots_[named.uniform].location = glGetUniformLocation(program_, named.name);
+    }
+    if (const GlShaderTranslation* translation = vertex.translation) {
+        slots_[VERTEX_FLOATS].location = glGetUniformLocation(program_, translation->floatArrayName().c_str());
+        slots_[VERTEX_INTS].location = glGetUniformLocation(program_, translation->intArrayName().c_str());
+        slots_[VERTEX_BOOLS].location = glGetUniformLocation(program_, translation->boolArrayName().c_str());
+    }
+    if (const GlShaderTranslation* translation = pixel.translation) {
+        slots_[PIXEL_FLOATS].location = glGetUniformLocation(program_, translation->floatArrayName().c_str());
+        slots_[PIXEL_INTS].location = glGetUniformLocation(program_, translation->intArrayName().c_str());
+        slots_[PIXEL_BOOLS].location = glGetUniformLocation(program_, translation->boolArrayName().c_str());
+        // A sampler register reads the texture bound to the stage of the
+        // same number.
+        for (const GlShaderTranslation::Sampler& sampler : translation->samplers()) {
+            const GLint location = glGetUniformLocation(program_, sampler.name.c_str());
+            if (location >= 0) {
+                glProgramUniform1i(program_, location, sampler.index);
+            }
+        }
+    } else {
+        for (int32_t stage = 0; stage < GFX_MAX_TEXTURE_STAGES; ++stage) {
+            const std::string name = GlFixedPixelSource::TEXTURE_PREFIX + std::to_string(stage);
+            const GLint location = glGetUniformLocation(program_, name.c_str());
+            if (location >= 0) {
+                glProgramUniform1i(program_, location, stage);
+            }
+        }
+    }
+}
+
+void GlShaderProgram::send(Uniform uniform, Shape shape, const void* values, int32_t count)
+{
+    Slot& slot = slots_[uniform];
+    if (slot.location < 0 || count <= 0) {
+        return;
+    }
+    size_t words = 0;
+    switch (shape) {
+    case Shape::FLOAT:
+    case Shape::INT: words = 1; break;
+    case Shape::VEC3: words = 3; break;
+    case Shape::VEC4:
+    case Shape::IVEC4: words = 4; break;
+    case Shape::MAT3: words = 9; break;
+    case Shape::MAT4: words = 16; break;
+    }
+    words *= static_cast<size_t>(count);
+    if (slot.sent.size() == words && std::memcmp(slot.sent.data(), values, words * 4) == 0) {
+        return;
+    }
+    slot.sent.resize(words);
+    std::memcpy(slot.sent.data(), values, words * 4);
+    const auto* floats = static_cast<const GLfloat*>(values);
+    const auto* ints = static_cast<const GLint*>(values);
+    switch (shape) {
+    case Shape::FLOAT: glProgramUniform1fv(program_, slot.location, count, floats); break;
+    case Shape::VEC3: glProgramUniform3fv(program_, slot.location, count, floats); break;
+    case Shape::VEC4: glProgramUniform4fv(program_, slot.location, count, floats); break;
+    case Shape::MAT3: glProgramUniformMatrix3fv(program_, slot.location, count, GL_FALSE, floats); break;
+    case Shape::MAT4: glProgramUniformMatrix4fv(program_, slot.location, count, GL_FALSE, floats); break;
+    case Shape::INT: glProgramUniform1iv(program_, slot.location, count, ints); break;
+    case Shape::IVEC4: glProgramUniform4iv(program_, slot.location, count, ints); break;
+    }
+}
+
+void GlShaderProgram::upload(const GfxStateStore& state, const GlDrawTarget& target)
+{
+    uploadEpilogue(state, target);
+    if (vertexTranslation_ != nullptr) {
+        uploadConstants(GFX_SHADER_VERTEX, state.shaderConstants());
+    } else {
+        uploadTransforms(state);
+        uploadLighting(state);
+    }
+    if (pixelTranslation_ != nullptr) {
+        uploadConstants(GFX_SHADER_PIXEL, state.shaderConstants());
+    } else {
+        const std::array<float, 4> factor = colorOf(state.renderState(GFX_RS_TEXTUREFACTOR));
+        send(TEXTURE_FACTOR, Shape::VEC4, factor.data(), 1);
+    }
+}
+
+void GlShaderProgram::uploadEpilogue(const GfxStateStore& state, const GlDrawTarget& target)
+{
+    // A plane that is off keeps everything: some drivers clip by every
+    // distance a program writes, enabled or not.
+    const uint32_t enabled = state.renderState(GFX_RS_CLIPPLANEENABLE);
+    std::array<float, 4 * GlProgramEpilogue::CLIP_PLANES> planes {};
+    for (int32_t i = 0; i < GlProgramEpilogue::CLIP_PLANES; ++i) {
+        const GfxPlane plane = (enabled & (1u << i)) != 0 ? state.clipPlane(i) : GfxPlane {0, 0, 0, 1};
+        planes[static_cast<size_t>(i) * 4] = plane.a;
+        planes[static_cast<size_t>(i) * 4 + 1] = plane.b;
+        planes[static_cast<size_t>(i) * 4 + 2] = plane.c;
+        planes[static_cast<size_t>(i) * 4 + 3] = plane.d;
+    }
+    send(CLIP_PLANES, Shape::VEC4, planes.data(), GlProgramEpilogue::CLIP_PLANES);
+
+    const GfxViewport& viewport = state.viewport();
+    const std::array<float, 4> fixup {viewport.width > 0 ? 1.0f / static_cast<float>(viewport.width) : 0.0f,
+        viewport.height > 0 ? 1.0f / static_cast<float>(viewport.height) : 0.0f, 0.0f, 0.0f};
+    send(POSITION_FIXUP, Shape::VEC4, fixup.data(), 1);
+
+    const GLint alphaFunc = state.renderState(GFX_RS_ALPHATESTENABLE) != 0
+        ? static_cast<GLint>(state.renderState(GFX_RS_ALPHAFUNC))
+        : static_cast<GLint>(GFX_CMP_ALWAYS);
+    send(ALPHA_FUNC, Shape::INT, &alphaFunc, 1);
+    const float alphaRef = static_cast<float>(state.renderState(GFX_RS_ALPHAREF) & 0xFF);
+    send(ALPHA_REF, Shape::FLOAT, &alphaRef, 1);
+    const GLint alphaTarget = target.alphaOnly ? 1 : 0;
+    send(ALPHA_TARGET, Shape::INT, &alphaTarget, 1);
+
+    GLint fogMode = 0;
+    if (state.renderState(GFX_RS_FOGENABLE) != 0) {
+        const uint32_t table = state.renderState(GFX_RS_FOGTABLEMODE);
+        fogMode = table == GFX_FOG_EXP || table == GFX_FOG_EXP2 || table == GFX_FOG_LINEAR ? static_cast<GLint>(table) : 0;
+    }
+    send(FOG_MODE, Shape::INT, &fogMode, 1);
+    if (fogMode != 0) {
+        const float start = gfxStateFloat(state.renderState(GFX_RS_FOGSTART));
+        const float end = gfxStateFloat(state.renderState(GFX_RS_FOGEND));
+        // Perspective projections give the eye distance in w; others fog by depth.
+        const float wBased = state.transform(GFX_TS_PROJECTION).at(2, 3) != 0.0f ? 1.0f : 0.0f;
+        const std::array<float, 4> params {end, end != start ? 1.0f / (end - start) : 0.0f,
+            gfxStateFloat(state.renderState(GFX_RS_FOGDENSITY)), wBased};
+        send(FOG_PARAMS, Shape::VEC4, params.data(), 1);
+        const std::array<float, 4> color = colorOf(state.renderState(GFX_RS_FOGCOLOR));
+        send(FOG_COLOR, Shape::VEC3, color.data(), 1);
+    }
+}
+
+void GlShaderProgram::uploadTransforms(const GfxStateStore& state)
+{
+    const GfxMatrix world = state.transform(GFX_TS_WORLD);
+    const GfxMatrix worldView = gfxMultiply(world, state.transform(GFX_TS_VIEW));
+    const GfxMatrix all = gfxMultiply(worldView, state.transform(GFX_TS_PROJECTION));
+    send(WORLD, Shape::MAT4, world.m.data(), 1);
+    send(WORLD_VIEW, Shape::MAT4, worldView.m.data(), 1);
+    send(WORLD_VIEW_PROJECTION, Shape::MAT4, all.m.data(), 1);
+    if (slots_[NORMAL_MATRIX].location >= 0) {
+        GfxMatrix inverse;
+        if (!gfxMatrixInverse(&inverse, nullptr, worldView)) {
+            inverse = GfxMatrix::identity();
+        }
+        const GfxMatrix normal = gfxMatrixTranspose(inverse);
+        const std::array<float, 9> normal3 {normal.at(0, 0), normal.at(0, 1), normal.at(0, 2), normal.at(1, 0),
+            normal.at(1, 1), normal.at(1, 2), normal.at(2, 0), normal.at(2, 1), normal.at(2, 2)};
+        send(NORMAL_MATRIX, Shape::MAT3, normal3.data(), 1);
+    }
+    if (slots_[TEXTURE_MATRICES].location >= 0) {
+        std::array<float, 16 * GFX_MAX_TEXTURE_STAGES> textures {};
+        for (int32_t stage = 0; stage < GFX_MAX_TEXTURE_STAGES; ++stage) {
+            const GfxMatrix matrix = state.transform(static_cast<GfxTransformState>(GFX_TS_TEXTURE0 + stage));
+            std::memcpy(textures.data() + 16 * stage, matrix.m.data(), 64);
+        }
+        send(TEXTURE_MATRICES, Shape::MAT4, textures.data(), GFX_MAX_TEXTURE_STAGES);
+    }
+}
+
+void GlShaderProgram::uploadLighting(const GfxStateStore& state)
+{
+    if (slots_[MATERIAL].location < 0) {
+        return; // lighting is off in this program
+    }
+    const GfxMaterial& material = state.material();
+    std::array<float, 16> colors {};
+    putColor(colors.data(), material.diffuse);
+    putColor(colors.data() + 4, material.ambient);
+    putColor(colors.data() + 8, material.specular);
+    putColor(colors.data() + 12, material.emissive);
+    send(MATERIAL, Shape::VEC4, colors.data(), 4);
+    send(MATERIAL_POWER, Shape::FLOAT, &material.power, 1);
+    const std::array<float, 4> ambient = colorOf(state.renderState(GFX_RS_AMBIENT));
+    send(GLOBAL_AMBIENT, Shape::VEC4, ambient.data(), 1);
+
+    // Lights are kept in world space and meet the vertices in view space.
+    const GfxMatrix view = state.transform(GFX_TS_VIEW);
+    constexpr int32_t LIGHTS = GfxStateStore::MAX_LIGHTS;
+    std::array<float, 4 * LIGHTS> diffuse {};
+    std::array<float, 4 * LIGHTS> specular {};
+    std::array<float, 4 * LIGHTS> ambientLight {};
+    std::array<float, 4 * LIGHTS> position {};
+    std::array<float, 4 * LIGHTS> direction {};
+    std::array<float, 4 * LIGHTS> factors {};
+    std::array<float, 4 * LIGHTS> cone {};
+    for (int32_t i = 0; i < LIGHTS; ++i) {
+        if (!state.lightEnabled(i)) {
+            continue;
+        }
+        const GfxLight& light = state.light(i);
+        const size_t at = static_cast<size_t>(i) * 4;
+        putColor(diffuse.data() + at, light.diffuse);
+        putColor(specular.data() + at, light.specular);
+        putColor(ambientLight.data() + at, light.ambient);
+        const GfxVector3 place = transformPoint(light.position, view);
+        position[at] = place.x;
+        position[at + 1] = place.y;
+        position[at + 2] = place.z;
+        position[at + 3] = light.range;
+        const GfxVector3 way = unit(transformDirection(light.direction, view));
+        direction[at] = way.x;
+        direction[at + 1] = way.y;
+        direction[at + 2] = way.z;
+        factors[at] = light.attenuation0;
+        factors[at + 1] = light.attenuation1;
+        factors[at + 2] = light.attenuation2;
+        factors[at + 3] = light.falloff;
+        cone[at] = std::cos(light.theta * 0.5f);
+        cone[at + 1] = std::cos(light.phi * 0.5f);
+    }
+    send(LIGHT_DIFFUSE, Shape::VEC4, diffuse.data(), LIGHTS);
+    send(LIGHT_SPECULAR, Shape::VEC4, specular.data(), LIGHTS);
+    send(LIGHT_AMBIENT, Shape::VEC4, ambientLight.data(), LIGHTS);
+    send(LIGHT_POSITION, Shape::VEC4, position.data(), LIGHTS);
+    send(LIGHT_DIRECTION, Shape::VEC4, direction.data(), LIGHTS);
+    send(LIGHT_FACTORS, Shape::VEC4, factors.data(), LIGHTS);
+    send(LIGHT_CONE, Shape::VEC4, cone.data(), LIGHTS);
+}
+
+void GlShaderProgram::uploadConstants(GfxShaderStage stage, const GfxConstantRegisters& constants)
+{
+    const auto index = static_cast<size_t>(stage);
+    if (constantRevisions_[index] == constants.revision(stage)) {
+        return;
+    }
+    constantRevisions_[index] = constants.revision(stage);
+    const GlShaderTranslation& translation = stage == GFX_SHADER_VERTEX ? *vertexTranslation_ : *pixelTranslation_;
+    const Uniform floats = stage == GFX_SHADER_VERTEX ? VERTEX_FLOATS : PIXEL_FLOATS;
+    const Uniform ints = stage == GFX_SHADER_VERTEX ? VERTEX_INTS : PIXEL_INTS;
+    const Uniform bools = stage == GFX_SHADER_VERTEX ? VERTEX_BOOLS : PIXEL_BOOLS;
+
+    // Ranges past the end of a register file read zeros.
+    const auto gather = [](const std::vector<GlShaderTranslation::RegisterRange>& ranges, const auto* file,
+                            int32_t registers, int32_t width, auto& out) {
+        out.assign(static_cast<size_t>(GlShaderTranslation::slotsOf(ranges) * width), 0);
+        size_t at = 0;
+        for (const GlShaderTranslation::RegisterRange& range : ranges) {
+            for (int32_t r = range.first; r < range.first + range.count; ++r, at += static_cast<size_t>(width)) {
+                if (r >= 0 && r < registers) {
+                    std::memcpy(out.data() + at, file + static_cast<size_t>(r) * static_cast<size_t>(width),
+                        static_cast<size_t>(width) * 4);
+                }
+            }
+        }
+    };
+    if (slots_[floats].location >= 0) {
+        gather(translation.floatRanges(), constants.floatData(stage), gfxFloatConstantCount(stage), 4, floatScratch_);
+        send(floats, Shape::VEC4, floatScratch_.data(), translation.floatSlots());
+    }
+    if (slots_[ints].location >= 0) {
+        gather(translation.intRanges(), constants.intData(stage), GFX_INT_CONSTANTS, 4, intScratch_);
+        send(ints, Shape::IVEC4, intScratch_.data(), translation.intSlots());
+    }
+    if (slots_[bools].location >= 0) {
+        gather(translation.boolRanges(), constants.boolData(stage), GFX_BOOL_CONSTANTS, 1, intScratch_);
+        send(bools, Shape::INT, intScratch_.data(), translation.boolSlots());
+    }
+}
+
+} // namespace kv::platform

@@ -1,0 +1,106 @@
+// One linked GL program: a vertex stage (translated shader or generated
+// fixed-function stage) with a pixel stage (the same choice), and the
+// uniforms it takes from the device state before each draw. Values are sent
+// only when they differ from what the program last received, and a
+// translated stage's constants only when its register file changed since.
+#pragma once
+
+#include "platform/gfx/GfxStateStore.h"
+#include "platform/gfx/gl/GlApi.h"
+#include "platform/gfx/gl/GlPipeline.h"
+#include "platform/gfx/gl/GlShaderTranslation.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kv::platform {
+
+class GlShaderProgram {
+public:
+    // A compiled stage and what the program needs to know of it. A null
+    // translation marks a generated fixed-function stage.
+    struct Stage {
+        GLuint shader = 0;
+        const GlShaderTranslation* translation = nullptr;
+    };
+    // A vertex input the program reads, by attribute name and the device's
+    // declaration usage and index.
+    struct Input {
+        std::string name;
+        int32_t usage = 0;
+        int32_t usageIndex = 0;
+    };
+
+    // Null, with the GL linker's message in `error`, when the stages do not
+    // link.
+    static std::unique_ptr<GlShaderProgram> link(const Stage& vertex, const Stage& pixel,
+        const std::vector<Input>& inputs, std::string* error);
+    ~GlShaderProgram();
+    GlShaderProgram(const GlShaderProgram&) = delete;
+    GlShaderProgram& operator=(const GlShaderProgram&) = delete;
+
+    GLuint name() const { return program_; }
+    // Sends what changed; the program must be in use.
+    void upload(const GfxStateStore& state, const GlDrawTarget& target);
+
+private:
+    enum Uniform : int32_t {
+        CLIP_PLANES,
+        POSITION_FIXUP,
+        ALPHA_FUNC,
+        ALPHA_REF,
+        ALPHA_TARGET,
+        FOG_MODE,
+        FOG_PARAMS,
+        FOG_COLOR,
+        WORLD,
+        WORLD_VIEW,
+        WORLD_VIEW_PROJECTION,
+        NORMAL_MATRIX,
+        TEXTURE_MATRICES,
+        MATERIAL,
+        MATERIAL_POWER,
+        GLOBAL_AMBIENT,
+        LIGHT_DIFFUSE,
+        LIGHT_SPECULAR,
+        LIGHT_AMBIENT,
+        LIGHT_POSITION,
+        LIGHT_DIRECTION,
+        LIGHT_FACTORS,
+        LIGHT_CONE,
+        TEXTURE_FACTOR,
+        VERTEX_FLOATS,
+        VERTEX_INTS,
+        VERTEX_BOOLS,
+        PIXEL_FLOATS,
+        PIXEL_INTS,
+        PIXEL_BOOLS,
+        UNIFORM_COUNT,
+    };
+    enum class Shape { FLOAT, VEC3, VEC4, MAT3, MAT4, INT, IVEC4 };
+
+    struct Slot {
+        GLint location = -1;
+        std::vector<uint32_t> sent; // the values last sent, as bits
+    };
+
+    explicit GlShaderProgram(GLuint program) : program_(program) {}
+    void findUniforms(const Stage& vertex, const Stage& pixel);
+    void send(Uniform uniform, Shape shape, const void* values, int32_t count);
+    void uploadEpilogue(const GfxStateStore& state, const GlDrawTarget& target);
+    void uploadTransforms(const GfxStateStore& state);
+    void uploadLighting(const GfxStateStore& state);
+    void uploadConstants(GfxShaderStage stage, const GfxConstantRegisters& constants);
+
+    GLuint program_ = 0;
+    std::array<Slot, UNIFORM_COUNT> slots_ {};
+    const GlShaderTranslation* vertexTranslation_ = nullptr;
+    const GlShaderTranslation* pixelTranslation_ = nullptr;
+    std::array<uint64_t, GFX_SHADER_STAGE_COUNT> constantRevisions_ {~0ull, ~0ull};
+    std::vector<float> floatScratch_;
+    std::vector<int32_t> intScratch_;
+};
+
+} // namespace kv::platform

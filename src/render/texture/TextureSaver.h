@@ -1,0 +1,18 @@
+// Writes a texture's top level as a PNG file into memory, as the original
+// helper library's save-to-memory did for screenshots. Render targets are
+// read back through a system-memory copy; other textures are locked.
+#pragma once
+
+#include "core/stream/MemoryStream.h"
+#include "platform/gfx/GfxDevice.h"
+
+namespace kv {
+
+class TextureSaver {
+public:
+    // False when the texture cannot be read or encoded; `png` then holds
+    // nothing useful.
+    static bool saveToPng(platform::GfxDevice& device, platform::GfxTexture& texture, MemoryStream& png);
+};
+
+} // namespace kv
