@@ -113,8 +113,7 @@ GfxResult TextureFileLoader::createTexture(GfxDevice& device, const uint8_t* byt
         levels = std::min(levels, dds.levels - firstStored); // no block compressor to build the rest
     }
     if (!copied && !TexturePixels::writable(format)) {
-        const bool alpha = hasAlpha(format) || hasAlpha(info.format) || info.format == GFX_FORMAT_DXT1;
-        format = alpha ? GFX_FORMAT_A8R8G8B8 : GFX_FORMAT_X8R8G8B8;
+        format = hasAlpha(info.format) ? GFX_FORMAT_A8R8G8B8 : GFX_FORMAT_X8R8G8B8;
     }
 
     std::unique_ptr<GfxTexture> created;
