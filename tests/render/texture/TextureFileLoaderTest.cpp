@@ -4,9 +4,9 @@
 
 #include "core/image/ImageFile.h"
 #include "core/stream/MemoryStream.h"
-#include "platform/gfx/null/NullSystem.h"
 #include "support/DdsWriter.h"
 #include "support/ImageSamples.h"
+#include "support/NullGfxDevice.h"
 #include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
@@ -35,14 +35,6 @@ std::string quadrants(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 
 class TextureFileLoaderTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        GfxPresentParameters parameters;
-        parameters.backBufferWidth = 64;
-        parameters.backBufferHeight = 64;
-        ASSERT_EQ(system.createDevice(0, GFX_DEVICE_HAL, 0, parameters, &device), GFX_OK);
-    }
-
     GfxResult load(const std::string& file, const TextureLoadRequest& request)
     {
         return TextureFileLoader::createTexture(*device, test::dataOf(file), file.size(), request, &info, &texture);
@@ -65,8 +57,8 @@ protected:
         return desc;
     }
 
-    NullSystem system;
-    std::unique_ptr<GfxDevice> device;
+    test::NullGfxDevice gfx;
+    NullDevice* device = gfx.device;
     std::unique_ptr<GfxTexture> texture;
     TextureFileInfo info;
 };

@@ -1,7 +1,7 @@
 // Filling textures texel by texel from a function, on the null device.
 #include "render/texture/TextureFill.h"
 
-#include "platform/gfx/null/NullSystem.h"
+#include "support/NullGfxDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,6 @@ using namespace platform;
 
 class TextureFillTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        GfxPresentParameters parameters;
-        parameters.backBufferWidth = 16;
-        parameters.backBufferHeight = 16;
-        ASSERT_EQ(system.createDevice(0, GFX_DEVICE_HAL, 0, parameters, &device), GFX_OK);
-    }
-
     template <typename Texture, typename... Where>
     static std::vector<uint8_t> texelBytes(Texture& texture, int32_t bytes, int32_t x, int32_t y, Where... where)
     {
@@ -36,8 +28,8 @@ protected:
 
     static uint8_t byte(float value) { return static_cast<uint8_t>(std::lround(value * 255.0f)); }
 
-    NullSystem system;
-    std::unique_ptr<GfxDevice> device;
+    test::NullGfxDevice gfx;
+    NullDevice* device = gfx.device;
 };
 
 TEST_F(TextureFillTest, EveryLevelGetsItsTexelCentresAndSizes)

@@ -6,7 +6,7 @@
 
 #include "core/image/ImageBuffer.h"
 #include "core/image/ImageFile.h"
-#include "platform/gfx/null/NullSystem.h"
+#include "support/NullGfxDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +19,9 @@ using namespace platform;
 
 class TextureTargetsTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        GfxPresentParameters parameters;
-        parameters.backBufferWidth = 32;
-        parameters.backBufferHeight = 16;
-        ASSERT_EQ(system.createDevice(0, GFX_DEVICE_HAL, 0, parameters, &owned), GFX_OK);
-        device = static_cast<NullDevice*>(owned.get());
-    }
-
-    NullSystem system;
-    std::unique_ptr<GfxDevice> owned;
-    NullDevice* device = nullptr;
+    test::NullGfxDevice gfx {32, 16};
+    NullSystem& system = gfx.system;
+    NullDevice* device = gfx.device;
 };
 
 struct RequirementCase {

@@ -32,6 +32,20 @@ GLuint compileStage(GLenum type, const std::string& source, const char* what)
 
 } // namespace
 
+template <typename Key, typename Map, typename Generate>
+GLuint GlProgramCache::generatedStage(Map& stages, const Key& key, GLenum type, const char* what,
+    const Generate& generate)
+{
+    const auto found = stages.find(key);
+    if (found != stages.end()) {
+        return found->second;
+    }
+    // A stage that fails to compile is kept as 0, so it is not compiled again.
+    const GLuint shader = compileStage(type, generate(key), what);
+    stages[key] = shader;
+    return shader;
+}
+
 GlProgramCache::GlProgramCache() = default;
 
 GlProgramCache::~GlProgramCache()
@@ -147,26 +161,14 @@ GlShaderProgram::Stage GlProgramCache::translatedStage(uint64_t serial)
 
 GLuint GlProgramCache::fixedVertexStage(const GlFixedVertexKey& key)
 {
-    const auto found = fixedVertex_.find(key);
-    if (found != fixedVertex_.end()) {
-        return found->second;
-    }
-    const GLuint shader =
-        compileStage(GL_VERTEX_SHADER, GlFixedVertexSource::generate(key), "fixed-function vertex stage");
-    fixedVertex_[key] = shader;
-    return shader;
+    return generatedStage(fixedVertex_, key, GL_VERTEX_SHADER, "fixed-function vertex stage",
+        [](const GlFixedVertexKey& stageKey) { return GlFixedVertexSource::generate(stageKey); });
 }
 
 GLuint GlProgramCache::fixedPixelStage(const GlFixedPixelKey& key)
 {
-    const auto found = fixedPixel_.find(key);
-    if (found != fixedPixel_.end()) {
-        return found->second;
-    }
-    const GLuint shader =
-        compileStage(GL_FRAGMENT_SHADER, GlFixedPixelSource::generate(key), "fixed-function pixel stage");
-    fixedPixel_[key] = shader;
-    return shader;
+    return generatedStage(fixedPixel_, key, GL_FRAGMENT_SHADER, "fixed-function pixel stage",
+        [](const GlFixedPixelKey& stageKey) { return GlFixedPixelSource::generate(stageKey); });
 }
 
 } // namespace kv::platform

@@ -61,6 +61,9 @@ private:
 
     GlShaderProgram* link(const ProgramKey& key);
     GlShaderProgram::Stage translatedStage(uint64_t serial);
+    template <typename Key, typename Map, typename Generate>
+    static GLuint generatedStage(Map& stages, const Key& key, GLenum type, const char* what,
+        const Generate& generate);
     GLuint fixedVertexStage(const GlFixedVertexKey& key);
     GLuint fixedPixelStage(const GlFixedPixelKey& key);
 

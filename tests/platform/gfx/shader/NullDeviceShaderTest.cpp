@@ -1,9 +1,9 @@
 // Shaders and constant registers on the null device: what is accepted and
 // refused, what is recorded, and what the registers hold.
-#include "platform/gfx/null/NullSystem.h"
 #include "platform/gfx/shader/GfxConstantTable.h"
 #include "platform/gfx/shader/GfxDeviceConstantSink.h"
 #include "platform/gfx/shader/ShaderSources.h"
+#include "support/NullGfxDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,6 @@ namespace {
 
 class NullDeviceShaderTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        GfxPresentParameters parameters;
-        parameters.backBufferWidth = 64;
-        parameters.backBufferHeight = 32;
-        ASSERT_EQ(system.createDevice(0, GFX_DEVICE_HAL, 0, parameters, &owned), GFX_OK);
-        device = static_cast<NullDevice*>(owned.get());
-        system.log().clear();
-    }
-
     std::array<float, 4> vertexRegister(int32_t index) const
     {
         std::array<float, 4> value {};
@@ -31,9 +21,9 @@ protected:
         return value;
     }
 
-    NullSystem system;
-    std::unique_ptr<GfxDevice> owned;
-    NullDevice* device = nullptr;
+    test::NullGfxDevice gfx;
+    NullSystem& system = gfx.system;
+    NullDevice* device = gfx.device;
 };
 
 TEST_F(NullDeviceShaderTest, ShadersKeepTheirProgramAndAreRecorded)
