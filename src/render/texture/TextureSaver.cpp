@@ -31,21 +31,23 @@ TexturePixels readSurface(GfxSurface& surface)
 bool TextureSaver::saveToPng(GfxDevice& device, GfxTexture& texture, MemoryStream& png)
 {
     GfxSurface* level = texture.surfaceLevel(0);
-    if (level == nullptr) {
-        return false;
-    }
-    const GfxSurfaceDesc desc = level->desc();
+    return level != nullptr && saveSurfaceToPng(device, *level, png);
+}
+
+bool TextureSaver::saveSurfaceToPng(GfxDevice& device, GfxSurface& surface, MemoryStream& png)
+{
+    const GfxSurfaceDesc desc = surface.desc();
     TexturePixels pixels;
     if ((desc.usage & GFX_USAGE_RENDERTARGET) != 0) {
         std::unique_ptr<GfxSurface> copy;
         if (gfxFailed(device.createOffscreenPlainSurface(desc.width, desc.height, desc.format, GFX_POOL_SYSTEMMEM,
                 &copy))
-            || gfxFailed(device.getRenderTargetData(level, copy.get()))) {
+            || gfxFailed(device.getRenderTargetData(&surface, copy.get()))) {
             return false;
         }
         pixels = readSurface(*copy);
     } else {
-        pixels = readSurface(*level);
+        pixels = readSurface(surface);
     }
     if (pixels.empty()) {
         return false;

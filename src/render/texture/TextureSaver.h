@@ -1,4 +1,4 @@
-// Writes a texture's top level as a PNG file into memory, as the original
+// Writes a texture's top level (or a surface) as a PNG file into memory, as the original
 // helper library's save-to-memory did for screenshots. Render targets are
 // read back through a system-memory copy; other textures are locked.
 #pragma once
@@ -13,6 +13,9 @@ public:
     // False when the texture cannot be read or encoded; `png` then holds
     // nothing useful.
     static bool saveToPng(platform::GfxDevice& device, platform::GfxTexture& texture, MemoryStream& png);
+    // The same for one surface: a render target (the back buffer too) or a
+    // lockable surface.
+    static bool saveSurfaceToPng(platform::GfxDevice& device, platform::GfxSurface& surface, MemoryStream& png);
 };
 
 } // namespace kv

@@ -1,0 +1,43 @@
+// The sample game's picture through the shader paths: a lit, textured cube
+// drawn with the vertex and pixel programs of the sample's shader package,
+// and a flat 2D quad drawn with fixed-function vertices and a pixel program.
+#pragma once
+
+#include "platform/gfx/GfxDevice.h"
+#include "render/shader/Container.h"
+
+#include <memory>
+#include <string>
+
+namespace kv {
+
+class SampleScene {
+public:
+    // The colour of the 2D quad and the clear colour, for checks.
+    static constexpr uint32_t QUAD_COLOR = 0xFFE0A020;
+    static constexpr uint32_t CLEAR_COLOR = 0xFF203040;
+
+    // False, with the reason logged, when the package lacks a program or a
+    // resource cannot be made.
+    bool create(platform::GfxDevice& device, const std::string& packagePath);
+    // Draws one frame; `angle` turns the cube (radians).
+    bool draw(float angle);
+
+private:
+    template <typename Shader>
+    bool loadShader(const char* key, std::unique_ptr<Shader>* shader);
+
+    platform::GfxDevice* device_ = nullptr;
+    std::unique_ptr<Container> package_;
+    std::unique_ptr<platform::GfxVertexShader> litVertex_;
+    std::unique_ptr<platform::GfxPixelShader> litPixel_;
+    std::unique_ptr<platform::GfxPixelShader> flatPixel_;
+    std::unique_ptr<platform::GfxVertexDeclaration> cubeDeclaration_;
+    std::unique_ptr<platform::GfxVertexDeclaration> quadDeclaration_;
+    std::unique_ptr<platform::GfxVertexBuffer> cubeVertices_;
+    std::unique_ptr<platform::GfxIndexBuffer> cubeIndices_;
+    std::unique_ptr<platform::GfxVertexBuffer> quadVertices_;
+    std::unique_ptr<platform::GfxTexture> checker_;
+};
+
+} // namespace kv
