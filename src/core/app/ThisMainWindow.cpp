@@ -7,6 +7,7 @@
 #include "core/script/ScriptEvent.h"
 #include "core/time/TimeCore.h"
 #include "input/InputCore.h"
+#include "platform/gfx/gl/SdlGlContext.h"
 #include "render/VideoCore.h"
 #include "ui/StillFrameCore.h"
 
@@ -56,6 +57,8 @@ bool ThisMainWindow::create()
         destroy();
         return logger().error("Window Creation Error.");
     }
+    // The drawing device needs its pixel format chosen before the window exists.
+    platform::SdlGlContext::prepareAttributes();
     platform::WindowSpec spec;
     spec.title = CREATION_TITLE;
     spec.rect = computeRect();
