@@ -38,6 +38,8 @@ class ThisMainLoop;
 class ThisMainWindow;
 class TimeCore;
 class TimerCore;
+class TimerCoreAPI;
+class LuaTimerCaller;
 class VideoCore;
 class XmlData;
 class StillFrameCore;
@@ -101,6 +103,8 @@ public:
     std::unique_ptr<ObjectRepository> objects;
     std::unique_ptr<SaveGame> session;
     std::unique_ptr<TimerCore> timers;
+    std::unique_ptr<LuaTimerCaller> timerCaller;
+    std::unique_ptr<TimerCoreAPI> timersAPI;
     std::unique_ptr<TimeCore> clocks;
     std::unique_ptr<DataManagerStandIn> sky;
     std::unique_ptr<DataManagerStandIn> lightSets;
