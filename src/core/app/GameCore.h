@@ -39,6 +39,7 @@ class ThisMainWindow;
 class TimeCore;
 class TimerCore;
 class TimerCoreAPI;
+struct IntersectionHelper;
 class LuaTimerCaller;
 class VideoCore;
 class XmlData;
@@ -105,6 +106,7 @@ public:
     std::unique_ptr<TimerCore> timers;
     std::unique_ptr<LuaTimerCaller> timerCaller;
     std::unique_ptr<TimerCoreAPI> timersAPI;
+    std::unique_ptr<IntersectionHelper> intersect;
     std::unique_ptr<TimeCore> clocks;
     std::unique_ptr<DataManagerStandIn> sky;
     std::unique_ptr<DataManagerStandIn> lightSets;
