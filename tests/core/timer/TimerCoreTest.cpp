@@ -2,9 +2,10 @@
 // removal from inside handlers, and the save record.
 #include "core/log/Logger.h"
 #include "core/stream/MemoryStream.h"
-#include "core/time/CurrentTime.h"
 #include "core/timer/TimerCore.h"
 #include "core/timer/TimerHandlerCaller.h"
+
+#include "core/timer/TimerTestFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,7 @@ struct FakeCaller final : TimerHandlerCaller {
     }
 };
 
-CurrentTime frame(double game, double real)
-{
-    CurrentTime time;
-    time.game.delta = game;
-    time.real.delta = real;
-    return time;
-}
+constexpr auto frame = test::timerFrame;
 
 struct TimerCoreTest : testing::Test {
     TimerCoreTest() { core.setCaller(&caller); }

@@ -2,10 +2,11 @@
 // Timer's members, handlers called by name with the timer, and freed timers.
 #include "core/log/Logger.h"
 #include "core/script/LuaTestState.h"
-#include "core/time/CurrentTime.h"
 #include "core/timer/LuaTimerCaller.h"
 #include "core/timer/TimerCore.h"
 #include "core/timer/TimerCoreAPI.h"
+
+#include "core/timer/TimerTestFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,7 @@
 namespace kv {
 namespace {
 
-CurrentTime frame(double game, double real)
-{
-    CurrentTime time;
-    time.game.delta = game;
-    time.real.delta = real;
-    return time;
-}
+constexpr auto frame = test::timerFrame;
 
 struct TimerScriptTest : testing::Test {
     TimerScriptTest()
