@@ -59,11 +59,11 @@ bool ThisMainWindow::create()
     }
     // The drawing device needs its pixel format chosen before the window exists.
     platform::SdlGlContext::prepareAttributes();
-    platform::WindowSpec spec;
-    spec.title = CREATION_TITLE;
-    spec.rect = computeRect();
-    spec.fullScreen = fullScreen_;
-    window_ = system_->createWindow(spec);
+    platform::WindowSpec request;
+    request.title = CREATION_TITLE;
+    request.rect = computeRect();
+    request.fullScreen = fullScreen_;
+    window_ = system_->createWindow(request);
     if (!window_) {
         destroy();
         return logger().error("Window Creation Error.");
