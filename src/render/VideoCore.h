@@ -1,9 +1,19 @@
-// Stand-in until the renderer is built: the video core of an engine that has
-// found no drawing device. It answers the start-up, frame and release calls of
-// the engine core with "nothing there" and keeps a windowed 1024 x 768 mode.
+// Stand-in until the renderer is built: the video core with one windowed
+// 1024 x 768 mode. Once the window exists it opens a drawing device on it
+// (OpenGL through the graphics layer) and presents every frame cleared to the
+// view's fog colour; without a device (no GL, a fake window in tests) the game
+// runs on and draws nothing.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+namespace kv::platform {
+class GfxDevice;
+class GfxSystem;
+class GlContext;
+class Window;
+} // namespace kv::platform
 
 namespace kv {
 
@@ -16,22 +26,37 @@ struct VideoMode {
 
 class VideoCore {
 public:
+    VideoCore();
+    ~VideoCore();
+    VideoCore(const VideoCore&) = delete;
+    VideoCore& operator=(const VideoCore&) = delete;
+
     bool initialize() { return true; }
     VideoMode& currentMode() { return mode_; }
     const VideoMode& currentMode() const { return mode_; }
-    // No device: the frame neither renders the scene nor restores anything.
-    bool hasDevice() const { return false; }
+    // Opens the drawing device on the game's window; false (logged) when
+    // there is none to be had, which the game survives.
+    bool attachWindow(platform::Window& window);
+    bool hasDevice() const { return device_ != nullptr; }
     bool postProcessing() const { return false; }
     // The pump's picture of a paused windowed game.
     void renderFrame() {}
-    void presentFrame() {}
+    void presentFrame();
     // Presents the frame (the device's end of scene).
     void endScene();
     // Releases the device and clears its lost state.
-    void releaseDevice() {}
+    void releaseDevice();
+    // The colour the game viewport is cleared with (0xAARRGGBB).
+    void setClearColor(uint32_t color) { clearColor_ = color; }
 
 private:
+    void present();
+
     VideoMode mode_;
+    uint32_t clearColor_ = 0xFFFFFFFF;
+    std::shared_ptr<platform::GlContext> context_;
+    std::unique_ptr<platform::GfxSystem> system_;
+    std::unique_ptr<platform::GfxDevice> device_;
 };
 
 } // namespace kv

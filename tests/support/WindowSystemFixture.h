@@ -25,12 +25,12 @@ protected:
 
     std::unique_ptr<platform::Window> makeWindow(const platform::WindowRect& rect, bool fullScreen, bool openGL)
     {
-        platform::WindowSpec spec;
-        spec.title = "Loading...";
-        spec.rect = rect;
-        spec.fullScreen = fullScreen;
-        spec.openGL = openGL;
-        return system_->createWindow(spec);
+        platform::WindowSpec request;
+        request.title = "Loading...";
+        request.rect = rect;
+        request.fullScreen = fullScreen;
+        request.openGL = openGL;
+        return system_->createWindow(request);
     }
 
     // Every event waiting now.

@@ -24,7 +24,13 @@
 #include "core/session/SaveGame.h"
 #include "core/settings/IniConfig.h"
 #include "core/time/TimeCore.h"
+#include "core/util/BlenderScript.h"
+#include "core/util/ColorScript.h"
+#include "core/volume/IntersectionHelper.h"
+#include "core/volume/IntersectionScript.h"
+#include "core/timer/LuaTimerCaller.h"
 #include "core/timer/TimerCore.h"
+#include "core/timer/TimerCoreAPI.h"
 #include "input/InputCore.h"
 #include "model/AnimationCore.h"
 #include "platform/instance/InstanceLock.h"
@@ -118,6 +124,18 @@ GameCore::GameCore(GameEnvironment environmentIn) : environment(std::move(enviro
     scriptSources_ = std::make_unique<ResourceScriptSources>(*resources);
     world = std::make_unique<ScriptWorld>(*this);
     script->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world->registerScript(L); });
+    timerCaller = std::make_unique<LuaTimerCaller>(LuaTimerCaller::Hooks{
+        [this] { return script->engine().state(); }, [this] { return script->eventsBlocked(); },
+        [this] { script->engine().printCallInfo(); }});
+    timers->setCaller(timerCaller.get());
+    // No scene owns timers yet: scene timers answer none.
+    timersAPI = std::make_unique<TimerCoreAPI>(*timers, [] { return static_cast<TimerCore*>(nullptr); });
+    script->engine().modules().set(SCRIPT_MODULE_TIMER, [this](lua_State* L) { timersAPI->registerScript(L); });
+    script->engine().modules().set(SCRIPT_MODULE_COLOR, registerColorScript);
+    script->engine().modules().set(SCRIPT_MODULE_BLENDER, registerBlenderScript);
+    intersect = std::make_unique<IntersectionHelper>();
+    script->engine().modules().set(SCRIPT_MODULE_INTERSECTION,
+                                   [this](lua_State* L) { registerIntersectionScript(L, *intersect); });
     viewParameters = INITIAL_VIEW_PARAMETERS;
 }
 

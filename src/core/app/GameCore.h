@@ -45,6 +45,9 @@ class ThisMainLoop;
 class ThisMainWindow;
 class TimeCore;
 class TimerCore;
+class TimerCoreAPI;
+struct IntersectionHelper;
+class LuaTimerCaller;
 class VideoCore;
 class XmlData;
 class StillFrameCore;
@@ -108,6 +111,9 @@ public:
     std::unique_ptr<ObjectRepository> objects;
     std::unique_ptr<SaveGame> session;
     std::unique_ptr<TimerCore> timers;
+    std::unique_ptr<LuaTimerCaller> timerCaller;
+    std::unique_ptr<TimerCoreAPI> timersAPI;
+    std::unique_ptr<IntersectionHelper> intersect;
     std::unique_ptr<TimeCore> clocks;
     // What the data managers load through: the database, the loading lock,
     // the clocks, the progress display and the state word.

@@ -139,6 +139,11 @@ bool GameCore::initSystem()
     if (!mainWindow->create())
         return false;
     mainWindow->open();
+    // The fog colour (view parameters 14 to 16) clears the game viewport.
+    const auto channel = [this](int index) { return static_cast<uint32_t>(viewParameters[index] * 255.0f + 0.5f); };
+    video->setClearColor(0xFF000000u | channel(13) << 16 | channel(14) << 8 | channel(15));
+    if (mainWindow->window())
+        video->attachWindow(*mainWindow->window());
     if (!render->initialize())
         return logger().error("render engine initialization failed");
     if (!render->allocate_device())

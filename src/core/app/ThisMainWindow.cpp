@@ -7,6 +7,7 @@
 #include "core/script/ScriptEvent.h"
 #include "core/time/TimeCore.h"
 #include "input/InputCore.h"
+#include "platform/gfx/gl/SdlGlContext.h"
 #include "render/VideoCore.h"
 #include "ui/StillFrameCore.h"
 
@@ -56,11 +57,13 @@ bool ThisMainWindow::create()
         destroy();
         return logger().error("Window Creation Error.");
     }
-    platform::WindowSpec spec;
-    spec.title = CREATION_TITLE;
-    spec.rect = computeRect();
-    spec.fullScreen = fullScreen_;
-    window_ = system_->createWindow(spec);
+    // The drawing device needs its pixel format chosen before the window exists.
+    platform::SdlGlContext::prepareAttributes();
+    platform::WindowSpec request;
+    request.title = CREATION_TITLE;
+    request.rect = computeRect();
+    request.fullScreen = fullScreen_;
+    window_ = system_->createWindow(request);
     if (!window_) {
         destroy();
         return logger().error("Window Creation Error.");

@@ -4,8 +4,8 @@
 //
 // `Manager` is any data kind that answers the descriptor questions
 // (auxExtension, kindName, packageMask, compiledExtension, title) and reads
-// with readSingle / readResource (stream, name, flag), as the variable
-// stores do.
+// with readSingle / readResource (stream, name, flag): every DataManager, and
+// the variable stores.
 #pragma once
 
 #include "core/log/Logger.h"
@@ -26,7 +26,7 @@ bool loadSingleFileData(ResourceDB& resources, Manager& manager, int32_t flag)
     const std::string name = manager.kindName();
     if (!resources.loadByMask(name, manager.auxExtension(), manager.packageMask(), stream))
         return logger().error("Expected single file data for package [%s]", manager.title());
-    if (manager.readSingle(stream, name, flag) >= 0)
+    if (manager.readSingle(stream, name.c_str(), flag) >= 0)
         return true;
     const PackageFileId id = resources.packages().find(manager.auxExtension(), name, manager.packageMask());
     std::string fileName = resources.fileName(id);
@@ -58,7 +58,7 @@ bool initSubsystemsFromSingleFile(ResourceDB& resources, Manager& manager, int32
         MemoryStream stream;
         if (!resources.load(id, stream))
             good = logger().error("Skip resource [%s]", name.c_str());
-        else if (manager.readResource(stream, name, flag) < 0)
+        else if (manager.readResource(stream, name.c_str(), flag) < 0)
             good = logger().error("Can't read resource [%s] data", name.c_str());
     }
     return good;

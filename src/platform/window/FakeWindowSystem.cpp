@@ -11,8 +11,8 @@ std::string describe(const WindowRect& rect)
 
 class FakeWindow final : public Window {
 public:
-    FakeWindow(std::vector<std::string>& calls, const WindowSpec& spec)
-        : calls_(calls), title_(spec.title), rect_(spec.rect), fullScreen_(spec.fullScreen)
+    FakeWindow(std::vector<std::string>& calls, const WindowSpec& request)
+        : calls_(calls), title_(request.title), rect_(request.rect), fullScreen_(request.fullScreen)
     {
     }
     ~FakeWindow() override { calls_.push_back("destroy"); }
@@ -64,13 +64,13 @@ private:
 
 } // namespace
 
-std::unique_ptr<Window> FakeWindowSystem::createWindow(const WindowSpec& spec)
+std::unique_ptr<Window> FakeWindowSystem::createWindow(const WindowSpec& request)
 {
-    calls.push_back("create [" + spec.title + "] " + describe(spec.rect) +
-                    (spec.fullScreen ? " full-screen" : " windowed") + (failCreation ? " failed" : ""));
+    calls.push_back("create [" + request.title + "] " + describe(request.rect) +
+                    (request.fullScreen ? " full-screen" : " windowed") + (failCreation ? " failed" : ""));
     if (failCreation)
         return nullptr;
-    return std::make_unique<FakeWindow>(calls, spec);
+    return std::make_unique<FakeWindow>(calls, request);
 }
 
 bool FakeWindowSystem::pollEvent(WindowEvent& event)

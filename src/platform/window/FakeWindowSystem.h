@@ -14,7 +14,7 @@ namespace kv::platform {
 class FakeWindowSystem final : public WindowSystem {
 public:
     ScreenSize screenSize() const override { return screen; }
-    std::unique_ptr<Window> createWindow(const WindowSpec& spec) override;
+    std::unique_ptr<Window> createWindow(const WindowSpec& request) override;
     bool pollEvent(WindowEvent& event) override;
     // Never sleeps: answers the next queued event or false at once.
     bool waitEvent(WindowEvent& event, int32_t timeoutMilliseconds) override;

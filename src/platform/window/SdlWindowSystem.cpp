@@ -93,15 +93,15 @@ public:
         return {mode.w, mode.h};
     }
 
-    std::unique_ptr<Window> createWindow(const WindowSpec& spec) override
+    std::unique_ptr<Window> createWindow(const WindowSpec& request) override
     {
         Uint32 flags = SDL_WINDOW_HIDDEN;
-        if (spec.fullScreen)
+        if (request.fullScreen)
             flags |= SDL_WINDOW_FULLSCREEN;
-        if (spec.openGL)
+        if (request.openGL)
             flags |= SDL_WINDOW_OPENGL;
-        SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), spec.rect.x, spec.rect.y, spec.rect.width,
-                                              spec.rect.height, flags);
+        SDL_Window* window = SDL_CreateWindow(request.title.c_str(), request.rect.x, request.rect.y, request.rect.width,
+                                              request.rect.height, flags);
         if (!window)
             return nullptr;
         return std::make_unique<SdlWindow>(window);

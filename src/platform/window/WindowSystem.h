@@ -72,7 +72,7 @@ public:
     virtual ScreenSize screenSize() const = 0;
     // Null when the window cannot be made. Windows must not outlive the
     // window system.
-    virtual std::unique_ptr<Window> createWindow(const WindowSpec& spec) = 0;
+    virtual std::unique_ptr<Window> createWindow(const WindowSpec& request) = 0;
 
     // The next event, without waiting; false when none is waiting.
     virtual bool pollEvent(WindowEvent& event) = 0;

@@ -2,6 +2,9 @@
 // restore_from_resource, dump, tools_save and tools_load, and the title.
 #include "VariableFixture.h"
 #include "core/path/PathSlot.h"
+#include "core/resource/DataManager.h"
+#include "core/thread/SpinLock.h"
+#include "core/time/TimeCore.h"
 #include "core/settings/IniConfig.h"
 #include "core/variables/GameTitle.h"
 #include "core/script/LuaTestState.h"
@@ -93,25 +96,25 @@ TEST(VariableLoading, AMissingOrDamagedFileFailsItsStoreOnly)
 }
 
 // A data kind without a single file, read file by file.
-struct PieceManager {
-    std::string aux = ".ptxt4";
-    std::string kind;
-    std::vector<std::string> names;
-    const char* auxExtension() const { return aux.c_str(); }
-    const char* kindName() const { return kind.c_str(); }
-    const char* packageMask() const { return "var"; }
-    const char* compiledExtension() const { return ".txt4"; }
-    const char* title() const { return "Pieces"; }
-    int32_t readSingle(DataStream&, const std::string&, int32_t) { return -1; }
-    int32_t readResource(DataStream& stream, const std::string& name, int32_t)
+const DataManagerInfo PIECES = {".xls", ".txt4", 99, "Pieces", "var", "", 0, true, ".ptxt4", "", nullptr};
+
+class PieceManager final : public DataManager {
+public:
+    explicit PieceManager(ResourceContext& context) : DataManager(context, PIECES) {}
+    int32_t readResource(DataStream& stream, const char* name, int32_t) override
     {
-        names.push_back(name);
+        names.emplace_back(name);
         return stream.size() > 0 ? stream.size() : -1;
     }
+    bool preload() override { return true; }
+    void releaseAll() override {}
+    std::vector<std::string> names;
 };
 
 TEST(VariableLoading, AKindWithoutSingleFileReadsEveryFile)
 {
+    SpinLock loadingLock{5};
+    TimeCore clocks;
     test::PackageGame game(RULES);
     game.loose("pieces/a.txt4", "x");
     game.loose("pieces/b.txt4", "");
@@ -119,7 +122,8 @@ TEST(VariableLoading, AKindWithoutSingleFileReadsEveryFile)
     ASSERT_TRUE(game.build());
     ASSERT_TRUE(game.open());
     game.log->clear();
-    PieceManager pieces; // an extension alone does not make a single file
+    ResourceContext context{*game.db, loadingLock, clocks};
+    PieceManager pieces(context); // an extension alone does not make a single file
     EXPECT_FALSE(initSubsystemsFromSingleFile(*game.db, pieces, 0));
     EXPECT_EQ(pieces.names, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(game.log->lastText(), "Can't read resource [b] data");
@@ -127,7 +131,8 @@ TEST(VariableLoading, AKindWithoutSingleFileReadsEveryFile)
     test::PackageGame empty(RULES);
     ASSERT_TRUE(empty.build());
     ASSERT_TRUE(empty.open());
-    PieceManager none;
+    ResourceContext emptyContext{*empty.db, loadingLock, clocks};
+    PieceManager none(emptyContext);
     EXPECT_TRUE(initSubsystemsFromSingleFile(*empty.db, none, 0));
     EXPECT_TRUE(none.names.empty());
 }

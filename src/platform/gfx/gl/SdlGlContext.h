@@ -40,9 +40,12 @@ public:
     // Handles pending window events; true once the window was asked to close.
     bool processEvents();
 
+    // Chooses the pixel format of windows made from now on; call before the
+    // game's window is created.
+    static bool prepareAttributes();
+
 private:
     SdlGlContext() = default;
-    static bool prepareAttributes();
     bool attach(SDL_Window* window, bool ownsWindow);
 
     SDL_Window* window_ = nullptr;
