@@ -1,9 +1,18 @@
-// Stand-in until the scene subsystem is built: the table of live game objects
-// of an engine that has none. Its save record is the real empty one, so saved
-// games already have their final layout.
+// Stand-in until the scene subsystem is built: the table of live game
+// objects, which holds only scenes. Objects are named by links: their slot
+// index, from 1 (0 is no object).
+//
+// Saved record (the last of a saved game), one per live object until the end
+// of the stream: int32 kind (1 = scene), int32 link, int32 name length (less
+// than 2,048), the name's bytes.
 #pragma once
 
+#include "scene/Scene.h"
+
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace kv {
 
@@ -11,14 +20,37 @@ class DataStream;
 
 class ObjectRepository {
 public:
-    // Writes every live object: none.
+    static constexpr int32_t KIND_SCENE = 1;
+    // More objects than any game has; a saved link beyond it is broken data.
+    static constexpr int32_t MAX_LINK = 65535;
+    static constexpr int32_t MAX_NAME_LENGTH = 2047;
+
+    ObjectRepository() = default;
+    ~ObjectRepository();
+    ObjectRepository(const ObjectRepository&) = delete;
+    ObjectRepository& operator=(const ObjectRepository&) = delete;
+
+    // A new debug scene in a free slot ("Can't find resource for scene [%s].
+    // Create debug scene"); its link.
+    int32_t createScene(const std::string& name);
+    // The scene of a link, or null; out-of-range and dead links are logged.
+    Scene* scene(int32_t link);
+    bool alive(int32_t link) const;
+    void destroy(int32_t link);
+
+    // Writes every live object.
     int32_t write(DataStream& out) const;
-    // Recreates saved objects until the end of the stream; with no object
-    // kinds yet, any record is refused.
+    // Recreates saved objects until the end of the stream; broken records
+    // are refused (logged, -1) and leave the objects read before them.
     int32_t read(DataStream& in);
-    // Deletes every live object.
-    void releaseAll() {}
-    int32_t liveCount() const { return 0; }
+    // Deletes every live object, naming each.
+    void releaseAll();
+    int32_t liveCount() const;
+
+private:
+    int32_t insert(int32_t link, std::unique_ptr<Scene> scene);
+
+    std::vector<std::unique_ptr<Scene>> slots_; // slot 0 stays empty
 };
 
 } // namespace kv

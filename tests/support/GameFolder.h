@@ -1,11 +1,16 @@
-// A game's folder for start-up tests: data.txt, Lua scripts and game.ini
-// become packages with the engine's own builder in <dir>/game, where the
-// executable lives; the user's folders live under <dir>/share and the
-// single-instance lock under <dir>/run.
+// A game's folder for start-up tests: data.txt, Lua scripts, the two variable
+// stores and game.ini become packages with the engine's own builder in
+// <dir>/game, where the executable lives; the user's folders live under
+// <dir>/share and the single-instance lock under <dir>/run. The stores are
+// written from their text form by the variable writer; by default the
+// globals hold no title, so the user folder is named "Game".
 #pragma once
 
 #include "core/log/Logger.h"
 #include "core/package/PackageBuilder.h"
+#include "core/stream/MemoryStream.h"
+#include "core/variables/ScriptVariable.h"
+#include "VariableSource.h"
 #include "support/TempDir.h"
 
 #include <string>
@@ -15,7 +20,17 @@ namespace kv::test {
 struct GameFolder {
     TempDir dir;
 
-    GameFolder() { dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\n"); }
+    GameFolder()
+    {
+        dir.write("src/data.txt",
+                  "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\nloc.ptxt4 >> locale\n");
+        globals("");
+        locales("");
+    }
+
+    // The stores in the text form of kvvars; false when the text is malformed.
+    bool globals(const std::string& source) const { return variableFile("src/variables/globals.ptxt4", source); }
+    bool locales(const std::string& source) const { return variableFile("src/locale/locale.ptxt4", source); }
 
     void script(const std::string& name, const std::string& text) const { dir.write("src/scripts/" + name, text); }
     void gameIni(const std::string& text) const { dir.write("game/game.ini", text); }
@@ -28,6 +43,16 @@ struct GameFolder {
         options.outputFolder = gameFolder();
         PackageBuildReport report;
         return buildPackages(options, report);
+    }
+    bool variableFile(const std::string& relative, const std::string& source) const
+    {
+        ScriptVariable root("root", VARIABLE_ARRAY);
+        VariableSourceError error;
+        MemoryStream bytes;
+        if (!parseVariableSource(source, root, error) || root.write(bytes) < 0)
+            return false;
+        dir.write(relative, std::string(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(bytes.size())));
+        return true;
     }
     std::string gameFolder() const { return dir.file("game"); }
     std::string executable() const { return dir.file("game/game"); }

@@ -21,11 +21,15 @@
 #include "core/script/ScriptContext.h"
 #include "core/script/ScriptEngine.h"
 #include "core/script/ScriptModules.h"
+#include "core/session/GameScriptClass.h"
 #include "core/session/SaveGame.h"
 #include "core/settings/IniConfig.h"
 #include "core/time/TimeCore.h"
 #include "core/util/BlenderScript.h"
 #include "core/util/ColorScript.h"
+#include "core/variables/GameTitle.h"
+#include "core/variables/VariableScriptClass.h"
+#include "core/variables/VariablesCore.h"
 #include "core/volume/IntersectionHelper.h"
 #include "core/volume/IntersectionScript.h"
 #include "core/timer/LuaTimerCaller.h"
@@ -98,6 +102,7 @@ GameCore::GameCore(GameEnvironment environmentIn) : environment(std::move(enviro
     resources = std::make_unique<ResourceDB>(*paths);
     objects = std::make_unique<ObjectRepository>();
     session = std::make_unique<SaveGame>();
+    session->attach(*this);
     timers = std::make_unique<TimerCore>();
     clocks = std::make_unique<TimeCore>(*environment.clock);
     resourceContext = std::make_unique<ResourceContext>(ResourceContext{*resources, session->loadingLock(), *clocks, {},
@@ -105,6 +110,11 @@ GameCore::GameCore(GameEnvironment environmentIn) : environment(std::move(enviro
     sky = std::make_unique<SkyDataManager>(*resourceContext);
     lightSets = std::make_unique<LightSetLibrary>(*resourceContext);
     script = std::make_unique<ScriptContext>(*this);
+    variables = std::make_unique<VariablesCore>();
+    installVariablesCore(variables.get());
+    script->engine().modules().set(SCRIPT_MODULE_VARIABLE, [this](lua_State* L) {
+        registerVariableScript(L, *variables, VariableServices{paths.get(), resources.get()});
+    });
     sceneActions = std::make_unique<SceneActionDataManager>(*resourceContext);
     waypoints = std::make_unique<WaypointDataManager>(*resourceContext);
     questData = std::make_unique<QuestDataManager>(*resourceContext);
@@ -136,6 +146,11 @@ GameCore::GameCore(GameEnvironment environmentIn) : environment(std::move(enviro
     intersect = std::make_unique<IntersectionHelper>();
     script->engine().modules().set(SCRIPT_MODULE_INTERSECTION,
                                    [this](lua_State* L) { registerIntersectionScript(L, *intersect); });
+    script->engine().modules().set(SCRIPT_MODULE_GAME, [this](lua_State* L) {
+        // The camera commands come with the camera modes; until then
+        // game.camera answers false.
+        registerGameScript(L, GameScriptServices{session.get(), &script->engine(), paths.get(), settings.get(), {}});
+    });
     viewParameters = INITIAL_VIEW_PARAMETERS;
 }
 
@@ -160,6 +175,8 @@ GameCore::~GameCore()
     questData.reset();
     quests.reset();
     script.reset();
+    installVariablesCore(nullptr);
+    variables.reset();
     objects.reset();
     input.reset();
     scriptSources_.reset();
@@ -250,8 +267,7 @@ void GameCore::readLanguage()
 
 void GameCore::setGameTitle()
 {
-    // The script variables come with their own issue; until then the title
-    // stays "Game".
+    kv::setGameTitle(*variables, *paths);
 }
 
 } // namespace kv

@@ -7,6 +7,7 @@
 #include "core/app/GameEnvironment.h"
 #include "core/app/GameState.h"
 #include "core/script/ScriptHost.h"
+#include "core/session/SessionHost.h"
 
 #include <array>
 #include <cstdint>
@@ -52,10 +53,11 @@ class VideoCore;
 class XmlData;
 class StillFrameCore;
 class UnicodeInputBox;
+class VariablesCore;
 class ResourceScriptSources;
 class ScriptWorld;
 
-class GameCore final : public ScriptHost {
+class GameCore final : public ScriptHost, public SessionHost {
 public:
     static constexpr const char* INSTANCE_NAME = "zp6 game instance";
     static constexpr size_t CAMERA_MASK_CAPACITY = 127;
@@ -81,6 +83,11 @@ public:
     void readLanguage();
     // Path slot 4 from system.SF_ui_title; the user folder follows.
     void setGameTitle();
+    // The whole game state of a saved game: bytes moved, or the first
+    // negative result. load_all leaves the camera in Stillframe mode when it
+    // fails.
+    int32_t save_all(DataStream& out);
+    int32_t load_all(DataStream& in);
     // Ends the pump: 1 window closed, 2 a script quit.
     void setExitCode(int32_t code) { exitCode = code; }
 
@@ -89,6 +96,49 @@ public:
     bool loadEnabled() const override;
     void setLoadEnabled(bool enabled) override;
     ScriptSourceProvider* scriptSources() override;
+
+    // SessionHost
+    ScriptContext& sessionScripts() override;
+    TimeCore& sessionClocks() override;
+    PathTable& sessionPaths() override;
+    VariablesCore& sessionVariables() override;
+    int32_t createScene(const std::string& name) override;
+    bool sceneExists(int32_t link) override;
+    std::string sceneName(int32_t link) override;
+    bool initializeScene(int32_t link) override;
+    bool pushScene(int32_t link) override;
+    bool popScene(int32_t link) override;
+    void deleteScene(int32_t link) override;
+    bool restoreSceneSounds(int32_t link, const CurrentTime& time) override;
+    void settleScene(int32_t link, const CurrentTime& time) override;
+    void releaseAllObjects() override;
+    void releaseTimersAndPhysics() override;
+    bool resetGlobals() override;
+    void setActiveSoundScene(int32_t link) override;
+    void finalizeSceneResources() override;
+    bool restoreSceneDeviceData() override;
+    void releaseUnreferencedResources() override;
+    bool allocateRenderData() override;
+    void allocateTexturesAndMovies() override;
+    bool allocateAnimations() override;
+    bool allocateSounds() override;
+    void drawProgressFrame(const CurrentTime& time) override;
+    void resetQuests() override;
+    void flushInput() override;
+    void resetInputCameras(const CurrentTime& time) override;
+    void clearInputState() override;
+    void resetInput(const CurrentTime& time) override;
+    bool inputLocked() override;
+    bool windowFullScreen() override;
+    void setGamePaused(bool paused) override;
+    bool shuttingDown() override;
+    void yieldWindow() override;
+    void recreateWindow() override;
+    bool openWebAddress(const std::string& address) override;
+    bool takeScreenshot(ImageBuffer& out, bool prepared) override;
+    bool showSaveImage(int32_t slot, const ImageBuffer& image) override;
+    int32_t saveAll(DataStream& out) override { return save_all(out); }
+    int32_t loadAll(DataStream& in) override { return load_all(in); }
 
     // Process-wide state.
     uint32_t debugFlags_ = 0;
@@ -121,6 +171,7 @@ public:
     std::unique_ptr<SkyDataManager> sky;
     std::unique_ptr<LightSetLibrary> lightSets;
     std::unique_ptr<ScriptContext> script;
+    std::unique_ptr<VariablesCore> variables;
     std::unique_ptr<SceneActionDataManager> sceneActions;
     std::unique_ptr<WaypointDataManager> waypoints;
     std::unique_ptr<QuestDataManager> questData;

@@ -35,6 +35,7 @@
 #include "sound/SoundCore.h"
 #include "story/QuestLogic.h"
 #include "ui/StillFrameCore.h"
+#include "core/variables/VariablesCore.h"
 
 #include <algorithm>
 
@@ -53,7 +54,6 @@ void readExportSettings(IniConfig& settings)
     if (!quality.empty())
         applyExportQualitySetting(quality);
 }
-void readScriptVariableSettings(IniConfig&) { traceStandIn("settings: script variables"); }
 
 } // namespace
 
@@ -129,6 +129,8 @@ bool GameCore::initSystem()
     resources->setResourceLog((debugFlags_ & DEBUG_RESOURCE_LOG) != 0);
     if (!resources->initialize())
         return logger().error("Can't initialize game file resources database");
+    if (!variables->initialize(*resources))
+        return logger().error("Can't initialize game variables");
     setGameTitle();
     GameSetup::loadSettings(*settings, *paths);
     if (!video->initialize())
@@ -187,7 +189,7 @@ void GameCore::readSettings()
     GameSetup::readDefaults(*settings);
     readDefaultKeyMap(*settings);
     readStillFrameSettings(*settings);
-    readScriptVariableSettings(*settings);
+    variables->readSettings(*settings);
     readLanguage();
     readDebugFlags();
 }
@@ -270,6 +272,8 @@ void GameCore::release()
     input->release();
     questData->releaseAll();
     dialogs->releaseAll();
+    variables->globals().releaseAll();
+    variables->locales().releaseAll();
     scriptEngine().shutdown();
     mainLoop->releaseDevice();
     mainWindow->destroy();

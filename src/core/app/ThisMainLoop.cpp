@@ -45,7 +45,7 @@ void ThisMainLoop::frame()
     } while (step.nextStep());
 
     core_.render->updateResources(time);
-    const bool hasScene = core_.session->currentScene() != nullptr;
+    const bool hasScene = core_.session->currentSceneLink() != 0;
     // Without a scene only the still-frame mode draws (the 2D screens).
     if (hasScene || effectiveCameraMode() == CAMERA_STILLFRAME) {
         if (core_.video->hasDevice())

@@ -4,6 +4,7 @@
 #include "core/app/ThisMainLoop.h"
 #include "core/log/Logger.h"
 #include "core/script/ScriptEngine.h"
+#include "core/variables/GameTitle.h"
 #include "core/script/ScriptEvent.h"
 #include "core/time/TimeCore.h"
 #include "input/InputCore.h"
@@ -77,9 +78,9 @@ bool ThisMainWindow::create()
 bool ThisMainWindow::open()
 {
     fullScreen_ = core_.video->currentMode().windowMode == 0;
-    // The script variables name the Close item and the title once they exist.
-    setCloseText("Exit");
-    setTitle("Game");
+    const WindowTexts texts = readWindowTexts(*core_.variables);
+    setCloseText(texts.closeText);
+    setTitle(texts.title);
     return true;
 }
 

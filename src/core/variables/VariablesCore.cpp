@@ -42,6 +42,48 @@ bool VariablesCore::initialize(ResourceDB& resources)
     return globalsLoaded && localesLoaded;
 }
 
+namespace {
+
+const ScriptVariable* childNamed(const ScriptVariable& parent, const std::string& name)
+{
+    for (int32_t i = 0; i < parent.childCount(); ++i) {
+        const ScriptVariable* child = parent.childAt(i);
+        if (child && child->name() == name)
+            return child;
+    }
+    return nullptr;
+}
+
+void resetCell(ScriptVariable& cell, const ScriptVariable& original)
+{
+    if (cell.persistent()) {
+        const std::string name = cell.name();
+        cell.assignFrom(original);
+        cell.setName(name);
+        cell.setPersistent(false);
+    }
+    for (int32_t i = 0; i < cell.childCount(); ++i) {
+        ScriptVariable* child = cell.childAt(i);
+        if (!child)
+            continue;
+        if (const ScriptVariable* match = childNamed(original, child->name()))
+            resetCell(*child, *match);
+    }
+}
+
+} // namespace
+
+bool VariablesCore::resetGlobals(ResourceDB& resources)
+{
+    ScriptGlobals original;
+    if (!initSubsystemsFromSingleFile(resources, original, 0) || !original.root())
+        return false;
+    if (!globals_->root())
+        return false;
+    resetCell(*globals_->root(), *original.root());
+    return true;
+}
+
 void VariablesCore::readSettings(IniConfig& settings)
 {
     const IniVariable& key = settings.category("script").variable("temp_vars_count", true);

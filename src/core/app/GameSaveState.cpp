@@ -1,0 +1,141 @@
+// The whole game state inside a saved game, in its fixed order: state flags,
+// camera mask, session, quests, script state, input, clocks, persistent
+// globals, an empty block and the live objects.
+#include "core/app/GameCore.h"
+
+#include "core/log/Logger.h"
+#include "core/script/ScriptEngine.h"
+#include "core/session/SaveGame.h"
+#include "core/stream/DataStream.h"
+#include "core/time/CurrentTime.h"
+#include "core/time/TimeCore.h"
+#include "core/variables/ExactIo.h"
+#include "core/variables/VariablesCore.h"
+#include "input/InputCore.h"
+#include "render/RenderCore.h"
+#include "scene/ObjectRepository.h"
+#include "story/QuestLogic.h"
+
+#include <vector>
+
+namespace kv {
+namespace {
+
+// Sums byte counts until the first negative result, which it keeps.
+class StepTotal {
+public:
+    bool add(int32_t result)
+    {
+        if (result < 0) {
+            failure_ = result;
+            return false;
+        }
+        total_ += result;
+        return true;
+    }
+    int32_t result() const { return failure_ < 0 ? failure_ : total_; }
+
+private:
+    int32_t total_ = 0;
+    int32_t failure_ = 0;
+};
+
+template <typename T>
+int32_t writeField(DataStream& out, const T& value)
+{
+    return writeExact(out, &value, static_cast<int32_t>(sizeof(T)));
+}
+
+template <typename T>
+int32_t readField(DataStream& in, T& value)
+{
+    return readExact(in, &value, static_cast<int32_t>(sizeof(T)));
+}
+
+} // namespace
+
+int32_t GameCore::save_all(DataStream& out)
+{
+    if (cameraMask.size() > CAMERA_MASK_CAPACITY) {
+        logger().error("Camera mask of %i characters can't be saved", static_cast<int32_t>(cameraMask.size()));
+        return -1;
+    }
+    StepTotal total;
+    const uint16_t maskLength = static_cast<uint16_t>(cameraMask.size());
+    const int32_t flags = static_cast<int32_t>(stateFlags);
+    const int32_t emptyBlock = 0;
+    total.add(writeField(out, flags)) && total.add(writeField(out, maskLength)) &&
+        total.add(writeExact(out, cameraMask.data(), maskLength)) && total.add(session->write(out)) &&
+        total.add(quests->write(out)) && total.add(scriptEngine().saveState(out)) && total.add(input->write(out)) &&
+        total.add(clocks->write(out)) && total.add(variables->write(out)) && total.add(writeField(out, emptyBlock)) &&
+        total.add(objects->write(out));
+    return total.result();
+}
+
+int32_t GameCore::load_all(DataStream& in)
+{
+    if (!session->newGame()) {
+        logger().error("---------Fail to release current scenes data---------");
+        logger().flush(false);
+        return -1;
+    }
+    if (!variables->resetGlobals(*resources))
+        logger().systemInfo("Can't reset globals data");
+    cameraMode = CAMERA_STILLFRAME;
+
+    StepTotal total;
+    int32_t flags = 0;
+    uint16_t maskLength = 0;
+    if (!total.add(readField(in, flags)) || !total.add(readField(in, maskLength)))
+        return total.result();
+    if (maskLength > CAMERA_MASK_CAPACITY) {
+        logger().error("Saved camera mask of %i characters is broken", maskLength);
+        return -1;
+    }
+    std::string mask(maskLength, '\0');
+    if (!total.add(readExact(in, mask.data(), maskLength)))
+        return total.result();
+    stateFlags = static_cast<uint32_t>(flags);
+    cameraMask = std::move(mask);
+
+    if (!(total.add(session->read(in)) && total.add(quests->read(in)) && total.add(scriptEngine().loadState(in)) &&
+          total.add(input->read(in)) && total.add(clocks->read(in)) && total.add(variables->read(in))))
+        return total.result();
+
+    session->startProgress();
+    int32_t blockLength = 0;
+    if (!total.add(readField(in, blockLength)))
+        return total.result();
+    if (blockLength < 0 || blockLength > in.size() - in.tell()) {
+        logger().error("Saved block of %i bytes is broken", blockLength);
+        return -1;
+    }
+    std::vector<uint8_t> scratch(static_cast<size_t>(blockLength));
+    if (!total.add(readExact(in, scratch.data(), blockLength)))
+        return total.result();
+    scratch.clear();
+
+    if (!total.add(objects->read(in)))
+        return total.result();
+    const int32_t scene = session->currentSceneLink();
+    if (!scene) {
+        logger().error("Current scene not selected");
+        return -1;
+    }
+    if (!pushScene(scene)) {
+        logger().error("Fail to push loaded scene");
+        logger().flush(false);
+        return -1;
+    }
+    if (!render->allocateModelData()) {
+        logger().error("Fail to re-allocate model textures");
+        return -1;
+    }
+    if (!session->afterLoad(CurrentTime(*clocks, -1.0))) {
+        logger().error("---------Fail to initialize new scenes data---------");
+        return -1;
+    }
+    return total.result();
+}
+
+} // namespace kv

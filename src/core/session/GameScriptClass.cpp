@@ -1,0 +1,201 @@
+#include "core/session/GameScriptClass.h"
+
+#include "core/log/Logger.h"
+#include "core/path/PathSlot.h"
+#include "core/path/PathTable.h"
+#include "core/script/ScriptEngine.h"
+#include "core/script/bind/ClassBuilder.h"
+#include "core/script/bind/Module.h"
+#include "core/session/GameHostFunctions.h"
+#include "core/session/SaveGame.h"
+#include "core/session/SaveListing.h"
+#include "core/settings/IniCategory.h"
+#include "core/settings/IniConfig.h"
+#include "core/settings/IniVariable.h"
+#include "core/variables/ScriptVariable.h"
+#include "platform/crash/StageGuard.h"
+
+#include <string_view>
+
+namespace kv {
+namespace {
+
+using Game = SaveGame;
+
+// The services of the one registered instance.
+GameScriptServices& services()
+{
+    static GameScriptServices registered;
+    return registered;
+}
+
+// The listed save at `index`, or null after the call-site block and the
+// member's message with the highest valid index.
+SaveRecord* listedSave(Game& game, int32_t index, const char* message)
+{
+    SaveListing& listing = game.saveList();
+    if (SaveRecord* record = listing.record(index))
+        return record;
+    services().engine->printCallInfo();
+    logger().error(message, listing.count() - 1);
+    return nullptr;
+}
+
+bool storeListingText(Game& game, int32_t index, ScriptVariable* variable, const char* indexMessage,
+                      const char* nullMessage, std::u16string SaveRecord::*text)
+{
+    SaveRecord* record = listedSave(game, index, indexMessage);
+    if (!record)
+        return false;
+    if (!variable) {
+        services().engine->printCallInfo();
+        return logger().error("%s", nullMessage);
+    }
+    variable->setWideText(record->*text);
+    return true;
+}
+
+bool loadScene(Game& game, const std::string& name)
+{
+    if (!game.loadEnabled())
+        return logger().error("Load NOT enabled from this script execution point (called from SCENE object event "
+                              "handler), use delayed call instead)");
+    platform::runGuardedStage("Exception at load scene", [&] { return game.loadScene(name.c_str()); });
+    if (game.loaded())
+        return true;
+    return logger().error("Can't load scene [%s]", name.c_str());
+}
+
+std::string iniValue(const std::string& key, const std::string& defaultValue)
+{
+    const IniVariable& variable = services().settings->category("script").variable(key, false);
+    return variable.hasValue() ? variable.value() : defaultValue;
+}
+
+} // namespace
+
+void registerGameScript(lua_State* L, const GameScriptServices& given)
+{
+    services() = given;
+    const auto text = [](std::string Game::Texts::*field) {
+        return [field](const Game& game) { return game.texts.*field; };
+    };
+    const auto handler = [](std::string Game::Handlers::*field) {
+        return std::make_pair([field](const Game& game) { return game.handlers.*field; },
+                              [field](Game& game, const std::string& value) { game.handlers.*field = value; });
+    };
+    const auto onProgress = handler(&Game::Handlers::onProgress);
+    const auto onStartProgress = handler(&Game::Handlers::onStartProgress);
+    const auto onFinishProgress = handler(&Game::Handlers::onFinishProgress);
+    const auto onStartReload = handler(&Game::Handlers::onStartReload);
+    const auto onFinishReload = handler(&Game::Handlers::onFinishReload);
+    const auto onInitialize = handler(&Game::Handlers::onInitialize);
+
+    bind::ClassBuilder<Game>(L, "Game")
+        .property("name", text(&Game::Texts::gameId))
+        .property("scene", text(&Game::Texts::sceneName))
+        .property("model", text(&Game::Texts::modelName))
+        .property("sf", text(&Game::Texts::sfName))
+        .property("save_file", text(&Game::Texts::saveFileName))
+        .property("onProgress", onProgress.first, onProgress.second)
+        .property("onStartProgress", onStartProgress.first, onStartProgress.second)
+        .property("onFinishProgress", onFinishProgress.first, onFinishProgress.second)
+        .property("onStartReload", onStartReload.first, onStartReload.second)
+        .property("onFinishReload", onFinishReload.first, onFinishReload.second)
+        .property("onInitialize", onInitialize.first, onInitialize.second)
+        .property("progress", [](const Game& game) { return game.progress(); })
+        .classof("Game")
+        .method("refresh", [](Game&) { return true; })
+        .method("camera",
+                [](Game&, const std::string& commands) {
+                    return services().cameraCommands ? services().cameraCommands(commands) : false;
+                })
+        .method("load", &loadScene)
+        .method("restore",
+                [](Game& game, const std::string& name) {
+                    return platform::runGuardedStage("Exception at load game",
+                                                     [&] { return game.loadGame(name.c_str()); });
+                })
+        .method("state", [](const Game& game) { return game.loaded() ? 1 : 0; })
+        .method("isWindow", [](Game& game) { return game.isWindowed(); })
+        .method("pause_game", [](Game& game, bool on) { game.pauseGame(on); })
+        .method("getFullPath",
+                [](Game&) {
+                    const PathTable& paths = *services().paths;
+                    return paths.get(PATH_DATA_ROOT) + "/" + paths.get(PATH_EXECUTABLE_NAME);
+                })
+        .method("getExeName", [](Game&) { return services().paths->get(PATH_EXECUTABLE_NAME); })
+        .method("recreateWindow", [](Game& game) { game.recreateWindow(); })
+        .method("save", [](Game& game, const std::string& name) { return game.save(name.c_str(), nullptr); })
+        .method("save",
+                [](Game& game, const std::string& name, ScriptVariable* displayName) {
+                    return game.save(name.c_str(), displayName);
+                })
+        .method("buildScreenShot", [](Game& game) { game.buildScreenShot(); })
+        .method("delete", [](Game& game, const std::string& name) { return game.deleteSave(name.c_str()); })
+        .method("gameOver", [](Game& game) { return game.gameOver(); })
+        .method("openWeb", [](Game& game, const std::string& address) { return game.openWeb(address.c_str()); })
+        .method("isGameMode", [](Game& game) { return game.isGameMode(); })
+        .method("dir_build", [](Game& game) { return game.listSaves(); })
+        .method("dir_count", [](Game& game) { return game.saveList().count(); })
+        .method("dir_name",
+                [](Game& game, int32_t index) -> std::string {
+                    const SaveRecord* record =
+                        listedSave(game, index, "Can't get save directory name: Invalid index in directory [0..%i]");
+                    return record ? record->name : "INVALID INDEX";
+                })
+        .method("dir_map",
+                [](Game& game, int32_t index, int32_t slot) {
+                    SaveRecord* record =
+                        listedSave(game, index, "Can't map save directory texture: Invalid index in directory [0..%i]");
+                    if (!record)
+                        return false;
+                    if (slot < 0 || slot >= SaveGame::SAVE_SLOT_COUNT) {
+                        services().engine->printCallInfo();
+                        return logger().error("Can't map save directory texture: Invalid slot index [0..3]");
+                    }
+                    return game.showSaveScreenshot(*record, slot);
+                })
+        .method("dir_date",
+                [](Game& game, int32_t index, ScriptVariable* variable) {
+                    return storeListingText(game, index, variable,
+                                            "Can't set save directory data: Invalid index in directory [0..%i]",
+                                            "Can't get directory data: Variable NULL ptr", &SaveRecord::dateText);
+                })
+        .method("dir_id",
+                [](Game& game, int32_t index, ScriptVariable* variable) {
+                    return storeListingText(game, index, variable,
+                                            "Can't set save directory ID: Invalid index in directory [0..%i]",
+                                            "Can't get directory ID: Variable NULL ptr", &SaveRecord::displayName);
+                })
+        .method("dir_time",
+                [](Game& game, int32_t index, ScriptVariable* variable) {
+                    return storeListingText(game, index, variable,
+                                            "Can't set save directory time: Invalid index in directory [0..%i]",
+                                            "Can't get directory time: Variable NULL ptr", &SaveRecord::timeText);
+                })
+        .method("first_quest", [](Game&) -> const char* {
+            const std::string* quest = SaveGame::startQuest();
+            return quest ? quest->c_str() : nullptr;
+        })
+        .method("get_ini_var", [](Game&, const std::string& key, const std::string& defaultValue) {
+            return iniValue(key, defaultValue);
+        })
+        .method("read_tools_var",
+                [](Game&, const std::string& section, const std::string& key, const std::string& defaultValue) {
+                    return readToolsVariable(services().paths->get(PATH_TOOLS_INI), section, key, defaultValue);
+                })
+        .method("write_tools_var",
+                [](Game&, const std::string& section, const std::string& key, const std::string& value) {
+                    return writeToolsVariable(services().paths->get(PATH_TOOLS_INI), section, key, value);
+                })
+        .method("file_copy",
+                [](Game&, const std::string& source, const std::string& destination) {
+                    return copyGameFile(services().paths->get(PATH_WORK_FOLDER), source, destination);
+                })
+        .method("dir_create", [](Game&, const std::string& path) { return createGameDirectory(path); })
+        .method("GetFolderPath", [](Game&, int32_t folder) { return gameFolderPath(folder); });
+    bind::Module(L).global("game", *given.session);
+}
+
+} // namespace kv

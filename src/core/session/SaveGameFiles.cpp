@@ -1,0 +1,234 @@
+// Saved games of the session: saving, loading, deleting, the listing of the
+// save folder and the screenshots shown next to it.
+#include "core/session/SaveGame.h"
+
+#include "core/file/FilePath.h"
+#include "core/file/FileReplacement.h"
+#include "core/log/Logger.h"
+#include "core/path/PathSlot.h"
+#include "core/path/PathTable.h"
+#include "core/script/ScriptContext.h"
+#include "core/script/ScriptEngine.h"
+#include "core/session/SaveFile.h"
+#include "core/session/SaveListing.h"
+#include "core/session/SessionHost.h"
+#include "core/stream/FileStream.h"
+#include "core/stream/MemoryStream.h"
+#include "core/time/CurrentTime.h"
+#include "core/time/TimeCore.h"
+#include "core/util/TextEncoding.h"
+#include "core/variables/ScriptVariable.h"
+#include "platform/fs/FileSystem.h"
+
+#include <string_view>
+
+namespace kv {
+namespace {
+
+constexpr int32_t SAVE_STATE_RESERVE = 32 << 20;
+
+// A save name names one file in the save folder: no folder part, no way up.
+bool validSaveName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+bool readWholeFile(const std::string& path, MemoryStream& out)
+{
+    std::unique_ptr<FileStream> file = FileStream::openRead(path);
+    if (!file)
+        return false;
+    const int32_t size = file->size();
+    if (size < 0 || !out.reserve(size))
+        return false;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (size > 0 && file->read(bytes.data(), size) != size)
+        return false;
+    if (size > 0 && out.write(bytes.data(), size) != size)
+        return false;
+    out.setPosition(0);
+    return true;
+}
+
+} // namespace
+
+void SaveGame::quietInput(CurrentTime& time)
+{
+    time = CurrentTime(host_->sessionClocks(), -1.0);
+    host_->flushInput();
+    host_->resetInputCameras(time);
+    host_->clearInputState();
+}
+
+std::string SaveGame::saveFilePath(const char* name)
+{
+    PathTable& paths = host_->sessionPaths();
+    paths.set(PATH_SAVE_NAME, name);
+    return paths.get(PATH_SAVE_FILE);
+}
+
+bool SaveGame::save(const char* requested, ScriptVariable* displayNameVariable)
+{
+    const std::string name = requested ? requested : "";
+    if (!validSaveName(name))
+        return logger().error("Can't save game: invalid save name [%s]", name.c_str());
+    CurrentTime time;
+    quietInput(time);
+    const std::string path = saveFilePath(name.c_str());
+    createPathDirectories(path);
+
+    SaveHeader header;
+    if (screenshot_.hasPixels())
+        header.image.copyFrom(screenshot_);
+    else if (!takeScreenshot(header.image, false))
+        return false;
+    // The time of the game clock at saving, which a load shows again.
+    gameTime_ = host_->sessionClocks().game.time;
+    header.gameTime = gameTime_;
+
+    MemoryStream state;
+    state.reserve(SAVE_STATE_RESERVE);
+    if (host_->saveAll(state) < 0)
+        return logger().error("Fail to save game data");
+
+    std::u16string displayName = multiByteToWide(name);
+    if (displayNameVariable)
+        displayName = displayNameVariable->asWideText();
+
+    SaveWriteResult written = SAVE_WRITE_OK;
+    std::unique_ptr<FileReplacement> file = FileReplacement::create(path);
+    if (!file)
+        return logger().error("Fail to create file [%s]", path.c_str());
+    written = SaveFile::writeSave(file->stream(), header, state, displayName);
+    switch (written) {
+    case SAVE_WRITE_HEADER_FAILED:
+        return logger().error("Can't save game header to file [%s]", path.c_str());
+    case SAVE_WRITE_STATE_FAILED:
+        return logger().error("Can't save game data to file [%s]", path.c_str());
+    case SAVE_WRITE_FOOTER_FAILED:
+        return logger().error("Can't save game footer to file [%s]", path.c_str());
+    case SAVE_WRITE_OK:
+        break;
+    }
+    if (!file->commit())
+        return logger().error("Fail to create file [%s]", path.c_str());
+    host_->resetInput(time);
+    return true;
+}
+
+bool SaveGame::loadGame(const char* requested)
+{
+    const std::string name = requested ? requested : "";
+    flags_ &= ~FLAG_LOADED;
+    if (!loadEnabled())
+        logger().error("Load SAVED GAME NOT enabled from this execution point (called from SCENE object event "
+                       "handler), use delayed call instead)");
+    engine().dispatchEvents();
+    host_->setActiveSoundScene(0);
+    setEventsBlocked(true);
+    loading_ = true;
+    const auto giveUp = [this] {
+        loading_ = false;
+        setEventsBlocked(false);
+        return false;
+    };
+
+    std::string path;
+    if (fileExists(name)) {
+        path = name;
+    } else if (validSaveName(name)) {
+        path = saveFilePath(name.c_str());
+    } else {
+        logger().error("Fail to open save file [%s]", name.c_str());
+        logger().flush(false);
+        return giveUp();
+    }
+
+    MemoryStream file;
+    if (!readWholeFile(path, file)) {
+        logger().error("Fail to open save file [%s]", path.c_str());
+        logger().flush(false);
+        return giveUp();
+    }
+    SaveHeader header;
+    if (SaveFile::readHeader(file, header) < 0) {
+        giveUp();
+        return logger().error("Can't load game header [%s]: Save file is broken", path.c_str());
+    }
+    gameTime_ = header.gameTime;
+
+    MemoryStream state;
+    if (!SaveFile::readState(file, state)) {
+        releaseUnreferencedResources();
+        giveUp();
+        return logger().error("Can't read save data");
+    }
+    logger().systemInfo("----------------------------------- LOAD GAME [%s] "
+                        "---------------------------------------------",
+                        name.c_str());
+    if (host_->loadAll(state) < 0) {
+        logger().error("Fail to load game from file [%s]", path.c_str());
+        newGame();
+        releaseUnreferencedResources();
+        return giveUp();
+    }
+    logger().systemInfo("----------------------------------- SUCCESS LOADED GAME [%s] "
+                        "---------------------------------------------",
+                        name.c_str());
+    host_->setActiveSoundScene(currentSceneLink());
+    flags_ |= FLAG_LOADED;
+    loading_ = false;
+    setEventsBlocked(false);
+    return true;
+}
+
+bool SaveGame::deleteSave(const char* requested)
+{
+    const std::string name = requested ? requested : "";
+    CurrentTime time;
+    quietInput(time);
+    if (!validSaveName(name))
+        return logger().error("Can't find save file [%s]", name.c_str());
+    const std::string path = saveFilePath(name.c_str());
+    if (!fileExists(path))
+        return logger().error("Can't find save file [%s]", name.c_str());
+    if (!platform::removeFile(path))
+        return logger().error("Can't delete save file [%s]: IO error", name.c_str());
+    listSaves();
+    return true;
+}
+
+bool SaveGame::takeScreenshot(ImageBuffer& out, bool prepared)
+{
+    return host_->takeScreenshot(out, prepared);
+}
+
+void SaveGame::buildScreenShot()
+{
+    screenshot_.release();
+    takeScreenshot(screenshot_, true);
+}
+
+bool SaveGame::listSaves()
+{
+    return saveList_->rebuild(host_->sessionPaths().get(PATH_SAVE_FOLDER), [this](const std::string& path) {
+        engine().run("game_broken_save_file", path.c_str());
+    });
+}
+
+bool SaveGame::showSaveScreenshot(SaveRecord& record, int32_t slot)
+{
+    MemoryStream file;
+    if (!readWholeFile(record.path, file))
+        return logger().error("Can't open save file [%s]", record.path.c_str());
+    if (SaveFile::readHeader(file, record.header) < 0)
+        return logger().error("Can't read save file header [%s]", record.path.c_str());
+    const bool shown = host_->showSaveImage(slot, record.header.image);
+    if (!shown)
+        logger().error("Can't import texture [procSaveScreenShot%i] for save image in slot %i", slot, slot);
+    record.header.image.release();
+    return shown;
+}
+
+} // namespace kv
