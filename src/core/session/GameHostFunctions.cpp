@@ -20,12 +20,13 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-// Characters that would end a line, cut a value or hide the rest of a text.
 bool holdsAny(const std::string& text, const std::string& characters)
 {
     return text.find_first_of(characters) != std::string::npos;
 }
 
+// A line break would start a line of its own in the file; a zero would hide
+// the rest of the text.
 const std::string LINE_BREAKS("\r\n\0", 3);
 
 bool isStorableSection(const std::string& name)
