@@ -64,4 +64,17 @@ inline constexpr int GFX_GL_MINOR_VERSION = 5;
 // teardown, driver libraries pinned): reloading it per window costs time and
 // strands its allocations where leak checks cannot name them.
 
+// Script file functions answer with the original platform's error numbers
+// (2 file not found, 3 path not found, 5 access denied, 183 already exists,
+// ...), made from errno by one table (core/session/SystemErrorCode).
+
+// Shell-folder numbers map to the XDG user folders (documents, desktop,
+// pictures, music, videos), both application-data folders to the user's
+// data folder above, the common one to the first of $XDG_DATA_DIRS; %APPDATA%
+// and the other Windows folder variables in script paths answer the same.
+
+// Web addresses open through xdg-open, started without a shell with the
+// address as one argument and reaped by a background thread; only http and
+// https addresses are handed over.
+
 } // namespace kv::platform

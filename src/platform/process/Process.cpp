@@ -1,5 +1,7 @@
 #include "platform/process/Process.h"
 
+#include "platform/process/ArgumentVector.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,14 +14,7 @@ namespace kv::platform {
 
 int runProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& outputPath)
 {
-    std::vector<std::string> words;
-    words.reserve(arguments.size() + 1);
-    words.push_back(program);
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    ArgumentVector argv(program, arguments);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
