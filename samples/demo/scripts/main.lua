@@ -1,5 +1,7 @@
--- The sample game: it starts, runs frames driven by its own script events,
--- and a timer ends it after three seconds.
+-- The sample game: it starts, loads its scene, counts the visits to the
+-- lighthouse in a global variable, saves the game, lists the saves, loads
+-- the save back and shows what it restored, runs frames driven by its own
+-- script events, and a timer ends it after three seconds.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -18,7 +20,31 @@ function game_start()
     local tick = timersAPI:getGlobal():create_system("demo_tick", 1.0)
     tick.loop = true
     tick:setEvent(6, "demo_second")
+    -- Scenes and saved games load only from queued events.
+    sendEvent("demo_enter")
     sendEvent("demo_frame")
+end
+
+function demo_enter()
+    game:load("lighthouse")
+    local visits = globals:get("demo.visits")
+    visits.value = visits.value + 1
+    log("demo: scene " .. game.scene .. ", visit " .. visits.value .. ", keeper "
+        .. globals:get("demo.keeper").value .. ", " .. locales:get("menu.greeting").value)
+    local saved = game:save("demo1", locales:get("menu.save_title"))
+    game:dir_build()
+    log("demo: saved " .. tostring(saved) .. ", " .. game:dir_count() .. " save(s), first "
+        .. game:dir_name(0))
+    -- Change the state, then restore the save: the visit count comes back.
+    visits.value = 100
+    globals:get("demo.keeper").value = "nobody"
+    sendEvent("demo_restore")
+end
+
+function demo_restore()
+    local restored = game:restore("demo1")
+    log("demo: restored " .. tostring(restored) .. ", scene " .. game.scene .. ", visit "
+        .. globals:get("demo.visits").value .. ", keeper " .. globals:get("demo.keeper").value)
 end
 
 -- Runs once per frame: each call queues the next.

@@ -1,6 +1,7 @@
 #include "core/app/GameEnvironment.h"
 
 #include "platform/registry/Registry.h"
+#include "platform/web/WebLauncher.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/WindowSystem.h"
 
@@ -12,6 +13,7 @@ GameEnvironment GameEnvironment::system()
     environment.openWindowSystem = [] { return platform::openWindowSystem(); };
     environment.registry = &platform::systemRegistry();
     environment.messageBox = &platform::systemMessageBox();
+    environment.webLauncher = &platform::systemWebLauncher();
     return environment;
 }
 

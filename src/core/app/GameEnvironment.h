@@ -13,6 +13,7 @@
 namespace kv::platform {
 class MessageBox;
 class Registry;
+class WebLauncher;
 class WindowSystem;
 } // namespace kv::platform
 
@@ -27,6 +28,8 @@ struct GameEnvironment {
     PathStartup paths;
     // Folder of the single-instance lock; empty for the system's default.
     std::string instanceLockFolder;
+    // Where game.openWeb sends addresses; null refuses them all.
+    platform::WebLauncher* webLauncher = nullptr;
     // "Build from: [%s]": when the executable was built, as ctime writes it.
     std::string buildStamp;
 

@@ -15,7 +15,9 @@
 #include "core/timer/TimerCore.h"
 #include "core/variables/VariablesCore.h"
 #include "input/InputCore.h"
+#include "core/log/Logger.h"
 #include "core/package/ResourceDB.h"
+#include "core/session/WebAddress.h"
 #include "platform/window/WindowSystem.h"
 #include "scene/ObjectRepository.h"
 #include "sound/SoundCore.h"
@@ -196,8 +198,9 @@ void GameCore::recreateWindow()
 
 bool GameCore::openWebAddress(const std::string& address)
 {
-    (void)address;
-    return false; // WEB-LAUNCHER-PENDING
+    if (!environment.webLauncher)
+        return logger().error("Can't open web address [%s]: no browser", address.c_str());
+    return kv::openWebAddress(address, *environment.webLauncher);
 }
 
 bool GameCore::takeScreenshot(ImageBuffer& out, bool)

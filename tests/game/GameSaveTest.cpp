@@ -1,0 +1,132 @@
+#include "core/app/GameCore.h"
+#include "core/path/PathSlot.h"
+#include "core/path/PathTable.h"
+#include "core/session/SaveFile.h"
+#include "core/stream/MemoryStream.h"
+#include "game/GameCoreFixture.h"
+#include "support/StreamBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace kv {
+namespace {
+
+// Loads a scene, changes a global, saves, changes it again, restores the
+// save and saves once more, each step from a queued event as games do.
+constexpr const char* SAVING_GAME = R"(
+function system_script_precompilation() end
+function system_reset() end
+function game_start() sendEvent("enter") end
+function enter()
+    log("load " .. tostring(game:load("harbour")))
+    globals:get("demo.visits").value = 7
+    log("save " .. tostring(game:save("s1")))
+    globals:get("demo.visits").value = 9
+    sendEvent("back")
+end
+function back()
+    log("restore " .. tostring(game:restore("s1")))
+    log("visits " .. globals:get("demo.visits").value .. " scene " .. game.scene)
+    log("save again " .. tostring(game:save("s2")))
+    game:dir_build()
+    log("listed " .. game:dir_count() .. " " .. game:dir_name(0) .. " " .. game:dir_name(1))
+    world:quitGame()
+end
+)";
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string savedState(const std::string& path)
+{
+    MemoryStream file;
+    const std::string bytes = fileBytes(path);
+    file.write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    file.setPosition(0);
+    SaveHeader header;
+    MemoryStream state;
+    if (!SaveFile::readSave(file, header, state))
+        return "<unreadable>";
+    return test::contentsOf(state);
+}
+
+TEST(GameSave, SaveRestoreAndSaveAgainGiveTheSameState)
+{
+    test::GameCoreFixture game;
+    game.folder.script("main.lua", SAVING_GAME);
+    ASSERT_TRUE(game.folder.globals("demo array\n  visits number 0\n"));
+    game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n");
+    ASSERT_TRUE(game.folder.build());
+    EXPECT_EQ(game.make().run(), PROCESS_EXIT_GAME_ENDED);
+
+    for (const char* line : {"log():load true", "log():save true", "log():restore true",
+                             "log():visits 7 scene harbour", "log():save again true", "log():listed 2 s1 s2"})
+        EXPECT_TRUE(game.logged(line)) << line;
+    EXPECT_TRUE(game.logged("Success load scene [harbour]"));
+
+    const std::string saves = game.core->paths->get(PATH_SAVE_FOLDER) + "/";
+    const std::string first = savedState(saves + "s1.jpg");
+    ASSERT_NE(first, "<unreadable>");
+    EXPECT_EQ(first, savedState(saves + "s2.jpg"));
+}
+
+struct LoadAll : ::testing::Test {
+    test::GameCoreFixture game;
+    GameCore& core()
+    {
+        if (!game.core) {
+            game.folder.script("main.lua", "function system_script_precompilation() end\n"
+                                           "function system_reset() end\n");
+            EXPECT_TRUE(game.folder.build());
+            game.make();
+        }
+        return *game.core;
+    }
+};
+
+TEST_F(LoadAll, ACameraMaskOf127CharactersRoundTrips)
+{
+    GameCore& app = core();
+    app.cameraMask = std::string(127, 'm');
+    MemoryStream stream;
+    ASSERT_GT(app.save_all(stream), 0);
+    const std::string bytes = test::contentsOf(stream);
+    EXPECT_EQ(bytes.substr(4, 2), std::string("\x7F\x00", 2));
+    app.cameraMask = std::string(128, 'm');
+    MemoryStream tooLong;
+    EXPECT_LT(app.save_all(tooLong), 0);
+}
+
+TEST_F(LoadAll, ABrokenRecordLeavesTheStillFrameCamera)
+{
+    GameCore& app = core();
+    app.cameraMode = CAMERA_OBSERVER;
+    MemoryStream stream;
+    ASSERT_GT(app.save_all(stream), 0);
+    std::string bytes = test::contentsOf(stream);
+    // The session record's scene-name length, after flags (4), mask length
+    // (2), "auto" (4), game time (8) and the current scene (4).
+    const int32_t broken = 1 << 30;
+    std::memcpy(bytes.data() + 22, &broken, 4);
+    MemoryStream in;
+    in.write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    in.setPosition(0);
+    EXPECT_LT(app.load_all(in), 0);
+    EXPECT_EQ(app.cameraMode, CAMERA_STILLFRAME);
+
+    MemoryStream noScene;
+    ASSERT_GT(app.save_all(noScene), 0);
+    noScene.setPosition(0);
+    EXPECT_LT(app.load_all(noScene), 0);
+    EXPECT_TRUE(game.logged("Current scene not selected"));
+}
+
+} // namespace
+} // namespace kv
