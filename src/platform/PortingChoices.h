@@ -46,6 +46,20 @@ inline constexpr uint32_t SYSTEM_CODE_PAGE = 1251;
 // meant only for a developer (the JPEG library's messages) go to standard error.
 inline constexpr bool DEBUG_OUTPUT_TO_STDERR = true;
 
+// File times shown with saved games keep the original's unit, 100 ns since
+// 1601-01-01 UTC, converted from the file system's nanoseconds since 1970.
+// Their date and time texts follow the user's LC_TIME alone (a locale object
+// of their own; the process locale stays "C"): the date as "%A %-d %B %Y"
+// ("Thursday 1 January 1970", the original's "dddd d MMMM yyyy"), the time as
+// the locale's own time format with its seconds taken out.
+
+// The save folder is matched "*.jpg" without case, like the original's file
+// search; since Linux names are case-sensitive, a listed save keeps the path
+// of its real file name (Save1.JPG), while its name is lower case (save1).
+
+// A save replaces its file through "<name>.jpg.tmp": written, synced, then
+// renamed over the old file, so a failed save never destroys the last one.
+
 // Linux files have no hidden or system attribute; debug dumps that were
 // written hidden are written as ordinary files.
 inline constexpr bool FILES_CAN_BE_HIDDEN = false;

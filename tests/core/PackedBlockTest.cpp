@@ -234,6 +234,25 @@ TEST(PackedBlock, HostileUnpackedSizeIsRefusedBeforeAllocating)
     EXPECT_EQ(log->record(1).text, "Can't decompress memory stream data");
 }
 
+TEST(PackedBlock, AReaderMayCapTheUnpackedSize)
+{
+    const std::string original = compressible(1000);
+    const std::string block = packed(original);
+    for (const bool direct : {false, true}) {
+        MemoryStream exact = memoryStreamOf(block);
+        MemoryStream target;
+        EXPECT_EQ(target.readPacked(exact, 0, direct, 1000), direct ? 9 : static_cast<int32_t>(block.size()));
+        EXPECT_EQ(contentsOf(target), original);
+
+        ScopedLogger log;
+        MemoryStream over = memoryStreamOf(block);
+        EXPECT_EQ(target.readPacked(over, 0, direct, 999), -1);
+        EXPECT_EQ(target.size(), 0);
+        ASSERT_EQ(log->recordCount(), 2) << direct;
+        EXPECT_EQ(log->record(0).text, "Packed data claims 1000 unpacked bytes, more than the limit of 999");
+    }
+}
+
 TEST(PackedBlock, FailedReadsOfTheSourceArePassedOn)
 {
     const std::string block = packed(compressible(100));

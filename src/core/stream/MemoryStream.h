@@ -15,6 +15,10 @@
 
 namespace kv {
 
+// Stored data is outside input: no packed block claims more than this
+// unpacked (PackedBlockHeader::MAX_UNPACKED_SIZE).
+inline constexpr uint32_t MAX_PACKED_UNPACKED_SIZE = 1u << 30;
+
 class MemoryStream final : public DataStream {
 public:
     static constexpr int32_t GROWTH_STEP = 4096;
@@ -59,9 +63,11 @@ public:
     // Replaces the contents with the block read from `source`. `length` is the
     // bytes the block occupies there: 0 when unknown, negative for the rest of
     // the source. `direct` inflates straight out of a MemoryStream source and
-    // leaves its position after the header. Bytes taken from the source, or
-    // negative.
-    int32_t readPacked(DataStream& source, int32_t length, bool direct);
+    // leaves its position after the header. A block claiming more than
+    // maxUnpackedSize unpacked bytes is refused before anything is allocated.
+    // Bytes taken from the source, or negative.
+    int32_t readPacked(DataStream& source, int32_t length, bool direct,
+                       uint32_t maxUnpackedSize = MAX_PACKED_UNPACKED_SIZE);
     // Replaces the buffer by its zlib form (owned, position 0); false with a
     // logged error and the stream unchanged on failure.
     bool compress(int32_t level);
@@ -80,8 +86,10 @@ private:
     // Frees what is owned and allocates an owned buffer of n bytes, size n;
     // false with a logged error (and an empty stream) when that failed.
     bool replaceWithBuffer(int32_t n);
-    // Inflates `input` into a new buffer the stream adopts.
-    bool inflateInto(const uint8_t* input, uint32_t inputSize, uint32_t unpackedSize);
+    // Inflates `input` into a new buffer the stream adopts; refuses an
+    // unpackedSize above maxUnpackedSize.
+    bool inflateInto(const uint8_t* input, uint32_t inputSize, uint32_t unpackedSize,
+                     uint32_t maxUnpackedSize = MAX_PACKED_UNPACKED_SIZE);
 
     int32_t position_ = 0;
     int32_t capacity_ = 0;

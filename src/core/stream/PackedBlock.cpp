@@ -67,6 +67,15 @@ int32_t writeAll(DataStream& target, const void* bytes, int32_t n)
     return written;
 }
 
+// False (logged) when a block claims more unpacked bytes than `cap` allows.
+bool unpackedSizeAllowed(uint32_t unpackedSize, uint32_t cap)
+{
+    const uint32_t limit = std::min(cap, PackedBlockHeader::MAX_UNPACKED_SIZE);
+    if (unpackedSize <= limit)
+        return true;
+    return logger().error("Packed data claims %u unpacked bytes, more than the limit of %u", unpackedSize, limit);
+}
+
 } // namespace
 
 PackedBlockHeader::Bytes PackedBlockHeader::encode() const
@@ -97,12 +106,11 @@ bool MemoryStream::compress(int32_t level)
     return true;
 }
 
-bool MemoryStream::inflateInto(const uint8_t* input, uint32_t inputSize, uint32_t unpackedSize)
+bool MemoryStream::inflateInto(const uint8_t* input, uint32_t inputSize, uint32_t unpackedSize,
+                               uint32_t maxUnpackedSize)
 {
-    if (unpackedSize > PackedBlockHeader::MAX_UNPACKED_SIZE) {
-        return logger().error("Packed data claims %u unpacked bytes, more than the limit of %u", unpackedSize,
-                              PackedBlockHeader::MAX_UNPACKED_SIZE);
-    }
+    if (!unpackedSizeAllowed(unpackedSize, maxUnpackedSize))
+        return false;
     // One byte at least, so that an empty result still has a buffer to own.
     RawBlock unpacked(static_cast<uint8_t*>(RawAllocator::allocate(std::max<uint32_t>(unpackedSize, 1))));
     if (!unpacked)
@@ -153,7 +161,7 @@ int32_t MemoryStream::writePacked(DataStream& target, int32_t level, bool compre
     return writeAll(target, data_, size_);
 }
 
-int32_t MemoryStream::readPacked(DataStream& source, int32_t length, bool direct)
+int32_t MemoryStream::readPacked(DataStream& source, int32_t length, bool direct, uint32_t maxUnpackedSize)
 {
     if (&source == this) {
         logger().error("Can't read a packed block from the stream it fills");
@@ -212,11 +220,15 @@ int32_t MemoryStream::readPacked(DataStream& source, int32_t length, bool direct
     auto* const memory = dynamic_cast<MemoryStream*>(&source);
     if (header.method == PACKED_ZLIB && direct && memory) {
         // The payload stays unread in the source.
-        if (!inflateInto(memory->data_ + memory->position_, header.storedSize, header.unpackedSize))
+        if (!inflateInto(memory->data_ + memory->position_, header.storedSize, header.unpackedSize,
+                         maxUnpackedSize))
             return failInflate();
         return HEADER_SIZE;
     }
 
+    // Checked before the stored bytes are even read.
+    if (header.method == PACKED_ZLIB && !unpackedSizeAllowed(header.unpackedSize, maxUnpackedSize))
+        return failInflate();
     const auto storedSize = static_cast<int32_t>(header.storedSize);
     if (!replaceWithBuffer(storedSize))
         return -1;
@@ -229,7 +241,8 @@ int32_t MemoryStream::readPacked(DataStream& source, int32_t length, bool direct
         }
         size_ = payload;
     }
-    if (header.method == PACKED_ZLIB && !decompress(header.unpackedSize))
+    if (header.method == PACKED_ZLIB && !inflateInto(data_, static_cast<uint32_t>(size_), header.unpackedSize,
+                                                     maxUnpackedSize))
         return failInflate();
     return HEADER_SIZE + payload;
 }

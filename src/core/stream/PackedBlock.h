@@ -13,6 +13,8 @@
 // MemoryStream::readPacked.
 #pragma once
 
+#include "core/stream/MemoryStream.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -20,7 +22,6 @@
 namespace kv {
 
 class FilePath;
-class MemoryStream;
 
 enum PackedMethod : uint8_t {
     PACKED_STORED = 0,
@@ -30,7 +31,8 @@ enum PackedMethod : uint8_t {
 struct PackedBlockHeader {
     static constexpr int32_t SIZE = 9;
     // Stored data is outside input: no block claims more than this unpacked.
-    static constexpr uint32_t MAX_UNPACKED_SIZE = 1u << 30;
+    // Readers of one kind of file may set a lower cap of their own.
+    static constexpr uint32_t MAX_UNPACKED_SIZE = MAX_PACKED_UNPACKED_SIZE;
 
     using Bytes = std::array<uint8_t, SIZE>;
 

@@ -1,8 +1,10 @@
 #include "platform/fs/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +49,20 @@ int64_t lastWriteTimeNs(const std::string& path)
     return static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000LL + info.st_mtim.tv_nsec;
 }
 
+bool setLastWriteTimeNs(const std::string& path, int64_t unixNs)
+{
+    constexpr int64_t NS_PER_SECOND = 1'000'000'000LL;
+    int64_t seconds = unixNs / NS_PER_SECOND;
+    int64_t nanoseconds = unixNs % NS_PER_SECOND;
+    if (nanoseconds < 0) {
+        nanoseconds += NS_PER_SECOND;
+        --seconds;
+    }
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {static_cast<time_t>(seconds), static_cast<long>(nanoseconds)}};
+    return !path.empty() && utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
 std::vector<std::string> listDirectory(const std::string& path)
 {
     std::vector<std::string> names;
@@ -60,6 +76,41 @@ std::vector<std::string> listDirectory(const std::string& path)
     }
     closedir(folder);
     return names;
+}
+
+std::vector<DirectoryEntry> listDirectoryEntries(const std::string& path)
+{
+    std::vector<DirectoryEntry> entries;
+    DIR* folder = opendir(path.c_str());
+    if (!folder)
+        return entries;
+    const int folderDescriptor = dirfd(folder);
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        // Follows links, as opening the entry would.
+        if (name == "." || name == ".." || fstatat(folderDescriptor, entry->d_name, &info, 0) != 0)
+            continue;
+        entries.push_back({name, S_ISDIR(info.st_mode),
+                           static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000LL + info.st_mtim.tv_nsec});
+    }
+    closedir(folder);
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+bool syncDirectory(const std::string& path)
+{
+    int descriptor = -1;
+    do
+        descriptor = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0)
+        return false;
+    const bool synced = fsync(descriptor) == 0;
+    close(descriptor);
+    return synced;
 }
 
 } // namespace kv::platform

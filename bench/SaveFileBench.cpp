@@ -1,0 +1,89 @@
+// Saving and loading a game of 1 MiB of state with its 320 x 240 screenshot,
+// all in memory: screenshot to JPEG, state packed, footer; and back.
+#include "core/image/ImageBuffer.h"
+#include "core/session/SaveFile.h"
+#include "core/stream/MemoryStream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <stdexcept>
+#include <string>
+
+namespace kv {
+namespace {
+
+constexpr int32_t STATE_SIZE = 1 << 20;
+constexpr int32_t SHOT_WIDTH = 320;
+constexpr int32_t SHOT_HEIGHT = 240;
+
+// A game state mostly of records and names, with some noise (random ids).
+MemoryStream sampleState()
+{
+    std::mt19937 random(99);
+    const std::string names[] = {"door_lighthouse", "lamp_keeper", "quest_storm", "camera_mask", "inventory"};
+    MemoryStream state;
+    while (state.size() < STATE_SIZE) {
+        const std::string& name = names[random() % std::size(names)];
+        const auto length = static_cast<int32_t>(name.size());
+        const uint32_t id = random();
+        const double position = static_cast<double>(random() % 10'000) / 8.0;
+        state.writeValue(length);
+        state.write(name.data(), length);
+        state.writeValue(id);
+        state.writeValue(position);
+    }
+    state.setPosition(0);
+    return state;
+}
+
+SaveHeader sampleHeader()
+{
+    SaveHeader header;
+    if (!header.image.allocate(SHOT_WIDTH, SHOT_HEIGHT, false))
+        throw std::runtime_error("no screenshot");
+    for (int32_t y = 0; y < SHOT_HEIGHT; ++y)
+        for (int32_t x = 0; x < SHOT_WIDTH * 3; ++x)
+            header.image.row(y)[x] = static_cast<uint8_t>((x * 3 + y * 5) ^ (x / 7));
+    header.gameTime = 4321.25;
+    return header;
+}
+
+void saveGame(benchmark::State& state)
+{
+    const MemoryStream game = sampleState();
+    SaveHeader header = sampleHeader();
+    MemoryStream file;
+    for (auto _ : state) {
+        file.release();
+        if (SaveFile::writeSave(file, header, game, u"Lighthouse, evening") != SAVE_WRITE_OK)
+            state.SkipWithError("save failed");
+        benchmark::DoNotOptimize(file.data());
+    }
+    state.SetBytesProcessed(state.iterations() * STATE_SIZE);
+    state.counters["file_bytes"] = file.size();
+}
+BENCHMARK(saveGame)->Unit(benchmark::kMillisecond);
+
+void loadGame(benchmark::State& state)
+{
+    const MemoryStream game = sampleState();
+    SaveHeader written = sampleHeader();
+    MemoryStream file;
+    if (SaveFile::writeSave(file, written, game, u"Lighthouse, evening") != SAVE_WRITE_OK) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    for (auto _ : state) {
+        SaveHeader header;
+        MemoryStream loaded;
+        if (!SaveFile::readSave(file, header, loaded))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(loaded.data());
+    }
+    state.SetBytesProcessed(state.iterations() * STATE_SIZE);
+}
+BENCHMARK(loadGame)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace kv
