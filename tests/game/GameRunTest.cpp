@@ -58,7 +58,9 @@ TEST_F(GameRun, AQuitFromTheSessionEndsThePumpWithExitCodeOne)
     EXPECT_EQ(run(), PROCESS_EXIT_GAME_ENDED);
     EXPECT_TRUE(game.logged("Called exit from task manager (Ctrl+Alt+Del)"));
     EXPECT_EQ(game.core->exitCode, EXIT_WINDOW_CLOSED);
-    EXPECT_FALSE(game.logged("Called exit from script"));
+    // The release runs the events still queued; a quit among them does not
+    // change why the game ended.
+    EXPECT_EQ(game.countLogged("Called exit from task manager (Ctrl+Alt+Del)"), 1);
 }
 
 TEST_F(GameRun, AltEnterReachesTheScriptsOncePerPressAndOnlyWithAltAlone)

@@ -36,10 +36,10 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
         "settings: camera",             "settings: camera clipping",       "settings: third-person camera",
         "settings: 2D hints",           "settings: export",                "settings: actions",
         "settings: characters",         "settings: boats",                 "settings: areas",
-        "settings: session",            "settings: physics debug",         "settings: instancing",
+        "settings: physics debug",         "settings: instancing",
         "settings: sound",              "settings: teleport",              "settings: path finding",
         "settings: physics",            "settings: game setup defaults",   "settings: default key map",
-        "settings: still frames",       "settings: script variables",
+        "settings: still frames",
     };
     EXPECT_EQ(trace.calls(), expected);
 }

@@ -15,6 +15,7 @@
 #include "core/timer/TimerCore.h"
 #include "core/variables/VariablesCore.h"
 #include "input/InputCore.h"
+#include "render/RenderCore.h"
 #include "core/log/Logger.h"
 #include "core/package/ResourceDB.h"
 #include "core/session/WebAddress.h"

@@ -13,7 +13,11 @@ namespace kv {
 void ScriptWorld::quitGame()
 {
     logger().info("Called exit from script");
-    core_.setExitCode(EXIT_SCRIPT_QUIT);
+    // The first reason to end the game is the one the process reports: the
+    // release runs the events still queued, and a quit among them must not
+    // overwrite a closed window.
+    if (core_.exitCode < 0)
+        core_.setExitCode(EXIT_SCRIPT_QUIT);
     core_.mainLoop->stopThread();
     logger().systemInfo("Exit");
     logger().flush(true);

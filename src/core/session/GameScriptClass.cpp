@@ -29,22 +29,22 @@ GameScriptServices& services()
     return registered;
 }
 
-// The listed save at `index`, or null after the call-site block and the
-// member's message with the highest valid index.
-SaveRecord* listedSave(Game& game, int32_t index, const char* message)
+// The listed save at `index`, or null after the call-site block and
+// "<action>: Invalid index in directory [0..<highest index>]".
+SaveRecord* listedSave(Game& game, int32_t index, const char* action)
 {
     SaveListing& listing = game.saveList();
     if (SaveRecord* record = listing.record(index))
         return record;
     services().engine->printCallInfo();
-    logger().error(message, listing.count() - 1);
+    logger().error("%s: Invalid index in directory [0..%i]", action, listing.count() - 1);
     return nullptr;
 }
 
-bool storeListingText(Game& game, int32_t index, ScriptVariable* variable, const char* indexMessage,
+bool storeListingText(Game& game, int32_t index, ScriptVariable* variable, const char* indexAction,
                       const char* nullMessage, std::u16string SaveRecord::*text)
 {
-    SaveRecord* record = listedSave(game, index, indexMessage);
+    SaveRecord* record = listedSave(game, index, indexAction);
     if (!record)
         return false;
     if (!variable) {
@@ -141,13 +141,13 @@ void registerGameScript(lua_State* L, const GameScriptServices& given)
         .method("dir_name",
                 [](Game& game, int32_t index) -> std::string {
                     const SaveRecord* record =
-                        listedSave(game, index, "Can't get save directory name: Invalid index in directory [0..%i]");
+                        listedSave(game, index, "Can't get save directory name");
                     return record ? record->name : "INVALID INDEX";
                 })
         .method("dir_map",
                 [](Game& game, int32_t index, int32_t slot) {
                     SaveRecord* record =
-                        listedSave(game, index, "Can't map save directory texture: Invalid index in directory [0..%i]");
+                        listedSave(game, index, "Can't map save directory texture");
                     if (!record)
                         return false;
                     if (slot < 0 || slot >= SaveGame::SAVE_SLOT_COUNT) {
@@ -159,19 +159,19 @@ void registerGameScript(lua_State* L, const GameScriptServices& given)
         .method("dir_date",
                 [](Game& game, int32_t index, ScriptVariable* variable) {
                     return storeListingText(game, index, variable,
-                                            "Can't set save directory data: Invalid index in directory [0..%i]",
+                                            "Can't set save directory data",
                                             "Can't get directory data: Variable NULL ptr", &SaveRecord::dateText);
                 })
         .method("dir_id",
                 [](Game& game, int32_t index, ScriptVariable* variable) {
                     return storeListingText(game, index, variable,
-                                            "Can't set save directory ID: Invalid index in directory [0..%i]",
+                                            "Can't set save directory ID",
                                             "Can't get directory ID: Variable NULL ptr", &SaveRecord::displayName);
                 })
         .method("dir_time",
                 [](Game& game, int32_t index, ScriptVariable* variable) {
                     return storeListingText(game, index, variable,
-                                            "Can't set save directory time: Invalid index in directory [0..%i]",
+                                            "Can't set save directory time",
                                             "Can't get directory time: Variable NULL ptr", &SaveRecord::timeText);
                 })
         .method("first_quest", [](Game&) -> const char* {

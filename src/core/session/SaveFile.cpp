@@ -7,7 +7,9 @@
 #include "core/stream/FieldWriter.h"
 #include "core/stream/MemoryStream.h"
 
+#include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 namespace kv {
@@ -61,8 +63,22 @@ int32_t SaveFile::writeHeader(DataStream& stream, SaveHeader& header)
         logger().error("Screen shot of %zu bytes is too large for a save file", jpeg.size);
         return -1;
     }
-    const auto imageSize = static_cast<int32_t>(jpeg.size);
-    const int32_t written = stream.write(jpeg.bytes.get(), imageSize);
+    // Readers refuse files under 1,024 bytes, and a small or flat screenshot
+    // can make a whole save smaller than that. A comment segment right after
+    // the image's start marker brings the image itself to that size; every
+    // JPEG reader skips it.
+    std::string image(reinterpret_cast<const char*>(jpeg.bytes.get()), jpeg.size);
+    if (image.size() < static_cast<size_t>(SAVE_MIN_FILE_SIZE) && image.size() >= 2) {
+        const size_t segment = std::max<size_t>(4, static_cast<size_t>(SAVE_MIN_FILE_SIZE) - image.size());
+        std::string comment(segment, '\0');
+        comment[0] = '\xFF';
+        comment[1] = '\xFE';
+        comment[2] = static_cast<char>(((segment - 2) >> 8) & 0xFF);
+        comment[3] = static_cast<char>((segment - 2) & 0xFF);
+        image.insert(2, comment);
+    }
+    const auto imageSize = static_cast<int32_t>(image.size());
+    const int32_t written = stream.write(image.data(), imageSize);
     if (written != imageSize) {
         logger().error("Can't write save file screen shot (%i of %i bytes written)", written, imageSize);
         return written < 0 ? written : -1;

@@ -256,10 +256,10 @@ void SaveGame::finishProgress()
 
 // ---- scenes ----
 
-void SaveGame::logSceneLine(const char* format, const std::string& name)
+void SaveGame::logSceneLine(const char* what, const std::string& name)
 {
     logger().systemInfo("%s", SCENE_LINE.c_str());
-    logger().systemInfo(format, name.c_str());
+    logger().systemInfo("%s load scene [%s]", what, name.c_str());
     logger().flush(false);
 }
 
@@ -285,7 +285,7 @@ bool SaveGame::loadScene(const char* requested)
     loading_ = true;
 
     texts.sceneName = name;
-    logSceneLine("Start to load scene [%s]", texts.sceneName);
+    logSceneLine("Start to", texts.sceneName);
     host_->setActiveSoundScene(0);
 
     const int32_t found = findScene(texts.sceneName);
@@ -360,7 +360,7 @@ bool SaveGame::loadScene(const char* requested)
         logger().error(" Can't initialize game scene [%s]", texts.sceneName.c_str());
         return giveUp();
     }
-    logSceneLine("Success load scene [%s]", texts.sceneName);
+    logSceneLine("Success", texts.sceneName);
     host_->setActiveSoundScene(scene);
     flags_ |= FLAG_LOADED;
     loading_ = false;

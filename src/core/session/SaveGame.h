@@ -146,7 +146,8 @@ private:
     ScriptEngine& engine();
     // Puts the scene at `index` (if any) back on the stack and the listener.
     void restoreAfterFailure(int32_t index);
-    void logSceneLine(const char* format, const std::string& name);
+    // The long dash line, then "<what> load scene [<name>]".
+    void logSceneLine(const char* what, const std::string& name);
     // The input reset before saving or deleting; the time it used.
     void quietInput(CurrentTime& time);
     std::string saveFilePath(const char* name);

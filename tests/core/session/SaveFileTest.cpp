@@ -231,11 +231,6 @@ std::string badImageSize(int32_t j, const Layout& l)
 const Corruption CORRUPTIONS[] = {
     {"cut to 1,023 bytes", [](std::string& b, const Layout&) { b.resize(1023); },
      [](const Layout&) { return std::string("Save file of 1023 bytes is too short (at least 1024)"); }},
-    {"a whole save under 1,024 bytes",
-     [](std::string& b, const Layout&) {
-         b = saveFileBytes(SaveSample{1, 1, std::string(), std::u16string(1, u'a'), 0.0});
-     },
-     [](const Layout&) { return std::string("too short"); }},
     {"outer footer magic", [](std::string& b, const Layout&) { b[b.size() - 1] ^= 0x40; },
      [](const Layout&) { return std::string("Save file footer has no valid magic"); }},
     {"inner footer magic", [](std::string& b, const Layout&) { b[b.size() - 12] ^= 0x01; },
@@ -288,6 +283,19 @@ const Corruption CORRUPTIONS[] = {
      [](std::string& b, const Layout& l) { b[static_cast<size_t>(l.state()) + 20] ^= 0x5A; },
      [](const Layout&) { return std::string("Can't decompress memory stream data"); }},
 };
+
+TEST(SaveFile, ATinySaveIsPaddedSoThatReadersTakeIt)
+{
+    ScopedLogger log;
+    const std::string tiny = saveFileBytes(SaveSample{1, 1, std::string(), std::u16string(1, u'a'), 2.5});
+    ASSERT_FALSE(tiny.empty());
+    EXPECT_GE(tiny.size(), static_cast<size_t>(SAVE_MIN_FILE_SIZE));
+    ReadBack back = readBack(tiny);
+    EXPECT_TRUE(back.ok) << "a save the game wrote must load again";
+    EXPECT_EQ(back.name, u"a");
+    EXPECT_EQ(back.header.image.width(), 1);
+    EXPECT_DOUBLE_EQ(back.header.gameTime, 2.5);
+}
 
 TEST(SaveFile, MalformedFilesAreRefusedWithALoggedError)
 {

@@ -44,9 +44,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SessionProgress,
                                            ProgressCase{"never_backwards", {{1, 0.5f, 0.2f}, {1, 0.25f, 0.2f}}},
                                            ProgressCase{"refresh_never_moves", {{1, 0.5f, 0.2f}, {16, 1.0f, 0.2f}}},
                                            ProgressCase{"stage_15_is_zero", {{15, 1.0f, 0.0f}}},
-                                           ProgressCase{"tiny_steps_are_ignored", {{8, 0.1f, 0.0f}}},
+                                           ProgressCase{"tiny_steps_are_ignored", {{1, 0.5f, 0.2f}, {1, 0.502f, 0.2f}}},
                                            ProgressCase{"all_stages", {{14, 1.0f, 1.0f}}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ProgressCase>& test) { return std::string(test.param.name); });
 
 TEST(SessionProgressEvents, HandlerRunsWhenMovedAndAFrameIsDue)
 {
@@ -70,6 +70,8 @@ TEST(SessionProgressEvents, EmptyHandlersAreReported)
     fixture.host.clock.advanceSeconds(1.0);
     fixture.session.setProgress(1, 1.0f);
     fixture.session.finishProgress();
+    EXPECT_FLOAT_EQ(fixture.session.progress(), -1.0f);
+    EXPECT_FALSE(fixture.scripts.context.eventsBlocked());
     fixture.session.onStartReload();
     fixture.session.onFinishReload();
     for (const char* text : {"Event [game.onStartProgress] not initialized", "Event [game.onProgress] NOT initialized",
@@ -77,8 +79,7 @@ TEST(SessionProgressEvents, EmptyHandlersAreReported)
                              "Event [game.onStartReload] NOT initialized",
                              "Event [game.onFinishReload] NOT initialized"})
         EXPECT_TRUE(fixture.logged(text)) << text;
-    EXPECT_FLOAT_EQ(fixture.session.progress(), -1.0f);
-    EXPECT_FALSE(fixture.scripts.context.eventsBlocked());
+    EXPECT_FLOAT_EQ(fixture.session.progress(), 0.0f) << "a device reset starts at 0";
 }
 
 TEST(SessionProgressEvents, LoadingLockIsTakenAgainByTheRedraw)
