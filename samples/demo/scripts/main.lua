@@ -13,16 +13,30 @@ function system_reset()
     log("demo: reset")
 end
 
-function game_start()
-    log("demo: game_start, language " .. world:locales())
-    -- A system timer counts real time, so the demo also ends while the
-    -- window is inactive and the game clock stands.
+-- A system timer counts real time, so the demo also ends while the window
+-- is inactive and the game clock stands. Loading a saved game deletes every
+-- timer, so the demo starts it again after the load.
+function start_clock()
     local tick = timersAPI:getGlobal():create_system("demo_tick", 1.0)
     tick.loop = true
     tick:setEvent(6, "demo_second")
+end
+
+-- The loading screen's events: the demo has no screen to draw, it logs.
+function demo_progress_start() log("demo: loading starts") end
+function demo_progress() log("demo: loading " .. math.floor(game.progress * 100) .. "%") end
+function demo_initialize() log("demo: the scene's resources are allocated") end
+function demo_progress_finish() log("demo: loading done") end
+
+function game_start()
+    log("demo: game_start, language " .. world:locales())
+    game.onStartProgress = "demo_progress_start"
+    game.onProgress = "demo_progress"
+    game.onInitialize = "demo_initialize"
+    game.onFinishProgress = "demo_progress_finish"
+    start_clock()
     -- Scenes and saved games load only from queued events.
     sendEvent("demo_enter")
-    sendEvent("demo_frame")
 end
 
 function demo_enter()
@@ -45,6 +59,8 @@ function demo_restore()
     local restored = game:restore("demo1")
     log("demo: restored " .. tostring(restored) .. ", scene " .. game.scene .. ", visit "
         .. globals:get("demo.visits").value .. ", keeper " .. globals:get("demo.keeper").value)
+    start_clock()
+    sendEvent("demo_frame")
 end
 
 -- Runs once per frame: each call queues the next.
