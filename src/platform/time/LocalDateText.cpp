@@ -1,10 +1,13 @@
 #include "platform/time/LocalDateText.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <langinfo.h>
 #include <locale.h>
 #include <time.h>
 #include <wchar.h>
+
+#include <vector>
 
 namespace kv::platform {
 namespace {
@@ -14,43 +17,45 @@ constexpr std::wstring_view DATE_FORMAT = L"%A %-d %B %Y";
 constexpr std::wstring_view FALLBACK_TIME_FORMAT = L"%H:%M";
 constexpr std::wstring_view FALLBACK_AMPM_FORMAT = L"%I:%M:%S %p";
 
-// One conversion of a strftime format: "%", flags, width, an E or O
-// modifier and the conversion letter. Returns its length at `at`.
-size_t directiveLength(std::wstring_view format, size_t at)
+// A strftime format cut into pieces: each conversion ("%", flags, width,
+// an E or O modifier and the letter) is one piece, each other character too.
+std::vector<std::wstring_view> formatPieces(std::wstring_view format)
 {
-    size_t end = at + 1;
-    while (end < format.size() && std::wstring_view(L"-_0^#").find(format[end]) != std::wstring_view::npos)
-        ++end;
-    while (end < format.size() && format[end] >= L'0' && format[end] <= L'9')
-        ++end;
-    if (end < format.size() && (format[end] == L'E' || format[end] == L'O'))
-        ++end;
-    return end < format.size() ? end + 1 - at : format.size() - at;
+    std::vector<std::wstring_view> pieces;
+    for (size_t at = 0; at < format.size();) {
+        size_t end = at + 1;
+        if (format[at] == L'%') {
+            while (end < format.size() && std::wstring_view(L"-_0^#").find(format[end]) != std::wstring_view::npos)
+                ++end;
+            while (end < format.size() && format[end] >= L'0' && format[end] <= L'9')
+                ++end;
+            if (end < format.size() && (format[end] == L'E' || format[end] == L'O'))
+                ++end;
+            end = std::min(end + 1, format.size());
+        }
+        pieces.push_back(format.substr(at, end - at));
+        at = end;
+    }
+    return pieces;
 }
 
-wchar_t conversionOf(std::wstring_view directive)
+// The conversion letter of a piece, or 0 for a literal character.
+wchar_t conversionOf(std::wstring_view piece)
 {
-    return directive.size() >= 2 ? directive.back() : L'\0';
+    return piece.size() >= 2 && piece.front() == L'%' ? piece.back() : L'\0';
 }
 
 // Spells out %T and %r, one level deep.
 std::wstring expandComposites(std::wstring_view format, std::wstring_view ampmFormat, bool nested)
 {
     std::wstring out;
-    for (size_t i = 0; i < format.size();) {
-        if (format[i] != L'%') {
-            out += format[i++];
-            continue;
-        }
-        const size_t length = directiveLength(format, i);
-        const std::wstring_view directive = format.substr(i, length);
-        i += length;
-        if (conversionOf(directive) == L'T')
+    for (const std::wstring_view piece : formatPieces(format)) {
+        if (conversionOf(piece) == L'T')
             out += L"%H:%M:%S";
-        else if (conversionOf(directive) == L'r' && !nested)
+        else if (conversionOf(piece) == L'r' && !nested)
             out += expandComposites(ampmFormat, ampmFormat, true);
         else
-            out += directive;
+            out += piece;
     }
     return out;
 }
@@ -59,14 +64,10 @@ bool hasHoursAndMinutes(std::wstring_view format)
 {
     bool hours = false;
     bool minutes = false;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != L'%')
-            continue;
-        const size_t length = directiveLength(format, i);
-        const wchar_t conversion = conversionOf(format.substr(i, length));
-        hours = hours || std::wstring_view(L"HIkl").find(conversion) != std::wstring_view::npos;
+    for (const std::wstring_view piece : formatPieces(format)) {
+        const wchar_t conversion = conversionOf(piece);
+        hours = hours || (conversion != L'\0' && std::wstring_view(L"HIkl").find(conversion) != std::wstring_view::npos);
         minutes = minutes || conversion == L'M';
-        i += length - 1;
     }
     return hours && minutes;
 }
@@ -124,23 +125,19 @@ std::wstring timeFormatWithoutSeconds(std::wstring_view format, std::wstring_vie
     const std::wstring expanded =
         expandComposites(format, ampmFormat.empty() ? FALLBACK_AMPM_FORMAT : ampmFormat, false);
     std::wstring out;
-    for (size_t i = 0; i < expanded.size();) {
-        if (expanded[i] != L'%') {
-            out += expanded[i++];
+    // After a seconds field, the letters glued to it ("秒") go with it.
+    bool droppingSuffix = false;
+    for (const std::wstring_view piece : formatPieces(expanded)) {
+        if (conversionOf(piece) == L'S') {
+            if (!out.empty() && (out.back() == L':' || out.back() == L'.'))
+                out.pop_back();
+            droppingSuffix = true;
             continue;
         }
-        const size_t length = directiveLength(expanded, i);
-        const std::wstring_view directive = std::wstring_view(expanded).substr(i, length);
-        i += length;
-        if (conversionOf(directive) != L'S') {
-            out += directive;
-            continue;
-        }
-        if (!out.empty() && (out.back() == L':' || out.back() == L'.'))
-            out.pop_back();
-        while (i < expanded.size() && expanded[i] != L'%' && !std::iswspace(static_cast<wint_t>(expanded[i])) &&
-               static_cast<uint32_t>(expanded[i]) > 0x7F)
-            ++i;
+        droppingSuffix = droppingSuffix && piece.size() == 1 && static_cast<uint32_t>(piece[0]) > 0x7F &&
+                         !std::iswspace(static_cast<wint_t>(piece[0]));
+        if (!droppingSuffix)
+            out += piece;
     }
     return hasHoursAndMinutes(out) ? out : std::wstring(FALLBACK_TIME_FORMAT);
 }
