@@ -1,4 +1,5 @@
 #include "core/app/GameCore.h"
+#include "core/app/ThisMainWindow.h"
 #include "core/path/PathSlot.h"
 #include "core/path/PathTable.h"
 #include "core/session/SaveFile.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -138,6 +140,36 @@ TEST_F(LoadAll, ABrokenRecordLeavesTheStillFrameCamera)
     noScene.setPosition(0);
     EXPECT_LT(app.load_all(noScene), 0);
     EXPECT_TRUE(game.logged("Current scene not selected"));
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(GameTitle, TheTitleVariableNamesTheWindowAndTheUserFolder)
+{
+    test::GameCoreFixture game;
+    game.folder.script("main.lua", "function system_script_precompilation() end\nfunction system_reset() end\n"
+                                   "function game_start() world:quitGame() end\n");
+    ASSERT_TRUE(game.folder.globals("system array\n  SF_ui_title string \"A:B\"\n  mm_exit string \"Leave\"\n"));
+    ASSERT_TRUE(game.folder.build());
+    EXPECT_EQ(game.make().run(), PROCESS_EXIT_GAME_ENDED);
+    EXPECT_EQ(game.core->paths->get(PATH_GAME_TITLE), "A B");
+    EXPECT_EQ(game.core->mainWindow->title(), "A:B") << "the window shows the title as it is";
+    EXPECT_EQ(game.core->mainWindow->closeText(), "Leave");
+    EXPECT_EQ(game.core->paths->get(PATH_SAVE_FOLDER), game.folder.userData() + "/Bellmoray/A B/save");
+}
+
+TEST(GameTitle, WithoutGlobalsTheGameDoesNotStart)
+{
+    test::GameCoreFixture game;
+    game.folder.script("main.lua", "function system_script_precompilation() end\nfunction system_reset() end\n");
+    std::filesystem::remove(game.folder.dir.file("src/variables/globals.ptxt4"));
+    ASSERT_TRUE(game.folder.build());
+    EXPECT_NE(game.make().run(), PROCESS_EXIT_GAME_ENDED);
+    EXPECT_TRUE(game.logged("Can't initialize game variables"));
 }
 
 } // namespace

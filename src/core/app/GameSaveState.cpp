@@ -40,18 +40,6 @@ private:
     int32_t failure_ = 0;
 };
 
-template <typename T>
-int32_t writeField(DataStream& out, const T& value)
-{
-    return writeExact(out, &value, static_cast<int32_t>(sizeof(T)));
-}
-
-template <typename T>
-int32_t readField(DataStream& in, T& value)
-{
-    return readExact(in, &value, static_cast<int32_t>(sizeof(T)));
-}
-
 } // namespace
 
 int32_t GameCore::save_all(DataStream& out)
@@ -64,10 +52,10 @@ int32_t GameCore::save_all(DataStream& out)
     const uint16_t maskLength = static_cast<uint16_t>(cameraMask.size());
     const int32_t flags = static_cast<int32_t>(stateFlags);
     const int32_t emptyBlock = 0;
-    total.add(writeField(out, flags)) && total.add(writeField(out, maskLength)) &&
+    total.add(writeExactValue(out, flags)) && total.add(writeExactValue(out, maskLength)) &&
         total.add(writeExact(out, cameraMask.data(), maskLength)) && total.add(session->write(out)) &&
         total.add(quests->write(out)) && total.add(scriptEngine().saveState(out)) && total.add(input->write(out)) &&
-        total.add(clocks->write(out)) && total.add(variables->write(out)) && total.add(writeField(out, emptyBlock)) &&
+        total.add(clocks->write(out)) && total.add(variables->write(out)) && total.add(writeExactValue(out, emptyBlock)) &&
         total.add(objects->write(out));
     return total.result();
 }
@@ -86,7 +74,7 @@ int32_t GameCore::load_all(DataStream& in)
     StepTotal total;
     int32_t flags = 0;
     uint16_t maskLength = 0;
-    if (!total.add(readField(in, flags)) || !total.add(readField(in, maskLength)))
+    if (!total.add(readExactValue(in, flags)) || !total.add(readExactValue(in, maskLength)))
         return total.result();
     if (maskLength > CAMERA_MASK_CAPACITY) {
         logger().error("Saved camera mask of %i characters is broken", maskLength);
@@ -104,7 +92,7 @@ int32_t GameCore::load_all(DataStream& in)
 
     session->startProgress();
     int32_t blockLength = 0;
-    if (!total.add(readField(in, blockLength)))
+    if (!total.add(readExactValue(in, blockLength)))
         return total.result();
     if (blockLength < 0 || blockLength > in.size() - in.tell()) {
         logger().error("Saved block of %i bytes is broken", blockLength);

@@ -49,18 +49,6 @@ double progressFrameInterval(IniConfig* settings)
     return interval;
 }
 
-template <typename T>
-int32_t writeField(DataStream& out, const T& value)
-{
-    return writeExact(out, &value, static_cast<int32_t>(sizeof(T)));
-}
-
-template <typename T>
-int32_t readField(DataStream& in, T& value)
-{
-    return readExact(in, &value, static_cast<int32_t>(sizeof(T)));
-}
-
 // A whole-number setting; the default without a value.
 int32_t readIntSetting(const IniConfig& settings, const char* section, const char* key, int32_t defaultValue)
 {
@@ -74,7 +62,7 @@ int32_t readIntSetting(const IniConfig& settings, const char* section, const cha
 int32_t writeText(DataStream& out, const std::string& text)
 {
     const int32_t length = static_cast<int32_t>(text.size());
-    const int32_t head = writeField(out, length);
+    const int32_t head = writeExactValue(out, length);
     if (head < 0)
         return head;
     const int32_t body = writeExact(out, text.data(), length);
@@ -84,7 +72,7 @@ int32_t writeText(DataStream& out, const std::string& text)
 int32_t readText(DataStream& in, std::string& text)
 {
     int32_t length = 0;
-    const int32_t head = readField(in, length);
+    const int32_t head = readExactValue(in, length);
     if (head < 0)
         return head;
     if (length < 0 || length >= SaveGame::MAX_RECORD_TEXT || length > in.size() - in.tell())
@@ -479,14 +467,14 @@ int32_t SaveGame::write(DataStream& out)
         total += result;
         return true;
     };
-    const bool ok = add(writeField(out, gameTime_)) && add(writeField(out, currentScene_)) &&
+    const bool ok = add(writeExactValue(out, gameTime_)) && add(writeExactValue(out, currentScene_)) &&
                     add(writeText(out, texts.sceneName)) && add(writeText(out, handlers.onProgress)) &&
                     add(writeText(out, handlers.onStartProgress)) && add(writeText(out, handlers.onFinishProgress)) &&
-                    add(writeField(out, static_cast<int32_t>(scenes_.size())));
+                    add(writeExactValue(out, static_cast<int32_t>(scenes_.size())));
     if (!ok)
         return -1;
     for (const int32_t link : scenes_) {
-        if (!add(writeField(out, link)))
+        if (!add(writeExactValue(out, link)))
             return -1;
     }
     progress_ = 0.0f;
@@ -508,9 +496,9 @@ int32_t SaveGame::read(DataStream& in)
     int32_t current = -1;
     std::string scene, onProgressName, onStartName, onFinishName;
     int32_t count = 0;
-    if (!(add(readField(in, time)) && add(readField(in, current)) && add(readText(in, scene)) &&
+    if (!(add(readExactValue(in, time)) && add(readExactValue(in, current)) && add(readText(in, scene)) &&
           add(readText(in, onProgressName)) && add(readText(in, onStartName)) && add(readText(in, onFinishName)) &&
-          add(readField(in, count))))
+          add(readExactValue(in, count))))
         return result < 0 ? result : -1;
     if (count < 0 || count > (in.size() - in.tell()) / 4)
     {
@@ -519,7 +507,7 @@ int32_t SaveGame::read(DataStream& in)
     }
     std::vector<int32_t> links(static_cast<size_t>(count));
     for (int32_t& link : links) {
-        if (!add(readField(in, link)))
+        if (!add(readExactValue(in, link)))
             return result;
     }
     gameTime_ = time;

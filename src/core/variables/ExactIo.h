@@ -25,4 +25,17 @@ inline int32_t readExact(DataStream& stream, void* bytes, int32_t n)
     return result == n ? n : (result < 0 ? result : -1);
 }
 
+// One plain little-endian value, whole or not at all.
+template <typename T>
+int32_t writeExactValue(DataStream& stream, const T& value)
+{
+    return writeExact(stream, &value, static_cast<int32_t>(sizeof(T)));
+}
+
+template <typename T>
+int32_t readExactValue(DataStream& stream, T& value)
+{
+    return readExact(stream, &value, static_cast<int32_t>(sizeof(T)));
+}
+
 } // namespace kv

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <mutex>
 
 namespace kv {
@@ -25,6 +26,11 @@ struct ProgressCase {
     const char* name;
     std::vector<ProgressStep> steps;
 };
+
+void PrintTo(const ProgressCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SessionProgress : public ::testing::TestWithParam<ProgressCase> {};
 

@@ -35,8 +35,9 @@ public:
 
     TempDir dir;
     ScriptEngineFixture scripts;
-    SaveGame session;
+    // The host outlives the session, which looks at it until it is gone.
     FakeSessionHost host;
+    SaveGame session;
 };
 
 } // namespace kv::test
