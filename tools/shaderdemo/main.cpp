@@ -5,7 +5,7 @@
 //
 //   shaderdemo --package <shaders.NNNN> [--frames N] [--png FILE]
 //   (--png draws one frame without a window and writes it to FILE)
-#include "SampleScene.h"
+#include "render/DebugScenePicture.h"
 
 #include "core/log/Logger.h"
 #include "core/stream/FileStream.h"
@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     parameters.backBufferFormat = GFX_FORMAT_A8R8G8B8;
     parameters.presentationInterval = GFX_PRESENT_INTERVAL_ONE;
     std::unique_ptr<GfxDevice> device;
-    kv::SampleScene scene;
+    kv::DebugScenePicture scene;
     if (!system || system->createDevice(0, GFX_DEVICE_HAL, GFX_CREATE_HARDWARE_VERTEXPROCESSING, parameters, &device)
             != GFX_OK
         || !scene.create(*device, options.package)) {

@@ -16,6 +16,7 @@
 #include "core/variables/VariablesCore.h"
 #include "input/InputCore.h"
 #include "render/RenderCore.h"
+#include "render/VideoCore.h"
 #include "core/log/Logger.h"
 #include "core/package/ResourceDB.h"
 #include "core/session/WebAddress.h"
@@ -206,8 +207,11 @@ bool GameCore::openWebAddress(const std::string& address)
 
 bool GameCore::takeScreenshot(ImageBuffer& out, bool)
 {
-    // Until the renderer draws scenes, the picture of a save is the frame
-    // the game shows: the view cleared to its fog colour.
+    // The frame the game shows, read back from the drawing device; without
+    // one, a picture of the view cleared to its fog colour.
+    video->showScenePicture(session->currentSceneLink() != 0);
+    if (video->captureFrame(out, SaveGame::screenshotWidth(), SaveGame::screenshotHeight()))
+        return true;
     if (!out.allocate(SaveGame::screenshotWidth(), SaveGame::screenshotHeight(), false))
         return false;
     const auto channel = [this](int index) {

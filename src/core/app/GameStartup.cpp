@@ -45,6 +45,7 @@ namespace {
 constexpr const char* DASH_LINE = "--------------------------------------------";
 constexpr uint32_t DATA_VERSION_BASE = 0;
 constexpr uint32_t DATA_VERSION_RUNTIME = 11;
+constexpr int32_t SHADER_PACKAGE_NUMBER = 50;
 
 // Readers whose components come with later work; each records its turn.
 void readExportSettings(IniConfig& settings)
@@ -144,8 +145,12 @@ bool GameCore::initSystem()
     // The fog colour (view parameters 14 to 16) clears the game viewport.
     const auto channel = [this](int index) { return static_cast<uint32_t>(viewParameters[index] * 255.0f + 0.5f); };
     video->setClearColor(0xFF000000u | channel(13) << 16 | channel(14) << 8 | channel(15));
-    if (mainWindow->window())
-        video->attachWindow(*mainWindow->window());
+    if (mainWindow->window() && video->attachWindow(*mainWindow->window())) {
+        // Until the renderer draws scenes, a loaded scene shows the picture
+        // of the game's shader package.
+        paths->setf(PATH_SHADER_PACKAGE_NAME, "shaders.%04d", SHADER_PACKAGE_NUMBER);
+        video->loadScenePicture(paths->get(PATH_SHADER_PACKAGE));
+    }
     if (!render->initialize())
         return logger().error("render engine initialization failed");
     if (!render->allocate_device())

@@ -48,6 +48,7 @@ void ThisMainLoop::frame()
     const bool hasScene = core_.session->currentSceneLink() != 0;
     // Without a scene only the still-frame mode draws (the 2D screens).
     if (hasScene || effectiveCameraMode() == CAMERA_STILLFRAME) {
+        core_.video->showScenePicture(hasScene);
         if (core_.video->hasDevice())
             core_.render->renderFrame();
         core_.video->endScene();

@@ -1,6 +1,9 @@
-// The sample game's picture through the shader paths: a lit, textured cube
-// drawn with the vertex and pixel programs of the sample's shader package,
-// and a flat 2D quad drawn with fixed-function vertices and a pixel program.
+// What a debug scene shows until the renderer draws scenes: a lit, textured
+// cube drawn with the programs "vs_2_0VS_LitTextured" and
+// "ps_2_0PS_LitTextured" of the game's shader package, and a flat 2D quad
+// drawn with fixed-function vertices and "ps_2_0PS_Flat". It exercises both
+// shader paths of the drawing device on real game data; shaderdemo draws it
+// alone.
 #pragma once
 
 #include "platform/gfx/GfxDevice.h"
@@ -11,7 +14,7 @@
 
 namespace kv {
 
-class SampleScene {
+class DebugScenePicture {
 public:
     // The colour of the 2D quad and the clear colour, for checks.
     static constexpr uint32_t QUAD_COLOR = 0xFFE0A020;

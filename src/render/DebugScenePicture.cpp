@@ -1,4 +1,4 @@
-#include "SampleScene.h"
+#include "render/DebugScenePicture.h"
 
 #include "core/log/Logger.h"
 #include "platform/gfx/GfxMath.h"
@@ -64,7 +64,7 @@ bool fillBuffer(GfxVertexBuffer& buffer, const Vertex* vertices, size_t count)
 } // namespace
 
 template <typename Shader>
-bool SampleScene::loadShader(const char* key, std::unique_ptr<Shader>* shader)
+bool DebugScenePicture::loadShader(const char* key, std::unique_ptr<Shader>* shader)
 {
     MemoryStream* entry = package_->find(key, true);
     if (entry == nullptr) {
@@ -80,7 +80,7 @@ bool SampleScene::loadShader(const char* key, std::unique_ptr<Shader>* shader)
     return gfxSucceeded(result) || logger().error("Can't create shader [%s]: %s", key, gfxResultName(result));
 }
 
-bool SampleScene::create(GfxDevice& device, const std::string& packagePath)
+bool DebugScenePicture::create(GfxDevice& device, const std::string& packagePath)
 {
     device_ = &device;
     package_ = std::make_unique<Container>("render shaders", 79);
@@ -143,7 +143,7 @@ bool SampleScene::create(GfxDevice& device, const std::string& packagePath)
     return gfxSucceeded(filled) || logger().error("Can't fill the sample scene's texture");
 }
 
-bool SampleScene::draw(float angle)
+bool DebugScenePicture::draw(float angle)
 {
     GfxDevice& device = *device_;
     GfxDeviceConstantSink sink(device);
