@@ -105,8 +105,9 @@ GameCore::GameCore(GameEnvironment environmentIn) : environment(std::move(enviro
     session->attach(*this);
     timers = std::make_unique<TimerCore>();
     clocks = std::make_unique<TimeCore>(*environment.clock);
-    resourceContext = std::make_unique<ResourceContext>(ResourceContext{*resources, session->loadingLock(), *clocks, {},
-                                                                        &stateFlags});
+    resourceContext = std::make_unique<ResourceContext>(
+        ResourceContext{*resources, session->loadingLock(), *clocks,
+                        [this](int32_t stage, float fraction) { session->setProgress(stage, fraction); }, &stateFlags});
     sky = std::make_unique<SkyDataManager>(*resourceContext);
     lightSets = std::make_unique<LightSetLibrary>(*resourceContext);
     script = std::make_unique<ScriptContext>(*this);
