@@ -208,6 +208,32 @@ TEST_P(GlCompressedTextureTest, DxtBlocksFromADdsFileSampleAsDecoded)
 
 INSTANTIATE_TEST_SUITE_P(NativeAndDecoded, GlCompressedTextureTest, testing::Values(false, true));
 
+// GL hands a deleted texture's name to the next texture made; the device must
+// not take the new texture for the one it had bound.
+TEST_F(GlTextureTest, ATextureMadeAfterTheBoundOneWasDestroyedIsSampled)
+{
+    const auto make = [this](uint32_t argb) {
+        std::unique_ptr<GfxTexture> texture;
+        EXPECT_EQ(device->createTexture(4, 4, 1, 0, GFX_FORMAT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
+        std::string texels;
+        for (int i = 0; i < 16; ++i)
+            texels += encode(GFX_FORMAT_A8R8G8B8, argb);
+        fill(*texture, 0, texels, 16, 4);
+        return texture;
+    };
+    std::unique_ptr<GfxTexture> first = make(0xFFFF0000);
+    ASSERT_EQ(device->setTexture(0, first.get()), GFX_OK);
+    drawQuad(-1, 1, 1, -1, 0.5f, 0xFFFFFFFF);
+    EXPECT_PRED_FORMAT2(colorNear, pixel(160, 120), 0xFFFF0000u);
+    first.reset();
+
+    std::unique_ptr<GfxTexture> second = make(0xFF00FF00);
+    ASSERT_EQ(device->setTexture(0, second.get()), GFX_OK);
+    ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0), GFX_OK);
+    drawQuad(-1, 1, 1, -1, 0.5f, 0xFFFFFFFF);
+    EXPECT_PRED_FORMAT2(colorNear, pixel(160, 120), 0xFF00FF00u);
+}
+
 TEST_F(GlTextureTest, MipLevelsAreSampledByDistance)
 {
     std::unique_ptr<GfxTexture> texture;

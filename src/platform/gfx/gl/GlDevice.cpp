@@ -185,6 +185,7 @@ GfxResult GlDevice::createFrameBuffers()
     attributesDirty_ = true;
     samplerDirty_.fill(true);
     boundTextures_.fill(0);
+    boundTextureOwners_.fill(nullptr);
     bindTargets();
     glApplyAllRenderStates(state_, targetTraits());
     applyViewport();
@@ -208,11 +209,13 @@ void GlDevice::resourceDestroyed(const GfxResource* resource)
     if (resource == state_.renderTarget() || resource == state_.depthStencil()) {
         targetsDirty_ = true;
     }
-    // GL unbinds a deleted texture itself; its name may come back at once.
-    const GLuint name = textureName(dynamic_cast<const GfxBaseTexture*>(resource));
-    for (GLuint& bound : boundTextures_) {
-        if (name != 0 && bound == name) {
-            bound = 0;
+    // GL unbinds a deleted texture itself and may hand its name to the next
+    // texture made, so a unit that held it must bind again. The resource is
+    // known by its address: by now its texture part is already destroyed.
+    for (size_t unit = 0; unit < boundTextures_.size(); ++unit) {
+        if (boundTextureOwners_[unit] == resource) {
+            boundTextures_[unit] = 0;
+            boundTextureOwners_[unit] = nullptr;
         }
     }
     const auto shader = shaderSerials_.find(resource);
@@ -804,11 +807,13 @@ bool GlDevice::prepareDraw()
     }
     for (int32_t stage = 0; stage < GFX_MAX_TEXTURE_STAGES; ++stage) {
         const auto index = static_cast<size_t>(stage);
-        const GLuint name = textureName(state_.texture(stage));
+        const GfxBaseTexture* texture = state_.texture(stage);
+        const GLuint name = textureName(texture);
         if (name != boundTextures_[index]) {
             glBindTextureUnit(static_cast<GLuint>(stage), name);
             boundTextures_[index] = name;
         }
+        boundTextureOwners_[index] = name != 0 ? texture : nullptr;
         if (samplerDirty_[index]) {
             glApplySampler(samplers_[index], stage, state_, limits_.caps.maxAnisotropy);
             glBindSampler(static_cast<GLuint>(stage), samplers_[index]);

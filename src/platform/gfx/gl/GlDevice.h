@@ -170,6 +170,8 @@ private:
     std::array<GLuint, GFX_MAX_SAMPLERS> samplers_ {};
     std::array<bool, GFX_MAX_SAMPLERS> samplerDirty_ {};
     std::array<GLuint, GFX_MAX_SAMPLERS> boundTextures_ {};
+    // The texture each unit's name belongs to, so its destruction unbinds it.
+    std::array<const GfxResource*, GFX_MAX_SAMPLERS> boundTextureOwners_ {};
     std::array<bool, GL_ATTRIBUTE_COUNT> attributeEnabled_ {};
     bool attributesDirty_ = true;
     bool targetsDirty_ = true;
