@@ -29,17 +29,16 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
     StandInTraceScope trace;
     core.readSettings();
     const std::vector<std::string> expected = {
-        "settings: companion",          "settings: fixed-function lights", "settings: grid",
-        "settings: render core",        "settings: models",                "settings: lights",
-        "settings: animation debug",    "settings: particles",             "settings: sprites",
-        "settings: textures",           "settings: sound debug",           "settings: movies",
-        "settings: camera",             "settings: camera clipping",       "settings: third-person camera",
-        "settings: 2D hints",           "settings: export",                "settings: actions",
-        "settings: characters",         "settings: boats",                 "settings: areas",
-        "settings: physics debug",         "settings: instancing",
-        "settings: sound",              "settings: teleport",              "settings: path finding",
-        "settings: physics",            "settings: game setup defaults",   "settings: default key map",
-        "settings: still frames",
+        "settings: companion", "settings: fixed-function lights", "settings: grid",
+        "settings: render core", "settings: models", "settings: lights",
+        "settings: animation debug", "settings: particles", "settings: sprites",
+        "settings: textures", "settings: sound debug", "settings: movies",
+        "settings: camera", "settings: camera clipping", "settings: third-person camera",
+        "settings: 2D hints", "settings: actions", "settings: characters",
+        "settings: boats", "settings: areas", "settings: physics debug",
+        "settings: instancing", "settings: sound", "settings: teleport",
+        "settings: path finding", "settings: physics", "settings: game setup defaults",
+        "settings: default key map", "settings: still frames",
     };
     EXPECT_EQ(trace.calls(), expected);
 }

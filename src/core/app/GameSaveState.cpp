@@ -16,7 +16,6 @@
 #include "scene/ObjectRepository.h"
 #include "story/QuestLogic.h"
 
-#include <vector>
 
 namespace kv {
 namespace {
@@ -98,10 +97,9 @@ int32_t GameCore::load_all(DataStream& in)
         logger().error("Saved block of %i bytes is broken", blockLength);
         return -1;
     }
-    std::vector<uint8_t> scratch(static_cast<size_t>(blockLength));
-    if (!total.add(readExact(in, scratch.data(), blockLength)))
-        return total.result();
-    scratch.clear();
+    // The block carries nothing this version reads: skip it.
+    in.setPosition(in.tell() + blockLength);
+    total.add(blockLength);
 
     if (!total.add(objects->read(in)))
         return total.result();

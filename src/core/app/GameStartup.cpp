@@ -12,7 +12,6 @@
 #include "core/resource/kinds/WaypointDataManager.h"
 #include "core/app/ThisMainLoop.h"
 #include "core/app/ThisMainWindow.h"
-#include "core/debug/StandInTrace.h"
 #include "core/image/ExportSettings.h"
 #include "core/log/Logger.h"
 #include "core/package/ResourceDB.h"
@@ -47,10 +46,10 @@ constexpr uint32_t DATA_VERSION_BASE = 0;
 constexpr uint32_t DATA_VERSION_RUNTIME = 11;
 constexpr int32_t SHADER_PACKAGE_NUMBER = 50;
 
-// Readers whose components come with later work; each records its turn.
+// The quality of exported JPEG images (export/jpg_quality); an absent key
+// keeps the value.
 void readExportSettings(IniConfig& settings)
 {
-    traceStandIn("settings: export");
     const std::string quality = readTextSetting(settings, EXPORT_SETTINGS_SECTION, EXPORT_QUALITY_KEY, "");
     if (!quality.empty())
         applyExportQualitySetting(quality);

@@ -22,33 +22,26 @@ namespace {
 
 using Game = SaveGame;
 
-// The services of the one registered instance.
-GameScriptServices& services()
-{
-    static GameScriptServices registered;
-    return registered;
-}
-
 // The listed save at `index`, or null after the call-site block and
 // "<action>: Invalid index in directory [0..<highest index>]".
-SaveRecord* listedSave(Game& game, int32_t index, const char* action)
+SaveRecord* listedSave(ScriptEngine& engine, Game& game, int32_t index, const char* action)
 {
     SaveListing& listing = game.saveList();
     if (SaveRecord* record = listing.record(index))
         return record;
-    services().engine->printCallInfo();
+    engine.printCallInfo();
     logger().error("%s: Invalid index in directory [0..%i]", action, listing.count() - 1);
     return nullptr;
 }
 
-bool storeListingText(Game& game, int32_t index, ScriptVariable* variable, const char* indexAction,
-                      const char* nullMessage, std::u16string SaveRecord::*text)
+bool storeListingText(ScriptEngine& engine, Game& game, int32_t index, ScriptVariable* variable,
+                      const char* indexAction, const char* nullMessage, std::u16string SaveRecord::*text)
 {
-    SaveRecord* record = listedSave(game, index, indexAction);
+    SaveRecord* record = listedSave(engine, game, index, indexAction);
     if (!record)
         return false;
     if (!variable) {
-        services().engine->printCallInfo();
+        engine.printCallInfo();
         return logger().error("%s", nullMessage);
     }
     variable->setWideText(record->*text);
@@ -66,17 +59,20 @@ bool loadScene(Game& game, const std::string& name)
     return logger().error("Can't load scene [%s]", name.c_str());
 }
 
-std::string iniValue(const std::string& key, const std::string& defaultValue)
+std::string iniValue(IniConfig& settings, const std::string& key, const std::string& defaultValue)
 {
-    const IniVariable& variable = services().settings->category("script").variable(key, false);
+    const IniVariable& variable = settings.category("script").variable(key, false);
     return variable.hasValue() ? variable.value() : defaultValue;
 }
 
 } // namespace
 
-void registerGameScript(lua_State* L, const GameScriptServices& given)
+void registerGameScript(lua_State* L, const GameScriptServices& services)
 {
-    services() = given;
+    ScriptEngine* engine = services.engine;
+    PathTable* paths = services.paths;
+    IniConfig* settings = services.settings;
+    const std::function<bool(const std::string&)> cameraCommands = services.cameraCommands;
     const auto text = [](std::string Game::Texts::*field) {
         return [field](const Game& game) { return game.texts.*field; };
     };
@@ -107,8 +103,8 @@ void registerGameScript(lua_State* L, const GameScriptServices& given)
         .classof("Game")
         .method("refresh", [](Game&) { return true; })
         .method("camera",
-                [](Game&, const std::string& commands) {
-                    return services().cameraCommands ? services().cameraCommands(commands) : false;
+                [cameraCommands](Game&, const std::string& commands) {
+                    return cameraCommands ? cameraCommands(commands) : false;
                 })
         .method("load", &loadScene)
         .method("restore",
@@ -120,11 +116,8 @@ void registerGameScript(lua_State* L, const GameScriptServices& given)
         .method("isWindow", [](Game& game) { return game.isWindowed(); })
         .method("pause_game", [](Game& game, bool on) { game.pauseGame(on); })
         .method("getFullPath",
-                [](Game&) {
-                    const PathTable& paths = *services().paths;
-                    return paths.get(PATH_DATA_ROOT) + "/" + paths.get(PATH_EXECUTABLE_NAME);
-                })
-        .method("getExeName", [](Game&) { return services().paths->get(PATH_EXECUTABLE_NAME); })
+                [paths](Game&) { return paths->get(PATH_DATA_ROOT) + "/" + paths->get(PATH_EXECUTABLE_NAME); })
+        .method("getExeName", [paths](Game&) { return paths->get(PATH_EXECUTABLE_NAME); })
         .method("recreateWindow", [](Game& game) { game.recreateWindow(); })
         .method("save", [](Game& game, const std::string& name) { return game.save(name.c_str(), nullptr); })
         .method("save",
@@ -139,38 +132,38 @@ void registerGameScript(lua_State* L, const GameScriptServices& given)
         .method("dir_build", [](Game& game) { return game.listSaves(); })
         .method("dir_count", [](Game& game) { return game.saveList().count(); })
         .method("dir_name",
-                [](Game& game, int32_t index) -> std::string {
+                [engine](Game& game, int32_t index) -> std::string {
                     const SaveRecord* record =
-                        listedSave(game, index, "Can't get save directory name");
+                        listedSave(*engine, game, index, "Can't get save directory name");
                     return record ? record->name : "INVALID INDEX";
                 })
         .method("dir_map",
-                [](Game& game, int32_t index, int32_t slot) {
+                [engine](Game& game, int32_t index, int32_t slot) {
                     SaveRecord* record =
-                        listedSave(game, index, "Can't map save directory texture");
+                        listedSave(*engine, game, index, "Can't map save directory texture");
                     if (!record)
                         return false;
                     if (slot < 0 || slot >= SaveGame::SAVE_SLOT_COUNT) {
-                        services().engine->printCallInfo();
+                        engine->printCallInfo();
                         return logger().error("Can't map save directory texture: Invalid slot index [0..3]");
                     }
                     return game.showSaveScreenshot(*record, slot);
                 })
         .method("dir_date",
-                [](Game& game, int32_t index, ScriptVariable* variable) {
-                    return storeListingText(game, index, variable,
+                [engine](Game& game, int32_t index, ScriptVariable* variable) {
+                    return storeListingText(*engine, game, index, variable,
                                             "Can't set save directory data",
                                             "Can't get directory data: Variable NULL ptr", &SaveRecord::dateText);
                 })
         .method("dir_id",
-                [](Game& game, int32_t index, ScriptVariable* variable) {
-                    return storeListingText(game, index, variable,
+                [engine](Game& game, int32_t index, ScriptVariable* variable) {
+                    return storeListingText(*engine, game, index, variable,
                                             "Can't set save directory ID",
                                             "Can't get directory ID: Variable NULL ptr", &SaveRecord::displayName);
                 })
         .method("dir_time",
-                [](Game& game, int32_t index, ScriptVariable* variable) {
-                    return storeListingText(game, index, variable,
+                [engine](Game& game, int32_t index, ScriptVariable* variable) {
+                    return storeListingText(*engine, game, index, variable,
                                             "Can't set save directory time",
                                             "Can't get directory time: Variable NULL ptr", &SaveRecord::timeText);
                 })
@@ -178,24 +171,24 @@ void registerGameScript(lua_State* L, const GameScriptServices& given)
             const std::string* quest = SaveGame::startQuest();
             return quest ? quest->c_str() : nullptr;
         })
-        .method("get_ini_var", [](Game&, const std::string& key, const std::string& defaultValue) {
-            return iniValue(key, defaultValue);
+        .method("get_ini_var", [settings](Game&, const std::string& key, const std::string& defaultValue) {
+            return iniValue(*settings, key, defaultValue);
         })
         .method("read_tools_var",
-                [](Game&, const std::string& section, const std::string& key, const std::string& defaultValue) {
-                    return readToolsVariable(services().paths->get(PATH_TOOLS_INI), section, key, defaultValue);
+                [paths](Game&, const std::string& section, const std::string& key, const std::string& defaultValue) {
+                    return readToolsVariable(paths->get(PATH_TOOLS_INI), section, key, defaultValue);
                 })
         .method("write_tools_var",
-                [](Game&, const std::string& section, const std::string& key, const std::string& value) {
-                    return writeToolsVariable(services().paths->get(PATH_TOOLS_INI), section, key, value);
+                [paths](Game&, const std::string& section, const std::string& key, const std::string& value) {
+                    return writeToolsVariable(paths->get(PATH_TOOLS_INI), section, key, value);
                 })
         .method("file_copy",
-                [](Game&, const std::string& source, const std::string& destination) {
-                    return copyGameFile(services().paths->get(PATH_WORK_FOLDER), source, destination);
+                [paths](Game&, const std::string& source, const std::string& destination) {
+                    return copyGameFile(paths->get(PATH_WORK_FOLDER), source, destination);
                 })
         .method("dir_create", [](Game&, const std::string& path) { return createGameDirectory(path); })
         .method("GetFolderPath", [](Game&, int32_t folder) { return gameFolderPath(folder); });
-    bind::Module(L).global("game", *given.session);
+    bind::Module(L).global("game", *services.session);
 }
 
 } // namespace kv

@@ -34,12 +34,18 @@ bool validSaveName(std::string_view name)
            name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
+// No save is larger: its screenshot is small and its state unpacks to at
+// most SAVE_MAX_STATE_SIZE bytes.
+constexpr int32_t SAVE_MAX_FILE_SIZE = static_cast<int32_t>(SAVE_MAX_STATE_SIZE) + (16 << 20);
+
 bool readWholeFile(const std::string& path, MemoryStream& out)
 {
     std::unique_ptr<FileStream> file = FileStream::openRead(path);
     if (!file)
         return false;
     const int32_t size = file->size();
+    if (size > SAVE_MAX_FILE_SIZE)
+        return logger().error("Save file [%s] of %i bytes is larger than any save", path.c_str(), size);
     if (size < 0 || !out.reserve(size))
         return false;
     std::string bytes(static_cast<size_t>(size), '\0');
@@ -96,12 +102,10 @@ bool SaveGame::save(const char* requested, ScriptVariable* displayNameVariable)
     if (displayNameVariable)
         displayName = displayNameVariable->asWideText();
 
-    SaveWriteResult written = SAVE_WRITE_OK;
     std::unique_ptr<FileReplacement> file = FileReplacement::create(path);
     if (!file)
         return logger().error("Fail to create file [%s]", path.c_str());
-    written = SaveFile::writeSave(file->stream(), header, state, displayName);
-    switch (written) {
+    switch (SaveFile::writeSave(file->stream(), header, state, displayName)) {
     case SAVE_WRITE_HEADER_FAILED:
         return logger().error("Can't save game header to file [%s]", path.c_str());
     case SAVE_WRITE_STATE_FAILED:
