@@ -4,6 +4,7 @@
 #include "platform/gfx/GfxMath.h"
 #include "platform/gfx/shader/GfxConstantTable.h"
 #include "platform/gfx/shader/GfxDeviceConstantSink.h"
+#include "render/shader/Container.h"
 #include "render/texture/TextureFill.h"
 
 #include <array>
@@ -64,9 +65,9 @@ bool fillBuffer(GfxVertexBuffer& buffer, const Vertex* vertices, size_t count)
 } // namespace
 
 template <typename Shader>
-bool DebugScenePicture::loadShader(const char* key, std::unique_ptr<Shader>* shader)
+bool DebugScenePicture::loadShader(Container& package, const char* key, std::unique_ptr<Shader>* shader)
 {
-    MemoryStream* entry = package_->find(key, true);
+    MemoryStream* entry = package.find(key, true);
     if (entry == nullptr) {
         return false;
     }
@@ -83,10 +84,13 @@ bool DebugScenePicture::loadShader(const char* key, std::unique_ptr<Shader>* sha
 bool DebugScenePicture::create(GfxDevice& device, const std::string& packagePath)
 {
     device_ = &device;
-    package_ = std::make_unique<Container>("render shaders", 79);
-    package_->setPath(packagePath);
-    if (!package_->load() || !loadShader("vs_2_0VS_LitTextured", &litVertex_)
-        || !loadShader("ps_2_0PS_LitTextured", &litPixel_) || !loadShader("ps_2_0PS_Flat", &flatPixel_)) {
+    // The device keeps its own copies of the programs: the package is only
+    // needed here.
+    Container package("render shaders", 79);
+    package.setPath(packagePath);
+    if (!package.load() || !loadShader(package, "vs_2_0VS_LitTextured", &litVertex_)
+        || !loadShader(package, "ps_2_0PS_LitTextured", &litPixel_)
+        || !loadShader(package, "ps_2_0PS_Flat", &flatPixel_) || !findConstants()) {
         return false;
     }
 
@@ -143,29 +147,40 @@ bool DebugScenePicture::create(GfxDevice& device, const std::string& packagePath
     return gfxSucceeded(filled) || logger().error("Can't fill the sample scene's texture");
 }
 
+bool DebugScenePicture::findConstants()
+{
+    litTable_ = GfxConstantTable::read(litVertex_->bytecode(), "vs_2_0VS_LitTextured");
+    flatTable_ = GfxConstantTable::read(flatPixel_->bytecode(), "ps_2_0PS_Flat");
+    if (!litTable_ || !flatTable_) {
+        return false;
+    }
+    worldViewProjection_ = litTable_->constantByName({}, "mWorldViewProjection");
+    world_ = litTable_->constantByName({}, "mWorld");
+    lightDirection_ = litTable_->constantByName({}, "vLightDirection");
+    diffuseColor_ = litTable_->constantByName({}, "vColorDiffuse");
+    ambientColor_ = litTable_->constantByName({}, "vColorAmbient");
+    quadColor_ = flatTable_->constantByName({}, "vColorMain");
+    return true;
+}
+
 bool DebugScenePicture::draw(float angle)
 {
     GfxDevice& device = *device_;
     GfxDeviceConstantSink sink(device);
-    const auto vertexTable = GfxConstantTable::read(litVertex_->bytecode(), "vs_2_0VS_LitTextured");
-    const auto flatTable = GfxConstantTable::read(flatPixel_->bytecode(), "ps_2_0PS_Flat");
-    if (!vertexTable || !flatTable) {
-        return false;
-    }
     GfxMatrix world = rotation(angle, 0.5f);
     world.at(3, 2) = 4.5f; // in front of the eye
     const GfxMatrix all = gfxMultiply(world, perspective());
     const float light[4] = {0.4f, -0.6f, 0.7f, 0.0f};
     const float diffuse[4] = {0.9f, 0.85f, 0.8f, 1.0f};
     const float ambient[4] = {0.2f, 0.2f, 0.25f, 1.0f}; // w keeps the colour opaque
-    vertexTable->setMatrix(sink, vertexTable->constantByName({}, "mWorldViewProjection"), all.m.data());
-    vertexTable->setMatrix(sink, vertexTable->constantByName({}, "mWorld"), world.m.data());
-    vertexTable->setVector(sink, vertexTable->constantByName({}, "vLightDirection"), light);
-    vertexTable->setVector(sink, vertexTable->constantByName({}, "vColorDiffuse"), diffuse);
-    vertexTable->setVector(sink, vertexTable->constantByName({}, "vColorAmbient"), ambient);
+    litTable_->setMatrix(sink, worldViewProjection_, all.m.data());
+    litTable_->setMatrix(sink, world_, world.m.data());
+    litTable_->setVector(sink, lightDirection_, light);
+    litTable_->setVector(sink, diffuseColor_, diffuse);
+    litTable_->setVector(sink, ambientColor_, ambient);
     const float quadColor[4] = {((QUAD_COLOR >> 16) & 0xFF) / 255.0f, ((QUAD_COLOR >> 8) & 0xFF) / 255.0f,
         (QUAD_COLOR & 0xFF) / 255.0f, 1.0f};
-    flatTable->setVector(sink, flatTable->constantByName({}, "vColorMain"), quadColor);
+    flatTable_->setVector(sink, quadColor_, quadColor);
 
     bool drawn = gfxSucceeded(device.beginScene())
         && gfxSucceeded(device.clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, CLEAR_COLOR, 1.0f, 0));

@@ -7,12 +7,14 @@
 #pragma once
 
 #include "platform/gfx/GfxDevice.h"
-#include "render/shader/Container.h"
+#include "platform/gfx/shader/GfxConstantTable.h"
 
 #include <memory>
 #include <string>
 
 namespace kv {
+
+class Container;
 
 class DebugScenePicture {
 public:
@@ -28,10 +30,19 @@ public:
 
 private:
     template <typename Shader>
-    bool loadShader(const char* key, std::unique_ptr<Shader>* shader);
+    bool loadShader(Container& package, const char* key, std::unique_ptr<Shader>* shader);
+    // The programs' constant tables and the constants set each frame, found once.
+    bool findConstants();
 
     platform::GfxDevice* device_ = nullptr;
-    std::unique_ptr<Container> package_;
+    std::unique_ptr<platform::GfxConstantTable> litTable_;
+    std::unique_ptr<platform::GfxConstantTable> flatTable_;
+    platform::GfxConstantHandle worldViewProjection_;
+    platform::GfxConstantHandle world_;
+    platform::GfxConstantHandle lightDirection_;
+    platform::GfxConstantHandle diffuseColor_;
+    platform::GfxConstantHandle ambientColor_;
+    platform::GfxConstantHandle quadColor_;
     std::unique_ptr<platform::GfxVertexShader> litVertex_;
     std::unique_ptr<platform::GfxPixelShader> litPixel_;
     std::unique_ptr<platform::GfxPixelShader> flatPixel_;
