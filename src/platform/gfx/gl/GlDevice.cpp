@@ -805,7 +805,8 @@ bool GlDevice::prepareDraw()
     if (attributesDirty_) {
         setupAttributes();
     }
-    for (int32_t stage = 0; stage < GFX_MAX_TEXTURE_STAGES; ++stage) {
+    // Pixel programs sample up to 16 units; the fixed-function stages use the first 8.
+    for (int32_t stage = 0; stage < GFX_MAX_SAMPLERS; ++stage) {
         const auto index = static_cast<size_t>(stage);
         const GfxBaseTexture* texture = state_.texture(stage);
         const GLuint name = textureName(texture);

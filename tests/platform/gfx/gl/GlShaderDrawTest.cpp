@@ -476,6 +476,21 @@ TEST_F(GlShaderDrawTest, FixedFunctionVerticesFeedAPixelShader)
     EXPECT_PRED_FORMAT2(colorNear, pixel(LEFT_X, MIDDLE_Y), CLEAR);
 }
 
+// Pixel programs have 16 samplers, twice the fixed-function stages.
+TEST_F(GlShaderDrawTest, APixelShaderSamplesTheTextureOfSamplerTen)
+{
+    const auto pixelProgram = pixelShader("ps_2_0\n"
+                                          "dcl t0.xy\n"
+                                          "dcl_2d s10\n"
+                                          "texld r0, t0, s10\n"
+                                          "mov oC0, r0\n");
+    const auto texture = solidTexture(0xFF20A060);
+    ASSERT_EQ(device->setTexture(10, texture.get()), GFX_OK);
+    ASSERT_EQ(device->setPixelShader(pixelProgram.get()), GFX_OK);
+    drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0xFFFFFFFF);
+    EXPECT_PRED_FORMAT2(colorNear, pixel(RIGHT_X, MIDDLE_Y), 0xFF20A060u);
+}
+
 TEST_F(GlShaderDrawTest, ClipPlaneIsInWorldSpaceForFixedFunctionAndClipSpaceForShaders)
 {
     // Keep x >= 0. The quad's object x runs from -1 to 0.5; moved by 0.5 it
