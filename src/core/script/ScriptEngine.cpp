@@ -74,6 +74,11 @@ bool ScriptEngine::initialize()
     lua_ = std::move(lua);
     lua_State* L = lua_->get();
     luaL_openlibs(L);
+    // newproxy lets a script give a value a Lua __gc, which Lua 5.1 runs
+    // unprotected inside any allocation, including those of bound C++
+    // functions: its error would unwind over C++ frames.
+    lua_pushnil(L);
+    lua_setfield(L, LUA_GLOBALSINDEX, "newproxy");
     registerScriptGlobals(L, *this);
     registerModules();
     collectSources();

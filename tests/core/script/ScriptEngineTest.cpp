@@ -178,6 +178,16 @@ TEST(ScriptEngineCalls, TestAnswersTheResultAsABoolean)
     EXPECT_EQ(lua_gettop(lua.L()), 0);
 }
 
+// A Lua __gc made through newproxy would run unprotected inside the
+// allocations of bound functions; scripts get no newproxy.
+TEST(ScriptEngineStart, ScriptsCannotGiveValuesAFinalizer)
+{
+    test::ScriptEngineFixture lua("");
+    ASSERT_TRUE(lua.initialized);
+    EXPECT_EQ(lua.global("newproxy"), "nil");
+    EXPECT_NE(lua.global("setmetatable"), "nil") << "the rest of the base library stays";
+}
+
 TEST(ScriptEngineCalls, BlockedEventsStopRunAndTestButNotCheckFunction)
 {
     test::ScriptEngineFixture lua(CALLABLE);
