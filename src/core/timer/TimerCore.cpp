@@ -82,7 +82,9 @@ void TimerCore::update(const CurrentTime& time)
     // across the calls.
     for (size_t i = 0; i < timers_.size(); ++i) {
         TimerItem* timer = timers_[i].get();
-        if (timer->discarded || timer->period < 0.0)
+        // Written as negations so that a NaN period (a script's field, a
+        // saved game) counts as stopped instead of firing every frame.
+        if (timer->discarded || !(timer->period >= 0.0))
             continue;
         timer->elapsed += timer->realClock ? time.real.delta : time.game.delta;
         if (timer->elapsed < timer->period)
@@ -104,7 +106,7 @@ void TimerCore::update(const CurrentTime& time)
         return;
     for (size_t i = 0; i < timers_.size();) {
         const TimerItem& timer = *timers_[i];
-        if (timer.discarded || timer.period < 0.0 || timer.elapsed >= timer.period)
+        if (timer.discarded || !(timer.period >= 0.0) || !(timer.elapsed < timer.period))
             removeNow(static_cast<int32_t>(i), !timer.discarded);
         else
             ++i;

@@ -3,6 +3,7 @@
 #include "core/log/Logger.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -138,6 +139,10 @@ int32_t TimerItem::read(DataStream& in)
         !take(&readElapsed, sizeof readElapsed) || !take(&readPeriod, sizeof readPeriod) || !take(flags, 3))
         return logger().error("Timer record cut short"), total;
     readUserData[USER_DATA_CAPACITY - 1] = '\0';
+    if (!std::isfinite(readElapsed) || !std::isfinite(readPeriod)) {
+        logger().error("Timer [%s] has a time that is not a number", readName);
+        return -1;
+    }
     const int32_t slots = events.read(in);
     if (slots < 0)
         return slots;

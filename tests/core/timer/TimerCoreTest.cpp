@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -77,6 +78,16 @@ TEST_F(TimerCoreTest, ZeroPeriodIsLoggedAndFiresOnceAtTheNextUpdate)
     EXPECT_EQ(log->lastText(), "Try to launch infinite timer loop [t] wrong period = 0.000000");
     core.update(frame(0.0, 0.0));
     EXPECT_EQ(caller.calls, (std::vector<std::string>{"onTick:t", "onGone:t"}));
+    EXPECT_EQ(core.count(), 0);
+}
+
+TEST_F(TimerCoreTest, ANotANumberPeriodStopsTheTimerInsteadOfFiringEveryFrame)
+{
+    TimerItem* timer = make("t", 1.0);
+    timer->period = std::nan("");
+    core.update(frame(0.5, 0.5));
+    core.update(frame(0.5, 0.5));
+    EXPECT_TRUE(caller.calls.empty() || caller.calls == std::vector<std::string>{"onGone:t"});
     EXPECT_EQ(core.count(), 0);
 }
 
@@ -228,6 +239,10 @@ TEST(TimerCoreRead, MalformedRecordsAreRefused)
     std::vector<uint8_t> hugeSlot = oneTimer;
     hugeSlot[hugeSlot.size() - 48] = 0xFF;
     hugeSlot[hugeSlot.size() - 47] = 0xFF;
+    // count, name length, name, user data, elapsed, then the period
+    std::vector<uint8_t> nanPeriod = oneTimer;
+    nanPeriod[4 + 2 + 1 + 512 + 8 + 6] = 0xF8;
+    nanPeriod[4 + 2 + 1 + 512 + 8 + 7] = 0x7F;
     struct Case {
         std::vector<uint8_t> bytes;
         bool accepted;
@@ -242,6 +257,7 @@ TEST(TimerCoreRead, MalformedRecordsAreRefused)
         {longName, false, "a name of 128 characters"},
         {truncated, false, "a record cut short"},
         {hugeSlot, false, "a handler name longer than the stream"},
+        {nanPeriod, false, "a period that is not a number"},
     };
     for (const Case& c : cases) {
         MemoryStream stream = streamOf(c.bytes);
