@@ -198,6 +198,21 @@ const MalformedCase MALFORMED_CASES[] = {
     {"zero rows", [](auto& b, auto& l) { put16(b, l.type + 4, 0); }, "rows"},
     {"five columns", [](auto& b, auto& l) { put16(b, l.type + 6, 5); }, "rows"},
     {"too many elements", [](auto& b, auto& l) { put16(b, l.type + 8, 65535); }, "too many"},
+    {"struct 65535x65535",
+        [](auto& b, auto& l) {
+            put16(b, l.type, GFX_CLASS_STRUCT);
+            put16(b, l.type + 4, 65535);
+            put16(b, l.type + 6, 65535);
+        },
+        "too many values"},
+    {"sampler 65535x65535",
+        [](auto& b, auto& l) {
+            put16(b, l.type, GFX_CLASS_OBJECT);
+            put16(b, l.type + 2, GFX_TYPE_SAMPLER2D);
+            put16(b, l.type + 4, 65535);
+            put16(b, l.type + 6, 65535);
+        },
+        "1 row by 1 column"},
     {"members outside",
         [](auto& b, auto& l) {
             put16(b, l.type, GFX_CLASS_STRUCT);
