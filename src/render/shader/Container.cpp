@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace kv {
 
@@ -109,10 +110,11 @@ int32_t Container::readBody(DataStream& stream)
 
 int32_t Container::readEntries(DataStream& stream, int32_t count)
 {
-    entries_.resize(static_cast<size_t>(count));
+    // Entries are added as they are read: the count is outside input, and
+    // an entry takes many times the bytes its smallest record does.
     int64_t total = 0;
     for (int32_t i = 0; i < count; ++i) {
-        ContainerEntry& current = entries_[static_cast<size_t>(i)];
+        ContainerEntry current;
         uint16_t length = 0;
         int32_t result = stream.readValue(length);
         if (result < 0) {
@@ -135,7 +137,7 @@ int32_t Container::readEntries(DataStream& stream, int32_t count)
             }
             total += result;
         }
-        if (i > 0 && compareNames(entries_[static_cast<size_t>(i - 1)].name, current.name) >= 0) {
+        if (!entries_.empty() && compareNames(entries_.back().name, current.name) >= 0) {
             logger().error("Container %s: entry [%s] is out of order", name_.c_str(), current.name.c_str());
             return -1;
         }
@@ -166,6 +168,7 @@ int32_t Container::readEntries(DataStream& stream, int32_t count)
             current.data.setPosition(0);
             total += result;
         }
+        entries_.push_back(std::move(current));
     }
     return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace kv {
@@ -219,6 +220,27 @@ TEST_F(ContainerFile, WriterMakesFilesTheLoaderReads)
 struct MalformedBody {
     const char* what;
     std::string bytes;
+    int32_t claimedSize = 0; // the size the stream reports, when not 0
+};
+
+// A memory stream that reports more bytes than it holds, as a damaged or
+// hostile source may: a count is only checked against the reported size.
+class ClaimingStream final : public DataStream {
+public:
+    ClaimingStream(const std::string& bytes, int32_t claimedSize)
+        : memory_(test::memoryStreamOf(bytes)), claimedSize_(claimedSize)
+    {
+    }
+    bool reserve(int32_t n) override { return memory_.reserve(n); }
+    int32_t write(const void* bytes, int32_t n) override { return memory_.write(bytes, n); }
+    int32_t read(void* bytes, int32_t n) override { return memory_.read(bytes, n); }
+    int32_t tell() override { return memory_.tell(); }
+    int32_t setPosition(int32_t position) override { return memory_.setPosition(position); }
+    int32_t size() override { return claimedSize_ != 0 ? claimedSize_ : memory_.size(); }
+
+private:
+    MemoryStream memory_;
+    int32_t claimedSize_;
 };
 
 TEST(Container, RefusesMalformedBodies)
@@ -237,12 +259,14 @@ TEST(Container, RefusesMalformedBodies)
         {"data size past the end", Body().count(1).name("a").size(1 << 30).data("xyz").bytes()},
         {"data cut off", Body().count(2).entry("a", "x").name("b").size(8).data("1234").bytes()},
         {"second entry missing", Body().count(2).entry("a", "xxxxxxxx").bytes()},
+        // Every claimed entry made up front would take tens of gigabytes.
+        {"count claiming 357 million entries", Body().count((INT32_MAX - 4) / 6).entry("a", "x").bytes(), INT32_MAX},
     };
     for (const MalformedBody& testCase : cases) {
         SCOPED_TRACE(testCase.what);
         Container package("render shaders", 79);
         ASSERT_TRUE(package.insert("old", bytesOf("entry")));
-        MemoryStream stream = test::memoryStreamOf(testCase.bytes);
+        ClaimingStream stream(testCase.bytes, testCase.claimedSize);
         ScopedLogger log;
         EXPECT_LT(package.readBody(stream), 0);
         EXPECT_EQ(package.count(), 0);

@@ -98,8 +98,18 @@ public:
         if (isNumericClass(parameterClass) && (rows < 1 || rows > 4 || columns < 1 || columns > 4)) {
             return fail("a scalar, vector or matrix is not 1 to 4 rows by 1 to 4 columns");
         }
-        if (parameterClass == GFX_CLASS_STRUCT && rows * columns == 0) {
+        if (parameterClass == GFX_CLASS_OBJECT && (rows != 1 || columns != 1)) {
+            return fail("a sampler or texture is not 1 row by 1 column");
+        }
+        // Struct shapes are not limited to 4 by 4, so the products are taken
+        // wide and bounded before anything sizes from them.
+        const int64_t valuesEach = int64_t {rows} * columns;
+        if (parameterClass == GFX_CLASS_STRUCT && valuesEach == 0) {
             return fail("a structure holds no values");
+        }
+        const int64_t valueCount = valuesEach * (isElement ? 1 : std::max<int64_t>(elements, 1));
+        if (valueCount > MAX_VALUES) {
+            return fail("a constant holds too many values");
         }
 
         GfxConstantDesc desc;
@@ -114,7 +124,7 @@ public:
         desc.columns = columns;
         desc.elements = isElement ? 1 : elements;
         desc.structMembers = members;
-        desc.bytes = 4 * desc.elements * rows * columns;
+        desc.bytes = static_cast<int32_t>(4 * int64_t {desc.elements} * valuesEach);
 
         int32_t childCount = 0;
         bool membersFollow = false;

@@ -64,6 +64,9 @@ public:
     // are refused: no program the renderer uses comes near it.
     static constexpr int32_t MAX_NODES = 16384;
     static constexpr int32_t MAX_DEPTH = 8;
+    // Values (components) one constant may hold, all elements together; far
+    // above any register file, and small enough that sizes stay in int32.
+    static constexpr int64_t MAX_VALUES = 65536;
     static constexpr uint32_t CTAB_CODE = 0x42415443; // 'CTAB'
 
     // Reads the table of a compiled program. Null, with a logged error naming

@@ -27,24 +27,30 @@ uint32_t GfxShaderBytecode::token(size_t index) const
     return value;
 }
 
+size_t GfxShaderBytecode::stepFrom(uint32_t value) const
+{
+    // Comment payloads and instruction operands may hold any value, the end
+    // token and comment headers included, so they are stepped over whole.
+    // Only programs of version 2 and later give instruction lengths; older
+    // ones are walked a token at a time.
+    if ((value & 0xFFFF) == COMMENT_OPCODE) {
+        return 1 + ((value >> 16) & 0x7FFF);
+    }
+    return major_ >= 2 ? 1 + ((value >> 24) & 0xF) : 1;
+}
+
 size_t GfxShaderBytecode::programSize() const
 {
     if (!valid_) {
         return 0;
     }
-    // Comment payloads may hold any value, the end token included, so they
-    // are stepped over whole.
     size_t index = 1;
     while (index < tokenCount()) {
         const uint32_t value = token(index);
         if (value == END_TOKEN) {
             return (index + 1) * 4;
         }
-        if ((value & 0xFFFF) == COMMENT_OPCODE) {
-            index += 1 + ((value >> 16) & 0x7FFF);
-        } else {
-            ++index;
-        }
+        index += stepFrom(value);
     }
     return 0;
 }
@@ -62,7 +68,7 @@ GfxShaderBytecode::Comment GfxShaderBytecode::findComment(uint32_t fourcc, std::
             break;
         }
         if ((value & 0xFFFF) != COMMENT_OPCODE) {
-            ++index;
+            index += stepFrom(value);
             continue;
         }
         const size_t length = (value >> 16) & 0x7FFF;

@@ -5,7 +5,8 @@
 //
 // Layout, 32-bit little-endian tokens: a version token (0xFFFE for vertex,
 // 0xFFFF for pixel programs in the high half, major and minor version in the
-// low bytes), instructions, comment blocks (low half 0xFFFE, length in tokens
+// low bytes), instructions (from version 2 on, an instruction token gives
+// its operand token count in bits 24-27), comment blocks (low half 0xFFFE, length in tokens
 // in bits 16-30, first payload token a four-character code) and the end
 // token 0x0000FFFF.
 #pragma once
@@ -52,6 +53,8 @@ public:
 private:
     size_t tokenCount() const { return bytes_.size() / 4; }
     uint32_t token(size_t index) const;
+    // Tokens from the instruction or comment token `value` to the next one.
+    size_t stepFrom(uint32_t value) const;
 
     std::span<const uint8_t> bytes_;
     bool valid_ = false;

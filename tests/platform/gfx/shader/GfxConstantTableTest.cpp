@@ -198,6 +198,21 @@ const MalformedCase MALFORMED_CASES[] = {
     {"zero rows", [](auto& b, auto& l) { put16(b, l.type + 4, 0); }, "rows"},
     {"five columns", [](auto& b, auto& l) { put16(b, l.type + 6, 5); }, "rows"},
     {"too many elements", [](auto& b, auto& l) { put16(b, l.type + 8, 65535); }, "too many"},
+    {"struct 65535x65535",
+        [](auto& b, auto& l) {
+            put16(b, l.type, GFX_CLASS_STRUCT);
+            put16(b, l.type + 4, 65535);
+            put16(b, l.type + 6, 65535);
+        },
+        "too many values"},
+    {"sampler 65535x65535",
+        [](auto& b, auto& l) {
+            put16(b, l.type, GFX_CLASS_OBJECT);
+            put16(b, l.type + 2, GFX_TYPE_SAMPLER2D);
+            put16(b, l.type + 4, 65535);
+            put16(b, l.type + 6, 65535);
+        },
+        "1 row by 1 column"},
     {"members outside",
         [](auto& b, auto& l) {
             put16(b, l.type, GFX_CLASS_STRUCT);
@@ -250,6 +265,36 @@ TEST(GfxShaderBytecode, ReadsVersionAndSizeWithinBounds)
     EXPECT_EQ(GfxShaderBytecode(bytes).programSize(), 0u);
     bytes.resize(3);
     EXPECT_FALSE(GfxShaderBytecode(bytes).valid());
+}
+
+// A def literal may look like a comment header or the end token; from
+// version 2 on the walk steps over instructions whole and is not fooled.
+TEST(GfxShaderBytecode, StepsOverDefLiteralsThatLookLikeMarkers)
+{
+    const std::vector<uint8_t> assembled = test::assembleShader("ps_2_0\ndef c1, 0.99999988, 0, 0, 0\nmov oC0, c1\n");
+    EXPECT_EQ(GfxShaderBytecode(assembled).programSize(), assembled.size());
+
+    constexpr uint32_t TEST_CODE = GfxShaderBytecode::fourCC('T', 'E', 'S', 'T');
+    for (const uint32_t literal : {0x3F7FFFFEu, GfxShaderBytecode::END_TOKEN}) {
+        SCOPED_TRACE(literal);
+        const uint32_t tokens[] = {
+            0xFFFF0200, // ps_2_0
+            0x05000051, // def, five operand tokens
+            0xA00F0001, // c1
+            literal, 0, 0, 0,
+            0x0002FFFE, // comment, two tokens
+            TEST_CODE, 0xDEADBEEF,
+            GfxShaderBytecode::END_TOKEN,
+        };
+        std::vector<uint8_t> bytes(sizeof(tokens));
+        std::memcpy(bytes.data(), tokens, sizeof(tokens));
+        const GfxShaderBytecode code(bytes);
+        EXPECT_EQ(code.programSize(), bytes.size());
+        std::span<const uint8_t> payload;
+        ASSERT_EQ(code.findComment(TEST_CODE, &payload), GfxShaderBytecode::Comment::FOUND);
+        ASSERT_EQ(payload.size(), 4u);
+        EXPECT_EQ(Layout::read32(bytes, static_cast<size_t>(payload.data() - bytes.data())), 0xDEADBEEFu);
+    }
 }
 
 } // namespace
