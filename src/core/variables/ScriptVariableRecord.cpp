@@ -9,7 +9,7 @@
 #include "core/variables/ScriptVariable.h"
 
 #include "core/stream/DataStream.h"
-#include "core/variables/ExactIo.h"
+#include "core/stream/ExactIo.h"
 
 #include <algorithm>
 #include <bit>
