@@ -183,6 +183,9 @@ bool loadPackages(FilePackageDBData& db, const std::vector<RulesPackage>& rules,
                 logger().resourceInfo("Load package [%s]", candidate.c_str());
             DBPackageVersion& record = db.packageVersion(index, number);
             record.path = candidate;
+            // A package that is there but cannot be opened is a broken
+            // installation, unlike a damaged directory: the whole build fails
+            // and the start-up stops rather than run with part of the data.
             const auto file = FileStream::openRead(candidate);
             if (!file)
                 return logger().error("Can't open package [%s] file", candidate.c_str());
