@@ -5,6 +5,7 @@
 #include "core/package/PackageFormat.h"
 #include "core/package/PackageLoader.h"
 #include "core/package/PackageWriter.h"
+#include "support/FailingStream.h"
 #include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,29 @@ TEST(PackageFormat, EntriesRoundTripFieldByField)
     const std::string bytes = test::contentsOf(stream);
     EXPECT_EQ(bytes.substr(0, 8), std::string("\x01\x02\x00\x00\x02\x00" "ab", 8));
     EXPECT_EQ(bytes.substr(8, 4), "\x04\x03\x02\x01");
+}
+
+TEST(PackageFormat, ShortOrFailedWritesFailTheEntryAndTheString)
+{
+    PackageFileEntry entry;
+    entry.name = "door";
+    // An entry takes nine writes, a string two; each may fail or come back
+    // short (a full disk), and the whole write fails with it.
+    for (const int32_t failure : {-4, 0, 1}) {
+        for (int32_t goodCalls = 0; goodCalls < 9; ++goodCalls) {
+            SCOPED_TRACE("failure " + std::to_string(failure) + " after " + std::to_string(goodCalls));
+            test::FailingStream entryTarget(goodCalls, failure);
+            const int32_t entryResult = writePackageFileEntry(entryTarget, entry);
+            EXPECT_LT(entryResult, 0);
+            if (failure < 0) {
+                EXPECT_EQ(entryResult, failure);
+            }
+            if (goodCalls < 2) {
+                test::FailingStream stringTarget(goodCalls, failure);
+                EXPECT_LT(package::writeString(stringTarget, "door"), 0);
+            }
+        }
+    }
 }
 
 TEST(PackageFormat, MalformedEntriesAndStringsAreRefused)

@@ -214,6 +214,9 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedBlock{"hostile unpacked size", headerBytes(1, static_cast<uint32_t>(VALID_PAYLOAD.size()),
                                                             0xFFFFFFFF) + VALID_PAYLOAD,
                        VALID_LENGTH, -1, "", "Can't decompress memory stream data"},
+        MalformedBlock{"unpacked size beyond what deflate can give: 20 bytes claiming 1 GiB",
+                       headerBytes(1, 11, 1u << 30) + VALID_PAYLOAD.substr(0, 11), 0, -1, "",
+                       "Can't decompress memory stream data"},
         MalformedBlock{"unpacked size too small", headerBytes(1, static_cast<uint32_t>(VALID_PAYLOAD.size()), 99) +
                                                       VALID_PAYLOAD,
                        VALID_LENGTH, -1, "", "Can't decompress memory stream data"},
@@ -224,14 +227,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PackedBlock, HostileUnpackedSizeIsRefusedBeforeAllocating)
 {
-    ScopedLogger log;
-    MemoryStream target;
-    MemoryStream huge = memoryStreamOf(headerBytes(1, static_cast<uint32_t>(VALID_PAYLOAD.size()), 0xFFFFFFFF) +
-                                       VALID_PAYLOAD);
-    EXPECT_EQ(target.readPacked(huge, 0, true), -1);
-    ASSERT_EQ(log->recordCount(), 2);
-    EXPECT_EQ(log->record(0).text, "Packed data claims 4294967295 unpacked bytes, more than the limit of 1073741824");
-    EXPECT_EQ(log->record(1).text, "Can't decompress memory stream data");
+    const auto stored = static_cast<uint32_t>(VALID_PAYLOAD.size());
+    const struct {
+        uint32_t unpackedSize;
+        std::string firstMessage;
+    } cases[] = {
+        {0xFFFFFFFF, "Packed data claims 4294967295 unpacked bytes, more than the limit of 1073741824"},
+        {stored * 1032 + 1025, "Packed data claims " + std::to_string(stored * 1032 + 1025) +
+                                   " unpacked bytes from only " + std::to_string(stored) + " stored bytes"},
+    };
+    for (const auto& c : cases) {
+        for (const bool direct : {false, true}) {
+            SCOPED_TRACE(c.firstMessage + (direct ? ", direct" : ""));
+            ScopedLogger log;
+            MemoryStream target;
+            MemoryStream huge = memoryStreamOf(headerBytes(1, stored, c.unpackedSize) + VALID_PAYLOAD);
+            EXPECT_EQ(target.readPacked(huge, 0, direct), -1);
+            ASSERT_EQ(log->recordCount(), 2);
+            EXPECT_EQ(log->record(0).text, c.firstMessage);
+            EXPECT_EQ(log->record(1).text, "Can't decompress memory stream data");
+        }
+    }
+}
+
+TEST(PackedBlock, TheMostCompressibleDataStillReads)
+{
+    const std::string zeros(4 << 20, '\0');
+    const std::string block = packed(zeros);
+    for (const bool direct : {false, true}) {
+        MemoryStream source = memoryStreamOf(block);
+        MemoryStream target;
+        EXPECT_GE(target.readPacked(source, 0, direct), 9);
+        EXPECT_EQ(contentsOf(target) == zeros, true) << direct;
+    }
 }
 
 TEST(PackedBlock, AReaderMayCapTheUnpackedSize)

@@ -1,23 +1,33 @@
 #include "kvfont/FontHeaderWriter.h"
 
+#include "core/stream/ExactIo.h"
+
 namespace kv {
 namespace {
 
+// Adds a whole-or-nothing write's result to `total`; false at the first
+// failed or short one, whose result then stands in `total`.
+bool add(int32_t& total, int32_t result)
+{
+    if (result < 0) {
+        total = result;
+        return false;
+    }
+    total += result;
+    return true;
+}
+
 template <size_t N>
-int32_t writeTable(DataStream& out, const std::vector<std::array<uint8_t, N>>& records, int32_t& total)
+bool writeTable(DataStream& out, const std::vector<std::array<uint8_t, N>>& records, int32_t& total)
 {
     const int32_t count = static_cast<int32_t>(records.size());
-    int32_t result = out.writeValue(count);
-    if (result < 0)
-        return result;
-    total += result;
+    if (!add(total, writeExactValue(out, count)))
+        return false;
     for (const auto& record : records) {
-        result = out.write(record.data(), static_cast<int32_t>(N));
-        if (result < 0)
-            return result;
-        total += result;
+        if (!add(total, writeExact(out, record.data(), static_cast<int32_t>(N))))
+            return false;
     }
-    return total;
+    return true;
 }
 
 } // namespace
@@ -27,14 +37,12 @@ int32_t writeFontHeader(DataStream& out, const FontHeaderImage& image)
     int32_t total = 0;
     for (const uint32_t field : {image.magic, static_cast<uint32_t>(image.value1), static_cast<uint32_t>(image.value2),
                                  static_cast<uint32_t>(image.value3), static_cast<uint32_t>(image.value4)}) {
-        const int32_t result = out.writeValue(field);
-        if (result < 0)
-            return result;
-        total += result;
+        if (!add(total, writeExactValue(out, field)))
+            return total;
     }
-    if (const int32_t result = writeTable(out, image.records32, total); result < 0)
-        return result;
-    return writeTable(out, image.records16, total);
+    if (writeTable(out, image.records32, total))
+        writeTable(out, image.records16, total);
+    return total;
 }
 
 } // namespace kv

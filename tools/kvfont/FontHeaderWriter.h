@@ -24,7 +24,7 @@ struct FontHeaderImage {
     std::vector<std::array<uint8_t, 16>> records16;
 };
 
-// Bytes written, or the first negative result.
+// Bytes written, or negative at the first failed or short write.
 int32_t writeFontHeader(DataStream& out, const FontHeaderImage& image);
 
 } // namespace kv

@@ -2,6 +2,7 @@
 
 #include "core/package/PackageFileEntry.h"
 #include "core/stream/DataStream.h"
+#include "core/stream/ExactIo.h"
 
 namespace kv {
 namespace {
@@ -16,14 +17,6 @@ bool accumulate(int32_t& total, int32_t result)
     }
     total += result;
     return true;
-}
-
-// A read that came back short is as bad as a failed one.
-template <typename T>
-int32_t readExact(DataStream& stream, T& value)
-{
-    const int32_t got = stream.readValue(value);
-    return got == static_cast<int32_t>(sizeof(T)) ? got : (got < 0 ? got : -1);
 }
 
 int32_t readBytes(DataStream& stream, std::string& text, size_t length)
@@ -60,7 +53,7 @@ int32_t readString(DataStream& stream, std::string& text, size_t maxLength)
     text.clear();
     uint16_t length = 0;
     int32_t total = 0;
-    if (!accumulate(total, readExact(stream, length)))
+    if (!accumulate(total, readExactValue(stream, length)))
         return total;
     if (length > maxLength)
         return ERROR_FORMAT;
@@ -74,10 +67,10 @@ int32_t writeString(DataStream& stream, const std::string& text)
         return ERROR_FORMAT;
     const auto length = static_cast<uint16_t>(text.size());
     int32_t total = 0;
-    if (!accumulate(total, stream.writeValue(length)))
+    if (!accumulate(total, writeExactValue(stream, length)))
         return total;
     if (length > 0)
-        accumulate(total, stream.write(text.data(), length));
+        accumulate(total, writeExact(stream, text.data(), length));
     return total;
 }
 
@@ -87,16 +80,19 @@ int32_t readPackageFileEntry(DataStream& stream, PackageFileEntry& entry)
 {
     int32_t total = 0;
     uint16_t nameLength = 0;
-    if (!accumulate(total, readExact(stream, entry.package)) || !accumulate(total, readExact(stream, entry.number)) ||
-        !accumulate(total, readExact(stream, entry.reserved16)) || !accumulate(total, readExact(stream, nameLength)))
+    if (!accumulate(total, readExactValue(stream, entry.package)) ||
+        !accumulate(total, readExactValue(stream, entry.number)) ||
+        !accumulate(total, readExactValue(stream, entry.reserved16)) ||
+        !accumulate(total, readExactValue(stream, nameLength)))
         return total;
     if (nameLength > PackageFileEntry::MAX_NAME)
         return package::ERROR_FORMAT;
     if (!accumulate(total, readBytes(stream, entry.name, nameLength)) ||
-        !accumulate(total, readExact(stream, entry.offset)) || !accumulate(total, readExact(stream, entry.size)) ||
-        !accumulate(total, readExact(stream, entry.reserved32)))
+        !accumulate(total, readExactValue(stream, entry.offset)) ||
+        !accumulate(total, readExactValue(stream, entry.size)) ||
+        !accumulate(total, readExactValue(stream, entry.reserved32)))
         return total;
-    accumulate(total, readExact(stream, entry.time));
+    accumulate(total, readExactValue(stream, entry.time));
     return total;
 }
 
@@ -106,15 +102,18 @@ int32_t writePackageFileEntry(DataStream& stream, const PackageFileEntry& entry)
         return package::ERROR_FORMAT;
     const auto nameLength = static_cast<uint16_t>(entry.name.size());
     int32_t total = 0;
-    if (!accumulate(total, stream.writeValue(entry.package)) || !accumulate(total, stream.writeValue(entry.number)) ||
-        !accumulate(total, stream.writeValue(entry.reserved16)) || !accumulate(total, stream.writeValue(nameLength)))
+    if (!accumulate(total, writeExactValue(stream, entry.package)) ||
+        !accumulate(total, writeExactValue(stream, entry.number)) ||
+        !accumulate(total, writeExactValue(stream, entry.reserved16)) ||
+        !accumulate(total, writeExactValue(stream, nameLength)))
         return total;
-    if (nameLength > 0 && !accumulate(total, stream.write(entry.name.data(), nameLength)))
+    if (nameLength > 0 && !accumulate(total, writeExact(stream, entry.name.data(), nameLength)))
         return total;
-    if (!accumulate(total, stream.writeValue(entry.offset)) || !accumulate(total, stream.writeValue(entry.size)) ||
-        !accumulate(total, stream.writeValue(entry.reserved32)))
+    if (!accumulate(total, writeExactValue(stream, entry.offset)) ||
+        !accumulate(total, writeExactValue(stream, entry.size)) ||
+        !accumulate(total, writeExactValue(stream, entry.reserved32)))
         return total;
-    accumulate(total, stream.writeValue(entry.time));
+    accumulate(total, writeExactValue(stream, entry.time));
     return total;
 }
 

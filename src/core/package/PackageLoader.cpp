@@ -12,11 +12,6 @@
 namespace kv {
 namespace {
 
-// Deflate never shrinks data by more than about 1,032 to 1; a header that
-// claims more is hostile, and refused before anything is allocated.
-constexpr uint64_t MAX_INFLATE_RATIO = 1032;
-constexpr uint64_t INFLATE_SLACK = 1024;
-
 std::string replaceAll(std::string text, char marker, const std::string& value)
 {
     for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size()))
@@ -43,9 +38,6 @@ bool readDirectoryBlock(DataStream& file, int32_t limit, MemoryStream& out)
         return false;
     const PackedBlockHeader header = PackedBlockHeader::decode(bytes);
     if (header.method > PACKED_ZLIB || header.storedSize > static_cast<uint32_t>(limit - start - PackedBlockHeader::SIZE))
-        return false;
-    if (header.method == PACKED_ZLIB &&
-        header.unpackedSize > header.storedSize * MAX_INFLATE_RATIO + INFLATE_SLACK)
         return false;
     if (header.storedSize == 0)
         return header.method == PACKED_STORED;
@@ -191,6 +183,9 @@ bool loadPackages(FilePackageDBData& db, const std::vector<RulesPackage>& rules,
                 logger().resourceInfo("Load package [%s]", candidate.c_str());
             DBPackageVersion& record = db.packageVersion(index, number);
             record.path = candidate;
+            // A package that is there but cannot be opened is a broken
+            // installation, unlike a damaged directory: the whole build fails
+            // and the start-up stops rather than run with part of the data.
             const auto file = FileStream::openRead(candidate);
             if (!file)
                 return logger().error("Can't open package [%s] file", candidate.c_str());

@@ -8,28 +8,8 @@
 #include "core/path/PathTable.h"
 #include "core/stream/FileStream.h"
 #include "core/stream/MemoryStream.h"
-#include "core/stream/PackedBlock.h"
 
 namespace kv {
-namespace {
-
-constexpr uint64_t MAX_INFLATE_RATIO = 1032;
-constexpr uint64_t INFLATE_SLACK = 1024;
-
-// A stored zlib block whose header promises more than deflate can deliver is
-// refused before anything is allocated for it.
-bool claimsTooMuch(const uint8_t* bytes, int32_t size)
-{
-    if (size <= PackedBlockHeader::SIZE)
-        return false;
-    PackedBlockHeader::Bytes raw{};
-    std::copy_n(bytes, PackedBlockHeader::SIZE, raw.begin());
-    const PackedBlockHeader header = PackedBlockHeader::decode(raw);
-    return header.method == PACKED_ZLIB && uint64_t{header.storedSize} + PackedBlockHeader::SIZE == uint64_t(size) &&
-           header.unpackedSize > header.storedSize * MAX_INFLATE_RATIO + INFLATE_SLACK;
-}
-
-} // namespace
 
 ResourceDB::ResourceDB(PathTable& paths) : paths_(paths), db_(std::make_unique<FilePackageDBData>()) {}
 
@@ -94,11 +74,9 @@ bool ResourceDB::load(PackageFileId id, MemoryStream& stream)
     int32_t size = 0;
     int32_t result = -1;
     if (const FileMapView* view = db_->openMap(id, &size)) {
-        if (!claimsTooMuch(view->bytes(), size)) {
-            MemoryStream source;
-            source.borrow(view->writableBytes(), size);
-            result = stream.readPacked(source, size, true);
-        }
+        MemoryStream source;
+        source.borrow(view->writableBytes(), size);
+        result = stream.readPacked(source, size, true);
         db_->closeMap(id);
     } else {
         DataStream* file = db_->openFile(id, &size, false);

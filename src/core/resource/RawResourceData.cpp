@@ -2,6 +2,7 @@
 
 #include "core/log/Logger.h"
 #include "core/stream/DataStream.h"
+#include "core/stream/ExactIo.h"
 
 #include <algorithm>
 
@@ -48,9 +49,7 @@ void RawResourceBytes::releaseHeader(const char* name)
 
 int32_t RawResourceBytes::writeHeader(DataStream& stream) const
 {
-    if (header_.empty())
-        return 0;
-    return stream.write(header_.data(), static_cast<int32_t>(header_.size()));
+    return writeExact(stream, header_.data(), static_cast<int32_t>(header_.size()));
 }
 
 } // namespace kv

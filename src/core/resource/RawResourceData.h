@@ -20,7 +20,8 @@ public:
     int32_t readData(DataStream& stream, int32_t mode) override;
     void releaseData() override { data_.clear(); }
     void releaseHeader(const char* name) override;
-    // Writes the header bytes back; bytes written or negative.
+    // Writes the header bytes back; bytes written, or negative for a failed or
+    // short write.
     int32_t writeHeader(DataStream& stream) const;
 
     const std::vector<uint8_t>& headerBytes() const { return header_; }

@@ -8,9 +8,9 @@
 #include "core/settings/IniConfig.h"
 #include "core/settings/IniVariable.h"
 #include "core/settings/SettingsAccess.h"
+#include "core/stream/ExactIo.h"
 #include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"
-#include "core/variables/ExactIo.h"
 #include "platform/crash/StageGuard.h"
 
 #include <algorithm>

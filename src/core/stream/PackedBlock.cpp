@@ -76,6 +76,19 @@ bool unpackedSizeAllowed(uint32_t unpackedSize, uint32_t cap)
     return logger().error("Packed data claims %u unpacked bytes, more than the limit of %u", unpackedSize, limit);
 }
 
+// Deflate never shrinks data by more than about 1,032 to 1 (plus the zlib
+// framing), so a block whose header claims more than that is hostile: a few
+// stored bytes must not buy a buffer of up to the size limit. False (logged).
+bool inflateRatioPlausible(const PackedBlockHeader& header)
+{
+    constexpr uint64_t MAX_INFLATE_RATIO = 1032;
+    constexpr uint64_t INFLATE_SLACK = 1024;
+    if (uint64_t{header.unpackedSize} <= header.storedSize * MAX_INFLATE_RATIO + INFLATE_SLACK)
+        return true;
+    return logger().error("Packed data claims %u unpacked bytes from only %u stored bytes", header.unpackedSize,
+                          header.storedSize);
+}
+
 } // namespace
 
 PackedBlockHeader::Bytes PackedBlockHeader::encode() const
@@ -217,6 +230,10 @@ int32_t MemoryStream::readPacked(DataStream& source, int32_t length, bool direct
         logger().error("Can't decompress memory stream data");
         return -1;
     };
+    // Checked before the stored bytes are even read, let alone inflated.
+    if (header.method == PACKED_ZLIB &&
+        (!unpackedSizeAllowed(header.unpackedSize, maxUnpackedSize) || !inflateRatioPlausible(header)))
+        return failInflate();
     auto* const memory = dynamic_cast<MemoryStream*>(&source);
     if (header.method == PACKED_ZLIB && direct && memory) {
         // The payload stays unread in the source.
@@ -226,9 +243,6 @@ int32_t MemoryStream::readPacked(DataStream& source, int32_t length, bool direct
         return HEADER_SIZE;
     }
 
-    // Checked before the stored bytes are even read.
-    if (header.method == PACKED_ZLIB && !unpackedSizeAllowed(header.unpackedSize, maxUnpackedSize))
-        return failInflate();
     const auto storedSize = static_cast<int32_t>(header.storedSize);
     if (!replaceWithBuffer(storedSize))
         return -1;

@@ -2,7 +2,7 @@
 
 #include "core/log/Logger.h"
 #include "core/stream/DataStream.h"
-#include "core/variables/ExactIo.h"
+#include "core/stream/ExactIo.h"
 
 #include <vector>
 

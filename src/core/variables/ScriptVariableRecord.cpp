@@ -9,7 +9,7 @@
 #include "core/variables/ScriptVariable.h"
 
 #include "core/stream/DataStream.h"
-#include "core/variables/ExactIo.h"
+#include "core/stream/ExactIo.h"
 
 #include <algorithm>
 #include <bit>
@@ -27,18 +27,6 @@ namespace {
 
 // The smallest record: an empty name, a type without value, no children.
 constexpr int32_t MIN_RECORD_BYTES = 1 + 4 + 4;
-
-template <typename T>
-int32_t writePlain(DataStream& stream, const T& value)
-{
-    return writeExact(stream, &value, static_cast<int32_t>(sizeof(T)));
-}
-
-template <typename T>
-int32_t readPlain(DataStream& stream, T& value)
-{
-    return readExact(stream, &value, static_cast<int32_t>(sizeof(T)));
-}
 
 // Adds a step's result to a running total; false when the step failed and
 // `total` now holds its negative result.
@@ -73,7 +61,7 @@ int32_t ScriptVariable::writeValue(DataStream& stream) const
     switch (type_) {
     case VARIABLE_BOOLEAN: {
         const uint8_t byte = boolean_ ? 1 : 0;
-        return writePlain(stream, byte);
+        return writeExactValue(stream, byte);
     }
     case VARIABLE_STRING:
     case VARIABLE_WSTRING: {
@@ -82,14 +70,14 @@ int32_t ScriptVariable::writeValue(DataStream& stream) const
         // Longer texts cannot be stored; they are cut at the limit of the field.
         const uint16_t length = static_cast<uint16_t>(std::min<size_t>(units, std::numeric_limits<uint16_t>::max()));
         int32_t total = 0;
-        if (!add(total, writePlain(stream, length)))
+        if (!add(total, writeExactValue(stream, length)))
             return total;
         const int32_t bytes = wide ? length * 2 : length;
         if (!add(total, writeExact(stream, wide ? static_cast<const void*>(wide_.data()) : text_.data(), bytes)))
             return total;
         return total;
     }
-    case VARIABLE_NUMBER: return writePlain(stream, number_);
+    case VARIABLE_NUMBER: return writeExactValue(stream, number_);
     default: return 0;
     }
 }
@@ -102,14 +90,14 @@ int32_t ScriptVariable::readValue(DataStream& stream, int32_t type)
     switch (type) {
     case VARIABLE_BOOLEAN: {
         uint8_t byte = 0;
-        if (!add(total, readPlain(stream, byte)))
+        if (!add(total, readExactValue(stream, byte)))
             return total;
         setBool(byte != 0);
         return total;
     }
     case VARIABLE_STRING: {
         uint16_t length = 0;
-        if (!add(total, readPlain(stream, length)))
+        if (!add(total, readExactValue(stream, length)))
             return total;
         std::string value(length, '\0');
         if (!add(total, readExact(stream, value.data(), length)))
@@ -119,7 +107,7 @@ int32_t ScriptVariable::readValue(DataStream& stream, int32_t type)
     }
     case VARIABLE_WSTRING: {
         uint16_t length = 0;
-        if (!add(total, readPlain(stream, length)))
+        if (!add(total, readExactValue(stream, length)))
             return total;
         std::u16string value(length, u'\0');
         if (!add(total, readExact(stream, value.data(), length * 2)))
@@ -129,7 +117,7 @@ int32_t ScriptVariable::readValue(DataStream& stream, int32_t type)
     }
     case VARIABLE_NUMBER: {
         float value = 0.0f;
-        if (!add(total, readPlain(stream, value)))
+        if (!add(total, readExactValue(stream, value)))
             return total;
         setNumber(value);
         return total;
@@ -144,12 +132,12 @@ int32_t ScriptVariable::write(DataStream& stream) const
 {
     int32_t total = 0;
     const auto nameLength = static_cast<uint8_t>(name_.size());
-    if (!add(total, writePlain(stream, nameLength)) || !add(total, writeExact(stream, name_.data(), nameLength)))
+    if (!add(total, writeExactValue(stream, nameLength)) || !add(total, writeExact(stream, name_.data(), nameLength)))
         return total;
-    if (!add(total, writePlain(stream, type_)) || !add(total, writeValue(stream)))
+    if (!add(total, writeExactValue(stream, type_)) || !add(total, writeValue(stream)))
         return total;
     const int32_t count = childCount();
-    if (!add(total, writePlain(stream, count)))
+    if (!add(total, writeExactValue(stream, count)))
         return total;
     for (const auto& cell : children_) {
         if (!add(total, cell->write(stream)))
@@ -172,7 +160,7 @@ int32_t ScriptVariable::readRecord(DataStream& stream, int32_t depth)
     type_ = VARIABLE_INVALID;
     int32_t total = 0;
     uint8_t nameLength = 0;
-    if (!add(total, readPlain(stream, nameLength)))
+    if (!add(total, readExactValue(stream, nameLength)))
         return refuse(total, "Variable data is cut short");
     if (nameLength > MAX_NAME)
         return refuse(-1, "Variable name length %u is above %zu", nameLength, MAX_NAME);
@@ -182,7 +170,7 @@ int32_t ScriptVariable::readRecord(DataStream& stream, int32_t depth)
     setName(std::string_view(name, nameLength));
 
     int32_t type = 0;
-    if (!add(total, readPlain(stream, type)))
+    if (!add(total, readExactValue(stream, type)))
         return refuse(total, "Variable data is cut short at [%s]", name_.c_str());
     if (!isVariableType(type))
         return refuse(-1, "Variable [%s] has unknown type %i", name_.c_str(), type);
@@ -197,7 +185,7 @@ int32_t ScriptVariable::readRecord(DataStream& stream, int32_t depth)
     }
 
     int32_t count = 0;
-    if (!add(total, readPlain(stream, count)))
+    if (!add(total, readExactValue(stream, count)))
         return refuse(total, "Variable data is cut short at [%s]", name_.c_str());
     const int64_t left = static_cast<int64_t>(stream.size()) - stream.tell();
     if (count < 0 || static_cast<int64_t>(count) * MIN_RECORD_BYTES > left)

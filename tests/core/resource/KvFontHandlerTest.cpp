@@ -131,5 +131,23 @@ TEST(KvFontHandler, PassesOnAFailingStreamsError)
     }
 }
 
+TEST(FontHeaderWriter, AFailedOrShortWriteFailsTheHeader)
+{
+    // The sample takes twelve writes: five fields, then each table's count
+    // and records.
+    for (const int32_t failure : {-7, 0, 3}) {
+        for (int32_t goodCalls = 0; goodCalls < 12; ++goodCalls) {
+            test::FailingStream out(goodCalls, failure);
+            const int32_t result = writeFontHeader(out, sampleFont());
+            EXPECT_LT(result, 0) << failure << " after " << goodCalls << " good calls";
+            if (failure < 0) {
+                EXPECT_EQ(result, failure);
+            }
+        }
+    }
+    test::FailingStream out(12, 0);
+    EXPECT_EQ(writeFontHeader(out, sampleFont()), static_cast<int32_t>(fontBytes(sampleFont()).size()));
+}
+
 } // namespace
 } // namespace kv

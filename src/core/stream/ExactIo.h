@@ -1,4 +1,4 @@
-// Whole-or-nothing moves for the variable readers and writers: a stream that
+// Whole-or-nothing moves for readers and writers of stored data: a stream that
 // moves fewer bytes than asked (a full disk, a file cut short) fails with -1,
 // and a negative stream result is passed on.
 #pragma once
