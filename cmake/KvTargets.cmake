@@ -12,18 +12,54 @@ if(KV_SANITIZE)
     -fno-sanitize-recover=undefined)
 endif()
 
-# kv_subsystem_library(<name> <folder> [EXCLUDE <subfolder>...] [DEPS ...])
+# kv_expose_headers(<target> <folder> [<excluded subfolder>...])
+# Gives a library an include root of its own that holds only its folder of
+# src/ (without the subfolders that are libraries of their own), as links into
+# the source tree. Includes keep their full spelling ("core/log/Logger.h"),
+# yet a library sees only its own headers and those of what it links: a file
+# that includes a header of a library above it does not compile.
+function(kv_expose_headers target folder)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  set(source ${PROJECT_SOURCE_DIR}/src/${folder})
+  if(ARGN)
+    # A folder of links, one per entry that is not excluded. Entries added
+    # later make CMake run again (CONFIGURE_DEPENDS), so the links follow.
+    file(MAKE_DIRECTORY ${root}/${folder})
+    file(GLOB stale LIST_DIRECTORIES true ${root}/${folder}/*)
+    foreach(entry IN LISTS stale)
+      if(IS_SYMLINK ${entry})
+        file(REMOVE ${entry})
+      endif()
+    endforeach()
+    file(GLOB entries LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${source} ${source}/*)
+    foreach(entry IN LISTS entries)
+      if(NOT entry IN_LIST ARGN AND NOT entry MATCHES "\\.(cpp|md|txt)$")
+        file(CREATE_LINK ${source}/${entry} ${root}/${folder}/${entry} SYMBOLIC)
+      endif()
+    endforeach()
+  else()
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${source} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
+# kv_subsystem_library(<name> <folder> [EXCLUDE <subfolder>...] [SKIP <file>...] [DEPS ...])
 # One static library per subsystem folder; every .cpp below the folder belongs
 # to it, so adding a file needs no edit here. EXCLUDE leaves out subfolders that
-# form libraries of their own.
+# form libraries of their own; SKIP leaves out single files of the folder.
 function(kv_subsystem_library name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;SKIP" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "/${folder}/${excluded}/")
   endforeach()
+  foreach(skipped IN LISTS ARG_SKIP)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${skipped})
+  endforeach()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  kv_expose_headers(${name} ${folder} ${ARG_EXCLUDE})
   target_link_libraries(${name} PUBLIC kv_options ${ARG_DEPS})
 endfunction()
 

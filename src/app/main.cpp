@@ -1,7 +1,7 @@
 // The game's entry point: the process-wide start values, the one application
 // object, the game, and the exit code.
-#include "core/app/BuildStamp.h"
-#include "core/app/GameCore.h"
+#include "app/BuildStamp.h"
+#include "app/GameCore.h"
 #include "core/util/Random.h"
 
 #include <memory>

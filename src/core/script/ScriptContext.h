@@ -3,7 +3,7 @@
 // It lives as long as the game core.
 #pragma once
 
-#include "core/script/ScriptWorldEventSlots.h"
+#include "core/script/EventSlots.h"
 #include "core/script/StringPair.h"
 
 #include <array>
@@ -20,7 +20,7 @@ class ScriptHost;
 // intersection and world objects join them as their subsystems arrive.
 struct ScriptPublished {
     StringPair trigger; // onEnter, onLeave
-    ScriptWorldEventSlots worldEvents;
+    EventSlots worldEvents;
     std::array<uint8_t, 128> actions{};
 };
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/stream/DataStream.h"
-#include "ui/EventSlots.h"
+#include "core/script/EventSlots.h"
 
 #include <cstdint>
 

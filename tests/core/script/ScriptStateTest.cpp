@@ -30,7 +30,7 @@ std::string uint16Bytes(uint16_t value)
 std::string emptySlots()
 {
     std::string bytes;
-    for (int i = 0; i < ScriptWorldEventSlots::SLOT_COUNT; ++i)
+    for (int i = 0; i < EventSlots::SLOT_COUNT; ++i)
         bytes += uint16Bytes(0);
     return bytes;
 }

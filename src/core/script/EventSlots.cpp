@@ -1,4 +1,4 @@
-#include "core/script/ScriptWorldEventSlots.h"
+#include "core/script/EventSlots.h"
 
 #include "core/log/Logger.h"
 
@@ -6,7 +6,7 @@
 
 namespace kv {
 
-int32_t ScriptWorldEventSlots::write(DataStream& stream) const
+int32_t EventSlots::write(DataStream& stream) const
 {
     int32_t total = 0;
     for (const std::string& slot : slots_) {
@@ -25,7 +25,7 @@ int32_t ScriptWorldEventSlots::write(DataStream& stream) const
     return total;
 }
 
-int32_t ScriptWorldEventSlots::read(DataStream& stream)
+int32_t EventSlots::read(DataStream& stream)
 {
     for (std::string& slot : slots_)
         slot.clear();

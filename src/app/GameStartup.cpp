@@ -2,7 +2,7 @@
 // engine initialization, the game state that runs the game, and the release.
 
 #include "character/PhysicsCore.h"
-#include "core/app/GameCore.h"
+#include "app/GameCore.h"
 #include "core/resource/kinds/DialogDataManager.h"
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "core/resource/kinds/PathGridDataManager.h"
@@ -10,8 +10,8 @@
 #include "core/resource/kinds/SceneActionDataManager.h"
 #include "core/resource/kinds/SkyDataManager.h"
 #include "core/resource/kinds/WaypointDataManager.h"
-#include "core/app/ThisMainLoop.h"
-#include "core/app/ThisMainWindow.h"
+#include "app/ThisMainLoop.h"
+#include "app/ThisMainWindow.h"
 #include "core/image/ExportSettings.h"
 #include "core/log/Logger.h"
 #include "core/package/ResourceDB.h"

@@ -1,7 +1,7 @@
-#include "core/app/ScriptWorld.h"
+#include "app/ScriptWorld.h"
 
-#include "core/app/GameCore.h"
-#include "core/app/ThisMainLoop.h"
+#include "app/GameCore.h"
+#include "app/ThisMainLoop.h"
 #include "core/log/Logger.h"
 #include "core/path/PathSlot.h"
 #include "core/path/PathTable.h"

@@ -1,4 +1,4 @@
-#include "core/app/GameEnvironment.h"
+#include "app/GameEnvironment.h"
 
 #include "platform/registry/Registry.h"
 #include "platform/web/WebLauncher.h"

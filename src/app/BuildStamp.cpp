@@ -1,4 +1,4 @@
-#include "core/app/BuildStamp.h"
+#include "app/BuildStamp.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "core/app/GameCore.h"
-#include "core/app/ThisMainLoop.h"
-#include "core/app/ThisMainWindow.h"
+#include "app/GameCore.h"
+#include "app/ThisMainLoop.h"
+#include "app/ThisMainWindow.h"
 #include "core/debug/StandInTrace.h"
 #include "core/time/TimeCore.h"
-#include "game/GameCoreFixture.h"
+#include "app/GameCoreFixture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "core/app/ThisMainWindow.h"
+#include "app/ThisMainWindow.h"
 
-#include "core/app/GameCore.h"
-#include "core/app/ThisMainLoop.h"
+#include "app/GameCore.h"
+#include "app/ThisMainLoop.h"
 #include "core/log/Logger.h"
 #include "core/script/ScriptEngine.h"
 #include "core/variables/GameTitle.h"

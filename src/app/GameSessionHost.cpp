@@ -1,10 +1,10 @@
 // What the game session asks of the engine. The scene, sound, render, input
 // and quest cores are stand-ins until their subsystems are built; each step
 // here already calls them where the finished engine will.
-#include "core/app/GameCore.h"
+#include "app/GameCore.h"
 
 #include "character/PhysicsCore.h"
-#include "core/app/ThisMainWindow.h"
+#include "app/ThisMainWindow.h"
 #include "core/image/ImageBuffer.h"
 #include "core/path/PathTable.h"
 #include "core/script/ScriptContext.h"

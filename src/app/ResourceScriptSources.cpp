@@ -1,4 +1,4 @@
-#include "core/app/ResourceScriptSources.h"
+#include "app/ResourceScriptSources.h"
 
 #include "core/package/ResourceDB.h"
 #include "core/stream/MemoryStream.h"

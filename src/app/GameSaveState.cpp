@@ -1,7 +1,7 @@
 // The whole game state inside a saved game, in its fixed order: state flags,
 // camera mask, session, quests, script state, input, clocks, persistent
 // globals, an empty block and the live objects.
-#include "core/app/GameCore.h"
+#include "app/GameCore.h"
 
 #include "core/log/Logger.h"
 #include "core/script/ScriptEngine.h"

@@ -1,10 +1,10 @@
-#include "core/app/GameCore.h"
+#include "app/GameCore.h"
 #include "core/debug/StandInTrace.h"
 #include "core/path/PathSlot.h"
 #include "core/path/PathTable.h"
 #include "core/session/SaveGame.h"
 #include "core/time/TimeCore.h"
-#include "game/GameCoreFixture.h"
+#include "app/GameCoreFixture.h"
 
 #include <gtest/gtest.h>
 

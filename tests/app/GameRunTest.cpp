@@ -1,6 +1,6 @@
-#include "core/app/GameCore.h"
-#include "core/app/ThisMainWindow.h"
-#include "game/GameCoreFixture.h"
+#include "app/GameCore.h"
+#include "app/ThisMainWindow.h"
+#include "app/GameCoreFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // and a game folder whose scripts the test writes.
 #pragma once
 
-#include "core/app/GameCore.h"
+#include "app/GameCore.h"
 #include "core/log/Logger.h"
 #include "platform/registry/FakeRegistry.h"
 #include "platform/window/FakeWindowSystem.h"

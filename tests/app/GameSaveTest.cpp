@@ -1,10 +1,10 @@
-#include "core/app/GameCore.h"
-#include "core/app/ThisMainWindow.h"
+#include "app/GameCore.h"
+#include "app/ThisMainWindow.h"
 #include "core/path/PathSlot.h"
 #include "core/path/PathTable.h"
 #include "core/session/SaveFile.h"
 #include "core/stream/MemoryStream.h"
-#include "game/GameCoreFixture.h"
+#include "app/GameCoreFixture.h"
 #include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "core/app/ThisMainLoop.h"
+#include "app/ThisMainLoop.h"
 
-#include "core/app/GameCore.h"
-#include "core/app/ThisMainWindow.h"
+#include "app/GameCore.h"
+#include "app/ThisMainWindow.h"
 #include "core/debug/StandInTrace.h"
 #include "core/script/ScriptEngine.h"
 #include "core/session/SaveGame.h"

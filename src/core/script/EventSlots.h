@@ -1,13 +1,15 @@
-// The item events of the 2D interface and the table of their Lua handler
-// names, one slot per event. Timers hold a table too and use onAction and
-// onRelease. A stand-in until the 2D interface owns its own slot type: the
-// slots share the world object's stream form (u16 length, then characters).
+// The 24 item events of the 2D interface and the table of their Lua handler
+// names, one slot per event. 2D items, timers (onAction and onRelease) and
+// the world object each hold a table.
+//
+// Stream form: for each slot in order, u16 length, then that many characters.
 #pragma once
 
-#include "core/script/ScriptWorldEventSlots.h"
+#include "core/stream/DataStream.h"
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace kv {
 
@@ -39,9 +41,6 @@ enum S_EVENT : int32_t {
     S_EVENT_COUNT
 };
 
-using EventSlots = ScriptWorldEventSlots;
-static_assert(EventSlots::SLOT_COUNT == S_EVENT_COUNT);
-
 // The event's own name for messages; "?" outside 0..23.
 inline const char* eventName(int32_t event)
 {
@@ -55,5 +54,24 @@ inline const char* eventName(int32_t event)
     };
     return event >= 0 && event < S_EVENT_COUNT ? NAMES[static_cast<size_t>(event)] : "?";
 }
+
+class EventSlots {
+public:
+    static constexpr int32_t SLOT_COUNT = S_EVENT_COUNT;
+
+    std::string& operator[](int32_t index) { return slots_[static_cast<size_t>(index)]; }
+    const std::string& operator[](int32_t index) const { return slots_[static_cast<size_t>(index)]; }
+
+    // Bytes written, or the first negative result. A name longer than 65,535
+    // characters is written cut to that length.
+    int32_t write(DataStream& stream) const;
+    // Empties all slots, then reads them; bytes read, or negative (the
+    // stream's error, or -1 with a logged error for data cut short), stopping
+    // at that slot.
+    int32_t read(DataStream& stream);
+
+private:
+    std::array<std::string, SLOT_COUNT> slots_;
+};
 
 } // namespace kv

@@ -4,8 +4,8 @@
 // release. Every other part reaches a core through it: gameCore().
 #pragma once
 
-#include "core/app/GameEnvironment.h"
-#include "core/app/GameState.h"
+#include "app/GameEnvironment.h"
+#include "app/GameState.h"
 #include "core/script/ScriptHost.h"
 #include "core/session/SessionHost.h"
 
