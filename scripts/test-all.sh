@@ -25,6 +25,10 @@ if [ ! -d "$locales/de_DE.UTF-8" ]; then
 fi
 export LOCPATH="$locales"
 
+# Includes run down the stack only; a break fails before anything is built.
+echo "=== layers ==="
+"$root/scripts/check-layers"
+
 status=0
 for config in release sanitize; do
   echo "=== $config build ==="

@@ -49,8 +49,6 @@
 namespace kv {
 namespace {
 
-GameCore* runningCore = nullptr;
-
 constexpr std::array<float, 16> INITIAL_VIEW_PARAMETERS = {
     0.5f, 6.0f, 50.0f, 0.8f, 0.1f, -2.0f, 4.0f, 4.0f, 0.4f, 1.0f, 0.9f, 1000.0f, 3000.0f, 1.0f, 1.0f, 1.0f,
 };
@@ -81,136 +79,127 @@ constexpr DebugKey DEBUG_KEYS[] = {
 
 } // namespace
 
-GameCore& gameCore()
+GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environment))
 {
-    return *runningCore;
-}
-
-bool gameCoreExists()
-{
-    return runningCore != nullptr;
-}
-
-GameCore::GameCore(GameEnvironment environmentIn) : environment(std::move(environmentIn))
-{
-    runningCore = this;
-    paths = std::make_unique<PathTable>();
-    log = std::make_unique<Logger>();
-    installLogger(log.get());
-    mainLoop = std::make_unique<ThisMainLoop>(*this);
-    mainWindow = std::make_unique<ThisMainWindow>(*this);
-    resources = std::make_unique<ResourceDB>(*paths);
-    objects = std::make_unique<ObjectRepository>();
-    session = std::make_unique<SaveGame>();
-    session->attach(*this);
-    timers = std::make_unique<TimerCore>();
-    clocks = std::make_unique<TimeCore>(*environment.clock);
-    resourceContext = std::make_unique<ResourceContext>(
-        ResourceContext{*resources, session->loadingLock(), *clocks,
-                        [this](int32_t stage, float fraction) { session->setProgress(stage, fraction); }, &stateFlags});
-    sky = std::make_unique<SkyDataManager>(*resourceContext);
-    lightSets = std::make_unique<LightSetLibrary>(*resourceContext);
-    script = std::make_unique<ScriptContext>(*this);
-    variables = std::make_unique<VariablesCore>();
-    installVariablesCore(variables.get());
-    script->engine().modules().set(SCRIPT_MODULE_VARIABLE, [this](lua_State* L) {
-        registerVariableScript(L, *variables, VariableServices{paths.get(), resources.get()});
+    paths_ = std::make_unique<PathTable>();
+    log_ = std::make_unique<Logger>();
+    installLogger(log_.get());
+    resources_ = std::make_unique<ResourceDB>(*paths_);
+    objects_ = std::make_unique<ObjectRepository>();
+    session_ = std::make_unique<SaveGame>();
+    session_->attach(*this);
+    timers_ = std::make_unique<TimerCore>();
+    clocks_ = std::make_unique<TimeCore>(*environment_.clock);
+    resourceContext_ = std::make_unique<ResourceContext>(
+        ResourceContext{*resources_, session_->loadingLock(), *clocks_,
+                        [this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); }, &stateFlags_});
+    sky_ = std::make_unique<SkyDataManager>(*resourceContext_);
+    lightSets_ = std::make_unique<LightSetLibrary>(*resourceContext_);
+    script_ = std::make_unique<ScriptContext>(static_cast<ScriptHost&>(*this));
+    variables_ = std::make_unique<VariablesCore>();
+    installVariablesCore(variables_.get());
+    script_->engine().modules().set(SCRIPT_MODULE_VARIABLE, [this](lua_State* L) {
+        registerVariableScript(L, *variables_, VariableServices{paths_.get(), resources_.get()});
     });
-    sceneActions = std::make_unique<SceneActionDataManager>(*resourceContext);
-    waypoints = std::make_unique<WaypointDataManager>(*resourceContext);
-    questData = std::make_unique<QuestDataManager>(*resourceContext);
-    quests = std::make_unique<QuestLogic>();
-    dialogs = std::make_unique<DialogDataManager>(*resourceContext);
-    input = std::make_unique<InputCore>();
-    sound = std::make_unique<SoundCore>();
-    video = std::make_unique<VideoCore>();
-    render = std::make_unique<RenderCore>();
-    animation = std::make_unique<AnimationCore>();
-    physics = std::make_unique<PhysicsCore>();
-    pathGrids = std::make_unique<PathGridDataManager>(*resourceContext);
-    settings = std::make_unique<IniConfig>();
-    guideBook = std::make_unique<XmlData>();
-    stillFrames = std::make_unique<StillFrameCore>();
-    textInput = std::make_unique<UnicodeInputBox>();
-    scriptSources_ = std::make_unique<ResourceScriptSources>(*resources);
-    world = std::make_unique<ScriptWorld>(*this);
-    script->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world->registerScript(L); });
-    timerCaller = std::make_unique<LuaTimerCaller>(LuaTimerCaller::Hooks{
-        [this] { return script->engine().state(); }, [this] { return script->eventsBlocked(); },
-        [this] { script->engine().printCallInfo(); }});
-    timers->setCaller(timerCaller.get());
+    sceneActions_ = std::make_unique<SceneActionDataManager>(*resourceContext_);
+    waypoints_ = std::make_unique<WaypointDataManager>(*resourceContext_);
+    questData_ = std::make_unique<QuestDataManager>(*resourceContext_);
+    quests_ = std::make_unique<QuestLogic>();
+    dialogs_ = std::make_unique<DialogDataManager>(*resourceContext_);
+    input_ = std::make_unique<InputCore>();
+    sound_ = std::make_unique<SoundCore>();
+    video_ = std::make_unique<VideoCore>();
+    render_ = std::make_unique<RenderCore>();
+    animation_ = std::make_unique<AnimationCore>();
+    physics_ = std::make_unique<PhysicsCore>();
+    pathGrids_ = std::make_unique<PathGridDataManager>(*resourceContext_);
+    settings_ = std::make_unique<IniConfig>();
+    guideBook_ = std::make_unique<XmlData>();
+    stillFrames_ = std::make_unique<StillFrameCore>();
+    textInput_ = std::make_unique<UnicodeInputBox>();
+    scriptSources_ = std::make_unique<ResourceScriptSources>(*resources_);
+    world_ = std::make_unique<ScriptWorld>(static_cast<WorldHost&>(*this), *paths_);
+    script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
+    timerCaller_ = std::make_unique<LuaTimerCaller>(LuaTimerCaller::Hooks{
+        [this] { return script_->engine().state(); }, [this] { return script_->eventsBlocked(); },
+        [this] { script_->engine().printCallInfo(); }});
+    timers_->setCaller(timerCaller_.get());
     // No scene owns timers yet: scene timers answer none.
-    timersAPI = std::make_unique<TimerCoreAPI>(*timers, [] { return static_cast<TimerCore*>(nullptr); });
-    script->engine().modules().set(SCRIPT_MODULE_TIMER, [this](lua_State* L) { timersAPI->registerScript(L); });
-    script->engine().modules().set(SCRIPT_MODULE_COLOR, registerColorScript);
-    script->engine().modules().set(SCRIPT_MODULE_BLENDER, registerBlenderScript);
-    intersect = std::make_unique<IntersectionHelper>();
-    script->engine().modules().set(SCRIPT_MODULE_INTERSECTION,
-                                   [this](lua_State* L) { registerIntersectionScript(L, *intersect); });
-    script->engine().modules().set(SCRIPT_MODULE_GAME, [this](lua_State* L) {
+    timersAPI_ = std::make_unique<TimerCoreAPI>(*timers_, [] { return static_cast<TimerCore*>(nullptr); });
+    script_->engine().modules().set(SCRIPT_MODULE_TIMER, [this](lua_State* L) { timersAPI_->registerScript(L); });
+    script_->engine().modules().set(SCRIPT_MODULE_COLOR, registerColorScript);
+    script_->engine().modules().set(SCRIPT_MODULE_BLENDER, registerBlenderScript);
+    intersect_ = std::make_unique<IntersectionHelper>();
+    script_->engine().modules().set(SCRIPT_MODULE_INTERSECTION,
+                                   [this](lua_State* L) { registerIntersectionScript(L, *intersect_); });
+    script_->engine().modules().set(SCRIPT_MODULE_GAME, [this](lua_State* L) {
         // The camera commands come with the camera modes; until then
         // game.camera answers false.
-        registerGameScript(L, GameScriptServices{session.get(), &script->engine(), paths.get(), settings.get(), {}});
+        registerGameScript(L, GameScriptServices{session_.get(), &script_->engine(), paths_.get(), settings_.get(), {}});
     });
-    viewParameters = INITIAL_VIEW_PARAMETERS;
+    viewParameters_ = INITIAL_VIEW_PARAMETERS;
+    mainWindow_ = std::make_unique<ThisMainWindow>(
+        static_cast<MainWindowHost&>(*this), MainWindowParts{environment_.openWindowSystem, *video_, *variables_, *textInput_, *input_,
+                               *stillFrames_, script_->engine()});
+    mainLoop_ = std::make_unique<ThisMainLoop>(
+        static_cast<MainLoopHost&>(*this), MainLoopParts{*environment_.clock, *mainWindow_, *settings_, *paths_, *clocks_, *input_, *timers_,
+                             *sound_, *stillFrames_, *render_, *video_, *session_, *quests_, script_->engine()});
 }
 
 GameCore::~GameCore()
 {
     // The order in which the cores go matters to what they report on the way
     // out; it is not the reverse of their construction.
-    guideBook.reset();
-    waypoints.reset();
-    sceneActions.reset();
-    lightSets.reset();
-    sound.reset();
-    clocks.reset();
-    timers.reset();
-    pathGrids.reset();
-    settings.reset();
-    render.reset();
-    animation.reset();
-    video.reset();
-    sky.reset();
-    dialogs.reset();
-    questData.reset();
-    quests.reset();
-    script.reset();
+    guideBook_.reset();
+    waypoints_.reset();
+    sceneActions_.reset();
+    lightSets_.reset();
+    sound_.reset();
+    clocks_.reset();
+    timers_.reset();
+    pathGrids_.reset();
+    settings_.reset();
+    render_.reset();
+    animation_.reset();
+    video_.reset();
+    sky_.reset();
+    dialogs_.reset();
+    questData_.reset();
+    quests_.reset();
+    script_.reset();
     installVariablesCore(nullptr);
-    variables.reset();
-    objects.reset();
-    input.reset();
+    variables_.reset();
+    objects_.reset();
+    input_.reset();
     scriptSources_.reset();
-    resourceContext.reset();
-    resources.reset();
-    session.reset();
-    physics.reset();
-    paths.reset();
-    stillFrames.reset();
-    textInput.reset();
-    world.reset();
+    resourceContext_.reset();
+    resources_.reset();
+    session_.reset();
+    physics_.reset();
+    paths_.reset();
+    stillFrames_.reset();
+    textInput_.reset();
+    world_.reset();
     installLogger(nullptr);
-    log.reset();
-    mainLoop.reset();
-    mainWindow.reset();
+    log_.reset();
+    mainLoop_.reset();
+    mainWindow_.reset();
     instanceLock_.reset();
-    if (runningCore == this)
-        runningCore = nullptr;
 }
 
 ScriptEngine& GameCore::scriptEngine()
 {
-    return script->engine();
+    return script_->engine();
 }
 
 bool GameCore::loadEnabled() const
 {
-    return session->loadEnabled();
+    return session_->loadEnabled();
 }
 
 void GameCore::setLoadEnabled(bool enabled)
 {
-    session->setLoadEnabled(enabled);
+    session_->setLoadEnabled(enabled);
 }
 
 ScriptSourceProvider* GameCore::scriptSources()
@@ -221,21 +210,21 @@ ScriptSourceProvider* GameCore::scriptSources()
 void GameCore::pause(bool on)
 {
     logger().scriptInfo("Pause [%s]", on ? "ON" : "OFF");
-    const bool paused = (stateFlags & STATE_WINDOW_PAUSE) != 0;
+    const bool paused = (stateFlags_ & STATE_WINDOW_PAUSE) != 0;
     if (on == paused)
         return;
     if (on)
-        stateFlags |= STATE_WINDOW_PAUSE;
+        stateFlags_ |= STATE_WINDOW_PAUSE;
     else
-        stateFlags &= ~uint32_t{STATE_WINDOW_PAUSE};
-    clocks->game.paused = on;
+        stateFlags_ &= ~uint32_t{STATE_WINDOW_PAUSE};
+    clocks_->game.paused = on;
 }
 
 void GameCore::readDebugFlags()
 {
     debugFlags_ = 0;
     for (const DebugKey& entry : DEBUG_KEYS) {
-        if (readBoolSetting(*settings, "debug", entry.key, false)) {
+        if (readBoolSetting(*settings_, "debug", entry.key, false)) {
             debugFlags_ |= entry.bit;
             logger().info("Enabled flag [%s] %s.", entry.key, "debug");
         } else {
@@ -246,29 +235,50 @@ void GameCore::readDebugFlags()
 
 void GameCore::readLanguage()
 {
-    const std::string registryKey = readTextSetting(*settings, "game", "reglang", "");
-    if (!registryKey.empty() && environment.registry) {
-        if (const auto language = environment.registry->readString(registryKey, "lang")) {
-            paths->set(PATH_LANGUAGE, *language);
+    const std::string registryKey = readTextSetting(*settings_, "game", "reglang", "");
+    if (!registryKey.empty() && environment_.registry) {
+        if (const auto language = environment_.registry->readString(registryKey, "lang")) {
+            paths_->set(PATH_LANGUAGE, *language);
             logger().systemInfo("Detected language selection from registry [%s]", language->c_str());
         }
     }
-    const std::string debugLanguage = readTextSetting(*settings, "game", "debug_lang", "");
+    const std::string debugLanguage = readTextSetting(*settings_, "game", "debug_lang", "");
     if (!debugLanguage.empty()) {
-        paths->set(PATH_DEBUG_LANGUAGE, debugLanguage);
+        paths_->set(PATH_DEBUG_LANGUAGE, debugLanguage);
         logger().systemInfo("Detected debug language selection in configuration file [%s]", debugLanguage.c_str());
     }
-    const std::string language = readTextSetting(*settings, "game", "lang", "");
+    const std::string language = readTextSetting(*settings_, "game", "lang", "");
     if (!language.empty()) {
-        paths->set(PATH_LANGUAGE, language);
+        paths_->set(PATH_LANGUAGE, language);
         logger().systemInfo("Detected language selection in configuration file [%s]", language.c_str());
     }
-    session->setGameId(readTextSetting(*settings, "game", "id", "undefined"));
+    session_->setGameId(readTextSetting(*settings_, "game", "id", "undefined"));
+}
+
+void GameCore::resumeFromCloseButton()
+{
+    gamePaused_ = false;
+    pause(false);
+}
+
+void GameCore::requestExit(int32_t code)
+{
+    // The first reason to end the game is the one the process reports: the
+    // release runs the events still queued, and a quit among them must not
+    // overwrite a closed window.
+    if (exitCode_ < 0)
+        exitCode_ = code;
+    mainLoop_->stopThread();
+}
+
+int32_t GameCore::frameCameraMode() const
+{
+    return (stateFlags_ & STATE_PLAYER_CAMERA) != 0 ? CAMERA_PLAYER : cameraMode_;
 }
 
 void GameCore::setGameTitle()
 {
-    kv::setGameTitle(*variables, *paths);
+    kv::setGameTitle(*variables_, *paths_);
 }
 
 } // namespace kv

@@ -1,11 +1,16 @@
 // The one application object. It owns every core and manager of the engine
 // for the life of the process, keeps the process-wide state (game state,
 // flags, exit code, camera mode, pause) and runs start-up, the game and the
-// release. Every other part reaches a core through it: gameCore().
+// release. Nothing reaches it directly: each part it wires gets the cores it
+// works with and a narrow host interface (ScriptHost, SessionHost,
+// MainLoopHost, MainWindowHost, WorldHost) that it implements.
 #pragma once
 
 #include "app/GameEnvironment.h"
 #include "app/GameState.h"
+#include "app/ScriptWorld.h"
+#include "app/ThisMainLoop.h"
+#include "app/ThisMainWindow.h"
 #include "core/script/ScriptHost.h"
 #include "core/session/SessionHost.h"
 
@@ -42,8 +47,6 @@ class SaveGame;
 class ScriptContext;
 class ScriptEngine;
 class SoundCore;
-class ThisMainLoop;
-class ThisMainWindow;
 class TimeCore;
 class TimerCore;
 class TimerCoreAPI;
@@ -55,9 +58,12 @@ class StillFrameCore;
 class UnicodeInputBox;
 class VariablesCore;
 class ResourceScriptSources;
-class ScriptWorld;
 
-class GameCore final : public ScriptHost, public SessionHost {
+class GameCore final : private ScriptHost,
+                       private SessionHost,
+                       private MainLoopHost,
+                       private MainWindowHost,
+                       private WorldHost {
 public:
     static constexpr const char* INSTANCE_NAME = "zp6 game instance";
     static constexpr size_t CAMERA_MASK_CAPACITY = 127;
@@ -69,6 +75,9 @@ public:
 
     // The whole life of the process; the process exit code.
     int32_t run();
+    // The stages of run(), in their order; each is also run alone by tests.
+    // startPaths is the first step of initSystem.
+    bool startPaths();
     bool initSystem();
     bool initEngine();
     // The settings readers of every component, in their fixed order.
@@ -79,20 +88,44 @@ public:
 
     // Pause because the window lost activation (state bit 0x4, game clock).
     void pause(bool on);
-    void readDebugFlags();
-    void readLanguage();
-    // Path slot 4 from system.SF_ui_title; the user folder follows.
-    void setGameTitle();
     // The whole game state of a saved game: bytes moved, or the first
     // negative result. load_all leaves the camera in Stillframe mode when it
     // fails.
     int32_t save_all(DataStream& out);
     int32_t load_all(DataStream& in);
-    // Ends the pump: 1 window closed, 2 a script quit.
-    void setExitCode(int32_t code) { exitCode = code; }
+
+    // The process-wide state, for those who watch the game from outside.
+    uint32_t debugFlags() const override { return debugFlags_; }
+    uint32_t stateFlags() const { return stateFlags_; }
+    // EXIT_RUNNING until the pump is told to end, then why it ended.
+    int32_t exitCode() const { return exitCode_; }
+    bool gamePaused() const override { return gamePaused_; }
+    // The session's pause (while it loads, or at the scripts' request).
+    void setGamePaused(bool paused) override;
+    int32_t cameraMode() const { return cameraMode_; }
+    void setCameraMode(int32_t mode) { cameraMode_ = mode; }
+    const std::string& cameraMask() const { return cameraMask_; }
+    void setCameraMask(std::string mask) { cameraMask_ = std::move(mask); }
+    float minSimulationFps() const override { return minSimulationFps_; }
+
+    // The parts a test drives on their own.
+    const Logger& log() const { return *log_; }
+    const PathTable& paths() const { return *paths_; }
+    const TimeCore& clocks() const { return *clocks_; }
+    ThisMainLoop& mainLoop() { return *mainLoop_; }
+    ThisMainWindow& mainWindow() { return *mainWindow_; }
+
+private:
+    void logBuildHeader();
+    void readDebugFlags();
+    void readLanguage();
+    // Path slot 4 from system.SF_ui_title; the user folder follows.
+    void setGameTitle();
+    bool runGuarded(const char* stage, bool (GameCore::*operation)());
+    void releaseGuarded();
+    ScriptEngine& scriptEngine();
 
     // ScriptHost
-    uint32_t debugFlags() const override { return debugFlags_; }
     bool loadEnabled() const override;
     void setLoadEnabled(bool enabled) override;
     ScriptSourceProvider* scriptSources() override;
@@ -130,7 +163,6 @@ public:
     void resetInput(const CurrentTime& time) override;
     bool inputLocked() override;
     bool windowFullScreen() override;
-    void setGamePaused(bool paused) override;
     bool shuttingDown() override;
     void yieldWindow() override;
     void recreateWindow() override;
@@ -140,71 +172,70 @@ public:
     int32_t saveAll(DataStream& out) override { return save_all(out); }
     int32_t loadAll(DataStream& in) override { return load_all(in); }
 
+    // MainLoopHost
+    bool exitRequested() const override { return exitCode_ >= 0; }
+    int32_t frameCameraMode() const override;
+
+    // MainWindowHost, WorldHost
+    void pauseForWindow(bool paused) override { pause(paused); }
+    void resumeFromCloseButton() override;
+    void requestExit(int32_t code) override;
+
     // Process-wide state.
     uint32_t debugFlags_ = 0;
-    uint32_t stateFlags = 0;
-    int32_t exitCode = EXIT_RUNNING;
-    int32_t gameState = GAME_INIT;
-    int32_t cameraMode = CAMERA_OBSERVER;
-    std::string cameraMask = "auto";
-    int32_t launchMode = 0;
-    bool gamePaused = false;
-    std::array<float, 16> viewParameters{};
+    uint32_t stateFlags_ = 0;
+    int32_t exitCode_ = EXIT_RUNNING;
+    int32_t gameState_ = GAME_INIT;
+    int32_t cameraMode_ = CAMERA_OBSERVER;
+    std::string cameraMask_ = "auto";
+    int32_t launchMode_ = 0;
+    bool gamePaused_ = false;
+    std::array<float, 16> viewParameters_{};
+    // The fixed simulation step's rate (game/min_simulation_fps, at least 1).
+    float minSimulationFps_ = 20.0f;
 
     // The cores, in the order they are built.
-    GameEnvironment environment;
-    std::unique_ptr<PathTable> paths;
-    std::unique_ptr<Logger> log;
-    std::unique_ptr<ThisMainLoop> mainLoop;
-    std::unique_ptr<ThisMainWindow> mainWindow;
-    std::unique_ptr<ResourceDB> resources;
-    std::unique_ptr<ObjectRepository> objects;
-    std::unique_ptr<SaveGame> session;
-    std::unique_ptr<TimerCore> timers;
-    std::unique_ptr<LuaTimerCaller> timerCaller;
-    std::unique_ptr<TimerCoreAPI> timersAPI;
-    std::unique_ptr<IntersectionHelper> intersect;
-    std::unique_ptr<TimeCore> clocks;
+    GameEnvironment environment_;
+    std::unique_ptr<PathTable> paths_;
+    std::unique_ptr<Logger> log_;
+    std::unique_ptr<ResourceDB> resources_;
+    std::unique_ptr<ObjectRepository> objects_;
+    std::unique_ptr<SaveGame> session_;
+    std::unique_ptr<TimerCore> timers_;
+    std::unique_ptr<LuaTimerCaller> timerCaller_;
+    std::unique_ptr<TimerCoreAPI> timersAPI_;
+    std::unique_ptr<IntersectionHelper> intersect_;
+    std::unique_ptr<TimeCore> clocks_;
     // What the data managers load through: the database, the loading lock,
     // the clocks, the progress display and the state word.
-    std::unique_ptr<ResourceContext> resourceContext;
-    std::unique_ptr<SkyDataManager> sky;
-    std::unique_ptr<LightSetLibrary> lightSets;
-    std::unique_ptr<ScriptContext> script;
-    std::unique_ptr<VariablesCore> variables;
-    std::unique_ptr<SceneActionDataManager> sceneActions;
-    std::unique_ptr<WaypointDataManager> waypoints;
-    std::unique_ptr<QuestDataManager> questData;
-    std::unique_ptr<QuestLogic> quests;
-    std::unique_ptr<DialogDataManager> dialogs;
-    std::unique_ptr<InputCore> input;
-    std::unique_ptr<SoundCore> sound;
-    std::unique_ptr<VideoCore> video;
-    std::unique_ptr<RenderCore> render;
-    std::unique_ptr<AnimationCore> animation;
-    std::unique_ptr<PhysicsCore> physics;
-    std::unique_ptr<PathGridDataManager> pathGrids;
-    std::unique_ptr<IniConfig> settings;
-    std::unique_ptr<XmlData> guideBook;
-    std::unique_ptr<StillFrameCore> stillFrames;
-    std::unique_ptr<UnicodeInputBox> textInput;
-    std::unique_ptr<ScriptWorld> world;
-
-    ScriptEngine& scriptEngine();
-    // The fixed simulation step's rate (game/min_simulation_fps, at least 1).
-    float minSimulationFps = 20.0f;
-
-private:
-    void logBuildHeader();
-    bool runGuarded(const char* stage, bool (GameCore::*operation)());
-    void releaseGuarded();
+    std::unique_ptr<ResourceContext> resourceContext_;
+    std::unique_ptr<SkyDataManager> sky_;
+    std::unique_ptr<LightSetLibrary> lightSets_;
+    std::unique_ptr<ScriptContext> script_;
+    std::unique_ptr<VariablesCore> variables_;
+    std::unique_ptr<SceneActionDataManager> sceneActions_;
+    std::unique_ptr<WaypointDataManager> waypoints_;
+    std::unique_ptr<QuestDataManager> questData_;
+    std::unique_ptr<QuestLogic> quests_;
+    std::unique_ptr<DialogDataManager> dialogs_;
+    std::unique_ptr<InputCore> input_;
+    std::unique_ptr<SoundCore> sound_;
+    std::unique_ptr<VideoCore> video_;
+    std::unique_ptr<RenderCore> render_;
+    std::unique_ptr<AnimationCore> animation_;
+    std::unique_ptr<PhysicsCore> physics_;
+    std::unique_ptr<PathGridDataManager> pathGrids_;
+    std::unique_ptr<IniConfig> settings_;
+    std::unique_ptr<XmlData> guideBook_;
+    std::unique_ptr<StillFrameCore> stillFrames_;
+    std::unique_ptr<UnicodeInputBox> textInput_;
+    std::unique_ptr<ScriptWorld> world_;
+    // The window and the loop drive the cores above, so they come after them.
+    std::unique_ptr<ThisMainWindow> mainWindow_;
+    std::unique_ptr<ThisMainLoop> mainLoop_;
 
     std::unique_ptr<platform::InstanceLock> instanceLock_;
     std::unique_ptr<ResourceScriptSources> scriptSources_;
 };
-
-// The running application object. Installed by GameCore's constructor.
-GameCore& gameCore();
-bool gameCoreExists();
 
 } // namespace kv

@@ -43,32 +43,32 @@ private:
 
 int32_t GameCore::save_all(DataStream& out)
 {
-    if (cameraMask.size() > CAMERA_MASK_CAPACITY) {
-        logger().error("Camera mask of %i characters can't be saved", static_cast<int32_t>(cameraMask.size()));
+    if (cameraMask_.size() > CAMERA_MASK_CAPACITY) {
+        logger().error("Camera mask of %i characters can't be saved", static_cast<int32_t>(cameraMask_.size()));
         return -1;
     }
     StepTotal total;
-    const uint16_t maskLength = static_cast<uint16_t>(cameraMask.size());
-    const int32_t flags = static_cast<int32_t>(stateFlags);
+    const uint16_t maskLength = static_cast<uint16_t>(cameraMask_.size());
+    const int32_t flags = static_cast<int32_t>(stateFlags_);
     const int32_t emptyBlock = 0;
     total.add(writeExactValue(out, flags)) && total.add(writeExactValue(out, maskLength)) &&
-        total.add(writeExact(out, cameraMask.data(), maskLength)) && total.add(session->write(out)) &&
-        total.add(quests->write(out)) && total.add(scriptEngine().saveState(out)) && total.add(input->write(out)) &&
-        total.add(clocks->write(out)) && total.add(variables->write(out)) && total.add(writeExactValue(out, emptyBlock)) &&
-        total.add(objects->write(out));
+        total.add(writeExact(out, cameraMask_.data(), maskLength)) && total.add(session_->write(out)) &&
+        total.add(quests_->write(out)) && total.add(scriptEngine().saveState(out)) && total.add(input_->write(out)) &&
+        total.add(clocks_->write(out)) && total.add(variables_->write(out)) && total.add(writeExactValue(out, emptyBlock)) &&
+        total.add(objects_->write(out));
     return total.result();
 }
 
 int32_t GameCore::load_all(DataStream& in)
 {
-    if (!session->newGame()) {
+    if (!session_->newGame()) {
         logger().error("---------Fail to release current scenes data---------");
         logger().flush(false);
         return -1;
     }
-    if (!variables->resetGlobals(*resources))
+    if (!variables_->resetGlobals(*resources_))
         logger().systemInfo("Can't reset globals data");
-    cameraMode = CAMERA_STILLFRAME;
+    cameraMode_ = CAMERA_STILLFRAME;
 
     StepTotal total;
     int32_t flags = 0;
@@ -82,14 +82,14 @@ int32_t GameCore::load_all(DataStream& in)
     std::string mask(maskLength, '\0');
     if (!total.add(readExact(in, mask.data(), maskLength)))
         return total.result();
-    stateFlags = static_cast<uint32_t>(flags);
-    cameraMask = std::move(mask);
+    stateFlags_ = static_cast<uint32_t>(flags);
+    cameraMask_ = std::move(mask);
 
-    if (!(total.add(session->read(in)) && total.add(quests->read(in)) && total.add(scriptEngine().loadState(in)) &&
-          total.add(input->read(in)) && total.add(clocks->read(in)) && total.add(variables->read(in))))
+    if (!(total.add(session_->read(in)) && total.add(quests_->read(in)) && total.add(scriptEngine().loadState(in)) &&
+          total.add(input_->read(in)) && total.add(clocks_->read(in)) && total.add(variables_->read(in))))
         return total.result();
 
-    session->startProgress();
+    session_->startProgress();
     int32_t blockLength = 0;
     if (!total.add(readExactValue(in, blockLength)))
         return total.result();
@@ -101,9 +101,9 @@ int32_t GameCore::load_all(DataStream& in)
     in.setPosition(in.tell() + blockLength);
     total.add(blockLength);
 
-    if (!total.add(objects->read(in)))
+    if (!total.add(objects_->read(in)))
         return total.result();
-    const int32_t scene = session->currentSceneLink();
+    const int32_t scene = session_->currentSceneLink();
     if (!scene) {
         logger().error("Current scene not selected");
         return -1;
@@ -113,11 +113,11 @@ int32_t GameCore::load_all(DataStream& in)
         logger().flush(false);
         return -1;
     }
-    if (!render->allocateModelData()) {
+    if (!render_->allocateModelData()) {
         logger().error("Fail to re-allocate model textures");
         return -1;
     }
-    if (!session->afterLoad(CurrentTime(*clocks, -1.0))) {
+    if (!session_->afterLoad(CurrentTime(*clocks_, -1.0))) {
         logger().error("---------Fail to initialize new scenes data---------");
         return -1;
     }

@@ -1,6 +1,5 @@
-// What the game session asks of the engine. The scene, sound, render, input
-// and quest cores are stand-ins until their subsystems are built; each step
-// here already calls them where the finished engine will.
+// What the game session asks of the engine: each step calls the core that
+// does it (several of them still stand-ins, which trace the calls).
 #include "app/GameCore.h"
 
 #include "character/PhysicsCore.h"
@@ -15,6 +14,7 @@
 #include "core/timer/TimerCore.h"
 #include "core/variables/VariablesCore.h"
 #include "input/InputCore.h"
+#include "model/AnimationCore.h"
 #include "render/RenderCore.h"
 #include "render/VideoCore.h"
 #include "core/log/Logger.h"
@@ -33,189 +33,213 @@ namespace kv {
 
 ScriptContext& GameCore::sessionScripts()
 {
-    return *script;
+    return *script_;
 }
 
 TimeCore& GameCore::sessionClocks()
 {
-    return *clocks;
+    return *clocks_;
 }
 
 PathTable& GameCore::sessionPaths()
 {
-    return *paths;
+    return *paths_;
 }
 
 VariablesCore& GameCore::sessionVariables()
 {
-    return *variables;
+    return *variables_;
 }
 
 int32_t GameCore::createScene(const std::string& name)
 {
-    return objects->createScene(name);
+    return objects_->createScene(name);
 }
 
 bool GameCore::sceneExists(int32_t link)
 {
-    return objects->alive(link);
+    return objects_->alive(link);
 }
 
 std::string GameCore::sceneName(int32_t link)
 {
-    Scene* scene = objects->scene(link);
+    Scene* scene = objects_->scene(link);
     return scene ? scene->name() : std::string();
 }
 
 bool GameCore::initializeScene(int32_t link)
 {
-    Scene* scene = objects->scene(link);
+    Scene* scene = objects_->scene(link);
     return scene && scene->initialize();
 }
 
 bool GameCore::pushScene(int32_t link)
 {
-    Scene* scene = objects->scene(link);
+    Scene* scene = objects_->scene(link);
     return scene && scene->push();
 }
 
 bool GameCore::popScene(int32_t link)
 {
-    Scene* scene = objects->scene(link);
+    Scene* scene = objects_->scene(link);
     return scene && scene->pop();
 }
 
 void GameCore::deleteScene(int32_t link)
 {
-    if (Scene* scene = objects->scene(link))
+    if (Scene* scene = objects_->scene(link))
         scene->release();
-    objects->destroy(link);
+    objects_->destroy(link);
 }
 
-bool GameCore::restoreSceneSounds(int32_t, const CurrentTime&)
+bool GameCore::restoreSceneSounds(int32_t link, const CurrentTime& time)
 {
-    return true;
+    return sound_->restoreSceneSounds(link, time);
 }
 
 void GameCore::settleScene(int32_t link, const CurrentTime& time)
 {
-    if (Scene* scene = objects->scene(link))
+    if (Scene* scene = objects_->scene(link))
         scene->clockStamp = time.game.time;
 }
 
 void GameCore::releaseAllObjects()
 {
-    objects->releaseAll();
+    objects_->releaseAll();
 }
 
 void GameCore::releaseTimersAndPhysics()
 {
-    timers->removeAll();
-    physics->releaseAll();
+    timers_->removeAll();
+    physics_->releaseAll();
 }
 
 bool GameCore::resetGlobals()
 {
-    return variables->resetGlobals(*resources);
+    return variables_->resetGlobals(*resources_);
 }
 
-void GameCore::setActiveSoundScene(int32_t) {}
+void GameCore::setActiveSoundScene(int32_t link)
+{
+    sound_->setActiveScene(link);
+}
 
-void GameCore::finalizeSceneResources() {}
+void GameCore::finalizeSceneResources()
+{
+    render_->finalizeSceneResources();
+}
 
 bool GameCore::restoreSceneDeviceData()
 {
-    return true;
+    return render_->restoreSceneDeviceData();
 }
 
-void GameCore::releaseUnreferencedResources() {}
+void GameCore::releaseUnreferencedResources()
+{
+    render_->releaseUnreferencedResources();
+}
 
 bool GameCore::allocateRenderData()
 {
-    return render->allocateModelData();
+    return render_->allocateModelData();
 }
 
-void GameCore::allocateTexturesAndMovies() {}
+void GameCore::allocateTexturesAndMovies()
+{
+    render_->allocateTexturesAndMovies();
+}
 
 bool GameCore::allocateAnimations()
 {
-    return true;
+    return animation_->allocateAll();
 }
 
 bool GameCore::allocateSounds()
 {
-    return true;
+    return sound_->allocateSounds();
 }
 
 void GameCore::drawProgressFrame(const CurrentTime& time)
 {
-    sound->update(time);
-    stillFrames->update(time);
+    sound_->update(time);
+    stillFrames_->update(time);
 }
 
 void GameCore::resetQuests()
 {
-    quests->clear();
+    quests_->clear();
 }
 
-void GameCore::flushInput() {}
+void GameCore::flushInput()
+{
+    input_->flush();
+}
 
-void GameCore::resetInputCameras(const CurrentTime&) {}
+void GameCore::resetInputCameras(const CurrentTime& time)
+{
+    input_->resetCameras(time);
+}
 
-void GameCore::clearInputState() {}
+void GameCore::clearInputState()
+{
+    input_->clearState();
+}
 
-void GameCore::resetInput(const CurrentTime&) {}
+void GameCore::resetInput(const CurrentTime& time)
+{
+    input_->reset(time);
+}
 
 bool GameCore::inputLocked()
 {
-    return input->locked();
+    return input_->locked();
 }
 
 bool GameCore::windowFullScreen()
 {
-    return mainWindow->fullScreen();
+    return mainWindow_->fullScreen();
 }
 
 void GameCore::setGamePaused(bool paused)
 {
-    gamePaused = paused;
+    gamePaused_ = paused;
 }
 
 bool GameCore::shuttingDown()
 {
-    return (stateFlags & STATE_SILENT_RELEASE_REPORTS) != 0;
+    return (stateFlags_ & STATE_SILENT_RELEASE_REPORTS) != 0;
 }
 
 void GameCore::yieldWindow()
 {
-    if (platform::Window* window = mainWindow->window())
+    if (platform::Window* window = mainWindow_->window())
         window->minimize();
 }
 
 void GameCore::recreateWindow()
 {
-    GameSetup::loadSettings(*settings, *paths);
-    mainWindow->reposition();
+    GameSetup::loadSettings(*settings_, *paths_);
+    mainWindow_->reposition();
 }
 
 bool GameCore::openWebAddress(const std::string& address)
 {
-    if (!environment.webLauncher)
+    if (!environment_.webLauncher)
         return logger().error("Can't open web address [%s]: no browser", address.c_str());
-    return kv::openWebAddress(address, *environment.webLauncher);
+    return kv::openWebAddress(address, *environment_.webLauncher);
 }
 
 bool GameCore::takeScreenshot(ImageBuffer& out, bool)
 {
     // The frame the game shows, read back from the drawing device; without
     // one, a picture of the view cleared to its fog colour.
-    video->showScenePicture(session->currentSceneLink() != 0);
-    if (video->captureFrame(out, SaveGame::screenshotWidth(), SaveGame::screenshotHeight()))
+    video_->showScenePicture(session_->currentSceneLink() != 0);
+    if (video_->captureFrame(out, SaveGame::screenshotWidth(), SaveGame::screenshotHeight()))
         return true;
     if (!out.allocate(SaveGame::screenshotWidth(), SaveGame::screenshotHeight(), false))
         return false;
     const auto channel = [this](int index) {
-        return static_cast<uint8_t>(std::clamp(viewParameters[static_cast<size_t>(index)], 0.0f, 1.0f) * 255.0f + 0.5f);
+        return static_cast<uint8_t>(std::clamp(viewParameters_[static_cast<size_t>(index)], 0.0f, 1.0f) * 255.0f + 0.5f);
     };
     const uint8_t bgr[3] = {channel(15), channel(14), channel(13)};
     for (int32_t y = 0; y < out.height(); ++y) {

@@ -60,12 +60,12 @@ void readExportSettings(IniConfig& settings)
 int32_t GameCore::run()
 {
     const std::string lockFolder =
-        environment.instanceLockFolder.empty() ? platform::InstanceLock::defaultDirectory()
-                                               : environment.instanceLockFolder;
+        environment_.instanceLockFolder.empty() ? platform::InstanceLock::defaultDirectory()
+                                               : environment_.instanceLockFolder;
     instanceLock_ = std::make_unique<platform::InstanceLock>(INSTANCE_NAME, lockFolder);
     if (instanceLock_->status() == platform::InstanceLockStatus::HELD_ELSEWHERE) {
-        if (environment.messageBox)
-            environment.messageBox->showError("Error", "Other application instance already run");
+        if (environment_.messageBox)
+            environment_.messageBox->showError("Error", "Other application instance already run");
         return PROCESS_EXIT_SYSTEM_FAILED;
     }
 
@@ -79,9 +79,9 @@ int32_t GameCore::run()
         setState(GAME_FAILED);
         return PROCESS_EXIT_ENGINE_FAILED;
     }
-    stateFlags |= STATE_ENGINE_STARTED;
+    stateFlags_ |= STATE_ENGINE_STARTED;
     // The only launch mode there is: play the game.
-    stateFlags &= ~uint32_t{STATE_ENGINE_STARTED};
+    stateFlags_ &= ~uint32_t{STATE_ENGINE_STARTED};
     logger().systemInfo("Play game");
     setState(GAME_LOOP);
     return PROCESS_EXIT_GAME_ENDED;
@@ -100,16 +100,21 @@ void GameCore::releaseGuarded()
 void GameCore::logBuildHeader()
 {
     logger().systemInfo("%s", DASH_LINE);
-    logger().systemInfo("Build from: [%s]", environment.buildStamp.c_str());
+    logger().systemInfo("Build from: [%s]", environment_.buildStamp.c_str());
     logger().systemInfo("%s", DASH_LINE);
     logger().systemInfo("Data version base = %08X, runtime = %08X", DATA_VERSION_BASE, DATA_VERSION_RUNTIME);
     logger().systemInfo("%s", DASH_LINE);
 }
 
+bool GameCore::startPaths()
+{
+    launchMode_ = paths_->initialize(environment_.paths);
+    return launchMode_ != LAUNCH_NO_EXECUTABLE;
+}
+
 bool GameCore::initSystem()
 {
-    launchMode = paths->initialize(environment.paths);
-    if (launchMode == LAUNCH_NO_EXECUTABLE) {
+    if (!startPaths()) {
         logger().error("Invalid command line arguments");
         releaseGuarded();
         return false;
@@ -117,107 +122,107 @@ bool GameCore::initSystem()
     logBuildHeader();
     readSettings();
 
-    log->setFilePath(paths->get(PATH_LOG_FILE));
-    log->enable();
-    log->flush(true);
+    log_->setFilePath(paths_->get(PATH_LOG_FILE));
+    log_->enable();
+    log_->flush(true);
     platform::CrashReportSetup crash;
-    crash.executable = paths->get(PATH_EXECUTABLE);
-    crash.buildStamp = environment.buildStamp;
-    crash.reportFile = log->filePath();
+    crash.executable = paths_->get(PATH_EXECUTABLE);
+    crash.buildStamp = environment_.buildStamp;
+    crash.reportFile = log_->filePath();
     platform::installCrashReports(crash);
 
-    resources->setResourceLog((debugFlags_ & DEBUG_RESOURCE_LOG) != 0);
-    if (!resources->initialize())
+    resources_->setResourceLog((debugFlags_ & DEBUG_RESOURCE_LOG) != 0);
+    if (!resources_->initialize())
         return logger().error("Can't initialize game file resources database");
-    if (!variables->initialize(*resources))
+    if (!variables_->initialize(*resources_))
         return logger().error("Can't initialize game variables");
     setGameTitle();
-    GameSetup::loadSettings(*settings, *paths);
-    if (!video->initialize())
+    GameSetup::loadSettings(*settings_, *paths_);
+    if (!video_->initialize())
         return false;
-    GameSetup::loadSettings(*settings, *paths);
+    GameSetup::loadSettings(*settings_, *paths_);
 
-    mainWindow->setFullScreen(video->currentMode().windowMode == 0);
-    if (!mainWindow->create())
+    mainWindow_->setFullScreen(video_->currentMode().windowMode == 0);
+    if (!mainWindow_->create())
         return false;
-    mainWindow->open();
+    mainWindow_->open();
     // The fog colour (view parameters 14 to 16) clears the game viewport.
-    const auto channel = [this](int index) { return static_cast<uint32_t>(viewParameters[index] * 255.0f + 0.5f); };
-    video->setClearColor(0xFF000000u | channel(13) << 16 | channel(14) << 8 | channel(15));
-    if (mainWindow->window() && video->attachWindow(*mainWindow->window())) {
+    const auto channel = [this](int index) { return static_cast<uint32_t>(viewParameters_[index] * 255.0f + 0.5f); };
+    video_->setClearColor(0xFF000000u | channel(13) << 16 | channel(14) << 8 | channel(15));
+    if (mainWindow_->window() && video_->attachWindow(*mainWindow_->window())) {
         // Until the renderer draws scenes, a loaded scene shows the picture
         // of the game's shader package.
-        paths->setf(PATH_SHADER_PACKAGE_NAME, "shaders.%04d", SHADER_PACKAGE_NUMBER);
-        video->loadScenePicture(paths->get(PATH_SHADER_PACKAGE));
+        paths_->setf(PATH_SHADER_PACKAGE_NAME, "shaders.%04d", SHADER_PACKAGE_NUMBER);
+        video_->loadScenePicture(paths_->get(PATH_SHADER_PACKAGE));
     }
-    if (!render->initialize())
+    if (!render_->initialize())
         return logger().error("render engine initialization failed");
-    if (!render->allocate_device())
+    if (!render_->allocate_device())
         return logger().error("Fail to allocate render engine specifications data");
-    render->renderSplash();
+    render_->renderSplash();
     return true;
 }
 
 void GameCore::readSettings()
 {
-    settings->loadSettings(*paths);
-    minSimulationFps = std::max(1.0f, readFloatSetting(*settings, "game", "min_simulation_fps", 20.0f));
-    readCompanionSettings(*settings);
-    readFfpLightSettings(*settings);
-    readGridSettings(*settings);
-    RenderCore::readSettings(*settings);
-    readModelSettings(*settings);
-    readLightSettings(*settings);
-    readAnimationDebugSettings(*settings);
-    readParticleSettings(*settings);
-    readSpriteSettings(*settings);
-    readTextureSettings(*settings);
-    readSoundDebugSettings(*settings);
-    readMovieSettings(*settings);
-    readCameraSettings(*settings);
-    readCameraClippingSettings(*settings);
-    readThirdPersonCameraSettings(*settings);
-    readStillFrameHelperSettings(*settings);
-    readExportSettings(*settings);
-    readActionSettings(*settings);
-    readCharacterSettings(*settings);
-    readBoatSettings(*settings);
-    readAreaSettings(*settings);
-    SaveGame::readSettings(*settings);
-    readPhysicsDebugSettings(*settings);
-    readInstancingSettings(*settings);
-    readSoundSettings(*settings);
-    readTeleportSettings(*settings);
-    readPathFindSettings(*settings);
-    readPhysicsSettings(*settings);
-    GameSetup::readDefaults(*settings);
-    readDefaultKeyMap(*settings);
-    readStillFrameSettings(*settings);
-    variables->readSettings(*settings);
+    settings_->loadSettings(*paths_);
+    minSimulationFps_ = std::max(1.0f, readFloatSetting(*settings_, "game", "min_simulation_fps", 20.0f));
+    readCompanionSettings(*settings_);
+    readFfpLightSettings(*settings_);
+    readGridSettings(*settings_);
+    RenderCore::readSettings(*settings_);
+    readModelSettings(*settings_);
+    readLightSettings(*settings_);
+    readAnimationDebugSettings(*settings_);
+    readParticleSettings(*settings_);
+    readSpriteSettings(*settings_);
+    readTextureSettings(*settings_);
+    readSoundDebugSettings(*settings_);
+    readMovieSettings(*settings_);
+    readCameraSettings(*settings_);
+    readCameraClippingSettings(*settings_);
+    readThirdPersonCameraSettings(*settings_);
+    readStillFrameHelperSettings(*settings_);
+    readExportSettings(*settings_);
+    readActionSettings(*settings_);
+    readCharacterSettings(*settings_);
+    readBoatSettings(*settings_);
+    readAreaSettings(*settings_);
+    SaveGame::readSettings(*settings_);
+    readPhysicsDebugSettings(*settings_);
+    readInstancingSettings(*settings_);
+    readSoundSettings(*settings_);
+    readTeleportSettings(*settings_);
+    readPathFindSettings(*settings_);
+    readPhysicsSettings(*settings_);
+    GameSetup::readDefaults(*settings_);
+    readDefaultKeyMap(*settings_);
+    readStillFrameSettings(*settings_);
+    variables_->readSettings(*settings_);
     readLanguage();
     readDebugFlags();
 }
 
 bool GameCore::initEngine()
 {
-    if (!lightSets->preload())
+    if (!lightSets_->preload())
         return logger().error("Can't initialize light settings data");
-    if (!sky->preload())
+    if (!sky_->preload())
         return logger().error("Can't initialize sky settings data");
     if (debugFlags_ & DEBUG_RESOURCE_LOG)
         logger().systemInfo("Search for input devices");
-    if (!input->Initialize())
+    if (!input_->Initialize())
         return logger().error("Input devices not found");
     logger().systemInfo("Input devices initialized");
     if (!scriptEngine().initialize())
         return logger().error("Can't initialize script engine");
-    if (!sound->initialize())
+    if (!sound_->initialize())
         logger().error("Sound NOT initialized");
-    if (!animation->initialize())
+    if (!animation_->initialize())
         return logger().error("Animation core NOT initialized");
-    if (!questData->preload())
+    if (!questData_->preload())
         return logger().error("Can't initialize quests engine");
-    if (!dialogs->preload())
+    if (!dialogs_->preload())
         return logger().error("Can't initialize dialogs engine");
     logger().systemInfo("Engine initialization done");
     logger().flush(true);
@@ -227,15 +232,15 @@ bool GameCore::initEngine()
 bool GameCore::setState(int32_t state)
 {
     return platform::runGuardedStage("Exception at game state processing", [this, state] {
-        if (gameState != GAME_FAILED)
-            gameState = state;
+        if (gameState_ != GAME_FAILED)
+            gameState_ = state;
         switch (state) {
         case GAME_LOOP: {
             logger().systemInfo("Enter game loop mode");
             // A start function that raises is as fatal as a missing one.
             const ScriptRunResult started = scriptEngine().runChecked("game_start");
             if (started == SCRIPT_RUN_CALLED || started == SCRIPT_RUN_BLOCKED) {
-                mainLoop->runMessagePump();
+                mainLoop_->runMessagePump();
             } else {
                 logger().error("Scene initialization SCRIPT crashed.");
                 logger().flush(true);
@@ -252,7 +257,7 @@ bool GameCore::setState(int32_t state)
             return false;
         default: logger().error("Game state %i NOT implemented", state); break;
         }
-        return gameState < GAME_EXIT_ERROR;
+        return gameState_ < GAME_EXIT_ERROR;
     });
 }
 
@@ -261,26 +266,26 @@ void GameCore::release()
     // Every step must find an already released core harmless: the failure
     // path of the start function releases twice.
     logger().systemInfo("Release resources...");
-    guideBook->clear();
-    session->newGame();
-    sound->release();
-    quests->clear();
-    sceneActions->releaseAll();
-    waypoints->releaseAll();
-    animation->releaseAll();
-    render->deallocateRenderData();
-    render->release();
-    lightSets->releaseAll();
-    sky->releaseAll();
-    physics->releaseAll();
-    input->release();
-    questData->releaseAll();
-    dialogs->releaseAll();
-    variables->globals().releaseAll();
-    variables->locales().releaseAll();
+    guideBook_->clear();
+    session_->newGame();
+    sound_->release();
+    quests_->clear();
+    sceneActions_->releaseAll();
+    waypoints_->releaseAll();
+    animation_->releaseAll();
+    render_->deallocateRenderData();
+    render_->release();
+    lightSets_->releaseAll();
+    sky_->releaseAll();
+    physics_->releaseAll();
+    input_->release();
+    questData_->releaseAll();
+    dialogs_->releaseAll();
+    variables_->globals().releaseAll();
+    variables_->locales().releaseAll();
     scriptEngine().shutdown();
-    mainLoop->releaseDevice();
-    mainWindow->destroy();
+    mainLoop_->releaseDevice();
+    mainWindow_->destroy();
     logger().systemInfo("Exit from game.");
     logger().flush(true);
 }

@@ -1,7 +1,6 @@
 #include "app/ScriptWorld.h"
 
-#include "app/GameCore.h"
-#include "app/ThisMainLoop.h"
+#include "app/GameState.h"
 #include "core/log/Logger.h"
 #include "core/path/PathSlot.h"
 #include "core/path/PathTable.h"
@@ -13,19 +12,14 @@ namespace kv {
 void ScriptWorld::quitGame()
 {
     logger().info("Called exit from script");
-    // The first reason to end the game is the one the process reports: the
-    // release runs the events still queued, and a quit among them must not
-    // overwrite a closed window.
-    if (core_.exitCode < 0)
-        core_.setExitCode(EXIT_SCRIPT_QUIT);
-    core_.mainLoop->stopThread();
+    host_.requestExit(EXIT_SCRIPT_QUIT);
     logger().systemInfo("Exit");
     logger().flush(true);
 }
 
 std::string ScriptWorld::locales() const
 {
-    return core_.paths->get(PATH_LANGUAGE);
+    return paths_.get(PATH_LANGUAGE);
 }
 
 void ScriptWorld::registerScript(lua_State* L)

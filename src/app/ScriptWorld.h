@@ -2,17 +2,28 @@
 // game needs to end itself; the scene commands join it with the scenes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct lua_State;
 
 namespace kv {
 
-class GameCore;
+class PathTable;
+
+// What the world object asks of the game around it.
+class WorldHost {
+public:
+    // Ends the pump; the first reason given is the one the process reports.
+    virtual void requestExit(int32_t exitCode) = 0;
+
+protected:
+    ~WorldHost() = default;
+};
 
 class ScriptWorld {
 public:
-    explicit ScriptWorld(GameCore& core) : core_(core) {}
+    ScriptWorld(WorldHost& host, const PathTable& paths) : host_(host), paths_(paths) {}
 
     // Ends the game: the pump stops after this frame.
     void quitGame();
@@ -23,7 +34,8 @@ public:
     void registerScript(lua_State* L);
 
 private:
-    GameCore& core_;
+    WorldHost& host_;
+    const PathTable& paths_;
 };
 
 } // namespace kv

@@ -1,6 +1,6 @@
 #include "app/ThisMainLoop.h"
 
-#include "app/GameCore.h"
+#include "app/GameState.h"
 #include "app/ThisMainWindow.h"
 #include "core/debug/StandInTrace.h"
 #include "core/script/ScriptEngine.h"
@@ -11,6 +11,7 @@
 #include "core/timer/TimerCore.h"
 #include "input/InputCore.h"
 #include "platform/crash/StageGuard.h"
+#include "platform/time/Clock.h"
 #include "render/RenderCore.h"
 #include "render/VideoCore.h"
 #include "sound/SoundCore.h"
@@ -19,78 +20,73 @@
 
 namespace kv {
 
-int32_t ThisMainLoop::effectiveCameraMode() const
-{
-    return (core_.stateFlags & STATE_PLAYER_CAMERA) != 0 ? CAMERA_PLAYER : core_.cameraMode;
-}
-
 void ThisMainLoop::frame()
 {
-    core_.settings->saveIfDirty(*core_.paths);
-    core_.clocks->advance();
-    const CurrentTime time(*core_.clocks, -1.0);
-    core_.input->update(time);
-    core_.timers->update(time);
+    parts_.settings.saveIfDirty(parts_.paths);
+    parts_.clocks.advance();
+    const CurrentTime time(parts_.clocks, -1.0);
+    parts_.input.update(time);
+    parts_.timers.update(time);
     // A current scene's timers, NPC randomization, per-frame update and
     // sub-step bodies join here with the scenes; without a scene the sub-steps
     // still run their count, so the split is exercised.
-    core_.sound->update(time);
-    core_.stillFrames->update(time);
+    parts_.sound.update(time);
+    parts_.stillFrames.update(time);
 
     CurrentTime step = time;
-    step.split(1.0 / core_.minSimulationFps, 1.0);
+    step.split(1.0 / host_.minSimulationFps(), 1.0);
     do {
         // The current scene's simulate and update operations, once there are scenes.
         traceStandIn("simulation step");
     } while (step.nextStep());
 
-    core_.render->updateResources(time);
-    const bool hasScene = core_.session->currentSceneLink() != 0;
+    parts_.render.updateResources(time);
+    const bool hasScene = parts_.session.currentSceneLink() != 0;
     // Without a scene only the still-frame mode draws (the 2D screens).
-    if (hasScene || effectiveCameraMode() == CAMERA_STILLFRAME) {
-        core_.video->showScenePicture(hasScene);
-        if (core_.video->hasDevice())
-            core_.render->renderFrame();
-        core_.video->endScene();
+    if (hasScene || host_.frameCameraMode() == CAMERA_STILLFRAME) {
+        parts_.video.showScenePicture(hasScene);
+        if (parts_.video.hasDevice())
+            parts_.render.renderFrame();
+        parts_.video.endScene();
     }
-    core_.quests->executeStack(core_.quests->global());
+    parts_.quests.executeStack(parts_.quests.global());
 }
 
 void ThisMainLoop::releaseDevice()
 {
-    if (!core_.video->hasDevice())
+    if (!parts_.video.hasDevice())
         return;
-    core_.render->deallocateRenderData();
-    core_.video->releaseDevice();
+    parts_.render.deallocateRenderData();
+    parts_.video.releaseDevice();
 }
 
 void ThisMainLoop::pumpOnce()
 {
-    ThisMainWindow& window = *core_.mainWindow;
+    ThisMainWindow& window = parts_.window;
     if (window.pumpEvents())
         return;
     if (!window.active()) {
-        core_.environment.clock->sleepMilliseconds(window.fullScreen() ? INACTIVE_SLEEP_FULL_SCREEN_MS
-                                                                         : INACTIVE_SLEEP_WINDOWED_MS);
+        parts_.clock.sleepMilliseconds(window.fullScreen() ? INACTIVE_SLEEP_FULL_SCREEN_MS
+                                                           : INACTIVE_SLEEP_WINDOWED_MS);
     }
-    if (core_.gamePaused || !window.active()) {
+    if (host_.gamePaused() || !window.active()) {
         if (!window.fullScreen()) {
-            core_.video->renderFrame();
-            core_.video->presentFrame();
+            parts_.video.renderFrame();
+            parts_.video.presentFrame();
         }
         return;
     }
     platform::runGuardedStage("Exception at main loop", [this] {
         beforeFrame();
         frame();
-        core_.scriptEngine().dispatchEvents();
+        parts_.scripts.dispatchEvents();
     });
 }
 
 void ThisMainLoop::runMessagePump()
 {
     platform::runGuardedStage("Exception at game loop", [this] {
-        while (core_.exitCode < 0)
+        while (!host_.exitRequested())
             pumpOnce();
     });
 }

@@ -5,9 +5,25 @@
 
 #include <cstdint>
 
+namespace kv::platform {
+class Clock;
+}
+
 namespace kv {
 
-class GameCore;
+class IniConfig;
+class InputCore;
+class PathTable;
+class QuestLogic;
+class RenderCore;
+class SaveGame;
+class ScriptEngine;
+class SoundCore;
+class StillFrameCore;
+class ThisMainWindow;
+class TimeCore;
+class TimerCore;
+class VideoCore;
 
 class MainLoop {
 public:
@@ -23,13 +39,47 @@ protected:
     MainLoop& operator=(const MainLoop&) = default;
 };
 
+// The process-wide state the pump and the frame follow.
+class MainLoopHost {
+public:
+    // The pump runs until this is true.
+    virtual bool exitRequested() const = 0;
+    // A paused game runs no frame (the session pauses it while loading).
+    virtual bool gamePaused() const = 0;
+    // The camera mode the frame's steps depend on.
+    virtual int32_t frameCameraMode() const = 0;
+    // The rate of the fixed simulation steps, at least 1.
+    virtual float minSimulationFps() const = 0;
+
+protected:
+    ~MainLoopHost() = default;
+};
+
+// The parts the pump and the frame drive, in the order the frame reaches them.
+struct MainLoopParts {
+    platform::Clock& clock;
+    ThisMainWindow& window;
+    IniConfig& settings;
+    PathTable& paths;
+    TimeCore& clocks;
+    InputCore& input;
+    TimerCore& timers;
+    SoundCore& sound;
+    StillFrameCore& stillFrames;
+    RenderCore& render;
+    VideoCore& video;
+    SaveGame& session;
+    QuestLogic& quests;
+    ScriptEngine& scripts;
+};
+
 class ThisMainLoop final : public MainLoop {
 public:
     // Sleeps of the pump while the window is inactive.
     static constexpr int32_t INACTIVE_SLEEP_FULL_SCREEN_MS = 500;
     static constexpr int32_t INACTIVE_SLEEP_WINDOWED_MS = 25;
 
-    explicit ThisMainLoop(GameCore& core) : core_(core) {}
+    ThisMainLoop(MainLoopHost& host, const MainLoopParts& parts) : host_(host), parts_(parts) {}
 
     bool isReady() override { return true; }
     void frame() override;
@@ -38,17 +88,15 @@ public:
     // There is no worker thread to stop; kept so callers read as they should.
     void stopThread() {}
 
-    // Runs until the game core's exit code is set.
+    // Runs until the host asks the pump to end.
     void runMessagePump();
     // One pass of the pump: drains waiting events, then sleeps, redraws or
     // runs a frame with the script events.
     void pumpOnce();
 
 private:
-    // The camera mode the frame's tables are indexed by.
-    int32_t effectiveCameraMode() const;
-
-    GameCore& core_;
+    MainLoopHost& host_;
+    MainLoopParts parts_;
 };
 
 } // namespace kv

@@ -1,18 +1,17 @@
 #include "app/ThisMainWindow.h"
 
-#include "app/GameCore.h"
-#include "app/ThisMainLoop.h"
+#include "app/GameState.h"
 #include "core/log/Logger.h"
 #include "core/script/ScriptEngine.h"
 #include "core/variables/GameTitle.h"
 #include "core/script/ScriptEvent.h"
-#include "core/time/TimeCore.h"
 #include "input/InputCore.h"
 #include "platform/gfx/gl/SdlGlContext.h"
 #include "render/VideoCore.h"
 #include "ui/StillFrameCore.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace kv {
 namespace {
@@ -38,7 +37,7 @@ int32_t engineKey(int32_t windowKey)
 
 } // namespace
 
-ThisMainWindow::ThisMainWindow(GameCore& core) : core_(core)
+ThisMainWindow::ThisMainWindow(MainWindowHost& host, MainWindowParts parts) : host_(host), parts_(std::move(parts))
 {
 }
 
@@ -52,8 +51,8 @@ bool ThisMainWindow::create()
 {
     if (window_)
         return true;
-    if (!system_ && core_.environment.openWindowSystem)
-        system_ = core_.environment.openWindowSystem();
+    if (!system_ && parts_.openWindowSystem)
+        system_ = parts_.openWindowSystem();
     if (!system_) {
         destroy();
         return logger().error("Window Creation Error.");
@@ -77,8 +76,8 @@ bool ThisMainWindow::create()
 
 bool ThisMainWindow::open()
 {
-    fullScreen_ = core_.video->currentMode().windowMode == 0;
-    const WindowTexts texts = readWindowTexts(*core_.variables);
+    fullScreen_ = parts_.video.currentMode().windowMode == 0;
+    const WindowTexts texts = readWindowTexts(parts_.variables);
     setCloseText(texts.closeText);
     setTitle(texts.title);
     return true;
@@ -96,7 +95,7 @@ bool ThisMainWindow::destroy()
 
 platform::WindowRect ThisMainWindow::computeRect()
 {
-    VideoMode& mode = core_.video->currentMode();
+    VideoMode& mode = parts_.video.currentMode();
     if (fullScreen_)
         return {0, 0, mode.width, mode.height};
     const platform::ScreenSize screen = system_ ? system_->screenSize() : platform::ScreenSize{mode.width, mode.height};
@@ -151,7 +150,7 @@ void ThisMainWindow::handle(const platform::WindowEvent& event)
     case WindowEventType::RESTORED: restore(); break;
     case WindowEventType::TEXT_INPUT:
         for (int32_t i = 0; i < event.textLength && i < platform::WindowEvent::TEXT_CAPACITY; ++i)
-            core_.textInput->onChar(event.text[i]);
+            parts_.textInput.onChar(event.text[i]);
         break;
     case WindowEventType::DISPLAY_CHANGED: reposition(); break;
     case WindowEventType::KEY_DOWN: keyEvent(event, true); break;
@@ -163,11 +162,11 @@ void ThisMainWindow::activate(bool active)
 {
     if (!fullScreen_ && window_)
         window_->setTopmost(active);
-    core_.input->updatePointerFromSystemCursor();
+    parts_.input.updatePointerFromSystemCursor();
     active_ = active;
     if (fullScreen_)
         return;
-    core_.pause(!active_);
+    host_.pauseForWindow(!active_);
     callWindowScript("game_window_ncactivate", active_ ? "true" : "false");
 }
 
@@ -175,25 +174,19 @@ void ThisMainWindow::closeButton()
 {
     // The game decides whether to quit: the script event asks it.
     active_ = true;
-    core_.gamePaused = false;
-    logger().scriptInfo("Pause [%s]", "OFF");
-    if (core_.stateFlags & STATE_WINDOW_PAUSE) {
-        core_.stateFlags &= ~uint32_t{STATE_WINDOW_PAUSE};
-        core_.clocks->game.paused = false;
-    }
+    host_.resumeFromCloseButton();
     callWindowScript("game_window_ncactivate", "true");
     ScriptEvent event("game_close_window");
-    core_.scriptEngine().postEvent("Windows message close", event);
+    parts_.scripts.postEvent("Windows message close", event);
 }
 
 void ThisMainWindow::quitRequested()
 {
     logger().info("Called exit from task manager (Ctrl+Alt+Del)");
     ScriptEvent event("close_game_through_the_tack_manager");
-    core_.scriptEngine().postEvent("Windows message close", event);
+    parts_.scripts.postEvent("Windows message close", event);
     window_.reset();
-    core_.setExitCode(EXIT_WINDOW_CLOSED);
-    core_.mainLoop->stopThread();
+    host_.requestExit(EXIT_WINDOW_CLOSED);
     logger().systemInfo("Exit");
     logger().flush(true);
 }
@@ -204,7 +197,7 @@ void ThisMainWindow::minimize()
         return;
     minimized_ = true;
     active_ = false;
-    core_.pause(true);
+    host_.pauseForWindow(true);
     callWindowScript("game_window_ncactivate", "false");
 }
 
@@ -214,13 +207,13 @@ void ThisMainWindow::restore()
     if (fullScreen_)
         return;
     minimized_ = false;
-    core_.pause(false);
+    host_.pauseForWindow(false);
     callWindowScript("game_window_ncactivate", "true");
 }
 
 void ThisMainWindow::keyEvent(const platform::WindowEvent& event, bool pressed)
 {
-    core_.input->setModifierState(inputModifiers(event.modifiers));
+    parts_.input.setModifierState(inputModifiers(event.modifiers));
     if (event.repeat)
         return;
     const int32_t key = engineKey(event.key);
@@ -230,20 +223,20 @@ void ThisMainWindow::keyEvent(const platform::WindowEvent& event, bool pressed)
 
 bool ThisMainWindow::dispatchKey(int32_t key, bool pressed)
 {
-    if (core_.textInput->onKey(key, pressed))
+    if (parts_.textInput.onKey(key, pressed))
         return true;
-    const uint32_t modifiers = core_.input->modifierState();
+    const uint32_t modifiers = parts_.input.modifierState();
     if ((modifiers & INPUT_MODIFIER_ALT) != 0 && (modifiers & INPUT_MODIFIER_OTHERS) == 0 && key == ENGINE_KEY_RETURN &&
         pressed) {
         callWindowScript("game_window_alt_enter", nullptr);
         return true;
     }
-    return core_.stillFrames->onKey(key, pressed);
+    return parts_.stillFrames.onKey(key, pressed);
 }
 
 void ThisMainWindow::callWindowScript(const char* function, const char* argument)
 {
-    core_.scriptEngine().run(function, argument);
+    parts_.scripts.run(function, argument);
 }
 
 } // namespace kv

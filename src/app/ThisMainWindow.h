@@ -8,18 +8,51 @@
 #include "platform/window/WindowSystem.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace kv {
 
-class GameCore;
+class InputCore;
+class ScriptEngine;
+class StillFrameCore;
+class UnicodeInputBox;
+class VariablesCore;
+class VideoCore;
+
+// What the window's events do to the game as a whole.
+class MainWindowHost {
+public:
+    // The window lost or regained activation, or was minimized or restored.
+    virtual void pauseForWindow(bool paused) = 0;
+    // The close button: the game runs on, unpaused, while its scripts decide.
+    virtual void resumeFromCloseButton() = 0;
+    // Ends the pump (the session asked to quit); the first reason given is
+    // the one the process reports.
+    virtual void requestExit(int32_t exitCode) = 0;
+
+protected:
+    ~MainWindowHost() = default;
+};
+
+// The parts the window routes its events to, and where its window comes from.
+struct MainWindowParts {
+    // Opens the desktop's window system; null when no display can be opened.
+    std::function<std::unique_ptr<platform::WindowSystem>()> openWindowSystem;
+    VideoCore& video;
+    VariablesCore& variables;
+    UnicodeInputBox& textInput;
+    InputCore& input;
+    StillFrameCore& stillFrames;
+    ScriptEngine& scripts;
+};
 
 class ThisMainWindow {
 public:
     static constexpr const char* CREATION_TITLE = "Loading...";
 
-    explicit ThisMainWindow(GameCore& core);
+    ThisMainWindow(MainWindowHost& host, MainWindowParts parts);
     ~ThisMainWindow();
     ThisMainWindow(const ThisMainWindow&) = delete;
     ThisMainWindow& operator=(const ThisMainWindow&) = delete;
@@ -60,7 +93,8 @@ private:
     void keyEvent(const platform::WindowEvent& event, bool pressed);
     void callWindowScript(const char* function, const char* argument);
 
-    GameCore& core_;
+    MainWindowHost& host_;
+    MainWindowParts parts_;
     std::unique_ptr<platform::WindowSystem> system_;
     std::unique_ptr<platform::Window> window_;
     bool active_ = true;

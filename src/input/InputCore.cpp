@@ -9,6 +9,26 @@ void InputCore::update(const CurrentTime&)
     traceStandIn("input");
 }
 
+void InputCore::flush()
+{
+    traceStandIn("input: flush");
+}
+
+void InputCore::resetCameras(const CurrentTime&)
+{
+    traceStandIn("input: reset cameras");
+}
+
+void InputCore::clearState()
+{
+    traceStandIn("input: clear state");
+}
+
+void InputCore::reset(const CurrentTime&)
+{
+    traceStandIn("input: reset");
+}
+
 int32_t InputCore::write(DataStream&) const
 {
     return 0;

@@ -23,6 +23,14 @@ public:
     int32_t write(DataStream& out) const;
     int32_t read(DataStream& in);
     void release() {}
+    // Drops the buffered device data not yet read.
+    void flush();
+    // The input-driven cameras back to their rest state.
+    void resetCameras(const CurrentTime& time);
+    // Pointer accumulators and every virtual button cleared.
+    void clearState();
+    // Everything above, after a saved game was read.
+    void reset(const CurrentTime& time);
 
     // Reads the system cursor into the virtual pointer.
     void updatePointerFromSystemCursor() {}

@@ -4,6 +4,12 @@
 
 namespace kv {
 
+bool AnimationCore::allocateAll()
+{
+    traceStandIn("animations: allocate");
+    return true;
+}
+
 void readModelSettings(IniConfig&) { traceStandIn("settings: models"); }
 void readAnimationDebugSettings(IniConfig&) { traceStandIn("settings: animation debug"); }
 void readActionSettings(IniConfig&) { traceStandIn("settings: actions"); }

@@ -12,6 +12,8 @@ public:
     // Marks every animation unloaded, deletes the entries and releases the
     // other animation data.
     void releaseAll() {}
+    // Loads the data of every animation the loaded scenes use.
+    bool allocateAll();
 };
 
 void readModelSettings(IniConfig& settings);             // debug, render_ffp, render

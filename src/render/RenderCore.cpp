@@ -14,6 +14,27 @@ void RenderCore::renderFrame()
     traceStandIn("render");
 }
 
+void RenderCore::finalizeSceneResources()
+{
+    traceStandIn("render: finalize scene resources");
+}
+
+bool RenderCore::restoreSceneDeviceData()
+{
+    traceStandIn("render: restore device data");
+    return true;
+}
+
+void RenderCore::releaseUnreferencedResources()
+{
+    traceStandIn("render: release unreferenced");
+}
+
+void RenderCore::allocateTexturesAndMovies()
+{
+    traceStandIn("render: allocate textures and movies");
+}
+
 void RenderCore::readSettings(IniConfig&)
 {
     traceStandIn("settings: render core");

@@ -17,6 +17,14 @@ public:
     // Re-allocates the model data after a saved game was read.
     bool allocateModelData() { return true; }
     void deallocateRenderData() {}
+    // Everything the outgoing scene left behind in the render-side managers.
+    void finalizeSceneResources();
+    // The device data of the scene's sky buffers and rain maps.
+    bool restoreSceneDeviceData();
+    // Unloads the render-side resources nobody holds any more.
+    void releaseUnreferencedResources();
+    // Textures (with loading progress) and movies of the loaded scenes.
+    void allocateTexturesAndMovies();
     void release() {}
 
     // Progress rate, shadows and high-dynamic-range settings (section render).

@@ -9,6 +9,23 @@ void SoundCore::update(const CurrentTime&)
     traceStandIn("sound");
 }
 
+void SoundCore::setActiveScene(int32_t)
+{
+    traceStandIn("sound: active scene");
+}
+
+bool SoundCore::restoreSceneSounds(int32_t, const CurrentTime&)
+{
+    traceStandIn("sound: restore scene sounds");
+    return true;
+}
+
+bool SoundCore::allocateSounds()
+{
+    traceStandIn("sound: allocate");
+    return true;
+}
+
 void readSoundDebugSettings(IniConfig&) { traceStandIn("settings: sound debug"); }
 void readMovieSettings(IniConfig&) { traceStandIn("settings: movies"); }
 void readSoundSettings(IniConfig&) { traceStandIn("settings: sound"); }

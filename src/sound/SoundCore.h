@@ -5,6 +5,8 @@
 
 #include "core/thread/SpinLock.h"
 
+#include <cstdint>
+
 namespace kv {
 
 class CurrentTime;
@@ -19,6 +21,13 @@ public:
     // Deletes every sound and releases the device.
     void release() {}
     SpinLock& engineLock() { return engineLock_; }
+
+    // The scene whose camera drives the listener; 0 clears it.
+    void setActiveScene(int32_t sceneLink);
+    // Restarts the sounds a loaded scene was playing when it was saved.
+    bool restoreSceneSounds(int32_t sceneLink, const CurrentTime& time);
+    // Loads the data of every sound the loaded scenes use.
+    bool allocateSounds();
 
     // Tests make start-up meet a machine without sound.
     void setInitializeResult(bool result) { initializeResult_ = result; }

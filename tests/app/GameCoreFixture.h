@@ -59,8 +59,8 @@ struct GameCoreFixture {
     std::vector<std::string> logTexts() const
     {
         std::vector<std::string> texts;
-        for (int32_t i = 0; i < core->log->recordCount(); ++i)
-            texts.push_back(core->log->record(i).text);
+        for (int32_t i = 0; i < core->log().recordCount(); ++i)
+            texts.push_back(core->log().record(i).text);
         return texts;
     }
     bool logged(const std::string& text) const

@@ -49,7 +49,7 @@ TEST_F(GameRun, TheCloseButtonAsksTheScriptsAndTheGameGoesOn)
     EXPECT_TRUE(game.logged("log():ncactivate true"));
     EXPECT_TRUE(game.logged("log():close window"));
     EXPECT_TRUE(game.logged("Called exit from script")) << "the game ran on until its script quit";
-    EXPECT_EQ(game.core->exitCode, EXIT_SCRIPT_QUIT);
+    EXPECT_EQ(game.core->exitCode(), EXIT_SCRIPT_QUIT);
 }
 
 TEST_F(GameRun, AQuitFromTheSessionEndsThePumpWithExitCodeOne)
@@ -57,7 +57,7 @@ TEST_F(GameRun, AQuitFromTheSessionEndsThePumpWithExitCodeOne)
     game.startEvents = {WindowEvent::of(WindowEventType::QUIT_REQUESTED)};
     EXPECT_EQ(run(), PROCESS_EXIT_GAME_ENDED);
     EXPECT_TRUE(game.logged("Called exit from task manager (Ctrl+Alt+Del)"));
-    EXPECT_EQ(game.core->exitCode, EXIT_WINDOW_CLOSED);
+    EXPECT_EQ(game.core->exitCode(), EXIT_WINDOW_CLOSED);
     // The release runs the events still queued; a quit among them does not
     // change why the game ended.
     EXPECT_EQ(game.countLogged("Called exit from task manager (Ctrl+Alt+Del)"), 1);
@@ -91,8 +91,8 @@ TEST_F(GameRun, AWindowLargerThanTheScreenOpensAtTheOriginWithTheScreensSize)
 {
     game.folder.gameIni("");
     game.make();
-    game.core->paths->initialize(game.core->environment.paths);
-    ThisMainWindow& window = *game.core->mainWindow;
+    game.core->startPaths();
+    ThisMainWindow& window = game.core->mainWindow();
     ASSERT_TRUE(window.create());
     game.windows->screen = {800, 600};
     EXPECT_EQ(window.computeRect(), (platform::WindowRect{0, 0, 800, 600}));

@@ -81,7 +81,7 @@ TEST(GameSave, SaveRestoreAndSaveAgainGiveTheSameState)
         EXPECT_TRUE(game.logged(line)) << line;
     EXPECT_TRUE(game.logged("Success load scene [harbour]"));
 
-    const std::string saves = game.core->paths->get(PATH_SAVE_FOLDER) + "/";
+    const std::string saves = game.core->paths().get(PATH_SAVE_FOLDER) + "/";
     const std::string first = savedState(saves + "s1.jpg");
     const std::string second = savedState(saves + "s2.jpg");
     ASSERT_NE(first, "<unreadable>");
@@ -108,12 +108,12 @@ struct LoadAll : ::testing::Test {
 TEST_F(LoadAll, ACameraMaskOf127CharactersRoundTrips)
 {
     GameCore& app = core();
-    app.cameraMask = std::string(127, 'm');
+    app.setCameraMask(std::string(127, 'm'));
     MemoryStream stream;
     ASSERT_GT(app.save_all(stream), 0);
     const std::string bytes = test::contentsOf(stream);
     EXPECT_EQ(bytes.substr(4, 2), std::string("\x7F\x00", 2));
-    app.cameraMask = std::string(128, 'm');
+    app.setCameraMask(std::string(128, 'm'));
     MemoryStream tooLong;
     EXPECT_LT(app.save_all(tooLong), 0);
 }
@@ -121,7 +121,7 @@ TEST_F(LoadAll, ACameraMaskOf127CharactersRoundTrips)
 TEST_F(LoadAll, ABrokenRecordLeavesTheStillFrameCamera)
 {
     GameCore& app = core();
-    app.cameraMode = CAMERA_OBSERVER;
+    app.setCameraMode(CAMERA_OBSERVER);
     MemoryStream stream;
     ASSERT_GT(app.save_all(stream), 0);
     std::string bytes = test::contentsOf(stream);
@@ -133,7 +133,7 @@ TEST_F(LoadAll, ABrokenRecordLeavesTheStillFrameCamera)
     in.write(bytes.data(), static_cast<int32_t>(bytes.size()));
     in.setPosition(0);
     EXPECT_LT(app.load_all(in), 0);
-    EXPECT_EQ(app.cameraMode, CAMERA_STILLFRAME);
+    EXPECT_EQ(app.cameraMode(), CAMERA_STILLFRAME);
 
     MemoryStream noScene;
     ASSERT_GT(app.save_all(noScene), 0);
@@ -156,10 +156,10 @@ TEST(GameTitle, TheTitleVariableNamesTheWindowAndTheUserFolder)
     ASSERT_TRUE(game.folder.globals("system array\n  SF_ui_title string \"A:B\"\n  mm_exit string \"Leave\"\n"));
     ASSERT_TRUE(game.folder.build());
     EXPECT_EQ(game.make().run(), PROCESS_EXIT_GAME_ENDED);
-    EXPECT_EQ(game.core->paths->get(PATH_GAME_TITLE), "A B");
-    EXPECT_EQ(game.core->mainWindow->title(), "A:B") << "the window shows the title as it is";
-    EXPECT_EQ(game.core->mainWindow->closeText(), "Leave");
-    EXPECT_EQ(game.core->paths->get(PATH_SAVE_FOLDER), game.folder.userData() + "/Bellmoray/A B/save");
+    EXPECT_EQ(game.core->paths().get(PATH_GAME_TITLE), "A B");
+    EXPECT_EQ(game.core->mainWindow().title(), "A:B") << "the window shows the title as it is";
+    EXPECT_EQ(game.core->mainWindow().closeText(), "Leave");
+    EXPECT_EQ(game.core->paths().get(PATH_SAVE_FOLDER), game.folder.userData() + "/Bellmoray/A B/save");
 }
 
 TEST(GameTitle, WithoutGlobalsTheGameDoesNotStart)

@@ -18,7 +18,7 @@ struct GameSettings : ::testing::Test {
     {
         game.folder.gameIni(ini);
         GameCore& core = game.make();
-        core.paths->initialize(core.environment.paths);
+        core.startPaths();
         return core;
     }
 };
@@ -72,8 +72,8 @@ TEST_F(GameSettings, LanguageComesFromTheIniFileBeforeTheRegistry)
         game.registry.set("Software\\Game", "lang", "de");
         GameCore& core = startPaths(c.ini);
         core.readSettings();
-        EXPECT_EQ(core.paths->get(PATH_LANGUAGE), c.language);
-        EXPECT_EQ(core.paths->get(PATH_DEBUG_LANGUAGE), c.debugLanguage);
+        EXPECT_EQ(core.paths().get(PATH_LANGUAGE), c.language);
+        EXPECT_EQ(core.paths().get(PATH_DEBUG_LANGUAGE), c.debugLanguage);
         game.core.reset();
     }
 }
@@ -89,7 +89,7 @@ TEST_F(GameSettings, SimulationRateIsAtLeastOne)
         SCOPED_TRACE(c.ini);
         GameCore& core = startPaths(c.ini);
         core.readSettings();
-        EXPECT_EQ(core.minSimulationFps, c.rate);
+        EXPECT_EQ(core.minSimulationFps(), c.rate);
         game.core.reset();
     }
 }
@@ -100,11 +100,11 @@ TEST_F(GameSettings, PauseChangesTheFlagAndTheClockOnceButLogsEachCall)
     core.pause(true);
     core.pause(true);
     EXPECT_EQ(game.countLogged("Pause [ON]"), 2);
-    EXPECT_TRUE(core.stateFlags & STATE_WINDOW_PAUSE);
-    EXPECT_TRUE(core.clocks->game.paused);
+    EXPECT_TRUE(core.stateFlags() & STATE_WINDOW_PAUSE);
+    EXPECT_TRUE(core.clocks().game.paused);
     core.pause(false);
-    EXPECT_FALSE(core.stateFlags & STATE_WINDOW_PAUSE);
-    EXPECT_FALSE(core.clocks->game.paused);
+    EXPECT_FALSE(core.stateFlags() & STATE_WINDOW_PAUSE);
+    EXPECT_FALSE(core.clocks().game.paused);
 }
 
 TEST_F(GameSettings, UnknownGameStatesAreReportedAndKeepTheGameRunning)

@@ -6,6 +6,7 @@
 #include "app/GameCoreFixture.h"
 
 #include <algorithm>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace kv {
@@ -18,7 +19,7 @@ struct MainLoop : ::testing::Test {
     {
         if (!game.core) {
             game.make();
-            game.core->paths->initialize(game.core->environment.paths);
+            game.core->startPaths();
         }
         return *game.core;
     }
@@ -27,7 +28,7 @@ struct MainLoop : ::testing::Test {
     {
         game.clock.advanceSeconds(seconds);
         StandInTraceScope trace;
-        core().mainLoop->frame();
+        core().mainLoop().frame();
         return trace.calls();
     }
 };
@@ -39,7 +40,7 @@ size_t countOf(const std::vector<std::string>& calls, const std::string& call)
 
 TEST_F(MainLoop, AFrameAdvancesTheSubsystemsInOrder)
 {
-    core().cameraMode = CAMERA_STILLFRAME;
+    core().setCameraMode(CAMERA_STILLFRAME);
     const std::vector<std::string> expected = {
         "input", "timers", "sound", "still frames", "simulation step", "render resources", "present", "quests",
     };
@@ -49,10 +50,10 @@ TEST_F(MainLoop, AFrameAdvancesTheSubsystemsInOrder)
 TEST_F(MainLoop, WithoutASceneOnlyTheStillFrameModeDraws)
 {
     for (const int32_t mode : {CAMERA_OBSERVER, CAMERA_GAME, CAMERA_DIALOG, CAMERA_2D}) {
-        core().cameraMode = mode;
+        core().setCameraMode(mode);
         EXPECT_EQ(countOf(frameAfter(0.01), "present"), 0u) << mode;
     }
-    core().cameraMode = CAMERA_STILLFRAME;
+    core().setCameraMode(CAMERA_STILLFRAME);
     EXPECT_EQ(countOf(frameAfter(0.01), "present"), 1u);
 }
 
@@ -71,9 +72,11 @@ TEST_F(MainLoop, TheFrameIsCutIntoFixedSimulationSteps)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delta);
-        core().minSimulationFps = c.rate;
+        game.folder.gameIni("[game]\nmin_simulation_fps = " + std::to_string(static_cast<int>(c.rate)) + "\n");
+        core().readSettings();
         frameAfter(0.0);
         EXPECT_EQ(countOf(frameAfter(c.delta), "simulation step"), c.steps);
+        game.core.reset();
     }
 }
 
@@ -86,14 +89,14 @@ TEST_F(MainLoop, InactiveWindowSleepsByItsFormAndRunsNoFrame)
     for (const Case c : {Case{false, 0.025}, Case{true, 0.5}}) {
         SCOPED_TRACE(c.fullScreen);
         core();
-        ThisMainWindow& window = *game.core->mainWindow;
+        ThisMainWindow& window = game.core->mainWindow();
         ASSERT_TRUE(window.create());
         window.setFullScreen(c.fullScreen);
         window.handle(platform::WindowEvent::of(platform::WindowEventType::DEACTIVATED));
         // Full-screen windows do not pause on deactivation; the pump still waits.
         const int64_t before = game.clock.counter();
         StandInTraceScope trace;
-        game.core->mainLoop->pumpOnce();
+        game.core->mainLoop().pumpOnce();
         EXPECT_NEAR(static_cast<double>(game.clock.counter() - before) / 1e6, c.slept, 1e-9);
         EXPECT_EQ(countOf(trace.calls(), "input"), 0u) << "no frame while inactive";
         game.core.reset();
@@ -102,22 +105,22 @@ TEST_F(MainLoop, InactiveWindowSleepsByItsFormAndRunsNoFrame)
 
 TEST_F(MainLoop, APausedGameRunsNoFrame)
 {
-    core().gamePaused = true;
-    ASSERT_TRUE(game.core->mainWindow->create());
+    core().setGamePaused(true);
+    ASSERT_TRUE(game.core->mainWindow().create());
     StandInTraceScope trace;
-    game.core->mainLoop->pumpOnce();
+    game.core->mainLoop().pumpOnce();
     EXPECT_TRUE(trace.calls().empty());
 }
 
 TEST_F(MainLoop, WaitingEventsAreAnsweredBeforeAnyFrame)
 {
-    core().cameraMode = CAMERA_STILLFRAME;
+    core().setCameraMode(CAMERA_STILLFRAME);
     game.startEvents = {platform::WindowEvent::of(platform::WindowEventType::DISPLAY_CHANGED),
                         platform::WindowEvent::of(platform::WindowEventType::DISPLAY_CHANGED)};
-    ASSERT_TRUE(game.core->mainWindow->create());
+    ASSERT_TRUE(game.core->mainWindow().create());
     StandInTraceScope trace;
-    game.core->mainLoop->pumpOnce();
-    game.core->mainLoop->pumpOnce();
+    game.core->mainLoop().pumpOnce();
+    game.core->mainLoop().pumpOnce();
     EXPECT_TRUE(trace.calls().empty());
     EXPECT_EQ(game.windows->queuedEvents(), 0u);
 }

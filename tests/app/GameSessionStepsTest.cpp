@@ -1,0 +1,69 @@
+// The game session's steps reach the cores that do them: loading a scene,
+// saving and restoring call sound, render, animation and input in the
+// session's order.
+#include "app/GameCore.h"
+#include "app/GameCoreFixture.h"
+#include "core/debug/StandInTrace.h"
+#include "support/GameLog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kv {
+namespace {
+
+constexpr const char* LOAD_SAVE_RESTORE = R"(
+function system_script_precompilation() end
+function system_reset() end
+function game_start() sendEvent("enter") end
+function enter()
+    game:load("harbour")
+    game:save("s1")
+    sendEvent("back")
+end
+function back()
+    game:restore("s1")
+    world:quitGame()
+end
+)";
+
+bool isSessionStep(const std::string& call)
+{
+    for (const char* prefix : {"sound: ", "render: ", "animations: ", "input: "})
+        if (call.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+TEST(GameSessionSteps, LoadSaveAndRestoreReachTheCoresInTheSessionsOrder)
+{
+    test::GameCoreFixture game;
+    game.folder.script("main.lua", LOAD_SAVE_RESTORE);
+    ASSERT_TRUE(game.folder.build());
+    StandInTraceScope trace;
+    ASSERT_EQ(game.make().run(), PROCESS_EXIT_GAME_ENDED);
+
+    std::vector<std::string> steps;
+    for (const std::string& call : trace.calls())
+        if (isSessionStep(call))
+            steps.push_back(call);
+    const std::vector<std::string> loadScene = {
+        "sound: active scene",          "render: finalize scene resources", "render: restore device data",
+        "render: release unreferenced", "render: allocate textures and movies", "animations: allocate",
+        "sound: allocate",              "sound: restore scene sounds",       "sound: active scene",
+    };
+    const std::vector<std::string> save = {"input: flush", "input: reset cameras", "input: clear state", "input: reset"};
+    const std::vector<std::string> restore = {
+        "input: flush",         "input: reset cameras",         "render: restore device data",
+        "animations: allocate", "sound: restore scene sounds",
+    };
+    std::vector<std::string> all = loadScene;
+    all.insert(all.end(), save.begin(), save.end());
+    all.insert(all.end(), restore.begin(), restore.end());
+    EXPECT_TRUE(test::inOrder(steps, all)) << ::testing::PrintToString(steps);
+}
+
+} // namespace
+} // namespace kv
