@@ -92,7 +92,8 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     clocks_ = std::make_unique<TimeCore>(*environment_.clock);
     resourceContext_ = std::make_unique<ResourceContext>(
         ResourceContext{*resources_, session_->loadingLock(), *clocks_,
-                        [this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); }, &stateFlags_});
+                        [this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); },
+                        &stateFlags_});
     sky_ = std::make_unique<SkyDataManager>(*resourceContext_);
     lightSets_ = std::make_unique<LightSetLibrary>(*resourceContext_);
     script_ = std::make_unique<ScriptContext>(static_cast<ScriptHost&>(*this));
@@ -131,19 +132,22 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     script_->engine().modules().set(SCRIPT_MODULE_BLENDER, registerBlenderScript);
     intersect_ = std::make_unique<IntersectionHelper>();
     script_->engine().modules().set(SCRIPT_MODULE_INTERSECTION,
-                                   [this](lua_State* L) { registerIntersectionScript(L, *intersect_); });
+                                    [this](lua_State* L) { registerIntersectionScript(L, *intersect_); });
     script_->engine().modules().set(SCRIPT_MODULE_GAME, [this](lua_State* L) {
         // The camera commands come with the camera modes; until then
         // game.camera answers false.
-        registerGameScript(L, GameScriptServices{session_.get(), &script_->engine(), paths_.get(), settings_.get(), {}});
+        registerGameScript(L,
+                           GameScriptServices{session_.get(), &script_->engine(), paths_.get(), settings_.get(), {}});
     });
     viewParameters_ = INITIAL_VIEW_PARAMETERS;
     mainWindow_ = std::make_unique<ThisMainWindow>(
-        static_cast<MainWindowHost&>(*this), MainWindowParts{environment_.openWindowSystem, *video_, *variables_, *textInput_, *input_,
-                               *stillFrames_, script_->engine()});
+        static_cast<MainWindowHost&>(*this),
+        MainWindowParts{environment_.openWindowSystem, *video_, *variables_, *textInput_, *input_, *stillFrames_,
+                        script_->engine()});
     mainLoop_ = std::make_unique<ThisMainLoop>(
-        static_cast<MainLoopHost&>(*this), MainLoopParts{*environment_.clock, *mainWindow_, *settings_, *paths_, *clocks_, *input_, *timers_,
-                             *sound_, *stillFrames_, *render_, *video_, *session_, *quests_, script_->engine()});
+        static_cast<MainLoopHost&>(*this),
+        MainLoopParts{*environment_.clock, *mainWindow_, *settings_, *paths_, *clocks_, *input_, *timers_, *sound_,
+                      *stillFrames_, *render_, *video_, *session_, *quests_, script_->engine()});
 }
 
 GameCore::~GameCore()

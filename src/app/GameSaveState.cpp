@@ -54,8 +54,8 @@ int32_t GameCore::save_all(DataStream& out)
     total.add(writeExactValue(out, flags)) && total.add(writeExactValue(out, maskLength)) &&
         total.add(writeExact(out, cameraMask_.data(), maskLength)) && total.add(session_->write(out)) &&
         total.add(quests_->write(out)) && total.add(scriptEngine().saveState(out)) && total.add(input_->write(out)) &&
-        total.add(clocks_->write(out)) && total.add(variables_->write(out)) && total.add(writeExactValue(out, emptyBlock)) &&
-        total.add(objects_->write(out));
+        total.add(clocks_->write(out)) && total.add(variables_->write(out)) &&
+        total.add(writeExactValue(out, emptyBlock)) && total.add(objects_->write(out));
     return total.result();
 }
 

@@ -239,7 +239,8 @@ bool GameCore::takeScreenshot(ImageBuffer& out, bool)
     if (!out.allocate(SaveGame::screenshotWidth(), SaveGame::screenshotHeight(), false))
         return false;
     const auto channel = [this](int index) {
-        return static_cast<uint8_t>(std::clamp(viewParameters_[static_cast<size_t>(index)], 0.0f, 1.0f) * 255.0f + 0.5f);
+        const float value = std::clamp(viewParameters_[static_cast<size_t>(index)], 0.0f, 1.0f);
+        return static_cast<uint8_t>(value * 255.0f + 0.5f);
     };
     const uint8_t bgr[3] = {channel(15), channel(14), channel(13)};
     for (int32_t y = 0; y < out.height(); ++y) {

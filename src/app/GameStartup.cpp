@@ -61,7 +61,7 @@ int32_t GameCore::run()
 {
     const std::string lockFolder =
         environment_.instanceLockFolder.empty() ? platform::InstanceLock::defaultDirectory()
-                                               : environment_.instanceLockFolder;
+                                                : environment_.instanceLockFolder;
     instanceLock_ = std::make_unique<platform::InstanceLock>(INSTANCE_NAME, lockFolder);
     if (instanceLock_->status() == platform::InstanceLockStatus::HELD_ELSEWHERE) {
         if (environment_.messageBox)

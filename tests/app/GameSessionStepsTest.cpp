@@ -54,7 +54,9 @@ TEST(GameSessionSteps, LoadSaveAndRestoreReachTheCoresInTheSessionsOrder)
         "render: release unreferenced", "render: allocate textures and movies", "animations: allocate",
         "sound: allocate",              "sound: restore scene sounds",       "sound: active scene",
     };
-    const std::vector<std::string> save = {"input: flush", "input: reset cameras", "input: clear state", "input: reset"};
+    const std::vector<std::string> save = {
+        "input: flush", "input: reset cameras", "input: clear state", "input: reset",
+    };
     const std::vector<std::string> restore = {
         "input: flush",         "input: reset cameras",         "render: restore device data",
         "animations: allocate", "sound: restore scene sounds",
