@@ -7,6 +7,7 @@
 #include "app/ThisMainLoop.h"
 #include "app/ThisMainWindow.h"
 #include "core/log/Logger.h"
+#include "core/log/PlatformLogBridge.h"
 #include "core/package/ResourceDB.h"
 #include "core/path/PathSlot.h"
 #include "core/path/PathTable.h"
@@ -97,6 +98,8 @@ GameCore::GameCore(GameEnvironment environmentIn) : environment(std::move(enviro
     paths = std::make_unique<PathTable>();
     log = std::make_unique<Logger>();
     installLogger(log.get());
+    platformLog_ = std::make_unique<PlatformLogBridge>();
+    platform::installLogSink(platformLog_.get());
     mainLoop = std::make_unique<ThisMainLoop>(*this);
     mainWindow = std::make_unique<ThisMainWindow>(*this);
     resources = std::make_unique<ResourceDB>(*paths);
@@ -190,6 +193,7 @@ GameCore::~GameCore()
     textInput.reset();
     world.reset();
     installLogger(nullptr);
+    platform::installLogSink(nullptr);
     log.reset();
     mainLoop.reset();
     mainWindow.reset();

@@ -35,6 +35,7 @@ class Logger;
 class ObjectRepository;
 class PathTable;
 class PhysicsCore;
+class PlatformLogBridge;
 class QuestLogic;
 class RenderCore;
 class ResourceDB;
@@ -201,6 +202,8 @@ private:
 
     std::unique_ptr<platform::InstanceLock> instanceLock_;
     std::unique_ptr<ResourceScriptSources> scriptSources_;
+    // Carries the platform layer's records into `log`.
+    std::unique_ptr<PlatformLogBridge> platformLog_;
 };
 
 // The running application object. Installed by GameCore's constructor.
