@@ -4,7 +4,6 @@
 // window; the game itself presents the same way.
 //
 //   gfxdemo [--frames N] [--color RRGGBB] [--size WIDTHxHEIGHT]
-#include "core/log/Logger.h"
 #include "platform/gfx/gl/GlSystem.h"
 #include "platform/gfx/gl/SdlDisplays.h"
 #include "platform/gfx/gl/SdlGlContext.h"
@@ -45,13 +44,6 @@ bool parse(int argc, char** argv, Options* options)
     return true;
 }
 
-void printLog(const kv::Logger& log)
-{
-    for (int32_t i = 0; i < log.recordCount(); ++i) {
-        std::fprintf(stderr, "%s\n", log.record(i).text.c_str());
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,7 +53,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: gfxdemo [--frames N] [--color RRGGBB] [--size WIDTHxHEIGHT]\n");
         return 2;
     }
-    kv::ScopedLogger log;
     std::shared_ptr<SdlGlContext> context = SdlGlContext::createWithWindow("gfxdemo", options.width, options.height);
     std::unique_ptr<GlSystem> system = context ? GlSystem::create(context, sdlDisplays()) : nullptr;
     GfxPresentParameters parameters;
@@ -71,11 +62,9 @@ int main(int argc, char** argv)
     std::unique_ptr<GfxDevice> device;
     if (!system || system->createDevice(0, GFX_DEVICE_HAL, GFX_CREATE_HARDWARE_VERTEXPROCESSING, parameters, &device)
             != GFX_OK) {
-        printLog(log.get());
         std::fprintf(stderr, "gfxdemo: no GL device\n");
         return 1;
     }
-    printLog(log.get());
     const GfxRect whole {0, 0, options.width, options.height};
     for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         if (context->processEvents()) {

@@ -66,8 +66,7 @@ void GlDeviceTest::SetUp()
 
 void GlDeviceTest::TearDown()
 {
-    for (int32_t i = 0; i < log->recordCount(); ++i) {
-        const LogRecord record = log->record(i);
+    for (const RecordingLogSink::Record& record : log.records()) {
         if (record.text.rfind("GL error", 0) == 0) {
             ADD_FAILURE() << record.text;
         }

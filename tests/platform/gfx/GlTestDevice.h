@@ -3,8 +3,8 @@
 // A missing context fails the test loudly; it never skips.
 #pragma once
 
-#include "core/log/Logger.h"
 #include "platform/gfx/gl/GlSystem.h"
+#include "platform/log/RecordingLogSink.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ protected:
     // Mesa's software rasterizer on two threads, whatever the machine has.
     ScopedEnvironment environment;
     // Every GL error the device reports fails the test.
-    ScopedLogger log;
+    platform::RecordingLogSink log;
     std::unique_ptr<platform::GlSystem> system;
     std::unique_ptr<platform::GfxDevice> device;
     std::unique_ptr<platform::GfxVertexDeclaration> declaration;
