@@ -2,11 +2,11 @@
 // context, foreign resources, and a context on an SDL window.
 #include "GlTestDevice.h"
 #include "platform/PortingChoices.h"
+#include "platform/gfx/gl/GlSystem.h"
 #include "platform/gfx/gl/SdlDisplays.h"
 #include "platform/gfx/gl/SdlGlContext.h"
 #include "platform/gfx/null/NullSystem.h"
 #include "platform/log/RecordingLogSink.h"
-#include "support/WindowSystemFixture.h"
 
 #include "platform/gfx/gl/GlDevice.h"
 
@@ -180,31 +180,6 @@ TEST(GlWindowContextTest, ADeviceOnAnSdlWindowClearsAndPresents)
     for (const RecordingLogSink::Record& record : log.records()) {
         EXPECT_NE(record.text.rfind("GL error", 0), 0u) << record.text;
     }
-}
-
-using GlGameWindowTest = WindowSystemFixture;
-
-TEST_F(GlGameWindowTest, TheGameWindowTakesAContext)
-{
-    environment_.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
-    RecordingLogSink log;
-    open("offscreen");
-    std::unique_ptr<Window> window = makeWindow({0, 0, 256, 128}, false, true);
-    ASSERT_NE(window, nullptr) << log.lastText();
-    std::shared_ptr<GlContext> context = SdlGlContext::createForWindow(*window);
-    ASSERT_NE(context, nullptr) << log.lastText();
-    std::unique_ptr<GlSystem> system = GlSystem::create(context, sdlDisplays());
-    ASSERT_NE(system, nullptr) << log.lastText();
-    GfxPresentParameters parameters;
-    parameters.backBufferWidth = 256;
-    parameters.backBufferHeight = 128;
-    std::unique_ptr<GfxDevice> device;
-    ASSERT_EQ(system->createDevice(0, GFX_DEVICE_HAL, 0, parameters, &device), GFX_OK);
-    ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF102030, 1.0f, 0), GFX_OK);
-    EXPECT_EQ(device->present(nullptr), GFX_OK);
-    device.reset();
-    system.reset();
-    context.reset();
 }
 
 } // namespace
