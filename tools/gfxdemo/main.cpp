@@ -1,12 +1,11 @@
-// gfxdemo: opens a window through the graphics layer, clears it to a colour
-// and presents every frame, until the window is closed or the frame count
-// given with --frames is reached. A check that the GL device reaches a real
-// window; the game itself presents the same way.
+// gfxdemo: opens a window as the game does, clears it to a colour through
+// the graphics layer and presents every frame, until the window is closed or
+// the frame count given with --frames is reached. A check that the GL device
+// reaches a real window; the game itself presents the same way.
 //
 //   gfxdemo [--frames N] [--color RRGGBB] [--size WIDTHxHEIGHT]
-#include "platform/gfx/gl/GlSystem.h"
-#include "platform/gfx/gl/SdlDisplays.h"
-#include "platform/gfx/gl/SdlGlContext.h"
+#include "demowindow/DemoWindow.h"
+#include "platform/gfx/GfxBackends.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,8 +52,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: gfxdemo [--frames N] [--color RRGGBB] [--size WIDTHxHEIGHT]\n");
         return 2;
     }
-    std::shared_ptr<SdlGlContext> context = SdlGlContext::createWithWindow("gfxdemo", options.width, options.height);
-    std::unique_ptr<GlSystem> system = context ? GlSystem::create(context, sdlDisplays()) : nullptr;
+    std::unique_ptr<kv::DemoWindow> window = kv::DemoWindow::open("gfxdemo", options.width, options.height);
+    std::unique_ptr<GfxSystem> system = window ? openGfxOnWindow(window->window()) : nullptr;
     GfxPresentParameters parameters;
     parameters.backBufferWidth = options.width;
     parameters.backBufferHeight = options.height;
@@ -67,7 +66,7 @@ int main(int argc, char** argv)
     }
     const GfxRect whole {0, 0, options.width, options.height};
     for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        if (context->processEvents()) {
+        if (window->closeRequested()) {
             break;
         }
         device->beginScene();

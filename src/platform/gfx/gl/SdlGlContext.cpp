@@ -165,17 +165,4 @@ void SdlGlContext::showCursor(bool show)
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
-bool SdlGlContext::processEvents()
-{
-    bool quit = false;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT
-            || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-            quit = true;
-        }
-    }
-    return quit;
-}
-
 } // namespace kv::platform
