@@ -1,6 +1,6 @@
 #include "GlTestDevice.h"
 
-#include "platform/gfx/gl/EglSurfacelessContext.h"
+#include "platform/gfx/GfxBackends.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,15 +83,11 @@ bool GlDeviceTest::makeDevice(const GfxPresentParameters& parameters)
     declaration.reset();
     device.reset();
     system.reset();
-    std::shared_ptr<GlContext> context = EglSurfacelessContext::create();
-    if (!context) {
-        ADD_FAILURE() << "No headless OpenGL 4.5 context: Mesa's EGL and DRI drivers (libegl-mesa0, "
-                         "libgl1-mesa-dri) must be installed";
-        return false;
-    }
-    system = GlSystem::create(context, GlSystem::headlessDisplays());
+    system = openHeadlessGfx();
     if (!system) {
-        ADD_FAILURE() << "The GL context is not a usable OpenGL 4.5 compatibility context";
+        ADD_FAILURE() << "No headless OpenGL 4.5 compatibility context (Mesa's EGL and DRI drivers, libegl-mesa0 "
+                         "and libgl1-mesa-dri, must be installed): "
+                      << log.lastText();
         return false;
     }
     const GfxResult result = system->createDevice(0, GFX_DEVICE_HAL, GFX_CREATE_HARDWARE_VERTEXPROCESSING,

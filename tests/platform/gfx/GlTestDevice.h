@@ -3,7 +3,7 @@
 // A missing context fails the test loudly; it never skips.
 #pragma once
 
-#include "platform/gfx/gl/GlSystem.h"
+#include "platform/gfx/GfxSystem.h"
 #include "platform/log/RecordingLogSink.h"
 #include "support/ScopedEnvironment.h"
 
@@ -52,7 +52,7 @@ protected:
     ScopedEnvironment environment;
     // Every GL error the device reports fails the test.
     platform::RecordingLogSink log;
-    std::unique_ptr<platform::GlSystem> system;
+    std::unique_ptr<platform::GfxSystem> system;
     std::unique_ptr<platform::GfxDevice> device;
     std::unique_ptr<platform::GfxVertexDeclaration> declaration;
     std::unique_ptr<platform::GfxVertexBuffer> quadBuffer;
