@@ -2,8 +2,7 @@
 // the cost of state changes, on the GL device (headless; run with
 // LP_NUM_THREADS=2 on Mesa's software rasterizer, as run_benchmarks does) and
 // on the null device, which shows the layer's own share.
-#include "platform/gfx/gl/EglSurfacelessContext.h"
-#include "platform/gfx/gl/GlSystem.h"
+#include "platform/gfx/GfxBackends.h"
 #include "platform/gfx/null/NullSystem.h"
 
 #include <benchmark/benchmark.h>
@@ -35,8 +34,7 @@ struct Scene {
     explicit Scene(bool gl)
     {
         if (gl) {
-            std::shared_ptr<GlContext> context = EglSurfacelessContext::create();
-            system = context ? GlSystem::create(context, GlSystem::headlessDisplays()) : nullptr;
+            system = openHeadlessGfx();
         } else {
             auto null = std::make_unique<NullSystem>();
             // Only the layer's own cost: no recording.

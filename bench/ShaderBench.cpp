@@ -3,8 +3,7 @@
 // new vertex and pixel shader pair (translation, compilation and link), and a
 // frame of 500 small draws switching between 10 programs with new constants
 // for each draw.
-#include "platform/gfx/gl/EglSurfacelessContext.h"
-#include "platform/gfx/gl/GlSystem.h"
+#include "platform/gfx/GfxBackends.h"
 #include "platform/gfx/shader/GfxShaderAssembler.h"
 
 #include <benchmark/benchmark.h>
@@ -59,8 +58,7 @@ struct ShaderScene {
 
     ShaderScene()
     {
-        std::shared_ptr<GlContext> context = EglSurfacelessContext::create();
-        system = context ? GlSystem::create(context, GlSystem::headlessDisplays()) : nullptr;
+        system = openHeadlessGfx();
         GfxPresentParameters parameters;
         parameters.backBufferWidth = 640;
         parameters.backBufferHeight = 480;

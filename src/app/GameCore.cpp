@@ -7,6 +7,7 @@
 #include "app/ThisMainLoop.h"
 #include "app/ThisMainWindow.h"
 #include "core/log/Logger.h"
+#include "core/log/PlatformLogBridge.h"
 #include "core/package/ResourceDB.h"
 #include "core/path/PathSlot.h"
 #include "core/path/PathTable.h"
@@ -84,6 +85,8 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     paths_ = std::make_unique<PathTable>();
     log_ = std::make_unique<Logger>();
     installLogger(log_.get());
+    platformLog_ = std::make_unique<PlatformLogBridge>();
+    platform::installLogSink(platformLog_.get());
     resources_ = std::make_unique<ResourceDB>(*paths_);
     objects_ = std::make_unique<ObjectRepository>();
     session_ = std::make_unique<SaveGame>();
@@ -185,6 +188,7 @@ GameCore::~GameCore()
     textInput_.reset();
     world_.reset();
     installLogger(nullptr);
+    platform::installLogSink(nullptr);
     log_.reset();
     mainLoop_.reset();
     mainWindow_.reset();

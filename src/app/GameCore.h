@@ -41,6 +41,7 @@ class Logger;
 class ObjectRepository;
 class PathTable;
 class PhysicsCore;
+class PlatformLogBridge;
 class QuestLogic;
 class RenderCore;
 class ResourceDB;
@@ -199,6 +200,8 @@ private:
     GameEnvironment environment_;
     std::unique_ptr<PathTable> paths_;
     std::unique_ptr<Logger> log_;
+    // Carries the platform layer's records into log_.
+    std::unique_ptr<PlatformLogBridge> platformLog_;
     std::unique_ptr<ResourceDB> resources_;
     std::unique_ptr<ObjectRepository> objects_;
     std::unique_ptr<SaveGame> session_;

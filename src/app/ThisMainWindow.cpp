@@ -6,7 +6,7 @@
 #include "core/variables/GameTitle.h"
 #include "core/script/ScriptEvent.h"
 #include "input/InputCore.h"
-#include "platform/gfx/gl/SdlGlContext.h"
+#include "platform/gfx/GfxBackends.h"
 #include "render/VideoCore.h"
 #include "ui/StillFrameCore.h"
 
@@ -58,7 +58,7 @@ bool ThisMainWindow::create()
         return logger().error("Window Creation Error.");
     }
     // The drawing device needs its pixel format chosen before the window exists.
-    platform::SdlGlContext::prepareAttributes();
+    platform::prepareGfxWindows();
     platform::WindowSpec request;
     request.title = CREATION_TITLE;
     request.rect = computeRect();

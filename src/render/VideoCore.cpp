@@ -2,10 +2,8 @@
 
 #include "core/debug/StandInTrace.h"
 #include "core/log/Logger.h"
+#include "platform/gfx/GfxBackends.h"
 #include "platform/gfx/GfxDevice.h"
-#include "platform/gfx/gl/GlSystem.h"
-#include "platform/gfx/gl/SdlDisplays.h"
-#include "platform/gfx/gl/SdlGlContext.h"
 #include "platform/time/Clock.h"
 #include "core/image/ImageBuffer.h"
 #include "render/DebugScenePicture.h"
@@ -25,9 +23,7 @@ VideoCore::~VideoCore()
 bool VideoCore::attachWindow(platform::Window& window)
 {
     releaseDevice();
-    std::shared_ptr<platform::SdlGlContext> context = platform::SdlGlContext::createForWindow(window);
-    std::unique_ptr<platform::GlSystem> system = context ? platform::GlSystem::create(context, platform::sdlDisplays())
-                                                         : nullptr;
+    std::unique_ptr<platform::GfxSystem> system = platform::openGfxOnWindow(window);
     platform::GfxPresentParameters parameters;
     parameters.backBufferWidth = mode_.width;
     parameters.backBufferHeight = mode_.height;
@@ -39,7 +35,6 @@ bool VideoCore::attachWindow(platform::Window& window)
         logger().info("No drawing device for the window: the game runs without pictures");
         return false;
     }
-    context_ = std::move(context);
     system_ = std::move(system);
     device_ = std::move(device);
     return true;
@@ -133,7 +128,6 @@ void VideoCore::releaseDevice()
     picture_.reset();
     device_.reset();
     system_.reset();
-    context_.reset();
 }
 
 } // namespace kv

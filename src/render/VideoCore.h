@@ -13,7 +13,6 @@
 namespace kv::platform {
 class GfxDevice;
 class GfxSystem;
-class GlContext;
 class Window;
 } // namespace kv::platform
 
@@ -71,7 +70,6 @@ private:
     uint32_t clearColor_ = 0xFFFFFFFF;
     std::unique_ptr<DebugScenePicture> picture_;
     bool showPicture_ = false;
-    std::shared_ptr<platform::GlContext> context_;
     std::unique_ptr<platform::GfxSystem> system_;
     std::unique_ptr<platform::GfxDevice> device_;
 };

@@ -1,13 +1,11 @@
-// gfxdemo: opens a window through the graphics layer, clears it to a colour
-// and presents every frame, until the window is closed or the frame count
-// given with --frames is reached. A check that the GL device reaches a real
-// window; the game itself presents the same way.
+// gfxdemo: opens a window as the game does, clears it to a colour through
+// the graphics layer and presents every frame, until the window is closed or
+// the frame count given with --frames is reached. A check that the GL device
+// reaches a real window; the game itself presents the same way.
 //
 //   gfxdemo [--frames N] [--color RRGGBB] [--size WIDTHxHEIGHT]
-#include "core/log/Logger.h"
-#include "platform/gfx/gl/GlSystem.h"
-#include "platform/gfx/gl/SdlDisplays.h"
-#include "platform/gfx/gl/SdlGlContext.h"
+#include "demowindow/DemoWindow.h"
+#include "platform/gfx/GfxBackends.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,13 +43,6 @@ bool parse(int argc, char** argv, Options* options)
     return true;
 }
 
-void printLog(const kv::Logger& log)
-{
-    for (int32_t i = 0; i < log.recordCount(); ++i) {
-        std::fprintf(stderr, "%s\n", log.record(i).text.c_str());
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,9 +52,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: gfxdemo [--frames N] [--color RRGGBB] [--size WIDTHxHEIGHT]\n");
         return 2;
     }
-    kv::ScopedLogger log;
-    std::shared_ptr<SdlGlContext> context = SdlGlContext::createWithWindow("gfxdemo", options.width, options.height);
-    std::unique_ptr<GlSystem> system = context ? GlSystem::create(context, sdlDisplays()) : nullptr;
+    std::unique_ptr<kv::DemoWindow> window = kv::DemoWindow::open("gfxdemo", options.width, options.height);
+    std::unique_ptr<GfxSystem> system = window ? openGfxOnWindow(window->window()) : nullptr;
     GfxPresentParameters parameters;
     parameters.backBufferWidth = options.width;
     parameters.backBufferHeight = options.height;
@@ -71,14 +61,12 @@ int main(int argc, char** argv)
     std::unique_ptr<GfxDevice> device;
     if (!system || system->createDevice(0, GFX_DEVICE_HAL, GFX_CREATE_HARDWARE_VERTEXPROCESSING, parameters, &device)
             != GFX_OK) {
-        printLog(log.get());
         std::fprintf(stderr, "gfxdemo: no GL device\n");
         return 1;
     }
-    printLog(log.get());
     const GfxRect whole {0, 0, options.width, options.height};
     for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        if (context->processEvents()) {
+        if (window->closeRequested()) {
             break;
         }
         device->beginScene();

@@ -9,10 +9,8 @@
 
 #include "core/log/Logger.h"
 #include "core/stream/FileStream.h"
-#include "platform/gfx/gl/EglSurfacelessContext.h"
-#include "platform/gfx/gl/GlSystem.h"
-#include "platform/gfx/gl/SdlDisplays.h"
-#include "platform/gfx/gl/SdlGlContext.h"
+#include "demowindow/DemoWindow.h"
+#include "platform/gfx/GfxBackends.h"
 #include "render/texture/TextureSaver.h"
 
 #include <cstdio>
@@ -77,16 +75,14 @@ int main(int argc, char** argv)
     }
     kv::ScopedLogger log;
     const bool headless = !options.png.empty();
-    std::shared_ptr<SdlGlContext> window;
-    std::shared_ptr<GlContext> context;
+    std::unique_ptr<kv::DemoWindow> window;
+    std::unique_ptr<GfxSystem> system;
     if (headless) {
-        context = EglSurfacelessContext::create();
+        system = openHeadlessGfx();
     } else {
-        window = SdlGlContext::createWithWindow("shaderdemo", WIDTH, HEIGHT);
-        context = window;
+        window = kv::DemoWindow::open("shaderdemo", WIDTH, HEIGHT);
+        system = window ? openGfxOnWindow(window->window()) : nullptr;
     }
-    std::unique_ptr<GlSystem> system =
-        context ? GlSystem::create(context, headless ? GlSystem::headlessDisplays() : sdlDisplays()) : nullptr;
     GfxPresentParameters parameters;
     parameters.backBufferWidth = WIDTH;
     parameters.backBufferHeight = HEIGHT;
@@ -108,7 +104,7 @@ int main(int argc, char** argv)
     }
     const GfxRect whole {0, 0, WIDTH, HEIGHT};
     for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        if (window->processEvents() || !scene.draw(0.6f + static_cast<float>(frame) * 0.01f)
+        if (window->closeRequested() || !scene.draw(0.6f + static_cast<float>(frame) * 0.01f)
             || device->present(&whole) != GFX_OK) {
             break;
         }

@@ -11,6 +11,7 @@
 // Texts from outside are never formats: pass them through "%s".
 #pragma once
 
+#include "core/log/PlatformLogBridge.h"
 #include "platform/time/LocalTime.h"
 
 #include <cstdarg>
@@ -119,11 +120,16 @@ Logger& logger();
 // Makes `installed` the answer of logger(); null restores the fallback.
 void installLogger(Logger* installed);
 
-// Installs a fresh logger for one scope (tests, tools).
+// Installs a fresh logger for one scope (tests, tools); the platform layer's
+// records reach it too, and whatever sink they had before comes back after.
 class ScopedLogger {
 public:
-    ScopedLogger() { installLogger(&logger_); }
-    ~ScopedLogger() { installLogger(nullptr); }
+    ScopedLogger() : replacedSink_(platform::installLogSink(&bridge_)) { installLogger(&logger_); }
+    ~ScopedLogger()
+    {
+        installLogger(nullptr);
+        platform::installLogSink(replacedSink_);
+    }
     ScopedLogger(const ScopedLogger&) = delete;
     ScopedLogger& operator=(const ScopedLogger&) = delete;
     Logger* operator->() { return &logger_; }
@@ -131,6 +137,8 @@ public:
 
 private:
     Logger logger_;
+    PlatformLogBridge bridge_;
+    platform::LogSink* const replacedSink_;
 };
 
 // Formats into buffer; nothing when size is 0 or the format is null or empty.

@@ -2,10 +2,11 @@
 // context, foreign resources, and a context on an SDL window.
 #include "GlTestDevice.h"
 #include "platform/PortingChoices.h"
+#include "platform/gfx/gl/GlSystem.h"
 #include "platform/gfx/gl/SdlDisplays.h"
 #include "platform/gfx/gl/SdlGlContext.h"
 #include "platform/gfx/null/NullSystem.h"
-#include "support/WindowSystemFixture.h"
+#include "platform/log/RecordingLogSink.h"
 
 #include "platform/gfx/gl/GlDevice.h"
 
@@ -142,13 +143,13 @@ TEST(GlWindowContextTest, ADeviceOnAnSdlWindowClearsAndPresents)
     // The offscreen video driver gives a window without a display.
     ScopedEnvironment environment;
     environment.set("SDL_VIDEODRIVER", "offscreen").set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
-    ScopedLogger log;
+    RecordingLogSink log;
     std::shared_ptr<GlContext> context = SdlGlContext::createWithWindow("gfx test", 320, 240);
-    ASSERT_NE(context, nullptr) << "No SDL GL window: " << log->lastText();
+    ASSERT_NE(context, nullptr) << "No SDL GL window: " << log.lastText();
     std::vector<GfxDisplayInfo> displays = sdlDisplays();
     ASSERT_FALSE(displays.empty());
     std::unique_ptr<GlSystem> system = GlSystem::create(context, displays);
-    ASSERT_NE(system, nullptr) << log->lastText();
+    ASSERT_NE(system, nullptr) << log.lastText();
     GfxPresentParameters parameters;
     parameters.backBufferWidth = 320;
     parameters.backBufferHeight = 240;
@@ -176,34 +177,9 @@ TEST(GlWindowContextTest, ADeviceOnAnSdlWindowClearsAndPresents)
     ASSERT_EQ(device->createOffscreenPlainSurface(16, 16, GFX_FORMAT_A8R8G8B8, GFX_POOL_SCRATCH, &cursor), GFX_OK);
     EXPECT_EQ(device->setCursorProperties(0, 0, cursor.get()), GFX_OK);
     EXPECT_FALSE(device->showCursor(true));
-    for (int32_t i = 0; i < log->recordCount(); ++i) {
-        EXPECT_NE(log->record(i).text.rfind("GL error", 0), 0u) << log->record(i).text;
+    for (const RecordingLogSink::Record& record : log.records()) {
+        EXPECT_NE(record.text.rfind("GL error", 0), 0u) << record.text;
     }
-}
-
-using GlGameWindowTest = WindowSystemFixture;
-
-TEST_F(GlGameWindowTest, TheGameWindowTakesAContext)
-{
-    environment_.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
-    ScopedLogger log;
-    open("offscreen");
-    std::unique_ptr<Window> window = makeWindow({0, 0, 256, 128}, false, true);
-    ASSERT_NE(window, nullptr) << log->lastText();
-    std::shared_ptr<GlContext> context = SdlGlContext::createForWindow(*window);
-    ASSERT_NE(context, nullptr) << log->lastText();
-    std::unique_ptr<GlSystem> system = GlSystem::create(context, sdlDisplays());
-    ASSERT_NE(system, nullptr) << log->lastText();
-    GfxPresentParameters parameters;
-    parameters.backBufferWidth = 256;
-    parameters.backBufferHeight = 128;
-    std::unique_ptr<GfxDevice> device;
-    ASSERT_EQ(system->createDevice(0, GFX_DEVICE_HAL, 0, parameters, &device), GFX_OK);
-    ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF102030, 1.0f, 0), GFX_OK);
-    EXPECT_EQ(device->present(nullptr), GFX_OK);
-    device.reset();
-    system.reset();
-    context.reset();
 }
 
 } // namespace

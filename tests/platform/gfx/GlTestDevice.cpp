@@ -1,6 +1,6 @@
 #include "GlTestDevice.h"
 
-#include "platform/gfx/gl/EglSurfacelessContext.h"
+#include "platform/gfx/GfxBackends.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,8 +66,7 @@ void GlDeviceTest::SetUp()
 
 void GlDeviceTest::TearDown()
 {
-    for (int32_t i = 0; i < log->recordCount(); ++i) {
-        const LogRecord record = log->record(i);
+    for (const RecordingLogSink::Record& record : log.records()) {
         if (record.text.rfind("GL error", 0) == 0) {
             ADD_FAILURE() << record.text;
         }
@@ -84,15 +83,11 @@ bool GlDeviceTest::makeDevice(const GfxPresentParameters& parameters)
     declaration.reset();
     device.reset();
     system.reset();
-    std::shared_ptr<GlContext> context = EglSurfacelessContext::create();
-    if (!context) {
-        ADD_FAILURE() << "No headless OpenGL 4.5 context: Mesa's EGL and DRI drivers (libegl-mesa0, "
-                         "libgl1-mesa-dri) must be installed";
-        return false;
-    }
-    system = GlSystem::create(context, GlSystem::headlessDisplays());
+    system = openHeadlessGfx();
     if (!system) {
-        ADD_FAILURE() << "The GL context is not a usable OpenGL 4.5 compatibility context";
+        ADD_FAILURE() << "No headless OpenGL 4.5 compatibility context (Mesa's EGL and DRI drivers, libegl-mesa0 "
+                         "and libgl1-mesa-dri, must be installed): "
+                      << log.lastText();
         return false;
     }
     const GfxResult result = system->createDevice(0, GFX_DEVICE_HAL, GFX_CREATE_HARDWARE_VERTEXPROCESSING,

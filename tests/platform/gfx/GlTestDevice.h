@@ -3,8 +3,8 @@
 // A missing context fails the test loudly; it never skips.
 #pragma once
 
-#include "core/log/Logger.h"
-#include "platform/gfx/gl/GlSystem.h"
+#include "platform/gfx/GfxSystem.h"
+#include "platform/log/RecordingLogSink.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +51,8 @@ protected:
     // Mesa's software rasterizer on two threads, whatever the machine has.
     ScopedEnvironment environment;
     // Every GL error the device reports fails the test.
-    ScopedLogger log;
-    std::unique_ptr<platform::GlSystem> system;
+    platform::RecordingLogSink log;
+    std::unique_ptr<platform::GfxSystem> system;
     std::unique_ptr<platform::GfxDevice> device;
     std::unique_ptr<platform::GfxVertexDeclaration> declaration;
     std::unique_ptr<platform::GfxVertexBuffer> quadBuffer;

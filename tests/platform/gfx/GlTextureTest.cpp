@@ -5,6 +5,7 @@
 #include "platform/gfx/GfxDdsImage.h"
 #include "platform/gfx/GfxDxtDecoder.h"
 #include "platform/gfx/gl/EglSurfacelessContext.h"
+#include "platform/gfx/gl/GlSystem.h"
 #include "support/DdsWriter.h"
 
 #include <cmath>
@@ -150,9 +151,10 @@ TEST_P(GlCompressedTextureTest, DxtBlocksFromADdsFileSampleAsDecoded)
         system.reset();
         std::shared_ptr<GlContext> context = EglSurfacelessContext::create();
         ASSERT_NE(context, nullptr);
-        system = GlSystem::create(context, GlSystem::headlessDisplays());
-        ASSERT_NE(system, nullptr);
-        system->disableCompressedUploads();
+        std::unique_ptr<GlSystem> withoutDxt = GlSystem::create(context, GlSystem::headlessDisplays());
+        ASSERT_NE(withoutDxt, nullptr);
+        withoutDxt->disableCompressedUploads();
+        system = std::move(withoutDxt);
         ASSERT_EQ(system->createDevice(0, GFX_DEVICE_HAL, 0, backBuffer(WIDTH, HEIGHT, GFX_FORMAT_A8R8G8B8), &device),
             GFX_OK);
         ASSERT_EQ(device->createVertexDeclaration({{0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0},

@@ -1,8 +1,8 @@
 #include "platform/gfx/gl/EglSurfacelessContext.h"
 
-#include "core/log/Logger.h"
 #include "platform/gfx/gl/GlDriverResidency.h"
 #include "platform/gfx/gl/GlApi.h"
+#include "platform/log/LogSink.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -35,26 +35,26 @@ std::unique_ptr<EglSurfacelessContext> EglSurfacelessContext::create()
 {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
-        logger().error("Can't create headless GL context: %s", "EGL has no surfaceless platform");
+        logError("Can't create headless GL context: %s", "EGL has no surfaceless platform");
         return nullptr;
     }
     const auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) {
-        logger().error("Can't create headless GL context: %s", "eglGetPlatformDisplayEXT is missing");
+        logError("Can't create headless GL context: %s", "eglGetPlatformDisplayEXT is missing");
         return nullptr;
     }
     EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0;
     EGLint minor = 0;
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
-        logger().error("Can't create headless GL context: eglInitialize failed (0x%X)",
+        logError("Can't create headless GL context: eglInitialize failed (0x%X)",
             static_cast<unsigned>(eglGetError()));
         return nullptr;
     }
     const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
     if (!hasExtension(extensions, "EGL_KHR_surfaceless_context") || !eglBindAPI(EGL_OPENGL_API)) {
-        logger().error("Can't create headless GL context: %s", "no surfaceless OpenGL contexts");
+        logError("Can't create headless GL context: %s", "no surfaceless OpenGL contexts");
         eglTerminate(display);
         return nullptr;
     }
@@ -62,7 +62,7 @@ std::unique_ptr<EglSurfacelessContext> EglSurfacelessContext::create()
         EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
     EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT) {
-        logger().error("Can't create headless GL context: no OpenGL 4.5 compatibility context (0x%X)",
+        logError("Can't create headless GL context: no OpenGL 4.5 compatibility context (0x%X)",
             static_cast<unsigned>(eglGetError()));
         eglTerminate(display);
         return nullptr;
@@ -70,7 +70,7 @@ std::unique_ptr<EglSurfacelessContext> EglSurfacelessContext::create()
     glKeepDriverLoaded();
     std::unique_ptr<EglSurfacelessContext> result(new EglSurfacelessContext(display, context));
     if (!result->makeCurrent()) {
-        logger().error("Can't create headless GL context: %s", "eglMakeCurrent failed");
+        logError("Can't create headless GL context: %s", "eglMakeCurrent failed");
         return nullptr;
     }
     return result;

@@ -1,12 +1,12 @@
 #include "platform/gfx/gl/GlDevice.h"
 
-#include "core/log/Logger.h"
 #include "platform/gfx/GfxDrawChecks.h"
 #include "platform/gfx/GfxMemorySurface.h"
 #include "platform/gfx/GfxResourceChecks.h"
 #include "platform/gfx/GfxTargetChecks.h"
 #include "platform/gfx/gl/GlBuffer.h"
 #include "platform/gfx/gl/GlTextures.h"
+#include "platform/log/LogSink.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,7 +68,7 @@ GLuint textureName(const GfxBaseTexture* texture)
 void GLAPIENTRY reportGlError(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*)
 {
     if (type == GL_DEBUG_TYPE_ERROR) {
-        logger().error("GL error: %s", message);
+        logError("GL error: %s", message);
     }
 }
 
@@ -198,7 +198,7 @@ GfxResult GlDevice::createFrameBuffers()
     context_->setSwapInterval(swapInterval(parameters_.presentationInterval));
     const GLenum status = glCheckNamedFramebufferStatus(drawFramebuffer_, GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        logger().error("Can't make the GL back buffer (framebuffer status 0x%X)", static_cast<unsigned>(status));
+        logError("Can't make the GL back buffer (framebuffer status 0x%X)", static_cast<unsigned>(status));
         return GFX_ERR_NOT_AVAILABLE;
     }
     return GFX_OK;
@@ -841,7 +841,7 @@ GfxResult GlDevice::createShader(std::span<const uint8_t> bytecode, GfxShaderSta
     auto created = std::make_unique<Shader>(link_, program);
     std::string error;
     if (!pipeline_->addShader(*created, &error)) {
-        logger().error("Can't translate %s shader: %s", stage == GFX_SHADER_VERTEX ? "vertex" : "pixel",
+        logError("Can't translate %s shader: %s", stage == GFX_SHADER_VERTEX ? "vertex" : "pixel",
             error.c_str());
         return GFX_ERR_INVALID_CALL;
     }

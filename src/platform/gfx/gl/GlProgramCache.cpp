@@ -1,9 +1,9 @@
 #include "platform/gfx/gl/GlProgramCache.h"
 
-#include "core/log/Logger.h"
 #include "platform/gfx/gl/GlFixedPixelSource.h"
 #include "platform/gfx/gl/GlFixedVertexSource.h"
 #include "platform/gfx/gl/GlProgramEpilogue.h"
+#include "platform/log/LogSink.h"
 
 #include <cstring>
 
@@ -23,7 +23,7 @@ GLuint compileStage(GLenum type, const std::string& source, const char* what)
     if (compiled != GL_TRUE) {
         char log[2048] = {};
         glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        logger().error("Can't compile %s: %s", what, log);
+        logError("Can't compile %s: %s", what, log);
         glDeleteShader(shader);
         return 0;
     }
@@ -131,7 +131,7 @@ GlShaderProgram* GlProgramCache::link(const ProgramKey& key)
         std::string error;
         linked = GlShaderProgram::link(vertex, pixel, inputs, &error);
         if (!linked) {
-            logger().error("Can't link shader program: %s", error.c_str());
+            logError("Can't link shader program: %s", error.c_str());
         }
     }
     GlShaderProgram* const result = linked.get();

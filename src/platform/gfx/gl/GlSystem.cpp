@@ -1,11 +1,11 @@
 #include "platform/gfx/gl/GlSystem.h"
 
-#include "core/log/Logger.h"
 #include "platform/PortingChoices.h"
 #include "platform/gfx/GfxDisplayModes.h"
 #include "platform/gfx/GfxResourceChecks.h"
 #include "platform/gfx/gl/GlDevice.h"
 #include "platform/gfx/gl/GlFormats.h"
+#include "platform/log/LogSink.h"
 
 #include <cstring>
 
@@ -14,20 +14,20 @@ namespace kv::platform {
 std::unique_ptr<GlSystem> GlSystem::create(std::shared_ptr<GlContext> context, std::vector<GfxDisplayInfo> displays)
 {
     if (!context || !context->makeCurrent()) {
-        logger().error("Can't start the GL display system: %s", "no current GL context");
+        logError("Can't start the GL display system: %s", "no current GL context");
         return nullptr;
     }
     GlLimits limits;
     if (!glQueryLimits(&limits)) {
-        logger().error("Can't start the GL display system: OpenGL 4.5 is required, the driver offers [%s]",
+        logError("Can't start the GL display system: OpenGL 4.5 is required, the driver offers [%s]",
             limits.version);
         return nullptr;
     }
     if (displays.empty()) {
-        logger().error("Can't start the GL display system: %s", "no display");
+        logError("Can't start the GL display system: %s", "no display");
         return nullptr;
     }
-    logger().systemInfo("GL renderer [%s], version [%s] on %s", limits.renderer, limits.version,
+    logInfo("GL renderer [%s], version [%s] on %s", limits.renderer, limits.version,
         context->describe().c_str());
     return std::unique_ptr<GlSystem>(new GlSystem(std::move(context), std::move(displays), limits));
 }

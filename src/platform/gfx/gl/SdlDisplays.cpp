@@ -1,6 +1,6 @@
 #include "platform/gfx/gl/SdlDisplays.h"
 
-#include "core/log/Logger.h"
+#include "platform/log/LogSink.h"
 
 #include <SDL.h>
 
@@ -22,7 +22,7 @@ std::vector<GfxDisplayInfo> sdlDisplays()
 {
     std::vector<GfxDisplayInfo> displays;
     if ((SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        logger().error("Can't list displays: %s", SDL_GetError());
+        logError("Can't list displays: %s", SDL_GetError());
         return displays;
     }
     const int count = SDL_GetNumVideoDisplays();

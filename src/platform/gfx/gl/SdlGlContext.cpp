@@ -1,7 +1,7 @@
 #include "platform/gfx/gl/SdlGlContext.h"
 
-#include "core/log/Logger.h"
 #include "platform/gfx/gl/GlDriverResidency.h"
+#include "platform/log/LogSink.h"
 #include "platform/window/SdlWindowHandle.h"
 
 #include <SDL.h>
@@ -13,7 +13,7 @@ namespace kv::platform {
 bool SdlGlContext::prepareAttributes()
 {
     if ((SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return logger().error("Can't create GL window context: %s", SDL_GetError());
+        return logError("Can't create GL window context: %s", SDL_GetError());
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
@@ -38,7 +38,7 @@ std::unique_ptr<SdlGlContext> SdlGlContext::createForWindow(Window& window)
 {
     SDL_Window* handle = nativeHandle(window);
     if (!handle) {
-        logger().error("Can't create GL window context: %s", "the window has no SDL window");
+        logError("Can't create GL window context: %s", "the window has no SDL window");
         return nullptr;
     }
     return createForWindow(handle);
@@ -52,7 +52,7 @@ std::unique_ptr<SdlGlContext> SdlGlContext::createWithWindow(const char* title, 
     SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) {
-        logger().error("Can't create GL window: %s", SDL_GetError());
+        logError("Can't create GL window: %s", SDL_GetError());
         return nullptr;
     }
     std::unique_ptr<SdlGlContext> result(new SdlGlContext());
@@ -65,7 +65,7 @@ bool SdlGlContext::attach(SDL_Window* window, bool ownsWindow)
     ownsWindow_ = ownsWindow;
     context_ = SDL_GL_CreateContext(window);
     if (!context_) {
-        return logger().error("Can't create GL 4.5 compatibility context: %s", SDL_GetError());
+        return logError("Can't create GL 4.5 compatibility context: %s", SDL_GetError());
     }
     glKeepDriverLoaded();
     return makeCurrent();
@@ -127,7 +127,7 @@ bool SdlGlContext::setPresentation(bool windowed, int32_t width, int32_t height,
     const int display = SDL_GetWindowDisplayIndex(window_);
     if (!SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &mode, &closest)
         || SDL_SetWindowDisplayMode(window_, &closest) != 0 || SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) {
-        return logger().error("Can't switch to full screen %ix%i: %s", width, height, SDL_GetError());
+        return logError("Can't switch to full screen %ix%i: %s", width, height, SDL_GetError());
     }
     return true;
 }
@@ -144,13 +144,13 @@ void SdlGlContext::setCursorImage(const uint32_t* pixels, int32_t width, int32_t
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(copy.data(), width, height, 32, width * 4,
         SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
-        logger().error("Can't make cursor image: %s", SDL_GetError());
+        logError("Can't make cursor image: %s", SDL_GetError());
         return;
     }
     SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotSpotX, hotSpotY);
     SDL_FreeSurface(surface);
     if (!cursor) {
-        logger().error("Can't make cursor: %s", SDL_GetError());
+        logError("Can't make cursor: %s", SDL_GetError());
         return;
     }
     SDL_SetCursor(cursor);
@@ -163,19 +163,6 @@ void SdlGlContext::setCursorImage(const uint32_t* pixels, int32_t width, int32_t
 void SdlGlContext::showCursor(bool show)
 {
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
-}
-
-bool SdlGlContext::processEvents()
-{
-    bool quit = false;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT
-            || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-            quit = true;
-        }
-    }
-    return quit;
 }
 
 } // namespace kv::platform

@@ -1,5 +1,6 @@
 // An OpenGL context on an SDL window: the main window's, handed in by the
-// window system, or a window of its own (for tools and samples).
+// window system, or a hidden window of its own. Callers above the platform
+// reach it through GfxBackends.
 #pragma once
 
 #include "platform/gfx/gl/GlContext.h"
@@ -37,8 +38,6 @@ public:
     std::string describe() const override { return "SDL window"; }
 
     SDL_Window* window() const { return window_; }
-    // Handles pending window events; true once the window was asked to close.
-    bool processEvents();
 
     // Chooses the pixel format of windows made from now on; call before the
     // game's window is created.

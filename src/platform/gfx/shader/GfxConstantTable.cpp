@@ -1,8 +1,8 @@
 #include "platform/gfx/shader/GfxConstantTable.h"
 
-#include "core/log/Logger.h"
 #include "platform/gfx/shader/GfxConstantPacker.h"
 #include "platform/gfx/shader/GfxShaderBytecode.h"
+#include "platform/log/LogSink.h"
 
 #include <algorithm>
 #include <charconv>
@@ -37,7 +37,7 @@ public:
     bool fail(const char* what) const
     {
         const std::string name(program_);
-        return logger().error("Shader [%s]: bad constant table: %s", name.c_str(), what);
+        return logError("Shader [%s]: bad constant table: %s", name.c_str(), what);
     }
 
     bool fits(uint64_t offset, uint64_t length) const
@@ -199,7 +199,7 @@ std::unique_ptr<GfxConstantTable> GfxConstantTable::read(std::span<const uint8_t
     const std::string programName(program);
     const GfxShaderBytecode code(bytecode);
     if (!code.valid()) {
-        logger().error("Shader [%s]: not a compiled vertex or pixel program", programName.c_str());
+        logError("Shader [%s]: not a compiled vertex or pixel program", programName.c_str());
         return nullptr;
     }
     std::span<const uint8_t> bytes;
@@ -207,10 +207,10 @@ std::unique_ptr<GfxConstantTable> GfxConstantTable::read(std::span<const uint8_t
     case GfxShaderBytecode::Comment::FOUND:
         break;
     case GfxShaderBytecode::Comment::MISSING:
-        logger().error("Shader [%s]: no constant table", programName.c_str());
+        logError("Shader [%s]: no constant table", programName.c_str());
         return nullptr;
     case GfxShaderBytecode::Comment::MALFORMED:
-        logger().error("Shader [%s]: a comment block runs past the end of the program", programName.c_str());
+        logError("Shader [%s]: a comment block runs past the end of the program", programName.c_str());
         return nullptr;
     }
 

@@ -44,7 +44,7 @@ public:
     {
         bytecodes.push_back(test::assembleShader(source));
         std::unique_ptr<GfxVertexShader> shader;
-        EXPECT_EQ(device->createVertexShader(bytecodes.back(), &shader), GFX_OK) << log->lastText();
+        EXPECT_EQ(device->createVertexShader(bytecodes.back(), &shader), GFX_OK) << log.lastText();
         return shader;
     }
 
@@ -52,7 +52,7 @@ public:
     {
         bytecodes.push_back(test::assembleShader(source));
         std::unique_ptr<GfxPixelShader> shader;
-        EXPECT_EQ(device->createPixelShader(bytecodes.back(), &shader), GFX_OK) << log->lastText();
+        EXPECT_EQ(device->createPixelShader(bytecodes.back(), &shader), GFX_OK) << log.lastText();
         return shader;
     }
 

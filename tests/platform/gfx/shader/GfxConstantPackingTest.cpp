@@ -4,8 +4,6 @@
 #include "platform/gfx/shader/GfxConstantTable.h"
 #include "platform/gfx/shader/ShaderSources.h"
 
-#include "core/log/Logger.h"
-
 #include <gtest/gtest.h>
 
 #include <array>

@@ -3,8 +3,7 @@
 #include "platform/gfx/shader/GfxConstantTable.h"
 #include "platform/gfx/shader/GfxShaderBytecode.h"
 #include "platform/gfx/shader/ShaderSources.h"
-
-#include "core/log/Logger.h"
+#include "platform/log/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +40,9 @@ TEST(GfxConstantTable, DescribesEveryDeclaredConstant)
         "float4x4 mClipped : c200[3]",
         "struct { float4 color; float weight; } light[2] : c210",
     });
-    ScopedLogger log;
+    RecordingLogSink log;
     const auto table = GfxConstantTable::read(bytecode, "declared");
-    ASSERT_NE(table, nullptr) << log->lastText();
+    ASSERT_NE(table, nullptr) << log.lastText();
     EXPECT_EQ(table->stage(), GFX_SHADER_VERTEX);
     EXPECT_EQ(table->version(), 0xFFFE0200u);
     EXPECT_FALSE(table->creator().empty());
@@ -241,11 +240,12 @@ TEST(GfxConstantTable, RefusesMalformedTables)
         SCOPED_TRACE(testCase.what);
         std::vector<uint8_t> bytes = valid;
         testCase.corrupt(bytes, layout);
-        ScopedLogger log;
+        RecordingLogSink log;
         EXPECT_EQ(GfxConstantTable::read(bytes, "broken"), nullptr);
-        ASSERT_EQ(log->recordCount(), 1);
-        EXPECT_NE(log->lastText().find("broken"), std::string::npos) << log->lastText();
-        EXPECT_NE(log->lastText().find(testCase.message), std::string::npos) << log->lastText();
+        ASSERT_EQ(log.count(), 1);
+        EXPECT_EQ(log.records()[0].level, LogLevel::ERROR);
+        EXPECT_NE(log.lastText().find("broken"), std::string::npos) << log.lastText();
+        EXPECT_NE(log.lastText().find(testCase.message), std::string::npos) << log.lastText();
     }
 }
 

@@ -1,0 +1,84 @@
+// The backend choices: the recording null backend, OpenGL without a window,
+// and OpenGL on a window of the window system, which only an SDL window can
+// take.
+#include "platform/gfx/GfxBackends.h"
+#include "platform/gfx/gl/GlSystem.h"
+#include "platform/gfx/null/NullSystem.h"
+#include "platform/log/RecordingLogSink.h"
+#include "platform/window/FakeWindowSystem.h"
+#include "support/WindowSystemFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace kv::test {
+namespace {
+
+using namespace platform;
+
+// A device on the system's first adapter clears and presents its back buffer.
+void expectDrawable(GfxSystem& system)
+{
+    GfxPresentParameters parameters;
+    parameters.backBufferWidth = 256;
+    parameters.backBufferHeight = 128;
+    std::unique_ptr<GfxDevice> device;
+    ASSERT_EQ(system.createDevice(0, GFX_DEVICE_HAL, 0, parameters, &device), GFX_OK);
+    EXPECT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF102030, 1.0f, 0), GFX_OK);
+    EXPECT_EQ(device->present(nullptr), GFX_OK);
+}
+
+TEST(GfxBackends, TheNullChoiceIsTheRecordingNullSystem)
+{
+    const std::unique_ptr<GfxSystem> system = openNullGfx();
+    ASSERT_NE(dynamic_cast<NullSystem*>(system.get()), nullptr);
+    EXPECT_EQ(system->adapterCount(), 1);
+    expectDrawable(*system);
+}
+
+// A missing EGL fails here as it fails every GL fixture: loudly.
+TEST(GfxBackends, TheHeadlessChoiceIsOneGlAdapterWithoutAWindow)
+{
+    ScopedEnvironment environment;
+    environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
+    RecordingLogSink log;
+    const std::unique_ptr<GfxSystem> system = openHeadlessGfx();
+    ASSERT_NE(system, nullptr) << log.lastText();
+    EXPECT_NE(dynamic_cast<GlSystem*>(system.get()), nullptr);
+    EXPECT_EQ(system->adapterCount(), 1);
+    ASSERT_EQ(log.count(), 1);
+    EXPECT_EQ(log.records()[0].level, LogLevel::INFO);
+    EXPECT_EQ(log.lastText().rfind("GL renderer [", 0), 0u) << log.lastText();
+    EXPECT_NE(log.lastText().find("on EGL surfaceless"), std::string::npos) << log.lastText();
+    expectDrawable(*system);
+}
+
+TEST(GfxBackends, TheWindowChoiceRefusesAWindowWithoutAnSdlWindow)
+{
+    FakeWindowSystem windows;
+    const std::unique_ptr<Window> window = windows.createWindow({});
+    ASSERT_NE(window, nullptr);
+    RecordingLogSink log;
+    EXPECT_EQ(openGfxOnWindow(*window), nullptr);
+    ASSERT_EQ(log.count(), 1);
+    EXPECT_EQ(log.records()[0].level, LogLevel::ERROR);
+    EXPECT_EQ(log.lastText(), "Can't create GL window context: the window has no SDL window");
+}
+
+using GfxBackendsWindowTest = WindowSystemFixture;
+
+TEST_F(GfxBackendsWindowTest, TheWindowChoiceDrawsIntoTheGameWindow)
+{
+    environment_.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
+    RecordingLogSink log;
+    open("offscreen");
+    ASSERT_TRUE(prepareGfxWindows()) << log.lastText();
+    const std::unique_ptr<Window> window = makeWindow({0, 0, 256, 128}, false, true);
+    ASSERT_NE(window, nullptr);
+    const std::unique_ptr<GfxSystem> system = openGfxOnWindow(*window);
+    ASSERT_NE(system, nullptr) << log.lastText();
+    EXPECT_NE(log.lastText().find("on SDL window"), std::string::npos) << log.lastText();
+    expectDrawable(*system);
+}
+
+} // namespace
+} // namespace kv::test
