@@ -2,6 +2,8 @@
 // and OpenGL on a window of the window system, which only an SDL window can
 // take.
 #include "platform/gfx/GfxBackends.h"
+#include "GlTestDevice.h"
+#include "platform/gfx/gl/GlDevice.h"
 #include "platform/gfx/gl/GlSystem.h"
 #include "platform/gfx/null/NullSystem.h"
 #include "platform/log/RecordingLogSink.h"
@@ -9,6 +11,8 @@
 #include "support/WindowSystemFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace kv::test {
 namespace {
@@ -77,7 +81,38 @@ TEST_F(GfxBackendsWindowTest, TheWindowChoiceDrawsIntoTheGameWindow)
     const std::unique_ptr<GfxSystem> system = openGfxOnWindow(*window);
     ASSERT_NE(system, nullptr) << log.lastText();
     EXPECT_NE(log.lastText().find("on SDL window"), std::string::npos) << log.lastText();
-    expectDrawable(*system);
+
+    // Frames are presented on the window, and what was drawn reads back.
+    GfxPresentParameters parameters;
+    parameters.backBufferWidth = 256;
+    parameters.backBufferHeight = 128;
+    parameters.presentationInterval = GFX_PRESENT_INTERVAL_IMMEDIATE;
+    std::unique_ptr<GfxDevice> device;
+    ASSERT_EQ(system->createDevice(0, GFX_DEVICE_HAL, 0, parameters, &device), GFX_OK);
+    const GfxRect whole{0, 0, 256, 128};
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_EQ(device->beginScene(), GFX_OK);
+        ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF204080, 1.0f, 0), GFX_OK);
+        ASSERT_EQ(device->endScene(), GFX_OK);
+        ASSERT_EQ(device->present(&whole), GFX_OK);
+    }
+    EXPECT_EQ(static_cast<GlDevice*>(device.get())->presentCount(), 3);
+    std::unique_ptr<GfxSurface> copy;
+    ASSERT_EQ(device->createOffscreenPlainSurface(256, 128, GFX_FORMAT_X8R8G8B8, GFX_POOL_SYSTEMMEM, &copy), GFX_OK);
+    ASSERT_EQ(device->getRenderTargetData(device->backBuffer(), copy.get()), GFX_OK);
+    GfxLockedRect locked;
+    ASSERT_EQ(copy->lockRect(&locked, nullptr, GFX_LOCK_READONLY), GFX_OK);
+    uint32_t value = 0;
+    std::memcpy(&value, locked.bits + 64 * locked.pitch + 100 * 4, 4);
+    EXPECT_PRED_FORMAT2(colorNear, value, 0xFF204080u);
+    copy->unlockRect();
+    // The window takes a cursor image.
+    std::unique_ptr<GfxSurface> cursor;
+    ASSERT_EQ(device->createOffscreenPlainSurface(16, 16, GFX_FORMAT_A8R8G8B8, GFX_POOL_SCRATCH, &cursor), GFX_OK);
+    EXPECT_EQ(device->setCursorProperties(0, 0, cursor.get()), GFX_OK);
+    EXPECT_FALSE(device->showCursor(true));
+    for (const RecordingLogSink::Record& record : log.records())
+        EXPECT_NE(record.text.rfind("GL error", 0), 0u) << record.text;
 }
 
 } // namespace

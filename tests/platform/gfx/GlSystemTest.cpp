@@ -1,10 +1,8 @@
 // The GL display system: what it tells the adapter search, one device per
-// context, foreign resources, and a context on an SDL window.
+// context and foreign resources.
 #include "GlTestDevice.h"
 #include "platform/PortingChoices.h"
 #include "platform/gfx/gl/GlSystem.h"
-#include "platform/gfx/gl/SdlDisplays.h"
-#include "platform/gfx/gl/SdlGlContext.h"
 #include "platform/gfx/null/NullSystem.h"
 #include "platform/log/RecordingLogSink.h"
 
@@ -136,50 +134,6 @@ TEST_F(GlSystemTest, ResourcesMayOutliveTheirDevice)
     EXPECT_EQ(indices->unlock(), GFX_OK);
     texture.reset();
     indices.reset();
-}
-
-TEST(GlWindowContextTest, ADeviceOnAnSdlWindowClearsAndPresents)
-{
-    // The offscreen video driver gives a window without a display.
-    ScopedEnvironment environment;
-    environment.set("SDL_VIDEODRIVER", "offscreen").set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
-    RecordingLogSink log;
-    std::shared_ptr<GlContext> context = SdlGlContext::createWithWindow("gfx test", 320, 240);
-    ASSERT_NE(context, nullptr) << "No SDL GL window: " << log.lastText();
-    std::vector<GfxDisplayInfo> displays = sdlDisplays();
-    ASSERT_FALSE(displays.empty());
-    std::unique_ptr<GlSystem> system = GlSystem::create(context, displays);
-    ASSERT_NE(system, nullptr) << log.lastText();
-    GfxPresentParameters parameters;
-    parameters.backBufferWidth = 320;
-    parameters.backBufferHeight = 240;
-    parameters.presentationInterval = GFX_PRESENT_INTERVAL_IMMEDIATE;
-    std::unique_ptr<GfxDevice> device;
-    ASSERT_EQ(system->createDevice(0, GFX_DEVICE_HAL, 0, parameters, &device), GFX_OK);
-    for (int frame = 0; frame < 3; ++frame) {
-        ASSERT_EQ(device->beginScene(), GFX_OK);
-        ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF204080, 1.0f, 0), GFX_OK);
-        ASSERT_EQ(device->endScene(), GFX_OK);
-        const GfxRect source {0, 0, 320, 240};
-        ASSERT_EQ(device->present(&source), GFX_OK);
-    }
-    EXPECT_EQ(static_cast<GlDevice*>(device.get())->presentCount(), 3);
-    std::unique_ptr<GfxSurface> copy;
-    ASSERT_EQ(device->createOffscreenPlainSurface(320, 240, GFX_FORMAT_X8R8G8B8, GFX_POOL_SYSTEMMEM, &copy), GFX_OK);
-    ASSERT_EQ(device->getRenderTargetData(device->backBuffer(), copy.get()), GFX_OK);
-    GfxLockedRect locked;
-    ASSERT_EQ(copy->lockRect(&locked, nullptr, GFX_LOCK_READONLY), GFX_OK);
-    uint32_t value = 0;
-    std::memcpy(&value, locked.bits + 100 * locked.pitch + 100 * 4, 4);
-    EXPECT_PRED_FORMAT2(colorNear, value, 0xFF204080u);
-    copy->unlockRect();
-    std::unique_ptr<GfxSurface> cursor;
-    ASSERT_EQ(device->createOffscreenPlainSurface(16, 16, GFX_FORMAT_A8R8G8B8, GFX_POOL_SCRATCH, &cursor), GFX_OK);
-    EXPECT_EQ(device->setCursorProperties(0, 0, cursor.get()), GFX_OK);
-    EXPECT_FALSE(device->showCursor(true));
-    for (const RecordingLogSink::Record& record : log.records()) {
-        EXPECT_NE(record.text.rfind("GL error", 0), 0u) << record.text;
-    }
 }
 
 } // namespace

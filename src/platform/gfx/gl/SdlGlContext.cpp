@@ -31,7 +31,7 @@ std::unique_ptr<SdlGlContext> SdlGlContext::createForWindow(SDL_Window* window)
         return nullptr;
     }
     std::unique_ptr<SdlGlContext> result(new SdlGlContext());
-    return result->attach(window, false) ? std::move(result) : nullptr;
+    return result->attach(window) ? std::move(result) : nullptr;
 }
 
 std::unique_ptr<SdlGlContext> SdlGlContext::createForWindow(Window& window)
@@ -44,25 +44,9 @@ std::unique_ptr<SdlGlContext> SdlGlContext::createForWindow(Window& window)
     return createForWindow(handle);
 }
 
-std::unique_ptr<SdlGlContext> SdlGlContext::createWithWindow(const char* title, int32_t width, int32_t height)
-{
-    if (!prepareAttributes()) {
-        return nullptr;
-    }
-    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window) {
-        logError("Can't create GL window: %s", SDL_GetError());
-        return nullptr;
-    }
-    std::unique_ptr<SdlGlContext> result(new SdlGlContext());
-    return result->attach(window, true) ? std::move(result) : nullptr;
-}
-
-bool SdlGlContext::attach(SDL_Window* window, bool ownsWindow)
+bool SdlGlContext::attach(SDL_Window* window)
 {
     window_ = window;
-    ownsWindow_ = ownsWindow;
     context_ = SDL_GL_CreateContext(window);
     if (!context_) {
         return logError("Can't create GL 4.5 compatibility context: %s", SDL_GetError());
@@ -78,9 +62,6 @@ SdlGlContext::~SdlGlContext()
     }
     if (context_) {
         SDL_GL_DeleteContext(context_);
-    }
-    if (ownsWindow_ && window_) {
-        SDL_DestroyWindow(window_);
     }
 }
 
@@ -100,10 +81,6 @@ void SdlGlContext::drawableSize(int32_t* width, int32_t* height) const
 
 void SdlGlContext::swapBuffers()
 {
-    if (!shown_ && ownsWindow_) {
-        SDL_ShowWindow(window_);
-        shown_ = true;
-    }
     SDL_GL_SwapWindow(window_);
 }
 

@@ -1,6 +1,5 @@
-// An OpenGL context on an SDL window: the main window's, handed in by the
-// window system, or a hidden window of its own. Callers above the platform
-// reach it through GfxBackends.
+// An OpenGL context on an SDL window that the window system made and keeps.
+// Callers above the platform reach it through GfxBackends.
 #pragma once
 
 #include "platform/gfx/gl/GlContext.h"
@@ -21,8 +20,6 @@ public:
     static std::unique_ptr<SdlGlContext> createForWindow(SDL_Window* window);
     // The game's window from the window system (made with its openGL flag).
     static std::unique_ptr<SdlGlContext> createForWindow(Window& window);
-    // Creates a hidden window of its own, shown by the first present.
-    static std::unique_ptr<SdlGlContext> createWithWindow(const char* title, int32_t width, int32_t height);
     ~SdlGlContext() override;
 
     bool makeCurrent() override;
@@ -45,13 +42,11 @@ public:
 
 private:
     SdlGlContext() = default;
-    bool attach(SDL_Window* window, bool ownsWindow);
+    bool attach(SDL_Window* window);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;
-    bool ownsWindow_ = false;
-    bool shown_ = false;
 };
 
 } // namespace kv::platform
