@@ -267,7 +267,8 @@ bool SaveFile::readSave(DataStream& stream, SaveHeader& header, MemoryStream& st
     if (readHeader(stream, header) < 0 || !readState(stream, state))
         return false;
     if (displayName)
-        checkFooter(stream, *displayName);
+        // A save without a readable footer still restores; its name stays empty.
+        (void)checkFooter(stream, *displayName);
     return true;
 }
 

@@ -152,7 +152,8 @@ void SaveGame::callHandler(const std::string& handler, const char* missingMessag
     if (handler.empty())
         logger().scriptError("%s", missingMessage);
     else
-        engine().run(handler.c_str());
+        // run logs a handler that fails or does not exist.
+        (void)engine().run(handler.c_str());
 }
 
 int32_t SaveGame::currentSceneLink() const
@@ -369,7 +370,8 @@ bool SaveGame::restoreScene()
     if (!host_->restoreSceneDeviceData())
         return logger().error(" Can't restore render misc game objects");
     releaseUnreferencedResources();
-    allocateSceneResources();
+    // Each failed kind is logged; the scene restores with what could be allocated.
+    (void)allocateSceneResources();
     if (const int32_t scene = currentSceneLink()) {
         if (!host_->restoreSceneSounds(scene, CurrentTime(host_->sessionClocks(), -1.0))) {
             logger().error("Fail to restore scene sounds");
@@ -434,7 +436,8 @@ bool SaveGame::gameOver()
                        "use delayed call instead)");
     host_->setActiveSoundScene(0);
     logger().systemInfo("----------------- Finalize current game ----------------------");
-    newGame();
+    // Each failure of the reset is logged where it happens; the game ends regardless.
+    (void)newGame();
     logger().info("Reset globals variables values");
     if (!host_->resetGlobals())
         logger().error("Can't reset globals data");

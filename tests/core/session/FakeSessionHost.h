@@ -13,6 +13,7 @@
 #include "core/variables/VariablesCore.h"
 #include "platform/time/Clock.h"
 
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <string>
@@ -149,7 +150,7 @@ public:
     {
         if (failLoadAll)
             return -1;
-        session_.newGame();
+        EXPECT_TRUE(session_.newGame());
         const int32_t session = session_.read(in);
         if (session < 0)
             return session;

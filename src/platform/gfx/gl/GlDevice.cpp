@@ -288,7 +288,9 @@ void GlDevice::blitToWindow(const GfxRect& from)
         // single-sampled image may be scaled and flipped.
         resolved = makeColorSurface(from.width(), from.height(), parameters_.backBufferFormat, GFX_MULTISAMPLE_NONE,
             0, false);
-        blit(*source, from, *resolved, {0, 0, from.width(), from.height()}, GL_NEAREST);
+        if (!blit(*source, from, *resolved, {0, 0, from.width(), from.height()}, GL_NEAREST)) {
+            return;
+        }
         source = resolved.get();
         area = {0, 0, from.width(), from.height()};
     }
