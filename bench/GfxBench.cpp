@@ -52,10 +52,8 @@ struct Scene {
                                             {0, 12, GFX_DECLTYPE_COLOR, 0, GFX_DECLUSAGE_COLOR, 0},
                                             {0, 16, GFX_DECLTYPE_FLOAT2, 0, GFX_DECLUSAGE_TEXCOORD, 0}},
             &declaration);
-        // The tests check these results; the benchmark only times the calls.
         (void)device->createVertexBuffer(QUADS * 6 * static_cast<int32_t>(sizeof(Vertex)), GFX_USAGE_WRITEONLY,
             GFX_POOL_MANAGED, &buffer);
-        // The tests check these results; the benchmark only times the calls.
         (void)device->createTexture(64, 64, 0, 0, GFX_FORMAT_A8R8G8B8, GFX_POOL_MANAGED, &texture);
         void* data = nullptr;
         if (!declaration || !buffer || !texture || buffer->lock(0, 0, &data, 0) != GFX_OK) {
@@ -72,11 +70,8 @@ struct Scene {
         }
         // The tests check these results; the benchmark only times the calls.
         (void)buffer->unlock();
-        // The tests check these results; the benchmark only times the calls.
         (void)device->setVertexDeclaration(declaration.get());
-        // The tests check these results; the benchmark only times the calls.
         (void)device->setStreamSource(0, buffer.get(), 0, sizeof(Vertex));
-        // The tests check these results; the benchmark only times the calls.
         (void)device->setTexture(0, texture.get());
         ready = true;
     }
@@ -126,7 +121,6 @@ void drawLoop(benchmark::State& state, Change change)
     }
     // The tests check these results; the benchmark only times the calls.
     (void)device.endScene();
-    // The tests check these results; the benchmark only times the calls.
     (void)device.present(nullptr);
     change(device, 0);
     state.SetItemsProcessed(state.iterations());
@@ -145,7 +139,6 @@ void BM_DrawsWithBlendChanges(benchmark::State& state)
     drawLoop(state, [](GfxDevice& device, int32_t quad) {
         // The tests check these results; the benchmark only times the calls.
         (void)device.setRenderState(GFX_RS_ALPHABLENDENABLE, static_cast<uint32_t>(quad & 1));
-        // The tests check these results; the benchmark only times the calls.
         (void)device.setRenderState(GFX_RS_SRCBLEND, (quad & 1) != 0 ? GFX_BLEND_SRCALPHA : GFX_BLEND_ONE);
     });
 }
@@ -189,7 +182,6 @@ void BM_FrameOfSmallDraws(benchmark::State& state)
     for (auto _ : state) {
         // The tests check these results; the benchmark only times the calls.
         (void)device.beginScene();
-        // The tests check these results; the benchmark only times the calls.
         (void)device.clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         for (int32_t quad = 0; quad < QUADS; ++quad) {
             // The tests check these results; the benchmark only times the calls.
@@ -197,7 +189,6 @@ void BM_FrameOfSmallDraws(benchmark::State& state)
         }
         // The tests check these results; the benchmark only times the calls.
         (void)device.endScene();
-        // The tests check these results; the benchmark only times the calls.
         (void)device.present(nullptr);
     }
     state.SetItemsProcessed(state.iterations() * QUADS);

@@ -112,7 +112,6 @@ void BM_ResourceSweepUnload(benchmark::State& state)
             // The tests check these results; the benchmark only times the calls.
             (void)stream.write(header.data(), static_cast<int32_t>(header.size()));
             stream.setPosition(0);
-            // The tests check these results; the benchmark only times the calls.
             (void)manager.entryAt((first + i) % manager.count()).slot().loadHeader(&stream);
         }
         state.ResumeTiming();

@@ -30,11 +30,8 @@ MemoryStream sampleState()
         const double position = static_cast<double>(random() % 10'000) / 8.0;
         // The tests check these results; the benchmark only times the calls.
         (void)state.writeValue(length);
-        // The tests check these results; the benchmark only times the calls.
         (void)state.write(name.data(), length);
-        // The tests check these results; the benchmark only times the calls.
         (void)state.writeValue(id);
-        // The tests check these results; the benchmark only times the calls.
         (void)state.writeValue(position);
     }
     state.setPosition(0);

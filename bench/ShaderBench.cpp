@@ -70,9 +70,8 @@ struct ShaderScene {
         (void)device->createVertexDeclaration({{0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0},
                                             {0, 12, GFX_DECLTYPE_COLOR, 0, GFX_DECLUSAGE_COLOR, 0}},
             &declaration);
-        // The tests check these results; the benchmark only times the calls.
-        (void)device->createVertexBuffer(3 * static_cast<int32_t>(sizeof(Vertex)), GFX_USAGE_WRITEONLY, GFX_POOL_MANAGED,
-            &buffer);
+        (void)device->createVertexBuffer(3 * static_cast<int32_t>(sizeof(Vertex)), GFX_USAGE_WRITEONLY,
+            GFX_POOL_MANAGED, &buffer);
         void* data = nullptr;
         if (!declaration || !buffer || buffer->lock(0, 0, &data, 0) != GFX_OK) {
             return;
@@ -90,14 +89,10 @@ struct ShaderScene {
         }
         // The tests check these results; the benchmark only times the calls.
         (void)device->createPixelShader(assemble(PIXEL_SOURCE), &pixelShader);
-        // The tests check these results; the benchmark only times the calls.
         (void)device->setVertexDeclaration(declaration.get());
-        // The tests check these results; the benchmark only times the calls.
         (void)device->setStreamSource(0, buffer.get(), 0, sizeof(Vertex));
-        // The tests check these results; the benchmark only times the calls.
         (void)device->setPixelShader(pixelShader.get());
         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        // The tests check these results; the benchmark only times the calls.
         (void)device->setVertexShaderConstantF(0, identity, 4);
         ready = pixelShader != nullptr && vertexShaders.back() != nullptr;
     }
@@ -118,9 +113,7 @@ void BM_DrawWithLinkedProgram(benchmark::State& state)
     }
     // The tests check these results; the benchmark only times the calls.
     (void)s.device->setVertexShader(s.vertexShaders[0].get());
-    // The tests check these results; the benchmark only times the calls.
     (void)s.device->beginScene();
-    // The tests check these results; the benchmark only times the calls.
     (void)s.device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 1); // links once
     for (auto _ : state) {
         if (s.device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 1) != GFX_OK) {
@@ -130,7 +123,6 @@ void BM_DrawWithLinkedProgram(benchmark::State& state)
     }
     // The tests check these results; the benchmark only times the calls.
     (void)s.device->endScene();
-    // The tests check these results; the benchmark only times the calls.
     (void)s.device->present(nullptr);
 }
 BENCHMARK(BM_DrawWithLinkedProgram);
@@ -149,7 +141,6 @@ void BM_FirstDrawOfNewShader(benchmark::State& state)
         std::unique_ptr<GfxVertexShader> shader;
         // The tests check these results; the benchmark only times the calls.
         (void)s.device->createVertexShader(bytecode, &shader);
-        // The tests check these results; the benchmark only times the calls.
         (void)s.device->setVertexShader(shader.get());
         if (s.device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 1) != GFX_OK) {
             state.SkipWithError("the draw failed");
@@ -160,7 +151,6 @@ void BM_FirstDrawOfNewShader(benchmark::State& state)
     }
     // The tests check these results; the benchmark only times the calls.
     (void)s.device->endScene();
-    // The tests check these results; the benchmark only times the calls.
     (void)s.device->present(nullptr);
 }
 BENCHMARK(BM_FirstDrawOfNewShader)->Unit(benchmark::kMillisecond);
@@ -177,7 +167,6 @@ void BM_FrameOf500DrawsAcross10Programs(benchmark::State& state)
     for (const auto& shader : s.vertexShaders) { // link every pair before timing
         // The tests check these results; the benchmark only times the calls.
         (void)s.device->setVertexShader(shader.get());
-        // The tests check these results; the benchmark only times the calls.
         (void)s.device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 1);
     }
     // The tests check these results; the benchmark only times the calls.
@@ -191,16 +180,12 @@ void BM_FrameOf500DrawsAcross10Programs(benchmark::State& state)
             color[0] = static_cast<float>(draw) / 500.0f;
             // The tests check these results; the benchmark only times the calls.
             (void)s.device->setVertexShader(s.vertexShaders[static_cast<size_t>(variant)].get());
-            // The tests check these results; the benchmark only times the calls.
             (void)s.device->setVertexShaderConstantF(4 + variant, color, 1);
-            // The tests check these results; the benchmark only times the calls.
             (void)s.device->setPixelShaderConstantF(0, color, 1);
-            // The tests check these results; the benchmark only times the calls.
             (void)s.device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 1);
         }
         // The tests check these results; the benchmark only times the calls.
         (void)s.device->endScene();
-        // The tests check these results; the benchmark only times the calls.
         (void)s.device->present(nullptr);
     }
     state.SetItemsProcessed(state.iterations() * 500);

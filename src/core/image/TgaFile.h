@@ -42,6 +42,7 @@ struct TgaInfo {
 // bytes at `out`, or only checks them when `out` is null. Packets that run
 // short of pixelCount pixels or past the last one fail with a logged error
 // (`out` then holds undefined bytes); bytes after the last pixel are ignored.
-[[nodiscard]] bool expandTgaRle(const uint8_t* packets, size_t size, uint8_t* out, size_t pixelCount, size_t bytesPerPixel);
+[[nodiscard]]
+bool expandTgaRle(const uint8_t* packets, size_t size, uint8_t* out, size_t pixelCount, size_t bytesPerPixel);
 
 } // namespace kv

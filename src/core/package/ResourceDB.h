@@ -36,7 +36,8 @@ public:
 
     // find, then load; a missing file is logged with its name, extension
     // and mask.
-    [[nodiscard]] bool loadByMask(std::string_view name, std::string_view extension, std::string_view mask, MemoryStream& stream);
+    [[nodiscard]]
+    bool loadByMask(std::string_view name, std::string_view extension, std::string_view mask, MemoryStream& stream);
     // Fills `stream` with the file's unpacked bytes; false (logged, stream
     // empty) on failure. An empty file loads as an empty stream.
     [[nodiscard]] bool load(PackageFileId id, MemoryStream& stream);

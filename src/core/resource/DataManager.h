@@ -44,7 +44,8 @@ public:
     [[nodiscard]] virtual int32_t readSingle(DataStream& stream, const char* name, int32_t mode);
     [[nodiscard]] virtual int32_t writeSingle(DataStream& stream, const char* name);
     // Readies the resource database when it is not, then refuses; false.
-    [[nodiscard]] virtual bool compile(const std::string& sourcePath, const std::string& targetPath, const std::string& name);
+    [[nodiscard]]
+    virtual bool compile(const std::string& sourcePath, const std::string& targetPath, const std::string& name);
     // Loads what the kind needs at start; true on success.
     [[nodiscard]] virtual bool preload() = 0;
     // Empties the kind.

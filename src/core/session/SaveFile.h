@@ -79,7 +79,8 @@ public:
     // The name part and the footer. An empty name fails with "Can't write save
     // game footer: localized name empty"; a name longer than 511 units is cut
     // there (with a warning) so that every reader takes it whole.
-    [[nodiscard]] static int32_t writeFooter(DataStream& stream, std::u16string_view displayName, const SaveHeader& header);
+    [[nodiscard]]
+    static int32_t writeFooter(DataStream& stream, std::u16string_view displayName, const SaveHeader& header);
     // Header, state and footer in turn; the first failing step.
     static SaveWriteResult writeSave(DataStream& stream, SaveHeader& header, const MemoryStream& state,
                                      std::u16string_view displayName);

@@ -256,8 +256,10 @@ void SaveGame::restoreAfterFailure(int32_t index)
 {
     currentScene_ = index;
     const int32_t scene = currentSceneLink();
+    // Already failing: putting the scene back is all that is left; the host
+    // logs a scene it cannot push.
     if (scene)
-        host_->pushScene(scene);
+        (void)host_->pushScene(scene);
     host_->setActiveSoundScene(scene);
 }
 
@@ -291,7 +293,8 @@ bool SaveGame::loadScene(const char* requested)
 
     if (const int32_t current = currentSceneLink()) {
         if (!host_->popScene(current)) {
-            host_->pushScene(current);
+            // Already failing: the host logs a scene it cannot push back.
+            (void)host_->pushScene(current);
             host_->setActiveSoundScene(current);
             return giveUp();
         }

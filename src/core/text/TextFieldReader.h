@@ -40,8 +40,9 @@ inline constexpr size_t TEXT_LINE_CAPACITY = 2047;
 // follows an optional `field`. On every result but FOUND and a stream error
 // the stream is put back where it was, so the next request reads the same
 // line. `bytesOut` gets the bytes taken (not on a stream error).
-[[nodiscard]] int32_t readValidData(DataStream& stream, const std::string& field, const std::string& nextField, int32_t& bytesOut,
-                                    std::string& value, const std::string& fileName, bool allowEmpty);
+[[nodiscard]]
+int32_t readValidData(DataStream& stream, const std::string& field, const std::string& nextField, int32_t& bytesOut,
+                      std::string& value, const std::string& fileName, bool allowEmpty);
 
 // Logs "[file] line N: message" as a resource error, N the stream's lineNumber.
 void reportTextError(const DataStream& stream, const std::string& fileName, const char* format, ...)

@@ -149,7 +149,8 @@ public:
     // the cell at the path take the source's name, value and children (the
     // source gives them up); update replaces values of non-persistent cells
     // that differ and adds missing children, recursively.
-    [[nodiscard]] static bool merge(ScriptVariable& targetRoot, std::string_view path, ScriptVariable& source, MergeMode mode);
+    [[nodiscard]]
+    static bool merge(ScriptVariable& targetRoot, std::string_view path, ScriptVariable& source, MergeMode mode);
 
     // Scripts reach cells through handles (ScriptVariableHandle.cpp): a cell
     // that dies while a script holds it leaves the script an error, not a
@@ -164,7 +165,8 @@ private:
     bool findPath(const ScriptVariable& target, std::string& out) const;
     [[nodiscard]] int32_t readRecord(DataStream& stream, int32_t depth);
     [[nodiscard]] bool createAt(std::string_view path, int32_t depth);
-    [[nodiscard]] static bool mergeInto(ScriptVariable& target, std::string_view path, ScriptVariable& source, MergeMode mode);
+    [[nodiscard]]
+    static bool mergeInto(ScriptVariable& target, std::string_view path, ScriptVariable& source, MergeMode mode);
 
     std::string name_;
     int32_t flags_ = 0;

@@ -15,7 +15,8 @@ public:
     [[nodiscard]] static bool saveToPng(platform::GfxDevice& device, platform::GfxTexture& texture, MemoryStream& png);
     // The same for one surface: a render target (the back buffer too) or a
     // lockable surface.
-    [[nodiscard]] static bool saveSurfaceToPng(platform::GfxDevice& device, platform::GfxSurface& surface, MemoryStream& png);
+    [[nodiscard]]
+    static bool saveSurfaceToPng(platform::GfxDevice& device, platform::GfxSurface& surface, MemoryStream& png);
 };
 
 } // namespace kv

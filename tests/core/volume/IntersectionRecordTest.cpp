@@ -80,7 +80,7 @@ TEST(IntersectionRecord, RoundTripRebuildsWhatTheRecordLeavesOut)
 
     const auto box = sampleVolume(INTERSECTION_BOX);
     MemoryStream stream;
-    box->write(stream);
+    ASSERT_EQ(box->write(stream), 112);
     stream.setPosition(0);
     IntersectionOBBox read;
     ASSERT_EQ(read.read(stream), 112);
@@ -92,7 +92,7 @@ TEST(IntersectionRecord, RoundTripRebuildsWhatTheRecordLeavesOut)
 
     const auto sphere = sampleVolume(INTERSECTION_SPHERE);
     MemoryStream sphereStream;
-    sphere->write(sphereStream);
+    ASSERT_EQ(sphere->write(sphereStream), 52);
     sphereStream.setPosition(0);
     IntersectionSphere readSphere;
     ASSERT_EQ(readSphere.read(sphereStream), 52);
