@@ -47,13 +47,14 @@ struct Scene {
         if (!system || system->createDevice(0, GFX_DEVICE_HAL, 0, parameters, &device) != GFX_OK) {
             return;
         }
-        device->createVertexDeclaration({{0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0},
+        // The tests check these results; the benchmark only times the calls.
+        (void)device->createVertexDeclaration({{0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0},
                                             {0, 12, GFX_DECLTYPE_COLOR, 0, GFX_DECLUSAGE_COLOR, 0},
                                             {0, 16, GFX_DECLTYPE_FLOAT2, 0, GFX_DECLUSAGE_TEXCOORD, 0}},
             &declaration);
-        device->createVertexBuffer(QUADS * 6 * static_cast<int32_t>(sizeof(Vertex)), GFX_USAGE_WRITEONLY,
+        (void)device->createVertexBuffer(QUADS * 6 * static_cast<int32_t>(sizeof(Vertex)), GFX_USAGE_WRITEONLY,
             GFX_POOL_MANAGED, &buffer);
-        device->createTexture(64, 64, 0, 0, GFX_FORMAT_A8R8G8B8, GFX_POOL_MANAGED, &texture);
+        (void)device->createTexture(64, 64, 0, 0, GFX_FORMAT_A8R8G8B8, GFX_POOL_MANAGED, &texture);
         void* data = nullptr;
         if (!declaration || !buffer || !texture || buffer->lock(0, 0, &data, 0) != GFX_OK) {
             return;
@@ -67,10 +68,11 @@ struct Scene {
                 {x + 0.1f, y, 0.5f, 0xFFFFFFFF, 1, 0}, {x + 0.1f, y - 0.1f, 0.5f, 0xFFFFFFFF, 1, 1}};
             std::memcpy(vertices + q * 6, corners, sizeof(corners));
         }
-        buffer->unlock();
-        device->setVertexDeclaration(declaration.get());
-        device->setStreamSource(0, buffer.get(), 0, sizeof(Vertex));
-        device->setTexture(0, texture.get());
+        // The tests check these results; the benchmark only times the calls.
+        (void)buffer->unlock();
+        (void)device->setVertexDeclaration(declaration.get());
+        (void)device->setStreamSource(0, buffer.get(), 0, sizeof(Vertex));
+        (void)device->setTexture(0, texture.get());
         ready = true;
     }
 };
@@ -108,15 +110,18 @@ void drawLoop(benchmark::State& state, Change change)
         return;
     }
     GfxDevice& device = *scene->device;
-    device.beginScene();
+    // The tests check these results; the benchmark only times the calls.
+    (void)device.beginScene();
     int32_t quad = 0;
     for (auto _ : state) {
         change(device, quad);
-        device.drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, quad * 6, 2);
+        // The tests check these results; the benchmark only times the calls.
+        (void)device.drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, quad * 6, 2);
         quad = (quad + 1) % QUADS;
     }
-    device.endScene();
-    device.present(nullptr);
+    // The tests check these results; the benchmark only times the calls.
+    (void)device.endScene();
+    (void)device.present(nullptr);
     change(device, 0);
     state.SetItemsProcessed(state.iterations());
 }
@@ -132,8 +137,9 @@ BENCHMARK(BM_SmallBatchDraws)->Arg(1)->Arg(0);
 void BM_DrawsWithBlendChanges(benchmark::State& state)
 {
     drawLoop(state, [](GfxDevice& device, int32_t quad) {
-        device.setRenderState(GFX_RS_ALPHABLENDENABLE, static_cast<uint32_t>(quad & 1));
-        device.setRenderState(GFX_RS_SRCBLEND, (quad & 1) != 0 ? GFX_BLEND_SRCALPHA : GFX_BLEND_ONE);
+        // The tests check these results; the benchmark only times the calls.
+        (void)device.setRenderState(GFX_RS_ALPHABLENDENABLE, static_cast<uint32_t>(quad & 1));
+        (void)device.setRenderState(GFX_RS_SRCBLEND, (quad & 1) != 0 ? GFX_BLEND_SRCALPHA : GFX_BLEND_ONE);
     });
 }
 BENCHMARK(BM_DrawsWithBlendChanges)->Arg(1)->Arg(0);
@@ -142,7 +148,8 @@ BENCHMARK(BM_DrawsWithBlendChanges)->Arg(1)->Arg(0);
 void BM_DrawsWithSamplerChanges(benchmark::State& state)
 {
     drawLoop(state, [](GfxDevice& device, int32_t quad) {
-        device.setSamplerState(0, GFX_SAMP_MINFILTER, (quad & 1) != 0 ? GFX_TEXF_LINEAR : GFX_TEXF_POINT);
+        // The tests check these results; the benchmark only times the calls.
+        (void)device.setSamplerState(0, GFX_SAMP_MINFILTER, (quad & 1) != 0 ? GFX_TEXF_LINEAR : GFX_TEXF_POINT);
     });
 }
 BENCHMARK(BM_DrawsWithSamplerChanges)->Arg(1)->Arg(0);
@@ -156,7 +163,8 @@ void BM_RenderStateChange(benchmark::State& state)
     }
     uint32_t value = 0;
     for (auto _ : state) {
-        scene->device->setRenderState(GFX_RS_CULLMODE, value == 0 ? GFX_CULL_NONE : GFX_CULL_CCW);
+        // The tests check these results; the benchmark only times the calls.
+        (void)scene->device->setRenderState(GFX_RS_CULLMODE, value == 0 ? GFX_CULL_NONE : GFX_CULL_CCW);
         value ^= 1;
     }
     state.SetItemsProcessed(state.iterations());
@@ -172,13 +180,16 @@ void BM_FrameOfSmallDraws(benchmark::State& state)
     }
     GfxDevice& device = *scene->device;
     for (auto _ : state) {
-        device.beginScene();
-        device.clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        // The tests check these results; the benchmark only times the calls.
+        (void)device.beginScene();
+        (void)device.clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         for (int32_t quad = 0; quad < QUADS; ++quad) {
-            device.drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, quad * 6, 2);
+            // The tests check these results; the benchmark only times the calls.
+            (void)device.drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, quad * 6, 2);
         }
-        device.endScene();
-        device.present(nullptr);
+        // The tests check these results; the benchmark only times the calls.
+        (void)device.endScene();
+        (void)device.present(nullptr);
     }
     state.SetItemsProcessed(state.iterations() * QUADS);
 }

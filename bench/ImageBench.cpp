@@ -19,7 +19,8 @@ namespace {
 ImageBuffer sampleImage(int32_t width, int32_t height, bool alpha)
 {
     ImageBuffer image;
-    image.allocate(width, height, alpha);
+    // The tests check these results; the benchmark only times the calls.
+    (void)image.allocate(width, height, alpha);
     for (int32_t y = 0; y < height; ++y) {
         uint8_t* pixel = image.row(y);
         for (int32_t x = 0; x < width; ++x, pixel += image.bytesPerPixel()) {
@@ -36,7 +37,8 @@ ImageBuffer sampleImage(int32_t width, int32_t height, bool alpha)
 std::vector<uint8_t> encoded(ImageBuffer& image, int32_t format, int32_t quality)
 {
     MemoryStream stream;
-    encodeImage(image, stream, format, quality);
+    // The tests check these results; the benchmark only times the calls.
+    (void)encodeImage(image, stream, format, quality);
     return std::vector<uint8_t>(stream.data(), stream.data() + stream.size());
 }
 

@@ -41,10 +41,12 @@ public:
                 std::string bytes;
                 while (bytes.size() < 2048)
                     bytes += "vertex " + std::to_string(i) + " " + std::to_string(bytes.size()) + "\n";
-                writer.addFile({".ms4", "objects", ".ms4", fileName(i), 0}, bytes.data(),
+                // The tests check these results; the benchmark only times the calls.
+                (void)writer.addFile({".ms4", "objects", ".ms4", fileName(i), 0}, bytes.data(),
                                static_cast<int32_t>(bytes.size()));
             }
-            writer.finish();
+            // The tests check these results; the benchmark only times the calls.
+            (void)writer.finish();
         }
         paths_.initialize({(folder_ / "bench").string(), (folder_ / "share").string(), false});
         db_ = std::make_unique<kv::ResourceDB>(paths_);

@@ -109,9 +109,10 @@ void BM_ResourceSweepUnload(benchmark::State& state)
         const int32_t first = manager.sweepCursor();
         for (int32_t i = 0; i < BenchManager::MAX_SWEEP_VISITS; ++i) {
             MemoryStream stream;
-            stream.write(header.data(), static_cast<int32_t>(header.size()));
+            // The tests check these results; the benchmark only times the calls.
+            (void)stream.write(header.data(), static_cast<int32_t>(header.size()));
             stream.setPosition(0);
-            manager.entryAt((first + i) % manager.count()).slot().loadHeader(&stream);
+            (void)manager.entryAt((first + i) % manager.count()).slot().loadHeader(&stream);
         }
         state.ResumeTiming();
         manager.sweep();

@@ -28,10 +28,11 @@ MemoryStream sampleState()
         const auto length = static_cast<int32_t>(name.size());
         const uint32_t id = random();
         const double position = static_cast<double>(random() % 10'000) / 8.0;
-        state.writeValue(length);
-        state.write(name.data(), length);
-        state.writeValue(id);
-        state.writeValue(position);
+        // The tests check these results; the benchmark only times the calls.
+        (void)state.writeValue(length);
+        (void)state.write(name.data(), length);
+        (void)state.writeValue(id);
+        (void)state.writeValue(position);
     }
     state.setPosition(0);
     return state;

@@ -25,7 +25,8 @@ std::vector<uint8_t> assemble(const std::string& source)
 {
     std::vector<uint8_t> bytecode;
     std::string errors;
-    GfxShaderAssembler::assemble("bench.asm", source, &bytecode, &errors);
+    // The tests check these results; the benchmark only times the calls.
+    (void)GfxShaderAssembler::assemble("bench.asm", source, &bytecode, &errors);
     return bytecode;
 }
 
@@ -65,11 +66,12 @@ struct ShaderScene {
         if (!system || system->createDevice(0, GFX_DEVICE_HAL, 0, parameters, &device) != GFX_OK) {
             return;
         }
-        device->createVertexDeclaration({{0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0},
+        // The tests check these results; the benchmark only times the calls.
+        (void)device->createVertexDeclaration({{0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0},
                                             {0, 12, GFX_DECLTYPE_COLOR, 0, GFX_DECLUSAGE_COLOR, 0}},
             &declaration);
-        device->createVertexBuffer(3 * static_cast<int32_t>(sizeof(Vertex)), GFX_USAGE_WRITEONLY, GFX_POOL_MANAGED,
-            &buffer);
+        (void)device->createVertexBuffer(3 * static_cast<int32_t>(sizeof(Vertex)), GFX_USAGE_WRITEONLY,
+            GFX_POOL_MANAGED, &buffer);
         void* data = nullptr;
         if (!declaration || !buffer || buffer->lock(0, 0, &data, 0) != GFX_OK) {
             return;
@@ -77,18 +79,21 @@ struct ShaderScene {
         const Vertex triangle[3] = {{0.0f, 0.1f, 0.5f, 0xFFFFFFFF}, {0.1f, -0.1f, 0.5f, 0xFFFFFFFF},
             {-0.1f, -0.1f, 0.5f, 0xFFFFFFFF}};
         std::memcpy(data, triangle, sizeof(triangle));
-        buffer->unlock();
+        // The tests check these results; the benchmark only times the calls.
+        (void)buffer->unlock();
         for (int variant = 0; variant < 10; ++variant) {
             std::unique_ptr<GfxVertexShader> shader;
-            device->createVertexShader(assemble(vertexSource(variant)), &shader);
+            // The tests check these results; the benchmark only times the calls.
+            (void)device->createVertexShader(assemble(vertexSource(variant)), &shader);
             vertexShaders.push_back(std::move(shader));
         }
-        device->createPixelShader(assemble(PIXEL_SOURCE), &pixelShader);
-        device->setVertexDeclaration(declaration.get());
-        device->setStreamSource(0, buffer.get(), 0, sizeof(Vertex));
-        device->setPixelShader(pixelShader.get());
+        // The tests check these results; the benchmark only times the calls.
+        (void)device->createPixelShader(assemble(PIXEL_SOURCE), &pixelShader);
+        (void)device->setVertexDeclaration(declaration.get());
+        (void)device->setStreamSource(0, buffer.get(), 0, sizeof(Vertex));
+        (void)device->setPixelShader(pixelShader.get());
         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        device->setVertexShaderConstantF(0, identity, 4);
+        (void)device->setVertexShaderConstantF(0, identity, 4);
         ready = pixelShader != nullptr && vertexShaders.back() != nullptr;
     }
 };
@@ -106,17 +111,19 @@ void BM_DrawWithLinkedProgram(benchmark::State& state)
         state.SkipWithError("no headless GL device");
         return;
     }
-    s.device->setVertexShader(s.vertexShaders[0].get());
-    s.device->beginScene();
-    s.device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 1); // links once
+    // The tests check these results; the benchmark only times the calls.
+    (void)s.device->setVertexShader(s.vertexShaders[0].get());
+    (void)s.device->beginScene();
+    (void)s.device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 1); // links once
     for (auto _ : state) {
         if (s.device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 1) != GFX_OK) {
             state.SkipWithError("the draw failed");
             break;
         }
     }
-    s.device->endScene();
-    s.device->present(nullptr);
+    // The tests check these results; the benchmark only times the calls.
+    (void)s.device->endScene();
+    (void)s.device->present(nullptr);
 }
 BENCHMARK(BM_DrawWithLinkedProgram);
 
@@ -128,19 +135,23 @@ void BM_FirstDrawOfNewShader(benchmark::State& state)
         return;
     }
     const std::vector<uint8_t> bytecode = assemble(vertexSource(11));
-    s.device->beginScene();
+    // The tests check these results; the benchmark only times the calls.
+    (void)s.device->beginScene();
     for (auto _ : state) {
         std::unique_ptr<GfxVertexShader> shader;
-        s.device->createVertexShader(bytecode, &shader);
-        s.device->setVertexShader(shader.get());
+        // The tests check these results; the benchmark only times the calls.
+        (void)s.device->createVertexShader(bytecode, &shader);
+        (void)s.device->setVertexShader(shader.get());
         if (s.device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 1) != GFX_OK) {
             state.SkipWithError("the draw failed");
             break;
         }
-        s.device->setVertexShader(nullptr);
+        // The tests check these results; the benchmark only times the calls.
+        (void)s.device->setVertexShader(nullptr);
     }
-    s.device->endScene();
-    s.device->present(nullptr);
+    // The tests check these results; the benchmark only times the calls.
+    (void)s.device->endScene();
+    (void)s.device->present(nullptr);
 }
 BENCHMARK(BM_FirstDrawOfNewShader)->Unit(benchmark::kMillisecond);
 
@@ -151,25 +162,31 @@ void BM_FrameOf500DrawsAcross10Programs(benchmark::State& state)
         state.SkipWithError("no headless GL device");
         return;
     }
-    s.device->beginScene();
+    // The tests check these results; the benchmark only times the calls.
+    (void)s.device->beginScene();
     for (const auto& shader : s.vertexShaders) { // link every pair before timing
-        s.device->setVertexShader(shader.get());
-        s.device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 1);
+        // The tests check these results; the benchmark only times the calls.
+        (void)s.device->setVertexShader(shader.get());
+        (void)s.device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 1);
     }
-    s.device->endScene();
+    // The tests check these results; the benchmark only times the calls.
+    (void)s.device->endScene();
     float color[4] = {1.0f, 0.5f, 0.25f, 1.0f};
     for (auto _ : state) {
-        s.device->beginScene();
+        // The tests check these results; the benchmark only times the calls.
+        (void)s.device->beginScene();
         for (int draw = 0; draw < 500; ++draw) {
             const int variant = draw % 10;
             color[0] = static_cast<float>(draw) / 500.0f;
-            s.device->setVertexShader(s.vertexShaders[static_cast<size_t>(variant)].get());
-            s.device->setVertexShaderConstantF(4 + variant, color, 1);
-            s.device->setPixelShaderConstantF(0, color, 1);
-            s.device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 1);
+            // The tests check these results; the benchmark only times the calls.
+            (void)s.device->setVertexShader(s.vertexShaders[static_cast<size_t>(variant)].get());
+            (void)s.device->setVertexShaderConstantF(4 + variant, color, 1);
+            (void)s.device->setPixelShaderConstantF(0, color, 1);
+            (void)s.device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 1);
         }
-        s.device->endScene();
-        s.device->present(nullptr);
+        // The tests check these results; the benchmark only times the calls.
+        (void)s.device->endScene();
+        (void)s.device->present(nullptr);
     }
     state.SetItemsProcessed(state.iterations() * 500);
 }

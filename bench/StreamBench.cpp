@@ -34,7 +34,8 @@ std::vector<uint8_t> sampleBytes(int64_t contents)
 MemoryStream streamOf(const std::vector<uint8_t>& bytes)
 {
     MemoryStream stream;
-    stream.write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    // The tests check these results; the benchmark only times the calls.
+    (void)stream.write(bytes.data(), static_cast<int32_t>(bytes.size()));
     return stream;
 }
 
@@ -54,7 +55,8 @@ BENCHMARK(packedBlockWrite)->Arg(CONTENTS_TEXT)->Arg(CONTENTS_NOISE)->Unit(bench
 void packedBlockRead(benchmark::State& state)
 {
     MemoryStream block;
-    streamOf(sampleBytes(state.range(0))).writePacked(block, LEVEL, true);
+    // The tests check these results; the benchmark only times the calls.
+    (void)streamOf(sampleBytes(state.range(0))).writePacked(block, LEVEL, true);
     const bool direct = state.range(1) != 0;
     MemoryStream target;
     for (auto _ : state) {
@@ -81,7 +83,8 @@ void memoryStreamAppend(benchmark::State& state)
     for (auto _ : state) {
         MemoryStream stream(doubleOnGrow);
         for (int32_t written = 0; written < MEBIBYTE; written += piece)
-            stream.write(bytes.data(), piece);
+            // The tests check these results; the benchmark only times the calls.
+            (void)stream.write(bytes.data(), piece);
         benchmark::DoNotOptimize(stream.data());
     }
     state.SetBytesProcessed(state.iterations() * MEBIBYTE);

@@ -10,6 +10,9 @@ if(KV_SANITIZE)
     -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(kv_options INTERFACE -fsanitize=address,undefined
     -fno-sanitize-recover=undefined)
+  # Bounds checks in the standard containers, so an index the sanitizers
+  # cannot see (inside a vector's capacity) still stops the test.
+  target_compile_definitions(kv_options INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
 
 # kv_expose_headers(<target> <folder> [<excluded subfolder>...])

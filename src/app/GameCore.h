@@ -79,9 +79,9 @@ public:
     int32_t run();
     // The stages of run(), in their order; each is also run alone by tests.
     // startPaths is the first step of initSystem.
-    bool startPaths();
-    bool initSystem();
-    bool initEngine();
+    [[nodiscard]] bool startPaths();
+    [[nodiscard]] bool initSystem();
+    [[nodiscard]] bool initEngine();
     // The settings readers of every component, in their fixed order.
     void readSettings();
     // True while the stored state is below GAME_EXIT_ERROR.
@@ -93,8 +93,8 @@ public:
     // The whole game state of a saved game: bytes moved, or the first
     // negative result. load_all leaves the camera in Stillframe mode when it
     // fails.
-    int32_t save_all(DataStream& out);
-    int32_t load_all(DataStream& in);
+    [[nodiscard]] int32_t save_all(DataStream& out);
+    [[nodiscard]] int32_t load_all(DataStream& in);
 
     // The process-wide state, for those who watch the game from outside.
     uint32_t debugFlags() const override { return debugFlags_; }
@@ -171,8 +171,8 @@ private:
     bool openWebAddress(const std::string& address) override;
     bool takeScreenshot(ImageBuffer& out, bool prepared) override;
     bool showSaveImage(int32_t slot, const ImageBuffer& image) override;
-    int32_t saveAll(DataStream& out) override { return save_all(out); }
-    int32_t loadAll(DataStream& in) override { return load_all(in); }
+    [[nodiscard]] int32_t saveAll(DataStream& out) override { return save_all(out); }
+    [[nodiscard]] int32_t loadAll(DataStream& in) override { return load_all(in); }
 
     // MainLoopHost
     bool exitRequested() const override { return exitCode_ >= 0; }

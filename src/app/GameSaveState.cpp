@@ -98,7 +98,10 @@ int32_t GameCore::load_all(DataStream& in)
         return -1;
     }
     // The block carries nothing this version reads: skip it.
-    in.setPosition(in.tell() + blockLength);
+    if (in.setPosition(in.tell() + blockLength) < 0) {
+        logger().error("Saved block of %i bytes is broken", blockLength);
+        return -1;
+    }
     total.add(blockLength);
 
     if (!total.add(objects_->read(in)))

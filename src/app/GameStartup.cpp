@@ -52,7 +52,8 @@ void readExportSettings(IniConfig& settings)
 {
     const std::string quality = readTextSetting(settings, EXPORT_SETTINGS_SECTION, EXPORT_QUALITY_KEY, "");
     if (!quality.empty())
-        applyExportQualitySetting(quality);
+        // A value that is not a number is logged and the previous quality stays.
+        (void)applyExportQualitySetting(quality);
 }
 
 } // namespace
@@ -267,7 +268,8 @@ void GameCore::release()
     // path of the start function releases twice.
     logger().systemInfo("Release resources...");
     guideBook_->clear();
-    session_->newGame();
+    // Release goes on whatever the scenes answer; each failure is logged where it happens.
+    (void)session_->newGame();
     sound_->release();
     quests_->clear();
     sceneActions_->releaseAll();

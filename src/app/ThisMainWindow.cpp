@@ -58,7 +58,8 @@ bool ThisMainWindow::create()
         return logger().error("Window Creation Error.");
     }
     // The drawing device needs its pixel format chosen before the window exists.
-    platform::prepareGfxWindows();
+    // Without the attributes the device still opens, with the driver's default pixel format.
+    (void)platform::prepareGfxWindows();
     platform::WindowSpec request;
     request.title = CREATION_TITLE;
     request.rect = computeRect();
@@ -177,14 +178,16 @@ void ThisMainWindow::closeButton()
     host_.resumeFromCloseButton();
     callWindowScript("game_window_ncactivate", "true");
     ScriptEvent event("game_close_window");
-    parts_.scripts.postEvent("Windows message close", event);
+    // A game without the handler keeps its window open, as its makers chose.
+    (void)parts_.scripts.postEvent("Windows message close", event);
 }
 
 void ThisMainWindow::quitRequested()
 {
     logger().info("Called exit from task manager (Ctrl+Alt+Del)");
     ScriptEvent event("close_game_through_the_tack_manager");
-    parts_.scripts.postEvent("Windows message close", event);
+    // A game without the handler keeps its window open, as its makers chose.
+    (void)parts_.scripts.postEvent("Windows message close", event);
     window_.reset();
     host_.requestExit(EXIT_WINDOW_CLOSED);
     logger().systemInfo("Exit");
@@ -236,7 +239,8 @@ bool ThisMainWindow::dispatchKey(int32_t key, bool pressed)
 
 void ThisMainWindow::callWindowScript(const char* function, const char* argument)
 {
-    parts_.scripts.run(function, argument);
+    // Window handlers are optional: a game need not define them.
+    (void)parts_.scripts.run(function, argument);
 }
 
 } // namespace kv

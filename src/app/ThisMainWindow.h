@@ -57,7 +57,7 @@ public:
     ThisMainWindow(const ThisMainWindow&) = delete;
     ThisMainWindow& operator=(const ThisMainWindow&) = delete;
 
-    bool create();
+    [[nodiscard]] bool create();
     // Takes the full-screen form from the video mode, the Close text and the
     // title from the script variables; always true.
     bool open();

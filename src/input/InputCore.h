@@ -20,8 +20,8 @@ class InputCore {
 public:
     bool Initialize() { return true; }
     void update(const CurrentTime& time);
-    int32_t write(DataStream& out) const;
-    int32_t read(DataStream& in);
+    [[nodiscard]] int32_t write(DataStream& out) const;
+    [[nodiscard]] int32_t read(DataStream& in);
     void release() {}
     // Drops the buffered device data not yet read.
     void flush();

@@ -138,7 +138,9 @@ bool DebugScenePicture::create(GfxDevice& device, const std::string& packagePath
         return logger().error("Can't fill the sample scene's buffers");
     }
     std::memcpy(data, indices.data(), static_cast<size_t>(indexBytes));
-    cubeIndices_->unlock();
+    if (gfxFailed(cubeIndices_->unlock())) {
+        return logger().error("Can't fill the sample scene's buffers");
+    }
     const GfxResult filled = TextureFill::fill(*checker_,
         [](std::array<float, 4>& out, const std::array<float, 2>& uv, const std::array<float, 2>&) {
             const bool light = (static_cast<int>(uv[0] * 8) + static_cast<int>(uv[1] * 8)) % 2 == 0;
@@ -173,39 +175,36 @@ bool DebugScenePicture::draw(float angle)
     const float light[4] = {0.4f, -0.6f, 0.7f, 0.0f};
     const float diffuse[4] = {0.9f, 0.85f, 0.8f, 1.0f};
     const float ambient[4] = {0.2f, 0.2f, 0.25f, 1.0f}; // w keeps the colour opaque
-    litTable_->setMatrix(sink, worldViewProjection_, all.m.data());
-    litTable_->setMatrix(sink, world_, world.m.data());
-    litTable_->setVector(sink, lightDirection_, light);
-    litTable_->setVector(sink, diffuseColor_, diffuse);
-    litTable_->setVector(sink, ambientColor_, ambient);
     const float quadColor[4] = {((QUAD_COLOR >> 16) & 0xFF) / 255.0f, ((QUAD_COLOR >> 8) & 0xFF) / 255.0f,
         (QUAD_COLOR & 0xFF) / 255.0f, 1.0f};
-    flatTable_->setVector(sink, quadColor_, quadColor);
+    const bool constantsSet = litTable_->setMatrix(sink, worldViewProjection_, all.m.data())
+        && litTable_->setMatrix(sink, world_, world.m.data()) && litTable_->setVector(sink, lightDirection_, light)
+        && litTable_->setVector(sink, diffuseColor_, diffuse) && litTable_->setVector(sink, ambientColor_, ambient)
+        && flatTable_->setVector(sink, quadColor_, quadColor);
 
-    bool drawn = gfxSucceeded(device.beginScene())
+    bool drawn = constantsSet && gfxSucceeded(device.beginScene())
         && gfxSucceeded(device.clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, CLEAR_COLOR, 1.0f, 0));
     // The cube: both programs of the package.
-    device.setRenderState(GFX_RS_ZENABLE, GFX_ZB_TRUE);
-    device.setRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
-    device.setVertexShader(litVertex_.get());
-    device.setPixelShader(litPixel_.get());
-    device.setTexture(0, checker_.get());
-    device.setSamplerState(0, GFX_SAMP_MINFILTER, GFX_TEXF_LINEAR);
-    device.setSamplerState(0, GFX_SAMP_MAGFILTER, GFX_TEXF_LINEAR);
-    device.setVertexDeclaration(cubeDeclaration_.get());
-    device.setStreamSource(0, cubeVertices_.get(), 0, sizeof(CubeVertex));
-    device.setIndices(cubeIndices_.get());
-    drawn = drawn && gfxSucceeded(device.drawIndexedPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 0, 24, 0, 12));
+    drawn = drawn
+        && gfxAllSucceeded({device.setRenderState(GFX_RS_ZENABLE, GFX_ZB_TRUE),
+            device.setRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE), device.setVertexShader(litVertex_.get()),
+            device.setPixelShader(litPixel_.get()), device.setTexture(0, checker_.get()),
+            device.setSamplerState(0, GFX_SAMP_MINFILTER, GFX_TEXF_LINEAR),
+            device.setSamplerState(0, GFX_SAMP_MAGFILTER, GFX_TEXF_LINEAR),
+            device.setVertexDeclaration(cubeDeclaration_.get()),
+            device.setStreamSource(0, cubeVertices_.get(), 0, sizeof(CubeVertex)),
+            device.setIndices(cubeIndices_.get())})
+        && gfxSucceeded(device.drawIndexedPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 0, 24, 0, 12));
     // The 2D quad: fixed-function vertices, the flat pixel program.
-    device.setRenderState(GFX_RS_ZENABLE, GFX_ZB_FALSE);
-    device.setRenderState(GFX_RS_LIGHTING, 0);
-    device.setVertexShader(nullptr);
-    device.setPixelShader(flatPixel_.get());
-    device.setVertexDeclaration(quadDeclaration_.get());
-    device.setStreamSource(0, quadVertices_.get(), 0, sizeof(QuadVertex));
-    drawn = drawn && gfxSucceeded(device.drawPrimitive(GFX_PRIMITIVE_TRIANGLESTRIP, 0, 2));
-    device.setPixelShader(nullptr);
-    return gfxSucceeded(device.endScene()) && drawn;
+    drawn = drawn
+        && gfxAllSucceeded({device.setRenderState(GFX_RS_ZENABLE, GFX_ZB_FALSE),
+            device.setRenderState(GFX_RS_LIGHTING, 0), device.setVertexShader(nullptr),
+            device.setPixelShader(flatPixel_.get()), device.setVertexDeclaration(quadDeclaration_.get()),
+            device.setStreamSource(0, quadVertices_.get(), 0, sizeof(QuadVertex))})
+        && gfxSucceeded(device.drawPrimitive(GFX_PRIMITIVE_TRIANGLESTRIP, 0, 2));
+    // The scene ends whatever happened inside it, so the next frame starts clean.
+    const bool unbound = gfxSucceeded(device.setPixelShader(nullptr));
+    return gfxSucceeded(device.endScene()) && drawn && unbound;
 }
 
 } // namespace kv

@@ -24,13 +24,13 @@ public:
 
     // False, with the reason logged, when the package lacks a program or a
     // resource cannot be made.
-    bool create(platform::GfxDevice& device, const std::string& packagePath);
+    [[nodiscard]] bool create(platform::GfxDevice& device, const std::string& packagePath);
     // Draws one frame; `angle` turns the cube (radians).
-    bool draw(float angle);
+    [[nodiscard]] bool draw(float angle);
 
 private:
     template <typename Shader>
-    bool loadShader(Container& package, const char* key, std::unique_ptr<Shader>* shader);
+    [[nodiscard]] bool loadShader(Container& package, const char* key, std::unique_ptr<Shader>* shader);
     // The programs' constant tables and the constants set each frame, found once.
     bool findConstants();
 

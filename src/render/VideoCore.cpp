@@ -58,11 +58,13 @@ void VideoCore::drawFrame()
         // One turn of the cube every eight seconds of real time.
         const platform::Clock& clock = platform::systemClock();
         const double seconds = static_cast<double>(clock.counter()) / static_cast<double>(clock.frequency());
-        picture_->draw(static_cast<float>(std::fmod(seconds, 8.0) / 8.0 * 6.283185307179586));
+        // A frame that fails to draw shows nothing new; the next one tries again.
+        (void)picture_->draw(static_cast<float>(std::fmod(seconds, 8.0) / 8.0 * 6.283185307179586));
     } else {
-        device_->beginScene();
-        device_->clear(0, nullptr, platform::GFX_CLEAR_TARGET | platform::GFX_CLEAR_ZBUFFER, clearColor_, 1.0f, 0);
-        device_->endScene();
+        // A frame that fails to draw shows nothing new; the next one tries again.
+        (void)platform::gfxAllSucceeded({device_->beginScene(),
+            device_->clear(0, nullptr, platform::GFX_CLEAR_TARGET | platform::GFX_CLEAR_ZBUFFER, clearColor_, 1.0f, 0),
+            device_->endScene()});
     }
 }
 
@@ -72,7 +74,9 @@ void VideoCore::present()
         return;
     drawFrame();
     const platform::GfxRect whole{0, 0, mode_.width, mode_.height};
-    device_->present(&whole);
+    // A lost frame is not an error of its own: the device reports a lost
+    // device on the next frame's calls.
+    (void)device_->present(&whole);
 }
 
 bool VideoCore::captureFrame(ImageBuffer& out, int32_t width, int32_t height)
@@ -108,7 +112,8 @@ bool VideoCore::captureFrame(ImageBuffer& out, int32_t width, int32_t height)
             }
         }
     }
-    copy->unlockRect();
+    // Locked above; an unlock only fails on a surface that is not locked.
+    (void)copy->unlockRect();
     return allocated;
 }
 

@@ -39,10 +39,10 @@ public:
     void destroy(int32_t link);
 
     // Writes every live object.
-    int32_t write(DataStream& out) const;
+    [[nodiscard]] int32_t write(DataStream& out) const;
     // Recreates saved objects until the end of the stream; broken records
     // are refused (logged, -1) and leave the objects read before them.
-    int32_t read(DataStream& in);
+    [[nodiscard]] int32_t read(DataStream& in);
     // Deletes every live object, naming each.
     void releaseAll();
     int32_t liveCount() const;

@@ -10,8 +10,8 @@ class DataStream;
 
 class QuestLogic {
 public:
-    int32_t write(DataStream& out) const;
-    int32_t read(DataStream& in);
+    [[nodiscard]] int32_t write(DataStream& out) const;
+    [[nodiscard]] int32_t read(DataStream& in);
     // Frees the current definition and the runtime tables.
     void clear() {}
     // Runs the pushed quest functions; last step of every frame.

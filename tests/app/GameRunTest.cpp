@@ -91,7 +91,7 @@ TEST_F(GameRun, AWindowLargerThanTheScreenOpensAtTheOriginWithTheScreensSize)
 {
     game.folder.gameIni("");
     game.make();
-    game.core->startPaths();
+    EXPECT_TRUE(game.core->startPaths());
     ThisMainWindow& window = game.core->mainWindow();
     ASSERT_TRUE(window.create());
     game.windows->screen = {800, 600};

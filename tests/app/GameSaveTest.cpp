@@ -57,7 +57,7 @@ std::string savedState(const std::string& path)
 {
     MemoryStream file;
     const std::string bytes = fileBytes(path);
-    file.write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    EXPECT_GE(file.write(bytes.data(), static_cast<int32_t>(bytes.size())), 0);
     file.setPosition(0);
     SaveHeader header;
     MemoryStream state;
@@ -130,7 +130,7 @@ TEST_F(LoadAll, ABrokenRecordLeavesTheStillFrameCamera)
     const int32_t broken = 1 << 30;
     std::memcpy(bytes.data() + 22, &broken, 4);
     MemoryStream in;
-    in.write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    EXPECT_GE(in.write(bytes.data(), static_cast<int32_t>(bytes.size())), 0);
     in.setPosition(0);
     EXPECT_LT(app.load_all(in), 0);
     EXPECT_EQ(app.cameraMode(), CAMERA_STILLFRAME);

@@ -18,7 +18,7 @@ struct GameSettings : ::testing::Test {
     {
         game.folder.gameIni(ini);
         GameCore& core = game.make();
-        core.startPaths();
+        EXPECT_TRUE(core.startPaths());
         return core;
     }
 };

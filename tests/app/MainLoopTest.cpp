@@ -19,7 +19,7 @@ struct MainLoop : ::testing::Test {
     {
         if (!game.core) {
             game.make();
-            game.core->startPaths();
+            EXPECT_TRUE(game.core->startPaths());
         }
         return *game.core;
     }

@@ -49,7 +49,7 @@ TEST(FileMap, ViewsStartAtThePageBoundaryBelowTheOffset)
         ASSERT_TRUE(map.mapView(view, 70'000, 100));
         EXPECT_EQ(view.bytes() - static_cast<const uint8_t*>(view.base()), 368);
         EXPECT_EQ(view.mappedLength(), 468u);
-        map.unmapView(view);
+        EXPECT_TRUE(map.unmapView(view));
     }
     EXPECT_EQ(log->recordCount(), 0);
 }
@@ -123,7 +123,7 @@ TEST(FileMap, AWriteModeViewWritesThroughToTheFile)
         ASSERT_TRUE(map.mapView(view, 5000, 3));
         view.writableBytes()[0] = 'x';
         view.writableBytes()[2] = 'z';
-        map.unmapView(view);
+        EXPECT_TRUE(map.unmapView(view));
     }
     const std::string text = dir.read("data.bin");
     EXPECT_EQ(text.substr(5000, 3), "xaz");

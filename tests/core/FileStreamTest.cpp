@@ -51,7 +51,7 @@ TEST(FileStream, ReserveOverwritesTheStartWithZeros)
         auto stream = FileStream::open(dir.file("data.bin"), platform::FileAccess::READ_WRITE,
                                        platform::FileCreation::OPEN_EXISTING);
         ASSERT_TRUE(stream);
-        stream->setPosition(2);
+        EXPECT_GE(stream->setPosition(2), 0);
         EXPECT_TRUE(stream->reserve(c.n));
         EXPECT_EQ(stream->tell(), c.n);
         stream.reset();

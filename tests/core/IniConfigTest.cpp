@@ -211,9 +211,9 @@ TEST(IniConfig, LockedKeysWinOverSetupIni)
     dir.write("setup.ini", "[video]\nwidth = 640\nfull = no\ngamma = 1,2\n[sound]\nvolume = 9\n");
     ScopedLogger log;
     IniConfig config;
-    config.readFile(dir.file("game.ini"), true);
-    config.readFile(dir.file("user.ini"), true);
-    config.readFile(dir.file("setup.ini"), false);
+    EXPECT_GE(config.readFile(dir.file("game.ini"), true), 0);
+    EXPECT_GE(config.readFile(dir.file("user.ini"), true), 0);
+    EXPECT_GE(config.readFile(dir.file("setup.ini"), false), 0);
 
     IniCategory& video = config.category("video");
     EXPECT_EQ(video.variable("width").value(), "1024") << "user.ini over game.ini";
@@ -239,7 +239,7 @@ TEST(IniConfig, SetupIniHoldsTheUnlockedKeysAlignedAndReadsBack)
     dir.write("game.ini", "[locked]\n; game help\nonly = 1\n[video]\nfixed = 3\n");
     ScopedLogger log;
     IniConfig config;
-    config.readFile(dir.file("game.ini"), true);
+    EXPECT_GE(config.readFile(dir.file("game.ini"), true), 0);
     IniCategory& video = config.category("video");
     video.variable("resolution").setValue("1024x768");
     video.variable("gamma").formatValue("%.02f", 1.5);
@@ -266,7 +266,7 @@ TEST(IniConfig, SetupIniHoldsTheUnlockedKeysAlignedAndReadsBack)
     EXPECT_EQ(log->record(log->recordCount() - 1).text, "Write INI file to [" + dir.file("user/setup.ini") + "]");
 
     IniConfig readBack;
-    readBack.readFile(dir.file("user/setup.ini"), false);
+    EXPECT_GE(readBack.readFile(dir.file("user/setup.ini"), false), 0);
     EXPECT_EQ(readBack.category("video").variable("title").value(), "Night Harbour");
     EXPECT_EQ(readBack.category("video").variable("gamma").value(), "1.50");
     EXPECT_EQ(readBack.category("video").variable("gamma").comment(), ";Brightness\r\n;curve\r\n");
@@ -277,7 +277,7 @@ TEST(IniConfig, SetupIniHoldsTheUnlockedKeysAlignedAndReadsBack)
     // never doubles a comment.
     std::string previous;
     for (int round = 0; round < 3; ++round) {
-        config.readFile(dir.file("user/setup.ini"), false);
+        EXPECT_GE(config.readFile(dir.file("user/setup.ini"), false), 0);
         ASSERT_GT(config.writeFile(dir.file("user/setup.ini"), false), 0);
         const std::string text = dir.read("user/setup.ini");
         EXPECT_EQ(text.find("Brightness"), text.rfind("Brightness")) << text;

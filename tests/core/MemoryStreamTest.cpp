@@ -126,7 +126,7 @@ TEST(MemoryStream, PositionsFarPastTheEndGrowTheBufferBeforeWriting)
 {
     for (const bool doubleOnGrow : {false, true}) {
         MemoryStream stream(doubleOnGrow);
-        stream.write("head", 4); // capacity 4,096 or 8,192
+        EXPECT_EQ(stream.write("head", 4), 4); // capacity 4,096 or 8,192
         EXPECT_EQ(stream.setPosition(20000), 20000) << "an owned stream keeps the position";
         char buffer[4];
         EXPECT_EQ(stream.read(buffer, 4), -1) << "nothing to read past the end";
@@ -248,7 +248,7 @@ TEST(MemoryStream, WritingItsOwnBytesWhileGrowingCopiesThemFirst)
 {
     MemoryStream stream;
     const std::string half = filler(3000);
-    stream.write(half.data(), 3000);
+    EXPECT_GE(stream.write(half.data(), 3000), 0);
     EXPECT_EQ(stream.write(stream.data(), 3000), 3000);
     EXPECT_EQ(contentsOf(stream), half + half);
 }

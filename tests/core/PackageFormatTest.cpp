@@ -58,7 +58,7 @@ TEST(PackageFormat, EntriesRoundTripFieldByField)
     entry.name = "ab";
     entry.offset = 0x01020304;
     MemoryStream stream;
-    writePackageFileEntry(stream, entry);
+    EXPECT_GE(writePackageFileEntry(stream, entry), 0);
     const std::string bytes = test::contentsOf(stream);
     EXPECT_EQ(bytes.substr(0, 8), std::string("\x01\x02\x00\x00\x02\x00" "ab", 8));
     EXPECT_EQ(bytes.substr(8, 4), "\x04\x03\x02\x01");

@@ -351,7 +351,7 @@ struct PackageParts {
         entry.name = name;
         entry.offset = static_cast<int32_t>(fileData.size());
         MemoryStream block;
-        writeHeaderedBlock(block, bytes.data(), static_cast<int32_t>(bytes.size()), 6);
+        EXPECT_GE(writeHeaderedBlock(block, bytes.data(), static_cast<int32_t>(bytes.size()), 6), 0);
         fileData += test::contentsOf(block);
         entry.size = block.size();
         entries.push_back(std::move(entry));
@@ -362,23 +362,25 @@ struct PackageParts {
     void finishDirectory(int32_t groupCount = 1)
     {
         const auto count = static_cast<int32_t>(entries.size());
-        header.writeValue(count);
+        EXPECT_GE(header.writeValue(count), 0);
+        // Some cases hold entries the writer refuses in part: what it wrote
+        // is the malformed directory the reader must survive.
         for (const PackageFileEntry& entry : entries)
-            writePackageFileEntry(header, entry);
-        writePackageStrings(header, {".ms4", ".ms4", "", ".ms4"});
-        data.writeValue(groupCount);
+            (void)writePackageFileEntry(header, entry);
+        EXPECT_GE(writePackageStrings(header, {".ms4", ".ms4", "", ".ms4"}), 0);
+        EXPECT_GE(data.writeValue(groupCount), 0);
         const int32_t versions = 1;
-        data.writeValue(versions);
-        package::writeString(data, "test");
+        EXPECT_GE(data.writeValue(versions), 0);
+        EXPECT_GE(package::writeString(data, "test"), 0);
     }
     std::string bytes()
     {
         MemoryStream out;
-        out.write(fileData.data(), static_cast<int32_t>(fileData.size()));
+        EXPECT_GE(out.write(fileData.data(), static_cast<int32_t>(fileData.size())), 0);
         const int32_t offset = out.size();
-        writeHeaderedBlock(out, header.data(), header.size(), 6);
-        writeHeaderedBlock(out, data.data(), data.size(), 6);
-        out.writeValue(offset);
+        EXPECT_GE(writeHeaderedBlock(out, header.data(), header.size(), 6), 0);
+        EXPECT_GE(writeHeaderedBlock(out, data.data(), data.size(), 6), 0);
+        EXPECT_GE(out.writeValue(offset), 0);
         return test::contentsOf(out);
     }
 };
@@ -453,14 +455,14 @@ TEST(ResourceDB, MalformedPackagesAreLoggedAndNeverOverrun)
          storedDirectory([](PackageParts& p) {
              p.finishDirectory();
              const int32_t hostile = 0x7FFFFFFF;
-             p.header.writeAt(0, &hostile, 4);
+             EXPECT_GE(p.header.writeAt(0, &hostile, 4), 0);
          }).bytes(),
          "Damaged package directory", false},
         {"negative entry count",
          storedDirectory([](PackageParts& p) {
              p.finishDirectory();
              const int32_t hostile = -1;
-             p.header.writeAt(0, &hostile, 4);
+             EXPECT_GE(p.header.writeAt(0, &hostile, 4), 0);
          }).bytes(),
          "Damaged package directory", false},
         {"a name longer than 63 bytes",
@@ -473,7 +475,7 @@ TEST(ResourceDB, MalformedPackagesAreLoggedAndNeverOverrun)
          storedDirectory([](PackageParts& p) {
              p.finishDirectory();
              const uint16_t hostile = 60;
-             p.header.writeAt(4 + 4, &hostile, 2);
+             EXPECT_GE(p.header.writeAt(4 + 4, &hostile, 2), 0);
          }).bytes(),
          "Damaged package directory", false},
         {"entry data past the directory",

@@ -90,7 +90,7 @@ TEST_F(TextFileTest, ReadTextBlockStopsAtOneMebibyte)
     for (int i = 0; text.size() < 3u * 1024 * 1024; ++i)
         text += "line " + std::to_string(i) + "\r\n";
     const auto stream = streamOver(text);
-    stream->setPosition(0);
+    EXPECT_GE(stream->setPosition(0), 0);
     TextLines out;
     EXPECT_EQ(readTextBlock(*stream, out), READ_TEXT_BLOCK_LIMIT);
     EXPECT_EQ(stream->tell(), READ_TEXT_BLOCK_LIMIT);

@@ -3,6 +3,7 @@
 
 #include "core/stream/MemoryStream.h"
 
+#include <gtest/gtest.h>
 #include <string>
 
 namespace kv::test {
@@ -11,7 +12,7 @@ namespace kv::test {
 inline MemoryStream memoryStreamOf(const std::string& bytes, bool doubleOnGrow = false)
 {
     MemoryStream stream(doubleOnGrow);
-    stream.write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    EXPECT_GE(stream.write(bytes.data(), static_cast<int32_t>(bytes.size())), 0);
     stream.setPosition(0);
     return stream;
 }

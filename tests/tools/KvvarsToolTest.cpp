@@ -39,7 +39,7 @@ std::string engineRecord(const std::string& rootName)
     VariableSourceError error;
     EXPECT_TRUE(parseVariableSource(SOURCE, root, error));
     MemoryStream stream;
-    root.write(stream);
+    EXPECT_GE(root.write(stream), 0);
     return test::contentsOf(stream);
 }
 

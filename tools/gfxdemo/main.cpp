@@ -69,11 +69,11 @@ int main(int argc, char** argv)
         if (window->closeRequested()) {
             break;
         }
-        device->beginScene();
-        device->clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000u | options.color, 1.0f, 0);
-        device->endScene();
-        if (device->present(&whole) != GFX_OK) {
-            std::fprintf(stderr, "gfxdemo: present failed\n");
+        const bool drawn = gfxAllSucceeded({device->beginScene(),
+            device->clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000u | options.color, 1.0f, 0),
+            device->endScene()});
+        if (!drawn || device->present(&whole) != GFX_OK) {
+            std::fprintf(stderr, "gfxdemo: drawing the frame failed\n");
             return 1;
         }
     }

@@ -134,7 +134,10 @@ int print(const std::vector<std::string>& args)
     if (!readWholeFile(path, bytes))
         return EXIT_IO;
     kv::MemoryStream stream;
-    stream.write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    if (stream.write(bytes.data(), static_cast<int32_t>(bytes.size())) != static_cast<int32_t>(bytes.size())) {
+        std::fprintf(stderr, "kvvars: no memory for [%s]\n", path.c_str());
+        return EXIT_IO;
+    }
     stream.setPosition(0);
 
     std::string out;

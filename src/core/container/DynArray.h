@@ -166,7 +166,7 @@ public:
     // failed read's result, or -1 with a logged error for a count that is
     // negative or larger than what the stream still holds (refused before
     // anything is allocated).
-    int32_t read(DataStream& stream)
+    [[nodiscard]] int32_t read(DataStream& stream)
     {
         release();
         int32_t count = 0;
@@ -209,7 +209,7 @@ public:
     }
 
     // Writes the stream form; bytes written, or the first negative result.
-    int32_t writeDwords(DataStream& stream) const
+    [[nodiscard]] int32_t writeDwords(DataStream& stream) const
     {
         const int32_t countWritten = stream.writeValue(count_);
         if (countWritten < 0 || count_ == 0)

@@ -51,7 +51,8 @@ bool FileMap::mapView(FileMapView& view, int64_t offset, int32_t size)
     if (!mapping_)
         return logger().systemError("Can't create new map: open mapping file first");
     if (view.mapped())
-        unmapView(view);
+        // Remapping a view: the old mapping goes whether or not it was still held.
+        (void)unmapView(view);
     int64_t fileBytes = 0;
     if (!regionInFile(offset, size, fileBytes))
         return false;
@@ -86,7 +87,8 @@ bool FileMap::mapWindow(FileMapView& view, int64_t offset, int32_t size)
     if (writeMode_)
         return mapView(view, offset, size);
     if (view.mapped())
-        unmapView(view);
+        // Remapping a view: the old mapping goes whether or not it was still held.
+        (void)unmapView(view);
     int64_t fileBytes = 0;
     if (!regionInFile(offset, size, fileBytes))
         return false;
@@ -97,7 +99,10 @@ bool FileMap::mapWindow(FileMapView& view, int64_t offset, int32_t size)
         if (!base)
             return logger().error("Cannot open file map at 0x%08X, ERROR=%i",
                                   static_cast<unsigned>(mapping_->handle()), platform::lastSystemError());
-        wholeFile_ = std::shared_ptr<void>(base, [length](void* mapped) { platform::unmapView(mapped, length); });
+        wholeFile_ = std::shared_ptr<void>(base, [length](void* mapped) {
+            // The last view is gone; nothing is left to report a failure to.
+            (void)platform::unmapView(mapped, length);
+        });
         wholeLength_ = fileBytes;
     }
     const auto granularity = static_cast<int64_t>(platform::mapGranularity());

@@ -25,20 +25,20 @@ public:
     FileMap(const FileMap&) = delete;
     FileMap& operator=(const FileMap&) = delete;
 
-    bool open(const std::string& name, bool writeMode);
+    [[nodiscard]] bool open(const std::string& name, bool writeMode);
     // Closes the mapping; views still counted are reported (they stay
     // readable until they are destroyed, but are no longer counted).
     void close();
     // Maps `size` bytes at `offset` into `view` (unmapping what it held). The
     // region must lie inside the file. Takes a reference.
-    bool mapView(FileMapView& view, int64_t offset, int32_t size);
+    [[nodiscard]] bool mapView(FileMapView& view, int64_t offset, int32_t size);
     // The same view without a system call per view: the whole file is mapped
     // once (read-only maps only) and the view points into that mapping. The
     // package loader takes its views this way.
-    bool mapWindow(FileMapView& view, int64_t offset, int32_t size);
+    [[nodiscard]] bool mapWindow(FileMapView& view, int64_t offset, int32_t size);
     // Unmaps a view made by this map and gives its reference back; false when
     // the view was not mapped.
-    bool unmapView(FileMapView& view);
+    [[nodiscard]] bool unmapView(FileMapView& view);
 
     bool isOpen() const { return mapping_ != nullptr; }
     bool writeMode() const { return writeMode_; }

@@ -1,12 +1,14 @@
 #include "core/file/FileMapView.h"
 
+#include "core/log/Logger.h"
 #include "platform/file/FileMapping.h"
 
 namespace kv {
 
 FileMapView::~FileMapView()
 {
-    release();
+    // An unmapped view has nothing to release.
+    (void)release();
 }
 
 bool FileMapView::release()
@@ -15,8 +17,8 @@ bool FileMapView::release()
         return false;
     if (wholeFile_)
         wholeFile_.reset();
-    else
-        platform::unmapView(base_, length_);
+    else if (!platform::unmapView(base_, length_))
+        logger().systemError("Can't unmap file view, ERROR=%i", platform::lastSystemError());
     base_ = nullptr;
     length_ = 0;
     bytes_ = nullptr;

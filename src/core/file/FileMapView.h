@@ -36,7 +36,7 @@ private:
     friend class FileMap;
     // Unmaps (or lets go of the whole-file mapping) and clears; false when
     // nothing was mapped.
-    bool release();
+    [[nodiscard]] bool release();
 
     void* base_ = nullptr;
     size_t length_ = 0;

@@ -33,7 +33,7 @@ public:
     void replaceExtension(const std::string& extension);
     // Creates the missing folders of a path that names a file; the last
     // component is never created.
-    bool createDirectories() const;
+    [[nodiscard]] bool createDirectories() const;
 
     int count() const { return static_cast<int>(components_.size()); }
     const std::string& component(int index) const { return components_[static_cast<size_t>(index)]; }
@@ -46,7 +46,7 @@ private:
     bool absolute_ = false;
 };
 
-bool createPathDirectories(const std::string& text);
+[[nodiscard]] bool createPathDirectories(const std::string& text);
 // An existing entry that is not a folder.
 bool fileExists(const std::string& text);
 

@@ -48,7 +48,8 @@ DataStream& FileReplacement::stream()
 void FileReplacement::discard()
 {
     file_.reset();
-    platform::removeFile(temporaryPath_);
+    // The temporary file may never have been made.
+    (void)platform::removeFile(temporaryPath_);
 }
 
 bool FileReplacement::commit()
@@ -61,12 +62,13 @@ bool FileReplacement::commit()
     }
     file_.reset();
     if (!platform::renameFile(temporaryPath_, path_)) {
-        platform::removeFile(temporaryPath_);
+        // Already failing; a leftover temporary file is replaced by the next attempt.
+        (void)platform::removeFile(temporaryPath_);
         return logger().error("Can't replace file [%s] with [%s]", path_.c_str(), temporaryPath_.c_str());
     }
     // The rename itself lives in the folder; without this a crash could
     // bring back the old file. The new contents are in place either way.
-    platform::syncDirectory(folderOf(path_));
+    (void)platform::syncDirectory(folderOf(path_));
     return true;
 }
 

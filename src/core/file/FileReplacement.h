@@ -32,7 +32,7 @@ public:
     DataStream& stream();
     // Syncs, closes and renames over the target. False with a logged error
     // (and the .tmp removed) when any step failed; true at most once.
-    bool commit();
+    [[nodiscard]] bool commit();
 
     const std::string& path() const { return path_; }
     const std::string& temporaryPath() const { return temporaryPath_; }
@@ -49,6 +49,6 @@ private:
 // Creates the replacement, lets `write` fill it and commits when `write`
 // returns true. False when the file could not be created (logged "Can't
 // create file [%s]"), `write` failed, or the commit failed.
-bool replaceFile(const std::string& path, const std::function<bool(DataStream&)>& write);
+[[nodiscard]] bool replaceFile(const std::string& path, const std::function<bool(DataStream&)>& write);
 
 } // namespace kv

@@ -18,6 +18,6 @@ void setExportQuality(float quality);
 
 // Parses the setting's text with the tolerant number parser; a text that is
 // not a number logs an error and keeps the value. False in that case.
-bool applyExportQualitySetting(std::string_view text);
+[[nodiscard]] bool applyExportQualitySetting(std::string_view text);
 
 } // namespace kv

@@ -63,37 +63,37 @@ public:
     // width x height pixels of 4 bytes with alpha or 3 without, unpacked.
     // The pixel bytes are not cleared. False (logged) for a negative or too
     // large size, or when the allocation failed.
-    bool allocate(int32_t width, int32_t height, bool alpha);
+    [[nodiscard]] bool allocate(int32_t width, int32_t height, bool alpha);
     // Sets every field at once and resizes the buffer to HEADER_SIZE +
     // pixelBytes, keeping the bytes that fit; new bytes are zero. The readers
     // use it; stride and pixelBytes must describe the block (width x
     // bytesPerPixel and stride x height unless packed).
-    bool setLayout(int32_t width, int32_t height, int32_t bytesPerPixel, uint32_t flags, int32_t stride,
-                   int32_t pixelBytes);
+    [[nodiscard]] bool setLayout(int32_t width, int32_t height, int32_t bytesPerPixel, uint32_t flags, int32_t stride,
+                                 int32_t pixelBytes);
     // Frees the buffer and zeroes every field.
     void release();
 
     // Copies size, the alpha and packed flags, bytesPerPixel, stride and the
     // pixel block. An empty source leaves this image unchanged (true).
-    bool copyFrom(const ImageBuffer& source);
+    [[nodiscard]] bool copyFrom(const ImageBuffer& source);
     // Makes this image a 3-byte, unpacked copy of the source without alpha.
     // An empty source leaves this image unchanged (true).
-    bool copyAsRGB(const ImageBuffer& source);
+    [[nodiscard]] bool copyAsRGB(const ImageBuffer& source);
     // With add, an image without alpha gains it: 4 bytes per pixel with the
     // colour kept and alpha = value, or with mono a one-byte mask of value;
     // an image with alpha is left alone. Without add, an image with alpha
     // becomes 3 bytes per pixel (a mask gives white). A packed image is
     // expanded first.
-    bool setAlphaChannel(bool add, bool mono, uint8_t value);
+    [[nodiscard]] bool setAlphaChannel(bool add, bool mono, uint8_t value);
     // Sets the colour bytes of every pixel; alpha stays. Masks have no colour
     // and stay as they are; a packed image is expanded first.
-    bool fill(uint8_t blue, uint8_t green, uint8_t red);
+    [[nodiscard]] bool fill(uint8_t blue, uint8_t green, uint8_t red);
     // Expands the run-length packets into pixels (rows keep their order) and
     // clears IMAGE_RLE; true at once for an unpacked image. Packets that run
     // short of width x height pixels or past the last one are refused with a
     // logged error and the image unchanged; bytes after the last pixel are
     // ignored.
-    bool decodeRle();
+    [[nodiscard]] bool decodeRle();
     // Fills the header area from the image; nothing without a buffer.
     void writeTgaHeader();
 
@@ -101,7 +101,7 @@ private:
     // Converts every pixel to `bytesPerPixel` bytes (1, 3 or 4); new alpha
     // bytes get `alpha`, colour made from a mask is white, a mask made from
     // colour is `alpha` (from 4 bytes it keeps the pixel's alpha).
-    bool convertPixels(int32_t bytesPerPixel, uint8_t alpha);
+    [[nodiscard]] bool convertPixels(int32_t bytesPerPixel, uint8_t alpha);
 
     std::unique_ptr<uint8_t, RawDeleter> buffer_;
     uint32_t flags_ = 0;

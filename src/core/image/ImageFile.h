@@ -30,21 +30,21 @@ const char* imageFormatExtension(int32_t format);
 // but fails to decode fails the call. withAlpha gives a JPEG an alpha channel
 // of 255. A block shorter than 8 bytes logs "PNG READER: File could not be
 // read"; other recognition failures are silent, for the caller to report.
-bool decodeImage(const uint8_t* bytes, size_t size, ImageBuffer& image, bool withAlpha);
+[[nodiscard]] bool decodeImage(const uint8_t* bytes, size_t size, ImageBuffer& image, bool withAlpha);
 
 // Reads a PNG mask (grey, or the alpha of RGBA) into the alpha channel of
 // `image`, or with mono makes `image` a one-byte-per-pixel mask.
-bool loadAlphaFromPng(ImageBuffer& image, const uint8_t* bytes, size_t size, bool mono);
+[[nodiscard]] bool loadAlphaFromPng(ImageBuffer& image, const uint8_t* bytes, size_t size, bool mono);
 
 // Writes the image to the stream: TGA (the header is written into the image's
 // buffer, then the whole buffer goes in one write), JPEG at `quality`, or
 // PNG. Bytes written, or negative with a logged error; an unknown format
 // writes nothing and answers 0.
-int32_t encodeImage(ImageBuffer& image, DataStream& stream, int32_t format, int32_t quality);
+[[nodiscard]] int32_t encodeImage(ImageBuffer& image, DataStream& stream, int32_t format, int32_t quality);
 
 // Encodes the image in memory and writes it to `path` with its extension
 // replaced by the format's, creating missing folders. False (logged) on
 // failure and for an unknown format.
-bool saveImageFile(ImageBuffer& image, const std::string& path, int32_t format, int32_t quality);
+[[nodiscard]] bool saveImageFile(ImageBuffer& image, const std::string& path, int32_t format, int32_t quality);
 
 } // namespace kv

@@ -33,18 +33,18 @@ bool hasJpegSignature(const uint8_t* bytes, size_t size);
 // The work buffer starts at `capacity` bytes, by default max(4 x width x
 // height, 1,024), and grows when the library fills it. False with a logged
 // error on failure.
-bool compressJpeg(const ImageBuffer& image, int32_t quality, JpegBlock& out, size_t capacity = 0);
+[[nodiscard]] bool compressJpeg(const ImageBuffer& image, int32_t quality, JpegBlock& out, size_t capacity = 0);
 
 // compressJpeg, then one write of the whole file to the stream. The bytes
 // written (the file's length), or negative with a logged error; the stream
 // receives nothing when compressing failed.
-int32_t encodeJpeg(const ImageBuffer& image, DataStream& stream, int32_t quality);
+[[nodiscard]] int32_t encodeJpeg(const ImageBuffer& image, DataStream& stream, int32_t quality);
 
 // Decodes a JPEG file held in memory into `image`: 3 bytes per pixel, or 4
 // with alpha 255 when withAlpha holds. Grey files come out grey in each
 // colour. Anything that does not start with FF D8 fails at once; a file the
 // library refuses, truncated data included, fails with nothing logged; a
 // picture larger than the engine takes fails with a logged error.
-bool decompressJpeg(ImageBuffer& image, const uint8_t* bytes, size_t size, bool withAlpha);
+[[nodiscard]] bool decompressJpeg(ImageBuffer& image, const uint8_t* bytes, size_t size, bool withAlpha);
 
 } // namespace kv

@@ -44,7 +44,7 @@ struct PngImage {
     // 3 with the grey value in each. As alpha: the grey value or the RGBA
     // alpha goes into the alpha byte of every pixel of `image` (the only byte
     // with mono), which must be empty or of the PNG's size; its colour stays.
-    bool toImage(ImageBuffer& image, bool asAlpha, bool mono) const;
+    [[nodiscard]] bool toImage(ImageBuffer& image, bool asAlpha, bool mono) const;
 };
 
 // True when the block starts with the PNG signature.
@@ -54,11 +54,11 @@ bool hasPngSignature(const uint8_t* bytes, size_t size);
 // 8 bytes logs "PNG READER: File could not be read"; other bytes than a PNG
 // signature fail silently; both leave the stream where it was. Every other
 // failure is logged and leaves `png` released.
-bool readPng(DataStream& stream, PngImage& png);
+[[nodiscard]] bool readPng(DataStream& stream, PngImage& png);
 
 // Writes a 3- or 4-byte image as an 8-bit RGB or RGBA PNG; a packed image is
 // expanded on the way. False with a logged error on any failure, after which
 // the stream holds a partial file.
-bool encodePng(const ImageBuffer& image, DataStream& stream);
+[[nodiscard]] bool encodePng(const ImageBuffer& image, DataStream& stream);
 
 } // namespace kv

@@ -30,18 +30,19 @@ struct TgaInfo {
 // Recognises a TGA file: at least 18 bytes whose first seven are those of a
 // type-2 or type-10 file without image ID or colour map. Silent; false for
 // anything else, which the image decoder then tries as JPEG.
-bool parseTgaHeader(const uint8_t* bytes, size_t size, TgaInfo& info);
+[[nodiscard]] bool parseTgaHeader(const uint8_t* bytes, size_t size, TgaInfo& info);
 
 // Reads a whole TGA file into `image`. Bottom-up files come out top-down; a
 // top-down run-length file stays packed (IMAGE_RLE) with exactly the bytes
 // after the header. Anything but 24 or 32 bits per pixel, an empty or too
 // large image, and pixel data that runs short are refused with a logged error.
-bool readTga(const uint8_t* bytes, size_t size, ImageBuffer& image);
+[[nodiscard]] bool readTga(const uint8_t* bytes, size_t size, ImageBuffer& image);
 
 // Expands TGA run-length packets into pixelCount pixels of bytesPerPixel
 // bytes at `out`, or only checks them when `out` is null. Packets that run
 // short of pixelCount pixels or past the last one fail with a logged error
 // (`out` then holds undefined bytes); bytes after the last pixel are ignored.
+[[nodiscard]]
 bool expandTgaRle(const uint8_t* packets, size_t size, uint8_t* out, size_t pixelCount, size_t bytesPerPixel);
 
 } // namespace kv

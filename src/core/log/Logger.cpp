@@ -165,7 +165,8 @@ void Logger::writeRecord(const LogRecord& record)
     if (length <= 0)
         return;
     const int32_t bytes = length < static_cast<int>(sizeof(line)) ? length : static_cast<int32_t>(sizeof(line)) - 1;
-    file_->write(line, bytes);
+    // Nowhere to report a failing log file; the records stay in memory for the crash report.
+    (void)file_->write(line, bytes);
 }
 
 void Logger::openFile()
@@ -174,13 +175,16 @@ void Logger::openFile()
     if (filePath_.empty())
         return;
     // Each run starts a new log.
-    platform::removeFile(filePath_);
-    createPathDirectories(filePath_);
+    // The old log may not exist; creating the new one below says whether logging to a file works.
+    (void)platform::removeFile(filePath_);
+    // A folder that cannot be made shows as the log file failing to open below.
+    (void)createPathDirectories(filePath_);
     file_ = FileStream::create(filePath_);
     if (!file_)
         return;
     fileState_ = FileState::OPEN;
-    printToStream(*file_, "Source from [%s]\r\n\r\n\r\n", filePath_.c_str());
+    // Nowhere to report a failing log file; the records stay in memory for the crash report.
+    (void)printToStream(*file_, "Source from [%s]\r\n\r\n\r\n", filePath_.c_str());
 }
 
 void Logger::clear()

@@ -54,8 +54,8 @@ public:
     // startTime, matrix, output, int32 stage count, the stages; bytes or the
     // first negative result. Reading restarts the times; a failed read leaves
     // the smoother as it was.
-    int32_t write(DataStream& stream) const;
-    int32_t read(DataStream& stream);
+    [[nodiscard]] int32_t write(DataStream& stream) const;
+    [[nodiscard]] int32_t read(DataStream& stream);
 
     double startTime = 0.0; // -1 means unset
     Matrix3 matrix{};       // rotation of the last quaternion set from outside

@@ -43,8 +43,8 @@ public:
     // time, output, int32 stage count, the stages; bytes or the first negative
     // result. Reading leaves every stage time unset; a failed read leaves the
     // smoother as it was.
-    int32_t write(DataStream& stream) const;
-    int32_t read(DataStream& stream);
+    [[nodiscard]] int32_t write(DataStream& stream) const;
+    [[nodiscard]] int32_t read(DataStream& stream);
 
     double time = 0.0;
     std::vector<VectorStage> stages;

@@ -33,7 +33,7 @@ struct DBPackageVersion {
     bool present() const { return path != DUMMY_PATH; }
     // int32 count, then count version strings (at most 1,023 bytes each).
     // Bytes or the first negative result.
-    int32_t read(DataStream& stream);
+    [[nodiscard]] int32_t read(DataStream& stream);
 };
 
 } // namespace kv

@@ -30,7 +30,8 @@ void FilePackageDBData::clear()
         for (PackageFileEntry& entry : record.entries) {
             if (entry.view) {
                 if (DBPackageVersion* version = versionOf(entry))
-                    version->map.unmapView(*entry.view);
+                    // Shutting down: the view goes whether or not the map still counted it.
+                    (void)version->map.unmapView(*entry.view);
                 entry.view.reset();
             }
         }
@@ -293,7 +294,10 @@ DataStream* FilePackageDBData::openFile(PackageFileId id, int32_t* size, bool wr
             return nullptr;
         }
     }
-    version->stream->setPosition(item->offset);
+    if (version->stream->setPosition(item->offset) < 0) {
+        logger().error("Can't seek package file [%s] to [%s]", version->path.c_str(), item->name.c_str());
+        return nullptr;
+    }
     version->flags |= PACKAGE_VERSION_OPEN;
     item->flags |= PACKAGE_ENTRY_OPEN;
     return version->stream.get();
@@ -370,7 +374,8 @@ bool FilePackageDBData::closeMap(PackageFileId id)
         return logger().error("Can't unmap package [%s] file [%s]: file not mapped before",
                               version ? version->path.c_str() : "", item->name.c_str());
     }
-    version->map.unmapView(*item->view);
+    // Checked mapped above.
+    (void)version->map.unmapView(*item->view);
     item->view.reset();
     return true;
 }

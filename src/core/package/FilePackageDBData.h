@@ -34,9 +34,9 @@ public:
     FilePackageDBData& operator=(const FilePackageDBData&) = delete;
 
     DataStream* openFile(PackageFileId id, int32_t* size, bool write) override;
-    bool closeFile(PackageFileId id) override;
+    [[nodiscard]] bool closeFile(PackageFileId id) override;
     const FileMapView* openMap(PackageFileId id, int32_t* size) override;
-    bool closeMap(PackageFileId id) override;
+    [[nodiscard]] bool closeMap(PackageFileId id) override;
     int32_t compareTime(PackageFileId a, PackageFileId b) const override;
     PackageFileId find(std::string_view extension, std::string_view name, std::string_view mask) const override;
     int32_t fileCount(std::string_view extension, std::string_view mask) const override;

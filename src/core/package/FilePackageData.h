@@ -21,10 +21,10 @@ public:
     // A stream standing at the file's stored bytes, or null (logged). `size`
     // receives the stored size. Write requests are refused.
     virtual DataStream* openFile(PackageFileId id, int32_t* size, bool write) = 0;
-    virtual bool closeFile(PackageFileId id) = 0;
+    [[nodiscard]] virtual bool closeFile(PackageFileId id) = 0;
     // A mapped view of the file's stored bytes, or null (logged).
     virtual const FileMapView* openMap(PackageFileId id, int32_t* size) = 0;
-    virtual bool closeMap(PackageFileId id) = 0;
+    [[nodiscard]] virtual bool closeMap(PackageFileId id) = 0;
     // 1 when a's time stamp is later, -1 when earlier, 0 when equal or when
     // either identifier is invalid (logged).
     virtual int32_t compareTime(PackageFileId a, PackageFileId b) const = 0;

@@ -62,7 +62,8 @@ bool copyFile(const std::string& from, const std::string& to)
     std::string bytes;
     if (!readWholeFile(from, bytes))
         return false;
-    createPathDirectories(to);
+    // A folder that cannot be made shows as the file failing to open below.
+    (void)createPathDirectories(to);
     const auto file = FileStream::create(to);
     return file && file->write(bytes.data(), static_cast<int32_t>(bytes.size())) == static_cast<int32_t>(bytes.size()) &&
            file->flush();
@@ -109,7 +110,8 @@ bool buildOne(const RulesPackage& package, int32_t index, const PackageBuildOpti
         return false;
     const std::string target = below(options.outputFolder, name);
     const std::string temporary = target + ".new";
-    createPathDirectories(target);
+    // A folder that cannot be made shows as the package failing to open below.
+    (void)createPathDirectories(target);
     bool written = false;
     {
         const auto stream = FileStream::create(temporary);
@@ -126,7 +128,8 @@ bool buildOne(const RulesPackage& package, int32_t index, const PackageBuildOpti
         report.files += files;
     }
     if (!written || !platform::renameFile(temporary, target)) {
-        platform::removeFile(temporary);
+        // Already failing; a leftover temporary file is replaced by the next build.
+        (void)platform::removeFile(temporary);
         return logger().error("Can't write package [%s]", target.c_str());
     }
     report.packages.push_back(target);

@@ -43,6 +43,6 @@ struct PackageBuildReport {
 
 // False, with the reason logged, when the rules do not parse, a name leaves
 // its folder, a file cannot be stored or a package cannot be written.
-bool buildPackages(const PackageBuildOptions& options, PackageBuildReport& report);
+[[nodiscard]] bool buildPackages(const PackageBuildOptions& options, PackageBuildReport& report);
 
 } // namespace kv

@@ -57,17 +57,17 @@ std::string groupKey(const std::string& extension, const std::string& mask);
 void splitGroupKey(const std::string& key, std::string& extension, std::string& mask);
 
 // Bytes or negative; a string longer than `maxLength` gives ERROR_FORMAT.
-int32_t readString(DataStream& stream, std::string& text, size_t maxLength);
-int32_t writeString(DataStream& stream, const std::string& text);
+[[nodiscard]] int32_t readString(DataStream& stream, std::string& text, size_t maxLength);
+[[nodiscard]] int32_t writeString(DataStream& stream, const std::string& text);
 
 } // namespace package
 
 // One directory entry; bytes or negative (ERROR_FORMAT for a name longer than
 // 63 bytes). Run-time fields are left alone.
-int32_t readPackageFileEntry(DataStream& stream, PackageFileEntry& entry);
-int32_t writePackageFileEntry(DataStream& stream, const PackageFileEntry& entry);
+[[nodiscard]] int32_t readPackageFileEntry(DataStream& stream, PackageFileEntry& entry);
+[[nodiscard]] int32_t writePackageFileEntry(DataStream& stream, const PackageFileEntry& entry);
 // The four strings of a group header, each at most 127 bytes.
-int32_t readPackageStrings(DataStream& stream, package::GroupStrings& strings);
-int32_t writePackageStrings(DataStream& stream, const package::GroupStrings& strings);
+[[nodiscard]] int32_t readPackageStrings(DataStream& stream, package::GroupStrings& strings);
+[[nodiscard]] int32_t writePackageStrings(DataStream& stream, const package::GroupStrings& strings);
 
 } // namespace kv

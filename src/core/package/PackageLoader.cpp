@@ -41,7 +41,8 @@ bool readDirectoryBlock(DataStream& file, int32_t limit, MemoryStream& out)
         return false;
     if (header.storedSize == 0)
         return header.method == PACKED_STORED;
-    file.setPosition(start);
+    if (file.setPosition(start) < 0)
+        return false;
     const auto length = static_cast<int32_t>(header.storedSize) + PackedBlockHeader::SIZE;
     return out.readPacked(file, length, false) == length;
 }
@@ -89,8 +90,7 @@ bool readPackageDirectory(DataStream& file, DBPackageVersion& record, MemoryStre
         return logger().error("Fail read package header [%s]", record.path.c_str());
     }
     record.directoryOffset = directoryOffset;
-    file.setPosition(directoryOffset);
-    if (!readDirectoryBlock(file, directoryEnd, header))
+    if (file.setPosition(directoryOffset) < 0 || !readDirectoryBlock(file, directoryEnd, header))
         return logger().error("Fail read package header [%s]", record.path.c_str());
     MemoryStream data;
     if (!readDirectoryBlock(file, directoryEnd, data) || data.size() == 0) {

@@ -29,13 +29,13 @@ inline constexpr int32_t MAX_PACKAGE_NUMBER = 255;
 // Probes and reads every package file into `db`. False only when a package
 // file exists but cannot be opened (logged); damaged directories are logged
 // and contribute what could be read.
-bool loadPackages(FilePackageDBData& db, const std::vector<RulesPackage>& rules, PathTable& paths,
-                  bool resourceLog);
+[[nodiscard]] bool loadPackages(FilePackageDBData& db, const std::vector<RulesPackage>& rules, PathTable& paths,
+                                bool resourceLog);
 
 // Reads the trailer, header block and data block of one package file into
 // `record` (directory offset, group count, versions) and `header` (the
 // unpacked header block). False, logged, when nothing usable was found.
-bool readPackageDirectory(DataStream& file, DBPackageVersion& record, MemoryStream& header);
+[[nodiscard]] bool readPackageDirectory(DataStream& file, DBPackageVersion& record, MemoryStream& header);
 
 // Reads the groups of an unpacked header block. Entries that do not belong to
 // package file (package, number) or lie outside its data (before

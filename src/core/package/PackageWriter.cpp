@@ -114,10 +114,12 @@ bool PackageWriter::finish()
         return logger().error("Can't finish the package: it is closed or a write failed");
     finished_ = true;
 
+    // The directory is built in memory; only a failed allocation can refuse it.
+    bool built = true;
     MemoryStream header(true);
     for (const auto& [key, group] : groups_) {
         const auto count = static_cast<int32_t>(group.files.size());
-        header.writeValue(count);
+        built = built && header.writeValue(count) >= 0;
         for (const auto& [name, stored] : group.files) {
             PackageFileEntry entry;
             entry.package = package_;
@@ -126,17 +128,20 @@ bool PackageWriter::finish()
             entry.offset = stored.offset;
             entry.size = stored.size;
             entry.time = stored.time;
-            writePackageFileEntry(header, entry);
+            built = built && writePackageFileEntry(header, entry) >= 0;
         }
-        writePackageStrings(header, group.strings);
+        built = built && writePackageStrings(header, group.strings) >= 0;
     }
     MemoryStream data;
     const auto groupCount = static_cast<int32_t>(groups_.size());
     const auto versionCount = static_cast<int32_t>(versions_.size());
-    data.writeValue(groupCount);
-    data.writeValue(versionCount);
+    built = built && data.writeValue(groupCount) >= 0 && data.writeValue(versionCount) >= 0;
     for (const std::string& version : versions_)
-        package::writeString(data, version);
+        built = built && package::writeString(data, version) >= 0;
+    if (!built) {
+        failed_ = true;
+        return logger().error("Can't finish the package: no memory for its directory");
+    }
 
     const int32_t directoryOffset = target_.tell() - start_;
     if (writeHeaderedBlock(target_, header.data(), header.size(), level_) < 0 ||

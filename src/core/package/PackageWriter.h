@@ -37,11 +37,11 @@ public:
 
     // Adds one file; false, logged, when its names are outside the format, it
     // is already in its group, a limit is reached or the write failed.
-    bool addFile(const PackageWriterFile& file, const void* bytes, int32_t size);
+    [[nodiscard]] bool addFile(const PackageWriterFile& file, const void* bytes, int32_t size);
     void addVersion(const std::string& version);
     // Writes the directory and the trailer; false, logged, on failure. No
     // file can be added afterwards.
-    bool finish();
+    [[nodiscard]] bool finish();
 
     int32_t fileCount() const { return fileCount_; }
     bool failed() const { return failed_; }
@@ -73,6 +73,6 @@ private:
 
 // Writes `contents` as a packed block that always has its header: zlib at
 // `level`, or stored when compression fails. Bytes written, or negative.
-int32_t writeHeaderedBlock(DataStream& target, const void* bytes, int32_t size, int32_t level);
+[[nodiscard]] int32_t writeHeaderedBlock(DataStream& target, const void* bytes, int32_t size, int32_t level);
 
 } // namespace kv

@@ -77,7 +77,8 @@ bool ResourceDB::load(PackageFileId id, MemoryStream& stream)
         MemoryStream source;
         source.borrow(view->writableBytes(), size);
         result = stream.readPacked(source, size, true);
-        db_->closeMap(id);
+        // The bytes are read; a close that fails is logged by the database.
+        (void)db_->closeMap(id);
     } else {
         DataStream* file = db_->openFile(id, &size, false);
         if (!file) {
@@ -85,7 +86,8 @@ bool ResourceDB::load(PackageFileId id, MemoryStream& stream)
                                           displayName(id).c_str());
         }
         result = stream.readPacked(*file, size, false);
-        db_->closeFile(id);
+        // The bytes are read; a close that fails is logged by the database.
+        (void)db_->closeFile(id);
     }
     if (result < 0) {
         stream.release();
@@ -112,7 +114,10 @@ bool ResourceDB::openStream(PackageFileId id, std::unique_ptr<FileStream>& strea
     stream = FileStream::openRead(version->path);
     if (!stream)
         return logger().error("Can't open package file [%s]", version->path.c_str());
-    stream->setPosition(entry->offset);
+    if (stream->setPosition(entry->offset) < 0) {
+        stream.reset();
+        return logger().error("Can't seek package file [%s]", version->path.c_str());
+    }
     entry->flags |= PACKAGE_ENTRY_OPEN;
     return true;
 }

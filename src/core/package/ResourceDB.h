@@ -29,17 +29,18 @@ public:
 
     // Reads the rules file (path slot 44) and builds the directory of every
     // package file. False, logged, when the rules or a package fail.
-    bool initialize();
+    [[nodiscard]] bool initialize();
     bool ready() const { return ready_; }
     // Logs each package file found (the resource-log debug flag).
     void setResourceLog(bool enabled) { resourceLog_ = enabled; }
 
     // find, then load; a missing file is logged with its name, extension
     // and mask.
+    [[nodiscard]]
     bool loadByMask(std::string_view name, std::string_view extension, std::string_view mask, MemoryStream& stream);
     // Fills `stream` with the file's unpacked bytes; false (logged, stream
     // empty) on failure. An empty file loads as an empty stream.
-    bool load(PackageFileId id, MemoryStream& stream);
+    [[nodiscard]] bool load(PackageFileId id, MemoryStream& stream);
 
     // The entry's name, or "" for an identifier that names no file.
     std::string fileName(PackageFileId id) const;
@@ -49,8 +50,8 @@ public:
 
     // A separate read handle on the entry's package file, standing at the
     // entry's stored bytes, for streaming readers. `stream` must be empty.
-    bool openStream(PackageFileId id, std::unique_ptr<FileStream>& stream, bool write);
-    bool closeStream(PackageFileId id, std::unique_ptr<FileStream>& stream);
+    [[nodiscard]] bool openStream(PackageFileId id, std::unique_ptr<FileStream>& stream, bool write);
+    [[nodiscard]] bool closeStream(PackageFileId id, std::unique_ptr<FileStream>& stream);
 
     // Loose folders: the path of `name` below loose-folder slot `folderSlot`
     // (PATH_FIRST_LOOSE_FOLDER..PATH_LAST_LOOSE_FOLDER), or "" when the slot
@@ -58,7 +59,7 @@ public:
     // such file exists.
     std::string looseFilePath(int32_t folderSlot, std::string_view name) const;
     // The file's bytes as they are on disk; false, logged, when missing.
-    bool loadLoose(int32_t folderSlot, std::string_view name, MemoryStream& stream) const;
+    [[nodiscard]] bool loadLoose(int32_t folderSlot, std::string_view name, MemoryStream& stream) const;
 
     FilePackageDBData& packages() { return *db_; }
     const FilePackageDBData& packages() const { return *db_; }

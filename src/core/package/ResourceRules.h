@@ -46,10 +46,10 @@ struct RulesPackage {
 
 // Parses the lines of a rules file (already trimmed, empty lines dropped).
 // The first error is logged and ends the parse with false.
-bool parseResourceRules(const std::vector<std::string>& lines, std::vector<RulesPackage>& packages);
+[[nodiscard]] bool parseResourceRules(const std::vector<std::string>& lines, std::vector<RulesPackage>& packages);
 
 // Reads and parses the rules file at `path`; false with a logged message when
 // it cannot be opened or does not parse.
-bool loadResourceRules(const std::string& path, std::vector<RulesPackage>& packages);
+[[nodiscard]] bool loadResourceRules(const std::string& path, std::vector<RulesPackage>& packages);
 
 } // namespace kv

@@ -42,7 +42,8 @@ std::string withExtension(const std::string& text, const char* extension)
 void createFolder(const std::string& folder)
 {
     // createDirectories makes the folders of a path that names a file.
-    FilePath(folder + "/-").createDirectories();
+    // A folder that cannot be made is reported when a file in it fails to open.
+    (void)FilePath(folder + "/-").createDirectories();
 }
 
 } // namespace

@@ -41,8 +41,8 @@ bool DataManager::compile(const std::string& sourcePath, const std::string& targ
     (void)targetPath;
     (void)name;
     ResourceDB& database = context_.database;
-    if (!database.ready())
-        database.initialize();
+    if (!database.ready() && !database.initialize())
+        return logger().error("Can't compile [%s]: the resource database is not ready", sourcePath.c_str());
     if (info_.compileRefusal)
         return logger().error("%s", info_.compileRefusal);
     const std::unique_ptr<FileStream> source = FileStream::openRead(sourcePath);

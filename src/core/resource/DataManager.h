@@ -38,15 +38,16 @@ public:
 
     // Reads one resource of the kind from a stream; -1 for the kinds that
     // load only on request.
-    virtual int32_t readResource(DataStream& stream, const char* name, int32_t mode);
+    [[nodiscard]] virtual int32_t readResource(DataStream& stream, const char* name, int32_t mode);
     // Writes one resource of the kind; 0 for the kinds that do not export.
-    virtual int32_t exportResource(DataStream& stream, const char* name);
-    virtual int32_t readSingle(DataStream& stream, const char* name, int32_t mode);
-    virtual int32_t writeSingle(DataStream& stream, const char* name);
+    [[nodiscard]] virtual int32_t exportResource(DataStream& stream, const char* name);
+    [[nodiscard]] virtual int32_t readSingle(DataStream& stream, const char* name, int32_t mode);
+    [[nodiscard]] virtual int32_t writeSingle(DataStream& stream, const char* name);
     // Readies the resource database when it is not, then refuses; false.
+    [[nodiscard]]
     virtual bool compile(const std::string& sourcePath, const std::string& targetPath, const std::string& name);
     // Loads what the kind needs at start; true on success.
-    virtual bool preload() = 0;
+    [[nodiscard]] virtual bool preload() = 0;
     // Empties the kind.
     virtual void releaseAll() = 0;
 

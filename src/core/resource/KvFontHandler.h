@@ -30,12 +30,12 @@ public:
 
     // The font kind's header reader: a new handler read from `stream` in
     // `out`, or null when the read failed. The reader's result.
-    static int32_t create(DataStream& stream, std::unique_ptr<KvFontHandler>& out);
+    [[nodiscard]] static int32_t create(DataStream& stream, std::unique_ptr<KvFontHandler>& out);
 
     // Reads the layout above; bytes read, or the first negative result. A
     // wrong magic, a short read and a table that is cut short or longer than
     // the stream give -1 with a logged reason.
-    int32_t readHeader(DataStream& stream);
+    [[nodiscard]] int32_t readHeader(DataStream& stream);
     // Frees both tables.
     void release();
     void releaseHeader(const char* name) override;

@@ -43,7 +43,7 @@ public:
     static const T* dataOf(const ResourceEntry& entry) { return static_cast<const T*>(entry.slot().data()); }
 
 private:
-    static int32_t readHeader(DataStream& stream, std::unique_ptr<ResourceData>& out)
+    [[nodiscard]] static int32_t readHeader(DataStream& stream, std::unique_ptr<ResourceData>& out)
     {
         std::unique_ptr<T> created;
         const int32_t result = T::create(stream, created);

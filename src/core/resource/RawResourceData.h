@@ -15,14 +15,14 @@ namespace kv {
 class RawResourceBytes : public ResourceData {
 public:
     // Takes the rest of the stream as the header; bytes read or negative.
-    int32_t readHeader(DataStream& stream);
+    [[nodiscard]] int32_t readHeader(DataStream& stream);
     // Takes the rest of the stream as the data.
-    int32_t readData(DataStream& stream, int32_t mode) override;
+    [[nodiscard]] int32_t readData(DataStream& stream, int32_t mode) override;
     void releaseData() override { data_.clear(); }
     void releaseHeader(const char* name) override;
     // Writes the header bytes back; bytes written, or negative for a failed or
     // short write.
-    int32_t writeHeader(DataStream& stream) const;
+    [[nodiscard]] int32_t writeHeader(DataStream& stream) const;
 
     const std::vector<uint8_t>& headerBytes() const { return header_; }
     const std::vector<uint8_t>& dataBytes() const { return data_; }
@@ -35,7 +35,7 @@ private:
 template <typename Self>
 class RawResourceData : public RawResourceBytes {
 public:
-    static int32_t create(DataStream& stream, std::unique_ptr<Self>& out)
+    [[nodiscard]] static int32_t create(DataStream& stream, std::unique_ptr<Self>& out)
     {
         auto created = std::make_unique<Self>();
         const int32_t result = created->readHeader(stream);

@@ -17,7 +17,7 @@ public:
     // Frees what readData read.
     virtual void releaseData() {}
     // Creates the device objects (textures, buffers); false when that failed.
-    virtual bool allocate(const char* name)
+    [[nodiscard]] virtual bool allocate(const char* name)
     {
         (void)name;
         return true;
@@ -29,7 +29,7 @@ public:
     // Periodic upkeep of loaded data.
     virtual void refresh() {}
     // Reads the kind's data file; bytes read or negative.
-    virtual int32_t readData(DataStream& stream, int32_t mode)
+    [[nodiscard]] virtual int32_t readData(DataStream& stream, int32_t mode)
     {
         (void)stream;
         (void)mode;

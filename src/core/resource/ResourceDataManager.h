@@ -24,7 +24,7 @@ public:
 protected:
     // Looks the name up (creating its entry), reads its header when needed
     // and writes it; -1, naming the resource as `what`, when it cannot be had.
-    int32_t exportHeader(DataStream& stream, const char* name, const char* what)
+    [[nodiscard]] int32_t exportHeader(DataStream& stream, const char* name, const char* what)
     {
         ResourceEntry* const entry = this->findOrCreate(name, true);
         if (!entry || (!entry->slot().has(SLOT_HEADER) && !entry->slot().loadHeader(nullptr)) || !entry->slot().data()) {
@@ -36,7 +36,7 @@ protected:
 
     // Looks the name up (creating its entry) and reads its header from
     // `stream`: 0, or -1 when that failed.
-    int32_t readHeaderFrom(DataStream& stream, const char* name)
+    [[nodiscard]] int32_t readHeaderFrom(DataStream& stream, const char* name)
     {
         ResourceEntry* const entry = this->findOrCreate(name, true);
         return entry && entry->slot().loadHeader(&stream) ? 0 : -1;

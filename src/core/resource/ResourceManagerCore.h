@@ -37,7 +37,7 @@ public:
     // Loads and allocates every entry that has owners, reporting the
     // allocation stage after each. True when every entry and afterAllocate
     // succeeded.
-    bool allocateReferenced();
+    [[nodiscard]] bool allocateReferenced();
     // Frees the device objects and data of every entry.
     void deallocateAll();
     // Releases the allocated entries that lost their owners.
@@ -65,7 +65,7 @@ public:
 
 protected:
     // The last step of a successful allocation pass.
-    virtual bool afterAllocate() { return true; }
+    [[nodiscard]] virtual bool afterAllocate() { return true; }
     // The last step of deallocateAll.
     virtual void afterDeallocate() {}
 

@@ -51,11 +51,11 @@ public:
     void create(std::string_view name, bool report);
 
     // Reads the header from `stream`, or from the packages when null.
-    bool loadHeader(DataStream* stream);
-    bool loadData();
+    [[nodiscard]] bool loadHeader(DataStream* stream);
+    [[nodiscard]] bool loadData();
     // Loads the data when needed, then creates the device objects under the
     // loading lock.
-    bool allocate();
+    [[nodiscard]] bool allocate();
     // Frees the device objects and the data; the header stays.
     void deallocate();
     // Back to name only.
@@ -81,8 +81,8 @@ public:
     ResourceContext& context() const { return *context_; }
 
 private:
-    bool readHeader(DataStream& stream);
-    bool readData();
+    [[nodiscard]] bool readHeader(DataStream& stream);
+    [[nodiscard]] bool readData();
     void loaded(int32_t bit);
 
     ResourceContext* context_;

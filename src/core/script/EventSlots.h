@@ -64,11 +64,11 @@ public:
 
     // Bytes written, or the first negative result. A name longer than 65,535
     // characters is written cut to that length.
-    int32_t write(DataStream& stream) const;
+    [[nodiscard]] int32_t write(DataStream& stream) const;
     // Empties all slots, then reads them; bytes read, or negative (the
     // stream's error, or -1 with a logged error for data cut short), stopping
     // at that slot.
-    int32_t read(DataStream& stream);
+    [[nodiscard]] int32_t read(DataStream& stream);
 
 private:
     std::array<std::string, SLOT_COUNT> slots_;

@@ -99,7 +99,8 @@ bool ScriptEngine::initialize()
     bind::setErrorHandler(L, decorateScriptError);
     if (host_.debugFlags() & DEBUG_SCRIPT_CALL_LOG)
         logger().scriptInfo("Script initialized. Run 'system_reset'");
-    run("system_script_precompilation");
+    // Optional: a game need not precompile anything.
+    (void)run("system_script_precompilation");
     if (!run("system_reset"))
         return logger().error("Can't execute script system reset: system_reset() is invalid");
     return true;
@@ -118,7 +119,8 @@ void ScriptEngine::registerModules()
     bind::setRuntimeErrorCallback(L, logScriptRuntimeError);
     bind::setCastFailedCallback(L, logScriptCastFailure);
     bind::setErrorHandler(L, reportProtectedCallFailure);
-    modules_.registerAll(L);
+    // Each module that fails is logged; the others still work.
+    (void)modules_.registerAll(L);
 }
 
 void ScriptEngine::collectSources()

@@ -49,7 +49,7 @@ public:
 
     // Opens the state, registers everything, loads the sources and runs the
     // system functions; true when system_reset could be called.
-    bool initialize();
+    [[nodiscard]] bool initialize();
     // Empties the queue, releases the sources and closes the state.
     void shutdown();
 
@@ -63,7 +63,7 @@ public:
     // Calls the global Lua function `name` with one text argument or none.
     // True in every case but a failed name check, also after a Lua error
     // (runChecked tells that apart).
-    bool run(const char* name, const char* argument = nullptr);
+    [[nodiscard]] bool run(const char* name, const char* argument = nullptr);
     ScriptRunResult runChecked(const char* name, const char* argument = nullptr);
     // Calls `name` without arguments and answers its result as a boolean; an
     // error's text stands in the result's place (so the answer is true).
@@ -72,19 +72,19 @@ public:
     bool checkFunction(const char* name);
     // The engine of the Lua function call: calls the event at once for one
     // result, which it leaves on the stack when it returns true.
-    bool callNow(const ScriptEvent& event);
+    [[nodiscard]] bool callNow(const ScriptEvent& event);
     // Logs the call-site record.
     void printCallInfo();
 
     // The script-side record of a saved game: the trigger's handler names,
     // then the world's event slots. Bytes handled or the first negative result.
-    int32_t saveState(DataStream& stream) const;
-    int32_t loadState(DataStream& stream);
+    [[nodiscard]] int32_t saveState(DataStream& stream) const;
+    [[nodiscard]] int32_t loadState(DataStream& stream);
 
     // Event queue (ScriptEngineEvents.cpp).
     //
     // Sets the event's label and queues a copy; true.
-    bool postEvent(const char* label, ScriptEvent& event);
+    [[nodiscard]] bool postEvent(const char* label, ScriptEvent& event);
     // Queues a call of the function `text` without arguments; nothing for a
     // null or empty text.
     void postEventText(const char* text);
@@ -94,16 +94,16 @@ public:
     // loadEnabled flag set.
     void dispatchEvents();
     // Calls the event's function at once; true when it ran without error.
-    bool callEvent(const ScriptEvent& event);
+    [[nodiscard]] bool callEvent(const ScriptEvent& event);
     // Sets the event's label and calls it at once, blocked or not.
-    bool callEventNow(const char* label, ScriptEvent& event);
+    [[nodiscard]] bool callEventNow(const char* label, ScriptEvent& event);
     void clearEvents() { events_.clear(); }
     const ScriptEventQueue& events() const { return events_; }
 
 private:
     void registerModules();
     void collectSources();
-    bool loadSource(ScriptSource& source);
+    [[nodiscard]] bool loadSource(ScriptSource& source);
 
     ScriptContext& context_;
     ScriptHost& host_;

@@ -49,7 +49,8 @@ void ScriptEngine::dispatchEvents()
             return;
         const bool wasEnabled = host_.loadEnabled();
         host_.setLoadEnabled(true);
-        callEvent(event);
+        // A queued event's failure is logged by the call itself; the queue goes on.
+        (void)callEvent(event);
         host_.setLoadEnabled(wasEnabled);
     }
 }

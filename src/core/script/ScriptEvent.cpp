@@ -6,7 +6,9 @@ namespace kv {
 
 ScriptEvent::ScriptEvent(const char* functionName)
 {
-    addArg(listNameView(functionName));
+    // Only a failed allocation refuses: the event then names no function and
+    // is refused when called.
+    (void)addArg(listNameView(functionName));
 }
 
 bool ScriptEvent::assign(const ScriptEvent& other)

@@ -35,14 +35,14 @@ public:
 
     // Becomes a copy of `other` (label and every argument); false, leaving
     // this event as it was, when memory ran out.
-    bool assign(const ScriptEvent& other);
+    [[nodiscard]] bool assign(const ScriptEvent& other);
 
     const char* label() const { return list_.name; }
     void setLabel(const char* text) { copyString128(list_.name, listNameView(text)); }
 
     // Appends an argument cut to 127 characters; the array grows by exactly
     // one. False when memory ran out (nothing is added).
-    bool addArg(std::string_view text);
+    [[nodiscard]] bool addArg(std::string_view text);
     int32_t argCount() const { return list_.items.count(); }
     // The argument at `index`, or null outside 0..argCount()-1.
     const char* arg(int32_t index) const;

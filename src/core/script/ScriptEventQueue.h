@@ -14,7 +14,7 @@ namespace kv {
 class ScriptEventQueue {
 public:
     // Appends a copy of the event; false (nothing queued) when memory ran out.
-    bool append(const ScriptEvent& event);
+    [[nodiscard]] bool append(const ScriptEvent& event);
     // Moves the first event out into `event`; false when the queue is empty.
     bool takeFirst(ScriptEvent& event);
     // Releases every event and frees the queue.

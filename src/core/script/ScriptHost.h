@@ -24,9 +24,9 @@ public:
     virtual std::vector<std::string> scriptNames() = 0;
     // The file's name as the resource database gives it (the chunk is named
     // after it); false when there is no such file.
-    virtual bool findScript(const std::string& name, std::string& fileName) = 0;
+    [[nodiscard]] virtual bool findScript(const std::string& name, std::string& fileName) = 0;
     // Fills `text` with the whole file; false when it could not be read.
-    virtual bool readScript(const std::string& name, MemoryStream& text) = 0;
+    [[nodiscard]] virtual bool readScript(const std::string& name, MemoryStream& text) = 0;
 };
 
 class ScriptHost {

@@ -56,7 +56,7 @@ public:
     // Runs the registrations in order. One that throws is logged
     // ("Can't register script module [%s]: %s") and the others still run;
     // false when any failed.
-    bool registerAll(lua_State* L) const;
+    [[nodiscard]] bool registerAll(lua_State* L) const;
 
 private:
     std::array<ScriptModuleRegistration, SCRIPT_MODULE_COUNT> registrations_;

@@ -22,11 +22,11 @@ struct StringPair {
 // Bytes written, or the first negative result of the stream. A text longer
 // than 2,047 bytes is refused with -1 and a logged error before anything of
 // it is written.
-int32_t writeStringPair(const StringPair& pair, DataStream& stream);
+[[nodiscard]] int32_t writeStringPair(const StringPair& pair, DataStream& stream);
 
 // Bytes read, or negative: the stream's error, or -1 with a logged error for
 // a length that is negative, above 2,047 or longer than the data (nothing
 // further is read).
-int32_t readStringPair(StringPair& pair, DataStream& stream);
+[[nodiscard]] int32_t readStringPair(StringPair& pair, DataStream& stream);
 
 } // namespace kv

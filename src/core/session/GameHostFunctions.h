@@ -24,18 +24,20 @@ std::string readToolsVariable(const std::string& toolsIniPath, const std::string
 // is complete. False, logged, when the file cannot be read or written, or a
 // name or value holds text the file cannot keep (line breaks, quotes, tabs,
 // ']' in a section, '=' in a key).
+[[nodiscard]]
 bool writeToolsVariable(const std::string& toolsIniPath, const std::string& section, const std::string& key,
                         const std::string& value);
 
 // Copies `exeFolder` followed directly by `source` (which begins with '\' or
 // '/') to `destination` with its %NAME% references expanded, replacing it.
 // SYSTEM_ERROR_SUCCESS, or the SystemErrorCode of the failure.
+[[nodiscard]]
 int32_t copyGameFile(const std::string& exeFolder, const std::string& source, const std::string& destination);
 
 // Makes the folder `path` (its %NAME% references expanded); its parent must
 // exist. SYSTEM_ERROR_SUCCESS, SYSTEM_ERROR_ALREADY_EXISTS when it was there,
 // or the SystemErrorCode of the failure.
-int32_t createGameDirectory(const std::string& path);
+[[nodiscard]] int32_t createGameDirectory(const std::string& path);
 
 // %NAME% references expanded from the environment; the Windows folder names
 // scripts use (APPDATA, USERPROFILE, TEMP, ...) answer the matching folders

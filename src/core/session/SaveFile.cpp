@@ -18,7 +18,8 @@ namespace {
 // Reads exactly n bytes at `position`; false (logged) when the file is short.
 bool readBytesAt(DataStream& stream, int32_t position, uint8_t* out, int32_t n)
 {
-    stream.setPosition(position);
+    if (stream.setPosition(position) < 0)
+        return logger().error("Save file is shorter than %i bytes", position);
     int32_t total = 0;
     while (total < n) {
         const int32_t got = stream.read(out + total, n - total);
@@ -152,7 +153,8 @@ bool SaveFile::readFooter(DataStream& stream, SaveFooter& footer)
     uint32_t innerMagic = 0;
     int32_t imageSize = 0;
     uint32_t outerMagic = 0;
-    stream.setPosition(size - SAVE_FOOTER_SIZE);
+    // A failed seek shows as the footer's read failing.
+    (void)stream.setPosition(size - SAVE_FOOTER_SIZE);
     FieldReader in(stream, "save file footer");
     in(nameUnits)(nameMagic)(innerMagic)(imageSize)(outerMagic);
     if (in.failed())
@@ -164,7 +166,8 @@ bool SaveFile::readFooter(DataStream& stream, SaveFooter& footer)
         return logger().error("Save file footer gives an image of %i bytes in a file of %i", imageSize, size);
 
     uint32_t headerMagic = 0;
-    stream.setPosition(imageSize);
+    // A failed seek shows as the magic's read failing.
+    (void)stream.setPosition(imageSize);
     FieldReader header(stream, "save file header magic");
     header(headerMagic);
     if (header.failed())
@@ -218,7 +221,8 @@ int32_t SaveFile::readHeader(DataStream& stream, SaveHeader& header)
         return -1;
     }
     header.imageSize = imageSize;
-    stream.setPosition(imageSize);
+    // A failed seek shows as the header's read failing.
+    (void)stream.setPosition(imageSize);
     FieldReader in(stream, "save file header");
     in(header.magic)(header.gameTime);
     if (in.failed())
@@ -267,7 +271,8 @@ bool SaveFile::readSave(DataStream& stream, SaveHeader& header, MemoryStream& st
     if (readHeader(stream, header) < 0 || !readState(stream, state))
         return false;
     if (displayName)
-        checkFooter(stream, *displayName);
+        // A save without a readable footer still restores; its name stays empty.
+        (void)checkFooter(stream, *displayName);
     return true;
 }
 

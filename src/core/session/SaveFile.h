@@ -73,12 +73,13 @@ public:
     // the game time at the stream's position; sets header.imageSize. Bytes
     // written, or negative with a logged error (an image without pixels logs
     // "Screen shot is invalid. Need insert invalid image").
-    static int32_t writeHeader(DataStream& stream, SaveHeader& header);
+    [[nodiscard]] static int32_t writeHeader(DataStream& stream, SaveHeader& header);
     // The game state as a packed block (zlib, level 6). Bytes or negative.
-    static int32_t writeState(DataStream& stream, const MemoryStream& state);
+    [[nodiscard]] static int32_t writeState(DataStream& stream, const MemoryStream& state);
     // The name part and the footer. An empty name fails with "Can't write save
     // game footer: localized name empty"; a name longer than 511 units is cut
     // there (with a warning) so that every reader takes it whole.
+    [[nodiscard]]
     static int32_t writeFooter(DataStream& stream, std::u16string_view displayName, const SaveHeader& header);
     // Header, state and footer in turn; the first failing step.
     static SaveWriteResult writeSave(DataStream& stream, SaveHeader& header, const MemoryStream& state,
@@ -87,21 +88,21 @@ public:
     // Checks the footer of the whole stream and fills `footer`; false with a
     // logged reason when the file is not a save. The position is left where
     // the last read ended.
-    static bool readFooter(DataStream& stream, SaveFooter& footer);
+    [[nodiscard]] static bool readFooter(DataStream& stream, SaveFooter& footer);
     // readFooter; on success a footer's name replaces `displayName` (a file
     // without a name part leaves it as it was).
-    static bool checkFooter(DataStream& stream, std::u16string& displayName);
+    [[nodiscard]] static bool checkFooter(DataStream& stream, std::u16string& displayName);
     // Checks the footer, decodes the screenshot from the first J bytes and
     // reads the magic and the game time; the stream is then at the state.
     // J + 12, or -1 with a logged error (`header` may be partly filled).
-    static int32_t readHeader(DataStream& stream, SaveHeader& header);
+    [[nodiscard]] static int32_t readHeader(DataStream& stream, SaveHeader& header);
     // Unpacks the game state of a checked file into `state` (position 0).
     // False with a logged error (and `state` empty).
-    static bool readState(DataStream& stream, MemoryStream& state);
+    [[nodiscard]] static bool readState(DataStream& stream, MemoryStream& state);
     // readHeader, then readState; the footer's name goes to displayName when
     // one is given and the file has one. `state` is empty after a failure.
-    static bool readSave(DataStream& stream, SaveHeader& header, MemoryStream& state,
-                         std::u16string* displayName = nullptr);
+    [[nodiscard]] static bool readSave(DataStream& stream, SaveHeader& header, MemoryStream& state,
+                                       std::u16string* displayName = nullptr);
 };
 
 } // namespace kv

@@ -152,7 +152,8 @@ void SaveGame::callHandler(const std::string& handler, const char* missingMessag
     if (handler.empty())
         logger().scriptError("%s", missingMessage);
     else
-        engine().run(handler.c_str());
+        // run logs a handler that fails or does not exist.
+        (void)engine().run(handler.c_str());
 }
 
 int32_t SaveGame::currentSceneLink() const
@@ -255,8 +256,10 @@ void SaveGame::restoreAfterFailure(int32_t index)
 {
     currentScene_ = index;
     const int32_t scene = currentSceneLink();
+    // Already failing: putting the scene back is all that is left; the host
+    // logs a scene it cannot push.
     if (scene)
-        host_->pushScene(scene);
+        (void)host_->pushScene(scene);
     host_->setActiveSoundScene(scene);
 }
 
@@ -290,7 +293,8 @@ bool SaveGame::loadScene(const char* requested)
 
     if (const int32_t current = currentSceneLink()) {
         if (!host_->popScene(current)) {
-            host_->pushScene(current);
+            // Already failing: the host logs a scene it cannot push back.
+            (void)host_->pushScene(current);
             host_->setActiveSoundScene(current);
             return giveUp();
         }
@@ -369,7 +373,8 @@ bool SaveGame::restoreScene()
     if (!host_->restoreSceneDeviceData())
         return logger().error(" Can't restore render misc game objects");
     releaseUnreferencedResources();
-    allocateSceneResources();
+    // Each failed kind is logged; the scene restores with what could be allocated.
+    (void)allocateSceneResources();
     if (const int32_t scene = currentSceneLink()) {
         if (!host_->restoreSceneSounds(scene, CurrentTime(host_->sessionClocks(), -1.0))) {
             logger().error("Fail to restore scene sounds");
@@ -434,7 +439,8 @@ bool SaveGame::gameOver()
                        "use delayed call instead)");
     host_->setActiveSoundScene(0);
     logger().systemInfo("----------------- Finalize current game ----------------------");
-    newGame();
+    // Each failure of the reset is logged where it happens; the game ends regardless.
+    (void)newGame();
     logger().info("Reset globals variables values");
     if (!host_->resetGlobals())
         logger().error("Can't reset globals data");

@@ -74,29 +74,29 @@ public:
     float progress() const { return progress_; }
 
     // Scene loading and the game's life.
-    bool loadScene(const char* name);
+    [[nodiscard]] bool loadScene(const char* name);
     bool gameOver();
-    bool newGame();
-    bool afterLoad(const CurrentTime& time);
-    bool restoreScene();
-    bool allocateSceneResources();
+    [[nodiscard]] bool newGame();
+    [[nodiscard]] bool afterLoad(const CurrentTime& time);
+    [[nodiscard]] bool restoreScene();
+    [[nodiscard]] bool allocateSceneResources();
     void releaseUnreferencedResources();
-    bool finalizeScene();
+    [[nodiscard]] bool finalizeScene();
 
     // Saved games.
-    bool save(const char* name, ScriptVariable* displayNameVariable);
-    bool loadGame(const char* name);
-    bool deleteSave(const char* name);
-    bool takeScreenshot(ImageBuffer& out, bool prepared);
+    [[nodiscard]] bool save(const char* name, ScriptVariable* displayNameVariable);
+    [[nodiscard]] bool loadGame(const char* name);
+    [[nodiscard]] bool deleteSave(const char* name);
+    [[nodiscard]] bool takeScreenshot(ImageBuffer& out, bool prepared);
     void buildScreenShot();
-    bool listSaves();
-    bool showSaveScreenshot(SaveRecord& record, int32_t slot);
+    [[nodiscard]] bool listSaves();
+    [[nodiscard]] bool showSaveScreenshot(SaveRecord& record, int32_t slot);
     const SaveListing& saveList() const { return *saveList_; }
     SaveListing& saveList() { return *saveList_; }
 
     // The session record of a saved game.
-    int32_t write(DataStream& out);
-    int32_t read(DataStream& in);
+    [[nodiscard]] int32_t write(DataStream& out);
+    [[nodiscard]] int32_t read(DataStream& in);
 
     // Around a reset of the drawing device.
     void onStartReload();

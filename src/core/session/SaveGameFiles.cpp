@@ -82,19 +82,23 @@ bool SaveGame::save(const char* requested, ScriptVariable* displayNameVariable)
     CurrentTime time;
     quietInput(time);
     const std::string path = saveFilePath(name.c_str());
-    createPathDirectories(path);
+    // A folder that cannot be made shows as the save file failing to open below.
+    (void)createPathDirectories(path);
 
     SaveHeader header;
-    if (screenshot_.hasPixels())
-        header.image.copyFrom(screenshot_);
-    else if (!takeScreenshot(header.image, false))
+    if (screenshot_.hasPixels()) {
+        if (!header.image.copyFrom(screenshot_))
+            return logger().error("Can't save game: no memory for the screenshot");
+    } else if (!takeScreenshot(header.image, false)) {
         return false;
+    }
     // The time of the game clock at saving, which a load shows again.
     gameTime_ = host_->sessionClocks().game.time;
     header.gameTime = gameTime_;
 
     MemoryStream state;
-    state.reserve(SAVE_STATE_RESERVE);
+    // Only a hint: writing grows the stream anyway.
+    (void)state.reserve(SAVE_STATE_RESERVE);
     if (host_->saveAll(state) < 0)
         return logger().error("Fail to save game data");
 
@@ -173,7 +177,8 @@ bool SaveGame::loadGame(const char* requested)
                         name.c_str());
     if (host_->loadAll(state) < 0) {
         logger().error("Fail to load game from file [%s]", path.c_str());
-        newGame();
+        // Already failing: the reset only clears what the broken load left behind.
+        (void)newGame();
         releaseUnreferencedResources();
         return giveUp();
     }
@@ -199,7 +204,8 @@ bool SaveGame::deleteSave(const char* requested)
         return logger().error("Can't find save file [%s]", name.c_str());
     if (!platform::removeFile(path))
         return logger().error("Can't delete save file [%s]: IO error", name.c_str());
-    listSaves();
+    // The save is gone either way; a failed listing logs itself.
+    (void)listSaves();
     return true;
 }
 
@@ -211,13 +217,15 @@ bool SaveGame::takeScreenshot(ImageBuffer& out, bool prepared)
 void SaveGame::buildScreenShot()
 {
     screenshot_.release();
-    takeScreenshot(screenshot_, true);
+    // Without this screenshot, saving takes one itself.
+    (void)takeScreenshot(screenshot_, true);
 }
 
 bool SaveGame::listSaves()
 {
     return saveList_->rebuild(host_->sessionPaths().get(PATH_SAVE_FOLDER), [this](const std::string& path) {
-        engine().run("game_broken_save_file", path.c_str());
+        // The handler is optional; run logs it when it fails.
+        (void)engine().run("game_broken_save_file", path.c_str());
     });
 }
 

@@ -88,7 +88,8 @@ bool SaveListing::rebuild(const std::string& saveFolder, const BrokenFileHandler
             continue;
         }
         listedNames.push_back(name);
-        insert(std::make_unique<SaveRecord>(name, path, fileTimeFromUnixNs(entry.lastWriteNs),
+        // Two files of one name cannot exist in one folder; a refused record only means a duplicate.
+        (void)insert(std::make_unique<SaveRecord>(name, path, fileTimeFromUnixNs(entry.lastWriteNs),
                                             std::move(displayName)));
     }
     return true;

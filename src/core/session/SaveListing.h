@@ -24,7 +24,7 @@ public:
     // file; files that do not open are skipped without a message. True in
     // every case; a missing folder gives an empty listing. `onBroken` may be
     // empty.
-    bool rebuild(const std::string& saveFolder, const BrokenFileHandler& onBroken);
+    [[nodiscard]] bool rebuild(const std::string& saveFolder, const BrokenFileHandler& onBroken);
     void clear() { records_.clear(); }
 
     int32_t count() const { return static_cast<int32_t>(records_.size()); }
@@ -34,7 +34,7 @@ public:
 
     // Inserts at the sorted place: fileTime ascending, then name in byte
     // order. A record equal in both to a listed one is dropped (false).
-    bool insert(std::unique_ptr<SaveRecord> record);
+    [[nodiscard]] bool insert(std::unique_ptr<SaveRecord> record);
 
 private:
     std::vector<std::unique_ptr<SaveRecord>> records_;

@@ -35,12 +35,12 @@ public:
     virtual int32_t createScene(const std::string& name) = 0;
     virtual bool sceneExists(int32_t link) = 0;
     virtual std::string sceneName(int32_t link) = 0;
-    virtual bool initializeScene(int32_t link) = 0;
-    virtual bool pushScene(int32_t link) = 0;
-    virtual bool popScene(int32_t link) = 0;
+    [[nodiscard]] virtual bool initializeScene(int32_t link) = 0;
+    [[nodiscard]] virtual bool pushScene(int32_t link) = 0;
+    [[nodiscard]] virtual bool popScene(int32_t link) = 0;
     // Releases what the scene owns and deletes it.
     virtual void deleteScene(int32_t link) = 0;
-    virtual bool restoreSceneSounds(int32_t link, const CurrentTime& time) = 0;
+    [[nodiscard]] virtual bool restoreSceneSounds(int32_t link, const CurrentTime& time) = 0;
     // At the end of a loading phase: the scene's clock stamp, its random
     // characters and one physics step.
     virtual void settleScene(int32_t link, const CurrentTime& time) = 0;
@@ -49,7 +49,7 @@ public:
     // Every script timer and every physics model entry.
     virtual void releaseTimersAndPhysics() = 0;
     // The global variables back to the values of the game's file.
-    virtual bool resetGlobals() = 0;
+    [[nodiscard]] virtual bool resetGlobals() = 0;
 
     // The scene whose camera drives the listener; 0 clears it.
     virtual void setActiveSoundScene(int32_t link) = 0;
@@ -57,14 +57,14 @@ public:
     // Everything the outgoing scene left in the render and sound cores.
     virtual void finalizeSceneResources() = 0;
     // Sky buffers and rain maps' device data.
-    virtual bool restoreSceneDeviceData() = 0;
+    [[nodiscard]] virtual bool restoreSceneDeviceData() = 0;
     virtual void releaseUnreferencedResources() = 0;
     // Render data, textures (with progress), movies, animations and sounds;
     // each failure is logged by the session with its own message.
-    virtual bool allocateRenderData() = 0;
+    [[nodiscard]] virtual bool allocateRenderData() = 0;
     virtual void allocateTexturesAndMovies() = 0;
-    virtual bool allocateAnimations() = 0;
-    virtual bool allocateSounds() = 0;
+    [[nodiscard]] virtual bool allocateAnimations() = 0;
+    [[nodiscard]] virtual bool allocateSounds() = 0;
     // One frame of the progress screen: sound, still frames and interface.
     virtual void drawProgressFrame(const CurrentTime& time) = 0;
 
@@ -91,13 +91,13 @@ public:
     virtual bool openWebAddress(const std::string& address) = 0;
     // The save's screenshot of the current scene (prepared: for a later
     // save); false only when the screenshot target failed.
-    virtual bool takeScreenshot(ImageBuffer& out, bool prepared) = 0;
+    [[nodiscard]] virtual bool takeScreenshot(ImageBuffer& out, bool prepared) = 0;
     // Shows a picture in the save-screenshot texture of the slot.
-    virtual bool showSaveImage(int32_t slot, const ImageBuffer& image) = 0;
+    [[nodiscard]] virtual bool showSaveImage(int32_t slot, const ImageBuffer& image) = 0;
 
     // The whole game state of a saved game.
-    virtual int32_t saveAll(DataStream& out) = 0;
-    virtual int32_t loadAll(DataStream& in) = 0;
+    [[nodiscard]] virtual int32_t saveAll(DataStream& out) = 0;
+    [[nodiscard]] virtual int32_t loadAll(DataStream& in) = 0;
 };
 
 } // namespace kv

@@ -87,14 +87,14 @@ int32_t IniConfig::readFile(const std::string& path, bool lock)
         logger().error("Can't read configuration file from  [%s]", path.c_str());
         return -1;
     }
-    parse(*stream, lock);
-    return 1;
+    return parse(*stream, lock) < 0 ? -1 : 1;
 }
 
 int32_t IniConfig::writeFile(const std::string& path, bool writeLocked) const
 {
     logger().info("Write INI file to [%s]", path.c_str());
-    createPathDirectories(path);
+    // A folder that cannot be made shows as the file failing to open below.
+    (void)createPathDirectories(path);
     // The old file stays until the new one is complete.
     const std::string temporary = path + ".new";
     int32_t result = -1;
@@ -109,7 +109,8 @@ int32_t IniConfig::writeFile(const std::string& path, bool writeLocked) const
     if (result >= 0 && !platform::renameFile(temporary, path))
         result = -1;
     if (result < 0) {
-        platform::removeFile(temporary);
+        // Already failing; a leftover temporary file is replaced by the next write.
+        (void)platform::removeFile(temporary);
         logger().error("Can't write configuration file to [%s]", path.c_str());
     }
     return result;
@@ -118,7 +119,10 @@ int32_t IniConfig::writeFile(const std::string& path, bool writeLocked) const
 int32_t IniConfig::parse(DataStream& stream, bool lock)
 {
     TextLines text;
-    readTextBlock(stream, text);
+    if (readTextBlock(stream, text) < 0) {
+        logger().error("Can't read configuration text");
+        return -1;
+    }
     IniCategory* current = nullptr;
     std::string pending;
     for (int32_t index = 0; index < text.count(); ++index)
@@ -248,21 +252,25 @@ int32_t IniConfig::write(DataStream& stream, bool writeLocked) const
 
 void IniConfig::loadSettings(const PathTable& paths)
 {
-    readFile(paths.get(PATH_GAME_INI), true);
+    // A missing game.ini is logged and leaves the defaults.
+    (void)readFile(paths.get(PATH_GAME_INI), true);
     const std::string& userIni = paths.get(PATH_USER_INI);
     if (platform::fileExists(userIni))
-        readFile(userIni, true);
+        // A user.ini that cannot be read is logged and leaves the defaults.
+        (void)readFile(userIni, true);
 }
 
 void IniConfig::saveIfDirty(const PathTable& paths)
 {
     if (writePending_) {
         writePending_ = false;
-        writeFile(paths.get(PATH_SETUP_INI), false);
+        // A failed write is logged; the previous setup.ini stays as it was.
+        (void)writeFile(paths.get(PATH_SETUP_INI), false);
     }
     if (rereadPending_) {
         rereadPending_ = false;
-        readFile(paths.get(PATH_SETUP_INI), false);
+        // A setup.ini that cannot be read is logged and leaves the values in memory.
+        (void)readFile(paths.get(PATH_SETUP_INI), false);
     }
 }
 

@@ -36,16 +36,16 @@ public:
     // Reads a settings file into the tree. With `lock` every key is set and
     // locked; without, locked keys keep their values. 1, or -1 when the file
     // cannot be opened (logged).
-    int32_t readFile(const std::string& path, bool lock);
+    [[nodiscard]] int32_t readFile(const std::string& path, bool lock);
     // Writes the keys whose lock equals `writeLocked`, replacing the file
     // only once it is complete. Bytes written, or negative (logged).
-    int32_t writeFile(const std::string& path, bool writeLocked) const;
+    [[nodiscard]] int32_t writeFile(const std::string& path, bool writeLocked) const;
     // Parses the text from the stream's position; bad lines are logged and
     // skipped. Always 1.
-    int32_t parse(DataStream& stream, bool lock);
+    [[nodiscard]] int32_t parse(DataStream& stream, bool lock);
     // Sections in order, keys aligned on their '='. Bytes written, or the
     // first failed (or short) write as a negative result.
-    int32_t write(DataStream& stream, bool writeLocked) const;
+    [[nodiscard]] int32_t write(DataStream& stream, bool writeLocked) const;
 
     // game.ini with lock, then user.ini with lock when it exists.
     void loadSettings(const PathTable& paths);

@@ -12,7 +12,8 @@ void GameSetup::loadSettings(IniConfig& settings, const PathTable& paths)
 {
     const std::string& setupFile = paths.get(PATH_SETUP_INI);
     if (fileExists(setupFile))
-        settings.readFile(setupFile, false);
+        // A setup.ini that cannot be read is logged and leaves the defaults.
+        (void)settings.readFile(setupFile, false);
 }
 
 void GameSetup::readDefaults(IniConfig&)

@@ -6,12 +6,14 @@
 
 namespace kv {
 
+// The seeks answer 0 whatever happens, as their callers expect: a move that
+// fails shows as the next read or write failing.
 int32_t DataStream::seekInRange(int32_t offset, int32_t origin, int32_t rangeBase, int32_t rangeSize)
 {
     switch (origin) {
-    case STREAM_BEGIN: setPosition(rangeBase + offset); break;
-    case STREAM_CURRENT: setPosition(tell() + offset); break;
-    case STREAM_END: setPosition(rangeBase + rangeSize - offset); break;
+    case STREAM_BEGIN: (void)setPosition(rangeBase + offset); break;
+    case STREAM_CURRENT: (void)setPosition(tell() + offset); break;
+    case STREAM_END: (void)setPosition(rangeBase + rangeSize - offset); break;
     default: break;
     }
     return 0;
@@ -20,9 +22,9 @@ int32_t DataStream::seekInRange(int32_t offset, int32_t origin, int32_t rangeBas
 int32_t DataStream::seek(int32_t offset, int32_t origin)
 {
     switch (origin) {
-    case STREAM_BEGIN: setPosition(offset); break;
-    case STREAM_CURRENT: setPosition(tell() + offset); break;
-    case STREAM_END: setPosition(size() - offset); break;
+    case STREAM_BEGIN: (void)setPosition(offset); break;
+    case STREAM_CURRENT: (void)setPosition(tell() + offset); break;
+    case STREAM_END: (void)setPosition(size() - offset); break;
     default: break;
     }
     return 0;

@@ -22,11 +22,11 @@ public:
     virtual ~DataStream() = default;
 
     // Makes room for n more bytes; false when that failed.
-    virtual bool reserve(int32_t n) = 0;
-    virtual int32_t write(const void* bytes, int32_t n) = 0;
-    virtual int32_t read(void* bytes, int32_t n) = 0;
+    [[nodiscard]] virtual bool reserve(int32_t n) = 0;
+    [[nodiscard]] virtual int32_t write(const void* bytes, int32_t n) = 0;
+    [[nodiscard]] virtual int32_t read(void* bytes, int32_t n) = 0;
     virtual int32_t tell() = 0;
-    virtual int32_t setPosition(int32_t position) = 0;
+    [[nodiscard]] virtual int32_t setPosition(int32_t position) = 0;
     virtual int32_t size() = 0;
 
     // Origin 0: rangeBase + offset; 1: tell + offset; 2: rangeBase + rangeSize -
@@ -36,14 +36,14 @@ public:
     int32_t seek(int32_t offset, int32_t origin);
     // Positioned write and read that leave the position where it was; the
     // result is that of restoring the position, not a byte count.
-    int32_t writeAt(int32_t position, const void* bytes, int32_t n);
-    int32_t readAt(int32_t position, void* bytes, int32_t n);
+    [[nodiscard]] int32_t writeAt(int32_t position, const void* bytes, int32_t n);
+    [[nodiscard]] int32_t readAt(int32_t position, void* bytes, int32_t n);
 
     // Typed helpers for little-endian plain values; bytes moved or negative.
     template <typename T>
-    int32_t writeValue(const T& value) { return write(&value, static_cast<int32_t>(sizeof(T))); }
+    [[nodiscard]] int32_t writeValue(const T& value) { return write(&value, static_cast<int32_t>(sizeof(T))); }
     template <typename T>
-    int32_t readValue(T& value) { return read(&value, static_cast<int32_t>(sizeof(T))); }
+    [[nodiscard]] int32_t readValue(T& value) { return read(&value, static_cast<int32_t>(sizeof(T))); }
 
     // Text lines read so far by the text readers, for their messages.
     int32_t lineNumber = 0;
@@ -55,10 +55,10 @@ protected:
 };
 
 // Reads size() bytes from the current position into text (resized to size()).
-int32_t readStreamText(DataStream& stream, std::string& text);
+[[nodiscard]] int32_t readStreamText(DataStream& stream, std::string& text);
 
 // Formats at most 2,047 characters and writes them (no terminator); the
 // write's result.
-int32_t printToStream(DataStream& stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+[[nodiscard]] int32_t printToStream(DataStream& stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 } // namespace kv

@@ -9,7 +9,7 @@
 
 namespace kv {
 
-inline int32_t writeExact(DataStream& stream, const void* bytes, int32_t n)
+[[nodiscard]] inline int32_t writeExact(DataStream& stream, const void* bytes, int32_t n)
 {
     if (n == 0)
         return 0;
@@ -17,7 +17,7 @@ inline int32_t writeExact(DataStream& stream, const void* bytes, int32_t n)
     return result == n ? n : (result < 0 ? result : -1);
 }
 
-inline int32_t readExact(DataStream& stream, void* bytes, int32_t n)
+[[nodiscard]] inline int32_t readExact(DataStream& stream, void* bytes, int32_t n)
 {
     if (n == 0)
         return 0;
@@ -27,13 +27,13 @@ inline int32_t readExact(DataStream& stream, void* bytes, int32_t n)
 
 // One plain little-endian value, whole or not at all.
 template <typename T>
-int32_t writeExactValue(DataStream& stream, const T& value)
+[[nodiscard]] int32_t writeExactValue(DataStream& stream, const T& value)
 {
     return writeExact(stream, &value, static_cast<int32_t>(sizeof(T)));
 }
 
 template <typename T>
-int32_t readExactValue(DataStream& stream, T& value)
+[[nodiscard]] int32_t readExactValue(DataStream& stream, T& value)
 {
     return readExact(stream, &value, static_cast<int32_t>(sizeof(T)));
 }

@@ -31,17 +31,20 @@ FileStream::FileStream(std::unique_ptr<platform::FileHandle> file)
 
 FileStream::~FileStream()
 {
+    // A destructor cannot report; writers that care call flush() and check it.
     if (writeMode_)
-        file_->sync();
+        (void)file_->sync();
 }
 
 bool FileStream::reserve(int32_t n)
 {
     static const std::array<char, 4096> zeros{};
-    setPosition(0);
+    if (setPosition(0) < 0)
+        return false;
     while (n > 0) {
         const int32_t piece = std::min<int32_t>(n, static_cast<int32_t>(zeros.size()));
-        write(zeros.data(), piece);
+        if (write(zeros.data(), piece) != piece)
+            return false;
         n -= piece;
     }
     return true;

@@ -24,15 +24,15 @@ public:
     ~FileStream() override;
 
     // Moves to position 0 and writes n zero bytes: pre-sizes a new file.
-    bool reserve(int32_t n) override;
-    int32_t write(const void* bytes, int32_t n) override;
-    int32_t read(void* bytes, int32_t n) override;
+    [[nodiscard]] bool reserve(int32_t n) override;
+    [[nodiscard]] int32_t write(const void* bytes, int32_t n) override;
+    [[nodiscard]] int32_t read(void* bytes, int32_t n) override;
     int32_t tell() override;
-    int32_t setPosition(int32_t position) override;
+    [[nodiscard]] int32_t setPosition(int32_t position) override;
     int32_t size() override;
 
     // Flushes written data to the device; false on failure.
-    bool flush();
+    [[nodiscard]] bool flush();
     bool writeMode() const { return writeMode_; }
 
 private:

@@ -33,9 +33,9 @@ public:
     // Makes room for n more bytes beyond the size; always reallocates. False,
     // with a logged error, when the allocation failed (the stream keeps its
     // buffer) or the stream is borrowed.
-    bool reserve(int32_t n) override;
-    int32_t write(const void* bytes, int32_t n) override;
-    int32_t read(void* bytes, int32_t n) override;
+    [[nodiscard]] bool reserve(int32_t n) override;
+    [[nodiscard]] int32_t write(const void* bytes, int32_t n) override;
+    [[nodiscard]] int32_t read(void* bytes, int32_t n) override;
     int32_t tell() override { return position_; }
     // Negative positions become 0; a borrowed region clamps to its size.
     int32_t setPosition(int32_t position) override;
@@ -59,25 +59,25 @@ public:
     // a header when `compress` holds and compression works, else the raw bytes.
     // This stream is left as it was. Bytes written, or negative (a failed or
     // short write of the target).
-    int32_t writePacked(DataStream& target, int32_t level, bool compress) const;
+    [[nodiscard]] int32_t writePacked(DataStream& target, int32_t level, bool compress) const;
     // Replaces the contents with the block read from `source`. `length` is the
     // bytes the block occupies there: 0 when unknown, negative for the rest of
     // the source. `direct` inflates straight out of a MemoryStream source and
     // leaves its position after the header. A block claiming more than
     // maxUnpackedSize unpacked bytes is refused before anything is allocated.
     // Bytes taken from the source, or negative.
-    int32_t readPacked(DataStream& source, int32_t length, bool direct,
-                       uint32_t maxUnpackedSize = MAX_PACKED_UNPACKED_SIZE);
+    [[nodiscard]] int32_t readPacked(DataStream& source, int32_t length, bool direct,
+                                     uint32_t maxUnpackedSize = MAX_PACKED_UNPACKED_SIZE);
     // Replaces the buffer by its zlib form (owned, position 0); false with a
     // logged error and the stream unchanged on failure.
-    bool compress(int32_t level);
+    [[nodiscard]] bool compress(int32_t level);
     // Replaces the buffer by its inflated form of at most unpackedSize bytes;
     // false with a logged error and the stream unchanged on failure.
-    bool decompress(uint32_t unpackedSize);
+    [[nodiscard]] bool decompress(uint32_t unpackedSize);
     // Fills this stream with the inflated bytes of `source` from its position
     // to its end; the source does not move. False with a logged error and an
     // empty stream on failure.
-    bool decompressFrom(const MemoryStream& source, uint32_t unpackedSize);
+    [[nodiscard]] bool decompressFrom(const MemoryStream& source, uint32_t unpackedSize);
 
 private:
     // Makes this stream own `block` of `bytes` allocated bytes holding `size`
@@ -85,11 +85,11 @@ private:
     void adopt(uint8_t* block, int32_t bytes, int32_t size);
     // Frees what is owned and allocates an owned buffer of n bytes, size n;
     // false with a logged error (and an empty stream) when that failed.
-    bool replaceWithBuffer(int32_t n);
+    [[nodiscard]] bool replaceWithBuffer(int32_t n);
     // Inflates `input` into a new buffer the stream adopts; refuses an
     // unpackedSize above maxUnpackedSize.
-    bool inflateInto(const uint8_t* input, uint32_t inputSize, uint32_t unpackedSize,
-                     uint32_t maxUnpackedSize = MAX_PACKED_UNPACKED_SIZE);
+    [[nodiscard]] bool inflateInto(const uint8_t* input, uint32_t inputSize, uint32_t unpackedSize,
+                                   uint32_t maxUnpackedSize = MAX_PACKED_UNPACKED_SIZE);
 
     int32_t position_ = 0;
     int32_t capacity_ = 0;

@@ -263,7 +263,8 @@ int32_t MemoryStream::readPacked(DataStream& source, int32_t length, bool direct
 
 bool writePackedFile(const std::string& path, const MemoryStream& stream, int32_t level, bool compress)
 {
-    createPathDirectories(path);
+    // A folder that cannot be made shows as the file failing to open below.
+    (void)createPathDirectories(path);
     const auto file = FileStream::create(path);
     if (!file)
         return false;

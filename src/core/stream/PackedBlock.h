@@ -47,7 +47,7 @@ struct PackedBlockHeader {
 // Creates the missing folders of `path`, then the file, and writes `stream`
 // into it as a packed block (the stream is left as it was). False when the
 // file cannot be created (no message) or the write or flush failed.
-bool writePackedFile(const std::string& path, const MemoryStream& stream, int32_t level, bool compress);
-bool saveStreamToPath(const MemoryStream& stream, const FilePath& path, int32_t level, bool compress);
+[[nodiscard]] bool writePackedFile(const std::string& path, const MemoryStream& stream, int32_t level, bool compress);
+[[nodiscard]] bool saveStreamToPath(const MemoryStream& stream, const FilePath& path, int32_t level, bool compress);
 
 } // namespace kv

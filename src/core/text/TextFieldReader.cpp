@@ -28,7 +28,8 @@ struct StreamMark {
     explicit StreamMark(DataStream& s) : stream(s), position(s.tell()), lineNumber(s.lineNumber) {}
     int32_t restore(int32_t result) const
     {
-        stream.setPosition(position);
+        // Going back to a position already read cannot fail.
+        (void)stream.setPosition(position);
         stream.lineNumber = lineNumber;
         return result;
     }

@@ -33,13 +33,14 @@ inline constexpr size_t TEXT_LINE_CAPACITY = 2047;
 // Reads one line into `line`. CR, LF and any pair of them end a line; the end
 // of the data ends the last one. Bytes taken from the stream, or the stream's
 // negative result.
-int32_t readTextLine(DataStream& stream, std::string& line);
+[[nodiscard]] int32_t readTextLine(DataStream& stream, std::string& line);
 
 // Reads the next line holding a field and checks that it is `field`; its
 // value goes to `value`. `nextField` (may be empty) names the field that
 // follows an optional `field`. On every result but FOUND and a stream error
 // the stream is put back where it was, so the next request reads the same
 // line. `bytesOut` gets the bytes taken (not on a stream error).
+[[nodiscard]]
 int32_t readValidData(DataStream& stream, const std::string& field, const std::string& nextField, int32_t& bytesOut,
                       std::string& value, const std::string& fileName, bool allowEmpty);
 

@@ -34,9 +34,9 @@ public:
 
     // The saved fields: time, cycle, delta, paused, heldSteps, parameter.
     static constexpr int32_t RECORD_SIZE = 8 + 8 + 8 + 1 + 4 + 4;
-    int32_t write(DataStream& out) const;
+    [[nodiscard]] int32_t write(DataStream& out) const;
     // Restarts the clock: its next advance adds nothing.
-    int32_t read(DataStream& in);
+    [[nodiscard]] int32_t read(DataStream& in);
 
 protected:
     Time() = default;

@@ -21,8 +21,8 @@ public:
 
     // Game, fixed and world clocks: 99 bytes.
     static constexpr int32_t RECORD_SIZE = 3 * Time::RECORD_SIZE;
-    int32_t write(DataStream& out) const;
-    int32_t read(DataStream& in);
+    [[nodiscard]] int32_t write(DataStream& out) const;
+    [[nodiscard]] int32_t read(DataStream& in);
 
     WorldTime world;
     FixedTime fixed;

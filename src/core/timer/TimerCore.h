@@ -52,10 +52,10 @@ public:
     void release();
 
     // int32 count, then each timer's record.
-    int32_t write(DataStream& out) const;
+    [[nodiscard]] int32_t write(DataStream& out) const;
     // Replaces the timers with those of the stream; negative on failure
     // (the core is then left empty).
-    int32_t read(DataStream& in);
+    [[nodiscard]] int32_t read(DataStream& in);
 
     bool debug = false;
 

@@ -35,7 +35,7 @@ public:
 
     // Assigns a handler to an empty slot; false (logged) when the slot is
     // taken, the handler is empty or the event is out of range.
-    bool setEvent(int32_t event, const char* handler);
+    [[nodiscard]] bool setEvent(int32_t event, const char* handler);
     // The handler name, "" when the slot is empty or out of range.
     const char* getEvent(int32_t event) const;
 
@@ -44,9 +44,9 @@ public:
     // The save record: u16 name length and name, the 512 bytes of user data,
     // elapsed, period, loop, in handler, real clock, then the 24 handler
     // names. Bytes handled, or the first negative result.
-    int32_t write(DataStream& out) const;
+    [[nodiscard]] int32_t write(DataStream& out) const;
     // Refuses (-1, logged) a name longer than 127 characters.
-    int32_t read(DataStream& in);
+    [[nodiscard]] int32_t read(DataStream& in);
 
     char name[NAME_CAPACITY] = {};
     char userData[USER_DATA_CAPACITY] = {};

@@ -59,8 +59,8 @@ struct BlenderHeader {
 
     // The 81-byte record; bytes moved or the first negative result. A failed
     // read leaves the envelope as it was.
-    int32_t write(DataStream& stream) const;
-    int32_t read(DataStream& stream);
+    [[nodiscard]] int32_t write(DataStream& stream) const;
+    [[nodiscard]] int32_t read(DataStream& stream);
 };
 
 } // namespace kv

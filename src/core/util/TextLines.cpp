@@ -85,7 +85,8 @@ int32_t readTextBlock(DataStream& stream, TextLines& out)
     if (zero != std::string::npos) {
         text.resize(zero);
         consumed = static_cast<int32_t>(zero) + 1;
-        stream.setPosition(start + consumed);
+        // Going back inside what was just read cannot fail.
+        (void)stream.setPosition(start + consumed);
     }
     splitTextLines(out, text, false);
     return consumed;

@@ -41,14 +41,14 @@ std::string readFileToString(const std::string& path);
 // otherwise it stands after the bytes read. Returns the bytes consumed, 0 at
 // the end of the stream, or the stream's negative result.
 inline constexpr int32_t READ_TEXT_BLOCK_LIMIT = 1'048'576;
-int32_t readTextBlock(DataStream& stream, TextLines& out);
+[[nodiscard]] int32_t readTextBlock(DataStream& stream, TextLines& out);
 
 // A text file kept whole and as lines, with the time it was last written, so
 // its owner can notice when it changes on disk.
 class TextFileLines {
 public:
     // False (and nothing but empty contents) when the file cannot be read.
-    bool load(const std::string& path, bool keepRaw);
+    [[nodiscard]] bool load(const std::string& path, bool keepRaw);
 
     const TextLines& lines() const { return lines_; }
     const std::string& text() const { return text_; }

@@ -28,11 +28,11 @@ public:
     //
     // A persistent cell named "root" has no path of its own and is left out,
     // as is (logged) a cell whose path would exceed 1,023 bytes.
-    int32_t write(DataStream& stream) const;
+    [[nodiscard]] int32_t write(DataStream& stream) const;
     // Values for paths the tree no longer has are logged and dropped; a saved
     // type replaces the cell's type. Persistent cells absent from the block
     // keep their values.
-    int32_t read(DataStream& stream);
+    [[nodiscard]] int32_t read(DataStream& stream);
 };
 
 } // namespace kv

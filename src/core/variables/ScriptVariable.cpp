@@ -42,7 +42,8 @@ const std::string DASHES(80, '-');
 
 ScriptVariable::ScriptVariable(std::string_view name, int32_t type) : name_(cutName(name))
 {
-    setType(type);
+    // An unknown type leaves the cell empty (VARIABLE_EMPTY).
+    (void)setType(type);
 }
 
 ScriptVariable::~ScriptVariable()

@@ -49,7 +49,7 @@ public:
     void setName(std::string_view name);
     int32_t type() const { return type_; }
     // Changes the type alone; types outside 0..7 are refused (false).
-    bool setType(int32_t type);
+    [[nodiscard]] bool setType(int32_t type);
     int32_t flags() const { return flags_; }
     bool persistent() const { return (flags_ & VARIABLE_PERSISTENT) != 0; }
     void setPersistent(bool on);
@@ -79,7 +79,7 @@ public:
     const ScriptVariable* find(std::string_view path) const;
     // Appends every missing segment as an "array" child. False (logged) for
     // a segment longer than 63 characters or a path deeper than MAX_DEPTH.
-    bool create(std::string_view path);
+    [[nodiscard]] bool create(std::string_view path);
     // The child at a 1-based index, or null after reporting "Cannot find
     // variable by index [%i]".
     ScriptVariable* child(int32_t index);
@@ -134,21 +134,22 @@ public:
     //
     // Writes this cell and its subtree; bytes written or the first failure
     // (a short write counts as -1).
-    int32_t write(DataStream& stream) const;
+    [[nodiscard]] int32_t write(DataStream& stream) const;
     // Reads one record into this cell and its subtree. A persistent cell
     // keeps its value and type. Bytes read, or negative after a logged error
     // (a record that is cut short, or has a bad name length, type or child
     // count); what was read before stays.
-    int32_t read(DataStream& stream);
+    [[nodiscard]] int32_t read(DataStream& stream);
     // The value bytes of a type: nothing for types without a value.
-    int32_t writeValue(DataStream& stream) const;
+    [[nodiscard]] int32_t writeValue(DataStream& stream) const;
     // Reads the value bytes of `type` and makes it the cell's type and value.
-    int32_t readValue(DataStream& stream, int32_t type);
+    [[nodiscard]] int32_t readValue(DataStream& stream, int32_t type);
 
     // Merges the source tree into the target root at `path`: attach makes
     // the cell at the path take the source's name, value and children (the
     // source gives them up); update replaces values of non-persistent cells
     // that differ and adds missing children, recursively.
+    [[nodiscard]]
     static bool merge(ScriptVariable& targetRoot, std::string_view path, ScriptVariable& source, MergeMode mode);
 
     // Scripts reach cells through handles (ScriptVariableHandle.cpp): a cell
@@ -162,8 +163,9 @@ private:
     ScriptVariable* findChild(std::string_view name);
     const ScriptVariable* findChild(std::string_view name) const;
     bool findPath(const ScriptVariable& target, std::string& out) const;
-    int32_t readRecord(DataStream& stream, int32_t depth);
-    bool createAt(std::string_view path, int32_t depth);
+    [[nodiscard]] int32_t readRecord(DataStream& stream, int32_t depth);
+    [[nodiscard]] bool createAt(std::string_view path, int32_t depth);
+    [[nodiscard]]
     static bool mergeInto(ScriptVariable& target, std::string_view path, ScriptVariable& source, MergeMode mode);
 
     std::string name_;

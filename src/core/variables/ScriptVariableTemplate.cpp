@@ -41,7 +41,8 @@ int32_t ScriptVariableTemplate::writeSingle(DataStream& stream, const std::strin
         return -1;
     }
     const int64_t room = static_cast<int64_t>(root_->countCells()) * 64;
-    stream.reserve(static_cast<int32_t>(std::min<int64_t>(room, std::numeric_limits<int32_t>::max())));
+    // Only a hint: writing grows the stream anyway.
+    (void)stream.reserve(static_cast<int32_t>(std::min<int64_t>(room, std::numeric_limits<int32_t>::max())));
     return root_->write(stream);
 }
 

@@ -42,7 +42,7 @@ public:
     // Whether the store holds the per-language texts.
     virtual bool localized() const = 0;
     // Always refused: compiled data ships in the packages.
-    bool compile(const std::string& source, const std::string& target, const std::string& name);
+    [[nodiscard]] bool compile(const std::string& source, const std::string& target, const std::string& name);
 
     ScriptVariable* root() { return root_.get(); }
     const ScriptVariable* root() const { return root_.get(); }
@@ -54,15 +54,15 @@ public:
     // Makes the root if needed, clears it and reads the root record into it.
     // Bytes read, or negative (logged with the name). The flag of the data
     // loaders means nothing to variables.
-    int32_t readSingle(DataStream& stream, const std::string& name, int32_t flag = 0);
+    [[nodiscard]] int32_t readSingle(DataStream& stream, const std::string& name, int32_t flag = 0);
     // Writes the root record; -1 (logged) without a root.
-    int32_t writeSingle(DataStream& stream, const std::string& name) const;
+    [[nodiscard]] int32_t writeSingle(DataStream& stream, const std::string& name) const;
     // Reads a per-resource file and attaches its tree at its path. Bytes
     // read, or -1 (logged).
-    int32_t readResource(DataStream& stream, const std::string& name, int32_t flag = 0);
+    [[nodiscard]] int32_t readResource(DataStream& stream, const std::string& name, int32_t flag = 0);
     // Writes the per-resource form of a tree; -1 (logged) for a path longer
     // than 1,023 bytes.
-    static int32_t writeResource(DataStream& stream, std::string_view path, const ScriptVariable& tree);
+    [[nodiscard]] static int32_t writeResource(DataStream& stream, std::string_view path, const ScriptVariable& tree);
 
 protected:
     ScriptVariableTemplate() = default;

@@ -20,7 +20,7 @@ namespace kv {
 // Loads the kind's single file into a memory stream and hands it to
 // readSingle. False, logged, when the file is missing or unreadable.
 template <typename Manager>
-bool loadSingleFileData(ResourceDB& resources, Manager& manager, int32_t flag)
+[[nodiscard]] bool loadSingleFileData(ResourceDB& resources, Manager& manager, int32_t flag)
 {
     MemoryStream stream;
     const std::string name = manager.kindName();
@@ -40,7 +40,7 @@ bool loadSingleFileData(ResourceDB& resources, Manager& manager, int32_t flag)
 // its compiled extension in the database's order, trying them all. False
 // when anything was logged.
 template <typename Manager>
-bool initSubsystemsFromSingleFile(ResourceDB& resources, Manager& manager, int32_t flag)
+[[nodiscard]] bool initSubsystemsFromSingleFile(ResourceDB& resources, Manager& manager, int32_t flag)
 {
     const std::string auxExtension = manager.auxExtension();
     const std::string kindName = manager.kindName();

@@ -23,7 +23,7 @@ inline constexpr const char* VARIABLE_DUMP_STYLESHEET = "variables.xsl";
 // Adds the globals root with the cell's var element to the document.
 void buildVariableDump(const ScriptVariable& cell, XmlDocument& document);
 // Builds and saves the dump at `path` (its extension becomes ".xml").
-bool saveVariableDump(const ScriptVariable& cell, const std::string& path);
+[[nodiscard]] bool saveVariableDump(const ScriptVariable& cell, const std::string& path);
 // A cell's full path made safe as one file name: '/' and '\' become '_' and
 // ".." becomes "__", so cell names never lead out of the dump folder.
 std::string variableDumpName(std::string_view fullPath);

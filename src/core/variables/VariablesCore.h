@@ -37,12 +37,12 @@ public:
 
     // Loads both stores from their single files in the packages (both are
     // always tried); true when both loaded.
-    bool initialize(ResourceDB& resources);
+    [[nodiscard]] bool initialize(ResourceDB& resources);
     // Puts the values of the globals that scripts changed back to those of
     // the game's globals file, in place: cells keep their addresses, so
     // scripts' handles stay valid. Cells the file does not have keep their
     // values. False (logged) when the file can't be read.
-    bool resetGlobals(ResourceDB& resources);
+    [[nodiscard]] bool resetGlobals(ResourceDB& resources);
     // Reads script/temp_vars_count (made, locked, when missing; 10 without
     // a value) as the count of temporary roots.
     void readSettings(IniConfig& settings);
@@ -63,8 +63,8 @@ public:
     bool pathOf(const ScriptVariable& cell, std::string& out) const;
 
     // The saved-game block of the persistent globals.
-    int32_t write(DataStream& stream) const { return globals_->write(stream); }
-    int32_t read(DataStream& stream) { return globals_->read(stream); }
+    [[nodiscard]] int32_t write(DataStream& stream) const { return globals_->write(stream); }
+    [[nodiscard]] int32_t read(DataStream& stream) { return globals_->read(stream); }
 
 private:
     std::unique_ptr<ScriptGlobals> globals_;

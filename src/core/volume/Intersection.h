@@ -37,9 +37,9 @@ public:
     virtual PoseMatrix pose() const = 0;
     virtual float radius() const = 0;
     // The class record (without the type tag); bytes moved or negative.
-    virtual int32_t write(DataStream& stream) const = 0;
+    [[nodiscard]] virtual int32_t write(DataStream& stream) const = 0;
     // A failed read leaves the volume as it was.
-    virtual int32_t read(DataStream& stream) = 0;
+    [[nodiscard]] virtual int32_t read(DataStream& stream) = 0;
 
 protected:
     Intersection() = default;
@@ -52,10 +52,10 @@ protected:
 std::unique_ptr<Intersection> createIntersection(int32_t type);
 
 // The int32 type (4 for none) and the volume's record; bytes or negative.
-int32_t writeIntersection(DataStream& stream, const Intersection* volume);
+[[nodiscard]] int32_t writeIntersection(DataStream& stream, const Intersection* volume);
 
 // Reads what writeIntersection wrote into volume (null for type 4); bytes or
 // negative. On failure volume is left as it was.
-int32_t readIntersection(DataStream& stream, std::unique_ptr<Intersection>& volume);
+[[nodiscard]] int32_t readIntersection(DataStream& stream, std::unique_ptr<Intersection>& volume);
 
 } // namespace kv

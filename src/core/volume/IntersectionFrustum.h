@@ -23,8 +23,8 @@ public:
     void setPoseScaled(const PoseMatrix&, const Vector3&) override {}
     PoseMatrix pose() const override { return frustum.cameraPose; }
     float radius() const override { return RADIUS; }
-    int32_t write(DataStream& stream) const override;
-    int32_t read(DataStream& stream) override;
+    [[nodiscard]] int32_t write(DataStream& stream) const override;
+    [[nodiscard]] int32_t read(DataStream& stream) override;
 
     FrustumData frustum;
 };

@@ -21,8 +21,8 @@ public:
     void setPoseScaled(const PoseMatrix& pose, const Vector3& halfExtents) override;
     PoseMatrix pose() const override { return sphere.pose; }
     float radius() const override { return sphere.radius; }
-    int32_t write(DataStream& stream) const override;
-    int32_t read(DataStream& stream) override;
+    [[nodiscard]] int32_t write(DataStream& stream) const override;
+    [[nodiscard]] int32_t read(DataStream& stream) override;
 
     BoundingSphere sphere;
 };

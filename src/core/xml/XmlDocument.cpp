@@ -57,7 +57,8 @@ bool XmlDocument::save(const std::string& path, bool /*visible*/, const std::str
     fileName_ = file.join();
     doctype_ = doctype;
     stylesheet_ = stylesheet;
-    file.createDirectories();
+    // A folder that cannot be made shows as the file failing to open below.
+    (void)file.createDirectories();
     const auto stream = FileStream::create(fileName_);
     if (!stream)
         return false;

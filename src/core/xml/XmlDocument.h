@@ -27,11 +27,12 @@ public:
     // creating missing folders. An empty doctype writes no DOCTYPE line; the
     // stylesheet line is always written. `extra` follows the roots. False
     // when there is no path or the file cannot be created or written.
+    [[nodiscard]]
     bool save(const std::string& path, bool visible, const std::string& doctype, const std::string& stylesheet,
               const XmlTag* extra = nullptr);
     // The same document into a stream; bytes written or negative.
-    int32_t write(DataStream& stream, const std::string& doctype, const std::string& stylesheet,
-                  const XmlTag* extra = nullptr) const;
+    [[nodiscard]] int32_t write(DataStream& stream, const std::string& doctype, const std::string& stylesheet,
+                                const XmlTag* extra = nullptr) const;
 
     // The file name of the last save.
     const std::string& fileName() const { return fileName_; }

@@ -56,7 +56,7 @@ public:
 
     // The element at a depth (two spaces each), each line begun with CR LF.
     // Bytes written, or negative on the first failed or short write.
-    int32_t write(DataStream& stream, int32_t depth) const;
+    [[nodiscard]] int32_t write(DataStream& stream, int32_t depth) const;
 
 private:
     std::string name_;

@@ -35,7 +35,7 @@ public:
     int64_t tell() const;
     int64_t size() const;
     // Pushes written data to the storage device.
-    bool sync();
+    [[nodiscard]] bool sync();
     bool writable() const { return writable_; }
 
 private:

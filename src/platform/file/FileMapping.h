@@ -39,7 +39,7 @@ private:
 };
 
 // Gives a view from FileMapping::map back; false when the system refused.
-bool unmapView(void* base, size_t length);
+[[nodiscard]] bool unmapView(void* base, size_t length);
 // The alignment of view offsets: the page size.
 size_t mapGranularity();
 // The system's error number of the last failed call of this thread.

@@ -11,14 +11,14 @@ namespace kv::platform {
 bool fileExists(const std::string& path);      // a regular file (or anything not a folder)
 bool directoryExists(const std::string& path);
 // Creates one folder; true when it exists afterwards.
-bool createDirectory(const std::string& path);
-bool removeFile(const std::string& path);
+[[nodiscard]] bool createDirectory(const std::string& path);
+[[nodiscard]] bool removeFile(const std::string& path);
 // Replaces `to` atomically when both lie on one file system.
-bool renameFile(const std::string& from, const std::string& to);
+[[nodiscard]] bool renameFile(const std::string& from, const std::string& to);
 // Last modification in nanoseconds since 1970, or -1 when the file is missing.
 int64_t lastWriteTimeNs(const std::string& path);
 // Sets the last modification (nanoseconds since 1970); false on failure.
-bool setLastWriteTimeNs(const std::string& path, int64_t unixNs);
+[[nodiscard]] bool setLastWriteTimeNs(const std::string& path, int64_t unixNs);
 // Names (not paths) of the entries of a folder, without "." and "..".
 std::vector<std::string> listDirectory(const std::string& path);
 
@@ -34,6 +34,6 @@ std::vector<DirectoryEntry> listDirectoryEntries(const std::string& path);
 
 // Pushes a folder's own entries (a rename or a new file in it) to the storage
 // device; false on failure.
-bool syncDirectory(const std::string& path);
+[[nodiscard]] bool syncDirectory(const std::string& path);
 
 } // namespace kv::platform

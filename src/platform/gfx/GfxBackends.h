@@ -15,7 +15,7 @@ class Window;
 // Chooses the pixel format of windows made from now on; call it before the
 // window that will be drawn into is created. False (with the reason logged)
 // when the video system cannot start.
-bool prepareGfxWindows();
+[[nodiscard]] bool prepareGfxWindows();
 
 // OpenGL on `window` (made with its openGL flag after prepareGfxWindows), one
 // adapter per display. Null (with the reason logged) when the window is not

@@ -4,10 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace kv::platform {
 
-enum GfxResult : uint32_t {
+enum [[nodiscard]] GfxResult : uint32_t {
     GFX_OK = 0,
     GFX_ERR_WRONG_TEXTURE_FORMAT = 0x88760818,
     GFX_ERR_UNSUPPORTED_COLOR_OPERATION = 0x88760819,
@@ -36,6 +37,17 @@ enum GfxResult : uint32_t {
 
 inline bool gfxSucceeded(GfxResult result) { return result == GFX_OK; }
 inline bool gfxFailed(GfxResult result) { return result != GFX_OK; }
+// True when every result succeeded. The calls of a braced list run in order,
+// so a sequence of state changes can be checked as one.
+inline bool gfxAllSucceeded(std::initializer_list<GfxResult> results)
+{
+    for (GfxResult result : results) {
+        if (result != GFX_OK) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // "GFX_ERR_DEVICE_LOST" and so on; "Unknown Error" for a value not listed.
 const char* gfxResultName(GfxResult result);

@@ -50,7 +50,7 @@ public:
     // Moves and sizes the window (the display mode's size in full-screen form).
     virtual void place(const WindowRect& rect) = 0;
     // Switches between full-screen and windowed form; false when refused.
-    virtual bool setFullScreen(bool fullScreen) = 0;
+    [[nodiscard]] virtual bool setFullScreen(bool fullScreen) = 0;
     virtual bool fullScreen() const = 0;
 
     virtual void show() = 0;

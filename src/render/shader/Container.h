@@ -56,7 +56,7 @@ public:
 
     // Reads the package file at path(). False, with a logged message, when it
     // cannot be opened, read as a packed block or parsed.
-    bool load();
+    [[nodiscard]] bool load();
     // The stream of the entry named `name`, or null. A null or empty name is
     // never found; a miss is logged when `logMissing` holds.
     MemoryStream* find(const char* name, bool logMissing);
@@ -64,13 +64,13 @@ public:
     // Body of the package file; bytes moved, or the first negative stream
     // result (or -1 for a body that fails a check). readBody empties the
     // table first and leaves it empty on failure.
-    int32_t readBody(DataStream& stream);
-    int32_t writeBody(DataStream& stream);
+    [[nodiscard]] int32_t readBody(DataStream& stream);
+    [[nodiscard]] int32_t writeBody(DataStream& stream);
     // Room a memory stream needs for writeBody: every entry's size + 128.
     int32_t bodySize();
     // The engine never writes the package: always false, with messages, and
     // the file and the modified flag stay as they were.
-    bool save();
+    [[nodiscard]] bool save();
     // Frees every entry.
     void clear();
 
@@ -80,13 +80,13 @@ public:
     // For the package tool: adds an entry at its sorted place. False, with a
     // logged message, for an empty name, a name longer than 127 characters or
     // holding a zero byte, a name already present, or data over 2 GiB.
-    bool insert(std::string_view name, std::span<const uint8_t> bytes);
+    [[nodiscard]] bool insert(std::string_view name, std::span<const uint8_t> bytes);
 
     // Strict order of entry names: byte by byte as unsigned characters.
     static int compareNames(std::string_view a, std::string_view b);
 
 private:
-    int32_t readEntries(DataStream& stream, int32_t count);
+    [[nodiscard]] int32_t readEntries(DataStream& stream, int32_t count);
 
     std::string name_;
     int32_t pathSlot_;
@@ -98,6 +98,6 @@ private:
 
 // Writes `container` as a package file at `path` (folders created), zlib
 // compressed unless `compress` is false. Tools only; false on failure.
-bool writeContainerFile(Container& container, const std::string& path, bool compress);
+[[nodiscard]] bool writeContainerFile(Container& container, const std::string& path, bool compress);
 
 } // namespace kv

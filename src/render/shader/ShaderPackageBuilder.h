@@ -29,6 +29,6 @@ std::string shaderPackageFileName(int32_t number);
 // False, with every problem logged (each source that fails, not only the
 // first), when the folder cannot be read, holds no source, a source does not
 // assemble, a key does not suit its program or the file cannot be written.
-bool buildShaderPackage(const ShaderPackageOptions& options, ShaderPackageReport* report);
+[[nodiscard]] bool buildShaderPackage(const ShaderPackageOptions& options, ShaderPackageReport* report);
 
 } // namespace kv

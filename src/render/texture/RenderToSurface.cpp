@@ -38,9 +38,9 @@ GfxResult RenderToSurface::beginScene(GfxSurface* surface, const GfxViewport* vi
         result = device_.beginScene();
     }
     if (gfxFailed(result)) {
-        device_.setRenderTarget(0, savedTarget_);
-        device_.setDepthStencilSurface(savedDepth_);
-        device_.setViewport(savedViewport_);
+        // The first failure is what the caller sees; putting the saved
+        // targets back is all that can still be done.
+        (void)restoreTargets();
         return result;
     }
     inScene_ = true;
@@ -54,10 +54,19 @@ GfxResult RenderToSurface::endScene()
     }
     inScene_ = false;
     const GfxResult ended = device_.endScene();
-    device_.setRenderTarget(0, savedTarget_);
-    device_.setDepthStencilSurface(savedDepth_);
-    device_.setViewport(savedViewport_);
-    return ended;
+    const GfxResult restored = restoreTargets();
+    return gfxFailed(ended) ? ended : restored;
+}
+
+GfxResult RenderToSurface::restoreTargets()
+{
+    GfxResult result = device_.setRenderTarget(0, savedTarget_);
+    const GfxResult depth = device_.setDepthStencilSurface(savedDepth_);
+    const GfxResult viewport = device_.setViewport(savedViewport_);
+    if (gfxSucceeded(result)) {
+        result = gfxSucceeded(depth) ? viewport : depth;
+    }
+    return result;
 }
 
 } // namespace kv

@@ -34,6 +34,10 @@ private:
     {
     }
 
+    // Puts back the target, depth surface and viewport saved by beginScene;
+    // the first refusal, or GFX_OK.
+    platform::GfxResult restoreTargets();
+
     platform::GfxDevice& device_;
     int32_t width_;
     int32_t height_;

@@ -29,7 +29,7 @@ struct TextureFileInfo {
 
     // False, with the reason in `why`, when the bytes are no texture file
     // this loader reads.
-    static bool read(const uint8_t* bytes, size_t size, TextureFileInfo* info, std::string* why);
+    [[nodiscard]] static bool read(const uint8_t* bytes, size_t size, TextureFileInfo* info, std::string* why);
 };
 
 } // namespace kv

@@ -46,7 +46,7 @@ public:
 
     // Writes the picture into locked rows of `format`; false for a format it
     // does not write (block-compressed ones).
-    bool write(platform::GfxFormat format, const platform::GfxLockedRect& locked) const;
+    [[nodiscard]] bool write(platform::GfxFormat format, const platform::GfxLockedRect& locked) const;
     static bool writable(platform::GfxFormat format);
 
 private:

@@ -22,7 +22,8 @@ TexturePixels readSurface(GfxSurface& surface)
         ? TexturePixels::fromSurface(desc.format, locked.bits, static_cast<size_t>(bytes), locked.pitch, desc.width,
               desc.height)
         : TexturePixels();
-    surface.unlockRect();
+    // Locked above; an unlock only fails on a surface that is not locked.
+    (void)surface.unlockRect();
     return pixels;
 }
 

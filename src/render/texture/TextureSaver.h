@@ -12,9 +12,10 @@ class TextureSaver {
 public:
     // False when the texture cannot be read or encoded; `png` then holds
     // nothing useful.
-    static bool saveToPng(platform::GfxDevice& device, platform::GfxTexture& texture, MemoryStream& png);
+    [[nodiscard]] static bool saveToPng(platform::GfxDevice& device, platform::GfxTexture& texture, MemoryStream& png);
     // The same for one surface: a render target (the back buffer too) or a
     // lockable surface.
+    [[nodiscard]]
     static bool saveSurfaceToPng(platform::GfxDevice& device, platform::GfxSurface& surface, MemoryStream& png);
 };
 

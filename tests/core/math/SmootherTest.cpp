@@ -185,7 +185,7 @@ TEST(QuadSmoother, MalformedRecords)
     source.resize(2, 0.5f, 0.0f);
     source.reset(aboutZ(0.5f), 1.0);
     MemoryStream good;
-    source.write(good);
+    EXPECT_GE(source.write(good), 0);
     source.release();
     const std::string bytes = test::contentsOf(good);
     constexpr size_t countAt = 8 + 36 + 16;

@@ -85,8 +85,8 @@ private:
     static std::string readRest(DataStream& stream)
     {
         std::string bytes(static_cast<size_t>(stream.size() - stream.tell()), '\0');
-        if (!bytes.empty())
-            stream.read(bytes.data(), static_cast<int32_t>(bytes.size()));
+        if (!bytes.empty() && stream.read(bytes.data(), static_cast<int32_t>(bytes.size())) < 0)
+            bytes.clear();
         return bytes;
     }
 };

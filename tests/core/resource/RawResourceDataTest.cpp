@@ -27,7 +27,7 @@ TEST(RawResourceBytes, HeaderWriteIsWholeOrAFailure)
         EXPECT_EQ(bytes.writeHeader(out), c.expected) << c.failure;
     }
     test::FailingStream out(1, 0);
-    bytes.writeHeader(out);
+    EXPECT_GE(bytes.writeHeader(out), 0);
     EXPECT_EQ(out.contents(), "header bytes");
 }
 

@@ -246,7 +246,7 @@ TEST_F(RecordingModules, ModulesRegisterInTheirFixedOrder)
     });
     modules.set(SCRIPT_MODULE_COLOR, [](lua_State*) { throw std::logic_error("broken"); });
     modules.set(SCRIPT_MODULE_GAME, [this](lua_State*) { order.push_back("game"); });
-    context.engine().initialize();
+    EXPECT_FALSE(context.engine().initialize()) << "the host holds no script with system_reset";
     EXPECT_EQ(order, (std::vector<std::string>{"world", "game", "intersect"}));
     EXPECT_EQ(log->record(0).text, "Can't register script module [Color]: broken");
     EXPECT_STREQ(ScriptModules::title(SCRIPT_MODULE_TIMER), "TimerCoreAPI, TimerAPI, Timer");

@@ -34,8 +34,8 @@ struct Dispatch : testing::Test {
     {
         ScriptEvent event(name);
         for (const char* argument : arguments)
-            event.addArg(argument);
-        lua.engine().postEvent("test event", event);
+            EXPECT_TRUE(event.addArg(argument));
+        EXPECT_TRUE(lua.engine().postEvent("test event", event));
     }
 
     test::ScriptEngineFixture lua{HANDLERS};
@@ -108,7 +108,7 @@ TEST_F(Dispatch, FailuresAreLoggedAtDispatchNotAtPosting)
     post("boom");
     post("boom", {"x"});
     ScriptEvent unnamed;
-    lua.engine().postEvent("test event", unnamed);
+    EXPECT_TRUE(lua.engine().postEvent("test event", unnamed));
     EXPECT_TRUE(lua.logTexts().empty());
     lua.engine().dispatchEvents();
     EXPECT_EQ(lua.logTexts(), (Texts{
@@ -128,7 +128,7 @@ TEST_F(Dispatch, BlockedEventsAreRefusedButCallEventNowStillCalls)
     EXPECT_EQ(lua.logTexts(), Texts{"SCRIPT: event [mark('a');] blocked: disabled by engine at this time"});
 
     ScriptEvent now("mark");
-    now.addArg("now");
+    EXPECT_TRUE(now.addArg("now"));
     EXPECT_TRUE(lua.engine().callEventNow("direct", now));
     EXPECT_STREQ(now.label(), "direct");
     EXPECT_EQ(lua.global("ran"), "now ");
@@ -158,7 +158,7 @@ TEST(DispatchBeforeStart, TheFirstErrorHandlerKeepsTheErrorValue)
     EXPECT_FALSE(context.engine().initialize()) << "a broken source keeps the error decorator out";
     const int32_t first = log->recordCount();
     ScriptEvent event("boom");
-    context.engine().callEventNow("early", event);
+    EXPECT_FALSE(context.engine().callEventNow("early", event)) << "the handler raised";
     EXPECT_EQ(test::logTextsSince(log.get(), first), (Texts{"Lua PCall failed", "Exception early(boom();): bad"}));
 }
 

@@ -13,6 +13,7 @@
 #include "core/variables/VariablesCore.h"
 #include "platform/time/Clock.h"
 
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <string>
@@ -136,12 +137,14 @@ public:
         if (session < 0)
             return session;
         int32_t count = static_cast<int32_t>(scenes.size());
-        out.write(&count, 4);
+        if (out.write(&count, 4) != 4)
+            return -1;
         for (const auto& [link, scene] : scenes) {
             int32_t length = static_cast<int32_t>(scene.name.size());
-            out.write(&link, 4);
-            out.write(&length, 4);
-            out.write(scene.name.data(), length);
+            if (out.write(&link, 4) != 4 || out.write(&length, 4) != 4)
+                return -1;
+            if (out.write(scene.name.data(), length) != length)
+                return -1;
         }
         return out.size();
     }
@@ -149,7 +152,7 @@ public:
     {
         if (failLoadAll)
             return -1;
-        session_.newGame();
+        EXPECT_TRUE(session_.newGame());
         const int32_t session = session_.read(in);
         if (session < 0)
             return session;
@@ -162,7 +165,8 @@ public:
             if (in.read(&link, 4) != 4 || in.read(&length, 4) != 4 || length < 0 || length > 256)
                 return -1;
             std::string name(static_cast<size_t>(length), '\0');
-            in.read(name.data(), length);
+            if (in.read(name.data(), length) != length)
+                return -1;
             scenes[link] = {name, false};
         }
         const int32_t current = session_.currentSceneLink();

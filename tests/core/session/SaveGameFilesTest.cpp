@@ -83,7 +83,7 @@ TEST(SavedGames, DisplayNameComesFromTheVariable)
     ScriptVariable title("title", VARIABLE_WSTRING);
     title.setWideText(u"Маяк");
     ASSERT_TRUE(fixture.session.save("s2", &title));
-    fixture.session.listSaves();
+    EXPECT_TRUE(fixture.session.listSaves());
     ASSERT_EQ(fixture.session.saveList().count(), 1);
     EXPECT_EQ(fixture.session.saveList().record(0)->displayName, u"Маяк");
 }
@@ -115,7 +115,7 @@ TEST(SavedGames, BrokenAndMissingFilesAreRefusedWhenLoaded)
     EXPECT_TRUE(fixture.logged("Fail to open save file [" + fixture.saveFolder() + "/absent.jpg]"));
     EXPECT_EQ(fixture.host.sceneName(fixture.session.currentSceneLink()), "harbour") << "nothing was released";
 
-    fixture.session.listSaves();
+    EXPECT_TRUE(fixture.session.listSaves());
     EXPECT_EQ(fixture.session.saveList().count(), 0);
     EXPECT_TRUE(fixture.logged("Ignore broken save file [" + junk + "]"));
     EXPECT_EQ(fixture.scripts.global("broken"), junk);
@@ -156,7 +156,7 @@ TEST(SavedGames, APreparedScreenshotIsUsedAndShown)
     fixture.session.buildScreenShot();
     fixture.host.failScreenshot = true; // a save now must use the prepared one
     ASSERT_TRUE(fixture.session.save("s1", nullptr));
-    fixture.session.listSaves();
+    EXPECT_TRUE(fixture.session.listSaves());
     ASSERT_EQ(fixture.session.saveList().count(), 1);
     EXPECT_TRUE(fixture.session.showSaveScreenshot(*fixture.session.saveList().record(0), 2));
     EXPECT_EQ(fixture.host.shownSlots, std::vector<int32_t>{2});

@@ -179,8 +179,8 @@ TEST(SessionScenes, GameOverWithoutScenesLogsBothLines)
 TEST(SessionScenes, NewGameReleasesEveryScene)
 {
     SessionFixture fixture;
-    fixture.session.loadScene("harbour");
-    fixture.session.loadScene("tower");
+    EXPECT_TRUE(fixture.session.loadScene("harbour"));
+    EXPECT_TRUE(fixture.session.loadScene("tower"));
     EXPECT_TRUE(fixture.session.newGame());
     EXPECT_TRUE(fixture.session.scenes().empty());
     EXPECT_EQ(fixture.session.currentSceneLink(), 0);
@@ -193,8 +193,8 @@ TEST(SessionScenes, NewGameReleasesEveryScene)
 TEST(SessionRecord, RoundTripsItsFieldsAndWritesEmptyTextsAsZeroLengths)
 {
     SessionFixture fixture;
-    fixture.session.loadScene("harbour");
-    fixture.session.loadScene("tower");
+    EXPECT_TRUE(fixture.session.loadScene("harbour"));
+    EXPECT_TRUE(fixture.session.loadScene("tower"));
     fixture.session.handlers.onProgress = "show_progress";
     MemoryStream stream;
     const int32_t written = fixture.session.write(stream);
@@ -239,7 +239,7 @@ TEST(SessionRecord, MalformedRecordsAreRefused)
         SessionFixture reader;
         reader.session.texts.sceneName = "kept";
         MemoryStream stream;
-        stream.write(data.data(), static_cast<int32_t>(data.size()));
+        EXPECT_GE(stream.write(data.data(), static_cast<int32_t>(data.size())), 0);
         stream.setPosition(0);
         EXPECT_LT(reader.session.read(stream), 0) << name;
         EXPECT_EQ(reader.session.texts.sceneName, "kept") << name << ": a refused record changes nothing";

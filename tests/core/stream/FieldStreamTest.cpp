@@ -87,7 +87,7 @@ TEST(FieldStream, BoolsAndCounts)
     for (const auto& c : refused) {
         ScopedLogger log;
         MemoryStream s = test::memoryStreamOf(std::string("\x00\x00\x00\x00\x01\x02\x03", 7));
-        s.writeValue(c.stored);
+        EXPECT_GE(s.writeValue(c.stored), 0);
         s.setPosition(0);
         int32_t n = 99;
         FieldReader r(s, "counted");

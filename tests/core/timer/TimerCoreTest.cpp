@@ -42,8 +42,8 @@ struct TimerCoreTest : testing::Test {
         TimerItem* timer = core.create(name, period, nullptr, realClock);
         if (timer) {
             timer->loop = loop;
-            timer->setEvent(S_EVENT_ON_ACTION, "onTick");
-            timer->setEvent(S_EVENT_ON_RELEASE, "onGone");
+            EXPECT_TRUE(timer->setEvent(S_EVENT_ON_ACTION, "onTick"));
+            EXPECT_TRUE(timer->setEvent(S_EVENT_ON_RELEASE, "onGone"));
         }
         return timer;
     }
@@ -190,7 +190,7 @@ TEST_F(TimerCoreTest, TheRecordRoundTrips)
 {
     TimerItem* first = make("first", 2.0, true);
     first->elapsed = 0.75;
-    first->setEvent(S_EVENT_ON_PLAY, "onPlay");
+    EXPECT_TRUE(first->setEvent(S_EVENT_ON_PLAY, "onPlay"));
     core.create("second", 3.0, "user text", true);
     MemoryStream stream;
     const int32_t written = core.write(stream);
@@ -221,8 +221,9 @@ TEST_F(TimerCoreTest, TheRecordRoundTrips)
 MemoryStream streamOf(const std::vector<uint8_t>& bytes)
 {
     MemoryStream stream;
-    if (!bytes.empty())
-        stream.write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    if (!bytes.empty()) {
+        EXPECT_GE(stream.write(bytes.data(), static_cast<int32_t>(bytes.size())), 0);
+    }
     stream.setPosition(0);
     return stream;
 }

@@ -218,7 +218,7 @@ TEST(BlenderHeader, RecordLayout)
     stream.setPosition(0);
     ASSERT_EQ(loaded.read(stream), 81);
     MemoryStream again;
-    loaded.write(again);
+    EXPECT_GE(loaded.write(again), 0);
     EXPECT_EQ(test::contentsOf(again), bytes);
     EXPECT_EQ(loaded.weight, envelope.weight);
     EXPECT_EQ(loaded.running, true);
@@ -237,7 +237,7 @@ TEST(BlenderHeader, MalformedRecords)
     BlenderHeader source;
     source.weight = 0.75f;
     MemoryStream written;
-    source.write(written);
+    EXPECT_GE(source.write(written), 0);
     const std::string good = test::contentsOf(written);
 
     const struct {

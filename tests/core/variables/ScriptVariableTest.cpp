@@ -219,9 +219,9 @@ TEST(ScriptVariableValue, ReadingEachTypeAsBoolNumberAndText)
         {"number", [](ScriptVariable& v) { v.setNumber(2.5f); }, true, 2.5f, "2.500000"},
         {"zero", [](ScriptVariable& v) { v.setNumber(0.0f); }, false, 0.0f, "0.000000"},
         {"negative", [](ScriptVariable& v) { v.setNumber(-0.125f); }, true, -0.125f, "-0.125000"},
-        {"invalid", [](ScriptVariable& v) { v.setType(VARIABLE_INVALID); }, false, 0.0f, "invalid"},
-        {"array", [](ScriptVariable& v) { v.setType(VARIABLE_ARRAY); }, false, 0.0f, "array"},
-        {"2d-array", [](ScriptVariable& v) { v.setType(VARIABLE_2D_ARRAY); }, false, 0.0f, "2d-array"},
+        {"invalid", [](ScriptVariable& v) { EXPECT_TRUE(v.setType(VARIABLE_INVALID)); }, false, 0.0f, "invalid"},
+        {"array", [](ScriptVariable& v) { EXPECT_TRUE(v.setType(VARIABLE_ARRAY)); }, false, 0.0f, "array"},
+        {"2d-array", [](ScriptVariable& v) { EXPECT_TRUE(v.setType(VARIABLE_2D_ARRAY)); }, false, 0.0f, "2d-array"},
     };
     for (const Case& c : cases) {
         ScriptVariable cell("v");
@@ -295,8 +295,8 @@ TEST(ScriptVariableValue, ValueEquality)
         {"booleans", [](ScriptVariable& a, ScriptVariable& b) { a.setBool(true); b.setBool(false); }, false},
         {"arrays with other children",
          [](ScriptVariable& a, ScriptVariable& b) {
-             a.setType(VARIABLE_ARRAY);
-             b.setType(VARIABLE_ARRAY);
+             EXPECT_TRUE(a.setType(VARIABLE_ARRAY));
+             EXPECT_TRUE(b.setType(VARIABLE_ARRAY));
              a.appendChild("x");
          },
          true},
@@ -390,7 +390,7 @@ TEST(ScriptVariableMerge, AttachOverAnExistingPathUpdatesAndKeepsPersistentValue
                                  "color string \"red\"\n"
                                  "bold boolean true\n",
                                  "font");
-    source->setType(VARIABLE_ARRAY);
+    EXPECT_TRUE(source->setType(VARIABLE_ARRAY));
     EXPECT_TRUE(ScriptVariable::merge(*target, "ui.font", *source, MERGE_ATTACH));
     EXPECT_EQ(log->record(0).text, "Merge variable [ui.font] to [font]");
     EXPECT_EQ(log->record(0).kind, LOG_WARNING);

@@ -151,7 +151,7 @@ TEST(VariableLoading, TemporaryRootCountFromTheSettings)
         ScopedLogger log;
         IniConfig settings;
         MemoryStream text = test::memoryStreamOf(c.ini);
-        settings.parse(text, true);
+        EXPECT_GE(settings.parse(text, true), 0);
         VariablesCore core;
         core.setTempRootCount(99);
         core.readSettings(settings);
@@ -190,7 +190,7 @@ TEST(VariableLoading, RestoreGivesBackTheFileValuesAndSubtree)
     EXPECT_FALSE(restoreFromResource(scratch, core, *game.db));
     EXPECT_EQ(scratch.text(), "kept");
 
-    core.globals().root()->create("made.at.runtime");
+    EXPECT_TRUE(core.globals().root()->create("made.at.runtime"));
     EXPECT_FALSE(restoreFromResource(*core.globals().root()->get("made.at.runtime"), core, *game.db));
 }
 
@@ -305,7 +305,7 @@ TEST(VariableToolsIni, SaveThenLoadRestoresBooleanStringAndNumberLeaves)
     // is its own key.
     EXPECT_TRUE(toolsSave(*opts.get("volume"), "tuning", "", ini));
     IniConfig again;
-    again.readFile(ini, false);
+    EXPECT_GE(again.readFile(ini, false), 0);
     EXPECT_EQ(again.category("tuning").variable("volume").value(), "0.250000");
 }
 

@@ -74,13 +74,13 @@ TEST(IntersectionRecord, RoundTripRebuildsWhatTheRecordLeavesOut)
         EXPECT_EQ(read->pose(), written->pose());
         EXPECT_EQ(read->radius(), written->radius());
         MemoryStream again;
-        writeIntersection(again, read.get());
+        EXPECT_GE(writeIntersection(again, read.get()), 0);
         EXPECT_EQ(test::contentsOf(again), test::contentsOf(stream)) << type;
     }
 
     const auto box = sampleVolume(INTERSECTION_BOX);
     MemoryStream stream;
-    box->write(stream);
+    ASSERT_EQ(box->write(stream), 112);
     stream.setPosition(0);
     IntersectionOBBox read;
     ASSERT_EQ(read.read(stream), 112);
@@ -92,7 +92,7 @@ TEST(IntersectionRecord, RoundTripRebuildsWhatTheRecordLeavesOut)
 
     const auto sphere = sampleVolume(INTERSECTION_SPHERE);
     MemoryStream sphereStream;
-    sphere->write(sphereStream);
+    ASSERT_EQ(sphere->write(sphereStream), 52);
     sphereStream.setPosition(0);
     IntersectionSphere readSphere;
     ASSERT_EQ(readSphere.read(sphereStream), 52);
@@ -101,7 +101,7 @@ TEST(IntersectionRecord, RoundTripRebuildsWhatTheRecordLeavesOut)
     EXPECT_TRUE(test::near(readSphere.sphere.inversePose.rotation, originalSphere.inversePose.rotation));
 
     MemoryStream noneStream;
-    writeIntersection(noneStream, nullptr);
+    EXPECT_GE(writeIntersection(noneStream, nullptr), 0);
     noneStream.setPosition(0);
     std::unique_ptr<Intersection> none = sampleVolume(INTERSECTION_SPHERE);
     EXPECT_EQ(readIntersection(noneStream, none), 4);
@@ -112,11 +112,11 @@ std::string taggedRecord(int32_t type)
 {
     MemoryStream stream;
     if (type == INTERSECTION_BOX || type == INTERSECTION_SPHERE || type == INTERSECTION_FRUSTUM) {
-        writeIntersection(stream, sampleVolume(type).get());
+        EXPECT_GE(writeIntersection(stream, sampleVolume(type).get()), 0);
     } else {
-        stream.writeValue(type);
+        EXPECT_GE(stream.writeValue(type), 0);
         for (int i = 0; i < 52; ++i)
-            stream.writeValue(uint8_t{0});
+            EXPECT_GE(stream.writeValue(uint8_t{0}), 0);
     }
     return test::contentsOf(stream);
 }

@@ -105,7 +105,7 @@ TEST_F(GfxBackendsWindowTest, TheWindowChoiceDrawsIntoTheGameWindow)
     uint32_t value = 0;
     std::memcpy(&value, locked.bits + 64 * locked.pitch + 100 * 4, 4);
     EXPECT_PRED_FORMAT2(colorNear, value, 0xFF204080u);
-    copy->unlockRect();
+    EXPECT_EQ(GFX_OK, copy->unlockRect());
     // The window takes a cursor image.
     std::unique_ptr<GfxSurface> cursor;
     ASSERT_EQ(device->createOffscreenPlainSurface(16, 16, GFX_FORMAT_A8R8G8B8, GFX_POOL_SCRATCH, &cursor), GFX_OK);

@@ -142,7 +142,7 @@ uint32_t GlDeviceTest::pixelOf(GfxSurface* surface, int32_t x, int32_t y)
         std::memcpy(&value, at + x * 4, 4);
         break;
     }
-    copy->unlockRect();
+    EXPECT_EQ(GFX_OK, copy->unlockRect());
     return value;
 }
 

@@ -50,15 +50,15 @@ protected:
 
 TEST_F(NullDeviceTest, RecordsEveryCallWithItsArgumentsInOrder)
 {
-    device->beginScene();
-    device->clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
-    device->setRenderState(GFX_RS_FOGSTART, gfxFloatState(2.5f));
-    device->setSamplerState(3, GFX_SAMP_MINFILTER, GFX_TEXF_LINEAR);
-    device->setTextureStageState(1, GFX_TSS_COLOROP, GFX_TOP_MODULATE);
-    device->lightEnable(2, true);
-    device->endScene();
+    EXPECT_EQ(GFX_OK, device->beginScene());
+    EXPECT_EQ(GFX_OK, device->clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF102030, 1.0f, 0));
+    EXPECT_EQ(GFX_OK, device->setRenderState(GFX_RS_FOGSTART, gfxFloatState(2.5f)));
+    EXPECT_EQ(GFX_OK, device->setSamplerState(3, GFX_SAMP_MINFILTER, GFX_TEXF_LINEAR));
+    EXPECT_EQ(GFX_OK, device->setTextureStageState(1, GFX_TSS_COLOROP, GFX_TOP_MODULATE));
+    EXPECT_EQ(GFX_OK, device->lightEnable(2, true));
+    EXPECT_EQ(GFX_OK, device->endScene());
     const GfxRect source {0, 0, 32, 16};
-    device->present(&source);
+    EXPECT_EQ(GFX_OK, device->present(&source));
 
     const std::vector<std::string> expected {
         "beginScene()",
@@ -81,8 +81,8 @@ TEST_F(NullDeviceTest, ResourcesAreNamedByTheirIdInRecordedCalls)
     ASSERT_EQ(device->createTexture(8, 8, 1, 0, GFX_FORMAT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
     const double id = nullIdOf(texture.get());
     ASSERT_GT(id, 0);
-    device->setTexture(0, texture.get());
-    device->setTexture(0, nullptr);
+    EXPECT_EQ(GFX_OK, device->setTexture(0, texture.get()));
+    EXPECT_EQ(GFX_OK, device->setTexture(0, nullptr));
     EXPECT_EQ(system.log().texts({"setTexture"}),
         (std::vector<std::string> {"setTexture(0, " + std::to_string(static_cast<int>(id)) + ")", "setTexture(0, 0)"}));
 }
@@ -117,7 +117,7 @@ TEST_F(NullDeviceTest, ScriptedFailuresHitTheNamedCallsAndRunOut)
             [](NullDevice& d) {
                 const GfxResult r = d.beginScene();
                 if (gfxSucceeded(r)) {
-                    d.endScene();
+                    EXPECT_EQ(GFX_OK, d.endScene());
                 }
                 return r;
             }},
@@ -264,22 +264,22 @@ TEST_F(NullDeviceTest, InvalidRequestsAreRefused)
         {"transform slot 5", [](NullDevice& d) { return d.setTransform(static_cast<GfxTransformState>(5), {}); }},
         {"end without begin", [](NullDevice& d) { return d.endScene(); }},
         {"begin twice", [](NullDevice& d) {
-             d.beginScene();
+             EXPECT_EQ(GFX_OK, d.beginScene());
              const GfxResult r = d.beginScene();
-             d.endScene();
+             EXPECT_EQ(GFX_OK, d.endScene());
              return r;
          }},
         {"present inside a scene", [](NullDevice& d) {
-             d.beginScene();
+             EXPECT_EQ(GFX_OK, d.beginScene());
              const GfxResult r = d.present(nullptr);
-             d.endScene();
+             EXPECT_EQ(GFX_OK, d.endScene());
              return r;
          }},
         {"draw outside a scene", [](NullDevice& d) { return d.drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 1); }},
         {"draw without declaration", [](NullDevice& d) {
-             d.beginScene();
+             EXPECT_EQ(GFX_OK, d.beginScene());
              const GfxResult r = d.drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 1);
-             d.endScene();
+             EXPECT_EQ(GFX_OK, d.endScene());
              return r;
          }},
         {"foreign texture", [&foreign](NullDevice& d) { return d.setTexture(0, foreign.get()); }},
@@ -288,11 +288,11 @@ TEST_F(NullDeviceTest, InvalidRequestsAreRefused)
          }},
         {"second render target", [](NullDevice& d) { return d.setRenderTarget(1, d.backBuffer()); }},
         {"clear of a missing depth buffer", [noDepth](NullDevice& d) {
-             d.reset(noDepth);
+             EXPECT_EQ(GFX_OK, d.reset(noDepth));
              return d.clear(0, nullptr, GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
          }},
         {"clear of a missing stencil", [noStencil](NullDevice& d) {
-             d.reset(noStencil);
+             EXPECT_EQ(GFX_OK, d.reset(noStencil));
              return d.clear(0, nullptr, GFX_CLEAR_STENCIL, 0, 1.0f, 0);
          }},
         {"clear rects missing", [](NullDevice& d) { return d.clear(2, nullptr, GFX_CLEAR_TARGET, 0, 1.0f, 0); }},
@@ -358,7 +358,7 @@ TEST_F(NullDeviceTest, DrawsReachOnlyVerticesAndIndicesThatExist)
     for (const Case& c : cases) {
         EXPECT_EQ(c.run(*device), c.expected) << c.what;
     }
-    device->endScene();
+    EXPECT_EQ(GFX_OK, device->endScene());
 }
 
 TEST_F(NullDeviceTest, BufferLocksAreOneAtATimeAndInsideTheBuffer)
@@ -432,7 +432,7 @@ TEST_F(NullDeviceTest, ClearTouchesOnlyTheViewportAndReadsBackThroughSystemMemor
     EXPECT_EQ(pixel(7, 4), 0xFF000000u);
     EXPECT_EQ(pixel(24, 11), 0xFF000000u);
     EXPECT_EQ(pixel(8, 12), 0xFF000000u);
-    copy->unlockRect();
+    EXPECT_EQ(GFX_OK, copy->unlockRect());
 }
 
 TEST_F(NullDeviceTest, SettingARenderTargetResetsTheViewportToIt)

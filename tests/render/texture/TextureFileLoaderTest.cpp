@@ -46,7 +46,7 @@ protected:
         EXPECT_EQ(texture->lockRect(level, &locked, nullptr, GFX_LOCK_READONLY), GFX_OK);
         uint32_t value = 0;
         std::memcpy(&value, locked.bits + y * locked.pitch + x * 4, 4);
-        texture->unlockRect(level);
+        EXPECT_EQ(texture->unlockRect(level), GFX_OK);
         return value;
     }
 
@@ -100,7 +100,7 @@ TEST_F(TextureFileLoaderTest, AStoredLevelOfTheAskedSizeIsUsedWithoutDecoding)
     ASSERT_EQ(texture->lockRect(0, &locked, nullptr, GFX_LOCK_READONLY), GFX_OK);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(locked.bits), 8),
         std::string("\x00\xF8\x1F\x00\x11\x11\x11\x11", 8));
-    texture->unlockRect(0);
+    EXPECT_EQ(texture->unlockRect(0), GFX_OK);
 }
 
 TEST_F(TextureFileLoaderTest, ImageFilesAskedAsDxtStayUncompressed)
@@ -198,7 +198,7 @@ TEST_F(TextureFileLoaderTest, CubeMapsLoadEveryFace)
     ASSERT_EQ(cube->lockRect(GFX_CUBE_FACE_NEGATIVE_Z, 0, &locked, nullptr, GFX_LOCK_READONLY), GFX_OK);
     uint32_t value = 0;
     std::memcpy(&value, locked.bits, 4);
-    cube->unlockRect(GFX_CUBE_FACE_NEGATIVE_Z, 0);
+    EXPECT_EQ(cube->unlockRect(GFX_CUBE_FACE_NEGATIVE_Z, 0), GFX_OK);
     EXPECT_EQ(value, 0xFF505050u);
 
     // A plain 2D file is no cube map.

@@ -22,7 +22,7 @@ protected:
         EXPECT_EQ(texture.lockRect(where..., &locked, nullptr, GFX_LOCK_READONLY), GFX_OK);
         const uint8_t* at = locked.bits + y * locked.pitch + x * bytes;
         std::vector<uint8_t> value(at, at + bytes);
-        texture.unlockRect(where...);
+        EXPECT_EQ(texture.unlockRect(where...), GFX_OK);
         return value;
     }
 

@@ -20,9 +20,9 @@ class LightSetLibrary final : public DataManager {
 public:
     explicit LightSetLibrary(ResourceContext& context);
 
-    int32_t readResource(DataStream& stream, const char* name, int32_t mode) override;
+    [[nodiscard]] int32_t readResource(DataStream& stream, const char* name, int32_t mode) override;
     // Empties the library.
-    bool preload() override;
+    [[nodiscard]] bool preload() override;
     // Deletes every light set.
     void releaseAll() override;
 

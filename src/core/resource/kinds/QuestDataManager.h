@@ -14,7 +14,7 @@ class QuestDataManager final : public ResourceDataManager<KvQuestData, NO_PROGRE
 public:
     explicit QuestDataManager(ResourceContext& context) : ResourceDataManager(context, RESOURCE_QUEST, DATA_QUESTS) {}
 
-    int32_t readResource(DataStream& stream, const char* name, int32_t mode) override
+    [[nodiscard]] int32_t readResource(DataStream& stream, const char* name, int32_t mode) override
     {
         (void)mode;
         return readHeaderFrom(stream, name);

@@ -13,7 +13,7 @@ class SceneActionDataManager final : public ResourceDataManager<KvSceneActionDat
 public:
     explicit SceneActionDataManager(ResourceContext& context) : ResourceDataManager(context, RESOURCE_SCENE_ACTIONS, DATA_SCENE_ACTIONS) {}
 
-    int32_t exportResource(DataStream& stream, const char* name) override
+    [[nodiscard]] int32_t exportResource(DataStream& stream, const char* name) override
     {
         return exportHeader(stream, name, "screen actions");
     }

@@ -13,7 +13,7 @@ class WaypointDataManager final : public ResourceDataManager<WaypointDataInstanc
 public:
     explicit WaypointDataManager(ResourceContext& context) : ResourceDataManager(context, RESOURCE_WAYPOINTS, DATA_WAYPOINTS) {}
 
-    int32_t exportResource(DataStream& stream, const char* name) override
+    [[nodiscard]] int32_t exportResource(DataStream& stream, const char* name) override
     {
         return exportHeader(stream, name, "waypoint");
     }

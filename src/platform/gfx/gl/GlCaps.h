@@ -18,6 +18,6 @@ struct GlLimits {
 
 // Reads the limits of the context that is current; false when it is not a
 // 4.5 context with clip control.
-bool glQueryLimits(GlLimits* limits);
+[[nodiscard]] bool glQueryLimits(GlLimits* limits);
 
 } // namespace kv::platform

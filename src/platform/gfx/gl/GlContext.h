@@ -14,7 +14,7 @@ class GlContext {
 public:
     virtual ~GlContext() = default;
 
-    virtual bool makeCurrent() = 0;
+    [[nodiscard]] virtual bool makeCurrent() = 0;
     // False for a context without a window (tests, headless runs).
     virtual bool hasWindow() const = 0;
     // Pixels of the window's drawable; 0x0 without a window.
@@ -23,7 +23,7 @@ public:
     // 0 immediate, 1 every refresh, n every n-th where the driver can.
     virtual void setSwapInterval(int32_t interval) = 0;
     // Sizes the window for a back buffer; full screen takes the display mode.
-    virtual bool setPresentation(bool windowed, int32_t width, int32_t height, int32_t refreshRate) = 0;
+    [[nodiscard]] virtual bool setPresentation(bool windowed, int32_t width, int32_t height, int32_t refreshRate) = 0;
     virtual void setGammaRamp(const GfxGammaRamp& ramp) = 0;
     // The cursor image: width x height pixels of 0xAARRGGBB, row 0 on top.
     virtual void setCursorImage(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotSpotX,

@@ -80,7 +80,9 @@ GlDevice::GlDevice(std::shared_ptr<GlContext> context, const GlLimits& limits)
 {
     link_->owner = this;
     context_->setInUse(true);
-    context_->makeCurrent();
+    if (!context_->makeCurrent()) {
+        logError("Can't make the GL context current");
+    }
     glCreateFramebuffers(1, &drawFramebuffer_);
     glCreateFramebuffers(1, &readFramebuffer_);
     glCreateFramebuffers(1, &writeFramebuffer_);
@@ -193,8 +195,12 @@ GfxResult GlDevice::createFrameBuffers()
     pipeline_->transformsChanged();
     glVertexAttrib4f(GL_ATTRIBUTE_COLOR0, 1.0f, 1.0f, 1.0f, 1.0f);
     glVertexAttrib4f(GL_ATTRIBUTE_COLOR1, 0.0f, 0.0f, 0.0f, 0.0f);
-    context_->setPresentation(parameters_.windowed, parameters_.backBufferWidth, parameters_.backBufferHeight,
-        parameters_.fullScreenRefreshRate);
+    if (!context_->setPresentation(parameters_.windowed, parameters_.backBufferWidth, parameters_.backBufferHeight,
+            parameters_.fullScreenRefreshRate)) {
+        // The window keeps its mode; drawing into it still works.
+        logWarning("Can't present %ix%i %s", parameters_.backBufferWidth, parameters_.backBufferHeight,
+            parameters_.windowed ? "in a window" : "full screen");
+    }
     context_->setSwapInterval(swapInterval(parameters_.presentationInterval));
     const GLenum status = glCheckNamedFramebufferStatus(drawFramebuffer_, GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -288,7 +294,9 @@ void GlDevice::blitToWindow(const GfxRect& from)
         // single-sampled image may be scaled and flipped.
         resolved = makeColorSurface(from.width(), from.height(), parameters_.backBufferFormat, GFX_MULTISAMPLE_NONE,
             0, false);
-        blit(*source, from, *resolved, {0, 0, from.width(), from.height()}, GL_NEAREST);
+        if (!blit(*source, from, *resolved, {0, 0, from.width(), from.height()}, GL_NEAREST)) {
+            return;
+        }
         source = resolved.get();
         area = {0, 0, from.width(), from.height()};
     }

@@ -143,11 +143,12 @@ private:
     void applyViewport();
     void applyScissor();
     void bindTargets();
-    bool prepareDraw();
+    [[nodiscard]] bool prepareDraw();
     template <typename Shader>
     GfxResult createShader(std::span<const uint8_t> bytecode, GfxShaderStage stage, std::unique_ptr<Shader>* shader);
     void setupAttributes();
     // Copies between two surfaces through the blit framebuffers.
+    [[nodiscard]]
     bool blit(const GlSurface& source, const GfxRect& from, const GlSurface& destination, const GfxRect& to,
         GLenum filter);
     void blitToWindow(const GfxRect& from);

@@ -33,7 +33,7 @@ public:
     void upload(int32_t face, int32_t level, const GfxSurfaceMemory& memory, int32_t firstRow, int32_t endRow) const;
     // Reads a whole level into memory; false when the pixels cannot be read
     // back (blocks decoded on the CPU).
-    bool download(int32_t face, int32_t level, GfxSurfaceMemory& memory) const;
+    [[nodiscard]] bool download(int32_t face, int32_t level, GfxSurfaceMemory& memory) const;
     // Attaches a level (and face) to a framebuffer attachment point.
     void attach(GLuint framebuffer, GLenum attachment, int32_t face, int32_t level) const;
     void generateMipmaps() const;

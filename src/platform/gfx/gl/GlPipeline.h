@@ -38,7 +38,7 @@ class GlPipeline {
 public:
     virtual ~GlPipeline() = default;
     // False when the pipeline cannot draw (its program failed to build).
-    virtual bool bind(const GfxStateStore& state, const GlDrawTarget& target) = 0;
+    [[nodiscard]] virtual bool bind(const GfxStateStore& state, const GlDrawTarget& target) = 0;
     // The transforms changed; derived matrices are to be rebuilt.
     virtual void transformsChanged() = 0;
 };

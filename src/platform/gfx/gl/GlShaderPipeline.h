@@ -18,7 +18,7 @@ class GlShaderPipeline final : public GlPipeline {
 public:
     // Translates a shader the device just made. False, with the reason in
     // `error`, when MojoShader cannot translate it.
-    bool addShader(const GfxShader& shader, std::string* error);
+    [[nodiscard]] bool addShader(const GfxShader& shader, std::string* error);
     void removeShader(uint64_t serial) { cache_.removeShader(serial); }
 
     // False when the program of the bound combination cannot be built.

@@ -68,7 +68,9 @@ GfxResult GlSurface::lockRect(GfxLockedRect* locked, const GfxRect* rect, uint32
         }
         // A discarded lock promises to overwrite: nothing to read back.
         if ((flags & GFX_LOCK_DISCARD) == 0) {
-            image_->download(face_, level_, *fresh);
+            // Compressed data the driver keeps decoded cannot be read back as
+            // blocks; such a level locks as zeros.
+            (void)image_->download(face_, level_, *fresh);
         }
         staging_ = std::move(fresh);
     }
@@ -82,7 +84,8 @@ GfxResult GlSurface::unlockRect()
         return GFX_ERR_INVALID_CALL;
     }
     const GfxRect area = staging_->lockedRect();
-    staging_->unlockRect();
+    // Checked locked above.
+    (void)staging_->unlockRect();
     if (link_->owner && !readOnly_) {
         image_->upload(face_, level_, *staging_, area.top, area.bottom);
         if (onUnlock_ && level_ == 0) {

@@ -33,7 +33,7 @@ public:
     bool isRenderbuffer() const { return renderbuffer_ != 0; }
     void attach(GLuint framebuffer, GLenum attachment) const;
     // Reads the whole surface into memory of the same size and format.
-    bool readInto(GfxSurfaceMemory& memory) const;
+    [[nodiscard]] bool readInto(GfxSurfaceMemory& memory) const;
     // Called by the owner after level 0 changed.
     void setOnUnlock(void (*callback)(const GlImage&)) { onUnlock_ = callback; }
 

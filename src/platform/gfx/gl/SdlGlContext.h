@@ -38,11 +38,11 @@ public:
 
     // Chooses the pixel format of windows made from now on; call before the
     // game's window is created.
-    static bool prepareAttributes();
+    [[nodiscard]] static bool prepareAttributes();
 
 private:
     SdlGlContext() = default;
-    bool attach(SDL_Window* window);
+    [[nodiscard]] bool attach(SDL_Window* window);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;

@@ -30,7 +30,8 @@ NullDevice::NullDevice(std::shared_ptr<NullShared> shared, const GfxCaps& caps, 
       gammaRamp_(gfxIdentityGammaRamp())
 {
     link_->owner = this;
-    createFrameBuffers();
+    // Making the frame buffers in memory cannot fail.
+    (void)createFrameBuffers();
 }
 
 NullDevice::~NullDevice()

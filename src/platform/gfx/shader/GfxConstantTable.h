@@ -95,21 +95,26 @@ public:
     // Each setter answers false for a handle that names nothing and for a
     // sampler; a value that does not fit the constant's class is ignored,
     // as the original did.
-    bool setBool(GfxConstantSink& sink, GfxConstantHandle handle, bool value) const;
+    [[nodiscard]] bool setBool(GfxConstantSink& sink, GfxConstantHandle handle, bool value) const;
+    [[nodiscard]]
     bool setBoolArray(GfxConstantSink& sink, GfxConstantHandle handle, std::span<const int32_t> values) const;
-    bool setInt(GfxConstantSink& sink, GfxConstantHandle handle, int32_t value) const;
+    [[nodiscard]] bool setInt(GfxConstantSink& sink, GfxConstantHandle handle, int32_t value) const;
+    [[nodiscard]]
     bool setIntArray(GfxConstantSink& sink, GfxConstantHandle handle, std::span<const int32_t> values) const;
-    bool setFloat(GfxConstantSink& sink, GfxConstantHandle handle, float value) const;
+    [[nodiscard]] bool setFloat(GfxConstantSink& sink, GfxConstantHandle handle, float value) const;
+    [[nodiscard]]
     bool setFloatArray(GfxConstantSink& sink, GfxConstantHandle handle, std::span<const float> values) const;
     // Four floats per vector.
-    bool setVector(GfxConstantSink& sink, GfxConstantHandle handle, const float* vector) const;
+    [[nodiscard]] bool setVector(GfxConstantSink& sink, GfxConstantHandle handle, const float* vector) const;
+    [[nodiscard]]
     bool setVectorArray(GfxConstantSink& sink, GfxConstantHandle handle, const float* vectors, int32_t count) const;
     // Sixteen floats per matrix, row-major, row vectors (p * M).
-    bool setMatrix(GfxConstantSink& sink, GfxConstantHandle handle, const float* matrix) const;
+    [[nodiscard]] bool setMatrix(GfxConstantSink& sink, GfxConstantHandle handle, const float* matrix) const;
+    [[nodiscard]]
     bool setMatrixArray(GfxConstantSink& sink, GfxConstantHandle handle, const float* matrices, int32_t count) const;
-    bool setMatrixTranspose(GfxConstantSink& sink, GfxConstantHandle handle, const float* matrix) const;
-    bool setMatrixTransposeArray(GfxConstantSink& sink, GfxConstantHandle handle, const float* matrices,
-        int32_t count) const;
+    [[nodiscard]] bool setMatrixTranspose(GfxConstantSink& sink, GfxConstantHandle handle, const float* matrix) const;
+    [[nodiscard]] bool setMatrixTransposeArray(GfxConstantSink& sink, GfxConstantHandle handle, const float* matrices,
+                      int32_t count) const;
 
     struct Node {
         GfxConstantDesc desc;

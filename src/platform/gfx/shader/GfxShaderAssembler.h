@@ -16,6 +16,7 @@ public:
     // False, with the assembler's or the declaration reader's messages in
     // `errors` (one per line, prefixed with `fileName`), when the source does
     // not assemble.
+    [[nodiscard]]
     static bool assemble(std::string_view fileName, std::string_view source, std::vector<uint8_t>* bytecode,
         std::string* errors);
 };

@@ -56,9 +56,10 @@ public:
 
     // Reads every declaration line of `source`. False, with `error` naming
     // the line, at the first line that does not parse.
+    [[nodiscard]]
     static bool parse(std::string_view source, std::vector<GfxShaderDeclaration>* declarations, std::string* error);
     // One declaration, without the prefix.
-    static bool parseLine(std::string_view line, GfxShaderDeclaration* declaration, std::string* error);
+    [[nodiscard]] static bool parseLine(std::string_view line, GfxShaderDeclaration* declaration, std::string* error);
     // Registers the shape takes in a register set.
     static int32_t registersFor(const GfxShaderDeclaration& declaration);
 };

@@ -45,7 +45,7 @@ TEST_F(GlFixedFunctionStateTest, VertexKeysFollowTheDeclarationAndTheLightingSta
     // States that cannot change an unlit stage leave its key alone.
     set(GFX_RS_SPECULARENABLE, 1);
     set(GFX_RS_NORMALIZENORMALS, 1);
-    state.lightEnable(3, true);
+    EXPECT_EQ(GFX_OK, state.lightEnable(3, true));
     setStage(1, GFX_TSS_TEXTURETRANSFORMFLAGS, GFX_TTFF_COUNT2);
     EXPECT_TRUE(glKeyEqual(GlFixedFunctionState::vertexKey(state), unlit));
 

@@ -175,24 +175,24 @@ TEST_F(GlShaderDrawTest, MatrixPackingReachesTheShaderAsDeclared)
 
     const PackingCase cases[] = {
         {"a column matrix is set one column per register", {"float4x4 m : c0"}, "m4x4 oPos, v0, c0\n",
-            [&](auto& t, auto& s) { t.setMatrix(s, byName(t, "m"), move.m.data()); }, true},
+            [&](auto& t, auto& s) { EXPECT_TRUE(t.setMatrix(s, byName(t, "m"), move.m.data())); }, true},
         {"a row matrix is set one row per register", {"row_major float4x4 m : c0"},
             "mul r0, v0.x, c0\nmad r0, v0.y, c1, r0\nmad r0, v0.z, c2, r0\nmad oPos, v0.w, c3, r0\n",
-            [&](auto& t, auto& s) { t.setMatrix(s, byName(t, "m"), move.m.data()); }, true},
+            [&](auto& t, auto& s) { EXPECT_TRUE(t.setMatrix(s, byName(t, "m"), move.m.data())); }, true},
         {"the transpose setter undoes a transposed matrix", {"float4x4 m : c0"}, "m4x4 oPos, v0, c0\n",
-            [&](auto& t, auto& s) { t.setMatrixTranspose(s, byName(t, "m"), moveTransposed.m.data()); }, true},
+            [&](auto& t, auto& s) { EXPECT_TRUE(t.setMatrixTranspose(s, byName(t, "m"), moveTransposed.m.data())); }, true},
         {"a float4x3 bone is found by relative address", {"float4x3 mBones[2] : c8", "float4 vBone : c20"},
             "mova a0.x, c20.x\nm4x3 r0.xyz, v0, c[a0.x + 8]\nmov r0.w, v0.w\nmov oPos, r0\n",
             [&](auto& t, auto& s) {
-                t.setMatrixArray(s, byName(t, "mBones"), bones.data(), 2);
-                t.setVector(s, byName(t, "vBone"), secondBone);
+                EXPECT_TRUE(t.setMatrixArray(s, byName(t, "mBones"), bones.data(), 2));
+                EXPECT_TRUE(t.setVector(s, byName(t, "vBone"), secondBone));
             },
             true},
         {"a bone past the register count is never written", {"float4x3 mBones[2] : c8[3]", "float4 vBone : c20"},
             "mova a0.x, c20.x\nm4x3 r0.xyz, v0, c[a0.x + 8]\nmov r0.w, v0.w\nmov oPos, r0\n",
             [&](auto& t, auto& s) {
-                t.setMatrixArray(s, byName(t, "mBones"), bones.data(), 2);
-                t.setVector(s, byName(t, "vBone"), secondBone);
+                EXPECT_TRUE(t.setMatrixArray(s, byName(t, "mBones"), bones.data(), 2));
+                EXPECT_TRUE(t.setVector(s, byName(t, "vBone"), secondBone));
             },
             false},
     };
@@ -434,7 +434,7 @@ TEST_F(GlShaderDrawTest, TableFogModesMixTowardsTheFogColour)
     const auto pixelProgram = pixelShader(COLOR_PIXEL_SHADER);
     GfxDeviceConstantSink sink(*device);
     const auto table = tableOf(*vertex);
-    table->setMatrix(sink, table->constant({}, 0), perspective.m.data());
+    EXPECT_TRUE(table->setMatrix(sink, table->constant({}, 0), perspective.m.data()));
     ASSERT_EQ(device->setVertexShader(vertex.get()), GFX_OK);
     ASSERT_EQ(device->setPixelShader(pixelProgram.get()), GFX_OK);
     drawQuad(0.0f, 2.0f, 2.0f, -2.0f, 2.0f, 0xFFFF0000);
@@ -510,9 +510,9 @@ TEST_F(GlShaderDrawTest, ClipPlaneIsInWorldSpaceForFixedFunctionAndClipSpaceForS
     const auto pixelProgram = pixelShader(COLOR_PIXEL_SHADER);
     GfxDeviceConstantSink sink(*device);
     const auto table = tableOf(*vertex);
-    table->setMatrix(sink, table->constantByName({}, "mWorldViewProjection"), move.m.data());
+    EXPECT_TRUE(table->setMatrix(sink, table->constantByName({}, "mWorldViewProjection"), move.m.data()));
     const float one[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    table->setVector(sink, table->constantByName({}, "vColorScale"), one);
+    EXPECT_TRUE(table->setVector(sink, table->constantByName({}, "vColorScale"), one));
     ASSERT_EQ(device->setVertexShader(vertex.get()), GFX_OK);
     ASSERT_EQ(device->setPixelShader(pixelProgram.get()), GFX_OK);
     drawQuad(-1.0f, 1.0f, 0.5f, -1.0f, 0.5f, 0xFFFFFFFF);

@@ -72,93 +72,93 @@ constexpr float U = UNTOUCHED;
 
 const PackCase PACK_CASES[] = {
     {"a float pads its register with zeros", {"float f : c0"},
-        [](auto& t, auto& s, auto h) { t.setFloat(s, h, 0.5f); }, 0, {0.5f, 0, 0, 0}},
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setFloat(s, h, 0.5f)); }, 0, {0.5f, 0, 0, 0}},
     {"a float3 leaves w zero", {"float3 v : c0"},
-        [](auto& t, auto& s, auto h) { t.setVector(s, h, VECTOR.data()); }, 0, {1, 2, 3, 0}},
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setVector(s, h, VECTOR.data())); }, 0, {1, 2, 3, 0}},
     {"a float4 takes the whole vector", {"float4 v : c0"},
-        [](auto& t, auto& s, auto h) { t.setVector(s, h, VECTOR.data()); }, 0, {1, 2, 3, 4}},
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setVector(s, h, VECTOR.data())); }, 0, {1, 2, 3, 4}},
     {"a vector set on a float keeps x", {"float f : c0"},
-        [](auto& t, auto& s, auto h) { t.setVector(s, h, VECTOR.data()); }, 0, {1, 0, 0, 0}},
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setVector(s, h, VECTOR.data())); }, 0, {1, 0, 0, 0}},
     {"a float set on a vector writes nothing", {"float4 v : c0"},
-        [](auto& t, auto& s, auto h) { t.setFloat(s, h, 0.5f); }, 0, {U, U, U, U}},
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setFloat(s, h, 0.5f)); }, 0, {U, U, U, U}},
     {"a vector set on a matrix writes nothing", {"float4x4 m : c0"},
-        [](auto& t, auto& s, auto h) { t.setVector(s, h, VECTOR.data()); }, 0, {U, U, U, U}},
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setVector(s, h, VECTOR.data())); }, 0, {U, U, U, U}},
     {"a column matrix is written one column per register", {"float4x4 m : c0"},
-        [](auto& t, auto& s, auto h) { t.setMatrix(s, h, M.data()); }, 0,
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setMatrix(s, h, M.data())); }, 0,
         {11, 21, 31, 41, 12, 22, 32, 42, 13, 23, 33, 43, 14, 24, 34, 44}},
     {"a row matrix is written one row per register", {"row_major float4x4 m : c0"},
-        [](auto& t, auto& s, auto h) { t.setMatrix(s, h, M.data()); }, 0,
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setMatrix(s, h, M.data())); }, 0,
         {11, 12, 13, 14, 21, 22, 23, 24, 31, 32, 33, 34, 41, 42, 43, 44}},
     {"the transpose setter writes a column matrix row by row", {"float4x4 m : c0"},
-        [](auto& t, auto& s, auto h) { t.setMatrixTranspose(s, h, M.data()); }, 0,
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setMatrixTranspose(s, h, M.data())); }, 0,
         {11, 12, 13, 14, 21, 22, 23, 24, 31, 32, 33, 34, 41, 42, 43, 44}},
     {"a matrix gets only the registers its count allows", {"float4x4 m : c0[3]"},
-        [](auto& t, auto& s, auto h) { t.setMatrix(s, h, M.data()); }, 0,
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setMatrix(s, h, M.data())); }, 0,
         {11, 21, 31, 41, 12, 22, 32, 42, 13, 23, 33, 43, U, U, U, U}},
     {"float4x3 bones take three registers each", {"float4x3 b[2] : c0"},
-        [](auto& t, auto& s, auto h) { t.setMatrixArray(s, h, TWO_MATRICES.data(), 2); }, 0,
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setMatrixArray(s, h, TWO_MATRICES.data(), 2)); }, 0,
         {11, 21, 31, 41, 12, 22, 32, 42, 13, 23, 33, 43, 111, 121, 131, 141, 112, 122, 132, 142, 113, 123, 133,
             143, U, U, U, U}},
     {"bones past the register count are dropped", {"float4x3 b[4] : c0[4]"},
-        [](auto& t, auto& s, auto h) { t.setMatrixArray(s, h, TWO_MATRICES.data(), 2); }, 0,
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setMatrixArray(s, h, TWO_MATRICES.data(), 2)); }, 0,
         {11, 21, 31, 41, 12, 22, 32, 42, 13, 23, 33, 43, 111, 121, 131, 141, U, U, U, U}},
     {"a row float2x3 pads each row", {"row_major float2x3 r : c0"},
-        [](auto& t, auto& s, auto h) { t.setMatrix(s, h, M.data()); }, 0,
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setMatrix(s, h, M.data())); }, 0,
         {11, 12, 13, 0, 21, 22, 23, 0, U, U, U, U}},
     {"a column float2x3 pads each column", {"float2x3 c : c0"},
-        [](auto& t, auto& s, auto h) { t.setMatrix(s, h, M.data()); }, 0,
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setMatrix(s, h, M.data())); }, 0,
         {11, 21, 0, 0, 12, 22, 0, 0, 13, 23, 0, 0, U, U, U, U}},
     {"the transpose setter on a vector writes the first column", {"float4 v : c0"},
-        [](auto& t, auto& s, auto h) { t.setMatrixTranspose(s, h, M.data()); }, 0, {11, 21, 31, 41}},
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setMatrixTranspose(s, h, M.data())); }, 0, {11, 21, 31, 41}},
     {"a matrix set on a float keeps the first value", {"float f : c0"},
-        [](auto& t, auto& s, auto h) { t.setMatrix(s, h, M.data()); }, 0, {11, 0, 0, 0}},
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setMatrix(s, h, M.data())); }, 0, {11, 0, 0, 0}},
     {"a float array takes one value per register and no more than its size", {"float a[4] : c0"},
         [](auto& t, auto& s, auto h) {
             const float values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-            t.setFloatArray(s, h, values);
+            EXPECT_TRUE(t.setFloatArray(s, h, values));
         },
         0, {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, U, U, U, U}},
     {"ints set on a float array become floats", {"float a[2] : c0"},
         [](auto& t, auto& s, auto h) {
             const int32_t values[2] = {-3, 7};
-            t.setIntArray(s, h, values);
+            EXPECT_TRUE(t.setIntArray(s, h, values));
         },
         0, {-3, 0, 0, 0, 7, 0, 0, 0}},
     {"an int constant in a float register", {"int i : c0"},
-        [](auto& t, auto& s, auto h) { t.setInt(s, h, 321); }, 0, {321, 0, 0, 0}},
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setInt(s, h, 321)); }, 0, {321, 0, 0, 0}},
     {"floats set on an int matrix are truncated", {"row_major int2x3 m : c0"},
         [](auto& t, auto& s, auto h) {
             const float values[16] = {2.7f, -1.9f, 9.2f, 0, 4.5f, 5.5f, -6.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-            t.setMatrix(s, h, values);
+            EXPECT_TRUE(t.setMatrix(s, h, values));
         },
         0, {2, -1, 9, 0, 4, 5, -6, 0}},
     {"bools in float registers become 0 and 1", {"bool b[2] : c0"},
         [](auto& t, auto& s, auto h) {
             const int32_t values[2] = {0, 100};
-            t.setBoolArray(s, h, values);
+            EXPECT_TRUE(t.setBoolArray(s, h, values));
         },
         0, {0, 0, 0, 0, 1, 0, 0, 0}},
     {"a vector array takes one vector per register", {"float4 v[2] : c0"},
         [](auto& t, auto& s, auto h) {
             const float values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-            t.setVectorArray(s, h, values, 2);
+            EXPECT_TRUE(t.setVectorArray(s, h, values, 2));
         },
         0, {1, 2, 3, 4, 5, 6, 7, 8, U, U, U, U}},
     {"struct members take the values in turn", {"struct { float4 a; float b; } s : c0"},
         [](auto& t, auto& s, auto h) {
             const float values[5] = {1, 2, 3, 4, 5};
-            t.setFloatArray(s, h, values);
+            EXPECT_TRUE(t.setFloatArray(s, h, values));
         },
         0, {1, 2, 3, 4, 5, 0, 0, 0, U, U, U, U}},
     {"an array of structs takes the last whole structure into its first element",
         {"struct { float a; float b; } s[2] : c0"},
         [](auto& t, auto& s, auto h) {
             const float values[5] = {1, 2, 3, 4, 5};
-            t.setFloatArray(s, h, values);
+            EXPECT_TRUE(t.setFloatArray(s, h, values));
         },
         0, {3, 0, 0, 0, 4, 0, 0, 0, U, U, U, U, U, U, U, U}},
     {"registers past the end of the file are dropped one by one", {"float4x4 m : c254"},
-        [](auto& t, auto& s, auto h) { t.setMatrix(s, h, M.data()); }, 254, {11, 21, 31, 41, 12, 22, 32, 42}},
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setMatrix(s, h, M.data())); }, 254, {11, 21, 31, 41, 12, 22, 32, 42}},
 };
 
 TEST(GfxConstantPacking, RegistersMatchTheCase)
@@ -177,9 +177,9 @@ TEST(GfxConstantPacking, IntRegistersPadWithTheLoopStep)
 {
     Fixture fixture({"int i : i0", "int2 v : i1"});
     ASSERT_NE(fixture.table, nullptr);
-    fixture.table->setInt(fixture.registers, fixture.table->constantByName({}, "i"), 7);
+    EXPECT_TRUE(fixture.table->setInt(fixture.registers, fixture.table->constantByName({}, "i"), 7));
     const int32_t pair[2] = {5, 6};
-    fixture.table->setIntArray(fixture.registers, fixture.table->constantByName({}, "v"), pair);
+    EXPECT_TRUE(fixture.table->setIntArray(fixture.registers, fixture.table->constantByName({}, "v"), pair));
     std::array<int32_t, 8> ints {};
     ASSERT_TRUE(fixture.registers.intConstants(GFX_SHADER_VERTEX, 0, ints.data(), 2));
     EXPECT_EQ(ints, (std::array<int32_t, 8> {7, 0, 1, 0, 5, 6, 1, 0}));
@@ -191,9 +191,9 @@ TEST(GfxConstantPacking, BoolRegistersHoldOneFlagEach)
     ASSERT_NE(fixture.table, nullptr);
     const int32_t all[5] = {1, 1, 1, 1, 1};
     fixture.registers.setBoolConstants(GFX_SHADER_VERTEX, 0, all, 5);
-    fixture.table->setBool(fixture.registers, fixture.table->constantByName({}, "b"), false);
+    EXPECT_TRUE(fixture.table->setBool(fixture.registers, fixture.table->constantByName({}, "b"), false));
     const int32_t flags[3] = {0, 5, 0};
-    fixture.table->setBoolArray(fixture.registers, fixture.table->constantByName({}, "flags"), flags);
+    EXPECT_TRUE(fixture.table->setBoolArray(fixture.registers, fixture.table->constantByName({}, "flags"), flags));
     std::array<int32_t, 5> bools {};
     ASSERT_TRUE(fixture.registers.boolConstants(GFX_SHADER_VERTEX, 0, bools.data(), 5));
     EXPECT_EQ(bools, (std::array<int32_t, 5> {0, 1, 0, 1, 0}));
