@@ -119,6 +119,9 @@ public:
 
 private:
     void logBuildHeader();
+    // setup.ini over the settings tree, then section video into the current
+    // video settings.
+    void loadVideoSettings();
     void readDebugFlags();
     void readLanguage();
     // Path slot 4 from system.SF_ui_title; the user folder follows.

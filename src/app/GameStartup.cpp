@@ -138,12 +138,12 @@ bool GameCore::initSystem()
     if (!variables_->initialize(*resources_))
         return logger().error("Can't initialize game variables");
     setGameTitle();
-    GameSetup::loadSettings(*settings_, *paths_);
-    if (!video_->initialize())
-        return false;
-    GameSetup::loadSettings(*settings_, *paths_);
+    loadVideoSettings();
+    // The adapter search runs once the graphics layer opens before the
+    // window; until then the window's own device presents the frames.
+    loadVideoSettings();
 
-    mainWindow_->setFullScreen(video_->currentMode().windowMode == 0);
+    mainWindow_->setFullScreen(video_->currentSettings().windowMode == 0);
     if (!mainWindow_->create())
         return false;
     mainWindow_->open();
@@ -162,6 +162,12 @@ bool GameCore::initSystem()
         return logger().error("Fail to allocate render engine specifications data");
     render_->renderSplash();
     return true;
+}
+
+void GameCore::loadVideoSettings()
+{
+    GameSetup::loadSettings(*settings_, *paths_);
+    video_->readSettings(*settings_, video_->currentSettings());
 }
 
 void GameCore::readSettings()

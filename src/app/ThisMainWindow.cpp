@@ -77,7 +77,7 @@ bool ThisMainWindow::create()
 
 bool ThisMainWindow::open()
 {
-    fullScreen_ = parts_.video.currentMode().windowMode == 0;
+    fullScreen_ = parts_.video.currentSettings().windowMode == 0;
     const WindowTexts texts = readWindowTexts(parts_.variables);
     setCloseText(texts.closeText);
     setTitle(texts.title);
@@ -96,18 +96,19 @@ bool ThisMainWindow::destroy()
 
 platform::WindowRect ThisMainWindow::computeRect()
 {
-    VideoMode& mode = parts_.video.currentMode();
+    VideoSettings& mode = parts_.video.currentSettings();
     if (fullScreen_)
-        return {0, 0, mode.width, mode.height};
-    const platform::ScreenSize screen = system_ ? system_->screenSize() : platform::ScreenSize{mode.width, mode.height};
-    if (mode.width > screen.width || mode.height > screen.height) {
+        return {0, 0, mode.res_width, mode.res_height};
+    const platform::ScreenSize screen =
+        system_ ? system_->screenSize() : platform::ScreenSize{mode.res_width, mode.res_height};
+    if (mode.res_width > screen.width || mode.res_height > screen.height) {
         logger().error("This block is started when we set the window size larger than the monitor resolution.");
-        mode.width = screen.width;
-        mode.height = screen.height;
+        mode.res_width = screen.width;
+        mode.res_height = screen.height;
         return {0, 0, screen.width, screen.height};
     }
-    return {std::abs((screen.width - mode.width) / 2), std::abs((screen.height - mode.height) / 2), mode.width,
-            mode.height};
+    return {std::abs((screen.width - mode.res_width) / 2), std::abs((screen.height - mode.res_height) / 2),
+            mode.res_width, mode.res_height};
 }
 
 void ThisMainWindow::reposition()

@@ -1,7 +1,7 @@
-// The game's one top-level window: created, titled and placed from the video
-// mode, it turns the desktop's events into game pauses, script calls and
-// script events, hands typed characters to the text input box, and routes
-// Alt+Enter to the scripts.
+// The game's one top-level window: created, titled and placed from the
+// current video settings, it turns the desktop's events into game pauses,
+// script calls and script events, hands typed characters to the text input
+// box, and routes Alt+Enter to the scripts.
 #pragma once
 
 #include "platform/window/WindowEvent.h"
@@ -58,8 +58,8 @@ public:
     ThisMainWindow& operator=(const ThisMainWindow&) = delete;
 
     [[nodiscard]] bool create();
-    // Takes the full-screen form from the video mode, the Close text and the
-    // title from the script variables; always true.
+    // Takes the full-screen form from the video settings, the Close text and
+    // the title from the script variables; always true.
     bool open();
     bool destroy();
     // Windowed: keeps the window on top and shown where it is.

@@ -69,6 +69,13 @@ inline constexpr bool FILES_CAN_BE_HIDDEN = false;
 // description, which a GL renderer string would feed wrongly.
 inline constexpr const char* GFX_ADAPTER_DESCRIPTION = "OpenGL display adapter";
 
+// There is no portable way to ask a GL driver for its local video memory, so
+// the renderer has no memory query: the memory counts as unknown and no
+// adapter is thought short of it by its size.
+
+// Processors are reported with the original platform's architecture codes
+// (9 for x86-64), taken from the architecture this program was built for.
+
 // Drawing runs on OpenGL 4.5 in the compatibility profile, the version that
 // has clip control (depth 0..1) and direct state access on every Mesa driver.
 inline constexpr int GFX_GL_MAJOR_VERSION = 4;

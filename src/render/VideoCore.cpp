@@ -1,33 +1,336 @@
 #include "render/VideoCore.h"
 
 #include "core/debug/StandInTrace.h"
+#include "core/image/ImageBuffer.h"
 #include "core/log/Logger.h"
+#include "core/settings/IniConfig.h"
+#include "core/settings/SettingsAccess.h"
+#include "core/variables/NumberText.h"
 #include "platform/gfx/GfxBackends.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/time/Clock.h"
-#include "core/image/ImageBuffer.h"
 #include "render/DebugScenePicture.h"
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace kv {
+namespace {
 
-VideoCore::VideoCore() = default;
+constexpr const char* VIDEO_SECTION = "video";
+// Wide screens (16:10 and wider) get the wider default field of view.
+constexpr double WIDE_SCREEN_ASPECT = 1.6;
+constexpr int32_t WIDE_SCREEN_FOV = 80;
+constexpr int32_t NORMAL_FOV = 73;
+
+const IniVariable* videoKey(const IniConfig& config, const char* key)
+{
+    return findSetting(config, VIDEO_SECTION, key);
+}
+
+// A whole number read the way numeric settings are, held to the int32
+// range; the current value when the key has none.
+int32_t readInteger(const IniVariable* variable, int32_t current)
+{
+    if (!variable || !variable->hasValue())
+        return current;
+    float value = static_cast<float>(current);
+    variable->readFloat(value, value);
+    return truncateToInt32(value);
+}
+
+// A back-buffer side must be at least a pixel; anything else keeps the
+// record's value.
+void readResolutionSide(const IniVariable* variable, int32_t& side)
+{
+    const int32_t value = readInteger(variable, side);
+    if (value >= 1)
+        side = value;
+    else
+        logger().error("Invalid video resolution in INI variable [%s]: %s", variable->name().c_str(),
+                       variable->value().c_str());
+}
+
+void readChoice(const IniConfig& config, const VideoSettingChoice& choice, VideoSettings& settings)
+{
+    const IniVariable* variable = videoKey(config, choice.key);
+    if (!variable || !variable->hasValue())
+        return;
+    int32_t& field = settings.*choice.field;
+    int32_t value = field;
+    variable->asEnum(value, field, choice.names.data(), static_cast<int32_t>(choice.names.size()));
+    field = value;
+}
+
+// The key when the program may write it; null when it is locked.
+IniVariable* writableKey(IniConfig& config, const char* section, const char* key)
+{
+    IniVariable& variable = config.category(section).variable(key);
+    return variable.locked() ? nullptr : &variable;
+}
+
+void declareChoice(IniConfig& config, const VideoSettingChoice& choice, const VideoSettings& settings)
+{
+    IniVariable* variable = writableKey(config, VIDEO_SECTION, choice.key);
+    if (!variable)
+        return;
+    const int32_t current = settings.*choice.field;
+    const int32_t count = static_cast<int32_t>(choice.names.size());
+    if (current >= 0 && current < count)
+        variable->setValue(choice.names[static_cast<size_t>(current)]);
+    std::string help = std::string(choice.help) + "\nPossible values is:";
+    for (int32_t i = 0; i < count; ++i)
+        help += std::string("\n   ") + (i == current ? "*" : " ") + choice.names[static_cast<size_t>(i)];
+    variable->setComment("%s", help.c_str());
+}
+
+} // namespace
+
+VideoCore::VideoCore() : device_(std::make_unique<VideoDevice>(*this)) {}
 
 VideoCore::~VideoCore()
 {
     releaseDevice();
+    release();
+}
+
+void VideoCore::start(const VideoHostFacts& facts, const GfxOpener& openGfx)
+{
+    screenWidth_ = facts.screenWidth;
+    screenHeight_ = facts.screenHeight;
+    settings_[SAFE_SETTINGS] = VideoSettings::safe(facts.screenWidth, facts.screenHeight);
+    for (int32_t i = USER_SETTINGS; i < SETTINGS_COUNT; ++i)
+        settings_[static_cast<size_t>(i)] = VideoSettings{};
+    currentIndex_ = USER_SETTINGS;
+    device_ = std::make_unique<VideoDevice>(*this, memoryQuery_);
+    postProcessing_ = false;
+    logProcessors(facts);
+    if (facts.desktop) {
+        desktopWidth_ = facts.desktop->width;
+        desktopHeight_ = facts.desktop->height;
+        desktopFrequency_ = facts.desktop->refreshRate;
+        logger().systemInfo("Detected desktop frequency %iHz", desktopFrequency_);
+    } else {
+        desktopWidth_ = 0;
+        desktopHeight_ = 0;
+        desktopFrequency_ = 0;
+        logger().systemError("Can't get current desktop settings");
+    }
+    deviceState_ = DEVICE_STATE_CREATE;
+    gfx_ = openGfx ? openGfx() : nullptr;
+    if (!gfx_) {
+        logger().error("DirectX9 not present on this PC");
+        deviceState_ = DEVICE_STATE_FAILED;
+    }
+}
+
+void VideoCore::logProcessors(const VideoHostFacts& facts) const
+{
+    const int32_t count = facts.processorCount;
+    switch (facts.processorArchitecture) {
+    case platform::PROCESSOR_ARCHITECTURE_INTEL: logger().info("Detected %i Intel CPU(s)", count); break;
+    case platform::PROCESSOR_ARCHITECTURE_ALPHA: logger().info("Detected %i Alpha CPU(s)", count); break;
+    case platform::PROCESSOR_ARCHITECTURE_IA64: logger().info("Detected %i IA64 CPU(s)", count); break;
+    case platform::PROCESSOR_ARCHITECTURE_AMD64: logger().info("Detected %i AMD64 CPU(s)", count); break;
+    default: logger().info("%i Processor(s) architecture unknown", count); break;
+    }
+}
+
+bool VideoCore::initialize()
+{
+    if (!device_->findAdapter(gfx_.get()))
+        return false;
+    if (!device_->buildResolutionList())
+        return logger().error("Can't find valid resolutions for this render device");
+    return true;
+}
+
+void VideoCore::release()
+{
+    device_->releaseEnumeration();
+    gfx_.reset();
+}
+
+void VideoCore::setMemoryQuery(const VideoMemoryQuery* query)
+{
+    memoryQuery_ = query;
+}
+
+void VideoCore::setCurrentSettingsIndex(int32_t index)
+{
+    if (index >= 0 && index < SETTINGS_COUNT)
+        currentIndex_ = index;
+}
+
+void VideoCore::getIniDefaults(const IniConfig& config, VideoSettings& settings) const
+{
+    logger().systemInfo("Get video INI defaults");
+    settings.details = device_->lowEnd() ? 0 : device_->mediumClass() ? 1 : 2;
+    if (device_->lowMemory() && settings.details == 2)
+        settings.details = 1;
+    settings.sprite = 2;
+    settings.pp_depth = 0;
+    settings.pp_bloom = 0;
+    settings.gamma = 0.0f;
+    settings.windowMode = 0;
+    settings.aa = 0;
+    settings.shadows = 1;
+    settings.frequency = 0;
+    const bool desktop = importDesktopResolution(config, settings);
+    settings.adapter = 0;
+    settings.bits = 1;
+    if (settings.details == 2) {
+        if (!desktop) {
+            settings.res_width = 1024;
+            settings.res_height = 768;
+        }
+        settings.vSync = 1;
+        settings.texture = 1;
+        settings.nmap = 1;
+        settings.water = 2;
+        settings.waterReflection = 1;
+        settings.shadows = 1;
+        settings.pp_depth = 0;
+        settings.pp_bloom = 1;
+        settings.quality = 1;
+    } else if (settings.details == 1) {
+        if (!desktop) {
+            settings.res_width = 1024;
+            settings.res_height = 768;
+        }
+        settings.vSync = 1;
+        settings.texture = 1;
+        settings.nmap = 1;
+        settings.water = 1;
+        settings.shadows = 1;
+        settings.quality = 1;
+        settings.waterReflection = 0;
+    } else {
+        if (!desktop) {
+            settings.res_width = 800;
+            settings.res_height = 600;
+        }
+        settings.vSync = 2;
+        settings.texture = 0;
+        settings.nmap = 0;
+        settings.water = 0;
+        settings.shadows = 0;
+        settings.quality = 0;
+        settings.waterReflection = 0;
+    }
+    if (device_->lowMemory() && settings.details == 1) {
+        settings.nmap = 0;
+        settings.quality = 0;
+    }
+}
+
+bool VideoCore::importDesktopResolution(const IniConfig& config, VideoSettings& settings) const
+{
+    // A desktop that could not be read has no size to take: the game would
+    // ask for a back buffer of nothing.
+    const bool known = desktopWidth_ > 0 && desktopHeight_ > 0;
+    if (!known || !readBoolSetting(config, "game", "useDesktopResolution", true)) {
+        settings.res_width = 1024;
+        settings.res_height = 768;
+        return false;
+    }
+    settings.res_width = desktopWidth_;
+    settings.res_height = desktopHeight_;
+    const bool wide =
+        screenHeight_ > 0 && (static_cast<double>(screenWidth_) + 1.0) / screenHeight_ >= WIDE_SCREEN_ASPECT;
+    settings.FOV = wide ? WIDE_SCREEN_FOV : NORMAL_FOV;
+    logger().info("Import desktop resolution %ix%i", settings.res_width, settings.res_height);
+    logger().info("FOV = %i", settings.FOV);
+    return true;
+}
+
+void VideoCore::readSettings(const IniConfig& config, VideoSettings& settings) const
+{
+    if (const IniVariable* windowMode = videoKey(config, "windowMode")) {
+        bool windowed = settings.windowMode != 0;
+        windowMode->readBool(windowed, windowed);
+        settings.windowMode = windowed ? 1 : 0;
+    }
+    if (const IniVariable* width = videoKey(config, "res_width"))
+        readResolutionSide(width, settings.res_width);
+    if (const IniVariable* height = videoKey(config, "res_height"))
+        readResolutionSide(height, settings.res_height);
+    if (const IniVariable* gamma = videoKey(config, "gamma"))
+        gamma->readFloat(settings.gamma, settings.gamma);
+    settings.adapter = readInteger(videoKey(config, "adapter"), settings.adapter);
+    settings.FOV = readInteger(findSetting(config, "camera", "fov"), settings.FOV);
+    for (const VideoSettingChoice& choice : videoSettingChoices())
+        readChoice(config, choice, settings);
+    if (device_->lowEnd()) {
+        settings.details = 0;
+        settings.water = 0;
+        settings.waterReflection = 0;
+        settings.shadows = 0;
+    }
+}
+
+void VideoCore::declareSettings(IniConfig& config, const VideoSettings& settings) const
+{
+    if (IniVariable* windowMode = writableKey(config, VIDEO_SECTION, "windowMode")) {
+        windowMode->setBool(settings.windowMode != 0);
+        windowMode->setComment("In window mode game performance slightly degrade");
+    }
+    if (IniVariable* width = writableKey(config, VIDEO_SECTION, "res_width"))
+        width->formatValue("%i", settings.res_width);
+    if (IniVariable* height = writableKey(config, VIDEO_SECTION, "res_height"))
+        height->formatValue("%i", settings.res_height);
+    if (IniVariable* gamma = writableKey(config, VIDEO_SECTION, "gamma")) {
+        gamma->setValue(formatFixed(settings.gamma, 2));
+        gamma->setComment("Change screen brightness (gamma). default value = 0, in range -1..0..1");
+    }
+    if (IniVariable* adapter = writableKey(config, VIDEO_SECTION, "adapter")) {
+        adapter->formatValue("%i", settings.adapter);
+        adapter->setComment("Multiple monitor support");
+    }
+    if (IniVariable* fov = writableKey(config, "camera", "fov"))
+        fov->formatValue("%i", settings.FOV);
+    for (const VideoSettingChoice& choice : videoSettingChoices())
+        declareChoice(config, choice, settings);
+}
+
+bool VideoCore::selectResolution(int32_t index, VideoSettings& settings) const
+{
+    const std::vector<ResolutionEntry>& list = device_->resolutions();
+    if (index < 0 || index >= static_cast<int32_t>(list.size()))
+        return logger().error("Invalid resolution index: Can't set this device resolution");
+    const ResolutionEntry& entry = list[static_cast<size_t>(index)];
+    settings.res_width = entry.width;
+    settings.res_height = entry.height;
+    settings.adapter = entry.adapterOrdinal;
+    return true;
+}
+
+int32_t VideoCore::findResolutionIndex(const IniConfig& config, VideoSettings& settings) const
+{
+    const int32_t index = device_->findResolution(settings.res_width, settings.res_height);
+    if (index >= 0)
+        return index;
+    importDesktopResolution(config, settings);
+    return device_->findResolution(settings.res_width, settings.res_height);
+}
+
+void VideoCore::updatePostProcessing(const IniConfig& config)
+{
+    const bool disabled = readBoolSetting(config, "debug", "debug_disable_postprocessing", false);
+    const VideoSettings& settings = currentSettings();
+    postProcessing_ = settings.details != 0 && (settings.pp_depth == 1 || settings.pp_bloom == 1) && !disabled;
 }
 
 bool VideoCore::attachWindow(platform::Window& window)
 {
     releaseDevice();
     std::unique_ptr<platform::GfxSystem> system = platform::openGfxOnWindow(window);
+    const VideoSettings& settings = currentSettings();
     platform::GfxPresentParameters parameters;
-    parameters.backBufferWidth = mode_.width;
-    parameters.backBufferHeight = mode_.height;
-    parameters.windowed = mode_.windowMode != 0;
+    parameters.backBufferWidth = settings.res_width;
+    parameters.backBufferHeight = settings.res_height;
+    parameters.windowed = settings.windowMode != 0;
     parameters.presentationInterval = platform::GFX_PRESENT_INTERVAL_ONE;
     std::unique_ptr<platform::GfxDevice> device;
     if (!system || system->createDevice(0, platform::GFX_DEVICE_HAL, platform::GFX_CREATE_HARDWARE_VERTEXPROCESSING,
@@ -35,18 +338,18 @@ bool VideoCore::attachWindow(platform::Window& window)
         logger().info("No drawing device for the window: the game runs without pictures");
         return false;
     }
-    system_ = std::move(system);
-    device_ = std::move(device);
+    windowGfx_ = std::move(system);
+    windowDevice_ = std::move(device);
     return true;
 }
 
 bool VideoCore::loadScenePicture(const std::string& path)
 {
     picture_.reset();
-    if (!device_)
+    if (!windowDevice_)
         return false;
     auto picture = std::make_unique<DebugScenePicture>();
-    if (!picture->create(*device_, path))
+    if (!picture->create(*windowDevice_, path))
         return logger().error("No debug scene picture from the shader package [%s]", path.c_str());
     picture_ = std::move(picture);
     return true;
@@ -62,38 +365,40 @@ void VideoCore::drawFrame()
         (void)picture_->draw(static_cast<float>(std::fmod(seconds, 8.0) / 8.0 * 6.283185307179586));
     } else {
         // A frame that fails to draw shows nothing new; the next one tries again.
-        (void)platform::gfxAllSucceeded({device_->beginScene(),
-            device_->clear(0, nullptr, platform::GFX_CLEAR_TARGET | platform::GFX_CLEAR_ZBUFFER, clearColor_, 1.0f, 0),
-            device_->endScene()});
+        (void)platform::gfxAllSucceeded({windowDevice_->beginScene(),
+            windowDevice_->clear(0, nullptr, platform::GFX_CLEAR_TARGET | platform::GFX_CLEAR_ZBUFFER, clearColor_,
+                1.0f, 0),
+            windowDevice_->endScene()});
     }
 }
 
 void VideoCore::present()
 {
-    if (!device_)
+    if (!windowDevice_)
         return;
     drawFrame();
-    const platform::GfxRect whole{0, 0, mode_.width, mode_.height};
+    const VideoSettings& settings = currentSettings();
+    const platform::GfxRect whole{0, 0, settings.res_width, settings.res_height};
     // A lost frame is not an error of its own: the device reports a lost
     // device on the next frame's calls.
-    (void)device_->present(&whole);
+    (void)windowDevice_->present(&whole);
 }
 
 bool VideoCore::captureFrame(ImageBuffer& out, int32_t width, int32_t height)
 {
-    if (!device_ || width <= 0 || height <= 0)
+    if (!windowDevice_ || width <= 0 || height <= 0)
         return false;
     drawFrame();
-    platform::GfxSurface* back = device_->backBuffer();
+    platform::GfxSurface* back = windowDevice_->backBuffer();
     if (!back)
         return false;
     const platform::GfxSurfaceDesc desc = back->desc();
     std::unique_ptr<platform::GfxSurface> copy;
     if (desc.format != platform::GFX_FORMAT_X8R8G8B8 && desc.format != platform::GFX_FORMAT_A8R8G8B8)
         return false;
-    if (device_->createOffscreenPlainSurface(desc.width, desc.height, desc.format, platform::GFX_POOL_SYSTEMMEM,
-                                             &copy) != platform::GFX_OK ||
-        device_->getRenderTargetData(back, copy.get()) != platform::GFX_OK)
+    if (windowDevice_->createOffscreenPlainSurface(desc.width, desc.height, desc.format,
+                                                   platform::GFX_POOL_SYSTEMMEM, &copy) != platform::GFX_OK ||
+        windowDevice_->getRenderTargetData(back, copy.get()) != platform::GFX_OK)
         return false;
     platform::GfxLockedRect locked;
     if (copy->lockRect(&locked, nullptr, platform::GFX_LOCK_READONLY) != platform::GFX_OK)
@@ -131,8 +436,8 @@ void VideoCore::endScene()
 void VideoCore::releaseDevice()
 {
     picture_.reset();
-    device_.reset();
-    system_.reset();
+    windowDevice_.reset();
+    windowGfx_.reset();
 }
 
 } // namespace kv

@@ -24,17 +24,30 @@ function game_window_ncactivate(active) log("ncactivate " .. active) end
 function game_window_alt_enter() log("alt enter") end
 )";
 
-struct GameRun : ::testing::Test {
+// The ticking game, run from start to end; windowed unless told otherwise.
+struct TickingGame {
     test::GameCoreFixture game;
 
-    int32_t run(const std::string& script = TICKING_GAME)
+    int32_t run(const std::string& script = TICKING_GAME,
+                const std::string& video = "[video]\nwindowMode = YES\n")
     {
         game.folder.script("main.lua", script);
-        game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n");
+        game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n" + video);
         EXPECT_TRUE(game.folder.build());
         return game.make().run();
     }
+
+    // How the window was made: "create [Loading...] x,y WxH windowed".
+    std::string creation() const
+    {
+        for (const std::string& call : game.windows->calls)
+            if (call.starts_with("create "))
+                return call;
+        return "";
+    }
 };
+
+struct GameRun : ::testing::Test, TickingGame {};
 
 WindowEvent keyDown(uint32_t modifiers, bool repeat = false)
 {
@@ -99,6 +112,33 @@ TEST_F(GameRun, AWindowLargerThanTheScreenOpensAtTheOriginWithTheScreensSize)
     EXPECT_TRUE(game.logged("This block is started when we set the window size larger than the monitor resolution."));
     game.windows->screen = {1920, 1080};
     EXPECT_EQ(window.computeRect(), (platform::WindowRect{560, 240, 800, 600})) << "the mode shrank to the screen";
+}
+
+TEST_F(GameRun, TheWindowFollowsTheVideoSettings)
+{
+    struct Case {
+        const char* gameIni;
+        const char* setupIni;
+        const char* creation;
+    };
+    const Case cases[] = {
+        {"", nullptr, "create [Loading...] 0,0 1024x768 full-screen"},
+        {"[video]\nwindowMode = YES\n", nullptr, "create [Loading...] 448,156 1024x768 windowed"},
+        {"[video]\nwindowMode = YES\nres_width = 800\nres_height = 600\n", nullptr,
+         "create [Loading...] 560,240 800x600 windowed"},
+        {"[video]\nwindowMode = YES\n", "[video]\nres_width = 1280\nres_height = 720\n",
+         "create [Loading...] 320,180 1280x720 windowed"},
+        {"[video]\nwindowMode = YES\nres_width = 2560\nres_height = 1440\n", nullptr,
+         "create [Loading...] 0,0 1920x1080 windowed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gameIni);
+        TickingGame fresh;
+        if (c.setupIni)
+            fresh.game.folder.dir.write("share/Bellmoray/Game/setup.ini", c.setupIni);
+        EXPECT_EQ(fresh.run(TICKING_GAME, c.gameIni), PROCESS_EXIT_GAME_ENDED);
+        EXPECT_EQ(fresh.creation(), c.creation);
+    }
 }
 
 TEST_F(GameRun, NoDisplayStopsStartUp)

@@ -43,6 +43,7 @@ function tick()
     if frames >= 30 then world:quitGame() else sendEvent("tick") end
 end
 )");
+    folder.gameIni("[video]\nwindowMode = YES\n");
     ASSERT_TRUE(folder.build());
     std::filesystem::copy_file(test::builtGame(), folder.executable());
     EXPECT_EQ(platform::runProgram(folder.executable(), {}, folder.dir.file("output.txt")), 0)
@@ -94,7 +95,7 @@ function enter()
     world:quitGame()
 end
 )");
-    folder.gameIni("[debug]\nenable_script_log_msg = yes\n");
+    folder.gameIni("[debug]\nenable_script_log_msg = yes\n[video]\nwindowMode = YES\n");
     ASSERT_TRUE(folder.build());
     std::filesystem::copy_file(test::builtGame(), folder.executable());
     ASSERT_EQ(platform::runProgram(folder.executable(), {}, folder.dir.file("output.txt")), 0)

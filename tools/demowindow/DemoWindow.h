@@ -17,6 +17,8 @@ public:
 
     // Graphics systems and devices made on it must go before it does.
     platform::Window& window() { return *window_; }
+    // The desktop's size on the main screen.
+    platform::ScreenSize screenSize() const { return windows_->screenSize(); }
     // Handles the waiting events; true when one of them asked to close.
     bool closeRequested();
 

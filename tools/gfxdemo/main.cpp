@@ -3,7 +3,12 @@
 // the frame count given with --frames is reached. A check that the GL device
 // reaches a real window; the game itself presents the same way.
 //
+// With --video it instead runs the video core's start and adapter search on
+// the machine's display and prints what they log and the resolutions found.
+//
 //   gfxdemo [--frames N] [--color RRGGBB] [--size WIDTHxHEIGHT]
+//   gfxdemo --video
+#include "VideoReport.h"
 #include "demowindow/DemoWindow.h"
 #include "platform/gfx/GfxBackends.h"
 
@@ -47,9 +52,13 @@ bool parse(int argc, char** argv, Options* options)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--video") == 0) {
+        return kv::runVideoReport();
+    }
     Options options;
     if (!parse(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: gfxdemo [--frames N] [--color RRGGBB] [--size WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: gfxdemo [--frames N] [--color RRGGBB] [--size WIDTHxHEIGHT]\n"
+                             "       gfxdemo --video\n");
         return 2;
     }
     std::unique_ptr<kv::DemoWindow> window = kv::DemoWindow::open("gfxdemo", options.width, options.height);

@@ -32,9 +32,11 @@ std::vector<GfxDisplayInfo> sdlDisplays()
         if (SDL_GetDesktopDisplayMode(display, &mode) == 0) {
             info.desktop = modeOf(mode);
         }
+        // Some drivers (offscreen) list an empty mode of no format instead
+        // of their one real mode, the desktop's.
         const int modes = SDL_GetNumDisplayModes(display);
         for (int i = 0; i < modes; ++i) {
-            if (SDL_GetDisplayMode(display, i, &mode) == 0) {
+            if (SDL_GetDisplayMode(display, i, &mode) == 0 && mode.w > 0 && mode.h > 0) {
                 info.modes.push_back(modeOf(mode));
             }
         }
