@@ -10,6 +10,7 @@
 #include "render/VideoCore.h"
 #include "support/GameLog.h"
 
+#include <gtest/gtest.h>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,9 +23,9 @@ inline IniConfig iniFrom(const std::string& text, bool lock = false)
 {
     IniConfig config;
     MemoryStream stream;
-    stream.write(text.data(), static_cast<int32_t>(text.size()));
+    EXPECT_EQ(stream.write(text.data(), static_cast<int32_t>(text.size())), static_cast<int32_t>(text.size()));
     stream.setPosition(0);
-    config.parse(stream, lock);
+    EXPECT_GE(config.parse(stream, lock), 0);
     return config;
 }
 
