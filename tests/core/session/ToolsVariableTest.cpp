@@ -1,5 +1,6 @@
 // read_tools_var and write_tools_var: the developers' tools.ini, read into a
 // settings tree of its own on every call.
+#include "core/file/FileReplacement.h"
 #include "core/log/Logger.h"
 #include "core/session/GameHostFunctions.h"
 #include "support/TempDir.h"
@@ -87,7 +88,7 @@ TEST(ToolsVariable, WriteMakesTheFileAndSectionAndKeepsOtherKeys)
     EXPECT_TRUE(writeToolsVariable(ini.path, "tuning", "speed", ""));
     EXPECT_EQ(ini.read("tuning", "speed"), "fallback");
     EXPECT_EQ(ini.read("camera", "fov"), "wide angle");
-    EXPECT_FALSE(std::filesystem::exists(ini.path + ".new"));
+    EXPECT_FALSE(std::filesystem::exists(ini.path + FileReplacement::TEMPORARY_SUFFIX));
 }
 
 TEST(ToolsVariable, WriteRefusesTextTheFileCannotKeep)
@@ -127,7 +128,7 @@ TEST(ToolsVariable, FailedWriteLogsAndKeepsWhatWasThere)
     EXPECT_FALSE(writeToolsVariable(ini.path, "tuning", "speed", "2"));
     EXPECT_EQ(ini.log->lastText(), "Failed write INI data to [" + ini.path + "]");
     EXPECT_TRUE(std::filesystem::is_directory(ini.path + "/inside"));
-    EXPECT_FALSE(std::filesystem::exists(ini.path + ".new"));
+    EXPECT_FALSE(std::filesystem::exists(ini.path + FileReplacement::TEMPORARY_SUFFIX));
 }
 
 } // namespace
