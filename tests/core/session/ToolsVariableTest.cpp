@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace kv {
 namespace {
@@ -59,13 +58,12 @@ TEST(ToolsVariable, ReadWithoutTheFileLogsAndGivesTheDefault)
     EXPECT_EQ(folder.log->lastText(), "Can't read tools variable: [tools.ini] NOT exist");
 }
 
+// A socket is there and is no folder, yet it cannot be opened, whoever runs
+// the tests.
 TEST(ToolsVariable, UnreadableFileLogsAndGivesTheDefault)
 {
     ToolsIni ini;
-    ini.write("[tuning]\r\nspeed = 1.5\r\n");
-    std::filesystem::permissions(ini.path, std::filesystem::perms::none);
-    if (std::ifstream(ini.path).is_open())
-        GTEST_SKIP() << "this user reads files without read permission";
+    ASSERT_TRUE(ini.dir.makeUnopenable("bin/tools.ini"));
     EXPECT_EQ(ini.read("tuning", "speed"), "fallback");
     EXPECT_EQ(ini.log->lastText(), "Failed read INI data from [" + ini.path + "]");
 
