@@ -87,7 +87,8 @@ TEST(PositionedIo, ResultsAreByteCountsAndThePositionStays)
         Streams streams;
         DataStream& stream = streams.make(c.kind);
         char buffer[8] = "abcdefg";
-        const int32_t result = c.write ? stream.writeAt(c.position, buffer, c.n) : stream.readAt(c.position, buffer, c.n);
+        const int32_t result =
+            c.write ? stream.writeAt(c.position, buffer, c.n) : stream.readAt(c.position, buffer, c.n);
         EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(stream.tell(), 7) << c.what;
     }

@@ -101,7 +101,8 @@ private:
         const std::string which = "argument " + std::to_string(argument);
         if (status == FETCH_GONE)
             return binding.runtimeError(L, name + ": the object of " + which + " no longer exists");
-        return binding.runtimeError(L, name + ": " + which + " holds a NUL byte, so a C text would take only part of it");
+        return binding.runtimeError(L, name + ": " + which +
+                                           " holds a NUL byte, so a C text would take only part of it");
     }
 
     template <typename X>
