@@ -18,10 +18,16 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 # A locale with a decimal comma, so tests can show that number parsing never
 # depends on the process locale. Built into the work tree; nothing system-wide.
+# Without it those tests fail, so a locale that cannot be built stops here.
 locales="$root/build-locales"
-if [ ! -d "$locales/de_DE.UTF-8" ]; then
+decimal_comma() { [ "$(LOCPATH="$locales" LC_ALL=de_DE.UTF-8 locale decimal_point 2>/dev/null)" = "," ]; }
+if ! decimal_comma; then
+  rm -rf "$locales/de_DE.UTF-8"
   mkdir -p "$locales"
-  localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8" 2>/dev/null || true
+  if ! localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8" || ! decimal_comma; then
+    echo "test-all: cannot build the de_DE.UTF-8 locale in $locales (Debian package: locales)" >&2
+    exit 1
+  fi
 fi
 export LOCPATH="$locales"
 

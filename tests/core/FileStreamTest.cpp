@@ -33,30 +33,25 @@ TEST(FileStream, ReadAnswersShortCountsAndZeroAtTheEnd)
     EXPECT_EQ(stream->read(buffer, 10), 0);
 }
 
-TEST(FileStream, ReserveOverwritesTheStartWithZeros)
+// A file takes room as it is written: reserving changes neither the bytes nor
+// the position, as on a memory stream, so a writer may reserve on any stream.
+TEST(FileStream, ReserveLeavesTheFileAndThePositionAlone)
 {
-    struct Case {
-        std::string before;
-        int32_t n;
-        std::string after;
-    };
-    const Case cases[] = {
-        {"abcdef", 3, std::string(3, '\0') + "def"},
-        {"", 10000, std::string(10000, '\0')}, // more than one 4,096-byte piece
-        {"xyz", 0, "xyz"},
-    };
-    for (const Case& c : cases) {
-        test::TempDir dir;
-        dir.write("data.bin", c.before);
-        auto stream = FileStream::open(dir.file("data.bin"), platform::FileAccess::READ_WRITE,
-                                       platform::FileCreation::OPEN_EXISTING);
-        ASSERT_TRUE(stream);
-        EXPECT_GE(stream->setPosition(2), 0);
-        EXPECT_TRUE(stream->reserve(c.n));
-        EXPECT_EQ(stream->tell(), c.n);
-        stream.reset();
-        EXPECT_EQ(dir.read("data.bin"), c.after) << "reserve " << c.n;
-    }
+    test::TempDir dir;
+    auto stream = FileStream::create(dir.file("data.bin"));
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->write("ab", 2), 2);
+    EXPECT_TRUE(stream->reserve(10000));
+    EXPECT_TRUE(stream->reserve(0));
+    EXPECT_EQ(stream->tell(), 2);
+    EXPECT_EQ(stream->write("cd", 2), 2);
+    EXPECT_FALSE(stream->reserve(-1)) << "no room can be made for a negative count";
+    stream.reset();
+    EXPECT_EQ(dir.read("data.bin"), "abcd");
+
+    const auto reader = FileStream::openRead(dir.file("data.bin"));
+    ASSERT_TRUE(reader);
+    EXPECT_FALSE(reader->reserve(4)) << "a stream open for reading has no room to make";
 }
 
 TEST(FileStream, DeletingAWriterFlushesAndClosesIt)
@@ -83,7 +78,7 @@ TEST(FileStream, SeeksAndPositionedReadsWorkOnFiles)
     EXPECT_EQ(stream->seek(4, STREAM_END), 0);
     EXPECT_EQ(stream->tell(), 96);
     char byte = 0;
-    EXPECT_EQ(stream->readAt(10, &byte, 1), 96);
+    EXPECT_EQ(stream->readAt(10, &byte, 1), 1);
     EXPECT_EQ(byte, 'T');
     EXPECT_EQ(stream->read(&byte, 1), 1);
     EXPECT_EQ(byte, 'E');

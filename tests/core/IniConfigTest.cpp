@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace kv {
 namespace {
 
@@ -317,6 +321,30 @@ TEST(IniConfig, FilesThatCannotBeReadOrWrittenAreReported)
     config.category("s").variable("k").setValue("new");
     EXPECT_EQ(config.writeFile(dir.file("blocker/setup.ini"), false), -1);
     EXPECT_EQ(log->lastText(), "Can't write configuration file to [" + dir.file("blocker/setup.ini") + "]");
+}
+
+// The file is replaced through the shared FileReplacement, which also syncs
+// the folder after the rename: its temporary sits beside the file, and when
+// that cannot be made the old file stays as it was.
+TEST(IniConfig, WritesReplaceTheFileThroughTheSharedReplacement)
+{
+    test::TempDir dir;
+    dir.write("setup.ini", "[s]\nk = old\n");
+    dir.write("setup.ini.tmp/blocker", "a folder where the temporary goes");
+    ScopedLogger log;
+    IniConfig config;
+    config.category("s").variable("k").setValue("new");
+    EXPECT_EQ(config.writeFile(dir.file("setup.ini"), false), -1);
+    EXPECT_EQ(log->lastText(), "Can't write configuration file to [" + dir.file("setup.ini") + "]");
+    EXPECT_EQ(dir.read("setup.ini"), "[s]\nk = old\n");
+
+    std::filesystem::remove_all(dir.file("setup.ini.tmp"));
+    EXPECT_GT(config.writeFile(dir.file("setup.ini"), false), 0);
+    EXPECT_NE(dir.read("setup.ini").find("new"), std::string::npos);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"setup.ini"}) << "no temporary is left";
 }
 
 TEST(IniConfig, SettingsFollowThePathTable)

@@ -1,5 +1,3 @@
-#include "core/file/FilePath.h"
-#include "platform/env/Environment.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/process/Process.h"
 #include "support/PackageGame.h"
@@ -9,13 +7,10 @@
 namespace kv {
 namespace {
 
-// The kvpack built beside this test: <build>/tools/kvpack/kvpack.
+// The kvpack of this build, which the test target depends on.
 std::string kvpackPath()
 {
-    const FilePath self(platform::executablePath());
-    FilePath tool(self.join(self.count() - 2));
-    tool.append(FilePath("tools/kvpack/kvpack"));
-    return tool.join();
+    return KVPACK_PATH;
 }
 
 struct ToolRun {
@@ -34,8 +29,7 @@ class Kvpack : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!platform::fileExists(kvpackPath()))
-            GTEST_SKIP() << "kvpack is not built at " << kvpackPath();
+        ASSERT_TRUE(platform::fileExists(kvpackPath())) << "kvpack is not built at " << kvpackPath();
     }
 };
 

@@ -144,7 +144,7 @@ TEST(MemoryStream, WriteAtPastTheEndGrowsAndRestoresThePosition)
 {
     MemoryStream stream = memoryStreamOf("abc");
     stream.setPosition(1);
-    EXPECT_EQ(stream.writeAt(6000, "xyz", 3), 1) << "the result is the restored position";
+    EXPECT_EQ(stream.writeAt(6000, "xyz", 3), 3);
     EXPECT_EQ(stream.tell(), 1);
     EXPECT_EQ(stream.size(), 6003);
     EXPECT_EQ(contentsOf(stream).substr(6000), "xyz");
@@ -155,7 +155,7 @@ TEST(MemoryStream, ReadAtLeavesThePositionWhereItWas)
     MemoryStream stream = memoryStreamOf("0123456789");
     stream.setPosition(7);
     char buffer[3] = {};
-    EXPECT_EQ(stream.readAt(2, buffer, 3), 7);
+    EXPECT_EQ(stream.readAt(2, buffer, 3), 3);
     EXPECT_EQ(std::string(buffer, 3), "234");
     EXPECT_EQ(stream.tell(), 7);
 }

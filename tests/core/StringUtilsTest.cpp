@@ -62,7 +62,7 @@ TEST(StringToFloat, ACommaDecimalLocaleChangesNothing)
 {
     test::NumericLocaleGuard guard;
     if (!test::useDecimalCommaLocale())
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+        GTEST_FAIL() << test::NO_DECIMAL_COMMA_LOCALE;
     expectFloatCases();
 }
 

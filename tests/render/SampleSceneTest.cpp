@@ -1,9 +1,7 @@
 // The sample game's picture through the shader paths: its shader sources
 // made into a package by kvshader, drawn by shaderdemo without a window.
-#include "core/file/FilePath.h"
 #include "core/image/ImageBuffer.h"
 #include "core/image/ImageFile.h"
-#include "platform/env/Environment.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/process/Process.h"
 #include "support/ScopedEnvironment.h"
@@ -16,15 +14,6 @@
 
 namespace kv {
 namespace {
-
-// A program built beside this test: <build>/tools/<name>/<name>.
-std::string toolPath(const std::string& name)
-{
-    const FilePath self(platform::executablePath());
-    FilePath tool(self.join(self.count() - 2));
-    tool.append(FilePath("tools/" + name + "/" + name));
-    return tool.join();
-}
 
 uint32_t pixelAt(const ImageBuffer& image, int32_t x, int32_t y)
 {
@@ -44,16 +33,15 @@ bool near(uint32_t a, uint32_t b)
 
 TEST(SampleScene, TheSamplePackageDrawsTheLitCubeAndTheFlatQuad)
 {
-    const std::string kvshader = toolPath("kvshader");
-    const std::string demo = toolPath("shaderdemo");
-    const char* source = std::getenv("KV_TEST_SOURCE_DIR");
-    if (!platform::fileExists(kvshader) || !platform::fileExists(demo) || source == nullptr) {
-        GTEST_SKIP() << "kvshader or shaderdemo is not built";
-    }
+    // The programs of this build, which the test target depends on.
+    const std::string kvshader = KVSHADER_PATH;
+    const std::string demo = SHADERDEMO_PATH;
+    ASSERT_TRUE(platform::fileExists(kvshader)) << "kvshader is not built at " << kvshader;
+    ASSERT_TRUE(platform::fileExists(demo)) << "shaderdemo is not built at " << demo;
     test::TempDir dir;
     test::ScopedEnvironment environment;
     environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
-    ASSERT_EQ(platform::runProgram(kvshader, {std::string(source) + "/samples/demo/shaders", dir.path()},
+    ASSERT_EQ(platform::runProgram(kvshader, {std::string(KV_SAMPLES_DIR) + "/demo/shaders", dir.path()},
                   dir.file("kvshader.out")),
         0)
         << dir.read("kvshader.out");

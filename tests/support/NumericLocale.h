@@ -21,7 +21,8 @@ private:
 };
 
 // Switches to the first installed locale with a decimal comma; false when
-// there is none (tests then skip).
+// there is none. Tests then fail: scripts/test-all.sh builds one and points
+// LOCPATH at it.
 inline bool useDecimalCommaLocale()
 {
     const char* const candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8",
@@ -32,5 +33,8 @@ inline bool useDecimalCommaLocale()
     }
     return false;
 }
+
+inline constexpr const char* NO_DECIMAL_COMMA_LOCALE =
+    "no locale with a decimal comma is installed: build one with scripts/test-all.sh and set LOCPATH to it";
 
 } // namespace kv::test

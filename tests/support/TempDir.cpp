@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cstring>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace kv::test {
@@ -41,6 +44,23 @@ std::string TempDir::read(const std::string& relative) const
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+bool TempDir::makeUnopenable(const std::string& relative) const
+{
+    const std::string target = file(relative);
+    sockaddr_un address{};
+    if (target.size() >= sizeof(address.sun_path))
+        return false;
+    std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, target.c_str(), target.size() + 1);
+    const int descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (descriptor < 0)
+        return false;
+    const bool bound = bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    close(descriptor);
+    return bound;
 }
 
 } // namespace kv::test

@@ -20,6 +20,10 @@ public:
     void write(const std::string& relative, const std::string& bytes) const;
     // The whole file, or "" when it is missing.
     std::string read(const std::string& relative) const;
+    // Puts a Unix socket at path()/relative, creating its folders: an entry
+    // that exists and is no folder, yet that no user can open, root
+    // included (permissions do not stop root). False when that failed.
+    bool makeUnopenable(const std::string& relative) const;
 
 private:
     std::string path_;

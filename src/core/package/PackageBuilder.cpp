@@ -2,6 +2,7 @@
 
 #include "core/file/ContainedPath.h"
 #include "core/file/FilePath.h"
+#include "core/file/FileReplacement.h"
 #include "core/log/Logger.h"
 #include "core/package/PackageLoader.h"
 #include "core/package/PackageWriter.h"
@@ -62,11 +63,11 @@ bool copyFile(const std::string& from, const std::string& to)
     std::string bytes;
     if (!readWholeFile(from, bytes))
         return false;
-    // A folder that cannot be made shows as the file failing to open below.
+    // A folder that cannot be made shows as the replacement failing below.
     (void)createPathDirectories(to);
-    const auto file = FileStream::create(to);
-    return file && file->write(bytes.data(), static_cast<int32_t>(bytes.size())) == static_cast<int32_t>(bytes.size()) &&
-           file->flush();
+    return replaceFile(to, [&bytes](DataStream& out) {
+        return out.write(bytes.data(), static_cast<int32_t>(bytes.size())) == static_cast<int32_t>(bytes.size());
+    });
 }
 
 // Adds the files one rule selects.
@@ -109,29 +110,22 @@ bool buildOne(const RulesPackage& package, int32_t index, const PackageBuildOpti
     if (!checkContainedPath(name))
         return false;
     const std::string target = below(options.outputFolder, name);
-    const std::string temporary = target + ".new";
-    // A folder that cannot be made shows as the package failing to open below.
+    // A folder that cannot be made shows as the replacement failing below.
     (void)createPathDirectories(target);
-    bool written = false;
-    {
-        const auto stream = FileStream::create(temporary);
-        if (!stream)
-            return logger().error("Can't create package [%s]", temporary.c_str());
-        PackageWriter writer(*stream, static_cast<uint8_t>(index), static_cast<uint8_t>(options.number),
-                             options.level);
-        int32_t files = 0;
-        bool added = true;
-        for (const Rule& rule : package.rules)
-            added = added && addRuleFiles(writer, rule, options, files);
-        writer.addVersion(options.version);
-        written = added && writer.finish() && stream->flush();
-        report.files += files;
-    }
-    if (!written || !platform::renameFile(temporary, target)) {
-        // Already failing; a leftover temporary file is replaced by the next build.
-        (void)platform::removeFile(temporary);
+    // The old package stays until the new one is complete and in place.
+    const auto replacement = FileReplacement::create(target);
+    if (!replacement)
+        return logger().error("Can't create package [%s]", (target + FileReplacement::TEMPORARY_SUFFIX).c_str());
+    PackageWriter writer(replacement->stream(), static_cast<uint8_t>(index), static_cast<uint8_t>(options.number),
+                         options.level);
+    int32_t files = 0;
+    bool added = true;
+    for (const Rule& rule : package.rules)
+        added = added && addRuleFiles(writer, rule, options, files);
+    writer.addVersion(options.version);
+    report.files += files;
+    if (!added || !writer.finish() || !replacement->commit())
         return logger().error("Can't write package [%s]", target.c_str());
-    }
     report.packages.push_back(target);
     return true;
 }

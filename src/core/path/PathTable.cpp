@@ -151,9 +151,9 @@ void PathTable::derive()
     d(93, joinPath({s(28), "font.ini"}));
     d(94, joinPath({s(28), "console.ini"}));
     d(95, joinPath({s(28), "save"}));
-    d(96, withExtension(joinPath({s(95), s(24)}), ".jpg"));
+    d(96, withExtension(joinPath({s(95), s(24)}), SAVE_EXTENSION));
     d(97, joinPath({s(43), "save"}));
-    d(98, withExtension(joinPath({s(97), s(24)}), ".jpg"));
+    d(98, withExtension(joinPath({s(97), s(24)}), SAVE_EXTENSION));
     d(99, withExtension(joinPath({s(83), s(11)}), ".rmap"));
     d(100, joinPath({s(42), s(0)}));
     d(101, joinPath({s(43), s(0)}));

@@ -42,6 +42,9 @@ class PathTable {
 public:
     static constexpr size_t SLOT_CAPACITY = 1023;
     static constexpr int32_t SLOT_COUNT = PATH_SLOT_COUNT;
+    // Saved games are named by the save name with this extension in place of
+    // its own.
+    static constexpr const char* SAVE_EXTENSION = ".jpg";
 
     PathTable();
 

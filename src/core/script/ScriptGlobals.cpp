@@ -108,25 +108,38 @@ int eventArguments(lua_State* L, int& count)
     return given + 1;
 }
 
+// An event short of an argument would call its function with fewer, so one
+// that runs out of memory is not used; the failure is logged here.
 bool buildEvent(lua_State* L, int first, int count, const char* label, ScriptEvent& event)
 {
     event.setLabel(label);
     for (int i = 0; i < count; ++i) {
         size_t length = 0;
         const char* text = lua_tolstring(L, first + i, &length);
-        if (!event.addArg(std::string_view(text, length)))
-            return false;
+        if (!event.addArg(std::string_view(text, length))) {
+            const char* function = event.functionName() ? event.functionName() : "NULL";
+            return logger().systemError("Can't build %s [%s]: out of memory", label, function);
+        }
     }
     return true;
+}
+
+void logDroppedEvent(const char* label) noexcept
+{
+    try {
+        logger().systemError("Can't run %s: out of memory", label);
+    } catch (...) {
+    }
 }
 
 void queueFromStack(lua_State* L, int first, int count) noexcept
 {
     try {
         ScriptEvent event;
-        buildEvent(L, first, count, "script event", event);
-        engineOf(L).queueEvent(event);
+        if (buildEvent(L, first, count, "script event", event))
+            engineOf(L).queueEvent(event);
     } catch (...) {
+        logDroppedEvent("script event");
     }
 }
 
@@ -137,8 +150,7 @@ int callFromStack(lua_State* L, int first, int count) noexcept
     try {
         bind::NativeScope native(*bind::Binding::find(L));
         ScriptEvent event;
-        buildEvent(L, first, count, "script call", event);
-        if (!engineOf(L).callNow(event))
+        if (!buildEvent(L, first, count, "script call", event) || !engineOf(L).callNow(event))
             return 0;
         if (lua_isnil(L, -1)) {
             lua_pop(L, 1);
@@ -146,6 +158,7 @@ int callFromStack(lua_State* L, int first, int count) noexcept
         }
         return 1;
     } catch (...) {
+        logDroppedEvent("script call");
         return 0;
     }
 }

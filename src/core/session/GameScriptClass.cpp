@@ -48,18 +48,18 @@ bool storeListingText(ScriptEngine& engine, Game& game, int32_t index, ScriptVar
     return true;
 }
 
-bool loadScene(Game& game, const std::string& name)
+bool loadScene(Game& game, const char* name)
 {
     if (!game.loadEnabled())
         return logger().error("Load NOT enabled from this script execution point (called from SCENE object event "
                               "handler), use delayed call instead)");
-    platform::runGuardedStage("Exception at load scene", [&] { return game.loadScene(name.c_str()); });
+    platform::runGuardedStage("Exception at load scene", [&] { return game.loadScene(name); });
     if (game.loaded())
         return true;
-    return logger().error("Can't load scene [%s]", name.c_str());
+    return logger().error("Can't load scene [%s]", name);
 }
 
-std::string iniValue(IniConfig& settings, const std::string& key, const std::string& defaultValue)
+std::string iniValue(IniConfig& settings, const char* key, const std::string& defaultValue)
 {
     const IniVariable& variable = settings.category("script").variable(key, false);
     return variable.hasValue() ? variable.value() : defaultValue;
@@ -108,9 +108,8 @@ void registerGameScript(lua_State* L, const GameScriptServices& services)
                 })
         .method("load", &loadScene)
         .method("restore",
-                [](Game& game, const std::string& name) {
-                    return platform::runGuardedStage("Exception at load game",
-                                                     [&] { return game.loadGame(name.c_str()); });
+                [](Game& game, const char* name) {
+                    return platform::runGuardedStage("Exception at load game", [&] { return game.loadGame(name); });
                 })
         .method("state", [](const Game& game) { return game.loaded() ? 1 : 0; })
         .method("isWindow", [](Game& game) { return game.isWindowed(); })
@@ -119,15 +118,13 @@ void registerGameScript(lua_State* L, const GameScriptServices& services)
                 [paths](Game&) { return paths->get(PATH_DATA_ROOT) + "/" + paths->get(PATH_EXECUTABLE_NAME); })
         .method("getExeName", [paths](Game&) { return paths->get(PATH_EXECUTABLE_NAME); })
         .method("recreateWindow", [](Game& game) { game.recreateWindow(); })
-        .method("save", [](Game& game, const std::string& name) { return game.save(name.c_str(), nullptr); })
+        .method("save", [](Game& game, const char* name) { return game.save(name, nullptr); })
         .method("save",
-                [](Game& game, const std::string& name, ScriptVariable* displayName) {
-                    return game.save(name.c_str(), displayName);
-                })
+                [](Game& game, const char* name, ScriptVariable* displayName) { return game.save(name, displayName); })
         .method("buildScreenShot", [](Game& game) { game.buildScreenShot(); })
-        .method("delete", [](Game& game, const std::string& name) { return game.deleteSave(name.c_str()); })
+        .method("delete", [](Game& game, const char* name) { return game.deleteSave(name); })
         .method("gameOver", [](Game& game) { return game.gameOver(); })
-        .method("openWeb", [](Game& game, const std::string& address) { return game.openWeb(address.c_str()); })
+        .method("openWeb", [](Game& game, const char* address) { return game.openWeb(address); })
         .method("isGameMode", [](Game& game) { return game.isGameMode(); })
         .method("dir_build", [](Game& game) { return game.listSaves(); })
         .method("dir_count", [](Game& game) { return game.saveList().count(); })
@@ -171,22 +168,22 @@ void registerGameScript(lua_State* L, const GameScriptServices& services)
             const std::string* quest = SaveGame::startQuest();
             return quest ? quest->c_str() : nullptr;
         })
-        .method("get_ini_var", [settings](Game&, const std::string& key, const std::string& defaultValue) {
+        .method("get_ini_var", [settings](Game&, const char* key, const std::string& defaultValue) {
             return iniValue(*settings, key, defaultValue);
         })
         .method("read_tools_var",
-                [paths](Game&, const std::string& section, const std::string& key, const std::string& defaultValue) {
+                [paths](Game&, const char* section, const char* key, const std::string& defaultValue) {
                     return readToolsVariable(paths->get(PATH_TOOLS_INI), section, key, defaultValue);
                 })
         .method("write_tools_var",
-                [paths](Game&, const std::string& section, const std::string& key, const std::string& value) {
+                [paths](Game&, const char* section, const char* key, const std::string& value) {
                     return writeToolsVariable(paths->get(PATH_TOOLS_INI), section, key, value);
                 })
         .method("file_copy",
-                [paths](Game&, const std::string& source, const std::string& destination) {
+                [paths](Game&, const char* source, const char* destination) {
                     return copyGameFile(paths->get(PATH_WORK_FOLDER), source, destination);
                 })
-        .method("dir_create", [](Game&, const std::string& path) { return createGameDirectory(path); })
+        .method("dir_create", [](Game&, const char* path) { return createGameDirectory(path); })
         .method("GetFolderPath", [](Game&, int32_t folder) { return gameFolderPath(folder); });
     bind::Module(L).global("game", *services.session);
 }

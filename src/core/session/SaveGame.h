@@ -150,7 +150,9 @@ private:
     void logSceneLine(const char* what, const std::string& name);
     // The input reset before saving or deleting; the time it used.
     void quietInput(CurrentTime& time);
-    std::string saveFilePath(const char* name);
+    // The save's path from the path table; "" (logged) when the table would
+    // cut it.
+    std::string saveFilePath(const std::string& name);
 
     SessionHost* host_ = nullptr;
     uint32_t flags_ = 0;

@@ -20,6 +20,7 @@
 #include "core/variables/ScriptVariable.h"
 #include "platform/fs/FileSystem.h"
 
+#include <string>
 #include <string_view>
 
 namespace kv {
@@ -27,11 +28,24 @@ namespace {
 
 constexpr int32_t SAVE_STATE_RESERVE = 32 << 20;
 
-// A save name names one file in the save folder: no folder part, no way up.
+// A save writes "<name>.jpg" and, until it commits, "<name>.jpg.tmp". Both
+// keep within a path component, or the path table cuts the name and it names
+// another save.
+constexpr size_t MAX_SAVE_NAME = FilePath::MAX_COMPONENT - std::char_traits<char>::length(PathTable::SAVE_EXTENSION) -
+                                 std::char_traits<char>::length(FileReplacement::TEMPORARY_SUFFIX);
+
+// A save name names one file in the save folder: no folder part, no way up,
+// and short enough to be held whole.
 bool validSaveName(std::string_view name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+        name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+        return false;
+    if (name.size() > MAX_SAVE_NAME) {
+        return logger().error("Save name of %zu characters is longer than %zu: the save folder cannot hold it whole",
+                              name.size(), MAX_SAVE_NAME);
+    }
+    return true;
 }
 
 // No save is larger: its screenshot is small and its state unpacks to at
@@ -67,11 +81,19 @@ void SaveGame::quietInput(CurrentTime& time)
     host_->clearInputState();
 }
 
-std::string SaveGame::saveFilePath(const char* name)
+std::string SaveGame::saveFilePath(const std::string& name)
 {
     PathTable& paths = host_->sessionPaths();
+    const std::string previous = paths.get(PATH_SAVE_NAME);
     paths.set(PATH_SAVE_NAME, name);
-    return paths.get(PATH_SAVE_FILE);
+    std::string path = paths.get(PATH_SAVE_FILE);
+    // A path that fills its slot may have been cut.
+    if (path.size() < PathTable::SLOT_CAPACITY)
+        return path;
+    paths.set(PATH_SAVE_NAME, previous);
+    logger().error("Save folder [%s] cannot hold save [%s] whole: its path is longer than %zu characters",
+                   paths.get(PATH_SAVE_FOLDER).c_str(), name.c_str(), PathTable::SLOT_CAPACITY - 1);
+    return {};
 }
 
 bool SaveGame::save(const char* requested, ScriptVariable* displayNameVariable)
@@ -81,7 +103,9 @@ bool SaveGame::save(const char* requested, ScriptVariable* displayNameVariable)
         return logger().error("Can't save game: invalid save name [%s]", name.c_str());
     CurrentTime time;
     quietInput(time);
-    const std::string path = saveFilePath(name.c_str());
+    const std::string path = saveFilePath(name);
+    if (path.empty())
+        return logger().error("Can't save game: invalid save name [%s]", name.c_str());
     // A folder that cannot be made shows as the save file failing to open below.
     (void)createPathDirectories(path);
 
@@ -143,11 +167,11 @@ bool SaveGame::loadGame(const char* requested)
     };
 
     std::string path;
-    if (fileExists(name)) {
+    if (fileExists(name))
         path = name;
-    } else if (validSaveName(name)) {
-        path = saveFilePath(name.c_str());
-    } else {
+    else if (validSaveName(name))
+        path = saveFilePath(name);
+    if (path.empty()) {
         logger().error("Fail to open save file [%s]", name.c_str());
         logger().flush(false);
         return giveUp();
@@ -197,10 +221,8 @@ bool SaveGame::deleteSave(const char* requested)
     const std::string name = requested ? requested : "";
     CurrentTime time;
     quietInput(time);
-    if (!validSaveName(name))
-        return logger().error("Can't find save file [%s]", name.c_str());
-    const std::string path = saveFilePath(name.c_str());
-    if (!fileExists(path))
+    const std::string path = validSaveName(name) ? saveFilePath(name) : std::string();
+    if (path.empty() || !fileExists(path))
         return logger().error("Can't find save file [%s]", name.c_str());
     if (!platform::removeFile(path))
         return logger().error("Can't delete save file [%s]: IO error", name.c_str());

@@ -1,6 +1,7 @@
 #include "core/settings/IniConfig.h"
 
 #include "core/file/FilePath.h"
+#include "core/file/FileReplacement.h"
 #include "core/path/PathTable.h"
 #include "core/stream/FileStream.h"
 #include "core/util/TextLines.h"
@@ -93,25 +94,17 @@ int32_t IniConfig::readFile(const std::string& path, bool lock)
 int32_t IniConfig::writeFile(const std::string& path, bool writeLocked) const
 {
     logger().info("Write INI file to [%s]", path.c_str());
-    // A folder that cannot be made shows as the file failing to open below.
+    // A folder that cannot be made shows as the replacement failing below.
     (void)createPathDirectories(path);
-    // The old file stays until the new one is complete.
-    const std::string temporary = path + ".new";
+    // The old file stays until the new one is complete and in place.
     int32_t result = -1;
-    {
-        const auto stream = FileStream::create(temporary);
-        if (stream) {
-            result = write(*stream, writeLocked);
-            if (result >= 0 && !stream->flush())
-                result = -1;
-        }
-    }
-    if (result >= 0 && !platform::renameFile(temporary, path))
-        result = -1;
-    if (result < 0) {
-        // Already failing; a leftover temporary file is replaced by the next write.
-        (void)platform::removeFile(temporary);
+    const bool replaced = replaceFile(path, [&](DataStream& out) {
+        result = write(out, writeLocked);
+        return result >= 0;
+    });
+    if (!replaced) {
         logger().error("Can't write configuration file to [%s]", path.c_str());
+        return -1;
     }
     return result;
 }

@@ -33,17 +33,19 @@ int32_t DataStream::seek(int32_t offset, int32_t origin)
 int32_t DataStream::writeAt(int32_t position, const void* bytes, int32_t n)
 {
     const int32_t remembered = tell();
-    setPosition(position);
-    write(bytes, n);
-    return setPosition(remembered);
+    if (position < 0 || remembered < 0 || setPosition(position) != position)
+        return -1;
+    const int32_t written = write(bytes, n);
+    return setPosition(remembered) == remembered ? written : -1;
 }
 
 int32_t DataStream::readAt(int32_t position, void* bytes, int32_t n)
 {
     const int32_t remembered = tell();
-    setPosition(position);
-    read(bytes, n);
-    return setPosition(remembered);
+    if (position < 0 || remembered < 0 || setPosition(position) != position)
+        return -1;
+    const int32_t moved = read(bytes, n);
+    return setPosition(remembered) == remembered ? moved : -1;
 }
 
 int32_t readStreamText(DataStream& stream, std::string& text)

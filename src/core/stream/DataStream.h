@@ -21,11 +21,13 @@ class DataStream {
 public:
     virtual ~DataStream() = default;
 
-    // Makes room for n more bytes; false when that failed.
+    // Makes room for n more bytes; false when that failed. Neither the bytes
+    // nor the position change.
     [[nodiscard]] virtual bool reserve(int32_t n) = 0;
     [[nodiscard]] virtual int32_t write(const void* bytes, int32_t n) = 0;
     [[nodiscard]] virtual int32_t read(void* bytes, int32_t n) = 0;
     virtual int32_t tell() = 0;
+    // The position the stream stands at afterwards, or negative.
     [[nodiscard]] virtual int32_t setPosition(int32_t position) = 0;
     virtual int32_t size() = 0;
 
@@ -34,8 +36,9 @@ public:
     int32_t seekInRange(int32_t offset, int32_t origin, int32_t rangeBase, int32_t rangeSize);
     // seek(4, STREAM_END) stands 4 bytes before the end. Always 0.
     int32_t seek(int32_t offset, int32_t origin);
-    // Positioned write and read that leave the position where it was; the
-    // result is that of restoring the position, not a byte count.
+    // Positioned write and read that leave the position where it was: the
+    // bytes moved or negative, as write and read answer; -1 when the stream
+    // cannot stand at `position` or cannot go back.
     [[nodiscard]] int32_t writeAt(int32_t position, const void* bytes, int32_t n);
     [[nodiscard]] int32_t readAt(int32_t position, void* bytes, int32_t n);
 

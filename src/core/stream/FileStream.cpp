@@ -1,8 +1,5 @@
 #include "core/stream/FileStream.h"
 
-#include <algorithm>
-#include <array>
-
 namespace kv {
 
 std::unique_ptr<FileStream> FileStream::open(const std::string& path, platform::FileAccess access,
@@ -38,16 +35,7 @@ FileStream::~FileStream()
 
 bool FileStream::reserve(int32_t n)
 {
-    static const std::array<char, 4096> zeros{};
-    if (setPosition(0) < 0)
-        return false;
-    while (n > 0) {
-        const int32_t piece = std::min<int32_t>(n, static_cast<int32_t>(zeros.size()));
-        if (write(zeros.data(), piece) != piece)
-            return false;
-        n -= piece;
-    }
-    return true;
+    return n >= 0 && writeMode_;
 }
 
 int32_t FileStream::write(const void* bytes, int32_t n)

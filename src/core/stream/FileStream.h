@@ -23,7 +23,8 @@ public:
 
     ~FileStream() override;
 
-    // Moves to position 0 and writes n zero bytes: pre-sizes a new file.
+    // A file takes room as it is written, so nothing moves: true for a stream
+    // open for writing (its writes report a full device), false otherwise.
     [[nodiscard]] bool reserve(int32_t n) override;
     [[nodiscard]] int32_t write(const void* bytes, int32_t n) override;
     [[nodiscard]] int32_t read(void* bytes, int32_t n) override;

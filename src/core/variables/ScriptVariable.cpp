@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 namespace kv {
 namespace {
@@ -250,18 +251,22 @@ void ScriptVariable::setBool(bool value)
     boolean_ = value;
 }
 
+// The value may be a view of this cell's own text (a copy onto itself), so
+// it is taken before the old texts are dropped.
 void ScriptVariable::setText(std::string_view value)
 {
+    std::string taken(value);
     clearText();
     type_ = VARIABLE_STRING;
-    text_.assign(value);
+    text_ = std::move(taken);
 }
 
 void ScriptVariable::setWideText(std::u16string_view value)
 {
+    std::u16string taken(value);
     clearText();
     type_ = VARIABLE_WSTRING;
-    wide_.assign(value);
+    wide_ = std::move(taken);
 }
 
 void ScriptVariable::setNumber(float value)

@@ -150,21 +150,21 @@ void bindClass(lua_State* L, VariablesCore& core, const VariableServices& servic
         .method("image_Create",
                 [](Cell& cell) { return imageHooks.create ? imageHooks.create(cell) : imagesMissing(); })
         .method("image_Replace",
-                [](Cell& cell, std::string_view name, std::string_view element, bool flag) {
+                [](Cell& cell, const char* name, std::string_view element, bool flag) {
                     return imageHooks.replaceByElement ? imageHooks.replaceByElement(cell, name, element, flag)
                                                        : imagesMissing();
                 })
         .method("image_Replace",
-                [](Cell& cell, std::string_view name, int32_t row, bool flag) {
+                [](Cell& cell, const char* name, int32_t row, bool flag) {
                     return imageHooks.replaceByRow ? imageHooks.replaceByRow(cell, name, row, flag)
                                                    : imagesMissing();
                 })
         .method("tools_save",
-                [services](Cell& cell, const std::string& section, const std::string& prefix) {
+                [services](Cell& cell, const char* section, const char* prefix) {
                     return services.paths ? toolsSave(cell, section, prefix, services.paths->get(PATH_TOOLS_INI))
                                           : serviceMissing("tools_save");
                 })
-        .method("tools_load", [services](Cell& cell, const std::string& section, const std::string& prefix) {
+        .method("tools_load", [services](Cell& cell, const char* section, const char* prefix) {
             return services.paths ? toolsLoad(cell, section, prefix, services.paths->get(PATH_TOOLS_INI))
                                   : serviceMissing("tools_load");
         });

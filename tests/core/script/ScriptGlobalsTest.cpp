@@ -1,8 +1,10 @@
 // The global functions msg, dbg, log, console, sendEvent and call.
 #include "core/script/ScriptTestSupport.h"
+#include "support/AllocationFailure.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,23 @@ TEST(ScriptGlobals, SendEventQueuesTextsUnderTheScriptEventLabel)
     EXPECT_EQ(queue.at(1).callText(), "NULL");
     EXPECT_EQ(queue.at(2).callText(), "join('a');") << "the arguments converted before the failure are kept";
     EXPECT_EQ(lua.logTexts(), Texts{" `tostring' must return a string to `getEventArgs'"});
+}
+
+// An event that could not take all its arguments would call its function with
+// fewer: it is dropped, and said so.
+TEST(ScriptGlobals, AnEventThatRunsOutOfMemoryIsDroppedAndLogged)
+{
+    test::ScriptEngineFixture lua(SCRIPT);
+    lua.mark();
+    for (const char* code : {"sendEvent('join', 'a', 'b')", "result = tostring(select('#', call('join', 'c', 'd')))"}) {
+        test::AllocationFailure failure(1, 1); // the second argument finds no memory
+        EXPECT_EQ(lua.run(code), "") << code;
+    }
+    EXPECT_EQ(lua.engine().events().count(), 0);
+    EXPECT_EQ(lua.global("result"), "0");
+    const Texts texts = lua.logTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Can't build script event [join]: out of memory"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Can't build script call [join]: out of memory"), texts.end());
 }
 
 struct CallCase {

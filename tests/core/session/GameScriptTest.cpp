@@ -118,6 +118,55 @@ TEST_F(GameScript, LoadFromAnObjectHandlerIsRefused)
     EXPECT_TRUE(fixture.host.scenes.empty());
 }
 
+// A name or path reaches the files as a C string, which ends at the first NUL
+// byte: "a\0b" would name the save "a". Arguments are counted from the object.
+TEST_F(GameScript, ANulByteInANameIsRefusedNotCut)
+{
+    const auto refused = [](const std::string& answer, const std::string& member, int argument) {
+        const std::string reason = ": " + member + ": argument " + std::to_string(argument) +
+                                   " holds a NUL byte, so a C text would take only part of it";
+        return answer.rfind("error: ", 0) == 0 && answer.size() > reason.size() &&
+               answer.compare(answer.size() - reason.size(), reason.size(), reason) == 0;
+    };
+    ASSERT_EQ(eval("game:load('harbour')"), "true");
+    ASSERT_EQ(eval("game:save('a')"), "true");
+    variables->globals().root()->appendChild("title", VARIABLE_WSTRING).setWideText(u"Other");
+    const std::string answer = eval("game:save('a\\0b', globals:get('title'))");
+    EXPECT_TRUE(refused(answer, "Game.save", 2)) << answer;
+    EXPECT_EQ(eval("game:dir_build()"), "true");
+    ASSERT_EQ(eval("game:dir_count()"), "1");
+    EXPECT_EQ(fixture.session.saveList().record(0)->displayName, u"a") << "the save [a] was overwritten";
+
+    struct Case {
+        const char* call;
+        const char* member;
+        int argument;
+    };
+    const Case cases[] = {
+        {"game:save('a\\0b')", "Game.save", 2},
+        {"game:delete('a\\0b')", "Game.delete", 2},
+        {"game:restore('a\\0b')", "Game.restore", 2},
+        {"game:load('harbour\\0x')", "Game.load", 2},
+        {"game:openWeb('https://example.org\\0x')", "Game.openWeb", 2},
+        {"game:file_copy('/a\\0b', 'c')", "Game.file_copy", 2},
+        {"game:file_copy('/a', 'c\\0d')", "Game.file_copy", 3},
+        {"game:dir_create('d\\0e')", "Game.dir_create", 2},
+        {"game:get_ini_var('k\\0', 'default')", "Game.get_ini_var", 2},
+        {"game:read_tools_var('s\\0', 'k', 'default')", "Game.read_tools_var", 2},
+        {"game:write_tools_var('s', 'k\\0', 'v')", "Game.write_tools_var", 3},
+        {"globals:tools_save('s\\0', 'p')", "Variable.tools_save", 2},
+        {"globals:tools_load('s', 'p\\0')", "Variable.tools_load", 3},
+        {"globals:image_Replace('i\\0', 'e', true)", "Variable.image_Replace", 2},
+        {"globals:image_Replace('i\\0', 1, true)", "Variable.image_Replace", 2},
+    };
+    for (const Case& c : cases) {
+        const std::string result = eval(c.call);
+        EXPECT_TRUE(refused(result, c.member, c.argument)) << c.call << " gave " << result;
+    }
+    EXPECT_EQ(eval("game:dir_build()"), "true");
+    EXPECT_EQ(eval("game:dir_count()"), "1") << "nothing was deleted";
+}
+
 TEST_F(GameScript, ToolsValuesWithoutTheFileGiveTheDefault)
 {
     EXPECT_EQ(eval("game:read_tools_var('paths', 'art', 'none')"), "none");

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace kv {
 namespace {
@@ -97,6 +100,69 @@ TEST(SavedGames, NamesThatLeaveTheSaveFolderAreRefused)
         EXPECT_FALSE(fixture.session.deleteSave(name)) << name;
         EXPECT_FALSE(std::filesystem::exists(fixture.dir.file("escape.jpg"))) << name;
     }
+}
+
+std::vector<std::string> folderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (std::filesystem::is_directory(folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+// A save writes "<name>.jpg" and, until it commits, "<name>.jpg.tmp"; both
+// must fit a path component (127 characters) or the name is cut and names
+// another save.
+TEST(SavedGames, NamesTheSaveFolderCannotHoldWholeAreRefused)
+{
+    const std::string longest(119, 'a');
+    SessionFixture fixture;
+    ASSERT_TRUE(fixture.session.loadScene("harbour"));
+    ASSERT_TRUE(fixture.session.save(longest.c_str(), nullptr));
+    EXPECT_EQ(folderEntries(fixture.saveFolder()), std::vector<std::string>{longest + ".jpg"});
+
+    for (const size_t length : {120, 300, 5000}) {
+        const std::string name(length, 'a');
+        fixture.scripts.mark();
+        EXPECT_FALSE(fixture.session.save(name.c_str(), nullptr)) << length;
+        EXPECT_TRUE(fixture.logged("Save name of " + std::to_string(length) +
+                                   " characters is longer than 119: the save folder cannot hold it whole"))
+            << length;
+        EXPECT_TRUE(fixture.logged("Can't save game: invalid save name [" + name + "]")) << length;
+        EXPECT_FALSE(fixture.session.loadGame(name.c_str())) << length;
+        EXPECT_FALSE(fixture.session.deleteSave(name.c_str())) << length;
+        EXPECT_EQ(folderEntries(fixture.saveFolder()), std::vector<std::string>{longest + ".jpg"}) << length;
+    }
+    EXPECT_TRUE(fixture.session.listSaves());
+    ASSERT_EQ(fixture.session.saveList().count(), 1);
+    EXPECT_EQ(fixture.session.saveList().record(0)->name, longest);
+    EXPECT_TRUE(fixture.session.deleteSave(longest.c_str()));
+}
+
+// The path table holds a path of at most 1,023 characters; a save folder deep
+// enough that the save's path would be cut is refused as well.
+TEST(SavedGames, APathTheTableWouldCutIsRefused)
+{
+    SessionFixture fixture;
+    ASSERT_TRUE(fixture.session.loadScene("harbour"));
+    std::string deep = fixture.dir.file("share");
+    while (deep.size() < 960)
+        deep += "/" + std::string(std::min<size_t>(100, 960 - deep.size()), 'd');
+    fixture.host.paths.set(PATH_APPLICATION_DATA, deep);
+    const std::string folder = fixture.saveFolder();
+    ASSERT_EQ(folder, deep + "/Bellmoray/Game/save");
+    const std::string name(60, 's');
+
+    fixture.scripts.mark();
+    EXPECT_FALSE(fixture.session.save(name.c_str(), nullptr));
+    EXPECT_TRUE(fixture.logged("Save folder [" + folder + "] cannot hold save [" + name +
+                               "] whole: its path is longer than 1022 characters"));
+    EXPECT_FALSE(fixture.session.loadGame(name.c_str()));
+    EXPECT_FALSE(fixture.session.deleteSave(name.c_str()));
+    EXPECT_EQ(folderEntries(folder), std::vector<std::string>{});
+    EXPECT_EQ(fixture.host.paths.get(PATH_SAVE_NAME), "quicksave") << "a refused name is not kept";
 }
 
 TEST(SavedGames, BrokenAndMissingFilesAreRefusedWhenLoaded)

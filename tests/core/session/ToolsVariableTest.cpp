@@ -1,5 +1,6 @@
 // read_tools_var and write_tools_var: the developers' tools.ini, read into a
 // settings tree of its own on every call.
+#include "core/file/FileReplacement.h"
 #include "core/log/Logger.h"
 #include "core/session/GameHostFunctions.h"
 #include "support/TempDir.h"
@@ -7,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace kv {
 namespace {
@@ -58,13 +58,12 @@ TEST(ToolsVariable, ReadWithoutTheFileLogsAndGivesTheDefault)
     EXPECT_EQ(folder.log->lastText(), "Can't read tools variable: [tools.ini] NOT exist");
 }
 
+// A socket is there and is no folder, yet it cannot be opened, whoever runs
+// the tests.
 TEST(ToolsVariable, UnreadableFileLogsAndGivesTheDefault)
 {
     ToolsIni ini;
-    ini.write("[tuning]\r\nspeed = 1.5\r\n");
-    std::filesystem::permissions(ini.path, std::filesystem::perms::none);
-    if (std::ifstream(ini.path).is_open())
-        GTEST_SKIP() << "this user reads files without read permission";
+    ASSERT_TRUE(ini.dir.makeUnopenable("bin/tools.ini"));
     EXPECT_EQ(ini.read("tuning", "speed"), "fallback");
     EXPECT_EQ(ini.log->lastText(), "Failed read INI data from [" + ini.path + "]");
 
@@ -87,7 +86,7 @@ TEST(ToolsVariable, WriteMakesTheFileAndSectionAndKeepsOtherKeys)
     EXPECT_TRUE(writeToolsVariable(ini.path, "tuning", "speed", ""));
     EXPECT_EQ(ini.read("tuning", "speed"), "fallback");
     EXPECT_EQ(ini.read("camera", "fov"), "wide angle");
-    EXPECT_FALSE(std::filesystem::exists(ini.path + ".new"));
+    EXPECT_FALSE(std::filesystem::exists(ini.path + FileReplacement::TEMPORARY_SUFFIX));
 }
 
 TEST(ToolsVariable, WriteRefusesTextTheFileCannotKeep)
@@ -127,7 +126,7 @@ TEST(ToolsVariable, FailedWriteLogsAndKeepsWhatWasThere)
     EXPECT_FALSE(writeToolsVariable(ini.path, "tuning", "speed", "2"));
     EXPECT_EQ(ini.log->lastText(), "Failed write INI data to [" + ini.path + "]");
     EXPECT_TRUE(std::filesystem::is_directory(ini.path + "/inside"));
-    EXPECT_FALSE(std::filesystem::exists(ini.path + ".new"));
+    EXPECT_FALSE(std::filesystem::exists(ini.path + FileReplacement::TEMPORARY_SUFFIX));
 }
 
 } // namespace

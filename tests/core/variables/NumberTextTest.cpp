@@ -67,7 +67,7 @@ TEST(NumberText, ADecimalCommaLocaleChangesNothing)
 {
     test::NumericLocaleGuard guard;
     if (!test::useDecimalCommaLocale())
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+        GTEST_FAIL() << test::NO_DECIMAL_COMMA_LOCALE;
     expectLeadingNumbers();
     expectFixedTexts();
     ScriptVariable cell;

@@ -213,6 +213,36 @@ TEST_F(VariableScript, CopyGivesTypeAndValue)
     EXPECT_TRUE(cell("b").boolean());
 }
 
+// The setters drop the cell's old text before they take the new one; a copy
+// onto itself hands them a view of that very text.
+TEST_F(VariableScript, CopyOntoItselfLeavesTheCellUnchanged)
+{
+    const std::string longText(300, 'q');
+    cell("s").setText(longText);
+    cell("w").setWideText(std::u16string(300, u'\u0410'));
+    struct {
+        const char* cell;
+        const char* what;
+    } const cases[] = {
+        {"globals:get('s')", "long text"},
+        {"globals:get('w')", "long wide text"},
+        {"globals:get('list.a')", "short text"},
+        {"locales:get('menu.exit')", "short text in locales"},
+        {"globals:get('n')", "number"},
+        {"globals:get('b')", "boolean"},
+    };
+    for (const auto& c : cases) {
+        const std::string get = c.cell;
+        const std::string before = lua.eval("return " + get + ".value");
+        const std::string type = lua.eval("return " + get + ".type");
+        EXPECT_EQ(lua.run("local v = " + get + "; v:copy(v)"), "") << c.what;
+        EXPECT_EQ(lua.eval("return " + get + ".value"), before) << c.what;
+        EXPECT_EQ(lua.eval("return " + get + ".type"), type) << c.what;
+    }
+    EXPECT_EQ(cell("s").text(), longText);
+    EXPECT_EQ(cell("w").wideText(), std::u16string(300, u'\u0410'));
+}
+
 TEST_F(VariableScript, ACellThatDiedIsAnErrorNotACrash)
 {
     EXPECT_EQ(lua.run("kept = globals:get('list.d.e'); globals:get('list'):clear()"), "");

@@ -3,7 +3,9 @@
 #include "core/variables/ScriptGlobals.h"
 #include "core/variables/ScriptLocales.h"
 #include "core/variables/VariablesCore.h"
+#include "core/stream/FileStream.h"
 #include "support/StreamBytes.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,14 @@ TEST(VariableStores, SingleFileRoundTripReplacesTheOldTree)
     MemoryStream out;
     EXPECT_EQ(globals.writeSingle(out, "globals"), static_cast<int32_t>(file.size()));
     EXPECT_EQ(test::contentsOf(out), file);
+
+    // The writer reserves room ahead; on a file that must not add bytes.
+    test::TempDir dir;
+    auto onDisk = FileStream::create(dir.file("globals.txt4"));
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(globals.writeSingle(*onDisk, "globals"), static_cast<int32_t>(file.size()));
+    onDisk.reset();
+    EXPECT_EQ(dir.read("globals.txt4"), file);
 }
 
 TEST(VariableStores, ADamagedSingleFileKeepsWhatWasRead)

@@ -1,6 +1,4 @@
 // The kvshader command line: help, exit codes and the package it writes.
-#include "core/file/FilePath.h"
-#include "platform/env/Environment.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/process/Process.h"
 #include "render/shader/Container.h"
@@ -11,13 +9,10 @@
 namespace kv {
 namespace {
 
-// The kvshader built beside this test: <build>/tools/kvshader/kvshader.
+// The kvshader of this build, which the test target depends on.
 std::string kvshaderPath()
 {
-    const FilePath self(platform::executablePath());
-    FilePath tool(self.join(self.count() - 2));
-    tool.append(FilePath("tools/kvshader/kvshader"));
-    return tool.join();
+    return KVSHADER_PATH;
 }
 
 struct ToolRun {
@@ -29,9 +24,7 @@ class Kvshader : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!platform::fileExists(kvshaderPath())) {
-            GTEST_SKIP() << "kvshader is not built at " << kvshaderPath();
-        }
+        ASSERT_TRUE(platform::fileExists(kvshaderPath())) << "kvshader is not built at " << kvshaderPath();
     }
 
     ToolRun run(const std::vector<std::string>& arguments)

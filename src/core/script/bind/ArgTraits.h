@@ -6,14 +6,18 @@
 // - match(L, binding, index): 0 for an exact fit, a positive cost for a
 //   conversion, NO_MATCH when the value does not fit;
 // - fetch(L, binding, index, holder): reads the value (FETCH_NO_MATCH when it
-//   does not fit, FETCH_GONE for an object that died);
+//   does not fit, FETCH_GONE for an object that died, FETCH_CUT for a text a C
+//   text parameter cannot hold whole);
 // - unwrap(holder): the value handed to the C++ function;
 // - name(binding): the Lua-side type name for messages.
 // Conversions are strict, as scripts are outside input: a number must be
 // representable in an integer parameter, a boolean parameter takes only a
 // boolean, an object parameter only an object of that class or a class derived
 // from it; a pointer parameter also takes nil. A string parameter takes a
-// number at a cost of 1, as Lua's own functions do.
+// number at a cost of 1, as Lua's own functions do. A `const char*` parameter
+// refuses a text with a NUL byte: the C text would end there, and a name or
+// path cut short names something else. Names and paths are therefore taken
+// as `const char*`.
 #pragma once
 
 #include "core/script/bind/Binding.h"
@@ -146,6 +150,8 @@ struct ArgTraits<const char*> {
         std::string_view text;
         if (!fetchText(L, index, text))
             return FETCH_NO_MATCH;
+        if (text.find('\0') != std::string_view::npos)
+            return FETCH_CUT;
         out = text.data();
         return FETCH_OK;
     }

@@ -47,14 +47,13 @@ public:
         try {
             std::tuple<typename ArgOf<A>::Holder...> holders{};
             int index = first;
-            int goneAt = 0;
+            int failedAt = 0;
             FetchStatus status = FETCH_OK;
-            fetchAll(L, binding, holders, index, status, goneAt, std::index_sequence_for<A...>{});
+            fetchAll(L, binding, holders, index, status, failedAt, std::index_sequence_for<A...>{});
             if (status == FETCH_NO_MATCH)
                 return CALL_NO_MATCH;
-            if (status == FETCH_GONE)
-                return binding.runtimeError(L, name + ": the object of argument " + std::to_string(goneAt - first + 1) +
-                                                   " no longer exists");
+            if (status != FETCH_OK)
+                return refuseArgument(L, binding, name, status, failedAt - first + 1);
             return call(L, binding, name, holders, std::index_sequence_for<A...>{});
         } catch (const std::exception& failure) {
             return binding.runtimeError(L, name + ": " + failure.what());
@@ -96,6 +95,16 @@ private:
         }
     }
 
+    static int32_t refuseArgument(lua_State* L, Binding& binding, const std::string& name, FetchStatus status,
+                                  int argument)
+    {
+        const std::string which = "argument " + std::to_string(argument);
+        if (status == FETCH_GONE)
+            return binding.runtimeError(L, name + ": the object of " + which + " no longer exists");
+        return binding.runtimeError(L, name + ": " + which +
+                                           " holds a NUL byte, so a C text would take only part of it");
+    }
+
     template <typename X>
     static void appendName(std::string& names, const Binding& binding)
     {
@@ -120,24 +129,24 @@ private:
 
     template <typename X, typename Holder>
     static void fetchOne(lua_State* L, const Binding& binding, Holder& holder, int& index, FetchStatus& status,
-                         int& goneAt)
+                         int& failedAt)
     {
         if (status != FETCH_OK)
             return;
         const int at = index;
         status = ArgOf<X>::fetch(L, binding, at, holder);
-        if (status == FETCH_GONE)
-            goneAt = at;
+        if (status != FETCH_OK)
+            failedAt = at;
         if constexpr (ArgOf<X>::CONSUMES)
             ++index;
     }
 
     template <typename Holders, size_t... I>
     static void fetchAll([[maybe_unused]] lua_State* L, [[maybe_unused]] const Binding& binding,
-                         [[maybe_unused]] Holders& holders, int& index, FetchStatus& status, int& goneAt,
+                         [[maybe_unused]] Holders& holders, int& index, FetchStatus& status, int& failedAt,
                          std::index_sequence<I...>)
     {
-        (fetchOne<A>(L, binding, std::get<I>(holders), index, status, goneAt), ...);
+        (fetchOne<A>(L, binding, std::get<I>(holders), index, status, failedAt), ...);
     }
 
     template <typename Holders, size_t... I>

@@ -42,6 +42,7 @@ enum FetchStatus : int32_t {
     FETCH_OK = 0,
     FETCH_NO_MATCH = 1, // not an object of the wanted class
     FETCH_GONE = 2,     // the right class, but its object no longer exists
+    FETCH_CUT = 3,      // a text that holds a NUL byte, for a C text parameter
 };
 
 // The bound class of the value at `index`, or null when it is no object of ours.
