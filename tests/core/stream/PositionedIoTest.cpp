@@ -103,7 +103,7 @@ TEST(PositionedIo, WritesLandAtTheirPosition)
     char byte = 0;
     EXPECT_EQ(file.readAt(3, &byte, 1), 1);
     EXPECT_EQ(byte, 'b');
-    static_cast<FileStream&>(file).flush();
+    EXPECT_TRUE(static_cast<FileStream&>(file).flush());
     EXPECT_EQ(streams.fileBytes(), "01abc56Z89");
 }
 
