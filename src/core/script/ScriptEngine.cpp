@@ -90,8 +90,13 @@ bool ScriptEngine::initialize()
     sources_->connect(L);
     bool allLoaded = true;
     for (const auto& source : sources_->sources()) {
-        if (!loadSource(*source))
+        std::string luaMessage;
+        if (!loadSource(*source, luaMessage)) {
             allLoaded = logger().error("Can't load script resource [%s]", source->name);
+            // Lua's own words name the file and the line that went wrong.
+            if (!luaMessage.empty())
+                logger().error("%s", luaMessage.c_str());
+        }
     }
     if (!allLoaded)
         return logger().error("Cannot find script sources");
@@ -130,7 +135,7 @@ void ScriptEngine::collectSources()
         sources_->add(name.c_str());
 }
 
-bool ScriptEngine::loadSource(ScriptSource& source)
+bool ScriptEngine::loadSource(ScriptSource& source, std::string& luaMessage)
 {
     ScriptSourceProvider* provider = host_.scriptSources();
     std::string fileName;
@@ -147,10 +152,13 @@ bool ScriptEngine::loadSource(ScriptSource& source)
     const int loaded = lua_load(L, readSource, &source, chunkName.c_str());
     source.text.release();
     if (loaded != 0) {
+        luaMessage = scriptErrorText(L, -1);
         lua_settop(L, top);
         return logger().error("Fail to load Lua file :[%s]", source.name);
     }
     const int ran = bind::plainProtectedCall(L, 0, 0);
+    if (ran != 0)
+        luaMessage = scriptErrorText(L, -1);
     lua_settop(L, top);
     if (ran != 0)
         return logger().error("Fail to compile Lua file :[%s]", source.name);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <lua.hpp>
 #include <memory>
+#include <string>
 
 namespace kv {
 
@@ -103,7 +104,9 @@ public:
 private:
     void registerModules();
     void collectSources();
-    bool loadSource(ScriptSource& source);
+    // False with the reason logged; `luaMessage` receives Lua's own error
+    // text (source and line) when Lua refused the chunk or its run.
+    bool loadSource(ScriptSource& source, std::string& luaMessage);
 
     ScriptContext& context_;
     ScriptHost& host_;
