@@ -9,6 +9,7 @@
 #include "app/GameEnvironment.h"
 #include "app/GameState.h"
 #include "app/ScriptWorld.h"
+#include "app/StartupReport.h"
 #include "app/ThisMainLoop.h"
 #include "app/ThisMainWindow.h"
 #include "core/script/ScriptHost.h"
@@ -125,6 +126,8 @@ private:
     void setGameTitle();
     bool runGuarded(const char* stage, bool (GameCore::*operation)());
     void releaseGuarded();
+    // The failed start-up step's line for the terminal (GameEnvironment::tellUser).
+    void tellStartupFailure();
     ScriptEngine& scriptEngine();
 
     // ScriptHost
@@ -239,6 +242,7 @@ private:
     std::unique_ptr<ThisMainLoop> mainLoop_;
 
     std::unique_ptr<platform::InstanceLock> instanceLock_;
+    StartupReport startup_;
     std::unique_ptr<ResourceScriptSources> scriptSources_;
 };
 
