@@ -115,6 +115,7 @@ public:
     const Logger& log() const { return *log_; }
     const PathTable& paths() const { return *paths_; }
     const TimeCore& clocks() const { return *clocks_; }
+    ScriptEngine& scriptEngine();
     ThisMainLoop& mainLoop() { return *mainLoop_; }
     ThisMainWindow& mainWindow() { return *mainWindow_; }
 
@@ -128,7 +129,6 @@ private:
     void releaseGuarded();
     // The failed start-up step's line for the terminal (GameEnvironment::tellUser).
     void tellStartupFailure();
-    ScriptEngine& scriptEngine();
 
     // ScriptHost
     bool loadEnabled() const override;

@@ -66,7 +66,7 @@ lua_State* ScriptEngine::state() const
     return lua_ ? lua_->get() : nullptr;
 }
 
-bool ScriptEngine::initialize()
+bool ScriptEngine::openState()
 {
     auto lua = std::make_unique<bind::LuaState>();
     if (!lua->get())
@@ -81,6 +81,14 @@ bool ScriptEngine::initialize()
     lua_setfield(L, LUA_GLOBALSINDEX, "newproxy");
     registerScriptGlobals(L, *this);
     registerModules();
+    return true;
+}
+
+bool ScriptEngine::initialize()
+{
+    if (!openState())
+        return false;
+    lua_State* L = state();
     collectSources();
 
     if (sources_->connectedState()) {

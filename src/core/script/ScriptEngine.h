@@ -51,6 +51,10 @@ public:
     // Opens the state, registers everything, loads the sources and runs the
     // system functions; true when system_reset could be called.
     bool initialize();
+    // The first step of initialize: a new state with everything scripts can
+    // reach registered, and no source loaded. The API reference is made
+    // from it.
+    bool openState();
     // Empties the queue, releases the sources and closes the state.
     void shutdown();
 

@@ -94,7 +94,9 @@ void TimerCoreAPI::registerScript(lua_State* L)
     bind::ClassBuilder<TimerCoreAPI>(L, "TimerCoreAPI")
         .method("get", &TimerCoreAPI::get)
         .method("getGlobal", &TimerCoreAPI::getGlobal)
-        .classof("TimerCoreAPI");
+        .classof("TimerCoreAPI")
+        .note("`get` (the current scene's timers) answers nil until scenes own timers; `getGlobal` has the "
+              "game's.");
     bind::Module(L).global("timersAPI", *this);
 }
 
