@@ -8,11 +8,12 @@
 # compiled by kvvars to .ptxt4 beside themselves), an optional game.ini and
 # an optional shaders/ folder of shader assembly (assembled by kvshader into
 # shaders.0050). The output holds the packages, data.txt, game.ini and a copy
-# of the game executable: run ./game there. The build folder (default
-# build-release) must hold the game and the tools kvpack, kvvars and kvshader.
+# of the game executable: run ./game there. The build folder (--build, else
+# $KV_BUILD_DIR, else build-release) must hold the game and the tools kvpack,
+# kvvars and kvshader.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-release"
+build=${KV_BUILD_DIR:-$root/build-release}
 if [ "${1:-}" = "--build" ]; then
   build=${2:?build folder after --build}
   shift 2
