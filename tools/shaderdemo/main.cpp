@@ -141,8 +141,8 @@ int main(int argc, char** argv)
         const bool written = drawn && writePng(*device, options.png);
         printLog(log.get());
         if (!written)
-            std::fprintf(stderr, "shaderdemo: %s [%s]\n", drawn ? "can't write the PNG file" : "the frame was not drawn",
-                         options.png.c_str());
+            std::fprintf(stderr, "shaderdemo: %s [%s]\n",
+                         drawn ? "can't write the PNG file" : "the frame was not drawn", options.png.c_str());
         return written ? 0 : 1;
     }
     const GfxRect whole {0, 0, WIDTH, HEIGHT};
