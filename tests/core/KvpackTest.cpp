@@ -66,6 +66,7 @@ TEST_F(Kvpack, ReportsUsageAndFailuresWithExitCodes)
     test::TempDir dir;
     dir.write("src/data.txt", "[data#.pak\n");
     dir.write("good/data.txt", "[p#.pak]\nx.y >> z\n");
+    dir.write("norules/readme.txt", "no rules here");
     const struct {
         std::vector<std::string> arguments;
         int status;
@@ -80,6 +81,8 @@ TEST_F(Kvpack, ReportsUsageAndFailuresWithExitCodes)
         {{"--level", "10", "a", "b"}, 2, "the level must lie in 0..9: 10"},
         {{"a", "b", "--rules"}, 2, "missing value after --rules"},
         {{dir.file("missing"), dir.file("out")}, 1, "the source folder [" + dir.file("missing") + "] does not exist"},
+        {{dir.file("norules"), dir.file("out")}, 1,
+         "no rules file at [" + dir.file("norules") + "/data.txt]: a game's data folder needs its data.txt"},
         {{dir.file("good"), dir.file("good/data.txt/out")}, 1,
          "can't create the output folder [" + dir.file("good/data.txt/out") + "]: [" + dir.file("good/data.txt") +
              "] is a file"},
