@@ -9,6 +9,7 @@
 #include "app/GameEnvironment.h"
 #include "app/GameState.h"
 #include "app/ScriptWorld.h"
+#include "app/StartupReport.h"
 #include "app/ThisMainLoop.h"
 #include "app/ThisMainWindow.h"
 #include "core/script/ScriptHost.h"
@@ -114,6 +115,7 @@ public:
     const Logger& log() const { return *log_; }
     const PathTable& paths() const { return *paths_; }
     const TimeCore& clocks() const { return *clocks_; }
+    ScriptEngine& scriptEngine();
     ThisMainLoop& mainLoop() { return *mainLoop_; }
     ThisMainWindow& mainWindow() { return *mainWindow_; }
 
@@ -128,7 +130,8 @@ private:
     void setGameTitle();
     bool runGuarded(const char* stage, bool (GameCore::*operation)());
     void releaseGuarded();
-    ScriptEngine& scriptEngine();
+    // The failed start-up step's line for the terminal (GameEnvironment::tellUser).
+    void tellStartupFailure();
 
     // ScriptHost
     bool loadEnabled() const override;
@@ -242,6 +245,7 @@ private:
     std::unique_ptr<ThisMainLoop> mainLoop_;
 
     std::unique_ptr<platform::InstanceLock> instanceLock_;
+    StartupReport startup_;
     std::unique_ptr<ResourceScriptSources> scriptSources_;
 };
 

@@ -5,6 +5,8 @@
 #include "platform/window/MessageBox.h"
 #include "platform/window/WindowSystem.h"
 
+#include <cstdio>
+
 namespace kv {
 
 GameEnvironment GameEnvironment::system()
@@ -14,6 +16,10 @@ GameEnvironment GameEnvironment::system()
     environment.registry = &platform::systemRegistry();
     environment.messageBox = &platform::systemMessageBox();
     environment.webLauncher = &platform::systemWebLauncher();
+    environment.tellUser = [](const std::string& line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    };
     return environment;
 }
 

@@ -25,6 +25,9 @@ struct GameEnvironment {
     std::function<std::unique_ptr<platform::WindowSystem>()> openWindowSystem;
     const platform::Registry* registry = nullptr;
     platform::MessageBox* messageBox = nullptr;
+    // Tells the user one line on the terminal (a start-up failure that ends
+    // the process); null tells nobody.
+    std::function<void(const std::string& line)> tellUser;
     PathStartup paths;
     // Folder of the single-instance lock; empty for the system's default.
     std::string instanceLockFolder;

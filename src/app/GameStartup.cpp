@@ -65,17 +65,23 @@ int32_t GameCore::run()
                                                 : environment_.instanceLockFolder;
     instanceLock_ = std::make_unique<platform::InstanceLock>(INSTANCE_NAME, lockFolder);
     if (instanceLock_->status() == platform::InstanceLockStatus::HELD_ELSEWHERE) {
-        if (environment_.messageBox)
-            environment_.messageBox->showError("Error", "Other application instance already run");
+        constexpr const char* ALREADY_RUNNING = "Other application instance already run";
+        // A box shown on the desktop is also told on the terminal that started the game.
+        if (environment_.messageBox &&
+            environment_.messageBox->showError("Error", ALREADY_RUNNING) == platform::MessageBoxOutcome::SHOWN &&
+            environment_.tellUser)
+            environment_.tellUser(std::string("Error: ") + ALREADY_RUNNING);
         return PROCESS_EXIT_SYSTEM_FAILED;
     }
 
     if (!runGuarded("Exception at game system initialize", &GameCore::initSystem)) {
+        tellStartupFailure();
         logger().error("Can't initialize system resources");
         setState(GAME_FAILED);
         return PROCESS_EXIT_SYSTEM_FAILED;
     }
     if (!runGuarded("Exception at game initialize", &GameCore::initEngine)) {
+        tellStartupFailure();
         logger().error("Can't initialize engine resources");
         setState(GAME_FAILED);
         return PROCESS_EXIT_ENGINE_FAILED;
@@ -86,6 +92,16 @@ int32_t GameCore::run()
     logger().systemInfo("Play game");
     setState(GAME_LOOP);
     return PROCESS_EXIT_GAME_ENDED;
+}
+
+void GameCore::tellStartupFailure()
+{
+    if (!environment_.tellUser)
+        return;
+    const std::string executable = paths_->get(PATH_EXECUTABLE);
+    const size_t slash = executable.find_last_of('/');
+    const std::string program = slash == std::string::npos ? executable : executable.substr(slash + 1);
+    environment_.tellUser(startup_.failureLine(*log_, program.empty() ? "game" : program));
 }
 
 bool GameCore::runGuarded(const char* stage, bool (GameCore::*operation)())
@@ -115,6 +131,7 @@ bool GameCore::startPaths()
 
 bool GameCore::initSystem()
 {
+    startup_.markStep(*log_);
     if (!startPaths()) {
         logger().error("Invalid command line arguments");
         releaseGuarded();
@@ -133,17 +150,21 @@ bool GameCore::initSystem()
     platform::installCrashReports(crash);
 
     resources_->setResourceLog((debugFlags_ & DEBUG_RESOURCE_LOG) != 0);
+    startup_.markStep(*log_);
     if (!resources_->initialize())
         return logger().error("Can't initialize game file resources database");
+    startup_.markStep(*log_);
     if (!variables_->initialize(*resources_))
         return logger().error("Can't initialize game variables");
     setGameTitle();
+    startup_.markStep(*log_);
     loadVideoSettings();
     // The adapter search runs once the graphics layer opens before the
     // window; until then the window's own device presents the frames.
     loadVideoSettings();
 
     mainWindow_->setFullScreen(video_->currentSettings().windowMode == 0);
+    startup_.markStep(*log_);
     if (!mainWindow_->create())
         return false;
     mainWindow_->open();
@@ -156,6 +177,7 @@ bool GameCore::initSystem()
         paths_->setf(PATH_SHADER_PACKAGE_NAME, "shaders.%04d", SHADER_PACKAGE_NUMBER);
         video_->loadScenePicture(paths_->get(PATH_SHADER_PACKAGE));
     }
+    startup_.markStep(*log_);
     if (!render_->initialize())
         return logger().error("render engine initialization failed");
     if (!render_->allocate_device())
@@ -212,23 +234,30 @@ void GameCore::readSettings()
 
 bool GameCore::initEngine()
 {
+    startup_.markStep(*log_);
     if (!lightSets_->preload())
         return logger().error("Can't initialize light settings data");
+    startup_.markStep(*log_);
     if (!sky_->preload())
         return logger().error("Can't initialize sky settings data");
     if (debugFlags_ & DEBUG_RESOURCE_LOG)
         logger().systemInfo("Search for input devices");
+    startup_.markStep(*log_);
     if (!input_->Initialize())
         return logger().error("Input devices not found");
     logger().systemInfo("Input devices initialized");
+    startup_.markStep(*log_);
     if (!scriptEngine().initialize())
         return logger().error("Can't initialize script engine");
     if (!sound_->initialize())
         logger().error("Sound NOT initialized");
+    startup_.markStep(*log_);
     if (!animation_->initialize())
         return logger().error("Animation core NOT initialized");
+    startup_.markStep(*log_);
     if (!questData_->preload())
         return logger().error("Can't initialize quests engine");
+    startup_.markStep(*log_);
     if (!dialogs_->preload())
         return logger().error("Can't initialize dialogs engine");
     logger().systemInfo("Engine initialization done");

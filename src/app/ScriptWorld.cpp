@@ -27,7 +27,9 @@ void ScriptWorld::registerScript(lua_State* L)
     bind::ClassBuilder<ScriptWorld>(L, "World")
         .method("quitGame", &ScriptWorld::quitGame)
         .method("locales", &ScriptWorld::locales)
-        .classof("World");
+        .classof("World")
+        .note("A stand-in until the scenes exist: it offers only what ending the game and asking the language "
+              "need.");
     bind::Module(L).global("world", *this);
 }
 

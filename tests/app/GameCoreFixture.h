@@ -24,6 +24,8 @@ struct GameCoreFixture {
     std::vector<platform::WindowEvent> startEvents;
     platform::FakeWindowSystem* windows = nullptr;
     bool noDisplay = false;
+    // The lines the game told on the terminal.
+    std::vector<std::string> told;
     std::unique_ptr<GameCore> core;
 
     GameEnvironment environment()
@@ -36,6 +38,7 @@ struct GameCoreFixture {
         environment.paths.applicationData = folder.userData();
         environment.instanceLockFolder = folder.lockFolder();
         environment.buildStamp = "Mon Dec 14 10:00:00 2026";
+        environment.tellUser = [this](const std::string& line) { told.push_back(line); };
         environment.openWindowSystem = [this]() -> std::unique_ptr<platform::WindowSystem> {
             if (noDisplay)
                 return nullptr;

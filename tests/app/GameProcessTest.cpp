@@ -87,24 +87,38 @@ TEST_F(GameProcess, ASecondInstanceShowsItsMessageAndWritesNoLog)
     EXPECT_TRUE(folder.logText().empty());
 }
 
-TEST_F(GameProcess, StartUpFailuresEndWithTheirExitCodes)
+TEST_F(GameProcess, StartUpFailuresEndWithTheirExitCodesAndOneLineOnTheTerminal)
 {
     struct Case {
         const char* what;
         const char* script;
         bool removeRules;
+        bool removeLocales;
         int exitCode;
         std::vector<std::string> lines;
+        // What the terminal shows before ". The log: <path>".
+        std::string told;
     };
     const Case cases[] = {
-        {"no rules file", QUITTING_GAME, true, 1,
-         {"Can't initialize game file resources database", "Can't initialize system resources"}},
-        {"no system_reset", "function game_start() end", false, 2,
+        {"no rules file", QUITTING_GAME, true, false, 1,
+         {"Can't initialize game file resources database", "Can't initialize system resources"},
+         "game: Can't initialize game file resources database: Expected game resources rules file at [data.txt]"},
+        {"no locale store", QUITTING_GAME, false, true, 1,
+         {"Can't initialize game variables", "Can't initialize system resources"},
+         "game: Can't initialize game variables: Failed load resource [locale.ptxt4] with mask [loc]: NOT FOUND"},
+        {"no system_reset", "function system_script_precompilation() end\nfunction game_start() end", false, false,
+         2,
          {"Can't execute script system reset: system_reset() is invalid", "Can't initialize script engine",
-          "Can't initialize engine resources"}},
-        {"game_start raises", "function system_reset() end\nfunction game_start() error('broken') end", false, 0,
+          "Can't initialize engine resources"},
+         "game: Can't initialize script engine: Can't call undefined script function [system_reset]"},
+        {"a script Lua cannot read", "function system_reset() end\nfunction broken(", false, false, 2,
+         {"Fail to load Lua file :[main]", "Can't load script resource [main]", "Can't initialize script engine"},
+         "game: Can't initialize script engine: Fail to load Lua file :[main]"},
+        {"game_start raises", "function system_reset() end\nfunction game_start() error('broken') end", false,
+         false, 0,
          {"Scene initialization SCRIPT crashed.", "Releasing game loop...", "Exit from game",
-          "Releasing game loop...", "Exit from game."}},
+          "Releasing game loop...", "Exit from game."},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,9 +128,20 @@ TEST_F(GameProcess, StartUpFailuresEndWithTheirExitCodes)
         ASSERT_TRUE(own.build());
         if (c.removeRules)
             std::filesystem::remove(own.gameFolder() + "/data.txt");
+        if (c.removeLocales) {
+            own.dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\n");
+            ASSERT_TRUE(own.build());
+        }
         std::filesystem::copy_file(builtGame(), own.executable());
         EXPECT_EQ(platform::runProgram(own.executable(), {}, own.dir.file("output.txt")), c.exitCode);
         EXPECT_TRUE(inOrder(logLines(own.logText()), c.lines)) << own.logText();
+        const std::string output = own.dir.read("output.txt");
+        if (c.told.empty()) {
+            EXPECT_EQ(output, "");
+            continue;
+        }
+        const std::string logPath = own.userData() + "/Bellmoray/Game/log/game.log";
+        EXPECT_EQ(output, c.told + ". The log: " + logPath + "\n");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/GameCore.h"
 #include "app/ThisMainWindow.h"
 #include "app/GameCoreFixture.h"
+#include "platform/instance/InstanceLock.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,19 @@ TEST_F(GameRun, NoDisplayStopsStartUp)
     EXPECT_EQ(run(), PROCESS_EXIT_SYSTEM_FAILED);
     EXPECT_TRUE(game.logged("Window Creation Error."));
     EXPECT_TRUE(game.logged("Can't initialize system resources"));
+    EXPECT_EQ(game.told, std::vector<std::string>{"game: Window Creation Error. The log: " + game.folder.userData() +
+                                                  "/Bellmoray/Game/log/game.log"});
+}
+
+TEST_F(GameRun, ASecondInstanceShownInABoxIsAlsoToldOnTheTerminal)
+{
+    game.folder.dir.write("run/.keep", "");
+    const platform::InstanceLock running(GameCore::INSTANCE_NAME, game.folder.lockFolder());
+    ASSERT_TRUE(running.acquired());
+    EXPECT_EQ(run(), PROCESS_EXIT_SYSTEM_FAILED);
+    ASSERT_EQ(game.messageBox.shown.size(), 1u);
+    EXPECT_EQ(game.messageBox.shown[0].text, "Other application instance already run");
+    EXPECT_EQ(game.told, std::vector<std::string>{"Error: Other application instance already run"});
 }
 
 } // namespace

@@ -60,10 +60,11 @@ TEST_F(Kvpack, ReportsUsageAndFailuresWithExitCodes)
     test::TempDir dir;
     dir.write("src/data.txt", "[data#.pak\n");
     dir.write("good/data.txt", "[p#.pak]\nx.y >> z\n");
+    dir.write("norules/readme.txt", "no rules here");
     const struct {
         std::vector<std::string> arguments;
         int status;
-        const char* output;
+        std::string output;
     } cases[] = {
         {{"--help"}, 0, "Usage: kvpack [options] <source-folder> <output-folder>"},
         {{}, 2, "kvpack: expected a source folder and an output folder"},
@@ -73,8 +74,14 @@ TEST_F(Kvpack, ReportsUsageAndFailuresWithExitCodes)
         {{"--number", "x1", "a", "b"}, 2, "expected a number after --number"},
         {{"--level", "10", "a", "b"}, 2, "the level must lie in 0..9: 10"},
         {{"a", "b", "--rules"}, 2, "missing value after --rules"},
-        {{dir.file("missing"), dir.file("out")}, 1, "Expected game resources rules file at"},
-        {{dir.file("src"), dir.file("out")}, 1, "0: Expected symbol ']' at package definition end"},
+        {{dir.file("missing"), dir.file("out")}, 1, "the source folder [" + dir.file("missing") + "] does not exist"},
+        {{dir.file("norules"), dir.file("out")}, 1,
+         "no rules file at [" + dir.file("norules") + "/data.txt]: a game's data folder needs its data.txt"},
+        {{dir.file("good"), dir.file("good/data.txt/out")}, 1,
+         "can't create the output folder [" + dir.file("good/data.txt/out") + "]: [" + dir.file("good/data.txt") +
+             "] is a file"},
+        {{dir.file("src"), dir.file("out")}, 1,
+         dir.file("src/data.txt") + ":1: Expected symbol ']' at package definition end"},
         {{"--language", "../x", dir.file("good"), dir.file("out")}, 1, "Language [../x] is not a plain name"},
     };
     for (const auto& c : cases) {
@@ -82,6 +89,58 @@ TEST_F(Kvpack, ReportsUsageAndFailuresWithExitCodes)
         EXPECT_EQ(run.status, c.status) << c.output << "\n" << run.output;
         EXPECT_NE(run.output.find(c.output), std::string::npos) << run.output;
     }
+}
+
+TEST_F(Kvpack, NamesRulesFileMistakesByTheirLineFromOne)
+{
+    const struct {
+        const char* rules;
+        std::string message;
+        const char* what;
+    } cases[] = {
+        {"# the game\n\n[game#.pak]\n\nscripts.lua >> scripts\nno dot here >> x\n",
+         ":6: Expected symbol '.' at package extension mask definition", "blank lines count"},
+        {"[game#.pak]\r\n\r\nscripts.lua scripts\r\n", ":3: Expected symbol '>>' at package source definition",
+         "CR LF breaks count once"},
+        {"; the game's rules\n[game#.pak]\nscripts.lua >> scripts\n",
+         ":1: ';' starts no comment in a rules file; comments start with '#'", "a ';' comment"},
+        {"[game#.pak]\n  ;scripts.lua >> scripts\n", ":2: ';' starts no comment", "a ';' after blanks"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        dir.write("src/data.txt", c.rules);
+        const ToolRun run = runKvpack(dir, {dir.file("src"), dir.file("out")});
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_NE(run.output.find(dir.file("src/data.txt") + c.message), std::string::npos) << c.what << "\n"
+                                                                                            << run.output;
+        EXPECT_FALSE(platform::directoryExists(dir.file("out"))) << "nothing is written: " << c.what;
+    }
+}
+
+TEST_F(Kvpack, CreatesTheOutputFolderAndWarnsOfWhatTheGameCannotStartWithout)
+{
+    test::TempDir dir;
+    dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\nloc.ptxt4 >> locale\n");
+    dir.write("src/scripts/main.lua", "function system_reset() end");
+    dir.write("src/locale/locales.ptxt4", "a misspelt store");
+
+    const ToolRun run = runKvpack(dir, {"--quiet", dir.file("src"), dir.file("out/game")});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(platform::fileExists(dir.file("out/game/game000.pak")));
+    EXPECT_EQ(run.output,
+              "kvpack: warning: " + dir.file("src/data.txt") +
+                  ":3: the rule 'var.ptxt4 >> variables' packed no file: no *.ptxt4 in " + dir.file("src") +
+                  "/variables\n"
+                  "kvpack: warning: no globals.ptxt4 was packed under the mask 'var' (a rule such as "
+                  "'var.ptxt4 >> <folder>' with globals.ptxt4 in that folder): the game does not start without it\n"
+                  "kvpack: warning: no locale.ptxt4 was packed under the mask 'loc' (a rule such as "
+                  "'loc.ptxt4 >> <folder>' with locale.ptxt4 in that folder): the game does not start without it\n");
+
+    dir.write("src/variables/globals.ptxt4", "globals");
+    dir.write("src/locale/locale.ptxt4", "locale");
+    const ToolRun complete = runKvpack(dir, {"--quiet", dir.file("src"), dir.file("out/game")});
+    ASSERT_EQ(complete.status, 0) << complete.output;
+    EXPECT_EQ(complete.output, "");
 }
 
 } // namespace

@@ -100,6 +100,19 @@ TEST(ResourceRules, MalformedRulesFailWithTheLineIndexAndText)
     }
 }
 
+TEST(ResourceRules, TheFilesOwnLineNumbersNameLinesWhenGiven)
+{
+    ScopedLogger log;
+    std::vector<RulesPackage> packages;
+    ASSERT_TRUE(parseResourceRules({"[p#]", "a.x >> a", "b.y >> b"}, packages));
+    EXPECT_EQ(packages[0].rules[0].line, 1) << "by index when no numbers are given";
+    ASSERT_TRUE(parseResourceRules({"[p#]", "a.x >> a", "b.y >> b"}, packages, {3, 7, 9}));
+    EXPECT_EQ(packages[0].rules[0].line, 7);
+    EXPECT_EQ(packages[0].rules[1].line, 9);
+    EXPECT_FALSE(parseResourceRules({"[p#]", "broken"}, packages, {2, 5}));
+    EXPECT_EQ(log->lastText(), "5: Expected symbol '.' at package extension mask definition: \n--\nbroken\n--\n");
+}
+
 TEST(ResourceRules, OverlongLinesAreCut)
 {
     std::vector<RulesPackage> packages;

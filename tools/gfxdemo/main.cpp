@@ -9,16 +9,37 @@
 //   gfxdemo [--frames N] [--color RRGGBB] [--size WIDTHxHEIGHT]
 //   gfxdemo --video
 #include "VideoReport.h"
+#include "demowindow/DemoArguments.h"
 #include "demowindow/DemoWindow.h"
 #include "platform/gfx/GfxBackends.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 using namespace kv::platform;
+
+constexpr int EXIT_USAGE = 2;
+
+constexpr const char* USAGE =
+    "Usage: gfxdemo [--frames N] [--color RRGGBB] [--size WIDTHxHEIGHT]\n"
+    "       gfxdemo --video\n"
+    "\n"
+    "Opens a window as the game does and clears it to a colour every frame,\n"
+    "until the window is closed or N frames are drawn.\n"
+    "\n"
+    "Options:\n"
+    "  --frames N              stop after N frames (N >= 1); required where no\n"
+    "                          screen shows the window (SDL_VIDEODRIVER=offscreen)\n"
+    "  --color RRGGBB          the clear colour, six hexadecimal digits (204080)\n"
+    "  --size WIDTHxHEIGHT     the window's size, each 1..8192 (800x600)\n"
+    "  --video                 instead run the adapter search on this display and\n"
+    "                          print what it logs and the resolutions it finds\n"
+    "  --help                  show this text\n"
+    "\n"
+    "Exit status: 0 done, 1 no window or GL device, 2 wrong usage.\n";
 
 struct Options {
     long frames = -1; // until closed
@@ -27,25 +48,36 @@ struct Options {
     int height = 600;
 };
 
-bool parse(int argc, char** argv, Options* options)
+enum class Parsed { RUN, HELP, WRONG };
+
+Parsed wrong(const std::string& message)
+{
+    std::fprintf(stderr, "gfxdemo: %s\n\n%s", message.c_str(), USAGE);
+    return Parsed::WRONG;
+}
+
+Parsed parse(int argc, char** argv, Options* options)
 {
     for (int i = 1; i < argc; ++i) {
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!value) {
-            return false;
-        }
-        if (std::strcmp(argv[i], "--frames") == 0) {
-            options->frames = std::strtol(value, nullptr, 10);
-        } else if (std::strcmp(argv[i], "--color") == 0) {
-            options->color = static_cast<uint32_t>(std::strtoul(value, nullptr, 16)) & 0xFFFFFF;
-        } else if (std::strcmp(argv[i], "--size") != 0
-            || std::sscanf(value, "%dx%d", &options->width, &options->height) != 2 || options->width <= 0
-            || options->height <= 0 || options->width > 8192 || options->height > 8192) {
-            return false;
-        }
-        ++i;
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h")
+            return Parsed::HELP;
+        if (option != "--frames" && option != "--color" && option != "--size")
+            return wrong("unknown option " + option);
+        if (i + 1 >= argc)
+            return wrong("missing value after " + option);
+        const std::string value = argv[++i];
+        if (option == "--frames" && !kv::demo::parseFrames(value, options->frames))
+            return wrong("--frames takes a whole number of at least 1, not [" + value + "]");
+        if (option == "--color" && !kv::demo::parseColor(value, options->color))
+            return wrong("--color takes six hexadecimal digits (RRGGBB), not [" + value + "]");
+        if (option == "--size" && !kv::demo::parseSize(value, options->width, options->height))
+            return wrong("--size takes WIDTHxHEIGHT, each 1..8192, not [" + value + "]");
     }
-    return true;
+    if (options->frames < 0 && kv::demo::windowDrawsNowhere())
+        return wrong("no screen shows the window (SDL_VIDEODRIVER draws nowhere), so it would never be closed: "
+                     "give --frames N");
+    return Parsed::RUN;
 }
 
 } // namespace
@@ -56,10 +88,14 @@ int main(int argc, char** argv)
         return kv::runVideoReport();
     }
     Options options;
-    if (!parse(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: gfxdemo [--frames N] [--color RRGGBB] [--size WIDTHxHEIGHT]\n"
-                             "       gfxdemo --video\n");
-        return 2;
+    switch (parse(argc, argv, &options)) {
+    case Parsed::HELP:
+        std::fputs(USAGE, stdout);
+        return 0;
+    case Parsed::WRONG:
+        return EXIT_USAGE;
+    case Parsed::RUN:
+        break;
     }
     std::unique_ptr<kv::DemoWindow> window = kv::DemoWindow::open("gfxdemo", options.width, options.height);
     std::unique_ptr<GfxSystem> system = window ? openGfxOnWindow(window->window()) : nullptr;

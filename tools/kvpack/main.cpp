@@ -1,7 +1,11 @@
 // kvpack: builds a game's numbered package files from a folder of loose files
 // and its rules file (data.txt), with the engine's own package writer.
+#include "RulesCheck.h"
+
+#include "core/file/FilePath.h"
 #include "core/log/Logger.h"
 #include "core/package/PackageBuilder.h"
+#include "platform/fs/FileSystem.h"
 
 #include <charconv>
 #include <cstdio>
@@ -18,9 +22,21 @@ constexpr const char* USAGE =
     "Usage: kvpack [options] <source-folder> <output-folder>\n"
     "\n"
     "Builds the package files named by the rules file from the loose files of\n"
-    "<source-folder> and writes them, with a copy of the rules, to <output-folder>.\n"
+    "<source-folder> and writes them, with a copy of the rules, to <output-folder>\n"
+    "(created when missing).\n"
+    "\n"
+    "The rules file (data.txt) names each package in brackets, then its rules:\n"
+    "  # a comment ('#' only: the game reads this file too)\n"
+    "  [game#.pak]               the package file; '#' becomes the number (000)\n"
+    "  scripts.lua >> scripts    packs <source-folder>/scripts/*.lua\n"
+    "  var.ptxt4 >> variables    globals.ptxt4: the game's global variables\n"
+    "  loc.ptxt4 >> locale       locale.ptxt4: its texts\n"
     "Each rule 'mask.src->.dst >> folder' packs the files <source-folder>/<folder>/*.src\n"
-    "into the group of extension .dst and that mask.\n"
+    "into the group of extension .dst (.src when no '->' is given) and that mask.\n"
+    "Scripts are found under any mask; the game looks its variable stores up by\n"
+    "mask and name: globals.ptxt4 under 'var' and locale.ptxt4 under 'loc', and\n"
+    "does not start without them. kvpack warns when a build lacks them and when a\n"
+    "rule packs no file.\n"
     "\n"
     "Options:\n"
     "  --rules <file>       rules file (default: <source-folder>/data.txt)\n"
@@ -47,14 +63,35 @@ int usageError(const char* message, const std::string& detail)
     return EXIT_USAGE;
 }
 
-void printLog(kv::Logger& log, bool quiet)
+void printLog(kv::Logger& log, int32_t first, bool quiet)
 {
-    for (int32_t i = 0; i < log.recordCount(); ++i) {
+    for (int32_t i = first; i < log.recordCount(); ++i) {
         const kv::LogRecord record = log.record(i);
         const bool problem = record.kind != kv::LOG_INFO;
         if (problem || !quiet)
             std::fprintf(problem ? stderr : stdout, "%s%s\n", problem ? "kvpack: " : "", record.text.c_str());
     }
+}
+
+// Creates the folder and every missing folder on the way to it.
+bool createFolder(const std::string& folder)
+{
+    const kv::FilePath path(folder);
+    for (int i = 1; i <= path.count(); ++i) {
+        const std::string step = path.join(i);
+        if (kv::platform::directoryExists(step))
+            continue;
+        if (kv::platform::fileExists(step)) {
+            std::fprintf(stderr, "kvpack: can't create the output folder [%s]: [%s] is a file\n", folder.c_str(),
+                         step.c_str());
+            return false;
+        }
+        if (!kv::platform::createDirectory(step)) {
+            std::fprintf(stderr, "kvpack: can't create the output folder [%s]\n", folder.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -111,12 +148,36 @@ int main(int argc, char** argv)
     options.outputFolder = positional[1];
 
     kv::ScopedLogger log;
+    if (!kv::platform::directoryExists(options.sourceFolder)) {
+        std::fprintf(stderr, "kvpack: the source folder [%s] does not exist\n", options.sourceFolder.c_str());
+        return EXIT_BUILD_FAILED;
+    }
+    const std::string rulesFile =
+        options.rulesFile.empty() ? options.sourceFolder + "/data.txt" : options.rulesFile;
+    std::vector<kv::RulesPackage> rules;
+    std::vector<std::string> problems;
+    if (!kv::kvpack::readRules(rulesFile, rules, problems)) {
+        for (const std::string& problem : problems)
+            std::fprintf(stderr, "kvpack: %s\n", problem.c_str());
+        std::fprintf(stderr, "kvpack: the build failed\n");
+        return EXIT_BUILD_FAILED;
+    }
+    if (!createFolder(options.outputFolder))
+        return EXIT_BUILD_FAILED;
+
+    const int32_t firstBuildRecord = log->recordCount();
     kv::PackageBuildReport report;
     const bool built = kv::buildPackages(options, report);
-    printLog(log.get(), quiet);
+    printLog(log.get(), firstBuildRecord, quiet);
     if (!built) {
         std::fprintf(stderr, "kvpack: the build failed\n");
         return EXIT_BUILD_FAILED;
+    }
+    // A patch holds only the files that changed, so only a base build is
+    // expected to fill every rule.
+    if (options.number == 0) {
+        for (const std::string& warning : kv::kvpack::buildWarnings(rulesFile, options.sourceFolder, rules, report))
+            std::fprintf(stderr, "kvpack: warning: %s\n", warning.c_str());
     }
     if (!quiet) {
         for (const std::string& package : report.packages)

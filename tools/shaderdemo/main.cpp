@@ -9,13 +9,12 @@
 
 #include "core/log/Logger.h"
 #include "core/stream/FileStream.h"
+#include "demowindow/DemoArguments.h"
 #include "demowindow/DemoWindow.h"
 #include "platform/gfx/GfxBackends.h"
 #include "render/texture/TextureSaver.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -24,6 +23,23 @@ using namespace kv::platform;
 
 constexpr int32_t WIDTH = 640;
 constexpr int32_t HEIGHT = 480;
+constexpr int EXIT_USAGE = 2;
+
+constexpr const char* USAGE =
+    "Usage: shaderdemo --package <shaders.NNNN> [--frames N] [--png FILE]\n"
+    "\n"
+    "Draws the sample game's lit, textured cube and its 2D quad with the programs\n"
+    "of a shader package made by kvshader: in a window until it is closed or N\n"
+    "frames are drawn, or one frame without a window into a PNG file.\n"
+    "\n"
+    "Options:\n"
+    "  --package FILE   the shader package (required)\n"
+    "  --frames N       stop after N frames (N >= 1); required in a window that\n"
+    "                   no screen shows (SDL_VIDEODRIVER=offscreen)\n"
+    "  --png FILE       draw one frame headless and write it to FILE\n"
+    "  --help           show this text\n"
+    "\n"
+    "Exit status: 0 done, 1 no device, no scene or the PNG not written, 2 wrong usage.\n";
 
 struct Options {
     std::string package;
@@ -31,20 +47,38 @@ struct Options {
     long frames = -1; // until closed
 };
 
-bool parse(int argc, char** argv, Options* options)
+enum class Parsed { RUN, HELP, WRONG };
+
+Parsed wrong(const std::string& message)
 {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--package") == 0) {
-            options->package = argv[i + 1];
-        } else if (std::strcmp(argv[i], "--png") == 0) {
-            options->png = argv[i + 1];
-        } else if (std::strcmp(argv[i], "--frames") == 0) {
-            options->frames = std::strtol(argv[i + 1], nullptr, 10);
-        } else {
-            return false;
-        }
+    std::fprintf(stderr, "shaderdemo: %s\n\n%s", message.c_str(), USAGE);
+    return Parsed::WRONG;
+}
+
+Parsed parse(int argc, char** argv, Options* options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h")
+            return Parsed::HELP;
+        if (option != "--package" && option != "--png" && option != "--frames")
+            return wrong("unknown option " + option);
+        if (i + 1 >= argc)
+            return wrong("missing value after " + option);
+        const std::string value = argv[++i];
+        if (option == "--package")
+            options->package = value;
+        else if (option == "--png")
+            options->png = value;
+        else if (!kv::demo::parseFrames(value, options->frames))
+            return wrong("--frames takes a whole number of at least 1, not [" + value + "]");
     }
-    return argc % 2 == 1 && !options->package.empty();
+    if (options->package.empty())
+        return wrong("--package is required");
+    if (options->png.empty() && options->frames < 0 && kv::demo::windowDrawsNowhere())
+        return wrong("no screen shows the window (SDL_VIDEODRIVER draws nowhere), so it would never be closed: "
+                     "give --frames N or --png FILE");
+    return Parsed::RUN;
 }
 
 void printLog(const kv::Logger& log)
@@ -69,9 +103,14 @@ bool writePng(GfxDevice& device, const std::string& path)
 int main(int argc, char** argv)
 {
     Options options;
-    if (!parse(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: shaderdemo --package <shaders.NNNN> [--frames N] [--png FILE]\n");
-        return 2;
+    switch (parse(argc, argv, &options)) {
+    case Parsed::HELP:
+        std::fputs(USAGE, stdout);
+        return 0;
+    case Parsed::WRONG:
+        return EXIT_USAGE;
+    case Parsed::RUN:
+        break;
     }
     kv::ScopedLogger log;
     const bool headless = !options.png.empty();
@@ -98,8 +137,12 @@ int main(int argc, char** argv)
         return 1;
     }
     if (headless) {
-        const bool written = scene.draw(0.6f) && writePng(*device, options.png);
+        const bool drawn = scene.draw(0.6f);
+        const bool written = drawn && writePng(*device, options.png);
         printLog(log.get());
+        if (!written)
+            std::fprintf(stderr, "shaderdemo: %s [%s]\n",
+                         drawn ? "can't write the PNG file" : "the frame was not drawn", options.png.c_str());
         return written ? 0 : 1;
     }
     const GfxRect whole {0, 0, WIDTH, HEIGHT};

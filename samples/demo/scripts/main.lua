@@ -13,9 +13,11 @@ function system_reset()
     log("demo: reset")
 end
 
--- A system timer counts real time, so the demo also ends while the window
--- is inactive and the game clock stands. Loading a saved game deletes every
--- timer, so the demo starts it again after the load.
+-- A system timer counts real time rather than the game clock. While the
+-- window is inactive the engine runs no frames at all, so no timer counts
+-- then and the demo waits until the window is active again (a pause of over
+-- two seconds adds nothing to the clocks). Loading a saved game deletes
+-- every timer, so the demo starts it again after the load.
 function start_clock()
     local tick = timersAPI:getGlobal():create_system("demo_tick", 1.0)
     tick.loop = true

@@ -71,7 +71,8 @@ bool copyFile(const std::string& from, const std::string& to)
 }
 
 // Adds the files one rule selects.
-bool addRuleFiles(PackageWriter& writer, const Rule& rule, const PackageBuildOptions& options, int32_t& files)
+bool addRuleFiles(PackageWriter& writer, const Rule& rule, const PackageBuildOptions& options, PackedFile where,
+                  PackageBuildReport& report)
 {
     const std::string destination = expandName(rule.destination, options.number, options.language);
     if (!destination.empty() && !checkContainedPath(destination))
@@ -98,7 +99,10 @@ bool addRuleFiles(PackageWriter& writer, const Rule& rule, const PackageBuildOpt
         file.time = static_cast<uint64_t>(std::max<int64_t>(platform::lastWriteTimeNs(path), 0));
         if (!writer.addFile(file, bytes.data(), static_cast<int32_t>(bytes.size())))
             return false;
-        ++files;
+        where.extension = file.extension;
+        where.mask = file.mask;
+        where.name = file.name;
+        report.packed.push_back(where);
     }
     return true;
 }
@@ -118,12 +122,13 @@ bool buildOne(const RulesPackage& package, int32_t index, const PackageBuildOpti
         return logger().error("Can't create package [%s]", (target + FileReplacement::TEMPORARY_SUFFIX).c_str());
     PackageWriter writer(replacement->stream(), static_cast<uint8_t>(index), static_cast<uint8_t>(options.number),
                          options.level);
-    int32_t files = 0;
+    const size_t packedBefore = report.packed.size();
     bool added = true;
-    for (const Rule& rule : package.rules)
-        added = added && addRuleFiles(writer, rule, options, files);
+    for (size_t rule = 0; rule < package.rules.size(); ++rule)
+        added = added && addRuleFiles(writer, package.rules[rule], options,
+                                      PackedFile{index, static_cast<int32_t>(rule), {}, {}, {}}, report);
     writer.addVersion(options.version);
-    report.files += files;
+    report.files += static_cast<int32_t>(report.packed.size() - packedBefore);
     if (!added || !writer.finish() || !replacement->commit())
         return logger().error("Can't write package [%s]", target.c_str());
     report.packages.push_back(target);

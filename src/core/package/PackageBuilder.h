@@ -36,9 +36,20 @@ struct PackageBuildOptions {
     bool copyRules = true;
 };
 
+// One file stored in a package, and the rule that chose it (indices in the
+// parsed rules: the package header in file order, the rule within it).
+struct PackedFile {
+    int32_t package = 0;
+    int32_t rule = 0;
+    std::string extension; // the group's, with its dot
+    std::string mask;
+    std::string name;
+};
+
 struct PackageBuildReport {
     std::vector<std::string> packages; // paths of the files written
     int32_t files = 0;
+    std::vector<PackedFile> packed;
 };
 
 // False, with the reason logged, when the rules do not parse, a name leaves

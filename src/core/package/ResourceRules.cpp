@@ -24,10 +24,10 @@ bool onlyBlanks(const std::string& text)
 }
 
 // `expectation` says what was missing where, e.g. "symbol ']' at package
-// definition end".
-bool syntaxError(const char* expectation, int32_t index, const std::string& line)
+// definition end"; `number` names the line.
+bool syntaxError(const char* expectation, int32_t number, const std::string& line)
 {
-    return logger().error("%i: Expected %s: \n--\n%s\n--\n", index, expectation, line.c_str());
+    return logger().error("%i: Expected %s: \n--\n%s\n--\n", number, expectation, line.c_str());
 }
 
 // The destination after '>>': trimmed, brackets and leading '+' removed.
@@ -97,11 +97,12 @@ bool parseRule(const std::string& text, int32_t index, const std::string& line, 
 
 } // namespace
 
-bool parseResourceRules(const std::vector<std::string>& lines, std::vector<RulesPackage>& packages)
+bool parseResourceRules(const std::vector<std::string>& lines, std::vector<RulesPackage>& packages,
+                        const std::vector<int32_t>& lineNumbers)
 {
     packages.clear();
     for (size_t i = 0; i < lines.size(); ++i) {
-        const auto index = static_cast<int32_t>(i);
+        const int32_t index = i < lineNumbers.size() ? lineNumbers[i] : static_cast<int32_t>(i);
         const std::string line = lines[i].substr(0, MAX_LINE);
         if (onlyBlanks(line) || line[0] == '#')
             continue;
@@ -131,6 +132,7 @@ bool parseResourceRules(const std::vector<std::string>& lines, std::vector<Rules
             return syntaxError("package definition before the first rule", index, line);
         Rule rule;
         rule.flags = flags;
+        rule.line = index;
         if (!parseRule(text, index, line, rule))
             return false;
         packages.back().rules.push_back(std::move(rule));

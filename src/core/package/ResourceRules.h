@@ -35,6 +35,8 @@ struct Rule {
     int32_t maskPlusCount = 0;
     std::string destination;
     int32_t destinationPlusCount = 0;
+    // The number its messages name the line by (see parseResourceRules).
+    int32_t line = 0;
 };
 
 struct RulesPackage {
@@ -45,8 +47,11 @@ struct RulesPackage {
 };
 
 // Parses the lines of a rules file (already trimmed, empty lines dropped).
-// The first error is logged and ends the parse with false.
-[[nodiscard]] bool parseResourceRules(const std::vector<std::string>& lines, std::vector<RulesPackage>& packages);
+// The first error is logged and ends the parse with false. Messages name a
+// line by its index, or by lineNumbers[index] when given: a tool that reads
+// the file itself passes the file's own line numbers.
+[[nodiscard]] bool parseResourceRules(const std::vector<std::string>& lines, std::vector<RulesPackage>& packages,
+                                      const std::vector<int32_t>& lineNumbers = {});
 
 // Reads and parses the rules file at `path`; false with a logged message when
 // it cannot be opened or does not parse.

@@ -66,7 +66,7 @@ lua_State* ScriptEngine::state() const
     return lua_ ? lua_->get() : nullptr;
 }
 
-bool ScriptEngine::initialize()
+bool ScriptEngine::openState()
 {
     auto lua = std::make_unique<bind::LuaState>();
     if (!lua->get())
@@ -81,6 +81,14 @@ bool ScriptEngine::initialize()
     lua_setfield(L, LUA_GLOBALSINDEX, "newproxy");
     registerScriptGlobals(L, *this);
     registerModules();
+    return true;
+}
+
+bool ScriptEngine::initialize()
+{
+    if (!openState())
+        return false;
+    lua_State* L = state();
     collectSources();
 
     if (sources_->connectedState()) {
@@ -90,8 +98,13 @@ bool ScriptEngine::initialize()
     sources_->connect(L);
     bool allLoaded = true;
     for (const auto& source : sources_->sources()) {
-        if (!loadSource(*source))
+        std::string luaMessage;
+        if (!loadSource(*source, luaMessage)) {
             allLoaded = logger().error("Can't load script resource [%s]", source->name);
+            // Lua's own words name the file and the line that went wrong.
+            if (!luaMessage.empty())
+                logger().error("%s", luaMessage.c_str());
+        }
     }
     if (!allLoaded)
         return logger().error("Cannot find script sources");
@@ -132,7 +145,7 @@ void ScriptEngine::collectSources()
         sources_->add(name.c_str());
 }
 
-bool ScriptEngine::loadSource(ScriptSource& source)
+bool ScriptEngine::loadSource(ScriptSource& source, std::string& luaMessage)
 {
     ScriptSourceProvider* provider = host_.scriptSources();
     std::string fileName;
@@ -149,10 +162,13 @@ bool ScriptEngine::loadSource(ScriptSource& source)
     const int loaded = lua_load(L, readSource, &source, chunkName.c_str());
     source.text.release();
     if (loaded != 0) {
+        luaMessage = scriptErrorText(L, -1);
         lua_settop(L, top);
         return logger().error("Fail to load Lua file :[%s]", source.name);
     }
     const int ran = bind::plainProtectedCall(L, 0, 0);
+    if (ran != 0)
+        luaMessage = scriptErrorText(L, -1);
     lua_settop(L, top);
     if (ran != 0)
         return logger().error("Fail to compile Lua file :[%s]", source.name);

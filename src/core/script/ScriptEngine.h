@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <lua.hpp>
 #include <memory>
+#include <string>
 
 namespace kv {
 
@@ -50,6 +51,10 @@ public:
     // Opens the state, registers everything, loads the sources and runs the
     // system functions; true when system_reset could be called.
     [[nodiscard]] bool initialize();
+    // The first step of initialize: a new state with everything scripts can
+    // reach registered, and no source loaded. The API reference is made
+    // from it.
+    [[nodiscard]] bool openState();
     // Empties the queue, releases the sources and closes the state.
     void shutdown();
 
@@ -103,7 +108,9 @@ public:
 private:
     void registerModules();
     void collectSources();
-    [[nodiscard]] bool loadSource(ScriptSource& source);
+    // False with the reason logged; `luaMessage` receives Lua's own error
+    // text (source and line) when Lua refused the chunk or its run.
+    [[nodiscard]] bool loadSource(ScriptSource& source, std::string& luaMessage);
 
     ScriptContext& context_;
     ScriptHost& host_;

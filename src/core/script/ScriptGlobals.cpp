@@ -178,24 +178,43 @@ int scriptCall(lua_State* L)
     return callFromStack(L, first, count);
 }
 
-const luaL_Reg GLOBAL_FUNCTIONS[] = {
-    {"msg", scriptMsg},
-    {"dbg", scriptDbg},
-    {"log", scriptLog},
-    {"console", scriptConsole},
-    {"sendEvent", scriptSendEvent},
-    {"call", scriptCall},
+struct GlobalFunction {
+    const char* name;
+    lua_CFunction function;
+    // For the API reference.
+    const char* parameters;
+    const char* description;
+};
+
+const GlobalFunction GLOBAL_FUNCTIONS[] = {
+    {"msg", scriptMsg, "(...)",
+     "Joins its arguments (each through tostring) behind \"msg(): \" and logs the text when game.ini's "
+     "[debug] enable_script_msg = yes."},
+    {"dbg", scriptDbg, "(...)", "Joins its arguments like msg, then drops the text: it is never written."},
+    {"log", scriptLog, "(...)",
+     "Joins its arguments behind \"log():\" and logs the text when game.ini's [debug] "
+     "enable_script_log_msg = yes."},
+    {"console", scriptConsole, "(...)", "As log, without the prefix."},
+    {"sendEvent", scriptSendEvent, "(name, ...)",
+     "Queues a call of the global function `name` with the other arguments as texts; queued calls run after "
+     "the frame, at most 50 a frame."},
+    {"call", scriptCall, "(name, ...)",
+     "Calls the global function `name` at once with the other arguments as texts; answers its first result "
+     "(true for nil), nothing when the call failed."},
 };
 
 } // namespace
 
 void registerScriptGlobals(lua_State* L, ScriptEngine& engine)
 {
-    for (const luaL_Reg& function : GLOBAL_FUNCTIONS) {
+    bind::Binding* binding = bind::Binding::find(L);
+    for (const GlobalFunction& function : GLOBAL_FUNCTIONS) {
         lua_pushstring(L, function.name);
         lua_pushlightuserdata(L, &engine);
-        lua_pushcclosure(L, function.func, 1);
+        lua_pushcclosure(L, function.function, 1);
         lua_rawset(L, LUA_GLOBALSINDEX);
+        if (binding)
+            binding->noteRawGlobal(function.name, {function.parameters, function.description});
     }
 }
 

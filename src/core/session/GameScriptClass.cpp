@@ -101,6 +101,8 @@ void registerGameScript(lua_State* L, const GameScriptServices& services)
         .property("onInitialize", onInitialize.first, onInitialize.second)
         .property("progress", [](const Game& game) { return game.progress(); })
         .classof("Game")
+        .note("`camera` answers false until the camera modes exist; a scene that `load` loads is an empty debug "
+              "scene until the scenes exist.")
         .method("refresh", [](Game&) { return true; })
         .method("camera",
                 [cameraCommands](Game&, const std::string& commands) {

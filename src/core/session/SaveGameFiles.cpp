@@ -101,6 +101,10 @@ bool SaveGame::save(const char* requested, ScriptVariable* displayNameVariable)
     const std::string name = requested ? requested : "";
     if (!validSaveName(name))
         return logger().error("Can't save game: invalid save name [%s]", name.c_str());
+    // Loading a game pushes its current scene and fails without one, so a
+    // save without a scene could never be restored: none is written.
+    if (!currentSceneLink())
+        return logger().error("Can't save game [%s]: Current scene not selected", name.c_str());
     CurrentTime time;
     quietInput(time);
     const std::string path = saveFilePath(name);

@@ -56,7 +56,10 @@ void TimerCoreAPI::registerScript(lua_State* L)
         .method("set", [](TimerItem& self, double period, const char* userData) { self.set(period, userData); })
         .method("id", [](const TimerItem& self) { return std::string(self.name); })
         .method("user_data", [](const TimerItem& self) { return std::string(self.userData); })
-        .classof("Timer");
+        .classof("Timer")
+        .note("`setEvent(event, name)` names the global function the timer calls with itself: event 6 "
+              "(onAction) each time its period is over, event 15 (onRelease) when a timer that ran out is "
+              "removed.");
 
     bind::ClassBuilder<TimerCore>(L, "TimerAPI")
         .field("debug", &TimerCore::debug)
@@ -94,7 +97,9 @@ void TimerCoreAPI::registerScript(lua_State* L)
     bind::ClassBuilder<TimerCoreAPI>(L, "TimerCoreAPI")
         .method("get", &TimerCoreAPI::get)
         .method("getGlobal", &TimerCoreAPI::getGlobal)
-        .classof("TimerCoreAPI");
+        .classof("TimerCoreAPI")
+        .note("`get` (the current scene's timers) answers nil until scenes own timers; `getGlobal` has the "
+              "game's.");
     bind::Module(L).global("timersAPI", *this);
 }
 

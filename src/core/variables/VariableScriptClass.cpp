@@ -103,6 +103,8 @@ void bindClass(lua_State* L, VariablesCore& core, const VariableServices& servic
     bind::ClassBuilder<Cell>(L, "Variable")
         .handles(handles)
         .classof("Variable")
+        .note("`image_Create` and `image_Replace` answer false (\"Still frames are not available to build from "
+              "variables\") until the 2D screens exist.")
         .property("id", [](const Cell& cell) { return cell.name(); }, &ignoreAssignment)
         .property("value", &pushValue, &assignValue)
         .property("type", [](const Cell& cell) { return variableTypeName(cell.type()); }, &ignoreAssignment)
@@ -176,6 +178,9 @@ void publish(lua_State* L, const char* name, ScriptVariable* cell)
         bind::registrar::setGlobalObject(L, bind::typeIdOf<ScriptVariable>(), name, cell);
         return;
     }
+    // The store is not loaded (which ends a real start-up): the name stays
+    // empty, yet the reference still names what it will hold.
+    bind::registrar::declareGlobalObject(L, bind::typeIdOf<ScriptVariable>(), name);
     lua_pushstring(L, name);
     lua_pushnil(L);
     lua_rawset(L, LUA_GLOBALSINDEX);

@@ -1,4 +1,5 @@
 #include "platform/env/Environment.h"
+#include "platform/log/LogSink.h"
 #include "platform/window/QuitSignals.h"
 #include "platform/window/SdlEventTranslation.h"
 #include "platform/window/SdlWindowHandle.h"
@@ -162,13 +163,17 @@ std::unique_ptr<WindowSystem> openWindowSystem()
     // the window is a request for the scripts, never a quit by itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        logError("Can't open the display: %s", SDL_GetError());
         return nullptr;
+    }
     // Without a display SDL falls back to drivers that draw nowhere; a player
     // would see nothing, so they count only when the environment asks for them.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if ((driver == "offscreen" || driver == "dummy") && !environmentVariable("SDL_VIDEODRIVER")) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        logError("No display to open a window on: DISPLAY and WAYLAND_DISPLAY name none "
+                 "(SDL_VIDEODRIVER=offscreen runs without one)");
         return nullptr;
     }
     installQuitSignalHandlers();

@@ -79,6 +79,25 @@ TEST(SavedGames, AFailedSaveKeepsThePreviousFile)
     EXPECT_EQ(fileBytes(path), before);
 }
 
+TEST(SavedGames, WithoutACurrentSceneNothingIsSavedThatCouldNotBeRestored)
+{
+    SessionFixture fixture;
+    ASSERT_TRUE(fixture.session.loadScene("harbour"));
+    ASSERT_TRUE(fixture.session.save("s1", nullptr));
+    const std::string path = fixture.saveFolder() + "/s1.jpg";
+    const std::string before = fileBytes(path);
+
+    fixture.session.gameOver();
+    ASSERT_EQ(fixture.session.currentSceneLink(), 0);
+    fixture.scripts.mark();
+    EXPECT_FALSE(fixture.session.save("s1", nullptr));
+    EXPECT_FALSE(fixture.session.save("s2", nullptr));
+    EXPECT_TRUE(fixture.logged("Can't save game [s2]: Current scene not selected"));
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_FALSE(std::filesystem::exists(fixture.saveFolder() + "/s2.jpg"));
+    EXPECT_TRUE(fixture.session.loadGame("s1")) << "the save made with a scene still restores";
+}
+
 TEST(SavedGames, DisplayNameComesFromTheVariable)
 {
     SessionFixture fixture;

@@ -43,6 +43,7 @@ ClassRecord& Binding::addClass(lua_State* L, TypeId type, const char* name)
     ClassRecord& record = *slot;
     record.name = name;
     record.type = type;
+    classOrder_.push_back(&record);
 
     lua_newtable(L);
     record.methodsRef = luaL_ref(L, LUA_REGISTRYINDEX);

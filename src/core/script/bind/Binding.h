@@ -54,11 +54,27 @@ public:
     }
     // The class name for messages, "?" when the type is not bound.
     std::string className(TypeId type) const;
+    // Every bound class, in the order they were bound.
+    const std::vector<const ClassRecord*>& classes() const { return classOrder_; }
 
     OverloadSet& newOverloadSet(std::string name, int32_t firstArgument);
     PropertyRecord& newProperty(std::string name);
     // The overload set behind a global function of that name, if any.
     OverloadSet*& globalFunction(const std::string& name) { return globalFunctions_[name]; }
+    const std::map<std::string, OverloadSet*>& globalFunctions() const { return globalFunctions_; }
+
+    // What the API reference says of the globals that are no bound function:
+    // engine objects published under a name (also those the engine publishes
+    // only once their data exists), and plain lua_CFunctions with the
+    // parameters and the behaviour their registering code describes.
+    struct RawGlobal {
+        std::string parameters;
+        std::string description;
+    };
+    void noteGlobalObject(const std::string& name, const ClassRecord& record) { globalObjects_[name] = &record; }
+    void noteRawGlobal(const std::string& name, RawGlobal note) { rawGlobals_[name] = std::move(note); }
+    const std::map<std::string, const ClassRecord*>& globalObjects() const { return globalObjects_; }
+    const std::map<std::string, RawGlobal>& rawGlobals() const { return rawGlobals_; }
 
     void setRuntimeErrorCallback(ErrorCallback callback) { runtimeErrorCallback_ = callback; }
     void setCastFailedCallback(ErrorCallback callback) { castFailedCallback_ = callback; }
@@ -91,10 +107,13 @@ private:
     void indexMetatable(const ClassRecord& record);
 
     std::unordered_map<TypeId, std::unique_ptr<ClassRecord>> classes_;
+    std::vector<const ClassRecord*> classOrder_;
     std::vector<MetatableSlot> metatableSlots_; // power-of-two size, at most half full
     std::vector<std::unique_ptr<OverloadSet>> overloadSets_;
     std::vector<std::unique_ptr<PropertyRecord>> properties_;
     std::map<std::string, OverloadSet*> globalFunctions_;
+    std::map<std::string, const ClassRecord*> globalObjects_;
+    std::map<std::string, RawGlobal> rawGlobals_;
     ErrorCallback runtimeErrorCallback_ = nullptr;
     ErrorCallback castFailedCallback_ = nullptr;
     std::string errorText_;

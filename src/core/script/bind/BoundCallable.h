@@ -18,6 +18,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace kv::bind {
 
@@ -65,9 +66,19 @@ public:
     std::string signature(const Binding& binding) const override
     {
         std::string names;
-        (appendName<A>(names, binding), ...);
+        for (const std::string& type : parameterTypes(binding))
+            names += (names.empty() ? "" : ", ") + type;
         return "(" + names + ")";
     }
+
+    std::vector<std::string> parameterTypes([[maybe_unused]] const Binding& binding) const override
+    {
+        std::vector<std::string> types;
+        (appendName<A>(types, binding), ...);
+        return types;
+    }
+
+    std::string resultType(const Binding& binding) const override { return resultTypeName<R>(binding); }
 
     lua_CFunction directFunction() const override { return &BoundCallable::directTrampoline; }
 
@@ -106,13 +117,10 @@ private:
     }
 
     template <typename X>
-    static void appendName(std::string& names, const Binding& binding)
+    static void appendName(std::vector<std::string>& types, [[maybe_unused]] const Binding& binding)
     {
-        if constexpr (ArgOf<X>::CONSUMES) {
-            if (!names.empty())
-                names += ", ";
-            names += ArgOf<X>::name(binding);
-        }
+        if constexpr (ArgOf<X>::CONSUMES)
+            types.push_back(ArgOf<X>::name(binding));
     }
 
     template <typename X>

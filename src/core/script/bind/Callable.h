@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <lua.hpp>
 #include <string>
+#include <vector>
 
 namespace kv::bind {
 
@@ -35,6 +36,11 @@ public:
 
     // The Lua-side parameter list, such as "(Color, number)", for messages.
     virtual std::string signature(const Binding& binding) const = 0;
+    // The same list as type names, one per Lua argument.
+    virtual std::vector<std::string> parameterTypes(const Binding& binding) const = 0;
+    // The Lua-side type of the result ("number", "string", "boolean", a class
+    // name); empty when the callable returns nothing or pushes its own results.
+    virtual std::string resultType(const Binding& binding) const = 0;
 
     // A lua_CFunction that calls this callable alone, without choosing among
     // overloads (its upvalue is the OverloadSet); null when there is none.

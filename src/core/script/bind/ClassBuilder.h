@@ -97,6 +97,14 @@ public:
         return method("classof", [answer](const T&) { return answer; });
     }
 
+    // A remark for script writers in the API reference, such as what a
+    // stand-in does not do yet.
+    ClassBuilder& note(const char* text)
+    {
+        registrar::setNote(record_, text);
+        return *this;
+    }
+
     // Scripts reach the objects of this class through handles (see HandlePolicy).
     ClassBuilder& handles(const HandlePolicy& policy)
     {

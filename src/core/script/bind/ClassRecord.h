@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -39,6 +40,7 @@ struct HandlePolicy {
 
 class OverloadSet;
 struct ClassRecord;
+struct PropertyRecord;
 
 struct BaseLink {
     const ClassRecord* base = nullptr;
@@ -62,6 +64,12 @@ struct ClassRecord {
     // new definition of the same name, as in C++).
     std::map<std::string, OverloadSet*> ownMethods;
     OverloadSet* constructors = nullptr;
+    // What the class defined itself besides methods, for the API reference.
+    std::map<std::string, const PropertyRecord*> ownProperties;
+    std::map<std::string, double> constants;
+    std::set<std::string> rawMethods;
+    // A remark of the registering code for script writers ("" for none).
+    std::string note;
 };
 
 // `object` (of `record`'s class) as a `want`, or null when the class neither is

@@ -31,6 +31,8 @@ public:
     Binding& binding() { return binding_; }
     // The first candidate; the one of a set that has a single candidate.
     const Callable& first() const { return *candidates_.front(); }
+    // Every candidate, in the order they were added.
+    const std::vector<std::unique_ptr<Callable>>& candidates() const { return candidates_; }
 
     // Pushes the Lua function that calls this set. A single candidate taking
     // its arguments from the first is called by its own function, skipping

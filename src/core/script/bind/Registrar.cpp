@@ -108,6 +108,7 @@ void addMethod(lua_State* L, ClassRecord& record, const char* name, std::unique_
 void addRawMethod(lua_State* L, ClassRecord& record, const char* name, lua_CFunction function)
 {
     record.hasMembers = true;
+    record.rawMethods.insert(name);
     lua_pushcfunction(L, function);
     setMethodsEntry(L, record, name);
 }
@@ -143,6 +144,7 @@ void addProperty(lua_State* L, ClassRecord& record, const char* name, std::uniqu
     lua_pushlightuserdata(L, &property);
     lua_rawset(L, -3);
     lua_pop(L, 1);
+    record.ownProperties[name] = &property;
     useIndexFunction(L, binding, record);
 }
 
@@ -150,6 +152,12 @@ void addConstant(lua_State* L, ClassRecord& record, const char* name, lua_Number
 {
     lua_pushnumber(L, value);
     setMethodsEntry(L, record, name);
+    record.constants[name] = value;
+}
+
+void setNote(ClassRecord& record, const char* text)
+{
+    record.note = text ? text : "";
 }
 
 void setHandles(ClassRecord& record, const HandlePolicy& policy)
@@ -173,11 +181,19 @@ void addFunction(lua_State* L, const char* name, std::unique_ptr<Callable> calla
 
 void setGlobalObject(lua_State* L, TypeId type, const char* name, void* object)
 {
+    declareGlobalObject(L, type, name);
     const ClassRecord* record = bindingOf(L).findClass(type);
-    if (!record)
-        throw std::logic_error(std::string("global ") + name + ": its class is not bound");
     pushReference(L, *record, object);
     setRawGlobal(L, name);
+}
+
+void declareGlobalObject(lua_State* L, TypeId type, const char* name)
+{
+    Binding& binding = bindingOf(L);
+    const ClassRecord* record = binding.findClass(type);
+    if (!record)
+        throw std::logic_error(std::string("global ") + name + ": its class is not bound");
+    binding.noteGlobalObject(name, *record);
 }
 
 } // namespace kv::bind::registrar

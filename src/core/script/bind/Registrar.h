@@ -30,10 +30,15 @@ void addProperty(lua_State* L, ClassRecord& record, const char* name, std::uniqu
                  std::unique_ptr<Callable> setter);
 void addConstant(lua_State* L, ClassRecord& record, const char* name, lua_Number value);
 void setHandles(ClassRecord& record, const HandlePolicy& policy);
+// A remark for script writers, shown in the API reference.
+void setNote(ClassRecord& record, const char* text);
 
 // A global function; a second one under the same name adds an overload.
 void addFunction(lua_State* L, const char* name, std::unique_ptr<Callable> callable);
 // Publishes an engine object of a bound class as a global.
 void setGlobalObject(lua_State* L, TypeId type, const char* name, void* object);
+// Records that the global `name` holds an object of a bound class once the
+// engine has it, without setting the global (for the API reference).
+void declareGlobalObject(lua_State* L, TypeId type, const char* name);
 
 } // namespace kv::bind::registrar

@@ -130,4 +130,24 @@ struct ResultTraits<R, std::enable_if_t<IS_BOUND_CLASS<std::remove_cvref_t<R>> &
     }
 };
 
+// The Lua-side name of a result type, for the API reference: "" for none
+// (void, or results the callable pushes itself).
+template <typename R>
+std::string resultTypeName([[maybe_unused]] const Binding& binding)
+{
+    using Plain = std::remove_cvref_t<R>;
+    if constexpr (std::is_void_v<R> || std::is_same_v<Plain, PushedResults>) {
+        return "";
+    } else if constexpr (std::is_same_v<Plain, bool>) {
+        return "boolean";
+    } else if constexpr (std::is_same_v<Plain, const char*> || std::is_same_v<Plain, char*> ||
+                         std::is_same_v<Plain, std::string> || std::is_same_v<Plain, std::string_view>) {
+        return "string";
+    } else if constexpr (std::is_arithmetic_v<Plain> || std::is_enum_v<Plain>) {
+        return "number";
+    } else {
+        return binding.className(typeIdOf<std::remove_cv_t<std::remove_pointer_t<Plain>>>());
+    }
+}
+
 } // namespace kv::bind

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds a game's data folder from its sources with the project's own tools:
+#
+#   scripts/build-game.sh [--build <build folder>] <game sources> <output folder>
+#
+# The sources hold data.txt (the package rules), the folders its rules name
+# (scripts/*.lua and the rest), variable stores in their text form (*.vars,
+# compiled by kvvars to .ptxt4 beside themselves), an optional game.ini and
+# an optional shaders/ folder of shader assembly (assembled by kvshader into
+# shaders.0050). The output holds the packages, data.txt, game.ini and a copy
+# of the game executable: run ./game there. The build folder (--build, else
+# $KV_BUILD_DIR, else build-release) must hold the game and the tools kvpack,
+# kvvars and kvshader.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KV_BUILD_DIR:-$root/build-release}
+if [ "${1:-}" = "--build" ]; then
+  build=${2:?build folder after --build}
+  shift 2
+fi
+if [ $# -ne 2 ]; then
+  echo "usage: build-game.sh [--build <build folder>] <game sources> <output folder>" >&2
+  exit 2
+fi
+source=$(cd "$1" 2>/dev/null && pwd) || { echo "build-game.sh: no game sources at $1" >&2; exit 1; }
+out=$2
+
+if [ ! -f "$source/data.txt" ]; then
+  echo "build-game.sh: $source has no data.txt, the rules that name the game's packages" >&2
+  exit 1
+fi
+for program in src/game tools/kvpack/kvpack tools/kvvars/kvvars tools/kvshader/kvshader; do
+  if [ ! -x "$build/$program" ]; then
+    echo "build-game.sh: $build/$program is not built (scripts/build.sh release game kvpack kvvars kvshader)" >&2
+    exit 1
+  fi
+done
+# The output is made afresh, so nothing of an earlier build lingers; a folder
+# that holds something else is never removed.
+if [ -e "$out" ] && [ -n "$(ls -A "$out" 2>/dev/null)" ] && ! { [ -f "$out/data.txt" ] && [ -f "$out/game" ]; }; then
+  echo "build-game.sh: $out holds files of no game build; give a new or empty folder" >&2
+  exit 1
+fi
+rm -rf "$out"
+mkdir -p "$out"
+
+# The variable stores are compiled in a staging copy of the sources, so
+# nothing is written into the source tree.
+staging="$out/.staging"
+cp -r "$source" "$staging"
+while IFS= read -r -d '' vars; do
+  "$build/tools/kvvars/kvvars" build "$vars" "${vars%.vars}.ptxt4"
+done < <(find "$staging" -name '*.vars' -print0)
+"$build/tools/kvpack/kvpack" --quiet "$staging" "$out"
+rm -rf "$staging"
+if compgen -G "$source/shaders/*.asm" >/dev/null; then
+  "$build/tools/kvshader/kvshader" --quiet "$source/shaders" "$out"
+fi
+cp "$build/src/game" "$out/game"
+if [ -f "$source/game.ini" ]; then
+  cp "$source/game.ini" "$out/game.ini"
+fi

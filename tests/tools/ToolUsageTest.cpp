@@ -1,0 +1,86 @@
+// Every command-line tool as a user first meets it: --help answers with its
+// usage and exit status 0, and a value the tool cannot use is named with the
+// reason and exit status 2 before anything runs.
+#include "platform/process/Process.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kv {
+namespace {
+
+std::string toolPath(const std::string& name)
+{
+    return std::string(KV_TOOLS_DIR) + "/" + name + "/" + name;
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string output;
+};
+
+ToolRun runTool(const std::string& name, const std::vector<std::string>& arguments)
+{
+    test::TempDir dir;
+    ToolRun run;
+    run.status = platform::runProgram(toolPath(name), arguments, dir.file("output.txt"));
+    run.output = dir.read("output.txt");
+    return run;
+}
+
+TEST(ToolUsage, HelpAnswersWithTheUsageAndSuccess)
+{
+    for (const char* tool : {"kvpack", "kvshader", "kvvars", "kvfont", "kvluadoc", "gfxdemo", "shaderdemo"}) {
+        const ToolRun run = runTool(tool, {"--help"});
+        EXPECT_EQ(run.status, 0) << tool << "\n" << run.output;
+        EXPECT_EQ(run.output.rfind("Usage:", 0), 0u) << tool << "\n" << run.output;
+    }
+}
+
+TEST(ToolUsage, DemosRefuseValuesTheyCannotUse)
+{
+    test::ScopedEnvironment environment;
+    environment.set("SDL_VIDEODRIVER", "offscreen").set("SDL_AUDIODRIVER", "dummy");
+    const struct {
+        const char* tool;
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {"gfxdemo", {"--color", "zzz"}, "gfxdemo: --color takes six hexadecimal digits (RRGGBB), not [zzz]"},
+        {"gfxdemo", {"--color", "1234567"}, "not [1234567]"},
+        {"gfxdemo", {"--frames", "-5"}, "gfxdemo: --frames takes a whole number of at least 1, not [-5]"},
+        {"gfxdemo", {"--frames", "3x"}, "not [3x]"},
+        {"gfxdemo", {"--size", "0x10"}, "gfxdemo: --size takes WIDTHxHEIGHT, each 1..8192, not [0x10]"},
+        {"gfxdemo", {"--frames"}, "gfxdemo: missing value after --frames"},
+        {"gfxdemo", {"--colour", "204080"}, "gfxdemo: unknown option --colour"},
+        {"gfxdemo", {}, "so it would never be closed: give --frames N"},
+        {"shaderdemo", {"--package", "p", "--frames", "-5"}, "shaderdemo: --frames takes a whole number"},
+        {"shaderdemo", {"--frames", "2"}, "shaderdemo: --package is required"},
+        {"shaderdemo", {"--package", "p"}, "so it would never be closed: give --frames N or --png FILE"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = runTool(c.tool, c.arguments);
+        EXPECT_EQ(run.status, 2) << c.message << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+}
+
+TEST(ToolUsage, ShaderdemoNamesThePngItCannotWrite)
+{
+    test::TempDir dir;
+    test::ScopedEnvironment environment;
+    environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
+    const ToolRun shaders = runTool("kvshader", {"--quiet", std::string(KV_SAMPLES_DIR) + "/demo/shaders", dir.path()});
+    ASSERT_EQ(shaders.status, 0) << shaders.output;
+    const ToolRun run = runTool("shaderdemo", {"--package", dir.file("shaders.0050"), "--png", dir.file("no/x.png")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("shaderdemo: can't write the PNG file [" + dir.file("no/x.png") + "]"), std::string::npos)
+        << run.output;
+}
+
+} // namespace
+} // namespace kv
