@@ -42,7 +42,7 @@ public:
         DataStream& stream = kind == FAILING                                    ? static_cast<DataStream&>(*failing_)
                              : kind == FILE_READ_WRITE || kind == FILE_READ_ONLY ? static_cast<DataStream&>(*file_)
                                                                                  : memory_;
-        stream.setPosition(7);
+        EXPECT_EQ(stream.setPosition(7), 7);
         return stream;
     }
     std::string fileBytes() { return dir_.read("data.bin"); }
