@@ -3,7 +3,8 @@
 # tools: build-sample.sh <build folder> <output folder>. The output holds the
 # rules file and the packages beside a copy of the game executable and its
 # game.ini: the executable finds data.txt in its own folder and the packages
-# next to itself.
+# next to itself. Beside them: game-portrait.ini, the portrait variant of
+# game.ini, and cursor/pointer.png, the hardware cursor, made by kvimage.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
@@ -26,3 +27,5 @@ rm -rf "$staging"
 "$build/tools/kvshader/kvshader" --quiet "$source/shaders" "$out"
 cp "$build/src/game" "$out/game"
 cp "$source/game.ini" "$out/game.ini"
+cp "$source/game-portrait.ini" "$out/game-portrait.ini"
+"$build/tools/kvimage/kvimage" pointer 32 "$out/cursor/pointer.png"
