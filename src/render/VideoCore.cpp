@@ -410,6 +410,8 @@ bool VideoCore::restoreDeviceObjects()
     if (render_ && !render_->allocate_device())
         return false;
     const bool allocated = !render_ || render_->allocateRenderData(true);
+    if (allocated && render_)
+        render_->allocateTexturesAndMovies();
     game.finishReload();
     return allocated;
 }
