@@ -38,6 +38,7 @@
 #include "core/timer/TimerCoreAPI.h"
 #include "input/InputCore.h"
 #include "model/AnimationCore.h"
+#include "platform/gfx/GfxSystem.h"
 #include "platform/instance/InstanceLock.h"
 #include "platform/registry/Registry.h"
 #include "render/RenderCore.h"
@@ -113,7 +114,9 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     input_ = std::make_unique<InputCore>();
     sound_ = std::make_unique<SoundCore>();
     video_ = std::make_unique<VideoCore>();
-    render_ = std::make_unique<RenderCore>();
+    startVideo();
+    render_ = std::make_unique<RenderCore>(*video_, static_cast<RenderHost&>(*this));
+    video_->connect(static_cast<RenderHost&>(*this), *render_);
     animation_ = std::make_unique<AnimationCore>();
     physics_ = std::make_unique<PhysicsCore>();
     pathGrids_ = std::make_unique<PathGridDataManager>(*resourceContext_);
@@ -193,6 +196,18 @@ GameCore::~GameCore()
     mainLoop_.reset();
     mainWindow_.reset();
     instanceLock_.reset();
+}
+
+void GameCore::startVideo()
+{
+    // The probe answers what the desktop and the driver offer before the
+    // window exists; the device is made on the window's own layer later.
+    std::unique_ptr<platform::GfxSystem> probe =
+        environment_.openGfxSystem ? environment_.openGfxSystem(nullptr) : nullptr;
+    video_->start(describeVideoHost(probe.get()), [&probe] { return std::move(probe); });
+    video_->setWindowGfxOpener([this](platform::Window& window) -> std::unique_ptr<platform::GfxSystem> {
+        return environment_.openGfxSystem ? environment_.openGfxSystem(&window) : nullptr;
+    });
 }
 
 ScriptEngine& GameCore::scriptEngine()

@@ -3,7 +3,7 @@
 // flags, exit code, camera mode, pause) and runs start-up, the game and the
 // release. Nothing reaches it directly: each part it wires gets the cores it
 // works with and a narrow host interface (ScriptHost, SessionHost,
-// MainLoopHost, MainWindowHost, WorldHost) that it implements.
+// MainLoopHost, MainWindowHost, WorldHost, RenderHost) that it implements.
 #pragma once
 
 #include "app/GameEnvironment.h"
@@ -14,6 +14,7 @@
 #include "app/ThisMainWindow.h"
 #include "core/script/ScriptHost.h"
 #include "core/session/SessionHost.h"
+#include "render/RenderHost.h"
 
 #include <array>
 #include <cstdint>
@@ -66,7 +67,8 @@ class GameCore final : private ScriptHost,
                        private SessionHost,
                        private MainLoopHost,
                        private MainWindowHost,
-                       private WorldHost {
+                       private WorldHost,
+                       private RenderHost {
 public:
     static constexpr const char* INSTANCE_NAME = "zp6 game instance";
     static constexpr size_t CAMERA_MASK_CAPACITY = 127;
@@ -88,6 +90,11 @@ public:
     // True while the stored state is below GAME_EXIT_ERROR.
     bool setState(int32_t state);
     void release();
+    // Applies the current video settings' form and size: the window takes
+    // the form, the device is reset in place and its objects restored, and
+    // a window is placed anew. False (logged) when the device could not be
+    // reset; the device machine then makes it again.
+    [[nodiscard]] bool switchDisplayMode();
 
     // Pause because the window lost activation (state bit 0x4, game clock).
     void pause(bool on);
@@ -118,8 +125,11 @@ public:
     ScriptEngine& scriptEngine();
     ThisMainLoop& mainLoop() { return *mainLoop_; }
     ThisMainWindow& mainWindow() { return *mainWindow_; }
+    VideoCore& video() { return *video_; }
 
 private:
+    // Opens the probe and starts the video core on it.
+    void startVideo();
     void logBuildHeader();
     // setup.ini over the settings tree, then section video into the current
     // video settings.
@@ -188,6 +198,18 @@ private:
     void pauseForWindow(bool paused) override { pause(paused); }
     void resumeFromCloseButton() override;
     void requestExit(int32_t code) override;
+
+    // RenderHost
+    void raiseWindow() override;
+    void quitOnDeviceFailure() override;
+    std::array<float, 3> clearColor() const override;
+    float clearAlphaTerm() const override;
+    const IniConfig& renderSettings() const override { return *settings_; }
+    const PathTable& renderPaths() const override { return *paths_; }
+    platform::Clock& renderClock() override { return *environment_.clock; }
+    void startReload() override;
+    void finishReload() override;
+    void deviceOpened() override;
 
     // Process-wide state.
     uint32_t debugFlags_ = 0;

@@ -1,5 +1,6 @@
 #include "app/GameEnvironment.h"
 
+#include "platform/gfx/GfxBackends.h"
 #include "platform/registry/Registry.h"
 #include "platform/web/WebLauncher.h"
 #include "platform/window/MessageBox.h"
@@ -13,6 +14,9 @@ GameEnvironment GameEnvironment::system()
 {
     GameEnvironment environment;
     environment.openWindowSystem = [] { return platform::openWindowSystem(); };
+    environment.openGfxSystem = [](platform::Window* window) {
+        return window ? platform::openGfxOnWindow(*window) : platform::openProbeGfx();
+    };
     environment.registry = &platform::systemRegistry();
     environment.messageBox = &platform::systemMessageBox();
     environment.webLauncher = &platform::systemWebLauncher();

@@ -1,6 +1,7 @@
-// What the application stands on: the clock, the window system, the registry,
-// the message box, where the executable and the user's folders are, and the
-// build stamp. The real process takes the system's; tests give fakes.
+// What the application stands on: the clock, the window system, the graphics
+// layer, the registry, the message box, where the executable and the user's
+// folders are, and the build stamp. The real process takes the system's;
+// tests give fakes.
 #pragma once
 
 #include "core/path/PathTable.h"
@@ -11,9 +12,11 @@
 #include <string>
 
 namespace kv::platform {
+class GfxSystem;
 class MessageBox;
 class Registry;
 class WebLauncher;
+class Window;
 class WindowSystem;
 } // namespace kv::platform
 
@@ -23,6 +26,10 @@ struct GameEnvironment {
     platform::Clock* clock = &platform::systemClock();
     // Opens the desktop's window system; null when no display can be opened.
     std::function<std::unique_ptr<platform::WindowSystem>()> openWindowSystem;
+    // Opens the graphics layer on the game's window; given none, on a probe
+    // of its own that asks the displays and the driver before the window
+    // exists. Null when it cannot be opened.
+    std::function<std::unique_ptr<platform::GfxSystem>(platform::Window* window)> openGfxSystem;
     const platform::Registry* registry = nullptr;
     platform::MessageBox* messageBox = nullptr;
     // Tells the user one line on the terminal (a start-up failure that ends

@@ -8,8 +8,8 @@
 #include "core/path/PathTable.h"
 #include "core/script/ScriptContext.h"
 #include "core/session/SaveGame.h"
-#include "core/setup/GameSetup.h"
 #include "core/time/CurrentTime.h"
+#include "core/util/PackColor.h"
 #include "core/time/TimeCore.h"
 #include "core/timer/TimerCore.h"
 #include "core/variables/VariablesCore.h"
@@ -218,8 +218,10 @@ void GameCore::yieldWindow()
 
 void GameCore::recreateWindow()
 {
-    GameSetup::loadSettings(*settings_, *paths_);
-    mainWindow_->reposition();
+    loadVideoSettings();
+    // A device that cannot be reset in place is made again by the device
+    // machine; the switch has logged why.
+    (void)switchDisplayMode();
 }
 
 bool GameCore::openWebAddress(const std::string& address)
@@ -232,17 +234,15 @@ bool GameCore::openWebAddress(const std::string& address)
 bool GameCore::takeScreenshot(ImageBuffer& out, bool)
 {
     // The frame the game shows, read back from the drawing device; without
-    // one, a picture of the view cleared to its fog colour.
-    video_->showScenePicture(session_->currentSceneLink() != 0);
-    if (video_->captureFrame(out, SaveGame::screenshotWidth(), SaveGame::screenshotHeight()))
+    // one, a picture of the view cleared to its clear colour.
+    render_->showScenePicture(session_->currentSceneLink() != 0);
+    if (render_->captureFrame(out, SaveGame::screenshotWidth(), SaveGame::screenshotHeight()))
         return true;
     if (!out.allocate(SaveGame::screenshotWidth(), SaveGame::screenshotHeight(), false))
         return false;
-    const auto channel = [this](int index) {
-        const float value = std::clamp(viewParameters_[static_cast<size_t>(index)], 0.0f, 1.0f);
-        return static_cast<uint8_t>(value * 255.0f + 0.5f);
-    };
-    const uint8_t bgr[3] = {channel(15), channel(14), channel(13)};
+    const std::array<float, 3> color = clearColor();
+    const uint32_t rgb = packColorRGB(color[0], color[1], color[2]);
+    const uint8_t bgr[3] = {static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb >> 16)};
     for (int32_t y = 0; y < out.height(); ++y) {
         uint8_t* row = out.row(y);
         for (int32_t x = 0; x < out.width(); ++x)

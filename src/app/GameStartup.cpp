@@ -91,7 +91,8 @@ int32_t GameCore::run()
     stateFlags_ &= ~uint32_t{STATE_ENGINE_STARTED};
     logger().systemInfo("Play game");
     setState(GAME_LOOP);
-    return PROCESS_EXIT_GAME_ENDED;
+    // A game whose device could no longer be made did not end as a game.
+    return exitCode_ == EXIT_DEVICE_FAILED ? PROCESS_EXIT_SYSTEM_FAILED : PROCESS_EXIT_GAME_ENDED;
 }
 
 void GameCore::tellStartupFailure()
@@ -159,8 +160,10 @@ bool GameCore::initSystem()
     setGameTitle();
     startup_.markStep(*log_);
     loadVideoSettings();
-    // The adapter search runs once the graphics layer opens before the
-    // window; until then the window's own device presents the frames.
+    if (!video_->initialize())
+        return false;
+    // Again, now that the adapter is known: a low-end one forces the fixed
+    // pipeline's settings.
     loadVideoSettings();
 
     mainWindow_->setFullScreen(video_->currentSettings().windowMode == 0);
@@ -168,21 +171,17 @@ bool GameCore::initSystem()
     if (!mainWindow_->create())
         return false;
     mainWindow_->open();
-    // The fog colour (view parameters 14 to 16) clears the game viewport.
-    const auto channel = [this](int index) { return static_cast<uint32_t>(viewParameters_[index] * 255.0f + 0.5f); };
-    video_->setClearColor(0xFF000000u | channel(13) << 16 | channel(14) << 8 | channel(15));
-    if (mainWindow_->window() && video_->attachWindow(*mainWindow_->window())) {
-        // Until the renderer draws scenes, a loaded scene shows the picture
-        // of the game's shader package.
-        paths_->setf(PATH_SHADER_PACKAGE_NAME, "shaders.%04d", SHADER_PACKAGE_NUMBER);
-        video_->loadScenePicture(paths_->get(PATH_SHADER_PACKAGE));
-    }
+    video_->attachWindow(mainWindow_->window());
+    // Until the renderer draws scenes, a loaded scene shows the picture of
+    // the game's shader package.
+    paths_->setf(PATH_SHADER_PACKAGE_NAME, "shaders.%04d", SHADER_PACKAGE_NUMBER);
     startup_.markStep(*log_);
     if (!render_->initialize())
         return logger().error("render engine initialization failed");
     if (!render_->allocate_device())
         return logger().error("Fail to allocate render engine specifications data");
-    render_->renderSplash();
+    // Start-up goes on without a splash picture.
+    (void)render_->renderSplash();
     return true;
 }
 
@@ -322,6 +321,8 @@ void GameCore::release()
     variables_->locales().releaseAll();
     scriptEngine().shutdown();
     mainLoop_->releaseDevice();
+    // The window's graphics layer goes before the window does.
+    video_->detachWindow();
     mainWindow_->destroy();
     logger().systemInfo("Exit from game.");
     logger().flush(true);

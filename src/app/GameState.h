@@ -84,6 +84,8 @@ enum GameExitCode : int32_t {
     EXIT_RUNNING = -1,
     EXIT_WINDOW_CLOSED = 1,
     EXIT_SCRIPT_QUIT = 2,
+    // No video device could be made, not even with the safe settings.
+    EXIT_DEVICE_FAILED = 3,
 };
 
 } // namespace kv

@@ -44,17 +44,22 @@ void ThisMainLoop::frame()
     const bool hasScene = parts_.session.currentSceneLink() != 0;
     // Without a scene only the still-frame mode draws (the 2D screens).
     if (hasScene || host_.frameCameraMode() == CAMERA_STILLFRAME) {
-        parts_.video.showScenePicture(hasScene);
-        if (parts_.video.hasDevice())
-            parts_.render.renderFrame();
-        parts_.video.endScene();
+        parts_.render.showScenePicture(hasScene);
+        VideoDevice& device = parts_.video.device();
+        // A frame the device cannot draw is the device machine's to recover;
+        // the present below tests the device again.
+        if (device.hasDevice()) {
+            parts_.render.setPostProcessing(parts_.video.postProcessing());
+            (void)parts_.render.renderFrame();
+        }
+        (void)device.endScene();
     }
     parts_.quests.executeStack(parts_.quests.global());
 }
 
 void ThisMainLoop::releaseDevice()
 {
-    if (!parts_.video.hasDevice())
+    if (!parts_.video.device().hasDevice())
         return;
     parts_.render.deallocateRenderData();
     parts_.video.releaseDevice();
@@ -71,7 +76,8 @@ void ThisMainLoop::pumpOnce()
     }
     if (host_.gamePaused() || !window.active()) {
         if (!window.fullScreen()) {
-            parts_.video.renderFrame();
+            // The picture of a paused game; without a device there is none.
+            (void)parts_.video.renderFrame();
             parts_.video.presentFrame();
         }
         return;

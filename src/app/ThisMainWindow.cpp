@@ -166,6 +166,7 @@ void ThisMainWindow::activate(bool active)
         window_->setTopmost(active);
     parts_.input.updatePointerFromSystemCursor();
     active_ = active;
+    updateDeviceCursor();
     if (fullScreen_)
         return;
     host_.pauseForWindow(!active_);
@@ -236,6 +237,15 @@ bool ThisMainWindow::dispatchKey(int32_t key, bool pressed)
         return true;
     }
     return parts_.stillFrames.onKey(key, pressed);
+}
+
+void ThisMainWindow::updateDeviceCursor()
+{
+    // The desktop asks this whenever the pointer moves over the window; SDL
+    // does not, so it is asked when the activation or the cursor changes.
+    VideoDevice& device = parts_.video.device();
+    if (device.hasDevice())
+        device.showCursor(device.customCursor() == 0 || !active_);
 }
 
 void ThisMainWindow::callWindowScript(const char* function, const char* argument)

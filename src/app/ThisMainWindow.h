@@ -73,6 +73,10 @@ public:
     void handle(const platform::WindowEvent& event);
     // The engine's key routing: the text input box, Alt+Enter, the 2D layer.
     bool dispatchKey(int32_t key, bool pressed);
+    // The window's say over the device's cursor: shown while the game draws
+    // no cursor of its own (settings/custom_cursor 0) or the window is
+    // inactive, hidden otherwise. Nothing without a device.
+    void updateDeviceCursor();
 
     bool exists() const { return window_ != nullptr; }
     bool active() const { return active_; }

@@ -1,12 +1,18 @@
 #include "input/InputCore.h"
 
 #include "core/debug/StandInTrace.h"
+#include "render/VideoDevice.h"
 
 namespace kv {
 
 void InputCore::update(const CurrentTime&)
 {
     traceStandIn("input");
+}
+
+void InputCore::deviceOpened(VideoDevice& device)
+{
+    device.UpdateMouseSurf();
 }
 
 void InputCore::flush()

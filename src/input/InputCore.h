@@ -9,6 +9,7 @@ namespace kv {
 class CurrentTime;
 class DataStream;
 class IniConfig;
+class VideoDevice;
 
 // Modifier bits of the input device's state.
 inline constexpr uint32_t INPUT_MODIFIER_ALT = 0x12;
@@ -34,6 +35,10 @@ public:
 
     // Reads the system cursor into the virtual pointer.
     void updatePointerFromSystemCursor() {}
+    // The video device was made, or made again: the pointer gives it the
+    // hardware cursor, as every read of the pointer's device will once the
+    // input devices exist.
+    void deviceOpened(VideoDevice& device);
     // The device's modifier state (INPUT_MODIFIER_*); set by the window layer
     // until the input devices exist.
     uint32_t modifierState() const { return modifiers_; }

@@ -168,6 +168,17 @@ bool DebugScenePicture::findConstants()
 bool DebugScenePicture::draw(float angle)
 {
     GfxDevice& device = *device_;
+    if (gfxFailed(device.beginScene()))
+        return false;
+    const uint32_t flags = GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER;
+    const bool drawn = gfxSucceeded(device.clear(0, nullptr, flags, CLEAR_COLOR, 1.0f, 0)) && drawInScene(angle);
+    // The scene ends whatever happened inside it, so the next frame starts clean.
+    return gfxSucceeded(device.endScene()) && drawn;
+}
+
+bool DebugScenePicture::drawInScene(float angle)
+{
+    GfxDevice& device = *device_;
     GfxDeviceConstantSink sink(device);
     GfxMatrix world = rotation(angle, 0.5f);
     world.at(3, 2) = 4.5f; // in front of the eye
@@ -182,8 +193,7 @@ bool DebugScenePicture::draw(float angle)
         && litTable_->setVector(sink, diffuseColor_, diffuse) && litTable_->setVector(sink, ambientColor_, ambient)
         && flatTable_->setVector(sink, quadColor_, quadColor);
 
-    bool drawn = constantsSet && gfxSucceeded(device.beginScene())
-        && gfxSucceeded(device.clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, CLEAR_COLOR, 1.0f, 0));
+    bool drawn = constantsSet;
     // The cube: both programs of the package.
     drawn = drawn
         && gfxAllSucceeded({device.setRenderState(GFX_RS_ZENABLE, GFX_ZB_TRUE),
@@ -202,9 +212,9 @@ bool DebugScenePicture::draw(float angle)
             device.setPixelShader(flatPixel_.get()), device.setVertexDeclaration(quadDeclaration_.get()),
             device.setStreamSource(0, quadVertices_.get(), 0, sizeof(QuadVertex))})
         && gfxSucceeded(device.drawPrimitive(GFX_PRIMITIVE_TRIANGLESTRIP, 0, 2));
-    // The scene ends whatever happened inside it, so the next frame starts clean.
+    // The pixel program goes whatever happened, so later draws start clean.
     const bool unbound = gfxSucceeded(device.setPixelShader(nullptr));
-    return gfxSucceeded(device.endScene()) && drawn && unbound;
+    return drawn && unbound;
 }
 
 } // namespace kv

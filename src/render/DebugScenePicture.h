@@ -25,8 +25,11 @@ public:
     // False, with the reason logged, when the package lacks a program or a
     // resource cannot be made.
     [[nodiscard]] bool create(platform::GfxDevice& device, const std::string& packagePath);
-    // Draws one frame; `angle` turns the cube (radians).
+    // Draws one frame of its own, cleared to CLEAR_COLOR; `angle` turns the
+    // cube (radians).
     [[nodiscard]] bool draw(float angle);
+    // Draws into the scene the device has begun, in its viewport.
+    [[nodiscard]] bool drawInScene(float angle);
 
 private:
     template <typename Shader>

@@ -99,6 +99,9 @@ bool DisplayEnumeration::enumerate(const GfxSystem* system)
         }
         adapters_.push_back(std::move(adapter));
     }
+    // The system is asked only here; it may go (the probe does) once a
+    // device exists.
+    system_ = nullptr;
     if (!anyCombo)
         return logger().error("Can't find valid video adapters for game render");
     return true;

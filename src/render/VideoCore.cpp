@@ -1,18 +1,15 @@
 #include "render/VideoCore.h"
 
-#include "core/debug/StandInTrace.h"
-#include "core/image/ImageBuffer.h"
 #include "core/log/Logger.h"
+#include "core/path/PathTable.h"
 #include "core/settings/IniConfig.h"
 #include "core/settings/SettingsAccess.h"
 #include "core/variables/NumberText.h"
-#include "platform/gfx/GfxBackends.h"
-#include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GfxSystem.h"
 #include "platform/time/Clock.h"
-#include "render/DebugScenePicture.h"
+#include "render/RenderCore.h"
+#include "render/RenderHost.h"
 
-#include <cmath>
-#include <cstring>
 #include <string>
 
 namespace kv {
@@ -85,13 +82,34 @@ void declareChoice(IniConfig& config, const VideoSettingChoice& choice, const Vi
     variable->setComment("%s", help.c_str());
 }
 
+// The host of a video core that was never connected (tools that only
+// enumerate): the defaults of a game, and nothing to tell.
+class DetachedRenderHost final : public RenderHost {
+public:
+    void raiseWindow() override {}
+    void quitOnDeviceFailure() override {}
+    std::array<float, 3> clearColor() const override { return {1.0f, 1.0f, 1.0f}; }
+    float clearAlphaTerm() const override { return 0.8f; }
+    uint32_t debugFlags() const override { return 0; }
+    const IniConfig& renderSettings() const override { return settings_; }
+    const PathTable& renderPaths() const override { return paths_; }
+    platform::Clock& renderClock() override { return platform::systemClock(); }
+    void startReload() override {}
+    void finishReload() override {}
+    void deviceOpened() override {}
+
+private:
+    IniConfig settings_;
+    PathTable paths_;
+};
+
 } // namespace
 
 VideoCore::VideoCore() : device_(std::make_unique<VideoDevice>(*this)) {}
 
 VideoCore::~VideoCore()
 {
-    releaseDevice();
+    detachWindow();
     release();
 }
 
@@ -322,122 +340,80 @@ void VideoCore::updatePostProcessing(const IniConfig& config)
     postProcessing_ = settings.details != 0 && (settings.pp_depth == 1 || settings.pp_bloom == 1) && !disabled;
 }
 
-bool VideoCore::attachWindow(platform::Window& window)
+bool VideoCore::renderFrame()
 {
-    releaseDevice();
-    std::unique_ptr<platform::GfxSystem> system = platform::openGfxOnWindow(window);
-    const VideoSettings& settings = currentSettings();
-    platform::GfxPresentParameters parameters;
-    parameters.backBufferWidth = settings.res_width;
-    parameters.backBufferHeight = settings.res_height;
-    parameters.windowed = settings.windowMode != 0;
-    parameters.presentationInterval = platform::GFX_PRESENT_INTERVAL_ONE;
-    std::unique_ptr<platform::GfxDevice> device;
-    if (!system || system->createDevice(0, platform::GFX_DEVICE_HAL, platform::GFX_CREATE_HARDWARE_VERTEXPROCESSING,
-                                        parameters, &device) != platform::GFX_OK) {
-        logger().info("No drawing device for the window: the game runs without pictures");
+    if (!device_->hasDevice() || !render_)
         return false;
-    }
-    windowGfx_ = std::move(system);
-    windowDevice_ = std::move(device);
-    return true;
-}
-
-bool VideoCore::loadScenePicture(const std::string& path)
-{
-    picture_.reset();
-    if (!windowDevice_)
-        return false;
-    auto picture = std::make_unique<DebugScenePicture>();
-    if (!picture->create(*windowDevice_, path))
-        return logger().error("No debug scene picture from the shader package [%s]", path.c_str());
-    picture_ = std::move(picture);
-    return true;
-}
-
-void VideoCore::drawFrame()
-{
-    if (picture_ && showPicture_) {
-        // One turn of the cube every eight seconds of real time.
-        const platform::Clock& clock = platform::systemClock();
-        const double seconds = static_cast<double>(clock.counter()) / static_cast<double>(clock.frequency());
-        // A frame that fails to draw shows nothing new; the next one tries again.
-        (void)picture_->draw(static_cast<float>(std::fmod(seconds, 8.0) / 8.0 * 6.283185307179586));
-    } else {
-        // A frame that fails to draw shows nothing new; the next one tries again.
-        (void)platform::gfxAllSucceeded({windowDevice_->beginScene(),
-            windowDevice_->clear(0, nullptr, platform::GFX_CLEAR_TARGET | platform::GFX_CLEAR_ZBUFFER, clearColor_,
-                1.0f, 0),
-            windowDevice_->endScene()});
-    }
-}
-
-void VideoCore::present()
-{
-    if (!windowDevice_)
-        return;
-    drawFrame();
-    const VideoSettings& settings = currentSettings();
-    const platform::GfxRect whole{0, 0, settings.res_width, settings.res_height};
-    // A lost frame is not an error of its own: the device reports a lost
-    // device on the next frame's calls.
-    (void)windowDevice_->present(&whole);
-}
-
-bool VideoCore::captureFrame(ImageBuffer& out, int32_t width, int32_t height)
-{
-    if (!windowDevice_ || width <= 0 || height <= 0)
-        return false;
-    drawFrame();
-    platform::GfxSurface* back = windowDevice_->backBuffer();
-    if (!back)
-        return false;
-    const platform::GfxSurfaceDesc desc = back->desc();
-    std::unique_ptr<platform::GfxSurface> copy;
-    if (desc.format != platform::GFX_FORMAT_X8R8G8B8 && desc.format != platform::GFX_FORMAT_A8R8G8B8)
-        return false;
-    if (windowDevice_->createOffscreenPlainSurface(desc.width, desc.height, desc.format,
-                                                   platform::GFX_POOL_SYSTEMMEM, &copy) != platform::GFX_OK ||
-        windowDevice_->getRenderTargetData(back, copy.get()) != platform::GFX_OK)
-        return false;
-    platform::GfxLockedRect locked;
-    if (copy->lockRect(&locked, nullptr, platform::GFX_LOCK_READONLY) != platform::GFX_OK)
-        return false;
-    const bool allocated = out.allocate(width, height, false);
-    if (allocated) {
-        // Nearest texel of the back buffer for each pixel of the picture;
-        // both are stored top row first, blue first.
-        for (int32_t y = 0; y < height; ++y) {
-            const int64_t sourceY = static_cast<int64_t>(y) * desc.height / height;
-            const uint8_t* sourceRow = locked.bits + sourceY * locked.pitch;
-            uint8_t* row = out.row(y);
-            for (int32_t x = 0; x < width; ++x) {
-                const int64_t sourceX = static_cast<int64_t>(x) * desc.width / width;
-                std::memcpy(row + x * 3, sourceRow + sourceX * 4, 3);
-            }
-        }
-    }
-    // Locked above; an unlock only fails on a surface that is not locked.
-    (void)copy->unlockRect();
-    return allocated;
+    render_->setPostProcessing(postProcessing_);
+    return render_->renderFrame();
 }
 
 void VideoCore::presentFrame()
 {
-    present();
-}
-
-void VideoCore::endScene()
-{
-    traceStandIn("present");
-    present();
+    // A frame that cannot be presented is the device machine's business; it
+    // has stepped already.
+    (void)device_->endScene();
 }
 
 void VideoCore::releaseDevice()
 {
-    picture_.reset();
-    windowDevice_.reset();
+    device_->releaseDevice();
+    if (deviceState_ == DEVICE_STATE_RESTORE || deviceState_ == DEVICE_STATE_RESTORE_SAFE)
+        deviceState_ = DEVICE_STATE_CREATE;
+}
+
+void VideoCore::connect(RenderHost& host, RenderCore& render)
+{
+    host_ = &host;
+    render_ = &render;
+}
+
+RenderHost& VideoCore::host()
+{
+    static DetachedRenderHost detached;
+    return host_ ? *host_ : detached;
+}
+
+void VideoCore::attachWindow(platform::Window* window)
+{
+    if (window_ == window)
+        return;
+    releaseDevice();
     windowGfx_.reset();
+    window_ = window;
+}
+
+void VideoCore::detachWindow()
+{
+    attachWindow(nullptr);
+}
+
+platform::GfxSystem* VideoCore::deviceSystem()
+{
+    if (!window_)
+        return gfx_.get();
+    if (!windowGfx_ && windowOpener_)
+        windowGfx_ = windowOpener_(*window_);
+    return windowGfx_.get();
+}
+
+void VideoCore::deviceCreated()
+{
+    if (windowGfx_)
+        gfx_.reset();
+}
+
+bool VideoCore::restoreDeviceObjects()
+{
+    RenderHost& game = host();
+    game.startReload();
+    if (render_ && !render_->allocate_device())
+        return false;
+    const bool allocated = !render_ || render_->allocateRenderData(true);
+    if (allocated && render_)
+        render_->allocateTexturesAndMovies();
+    game.finishReload();
+    return allocated;
 }
 
 } // namespace kv

@@ -3,12 +3,11 @@
 // device, lists the selectable resolutions, and holds the video settings in
 // force (the safe record, the user's record and a spare one).
 //
-// Frames are still presented by a stand-in device: once the window exists it
-// opens a drawing device on it (OpenGL through the graphics layer) and
-// presents every frame cleared to the view's fog colour; while a scene is
-// loaded it shows the debug scene picture of the game's shader package
-// instead. Without a device (no GL, a fake window in tests) the game runs on
-// and draws nothing.
+// The graphics layer is opened twice. At start, before any window exists,
+// it opens a probe (on the desktop, OpenGL on a hidden window of its own),
+// on which the adapters are enumerated. Once the game's window is attached,
+// the device is made on the layer opened on that window, and the probe is
+// dropped as soon as a device exists.
 #pragma once
 
 #include "render/VideoDevice.h"
@@ -29,9 +28,9 @@ class Window;
 
 namespace kv {
 
-class DebugScenePicture;
 class IniConfig;
-class ImageBuffer;
+class RenderCore;
+class RenderHost;
 
 enum DeviceState : int32_t {
     DEVICE_STATE_CREATE = 0,
@@ -42,8 +41,10 @@ enum DeviceState : int32_t {
     DEVICE_STATE_FAILED = 5,
 };
 
-// Opens the graphics layer; null when it is missing.
+// Opens the graphics layer before any window; null when it is missing.
 using GfxOpener = std::function<std::unique_ptr<platform::GfxSystem>()>;
+// Opens the graphics layer on the game's window; null when it cannot.
+using WindowGfxOpener = std::function<std::unique_ptr<platform::GfxSystem>(platform::Window& window)>;
 
 class VideoCore {
 public:
@@ -65,6 +66,29 @@ public:
     [[nodiscard]] bool initialize();
     // Closes the graphics layer and frees what the search found.
     void release();
+
+    // The game around the renderer, and the render core whose device data
+    // go and come back with the device. Device operations need both.
+    void connect(RenderHost& host, RenderCore& render);
+    RenderHost& host();
+    RenderCore* renderCore() { return render_; }
+    // Where the graphics layer on the game's window comes from.
+    void setWindowGfxOpener(WindowGfxOpener opener) { windowOpener_ = std::move(opener); }
+    // The window the device is made on from now on; null makes it on the
+    // layer opened at start (tools and tests without a window).
+    void attachWindow(platform::Window* window);
+    // The device released and the window's layer closed: the window may go.
+    void detachWindow();
+    // The layer devices are made on: the window's (opened when first asked
+    // for), or without a window the one opened at start. Null when none.
+    platform::GfxSystem* deviceSystem();
+    // A device exists: the probe is no longer needed.
+    void deviceCreated();
+    // After the device was made again: game.onStartReload, the render
+    // core's device objects and render data made again, the script events
+    // let through and game.onFinishReload. False when the render core could
+    // not allocate.
+    [[nodiscard]] bool restoreDeviceObjects();
 
     // Hardware-class defaults for the adapter found.
     void getIniDefaults(const IniConfig& config, VideoSettings& settings) const;
@@ -101,33 +125,15 @@ public:
     const VideoDevice& device() const { return *device_; }
     bool postProcessing() const { return postProcessing_; }
 
-    // Opens the drawing device on the game's window; false (logged) when
-    // there is none to be had, which the game survives.
-    bool attachWindow(platform::Window& window);
-    bool hasDevice() const { return windowDevice_ != nullptr; }
-    // The pump's picture of a paused windowed game.
-    void renderFrame() {}
+    // The pump's picture of a paused windowed game: with a device, one
+    // frame of the render core (false without a device), then its present.
+    bool renderFrame();
     void presentFrame();
-    // Presents the frame (the device's end of scene).
-    void endScene();
     // Releases the device and clears its lost state.
     void releaseDevice();
-    // The colour the game viewport is cleared with (0xAARRGGBB).
-    void setClearColor(uint32_t color) { clearColor_ = color; }
-    // Makes the debug scene picture from the shader package at `path`;
-    // false (logged) without a device or when the package lacks a program.
-    bool loadScenePicture(const std::string& path);
-    // Whether the frames show the picture (a scene is loaded).
-    void showScenePicture(bool show) { showPicture_ = show; }
-    bool hasScenePicture() const { return picture_ != nullptr; }
-    // Draws the frame as it is shown and reads it back, scaled to width x
-    // height (3 bytes a pixel); false without a device or when reading fails.
-    bool captureFrame(ImageBuffer& out, int32_t width, int32_t height);
 
 private:
     void logProcessors(const VideoHostFacts& facts) const;
-    void drawFrame();
-    void present();
 
     bool postProcessing_ = false;
     DeviceState deviceState_ = DEVICE_STATE_CREATE;
@@ -140,14 +146,14 @@ private:
     int32_t currentIndex_ = USER_SETTINGS;
     const VideoMemoryQuery* memoryQuery_ = nullptr;
     std::unique_ptr<VideoDevice> device_;
+    // The layer opened at start (the probe).
     std::unique_ptr<platform::GfxSystem> gfx_;
-
-    uint32_t clearColor_ = 0xFFFFFFFF;
-    std::unique_ptr<DebugScenePicture> picture_;
-    bool showPicture_ = false;
-    // The window's own drawing device, which presents the frames.
+    RenderHost* host_ = nullptr;
+    RenderCore* render_ = nullptr;
+    WindowGfxOpener windowOpener_;
+    platform::Window* window_ = nullptr;
+    // The layer on the game's window, which the device draws through.
     std::unique_ptr<platform::GfxSystem> windowGfx_;
-    std::unique_ptr<platform::GfxDevice> windowDevice_;
 };
 
 } // namespace kv

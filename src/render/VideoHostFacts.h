@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace kv::platform {
+class GfxSystem;
+}
+
 namespace kv {
 
 struct VideoHostFacts {
@@ -21,5 +25,10 @@ struct VideoHostFacts {
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
 };
+
+// The facts of this machine: the processors from the platform, the desktop's
+// mode and the screen of its size from the first adapter of `probe` (the
+// graphics layer opened before any window); none of those without one.
+VideoHostFacts describeVideoHost(const platform::GfxSystem* probe);
 
 } // namespace kv

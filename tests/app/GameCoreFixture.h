@@ -1,15 +1,17 @@
 // An application object on fakes: a fake clock, a fake window system whose
-// events the test queues before start-up, a fake registry and message box,
-// and a game folder whose scripts the test writes.
+// events the test queues before start-up, the null graphics layer, a fake
+// registry and message box, and a game folder whose scripts the test writes.
 #pragma once
 
 #include "app/GameCore.h"
 #include "core/log/Logger.h"
+#include "platform/gfx/null/NullSystem.h"
 #include "platform/registry/FakeRegistry.h"
 #include "platform/window/FakeWindowSystem.h"
 #include "platform/window/MessageBox.h"
 #include "support/GameFolder.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,11 @@ struct GameCoreFixture {
     bool noDisplay = false;
     // The lines the game told on the terminal.
     std::vector<std::string> told;
+    // The graphics layer on the game's window, while it is open; the probe
+    // opened before the window is dropped once the device exists.
+    platform::NullSystem* windowGfx = nullptr;
+    // Scripts each layer as it is opened (`window` for the window's).
+    std::function<void(platform::NullSystem& system, bool window)> prepareGfx;
     std::unique_ptr<GameCore> core;
 
     GameEnvironment environment()
@@ -46,6 +53,14 @@ struct GameCoreFixture {
             for (const auto& event : startEvents)
                 system->queueEvent(event);
             windows = system.get();
+            return system;
+        };
+        environment.openGfxSystem = [this](platform::Window* window) -> std::unique_ptr<platform::GfxSystem> {
+            auto system = std::make_unique<platform::NullSystem>();
+            if (window)
+                windowGfx = system.get();
+            if (prepareGfx)
+                prepareGfx(*system, window != nullptr);
             return system;
         };
         return environment;

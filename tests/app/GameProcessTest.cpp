@@ -78,6 +78,41 @@ TEST_F(GameProcess, ANormalRunLogsItsWholeLifeAndExitsWithZero)
     EXPECT_EQ((dashes + 1)->rfind("Build from: [", 0), 0u) << *(dashes + 1);
 }
 
+TEST_F(GameProcess, TheDeviceIsMadeOnTheWindowInTheModeOfTheVideoSettings)
+{
+    struct Case {
+        const char* video;
+        const char* screen;
+    };
+    const Case cases[] = {
+        {"[video]\nwindowMode = YES\n", "Screen [22][75](1)+[1] (AA [0][0]) 1024x768, 0 Hz, 32bit, Window mode"},
+        // A portrait window that fits the offscreen driver's screen of 1024 x 768.
+        {"[video]\nwindowMode = YES\nres_width = 480\nres_height = 640\n",
+         "Screen [22][75](1)+[1] (AA [0][0]) 480x640, 0 Hz, 32bit, Window mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.video);
+        test::GameFolder own;
+        environment.set("XDG_DATA_HOME", own.userData().c_str());
+        own.script("main.lua", QUITTING_GAME);
+        own.gameIni(c.video);
+        ASSERT_TRUE(own.build());
+        std::filesystem::copy_file(builtGame(), own.executable());
+        EXPECT_EQ(platform::runProgram(own.executable(), {}, own.dir.file("output.txt")), 0);
+        const auto lines = logLines(own.logText());
+        // The offscreen driver gives a real GL context: the adapters are
+        // asked on the probe, the device is made on the game's window.
+        EXPECT_TRUE(inOrder(lines, {"Find video adapter...", "Found Video accelerator: [OpenGL display adapter]",
+                                    "DirectX render device connected to [0:HAL]", c.screen,
+                                    "[render] Select mixed VP", "Engine initialization done", "Exit from game."}))
+            << own.logText();
+        const auto onWindow = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("GL renderer [") && line.ends_with("on SDL window");
+        });
+        EXPECT_EQ(onWindow, 2) << "the probe's context and the window's";
+    }
+}
+
 TEST_F(GameProcess, ASecondInstanceShowsItsMessageAndWritesNoLog)
 {
     const platform::InstanceLock running("zp6 game instance", folder.lockFolder());

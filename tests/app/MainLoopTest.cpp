@@ -23,6 +23,18 @@ struct MainLoop : ::testing::Test {
         }
         return *game.core;
     }
+    // A game started up to its window and device (on the null graphics layer).
+    GameCore& started()
+    {
+        if (!game.core) {
+            EXPECT_TRUE(game.folder.build());
+            game.make();
+            EXPECT_TRUE(game.core->initSystem());
+        }
+        return *game.core;
+    }
+    // The presents the device has made so far.
+    int32_t presents() const { return game.windowGfx ? game.windowGfx->log().count("present") : -1; }
     // One frame after `seconds` of the clock (the first frame only starts the clocks).
     std::vector<std::string> frameAfter(double seconds)
     {
@@ -40,21 +52,27 @@ size_t countOf(const std::vector<std::string>& calls, const std::string& call)
 
 TEST_F(MainLoop, AFrameAdvancesTheSubsystemsInOrder)
 {
-    core().setCameraMode(CAMERA_STILLFRAME);
+    started().setCameraMode(CAMERA_STILLFRAME);
+    const int32_t before = presents();
     const std::vector<std::string> expected = {
-        "input", "timers", "sound", "still frames", "simulation step", "render resources", "present", "quests",
+        "input", "timers", "sound", "still frames", "simulation step", "render resources", "render", "quests",
     };
     EXPECT_EQ(frameAfter(0.0), expected);
+    EXPECT_EQ(presents(), before + 1) << "the render step ends with the present";
 }
 
 TEST_F(MainLoop, WithoutASceneOnlyTheStillFrameModeDraws)
 {
     for (const int32_t mode : {CAMERA_OBSERVER, CAMERA_GAME, CAMERA_DIALOG, CAMERA_2D}) {
-        core().setCameraMode(mode);
-        EXPECT_EQ(countOf(frameAfter(0.01), "present"), 0u) << mode;
+        started().setCameraMode(mode);
+        const int32_t before = presents();
+        EXPECT_EQ(countOf(frameAfter(0.01), "render"), 0u) << mode;
+        EXPECT_EQ(presents(), before) << mode;
     }
-    core().setCameraMode(CAMERA_STILLFRAME);
-    EXPECT_EQ(countOf(frameAfter(0.01), "present"), 1u);
+    started().setCameraMode(CAMERA_STILLFRAME);
+    const int32_t before = presents();
+    EXPECT_EQ(countOf(frameAfter(0.01), "render"), 1u);
+    EXPECT_EQ(presents(), before + 1);
 }
 
 TEST_F(MainLoop, TheFrameIsCutIntoFixedSimulationSteps)

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace kv {
@@ -69,24 +70,50 @@ TEST(GameWindow, ASavedGameShowsTheDrawnSceneInItsScreenshot)
     const char* source = std::getenv("KV_TEST_SOURCE_DIR");
     if (!std::getenv("DISPLAY") || !source)
         GTEST_SKIP() << "no X display";
-    test::GameFolder folder;
-    {
-        ScopedLogger quiet;
-        ShaderPackageOptions options;
-        options.sourceFolder = std::string(source) + "/samples/demo/shaders";
-        options.outputFolder = folder.gameFolder();
-        ShaderPackageReport report;
-        ASSERT_TRUE(buildShaderPackage(options, &report));
-    }
-    test::ScopedEnvironment environment;
-    environment.set("XDG_DATA_HOME", folder.userData().c_str())
-        .set("XDG_RUNTIME_DIR", folder.lockFolder().c_str())
-        .set("SDL_VIDEODRIVER", nullptr)
-        .set("SDL_AUDIODRIVER", "dummy")
-        .set("LIBGL_ALWAYS_SOFTWARE", "1")
-        .set("LSAN_OPTIONS", "detect_leaks=0");
-    folder.dir.write("run/.keep", "");
-    folder.script("main.lua", R"(
+    struct Point {
+        int32_t x;
+        int32_t y;
+        uint32_t rgb;
+        const char* what;
+    };
+    struct Case {
+        const char* what;
+        const char* video;
+        std::vector<Point> points;
+    };
+    // The view is cleared to the game's clear colour (white fog); the flat 2D
+    // quad sits in its top left corner, the cube in its middle.
+    const uint32_t white = 0xFFFFFF;
+    const uint32_t quad = 0xE0A020;
+    const Case cases[] = {
+        {"landscape: the view is the whole window", "res_width = 1024\nres_height = 768\n",
+         {{40, 30, quad, "the quad"}, {10, 230, white, "the background"}}},
+        // 600 x 800 shows a view of 600 x 480 from row 160: rows 0 to 47 and
+        // 192 to 239 of the 320 x 240 picture are the black bars.
+        {"portrait: letter-boxed", "res_width = 600\nres_height = 800\n",
+         {{160, 10, 0x000000, "the bar above"}, {160, 230, 0x000000, "the bar below"}, {40, 65, quad, "the quad"},
+          {310, 60, white, "the background"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::GameFolder folder;
+        {
+            ScopedLogger quiet;
+            ShaderPackageOptions options;
+            options.sourceFolder = std::string(source) + "/samples/demo/shaders";
+            options.outputFolder = folder.gameFolder();
+            ShaderPackageReport report;
+            ASSERT_TRUE(buildShaderPackage(options, &report));
+        }
+        test::ScopedEnvironment environment;
+        environment.set("XDG_DATA_HOME", folder.userData().c_str())
+            .set("XDG_RUNTIME_DIR", folder.lockFolder().c_str())
+            .set("SDL_VIDEODRIVER", nullptr)
+            .set("SDL_AUDIODRIVER", "dummy")
+            .set("LIBGL_ALWAYS_SOFTWARE", "1")
+            .set("LSAN_OPTIONS", "detect_leaks=0");
+        folder.dir.write("run/.keep", "");
+        folder.script("main.lua", R"(
 function system_script_precompilation() end
 function system_reset() end
 function game_start() sendEvent("enter") end
@@ -95,23 +122,23 @@ function enter()
     world:quitGame()
 end
 )");
-    folder.gameIni("[debug]\nenable_script_log_msg = yes\n[video]\nwindowMode = YES\n");
-    ASSERT_TRUE(folder.build());
-    std::filesystem::copy_file(test::builtGame(), folder.executable());
-    ASSERT_EQ(platform::runProgram(folder.executable(), {}, folder.dir.file("output.txt")), 0)
-        << folder.dir.read("output.txt");
-    ASSERT_TRUE(test::inOrder(test::logLines(folder.logText()), {"log():saved true"})) << folder.logText();
+        folder.gameIni(std::string("[debug]\nenable_script_log_msg = yes\n[video]\nwindowMode = YES\n") + c.video);
+        ASSERT_TRUE(folder.build());
+        std::filesystem::copy_file(test::builtGame(), folder.executable());
+        ASSERT_EQ(platform::runProgram(folder.executable(), {}, folder.dir.file("output.txt")), 0)
+            << folder.dir.read("output.txt");
+        ASSERT_TRUE(test::inOrder(test::logLines(folder.logText()), {"log():saved true"})) << folder.logText();
 
-    std::ifstream file(folder.userData() + "/Bellmoray/Game/save/shot.jpg", std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    ImageBuffer shot;
-    ASSERT_TRUE(decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), shot, false));
-    ASSERT_EQ(shot.width(), 320);
-    ASSERT_EQ(shot.height(), 240);
-    // The flat 2D quad sits in the top left corner, the cube in the middle.
-    EXPECT_TRUE(near(shot.row(30) + 40 * 3, 0xE0A020, 16)) << "the quad";
-    EXPECT_FALSE(near(shot.row(120) + 160 * 3, 0x203040, 16)) << "the cube covers the middle";
-    EXPECT_TRUE(near(shot.row(230) + 10 * 3, 0x203040, 16)) << "the background";
+        std::ifstream file(folder.userData() + "/Bellmoray/Game/save/shot.jpg", std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        ImageBuffer shot;
+        ASSERT_TRUE(decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), shot, false));
+        ASSERT_EQ(shot.width(), 320);
+        ASSERT_EQ(shot.height(), 240);
+        for (const Point& point : c.points)
+            EXPECT_TRUE(near(shot.row(point.y) + point.x * 3, point.rgb, 16)) << point.what;
+        EXPECT_FALSE(near(shot.row(120) + 160 * 3, white, 16)) << "the cube covers the middle";
+    }
 }
 
 } // namespace

@@ -22,6 +22,15 @@ std::unique_ptr<GfxSystem> openGfxOnWindow(Window& window)
     return GlSystem::create(std::move(context), sdlDisplays());
 }
 
+std::unique_ptr<GfxSystem> openProbeGfx()
+{
+    std::shared_ptr<GlContext> context = SdlGlContext::createWithWindow();
+    if (!context) {
+        return nullptr;
+    }
+    return GlSystem::create(std::move(context), sdlDisplays());
+}
+
 std::unique_ptr<GfxSystem> openHeadlessGfx()
 {
     std::shared_ptr<GlContext> context = EglSurfacelessContext::create();

@@ -23,6 +23,13 @@ class Window;
 // context. The window must outlive the system and its devices.
 std::unique_ptr<GfxSystem> openGfxOnWindow(Window& window);
 
+// OpenGL on a hidden window of its own over the desktop's displays, one
+// adapter per display: what the displays and the driver offer, asked before
+// the game's window exists. Its window is never shown and no device made on
+// it presents. Null (with the reason logged) when no display or no OpenGL 4.5
+// compatibility context can be had.
+std::unique_ptr<GfxSystem> openProbeGfx();
+
 // OpenGL without a window or display (EGL surfaceless), one adapter of the
 // usual desktop modes: for tests, benchmarks and headless runs. Null (with
 // the reason logged) when no such context can be made.

@@ -2,7 +2,7 @@
 // and OpenGL on a window of the window system, which only an SDL window can
 // take.
 #include "platform/gfx/GfxBackends.h"
-#include "GlTestDevice.h"
+#include "support/GlTestDevice.h"
 #include "platform/gfx/gl/GlDevice.h"
 #include "platform/gfx/gl/GlSystem.h"
 #include "platform/gfx/null/NullSystem.h"
@@ -111,6 +111,32 @@ TEST_F(GfxBackendsWindowTest, TheWindowChoiceDrawsIntoTheGameWindow)
     ASSERT_EQ(device->createOffscreenPlainSurface(16, 16, GFX_FORMAT_A8R8G8B8, GFX_POOL_SCRATCH, &cursor), GFX_OK);
     EXPECT_EQ(device->setCursorProperties(0, 0, cursor.get()), GFX_OK);
     EXPECT_FALSE(device->showCursor(true));
+    for (const RecordingLogSink::Record& record : log.records())
+        EXPECT_NE(record.text.rfind("GL error", 0), 0u) << record.text;
+}
+
+TEST_F(GfxBackendsWindowTest, TheProbeAsksTheDisplaysBeforeTheGameWindowWhichDrawsBesideIt)
+{
+    environment_.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2").set("SDL_VIDEODRIVER", "offscreen");
+    RecordingLogSink log;
+    const std::unique_ptr<GfxSystem> probe = openProbeGfx();
+    ASSERT_NE(probe, nullptr) << log.lastText();
+    EXPECT_NE(log.lastText().find("on SDL window"), std::string::npos) << log.lastText();
+    ASSERT_GE(probe->adapterCount(), 1);
+    GfxDisplayMode desktop;
+    ASSERT_EQ(probe->adapterDisplayMode(0, &desktop), GFX_OK);
+    EXPECT_GT(desktop.width, 0);
+    EXPECT_GT(probe->adapterModeCount(0, GFX_FORMAT_X8R8G8B8), 0);
+
+    // The game's window comes after the probe, and its own context draws
+    // while the probe still lives.
+    open("offscreen");
+    ASSERT_TRUE(prepareGfxWindows()) << log.lastText();
+    const std::unique_ptr<Window> window = makeWindow({0, 0, 256, 128}, false, true);
+    ASSERT_NE(window, nullptr);
+    const std::unique_ptr<GfxSystem> onWindow = openGfxOnWindow(*window);
+    ASSERT_NE(onWindow, nullptr) << log.lastText();
+    expectDrawable(*onWindow);
     for (const RecordingLogSink::Record& record : log.records())
         EXPECT_NE(record.text.rfind("GL error", 0), 0u) << record.text;
 }

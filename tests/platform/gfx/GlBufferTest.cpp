@@ -1,7 +1,7 @@
 // Vertex and index buffers on the GL device: discarding and no-overwrite
 // locks of dynamic buffers, partial locks of static ones, indexed draws with
 // a base vertex, and draws that would reach past their buffers.
-#include "GlTestDevice.h"
+#include "support/GlTestDevice.h"
 #include "VertexFormats.h"
 
 #include <cstring>

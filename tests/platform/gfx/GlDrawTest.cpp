@@ -1,6 +1,6 @@
 // Pixels of the GL device: clears, orientation, the half-pixel rule, culling,
 // depth, blending, alpha test and clip planes.
-#include "GlTestDevice.h"
+#include "support/GlTestDevice.h"
 
 namespace kv::test {
 namespace {

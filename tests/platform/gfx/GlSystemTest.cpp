@@ -1,6 +1,6 @@
 // The GL display system: what it tells the adapter search, one device per
 // context and foreign resources.
-#include "GlTestDevice.h"
+#include "support/GlTestDevice.h"
 #include "platform/PortingChoices.h"
 #include "platform/gfx/gl/GlSystem.h"
 #include "platform/gfx/null/NullSystem.h"

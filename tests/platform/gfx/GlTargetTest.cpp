@@ -1,7 +1,7 @@
 // Render targets on the GL device: drawing into textures and back, passes
 // with their own depth buffer, A8 targets, stretch copies (also resolving
 // multisampling) and readback.
-#include "GlTestDevice.h"
+#include "support/GlTestDevice.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Texture upload, sampling and readback on the GL device: every format,
 // DXT blocks from a DDS file (natively and decoded on the CPU), mip levels,
 // cube faces and partial locks of dynamic textures.
-#include "GlTestDevice.h"
+#include "support/GlTestDevice.h"
 #include "platform/gfx/GfxDdsImage.h"
 #include "platform/gfx/GfxDxtDecoder.h"
 #include "platform/gfx/gl/EglSurfacelessContext.h"

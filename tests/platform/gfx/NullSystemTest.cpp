@@ -78,5 +78,21 @@ TEST(NullSystemTest, DeviceCreationFollowsTheScript)
     EXPECT_EQ(system.createDevice(0, GFX_DEVICE_HAL, 0x20, parameters, &other), GFX_ERR_INVALID_CALL);
 }
 
+TEST(NullSystemTest, AScriptedFailureCanWaitForCallsThatGoAheadFirst)
+{
+    NullSystem system;
+    GfxPresentParameters parameters;
+    parameters.backBufferWidth = 640;
+    parameters.backBufferHeight = 480;
+    system.script().failAfter("createDevice", 1, GFX_ERR_OUT_OF_VIDEO_MEMORY, 2);
+    std::vector<GfxResult> results;
+    for (int i = 0; i < 4; ++i) {
+        std::unique_ptr<GfxDevice> device;
+        results.push_back(system.createDevice(0, GFX_DEVICE_HAL, 0x20, parameters, &device));
+    }
+    const GfxResult failed = GFX_ERR_OUT_OF_VIDEO_MEMORY;
+    EXPECT_EQ(results, (std::vector<GfxResult>{GFX_OK, failed, failed, GFX_OK}));
+}
+
 } // namespace
 } // namespace kv::platform

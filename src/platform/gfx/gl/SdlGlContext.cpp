@@ -44,6 +44,22 @@ std::unique_ptr<SdlGlContext> SdlGlContext::createForWindow(Window& window)
     return createForWindow(handle);
 }
 
+std::unique_ptr<SdlGlContext> SdlGlContext::createWithWindow()
+{
+    if (!prepareAttributes()) {
+        return nullptr;
+    }
+    SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) {
+        logError("Can't create GL window context: %s", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<SdlGlContext> result(new SdlGlContext());
+    result->ownWindow_ = window;
+    return result->attach(window) ? std::move(result) : nullptr;
+}
+
 bool SdlGlContext::attach(SDL_Window* window)
 {
     window_ = window;
@@ -62,6 +78,9 @@ SdlGlContext::~SdlGlContext()
     }
     if (context_) {
         SDL_GL_DeleteContext(context_);
+    }
+    if (ownWindow_) {
+        SDL_DestroyWindow(ownWindow_);
     }
 }
 
@@ -121,13 +140,13 @@ void SdlGlContext::setCursorImage(const uint32_t* pixels, int32_t width, int32_t
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(copy.data(), width, height, 32, width * 4,
         SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
-        logError("Can't make cursor image: %s", SDL_GetError());
+        logWarning("Can't make cursor image: %s", SDL_GetError());
         return;
     }
     SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotSpotX, hotSpotY);
     SDL_FreeSurface(surface);
     if (!cursor) {
-        logError("Can't make cursor: %s", SDL_GetError());
+        logWarning("Can't make cursor: %s", SDL_GetError());
         return;
     }
     SDL_SetCursor(cursor);

@@ -1,5 +1,7 @@
-// An OpenGL context on an SDL window that the window system made and keeps.
-// Callers above the platform reach it through GfxBackends.
+// An OpenGL context on an SDL window: one the window system made and keeps,
+// or a hidden one of the context's own, which lets the displays and the
+// driver's capabilities be asked before the game's window exists. Callers
+// above the platform reach it through GfxBackends.
 #pragma once
 
 #include "platform/gfx/gl/GlContext.h"
@@ -20,6 +22,9 @@ public:
     static std::unique_ptr<SdlGlContext> createForWindow(SDL_Window* window);
     // The game's window from the window system (made with its openGL flag).
     static std::unique_ptr<SdlGlContext> createForWindow(Window& window);
+    // A context on a hidden window of its own, which is never shown and
+    // goes with the context. Null (with the reason logged) on failure.
+    static std::unique_ptr<SdlGlContext> createWithWindow();
     ~SdlGlContext() override;
 
     bool makeCurrent() override;
@@ -45,6 +50,9 @@ private:
     [[nodiscard]] bool attach(SDL_Window* window);
 
     SDL_Window* window_ = nullptr;
+    // The hidden window made by createWithWindow; null for a window of the
+    // window system.
+    SDL_Window* ownWindow_ = nullptr;
     void* context_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;
 };

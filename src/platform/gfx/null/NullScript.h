@@ -14,6 +14,9 @@ class NullScript {
 public:
     // The next `times` calls named `call` return `result` and do nothing.
     void failNext(const std::string& call, GfxResult result, int32_t times = 1);
+    // The same after `after` calls named `call` have gone ahead: a device
+    // that is made once and then cannot be made again.
+    void failAfter(const std::string& call, int32_t after, GfxResult result, int32_t times = 1);
     // Every later call named `call` fails, until cleared.
     void failAlways(const std::string& call, GfxResult result);
     void clear(const std::string& call);
@@ -29,6 +32,7 @@ private:
     struct Failure {
         GfxResult result = GFX_OK;
         int32_t times = 0; // -1: always
+        int32_t after = 0; // calls that still go ahead first
     };
     std::map<std::string, Failure> failures_;
     GfxResult cooperativeLevel_ = GFX_OK;

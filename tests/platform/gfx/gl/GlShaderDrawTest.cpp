@@ -1,6 +1,6 @@
 // Pixels drawn through translated shaders and the fixed-function emulation,
 // on the headless GL device, compared within 2 per channel.
-#include "platform/gfx/GlTestDevice.h"
+#include "support/GlTestDevice.h"
 
 #include "platform/gfx/GfxMath.h"
 #include "platform/gfx/gl/GlDevice.h"

@@ -27,6 +27,10 @@ testing::AssertionResult colorNear(const char* actualText, const char* expectedT
 testing::AssertionResult rgbNear(const char* actualText, const char* expectedText, uint32_t actual,
     uint32_t expected);
 
+// 0xAARRGGBB of a pixel of a render target of `device`, read back through a
+// copy in system memory (X8R8G8B8 reads with alpha 255).
+uint32_t readPixel(platform::GfxDevice& device, platform::GfxSurface* surface, int32_t x, int32_t y);
+
 class GlDeviceTest : public testing::Test {
 protected:
     static constexpr int32_t WIDTH = 640;

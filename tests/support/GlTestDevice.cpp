@@ -1,4 +1,4 @@
-#include "GlTestDevice.h"
+#include "support/GlTestDevice.h"
 
 #include "platform/gfx/GfxBackends.h"
 
@@ -45,6 +45,39 @@ testing::AssertionResult rgbNear(const char* actualText, const char* expectedTex
     uint32_t expected)
 {
     return compare(actualText, expectedText, actual, expected, false);
+}
+
+uint32_t readPixel(GfxDevice& device, GfxSurface* surface, int32_t x, int32_t y)
+{
+    const GfxSurfaceDesc desc = surface->desc();
+    std::unique_ptr<GfxSurface> copy;
+    EXPECT_EQ(device.createOffscreenPlainSurface(desc.width, desc.height, desc.format, GFX_POOL_SYSTEMMEM, &copy),
+        GFX_OK);
+    if (!copy) {
+        return 0;
+    }
+    EXPECT_EQ(device.getRenderTargetData(surface, copy.get()), GFX_OK);
+    GfxLockedRect locked;
+    if (copy->lockRect(&locked, nullptr, GFX_LOCK_READONLY) != GFX_OK) {
+        ADD_FAILURE() << "cannot lock the copy";
+        return 0;
+    }
+    uint32_t value = 0;
+    const uint8_t* at = locked.bits + static_cast<size_t>(y) * static_cast<size_t>(locked.pitch);
+    switch (desc.format) {
+    case GFX_FORMAT_A8:
+        value = static_cast<uint32_t>(at[x]) << 24;
+        break;
+    case GFX_FORMAT_X8R8G8B8:
+        std::memcpy(&value, at + x * 4, 4);
+        value |= 0xFF000000u;
+        break;
+    default:
+        std::memcpy(&value, at + x * 4, 4);
+        break;
+    }
+    EXPECT_EQ(GFX_OK, copy->unlockRect());
+    return value;
 }
 
 GfxPresentParameters GlDeviceTest::backBuffer(int32_t width, int32_t height, GfxFormat format)
@@ -115,35 +148,7 @@ bool GlDeviceTest::makeDevice(const GfxPresentParameters& parameters)
 
 uint32_t GlDeviceTest::pixelOf(GfxSurface* surface, int32_t x, int32_t y)
 {
-    const GfxSurfaceDesc desc = surface->desc();
-    std::unique_ptr<GfxSurface> copy;
-    EXPECT_EQ(device->createOffscreenPlainSurface(desc.width, desc.height, desc.format, GFX_POOL_SYSTEMMEM, &copy),
-        GFX_OK);
-    if (!copy) {
-        return 0;
-    }
-    EXPECT_EQ(device->getRenderTargetData(surface, copy.get()), GFX_OK);
-    GfxLockedRect locked;
-    if (copy->lockRect(&locked, nullptr, GFX_LOCK_READONLY) != GFX_OK) {
-        ADD_FAILURE() << "cannot lock the copy";
-        return 0;
-    }
-    uint32_t value = 0;
-    const uint8_t* at = locked.bits + static_cast<size_t>(y) * static_cast<size_t>(locked.pitch);
-    switch (desc.format) {
-    case GFX_FORMAT_A8:
-        value = static_cast<uint32_t>(at[x]) << 24;
-        break;
-    case GFX_FORMAT_X8R8G8B8:
-        std::memcpy(&value, at + x * 4, 4);
-        value |= 0xFF000000u;
-        break;
-    default:
-        std::memcpy(&value, at + x * 4, 4);
-        break;
-    }
-    EXPECT_EQ(GFX_OK, copy->unlockRect());
-    return value;
+    return readPixel(*device, surface, x, y);
 }
 
 uint32_t GlDeviceTest::pixel(int32_t x, int32_t y)

@@ -1,0 +1,92 @@
+// What the renderer asks of the game: the window, the end of a game without
+// a device, the view's clear colours, the reload events around a device made
+// again, and the switch of display mode.
+#include "app/GameCore.h"
+
+#include "app/ThisMainWindow.h"
+#include "core/log/Logger.h"
+#include "core/script/ScriptContext.h"
+#include "core/session/SaveGame.h"
+#include "input/InputCore.h"
+#include "platform/gfx/GfxResult.h"
+#include "render/RenderCore.h"
+#include "render/VideoCore.h"
+
+namespace kv {
+
+namespace {
+
+// View parameters: the term the clears' alpha comes from, and the fog colour
+// the game view is cleared with.
+constexpr size_t VIEW_CLEAR_ALPHA_TERM = 3;
+constexpr size_t VIEW_FOG_RED = 13;
+
+} // namespace
+
+void GameCore::raiseWindow()
+{
+    if (platform::Window* window = mainWindow_->window()) {
+        window->show();
+        window->raise();
+    }
+}
+
+void GameCore::quitOnDeviceFailure()
+{
+    requestExit(EXIT_DEVICE_FAILED);
+}
+
+std::array<float, 3> GameCore::clearColor() const
+{
+    return {viewParameters_[VIEW_FOG_RED], viewParameters_[VIEW_FOG_RED + 1], viewParameters_[VIEW_FOG_RED + 2]};
+}
+
+float GameCore::clearAlphaTerm() const
+{
+    return viewParameters_[VIEW_CLEAR_ALPHA_TERM];
+}
+
+void GameCore::startReload()
+{
+    session_->onStartReload();
+}
+
+void GameCore::finishReload()
+{
+    script_->setEventsBlocked(false);
+    session_->onFinishReload();
+}
+
+void GameCore::deviceOpened()
+{
+    input_->deviceOpened(video_->device());
+    mainWindow_->updateDeviceCursor();
+}
+
+bool GameCore::switchDisplayMode()
+{
+    // The window takes its new form with the device's presentation below.
+    mainWindow_->setFullScreen(video_->currentSettings().windowMode == 0);
+    render_->deallocateRenderData();
+    const platform::GfxResult reset = video_->device().resetDevice();
+    if (platform::gfxFailed(reset)) {
+        video_->setDeviceState(DEVICE_STATE_RESTORE);
+        logger().systemInfo("Can't reset device...");
+        logger().error("%s", platform::gfxResultName(reset));
+        return false;
+    }
+    // A render core that cannot allocate has logged why; the game goes on
+    // with what it could make.
+    (void)video_->restoreDeviceObjects();
+    const platform::WindowRect rect = mainWindow_->computeRect();
+    if (platform::Window* window = mainWindow_->window()) {
+        if (!mainWindow_->fullScreen()) {
+            window->place(rect);
+            window->setTopmost(true);
+        }
+        window->show();
+    }
+    return true;
+}
+
+} // namespace kv

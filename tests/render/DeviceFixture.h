@@ -1,0 +1,75 @@
+// A video device on the null graphics layer with a fake game around it: the
+// host records what the device asks of the game, the render core is the
+// game's, and the null system's scripted results drive the device machine.
+#pragma once
+
+#include "core/path/PathTable.h"
+#include "platform/time/Clock.h"
+#include "render/RenderCore.h"
+#include "render/RenderHost.h"
+#include "render/VideoFixture.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace kv::test {
+
+struct FakeRenderHost final : RenderHost {
+    std::vector<std::string> calls;
+    IniConfig settings;
+    PathTable paths;
+    platform::FakeClock clock{1'000'000};
+    std::array<float, 3> color{0.2f, 0.4f, 0.6f};
+    float alphaTerm = 0.8f;
+
+    void raiseWindow() override { calls.push_back("raise window"); }
+    void quitOnDeviceFailure() override { calls.push_back("quit"); }
+    std::array<float, 3> clearColor() const override { return color; }
+    float clearAlphaTerm() const override { return alphaTerm; }
+    uint32_t debugFlags() const override { return 0; }
+    const IniConfig& renderSettings() const override { return settings; }
+    const PathTable& renderPaths() const override { return paths; }
+    platform::Clock& renderClock() override { return clock; }
+    void startReload() override { calls.push_back("start reload"); }
+    void finishReload() override { calls.push_back("finish reload"); }
+    void deviceOpened() override { calls.push_back("device opened"); }
+};
+
+inline VideoSettings windowedSettings(int32_t width = 1024, int32_t height = 768)
+{
+    VideoSettings settings;
+    settings.windowMode = 1;
+    settings.res_width = width;
+    settings.res_height = height;
+    return settings;
+}
+
+struct DeviceFixture : VideoFixture {
+    FakeRenderHost host;
+    RenderCore render{video, host};
+
+    DeviceFixture() { video.connect(host, render); }
+
+    VideoDevice& device() { return video.device(); }
+    platform::NullDevice* nullDevice() { return static_cast<platform::NullDevice*>(device().gfxDevice()); }
+    // Starts, searches the adapter and makes the device with these settings.
+    bool makeDevice(const VideoSettings& settings = windowedSettings())
+    {
+        return startAndInitialize(settings) && device().initialize();
+    }
+    int32_t callCount(const std::string& name) { return system->log().count(name); }
+
+    static VideoSettings windowed(int32_t width = 1024, int32_t height = 768)
+    {
+        return windowedSettings(width, height);
+    }
+    static VideoSettings fullScreen(int32_t width = 1024, int32_t height = 768)
+    {
+        VideoSettings settings = windowed(width, height);
+        settings.windowMode = 0;
+        return settings;
+    }
+};
+
+} // namespace kv::test

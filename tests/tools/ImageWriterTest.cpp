@@ -1,0 +1,105 @@
+// The image writer: its pictures read back through the engine's own decoder,
+// and the kvimage command as a user runs it.
+#include "core/image/ImageBuffer.h"
+#include "core/image/ImageFile.h"
+#include "core/log/Logger.h"
+#include "core/stream/MemoryStream.h"
+#include "kvimage/ImageWriter.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace kv {
+namespace {
+
+// 0xAARRGGBB of a pixel of a decoded picture with alpha.
+uint32_t argbAt(const ImageBuffer& image, int32_t x, int32_t y)
+{
+    const uint8_t* at = image.row(y) + static_cast<size_t>(x) * 4;
+    return static_cast<uint32_t>(at[3]) << 24 | static_cast<uint32_t>(at[2]) << 16 |
+           static_cast<uint32_t>(at[1]) << 8 | at[0];
+}
+
+ImageBuffer roundTrip(ImageBuffer& picture)
+{
+    MemoryStream stream;
+    EXPECT_GT(writePng(picture, stream), 0);
+    ImageBuffer decoded;
+    EXPECT_TRUE(decodeImage(stream.data(), static_cast<size_t>(stream.size()), decoded, true));
+    return decoded;
+}
+
+TEST(ImageWriter, PicturesReadBackThroughTheEnginesDecoder)
+{
+    ScopedLogger log;
+    ImageBuffer solid = solidPicture(5, 3, 0x80C04020);
+    const ImageBuffer solidBack = roundTrip(solid);
+    ASSERT_EQ(solidBack.width(), 5);
+    ASSERT_EQ(solidBack.height(), 3);
+    EXPECT_EQ(argbAt(solidBack, 4, 2), 0x80C04020u) << "alpha kept";
+
+    ImageBuffer pointer = pointerPicture(32);
+    const ImageBuffer pointerBack = roundTrip(pointer);
+    ASSERT_EQ(pointerBack.width(), 32);
+    EXPECT_EQ(argbAt(pointerBack, 0, 0), 0xFF000000u) << "the tip is outlined";
+    EXPECT_EQ(argbAt(pointerBack, 3, 10), 0xFFFFFFFFu) << "white inside";
+    EXPECT_EQ(argbAt(pointerBack, 31, 0) >> 24, 0u) << "transparent around it";
+    EXPECT_TRUE(pointerPicture(POINTER_MIN_SIZE - 1).empty());
+}
+
+struct ToolRun {
+    int exitCode;
+    std::string err;
+};
+
+ToolRun kvimage(const test::TempDir& dir, const std::string& arguments)
+{
+    const std::string command = "cd '" + dir.path() + "' && '" KVIMAGE_PATH "' " + arguments + " >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    // std::system answers a wait status; the exit code is its second byte.
+    return {(status >> 8) & 0xFF, dir.read("err.txt")};
+}
+
+TEST(KvimageTool, WritesWhatItIsAskedForAndRefusesTheRest)
+{
+    struct Case {
+        const char* arguments;
+        int exitCode;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"pointer 32 cursor/pointer.png", 0, "cursor/pointer.png"},
+        {"solid 4 2 FF336699 solid.png", 0, "solid.png"},
+        {"--help", 0, nullptr},
+        {"", 2, nullptr},
+        {"pointer 4 small.png", 2, nullptr},
+        {"pointer many big.png", 2, nullptr},
+        {"pointer 32", 2, nullptr},
+        {"solid 4 2 336699 short-colour.png", 2, nullptr},
+        {"solid 0 2 FF336699 empty.png", 2, nullptr},
+        {"circle 4 circle.png", 2, nullptr},
+        {"pointer 32 file/in-a-file.png", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        test::TempDir dir;
+        dir.write("file", "a file, not a folder");
+        const ToolRun run = kvimage(dir, c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        if (c.written) {
+            const std::string bytes = dir.read(c.written);
+            ImageBuffer decoded;
+            ScopedLogger log;
+            EXPECT_TRUE(decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), decoded, true));
+        }
+        if (c.exitCode == 2) {
+            EXPECT_NE(run.err.find("Usage:"), std::string::npos);
+        }
+    }
+}
+
+} // namespace
+} // namespace kv
