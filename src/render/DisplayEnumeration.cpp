@@ -152,6 +152,19 @@ std::vector<GfxFormat> DisplayEnumeration::backBufferFormats() const
     return formats;
 }
 
+DeviceCombo DisplayEnumeration::comboFor(const AdapterInfo& adapter, const DeviceInfo& device,
+                                         const GfxDisplayMode& mode, GfxFormat backBuffer, bool windowed)
+{
+    DeviceCombo combo;
+    combo.adapterOrdinal = adapter.adapterOrdinal;
+    combo.mode = mode;
+    combo.deviceType = device.type;
+    combo.adapterFormat = mode.format;
+    combo.backBufferFormat = backBuffer;
+    combo.windowed = windowed;
+    return combo;
+}
+
 // A device type that cannot say what it can do is offered every mode as it
 // is; creating the device is the test.
 void DisplayEnumeration::buildUncheckedCombos(const AdapterInfo& adapter, DeviceInfo& device) const
@@ -159,13 +172,7 @@ void DisplayEnumeration::buildUncheckedCombos(const AdapterInfo& adapter, Device
     for (const GfxDisplayMode& mode : adapter.modes) {
         for (const GfxFormat backBuffer : backBufferFormats()) {
             for (const bool windowed : {true, false}) {
-                DeviceCombo combo;
-                combo.adapterOrdinal = adapter.adapterOrdinal;
-                combo.mode = mode;
-                combo.deviceType = device.type;
-                combo.adapterFormat = mode.format;
-                combo.backBufferFormat = backBuffer;
-                combo.windowed = windowed;
+                DeviceCombo combo = comboFor(adapter, device, mode, backBuffer, windowed);
                 if (usesDepthBuffer)
                     combo.depthStencilFormats = {GFX_FORMAT_D16};
                 combo.multiSampleTypes = {{GFX_MULTISAMPLE_NONE, 1}};
@@ -184,13 +191,7 @@ void DisplayEnumeration::buildCheckedCombos(const AdapterInfo& adapter, DeviceIn
                 if (gfxFailed(system_->checkDeviceType(adapter.adapterOrdinal, device.type, mode.format, backBuffer,
                                                        windowed)))
                     continue;
-                DeviceCombo combo;
-                combo.adapterOrdinal = adapter.adapterOrdinal;
-                combo.mode = mode;
-                combo.deviceType = device.type;
-                combo.adapterFormat = mode.format;
-                combo.backBufferFormat = backBuffer;
-                combo.windowed = windowed;
+                DeviceCombo combo = comboFor(adapter, device, mode, backBuffer, windowed);
                 fillDepthStencilFormats(combo);
                 fillMultiSampleTypes(combo);
                 combo.vertexProcessingTypes = vertexProcessingTypes(device.caps);

@@ -85,6 +85,9 @@ public:
 private:
     void enumerateModes(AdapterInfo& adapter) const;
     void enumerateDevice(const AdapterInfo& adapter, DeviceInfo& device) const;
+    // A combo of one mode, back-buffer format and windowing, before its checks.
+    static DeviceCombo comboFor(const AdapterInfo& adapter, const DeviceInfo& device,
+                                const platform::GfxDisplayMode& mode, platform::GfxFormat backBuffer, bool windowed);
     void buildCheckedCombos(const AdapterInfo& adapter, DeviceInfo& device) const;
     void buildUncheckedCombos(const AdapterInfo& adapter, DeviceInfo& device) const;
     void fillDepthStencilFormats(DeviceCombo& combo) const;

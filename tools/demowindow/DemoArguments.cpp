@@ -2,7 +2,9 @@
 
 #include "platform/env/Environment.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 namespace kv::demo {
 namespace {
@@ -55,6 +57,30 @@ bool windowDrawsNowhere()
 {
     const auto driver = platform::environmentVariable("SDL_VIDEODRIVER");
     return driver && (*driver == "offscreen" || *driver == "dummy");
+}
+
+Parsed refuse(const char* program, const char* usage, const std::string& reason)
+{
+    std::fprintf(stderr, "%s: %s\n\n%s", program, reason.c_str(), usage);
+    return Parsed::WRONG;
+}
+
+Parsed parseOptionPairs(int argc, char** argv, const char* program, const char* usage,
+                        std::initializer_list<std::string_view> known, const TakeOption& take)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h")
+            return Parsed::HELP;
+        if (std::find(known.begin(), known.end(), option) == known.end())
+            return refuse(program, usage, "unknown option " + option);
+        if (i + 1 >= argc)
+            return refuse(program, usage, "missing value after " + option);
+        const std::string reason = take(option, argv[++i]);
+        if (!reason.empty())
+            return refuse(program, usage, reason);
+    }
+    return Parsed::RUN;
 }
 
 } // namespace kv::demo

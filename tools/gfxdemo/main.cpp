@@ -48,36 +48,24 @@ struct Options {
     int height = 600;
 };
 
-enum class Parsed { RUN, HELP, WRONG };
-
-Parsed wrong(const std::string& message)
-{
-    std::fprintf(stderr, "gfxdemo: %s\n\n%s", message.c_str(), USAGE);
-    return Parsed::WRONG;
-}
+using kv::demo::Parsed;
 
 Parsed parse(int argc, char** argv, Options* options)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--help" || option == "-h")
-            return Parsed::HELP;
-        if (option != "--frames" && option != "--color" && option != "--size")
-            return wrong("unknown option " + option);
-        if (i + 1 >= argc)
-            return wrong("missing value after " + option);
-        const std::string value = argv[++i];
-        if (option == "--frames" && !kv::demo::parseFrames(value, options->frames))
-            return wrong("--frames takes a whole number of at least 1, not [" + value + "]");
-        if (option == "--color" && !kv::demo::parseColor(value, options->color))
-            return wrong("--color takes six hexadecimal digits (RRGGBB), not [" + value + "]");
-        if (option == "--size" && !kv::demo::parseSize(value, options->width, options->height))
-            return wrong("--size takes WIDTHxHEIGHT, each 1..8192, not [" + value + "]");
-    }
-    if (options->frames < 0 && kv::demo::windowDrawsNowhere())
-        return wrong("no screen shows the window (SDL_VIDEODRIVER draws nowhere), so it would never be closed: "
-                     "give --frames N");
-    return Parsed::RUN;
+    const Parsed parsed = kv::demo::parseOptionPairs(argc, argv, "gfxdemo", USAGE, {"--frames", "--color", "--size"},
+        [options](const std::string& option, const std::string& value) -> std::string {
+            if (option == "--frames" && !kv::demo::parseFrames(value, options->frames))
+                return "--frames takes a whole number of at least 1, not [" + value + "]";
+            if (option == "--color" && !kv::demo::parseColor(value, options->color))
+                return "--color takes six hexadecimal digits (RRGGBB), not [" + value + "]";
+            if (option == "--size" && !kv::demo::parseSize(value, options->width, options->height))
+                return "--size takes WIDTHxHEIGHT, each 1..8192, not [" + value + "]";
+            return {};
+        });
+    if (parsed == Parsed::RUN && options->frames < 0 && kv::demo::windowDrawsNowhere())
+        return kv::demo::refuse("gfxdemo", USAGE,
+            "no screen shows the window (SDL_VIDEODRIVER draws nowhere), so it would never be closed: give --frames N");
+    return parsed;
 }
 
 } // namespace

@@ -47,37 +47,29 @@ struct Options {
     long frames = -1; // until closed
 };
 
-enum class Parsed { RUN, HELP, WRONG };
-
-Parsed wrong(const std::string& message)
-{
-    std::fprintf(stderr, "shaderdemo: %s\n\n%s", message.c_str(), USAGE);
-    return Parsed::WRONG;
-}
+using kv::demo::Parsed;
 
 Parsed parse(int argc, char** argv, Options* options)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--help" || option == "-h")
-            return Parsed::HELP;
-        if (option != "--package" && option != "--png" && option != "--frames")
-            return wrong("unknown option " + option);
-        if (i + 1 >= argc)
-            return wrong("missing value after " + option);
-        const std::string value = argv[++i];
+    const auto take = [options](const std::string& option, const std::string& value) -> std::string {
         if (option == "--package")
             options->package = value;
         else if (option == "--png")
             options->png = value;
         else if (!kv::demo::parseFrames(value, options->frames))
-            return wrong("--frames takes a whole number of at least 1, not [" + value + "]");
-    }
+            return "--frames takes a whole number of at least 1, not [" + value + "]";
+        return {};
+    };
+    const Parsed parsed =
+        kv::demo::parseOptionPairs(argc, argv, "shaderdemo", USAGE, {"--package", "--png", "--frames"}, take);
+    if (parsed != Parsed::RUN)
+        return parsed;
     if (options->package.empty())
-        return wrong("--package is required");
+        return kv::demo::refuse("shaderdemo", USAGE, "--package is required");
     if (options->png.empty() && options->frames < 0 && kv::demo::windowDrawsNowhere())
-        return wrong("no screen shows the window (SDL_VIDEODRIVER draws nowhere), so it would never be closed: "
-                     "give --frames N or --png FILE");
+        return kv::demo::refuse("shaderdemo", USAGE,
+            "no screen shows the window (SDL_VIDEODRIVER draws nowhere), so it would never be closed: "
+            "give --frames N or --png FILE");
     return Parsed::RUN;
 }
 
