@@ -166,6 +166,8 @@ public:
     const platform::GfxCaps* currentCaps() const;
     // The fixed pipeline is forced, or the settings ask for no details.
     bool isLowDetail() const;
+    // The video settings in force.
+    const VideoSettings& currentSettings() const;
     // Logs the present parameters ("Screen [...]").
     void logMode() const;
 

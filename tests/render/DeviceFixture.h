@@ -30,6 +30,10 @@ struct FakeRenderHost final : RenderHost {
     uint32_t debugFlags() const override { return 0; }
     const IniConfig& renderSettings() const override { return settings; }
     const PathTable& renderPaths() const override { return paths; }
+    bool loadRenderData(std::string_view, std::string_view, std::string_view, MemoryStream&) override
+    {
+        return false;
+    }
     platform::Clock& renderClock() override { return clock; }
     void startReload() override { calls.push_back("start reload"); }
     void finishReload() override { calls.push_back("finish reload"); }
