@@ -46,9 +46,11 @@ bool MeshChunkPreview::allocate(const BufferDevice& device)
             allocated = KvMeshStream::allocateGPU(*stream, device, 0) && allocated;
     }
     if (colored_ && colored_->count() >= 3) {
+        // A closed fan: the centre first, then the outline, back to its start.
+        const auto corners = static_cast<uint32_t>(colored_->count() - 1);
         std::vector<uint32_t> indices;
-        for (int32_t i = 1; i + 1 < colored_->count(); ++i)
-            indices.insert(indices.end(), {0u, static_cast<uint32_t>(i), static_cast<uint32_t>(i + 1)});
+        for (uint32_t i = 1; i <= corners; ++i)
+            indices.insert(indices.end(), {0u, i, i % corners + 1});
         allocated = fan_.allocate(device, static_cast<int32_t>(indices.size())) && fan_.upload(indices.data(), 0)
             && allocated;
     }

@@ -42,7 +42,7 @@ public:
 private:
     std::unique_ptr<KvMeshStream> colored_;
     std::unique_ptr<KvMeshStream> bump_;
-    // A fan around the first vertex of the coloured shape.
+    // A closed fan around the first vertex of the coloured shape.
     DXIndexBuffer fan_;
 };
 
