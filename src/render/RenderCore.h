@@ -86,6 +86,7 @@ public:
 
     DXStreamDeclarations& declarations() { return *declarations_; }
     DeviceStateCache& stateCache() { return *stateCache_; }
+    const DeviceStateCache& stateCache() const { return *stateCache_; }
     ShaderCore& shaders() { return *shaders_; }
     VideoCore& video() { return video_; }
 
