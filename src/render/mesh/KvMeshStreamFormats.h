@@ -15,14 +15,17 @@ namespace mesh_detail {
 
 // The record's layout is the table's: its size, and for every component
 // either a member at the table's offset or no member where the table has none.
+constexpr bool sitsAt(const VertexFormat& format, VertexComponent component, size_t offset)
+{
+    return format.offset(component) == static_cast<int32_t>(offset);
+}
+
 template <int32_t Id, typename Record>
 constexpr bool recordMatchesTable()
 {
     constexpr const VertexFormat& format = vertexFormat(Id);
     bool matches = sizeof(Record) == static_cast<size_t>(format.stride);
-    auto at = [&format](VertexComponent component, size_t offset) {
-        return format.offset(component) == static_cast<int32_t>(offset);
-    };
+    const auto at = [](VertexComponent component, size_t offset) { return sitsAt(format, component, offset); };
     matches = matches && at(VERTEX_POSITION, offsetof(Record, position)) && at(VERTEX_TEXCOORD0,
         offsetof(Record, texCoord0));
     if constexpr (requires { Record::normal; })

@@ -107,9 +107,9 @@ TEST(VertexFormats, SecondTextureCoordinatesTakeTheIndexAfterTheLightmap)
 {
     for (const auto& [id, index] : {std::pair {24, 1}, {36, 2}, {47, 2}}) {
         const std::vector<GfxVertexElement> elements = DXStreamDeclarations::elements(id);
-        const auto second = std::find_if(elements.begin(), elements.end(), [&](const GfxVertexElement& e) {
-            return e.offset == vertexFormat(id).offset(VERTEX_TEXCOORD1);
-        });
+        const int32_t offset = vertexFormat(id).offset(VERTEX_TEXCOORD1);
+        const auto second = std::find_if(elements.begin(), elements.end(),
+            [offset](const GfxVertexElement& e) { return e.offset == offset; });
         ASSERT_NE(second, elements.end());
         EXPECT_EQ(second->usage, GFX_DECLUSAGE_TEXCOORD);
         EXPECT_EQ(second->usageIndex, index) << id;
