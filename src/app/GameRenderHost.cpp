@@ -36,7 +36,8 @@ bool GameCore::loadRenderData(std::string_view name, std::string_view extension,
     MemoryStream& stream)
 {
     // Looked up first, so a game without the file logs nothing.
-    return resources_->countByPrefix(extension, name, mask) > 0 && resources_->loadByMask(name, extension, mask, stream);
+    return resources_->countByPrefix(extension, name, mask) > 0
+        && resources_->loadByMask(name, extension, mask, stream);
 }
 
 void GameCore::quitOnDeviceFailure()

@@ -239,8 +239,8 @@ bool KvMeshStream::upload(KvMeshStream& stream, uint32_t lockFlags)
     const int32_t head = buffer.stride();
     const int32_t count = std::min(stream.count(), buffer.vertexCount());
     for (int32_t i = 0; i < count; ++i) {
-        std::memcpy(target + static_cast<ptrdiff_t>(i) * head, stream.data() + static_cast<ptrdiff_t>(i) * stream.stride(),
-            static_cast<size_t>(head));
+        std::memcpy(target + static_cast<ptrdiff_t>(i) * head,
+            stream.data() + static_cast<ptrdiff_t>(i) * stream.stride(), static_cast<size_t>(head));
     }
     buffer.unlock();
     return true;

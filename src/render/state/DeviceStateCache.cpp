@@ -214,14 +214,18 @@ void DeviceStateCache::setTransform(int32_t slot, const GfxMatrix& matrix)
 
 void DeviceStateCache::setLight(int32_t index, const GfxLight& light)
 {
-    if (index >= 0 && index < LIGHT_COUNT)
-        lightPending_[static_cast<size_t>(index)] = light;
+    if (index < 0 || index >= LIGHT_COUNT)
+        return;
+    lightPending_[static_cast<size_t>(index)] = light;
+    lightsDirty_ = true;
 }
 
 void DeviceStateCache::enableLight(int32_t index, bool enable)
 {
-    if (index >= 0 && index < LIGHT_COUNT)
-        enablePending_[static_cast<size_t>(index)] = enable;
+    if (index < 0 || index >= LIGHT_COUNT)
+        return;
+    enablePending_[static_cast<size_t>(index)] = enable;
+    lightsDirty_ = true;
 }
 
 int32_t DeviceStateCache::pendingStageState(int32_t stage, CachedStageState state) const
@@ -261,11 +265,14 @@ void DeviceStateCache::commit()
         if (indicesCurrent_)
             ignore(device_->setIndices(indicesCurrent_));
     }
-    commitLights();
-    if (!sameBits(materialPending_, materialCurrent_)) {
+    if (lightsDirty_)
+        commitLights();
+    if (materialDirty_ && !sameBits(materialPending_, materialCurrent_)) {
         materialCurrent_ = materialPending_;
         ignore(device_->setMaterial(materialCurrent_));
     }
+    lightsDirty_ = false;
+    materialDirty_ = false;
 }
 
 void DeviceStateCache::commitSamplers()

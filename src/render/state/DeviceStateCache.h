@@ -99,7 +99,11 @@ public:
     void setIndices(platform::GfxIndexBuffer* buffer) { indicesPending_ = buffer; }
     void setLight(int32_t index, const platform::GfxLight& light);
     void enableLight(int32_t index, bool enable);
-    void setMaterial(const platform::GfxMaterial& material) { materialPending_ = material; }
+    void setMaterial(const platform::GfxMaterial& material)
+    {
+        materialPending_ = material;
+        materialDirty_ = true;
+    }
     void setVertexShader(platform::GfxVertexShader* shader) { vertexShaderPending_ = shader; }
     void setPixelShader(platform::GfxPixelShader* shader) { pixelShaderPending_ = shader; }
 
@@ -161,6 +165,10 @@ private:
     std::array<platform::GfxLight, LIGHT_COUNT> lightCurrent_ {};
     std::array<bool, LIGHT_COUNT> enablePending_ {};
     std::array<bool, LIGHT_COUNT> enableCurrent_ {};
+    // Lights or the material were set since the last commit: only then are
+    // their records compared.
+    bool lightsDirty_ = false;
+    bool materialDirty_ = false;
     platform::GfxMaterial materialPending_ {};
     platform::GfxMaterial materialCurrent_ {};
 

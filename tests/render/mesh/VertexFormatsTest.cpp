@@ -119,7 +119,8 @@ TEST(VertexFormats, SecondTextureCoordinatesTakeTheIndexAfterTheLightmap)
 TEST(VertexFormats, TheTemporaryFormatIsDeclaredAsItsOwnRecord)
 {
     const std::vector<GfxVertexElement> expected {{0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0},
-        {0, 12, GFX_DECLTYPE_COLOR, 0, GFX_DECLUSAGE_COLOR, 0}, {0, 16, GFX_DECLTYPE_FLOAT2, 0, GFX_DECLUSAGE_TEXCOORD, 0}};
+        {0, 12, GFX_DECLTYPE_COLOR, 0, GFX_DECLUSAGE_COLOR, 0},
+        {0, 16, GFX_DECLTYPE_FLOAT2, 0, GFX_DECLUSAGE_TEXCOORD, 0}};
     EXPECT_EQ(DXStreamDeclarations::elements(VERTEX_FORMAT_TEMP), expected);
     EXPECT_TRUE(DXStreamDeclarations::elements(VERTEX_FORMAT_NONE).empty());
 }
