@@ -2,6 +2,11 @@
 // the cost of state changes, on the GL device (headless; run with
 // LP_NUM_THREADS=2 on Mesa's software rasterizer, as run_benchmarks does) and
 // on the null device, which shows the layer's own share.
+//
+// Every GL benchmark draws what it times once before timing: the software
+// rasterizer compiles a program for each new combination of states at its
+// first draw, which would otherwise land in the timed loop. Times are real
+// time: the rasterizer's worker threads are not in this thread's CPU time.
 #include "platform/gfx/GfxBackends.h"
 #include "platform/gfx/null/NullSystem.h"
 
@@ -113,6 +118,12 @@ void drawLoop(benchmark::State& state, Change change)
     // The tests check these results; the benchmark only times the calls.
     (void)device.beginScene();
     int32_t quad = 0;
+    for (int32_t warmUp = 0; warmUp < 2 * QUADS; ++warmUp) {
+        change(device, quad);
+        // The tests check these results; the benchmark only times the calls.
+        (void)device.drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, quad * 6, 2);
+        quad = (quad + 1) % QUADS;
+    }
     for (auto _ : state) {
         change(device, quad);
         // The tests check these results; the benchmark only times the calls.
@@ -131,7 +142,7 @@ void BM_SmallBatchDraws(benchmark::State& state)
 {
     drawLoop(state, [](GfxDevice&, int32_t) {});
 }
-BENCHMARK(BM_SmallBatchDraws)->Arg(1)->Arg(0);
+BENCHMARK(BM_SmallBatchDraws)->Arg(1)->Arg(0)->UseRealTime();
 
 // The same draws with blending switched before each.
 void BM_DrawsWithBlendChanges(benchmark::State& state)
@@ -142,7 +153,7 @@ void BM_DrawsWithBlendChanges(benchmark::State& state)
         (void)device.setRenderState(GFX_RS_SRCBLEND, (quad & 1) != 0 ? GFX_BLEND_SRCALPHA : GFX_BLEND_ONE);
     });
 }
-BENCHMARK(BM_DrawsWithBlendChanges)->Arg(1)->Arg(0);
+BENCHMARK(BM_DrawsWithBlendChanges)->Arg(1)->Arg(0)->UseRealTime();
 
 // The same draws with the texture filter switched before each.
 void BM_DrawsWithSamplerChanges(benchmark::State& state)
@@ -152,7 +163,7 @@ void BM_DrawsWithSamplerChanges(benchmark::State& state)
         (void)device.setSamplerState(0, GFX_SAMP_MINFILTER, (quad & 1) != 0 ? GFX_TEXF_LINEAR : GFX_TEXF_POINT);
     });
 }
-BENCHMARK(BM_DrawsWithSamplerChanges)->Arg(1)->Arg(0);
+BENCHMARK(BM_DrawsWithSamplerChanges)->Arg(1)->Arg(0)->UseRealTime();
 
 // A state change alone, without a draw to carry it.
 void BM_RenderStateChange(benchmark::State& state)
@@ -169,7 +180,7 @@ void BM_RenderStateChange(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RenderStateChange)->Arg(1)->Arg(0);
+BENCHMARK(BM_RenderStateChange)->Arg(1)->Arg(0)->UseRealTime();
 
 // A frame of small draws: clear, QUADS draws, present (what llvmpipe finishes).
 void BM_FrameOfSmallDraws(benchmark::State& state)
@@ -179,7 +190,7 @@ void BM_FrameOfSmallDraws(benchmark::State& state)
         return;
     }
     GfxDevice& device = *scene->device;
-    for (auto _ : state) {
+    const auto frame = [&device] {
         // The tests check these results; the benchmark only times the calls.
         (void)device.beginScene();
         (void)device.clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -190,9 +201,13 @@ void BM_FrameOfSmallDraws(benchmark::State& state)
         // The tests check these results; the benchmark only times the calls.
         (void)device.endScene();
         (void)device.present(nullptr);
+    };
+    frame();
+    for (auto _ : state) {
+        frame();
     }
     state.SetItemsProcessed(state.iterations() * QUADS);
 }
-BENCHMARK(BM_FrameOfSmallDraws)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameOfSmallDraws)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

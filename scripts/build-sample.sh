@@ -1,13 +1,27 @@
 #!/usr/bin/env bash
 # Builds the sample game's data folder from samples/demo:
 # build-sample.sh <build folder> <output folder>. See build-game.sh, which
-# does the packages for any game's sources. Beside them the sample gets
-# game-portrait.ini, the portrait variant of its game.ini, and
-# cursor/pointer.png, the hardware cursor, made by kvimage.
+# does the packages for any game's sources. The sample's mesh chunks are
+# written first by kvmesh from their text form (meshes/*.mesh to .kvms, in a
+# copy of the sources, so nothing is written into the source tree). Beside
+# the packages the sample gets game-portrait.ini, the portrait variant of its
+# game.ini, and cursor/pointer.png, the hardware cursor, made by kvimage.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 out=${2:?output folder}
-"$root/scripts/build-game.sh" --build "$build" "$root/samples/demo" "$out"
+for program in kvmesh kvimage; do
+  if [ ! -x "$build/tools/$program/$program" ]; then
+    echo "build-sample.sh: $build/tools/$program/$program is not built (scripts/build.sh release $program)" >&2
+    exit 1
+  fi
+done
+sources=$(mktemp -d)
+trap 'rm -rf "$sources"' EXIT
+cp -r "$root/samples/demo/." "$sources"
+for mesh in "$sources"/meshes/*.mesh; do
+  "$build/tools/kvmesh/kvmesh" "$mesh" "${mesh%.mesh}.kvms"
+done
+"$root/scripts/build-game.sh" --build "$build" "$sources" "$out"
 cp "$root/samples/demo/game-portrait.ini" "$out/game-portrait.ini"
 "$build/tools/kvimage/kvimage" pointer 32 "$out/cursor/pointer.png"

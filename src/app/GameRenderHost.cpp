@@ -5,6 +5,7 @@
 
 #include "app/ThisMainWindow.h"
 #include "core/log/Logger.h"
+#include "core/package/ResourceDB.h"
 #include "core/script/ScriptContext.h"
 #include "core/session/SaveGame.h"
 #include "input/InputCore.h"
@@ -29,6 +30,14 @@ void GameCore::raiseWindow()
         window->show();
         window->raise();
     }
+}
+
+bool GameCore::loadRenderData(std::string_view name, std::string_view extension, std::string_view mask,
+    MemoryStream& stream)
+{
+    // Looked up first, so a game without the file logs nothing.
+    return resources_->countByPrefix(extension, name, mask) > 0
+        && resources_->loadByMask(name, extension, mask, stream);
 }
 
 void GameCore::quitOnDeviceFailure()

@@ -198,7 +198,7 @@ void GameCore::readSettings()
     readCompanionSettings(*settings_);
     readFfpLightSettings(*settings_);
     readGridSettings(*settings_);
-    RenderCore::readSettings(*settings_);
+    render_->readSettings(*settings_);
     readModelSettings(*settings_);
     readLightSettings(*settings_);
     readAnimationDebugSettings(*settings_);

@@ -18,6 +18,15 @@ inline constexpr long long CLOCK_FREQUENCY = 1'000'000'000LL;
 // offsets. platform::mapGranularity() gives the page size of the machine.
 inline constexpr long DEFAULT_MAP_GRANULARITY = 4096;
 
+// Mesa's software rasterizer (llvmpipe, what machines without a graphics card
+// draw with) copies about 37 KB of its state into the frame's memory for
+// every draw after a change of blending, depth, program or vertex layout, and
+// frees that memory when the frame is drawn. glibc would give it back to the
+// kernel each time, so every page of it faulted in again the next frame and a
+// draw after a state change cost twice what it needs. On that rasterizer the
+// process keeps up to this much freed memory at the top of its heap.
+inline constexpr int SOFTWARE_RASTERIZER_KEPT_MEMORY = 256 << 20;
+
 // The user's application-data folder is $XDG_DATA_HOME, else ~/.local/share;
 // the executable's path comes from /proc/self/exe. Paths have no drive, so the
 // drive slot of the path table stays empty.

@@ -7,30 +7,81 @@
 #include "core/path/PathTable.h"
 #include "platform/time/Clock.h"
 #include "render/DebugScenePicture.h"
+#include "render/MeshChunkPreview.h"
 #include "render/RenderHost.h"
 #include "render/VideoCore.h"
+#include "render/mesh/BufferDevice.h"
+#include "render/mesh/DXStreamDeclarations.h"
+#include "render/shader/ShaderCore.h"
+#include "render/state/DeviceStateCache.h"
 
 #include <cmath>
 #include <string>
 
 namespace kv {
 
-RenderCore::RenderCore(VideoCore& video, RenderHost& host) : video_(video), host_(host) {}
+RenderCore::RenderCore(VideoCore& video, RenderHost& host) : video_(video), host_(host)
+{
+    createMembers();
+}
 
-RenderCore::~RenderCore() = default;
+RenderCore::~RenderCore()
+{
+    destroyMembers();
+}
+
+void RenderCore::createMembers()
+{
+    declarations_ = std::make_unique<DXStreamDeclarations>();
+    stateCache_ = std::make_unique<DeviceStateCache>(*declarations_);
+    shaders_ = std::make_unique<ShaderCore>();
+    deviceAllocated_ = false;
+    mirrorPass_ = false;
+    postProcessing_ = false;
+    frameCounter_ = 0;
+    lastRefreshTime_ = -1.0;
+}
+
+void RenderCore::destroyMembers()
+{
+    // The stand-in's device objects go before the members they draw through.
+    preview_.reset();
+    picture_.reset();
+    shaders_.reset();
+    if (declarations_)
+        declarations_->release();
+    declarations_.reset();
+    stateCache_.reset();
+}
 
 bool RenderCore::initialize()
 {
     if (!video_.device().initialize())
         return logger().error("Can't initialize video device");
+    if (!initializeDevice())
+        return logger().error("Can't initialize render device");
     return true;
+}
+
+bool RenderCore::initializeDevice()
+{
+    VideoDevice& device = video_.device();
+    if (!device.hasDevice())
+        return false;
+    stateCache_->reset(device.gfxDevice(), device.currentSettings().details == 0);
+    stateCache_->applyDefaults(device.currentSettings().aa > 0);
+    return shaders_->initialize();
 }
 
 bool RenderCore::allocate_device()
 {
-    platform::GfxDevice* device = video_.device().gfxDevice();
+    VideoDevice& video = video_.device();
+    platform::GfxDevice* device = video.gfxDevice();
     if (!device)
         return false;
+    // A declaration that cannot be made leaves its formats undrawable; the
+    // renderer's other device objects go on.
+    (void)declarations_->allocate(device, video.isLowDetail());
     picture_.reset();
     // A game without a shader package has no picture to show.
     const std::string package = host_.renderPaths().get(PATH_SHADER_PACKAGE);
@@ -41,6 +92,15 @@ bool RenderCore::allocate_device()
         else
             logger().error("No debug scene picture from the shader package [%s]", package.c_str());
     }
+    if (!preview_) {
+        preview_ = std::make_unique<MeshChunkPreview>();
+        (void)preview_->load(host_);
+    }
+    // A shape that cannot be allocated is not drawn; the frame goes on.
+    (void)preview_->allocate(bufferDeviceOf(video));
+    // The device may be one made again, which the cache knows nothing of.
+    stateCache_->reset(device, video.currentSettings().details == 0);
+    stateCache_->applyDefaults(video.currentSettings().aa > 0);
     deviceAllocated_ = true;
     return true;
 }
@@ -50,24 +110,37 @@ void RenderCore::updateResources(const CurrentTime&)
     traceStandIn("render resources");
 }
 
+void RenderCore::commitForDraw(bool)
+{
+    shaders_->stateBlock().apply(*stateCache_, shaders_->alphaReferences());
+    // The programs' constants join here with the shader package.
+    stateCache_->commit();
+}
+
 bool RenderCore::renderFrame()
 {
     traceStandIn("render");
     VideoDevice& device = video_.device();
     if (!device.checkDevice())
         return false;
-    // The picture is the only device object; making it cannot fail the frame.
+    // Device objects that cannot be made are not drawn; the frame goes on.
     if (!deviceAllocated_)
         (void)allocate_device();
     if (!device.beginScene())
         return false;
+    frameCounter_ = (frameCounter_ + 1) % 1000;
     if (showPicture_ && picture_) {
         // One turn of the cube every eight seconds of real time.
         const platform::Clock& clock = host_.renderClock();
         const double seconds = static_cast<double>(clock.counter()) / static_cast<double>(clock.frequency());
         // A picture that fails to draw leaves the cleared view; the next frame tries again.
         (void)picture_->drawInScene(static_cast<float>(std::fmod(seconds, 8.0) / 8.0 * 6.283185307179586));
+        // The picture sets its states on the device itself.
+        stateCache_->forget();
     }
+    // A shape that fails to draw leaves the view as it is; the next frame tries again.
+    if (preview_)
+        (void)preview_->draw(*this);
     return true;
 }
 
@@ -85,8 +158,21 @@ bool RenderCore::allocateRenderData(bool)
 
 void RenderCore::deallocateRenderData()
 {
+    shaders_->releaseDevice();
+    declarations_->release();
     picture_.reset();
+    if (preview_)
+        preview_->release();
+    // The buffers it named are gone.
+    stateCache_->forgetBindings();
     deviceAllocated_ = false;
+}
+
+void RenderCore::release()
+{
+    deallocateRenderData();
+    shaders_->release();
+    preview_.reset();
 }
 
 void RenderCore::finalizeSceneResources()
@@ -103,6 +189,8 @@ bool RenderCore::restoreSceneDeviceData()
 void RenderCore::releaseUnreferencedResources()
 {
     traceStandIn("render: release unreferenced");
+    stateCache_->forgetBindings();
+    shaders_->unbindTextures();
 }
 
 void RenderCore::allocateTexturesAndMovies()
@@ -110,9 +198,10 @@ void RenderCore::allocateTexturesAndMovies()
     traceStandIn("render: allocate textures and movies");
 }
 
-void RenderCore::readSettings(IniConfig&)
+void RenderCore::readSettings(const IniConfig& settings)
 {
     traceStandIn("settings: render core");
+    shaders_->alphaReferences() = readAlphaReferences(settings);
 }
 
 void readTextureSettings(IniConfig&)

@@ -1,8 +1,15 @@
-// Stand-in until the renderer is built: a render core with nothing of its
-// own to draw. It runs the device's part of the frame for real (the device
-// test, the scene's begin with its clears) and, while a scene is loaded,
-// draws the debug scene picture of the game's shader package; its other
-// calls succeed, so start-up and the frame run their whole order.
+// The renderer's root: it owns what every drawing path shares (the vertex
+// declarations, the device state cache, the shader core; the render queue,
+// the data managers, textures, fonts, the primitive batch and the 2D layer
+// join them in their places as they are built) and drives their life:
+// made with the game core, set up after the device is made, the device
+// objects allocated and released around every device, the render settings.
+//
+// The frame is still a stand-in: it runs the device's part for real (the
+// device test, the scene's begin with its clears), shows the debug scene
+// picture of the game's shader package while a scene is loaded, and draws
+// the mesh chunks of the game's packages (MeshChunkPreview) through the
+// state cache every frame.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +19,13 @@ namespace kv {
 
 class CurrentTime;
 class DebugScenePicture;
+class DeviceStateCache;
+class DXStreamDeclarations;
 class ImageBuffer;
 class IniConfig;
+class MeshChunkPreview;
 class RenderHost;
+class ShaderCore;
 class VideoCore;
 
 class RenderCore {
@@ -24,16 +35,25 @@ public:
     RenderCore(const RenderCore&) = delete;
     RenderCore& operator=(const RenderCore&) = delete;
 
-    // Makes the device; false (logged) when it cannot be made.
+    // Makes the device and sets up the renderer on it; false (logged) when
+    // either fails.
     [[nodiscard]] bool initialize();
-    // The device objects the renderer owns: the debug scene picture, when the
-    // game has a shader package. False without a device.
+    // The state cache reset and filled with the defaults, and the shader
+    // core set up: after the device is made. False without a device.
+    [[nodiscard]] bool initializeDevice();
+    // The device objects the renderer owns: the declarations, the debug
+    // scene picture and the mesh chunks; then the state cache's defaults.
+    // False without a device.
     [[nodiscard]] bool allocate_device();
     bool renderSplash() { return true; }
     void updateResources(const CurrentTime& time);
     // One frame up to the present: false when the device is not ready or the
     // scene cannot begin.
     [[nodiscard]] bool renderFrame();
+    // The per-draw commit: the shader state block's modes into the state
+    // cache, then the cache to the device. `force` uploads the programs'
+    // constants even without a current vertex program (none exist yet).
+    void commitForDraw(bool force);
     void setPostProcessing(bool on) { postProcessing_ = on; }
     bool postProcessing() const { return postProcessing_; }
     // Whether frames show the debug scene picture (a scene is loaded).
@@ -53,22 +73,46 @@ public:
     void finalizeSceneResources();
     // The device data of the scene's sky buffers and rain maps.
     bool restoreSceneDeviceData();
-    // Unloads the render-side resources nobody holds any more.
+    // Unloads the render-side resources nobody holds any more; the state
+    // cache forgets its bindings and the texture stages are reset.
     void releaseUnreferencedResources();
     // Textures (with loading progress) and movies of the loaded scenes.
     void allocateTexturesAndMovies();
-    void release() {}
+    void release();
 
-    // Progress rate, shadows and high-dynamic-range settings (section render).
-    static void readSettings(IniConfig& settings);
+    // Section render and the settings of the render parts: the alpha
+    // references of the shader state block, and the rest as they come.
+    void readSettings(const IniConfig& settings);
+
+    DXStreamDeclarations& declarations() { return *declarations_; }
+    DeviceStateCache& stateCache() { return *stateCache_; }
+    const DeviceStateCache& stateCache() const { return *stateCache_; }
+    ShaderCore& shaders() { return *shaders_; }
+    VideoCore& video() { return video_; }
 
 private:
+    void createMembers();
+    void destroyMembers();
+
     VideoCore& video_;
     RenderHost& host_;
     bool deviceAllocated_ = false;
+    int32_t frameCounter_ = 0;
     bool postProcessing_ = false;
+    bool mirrorPass_ = false;
+    // The frame layer table joins here with the 2D layer.
+    std::unique_ptr<DXStreamDeclarations> declarations_;
+    // The render queue joins here.
+    std::unique_ptr<DeviceStateCache> stateCache_;
+    std::unique_ptr<ShaderCore> shaders_;
+    // The data managers (light, model, sprite, movie, particle, scene), the
+    // texture manager, fonts, the renderer's textures, the batch set and the
+    // 2D layer join here, in that order.
+    double lastRefreshTime_ = -1.0;
+
     bool showPicture_ = false;
     std::unique_ptr<DebugScenePicture> picture_;
+    std::unique_ptr<MeshChunkPreview> preview_;
 };
 
 // Texture debug name and cache settings (sections debug, render).

@@ -1,13 +1,14 @@
 // What the renderer needs of the game around it: the main window raised
 // once a device exists, the end of the game when no device can be made, the
-// colours the view is cleared with, the debug flags, the settings tree and
-// path table, the clock it waits on, and the script events around a device
-// that is made again. The application object implements it; tests give a
-// fake.
+// colours the view is cleared with, the debug flags, the settings tree, the
+// path table and the game's packages, the clock it waits on, and the script
+// events around a device that is made again. The application object
+// implements it; tests give a fake.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace kv::platform {
 class Clock;
@@ -16,6 +17,7 @@ class Clock;
 namespace kv {
 
 class IniConfig;
+class MemoryStream;
 class PathTable;
 
 class RenderHost {
@@ -32,6 +34,10 @@ public:
     virtual uint32_t debugFlags() const = 0;
     virtual const IniConfig& renderSettings() const = 0;
     virtual const PathTable& renderPaths() const = 0;
+    // A file of the game's packages by name, extension and mask; false,
+    // without a message, when the packages have none.
+    [[nodiscard]] virtual bool loadRenderData(std::string_view name, std::string_view extension,
+        std::string_view mask, MemoryStream& stream) = 0;
     // Waits between attempts to make a device.
     virtual platform::Clock& renderClock() = 0;
     // Around a device made again: game.onStartReload before the device

@@ -93,6 +93,10 @@ public:
     uint32_t debugFlags() const override { return 0; }
     const IniConfig& renderSettings() const override { return settings_; }
     const PathTable& renderPaths() const override { return paths_; }
+    bool loadRenderData(std::string_view, std::string_view, std::string_view, MemoryStream&) override
+    {
+        return false;
+    }
     platform::Clock& renderClock() override { return platform::systemClock(); }
     void startReload() override {}
     void finishReload() override {}

@@ -166,6 +166,8 @@ public:
     const platform::GfxCaps* currentCaps() const;
     // The fixed pipeline is forced, or the settings ask for no details.
     bool isLowDetail() const;
+    // The video settings in force.
+    const VideoSettings& currentSettings() const;
     // Logs the present parameters ("Screen [...]").
     void logMode() const;
 
@@ -183,9 +185,10 @@ public:
     void showCursor(bool show);
 
     // Sets user clip plane 0 and turns clipping on, or with null turns it
-    // off; false without a device.
+    // off, through the device state cache's clip-plane flag (sent with the
+    // next draw's commit); false without a device.
     [[nodiscard]] bool setClipPlane(const platform::GfxPlane* plane);
-    bool clipPlaneEnabled() const { return clipPlaneEnabled_; }
+    bool clipPlaneEnabled() const;
 
     bool hasDevice() const { return device_ != nullptr; }
     platform::GfxDevice* gfxDevice() { return device_.get(); }
@@ -253,8 +256,6 @@ private:
     platform::GfxGammaRamp gammaRamp_ = platform::gfxIdentityGammaRamp();
     std::unique_ptr<platform::GfxSurface> cursor_;
     TextureFileInfo cursorInfo_;
-    // Until the device state cache exists, the clip plane's switch lives here.
-    bool clipPlaneEnabled_ = false;
 };
 
 } // namespace kv

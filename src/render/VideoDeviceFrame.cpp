@@ -3,10 +3,12 @@
 // targets, the clip plane, and reading the finished frame back.
 #include "core/image/ImageBuffer.h"
 #include "core/util/PackColor.h"
+#include "render/RenderCore.h"
 #include "render/RenderHost.h"
 #include "render/VideoCore.h"
 #include "render/VideoDevice.h"
 #include "render/ViewportFit.h"
+#include "render/state/DeviceStateCache.h"
 
 #include <algorithm>
 #include <cstring>
@@ -102,15 +104,18 @@ bool VideoDevice::setClipPlane(const GfxPlane* plane)
 {
     if (!device_)
         return false;
-    if (plane) {
-        // A plane the device refuses leaves clipping as it was.
-        if (gfxFailed(device_->setClipPlane(0, *plane)))
-            return false;
-        clipPlaneEnabled_ = true;
-    } else {
-        clipPlaneEnabled_ = false;
-    }
+    // A plane the device refuses leaves clipping as it was.
+    if (plane && gfxFailed(device_->setClipPlane(0, *plane)))
+        return false;
+    if (RenderCore* render = core_.renderCore())
+        render->stateCache().setRenderState(CRS_CLIPPLANEENABLE, plane ? 1 : 0);
     return true;
+}
+
+bool VideoDevice::clipPlaneEnabled() const
+{
+    const RenderCore* render = core_.renderCore();
+    return render && render->stateCache().pendingRenderState(CRS_CLIPPLANEENABLE) == 1;
 }
 
 bool VideoDevice::readBackBuffer(ImageBuffer& out, int32_t width, int32_t height)

@@ -71,6 +71,11 @@ bool VideoDevice::isLowDetail() const
     return lowEnd_ || core_.currentSettings().details == 0;
 }
 
+const VideoSettings& VideoDevice::currentSettings() const
+{
+    return core_.currentSettings();
+}
+
 bool VideoDevice::buildPresentParameters()
 {
     const VideoSettings& settings = core_.currentSettings();

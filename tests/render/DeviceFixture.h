@@ -4,12 +4,14 @@
 #pragma once
 
 #include "core/path/PathTable.h"
+#include "core/stream/MemoryStream.h"
 #include "platform/time/Clock.h"
 #include "render/RenderCore.h"
 #include "render/RenderHost.h"
 #include "render/VideoFixture.h"
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,17 @@ struct FakeRenderHost final : RenderHost {
     uint32_t debugFlags() const override { return 0; }
     const IniConfig& renderSettings() const override { return settings; }
     const PathTable& renderPaths() const override { return paths; }
+    // The game's packages: "name.ext" under a mask.
+    std::map<std::string, std::string> files;
+    bool loadRenderData(std::string_view name, std::string_view extension, std::string_view mask,
+        MemoryStream& stream) override
+    {
+        const auto file = files.find(std::string(mask) + "/" + std::string(name) + std::string(extension));
+        if (file == files.end())
+            return false;
+        return stream.write(file->second.data(), static_cast<int32_t>(file->second.size()))
+            == static_cast<int32_t>(file->second.size()) && stream.setPosition(0) == 0;
+    }
     platform::Clock& renderClock() override { return clock; }
     void startReload() override { calls.push_back("start reload"); }
     void finishReload() override { calls.push_back("finish reload"); }

@@ -132,11 +132,17 @@ TEST(VideoDeviceFrame, TheClipPlaneNeedsADevice)
     ASSERT_TRUE(fixture.startAndInitialize(test::DeviceFixture::windowed()));
     EXPECT_FALSE(fixture.device().setClipPlane(&plane));
     ASSERT_TRUE(fixture.device().initialize());
+    ASSERT_TRUE(fixture.render.initializeDevice());
     EXPECT_TRUE(fixture.device().setClipPlane(&plane));
     EXPECT_TRUE(fixture.device().clipPlaneEnabled());
     EXPECT_EQ(fixture.nullDevice()->clipPlane(0), plane);
+    // The switch goes to the device with the next draw's commit.
+    fixture.render.commitForDraw(false);
+    EXPECT_EQ(fixture.nullDevice()->renderState(GFX_RS_CLIPPLANEENABLE), 1u);
     EXPECT_TRUE(fixture.device().setClipPlane(nullptr));
     EXPECT_FALSE(fixture.device().clipPlaneEnabled());
+    fixture.render.commitForDraw(false);
+    EXPECT_EQ(fixture.nullDevice()->renderState(GFX_RS_CLIPPLANEENABLE), 0u);
     EXPECT_EQ(fixture.callCount("setClipPlane"), 1) << "switching it off leaves the plane";
 }
 

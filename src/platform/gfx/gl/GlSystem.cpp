@@ -7,9 +7,21 @@
 #include "platform/gfx/gl/GlFormats.h"
 #include "platform/log/LogSink.h"
 
+#include <malloc.h>
+
 #include <cstring>
 
 namespace kv::platform {
+
+namespace {
+
+// Mesa's software rasterizers name themselves so.
+bool softwareRasterizer(const char* renderer)
+{
+    return std::strstr(renderer, "llvmpipe") != nullptr || std::strstr(renderer, "softpipe") != nullptr;
+}
+
+} // namespace
 
 std::unique_ptr<GlSystem> GlSystem::create(std::shared_ptr<GlContext> context, std::vector<GfxDisplayInfo> displays)
 {
@@ -29,6 +41,10 @@ std::unique_ptr<GlSystem> GlSystem::create(std::shared_ptr<GlContext> context, s
     }
     logInfo("GL renderer [%s], version [%s] on %s", limits.renderer, limits.version,
         context->describe().c_str());
+    if (softwareRasterizer(limits.renderer)) {
+        // The frames' state memory stays in the process (PortingChoices.h).
+        mallopt(M_TRIM_THRESHOLD, SOFTWARE_RASTERIZER_KEPT_MEMORY);
+    }
     return std::unique_ptr<GlSystem>(new GlSystem(std::move(context), std::move(displays), limits));
 }
 

@@ -1,0 +1,121 @@
+// The render core on the null device: its members set up with the device,
+// the per-draw commit, and the frame that draws the game's mesh chunks.
+#include "render/DeviceFixture.h"
+#include "render/MeshChunkPreview.h"
+#include "render/mesh/DXStreamDeclarations.h"
+#include "render/shader/ShaderCore.h"
+#include "render/state/DeviceStateCache.h"
+#include "support/StreamBytes.h"
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+using namespace platform;
+
+// A chunk of a hexagon's worth of vertices (seven, or eighteen for the
+// triangle list of format 9).
+std::string chunk(int32_t formatId, int32_t count)
+{
+    std::unique_ptr<KvMeshStream> stream = KvMeshStream::create(formatId, count);
+    MemoryStream out;
+    EXPECT_GT(KvMeshStream::writeChunk(*stream, out), 0);
+    return test::contentsOf(out);
+}
+
+class RenderCoreTest : public testing::Test, protected test::DeviceFixture {
+protected:
+    void withChunks()
+    {
+        host.files["mesh/preview_dc.kvms"] = chunk(2, 7);
+        host.files["mesh/preview_bump.kvms"] = chunk(9, 18);
+    }
+    bool start(int32_t details)
+    {
+        VideoSettings settings = windowed();
+        settings.details = details;
+        return startAndInitialize(settings) && render.initialize() && render.allocate_device();
+    }
+    std::vector<const GfxCall*> draws()
+    {
+        std::vector<const GfxCall*> found;
+        for (const GfxCall& call : system->log().calls()) {
+            if (call.name == "drawPrimitive" || call.name == "drawIndexedPrimitive")
+                found.push_back(&call);
+        }
+        return found;
+    }
+};
+
+TEST_F(RenderCoreTest, TheDeviceStartsWithTheCachesDefaultsAndTheDeclarations)
+{
+    ASSERT_TRUE(start(2));
+    EXPECT_TRUE(render.shaders().initialized());
+    EXPECT_EQ(render.stateCache().device(), device().gfxDevice());
+    EXPECT_NE(render.declarations().declaration(47), nullptr);
+    EXPECT_EQ(nullDevice()->renderState(GFX_RS_FOGEND), FOG_DEFAULT_DISTANCE_BITS);
+    system->log().clear();
+    render.commitForDraw(false);
+    // The shader state block's first apply: no fog, no culling, no alpha
+    // test, opaque blending; only the culling and the destination blend
+    // differ from the defaults.
+    EXPECT_EQ(system->log().texts(), (std::vector<std::string> {"setRenderState(20, 1)", "setRenderState(22, 1)"}));
+    render.deallocateRenderData();
+    EXPECT_EQ(render.declarations().declaration(0), nullptr);
+}
+
+TEST_F(RenderCoreTest, TheAlphaMaskComesFromTheRenderSettings)
+{
+    ASSERT_TRUE(start(2));
+    render.readSettings(test::iniFrom("[render]\nalpha_mask = 254.9\n"));
+    render.shaders().stateBlock().setAlphaTest(ALPHA_TEST_MASK);
+    render.commitForDraw(false);
+    EXPECT_EQ(nullDevice()->renderState(GFX_RS_ALPHAREF), 254u);
+}
+
+TEST_F(RenderCoreTest, EveryFrameDrawsTheGamesMeshChunksThroughTheCache)
+{
+    withChunks();
+    ASSERT_TRUE(start(2));
+    for (int32_t frame = 0; frame < 2; ++frame) {
+        system->log().clear();
+        ASSERT_TRUE(render.renderFrame());
+        const std::vector<const GfxCall*> drawn = draws();
+        ASSERT_EQ(drawn.size(), 2u) << frame;
+        EXPECT_EQ(drawn[0]->text(), "drawIndexedPrimitive(4, 0, 0, 7, 0, 6)");
+        EXPECT_EQ(drawn[1]->text(), "drawPrimitive(4, 0, 6)");
+        ASSERT_TRUE(device().endScene());
+    }
+    // The second frame sends only what the two draws change between them.
+    EXPECT_EQ(system->log().count("setVertexDeclaration"), 2);
+    EXPECT_EQ(system->log().count("setTextureStageState"), 4);
+    EXPECT_EQ(system->log().count("setRenderState"), 0);
+}
+
+TEST_F(RenderCoreTest, WithoutDetailsTheFormatNineShapeIsDrawnInItsFallback)
+{
+    withChunks();
+    ASSERT_TRUE(start(0));
+    system->log().clear();
+    ASSERT_TRUE(render.renderFrame());
+    ASSERT_EQ(draws().size(), 2u);
+    const GfxCall* stream = system->log().last("setStreamSource");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->args[3], 32.0); // format 4's stride
+    EXPECT_EQ(render.stateCache().currentDeclaration(), 4);
+}
+
+TEST_F(RenderCoreTest, ABadChunkIsLoggedAndNotDrawn)
+{
+    withChunks();
+    host.files["mesh/preview_bump.kvms"] = "not a mesh chunk at all";
+    ASSERT_TRUE(start(2));
+    EXPECT_TRUE(logged("Mesh chunk [preview_bump.kvms] is not a vertex stream"));
+    system->log().clear();
+    ASSERT_TRUE(render.renderFrame());
+    EXPECT_EQ(draws().size(), 1u);
+}
+
+} // namespace
+} // namespace kv
