@@ -2,6 +2,7 @@
 
 #include "core/settings/SettingsAccess.h"
 #include "character/PhysicsCore.h"
+#include "app/GameSetupScript.h"
 #include "app/ResourceScriptSources.h"
 #include "app/ScriptWorld.h"
 #include "app/ThisMainLoop.h"
@@ -90,6 +91,7 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     platform::installLogSink(platformLog_.get());
     resources_ = std::make_unique<ResourceDB>(*paths_);
     objects_ = std::make_unique<ObjectRepository>();
+    setup_ = std::make_unique<GameSetupPair>();
     session_ = std::make_unique<SaveGame>();
     session_->attach(*this);
     timers_ = std::make_unique<TimerCore>();
@@ -145,6 +147,8 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
         registerGameScript(L,
                            GameScriptServices{session_.get(), &script_->engine(), paths_.get(), settings_.get(), {}});
     });
+    script_->engine().modules().set(SCRIPT_MODULE_GAME_SETUP,
+                                    [this](lua_State* L) { registerGameSetupScript(L, *setup_, setupParts()); });
     viewParameters_ = INITIAL_VIEW_PARAMETERS;
     mainWindow_ = std::make_unique<ThisMainWindow>(
         static_cast<MainWindowHost&>(*this),
@@ -180,6 +184,7 @@ GameCore::~GameCore()
     installVariablesCore(nullptr);
     variables_.reset();
     objects_.reset();
+    setup_.reset();
     input_.reset();
     scriptSources_.reset();
     resourceContext_.reset();
@@ -208,6 +213,11 @@ void GameCore::startVideo()
     video_->setWindowGfxOpener([this](platform::Window& window) -> std::unique_ptr<platform::GfxSystem> {
         return environment_.openGfxSystem ? environment_.openGfxSystem(&window) : nullptr;
     });
+}
+
+GameSetupParts GameCore::setupParts()
+{
+    return GameSetupParts{*settings_, *paths_, *video_, *sound_, *input_, customCursor_};
 }
 
 ScriptEngine& GameCore::scriptEngine()

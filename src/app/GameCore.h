@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/GameEnvironment.h"
+#include "app/GameSetup.h"
 #include "app/GameState.h"
 #include "app/ScriptWorld.h"
 #include "app/StartupReport.h"
@@ -131,9 +132,8 @@ private:
     // Opens the probe and starts the video core on it.
     void startVideo();
     void logBuildHeader();
-    // setup.ini over the settings tree, then section video into the current
-    // video settings.
-    void loadVideoSettings();
+    // The cores the user's setup reads and writes.
+    GameSetupParts setupParts();
     void readDebugFlags();
     void readLanguage();
     // Path slot 4 from system.SF_ui_title; the user folder follows.
@@ -212,6 +212,7 @@ private:
     void startReload() override;
     void finishReload() override;
     void deviceOpened() override;
+    int32_t customCursor() const override { return customCursor_; }
 
     // Process-wide state.
     uint32_t debugFlags_ = 0;
@@ -225,6 +226,9 @@ private:
     std::array<float, 16> viewParameters_{};
     // The fixed simulation step's rate (game/min_simulation_fps, at least 1).
     float minSimulationFps_ = 20.0f;
+    // The user's cursor setting (settings/custom_cursor), which belongs to
+    // the setup: 0 the hardware cursor, else the game's own.
+    int32_t customCursor_ = 1;
 
     // The cores, in the order they are built.
     GameEnvironment environment_;
@@ -234,6 +238,8 @@ private:
     std::unique_ptr<PlatformLogBridge> platformLog_;
     std::unique_ptr<ResourceDB> resources_;
     std::unique_ptr<ObjectRepository> objects_;
+    // The applied and the edited settings of the user.
+    std::unique_ptr<GameSetupPair> setup_;
     std::unique_ptr<SaveGame> session_;
     std::unique_ptr<TimerCore> timers_;
     std::unique_ptr<LuaTimerCaller> timerCaller_;

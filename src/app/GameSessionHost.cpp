@@ -218,7 +218,9 @@ void GameCore::yieldWindow()
 
 void GameCore::recreateWindow()
 {
-    loadVideoSettings();
+    // The user's settings again from setup.ini, as at start, into both
+    // records and the cores; then the display follows them.
+    GameSetup::loadSettings(*setup_, setupParts(), true);
     // A device that cannot be reset in place is made again by the device
     // machine; the switch has logged why.
     (void)switchDisplayMode();

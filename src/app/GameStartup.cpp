@@ -21,7 +21,6 @@
 #include "core/session/SaveGame.h"
 #include "core/settings/IniConfig.h"
 #include "core/settings/SettingsAccess.h"
-#include "core/setup/GameSetup.h"
 #include "input/InputCore.h"
 #include "model/AnimationCore.h"
 #include "platform/crash/CrashReports.h"
@@ -159,12 +158,13 @@ bool GameCore::initSystem()
         return logger().error("Can't initialize game variables");
     setGameTitle();
     startup_.markStep(*log_);
-    loadVideoSettings();
+    // The settings go straight into the cores: there is no device yet.
+    GameSetup::loadSettings(*setup_, setupParts(), true);
     if (!video_->initialize())
         return false;
-    // Again, now that the adapter is known: a low-end one forces the fixed
-    // pipeline's settings.
-    loadVideoSettings();
+    // Again, now that the adapter is known: its class gives the defaults, and
+    // a low-end one forces the fixed pipeline's settings.
+    GameSetup::loadSettings(*setup_, setupParts(), true);
 
     mainWindow_->setFullScreen(video_->currentSettings().windowMode == 0);
     startup_.markStep(*log_);
@@ -183,12 +183,6 @@ bool GameCore::initSystem()
     // Start-up goes on without a splash picture.
     (void)render_->renderSplash();
     return true;
-}
-
-void GameCore::loadVideoSettings()
-{
-    GameSetup::loadSettings(*settings_, *paths_);
-    video_->readSettings(*settings_, video_->currentSettings());
 }
 
 void GameCore::readSettings()

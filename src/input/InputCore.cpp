@@ -46,6 +46,5 @@ int32_t InputCore::read(DataStream&)
 }
 
 void readThirdPersonCameraSettings(IniConfig&) { traceStandIn("settings: third-person camera"); }
-void readDefaultKeyMap(IniConfig&) { traceStandIn("settings: default key map"); }
 
 } // namespace kv

@@ -1,6 +1,10 @@
-// Stand-in until the input subsystem is built: an input core with no devices
-// and no buttons bound, and the settings readers of the input parts.
+// Stand-in until the input subsystem is built: an input core with no devices,
+// the pointer's scales and the buttons' bindings that the user's setup reads
+// and writes, and the settings readers of the input parts.
 #pragma once
+
+#include "input/InputDevice.h"
+#include "input/InputVirtualDevices.h"
 
 #include <cstdint>
 
@@ -45,11 +49,19 @@ public:
     void setModifierState(uint32_t modifiers) { modifiers_ = modifiers; }
     bool locked() const { return false; }
 
+    InputDevice& device() { return device_; }
+    InputVirtualDevices& virtualDevices() { return virtualDevices_; }
+    const InputVirtualDevices& virtualDevices() const { return virtualDevices_; }
+
 private:
     uint32_t modifiers_ = 0;
+    InputDevice device_;
+    InputVirtualDevices virtualDevices_;
 };
 
 void readThirdPersonCameraSettings(IniConfig& settings); // camera
+// The default key names of section setup-defaults (def_<button>_btn0 and
+// _btn1), kept for every later use of the default map.
 void readDefaultKeyMap(IniConfig& settings);             // setup-defaults
 
 } // namespace kv

@@ -1,8 +1,9 @@
 // What the renderer needs of the game around it: the main window raised
 // once a device exists, the end of the game when no device can be made, the
 // colours the view is cleared with, the debug flags, the settings tree, the
-// path table and the game's packages, the clock it waits on, and the script
-// events around a device that is made again. The application object
+// path table and the game's packages, the clock it waits on, the script
+// events around a device that is made again, and the user's cursor setting.
+// The application object
 // implements it; tests give a fake.
 #pragma once
 
@@ -47,6 +48,9 @@ public:
     virtual void finishReload() = 0;
     // A device was made, or made again: the pointer sets its cursor on it.
     virtual void deviceOpened() = 0;
+    // The user's cursor setting (settings/custom_cursor): 0 the hardware
+    // cursor, anything else the game's own.
+    virtual int32_t customCursor() const = 0;
 
 protected:
     ~RenderHost() = default;

@@ -101,6 +101,7 @@ public:
     void startReload() override {}
     void finishReload() override {}
     void deviceOpened() override {}
+    int32_t customCursor() const override { return 1; }
 
 private:
     IniConfig settings_;

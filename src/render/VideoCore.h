@@ -41,6 +41,17 @@ enum DeviceState : int32_t {
     DEVICE_STATE_FAILED = 5,
 };
 
+// What applying edited video settings asks of the game, as bits of the
+// edited setup record's flags.
+enum VideoSetupChange : int32_t {
+    // A new display mode: size, adapter, window or full screen, depth bits,
+    // multisampling, the fixed pipeline against shaders, or vSync.
+    VIDEO_SETUP_DISPLAY_MODE = 0x1,
+    // The renderer rebuilt: any display-mode change, or a change of normal
+    // maps, texture quality, water, reflection, shadows or post-processing.
+    VIDEO_SETUP_RENDERER = 0x2,
+};
+
 // Opens the graphics layer before any window; null when it is missing.
 using GfxOpener = std::function<std::unique_ptr<platform::GfxSystem>()>;
 // Opens the graphics layer on the game's window; null when it cannot.
@@ -106,6 +117,18 @@ public:
     // is not there; -1 when still absent.
     int32_t findResolutionIndex(const IniConfig& config, VideoSettings& settings) const;
     void updatePostProcessing(const IniConfig& config);
+
+    // The VideoSetupChange bits the edited settings ask for over the applied.
+    static int32_t setupChanges(const VideoSettings& applied, const VideoSettings& edited);
+    // Sets or clears those bits in `editedFlags` and previews the gammas;
+    // true when neither a new display mode nor a rebuilt renderer is needed.
+    [[nodiscard]] bool applySetup(const VideoSettings& applied, const VideoSettings& edited, int32_t& editedFlags,
+                                  const IniConfig& config);
+    // The applied gamma into the safe record and the edited one into the
+    // user's; the texture filters, the gamma ramp (the edited gamma last) and
+    // the post-processing flag recomputed, so the device shows the edit at
+    // once.
+    void previewSetup(float appliedGamma, float editedGamma, const IniConfig& config);
 
     VideoSettings& currentSettings() { return settings_[static_cast<size_t>(currentIndex_)]; }
     const VideoSettings& currentSettings() const { return settings_[static_cast<size_t>(currentIndex_)]; }

@@ -6,9 +6,7 @@
 #include "core/log/Logger.h"
 #include "core/path/PathSlot.h"
 #include "core/path/PathTable.h"
-#include "core/settings/SettingsAccess.h"
 #include "core/stream/FileStream.h"
-#include "core/variables/NumberText.h"
 #include "render/RenderHost.h"
 #include "render/VideoCore.h"
 #include "render/VideoDevice.h"
@@ -108,7 +106,7 @@ void VideoDevice::UpdateMouseSurf()
 
 int32_t VideoDevice::customCursor() const
 {
-    return truncateToInt32(readFloatSetting(core_.host().renderSettings(), "settings", "custom_cursor", 1.0f));
+    return core_.host().customCursor();
 }
 
 void VideoDevice::showCursor(bool show)

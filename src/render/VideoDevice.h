@@ -177,9 +177,9 @@ public:
     // single file name, else the failing step's result (each logged).
     platform::GfxResult CreateMouseSurf(const std::string& name);
     // Gives the device its cursor ("pointer" when it has none) and shows it
-    // when the game draws no cursor of its own (settings/custom_cursor 0).
+    // when the game draws no cursor of its own (the user's cursor setting 0).
     void UpdateMouseSurf();
-    // settings/custom_cursor: 0 the hardware cursor, else the game's own.
+    // The user's cursor setting: 0 the hardware cursor, else the game's own.
     int32_t customCursor() const;
     // Shows or hides the device's cursor; nothing without a device.
     void showCursor(bool show);
@@ -201,7 +201,8 @@ public:
     const platform::GfxGammaRamp& gammaRamp() const { return gammaRamp_; }
     platform::GfxSurface* cursorSurface() const { return cursor_.get(); }
     const TextureFileInfo& cursorInfo() const { return cursorInfo_; }
-    // Read by the script query maxGDetails; never set to anything but 0.
+    // Never set to anything but 0; the options' maxGDetails answers 2
+    // without it.
     bool maxGDetails() const { return maxGDetails_; }
 
     const DisplayEnumeration& enumeration() const { return *enumeration_; }

@@ -20,6 +20,12 @@ bool SoundCore::restoreSceneSounds(int32_t, const CurrentTime&)
     return true;
 }
 
+bool SoundCore::updateVolumes(bool)
+{
+    traceStandIn("sound: update volumes");
+    return true;
+}
+
 bool SoundCore::allocateSounds()
 {
     traceStandIn("sound: allocate");
@@ -28,6 +34,12 @@ bool SoundCore::allocateSounds()
 
 void readSoundDebugSettings(IniConfig&) { traceStandIn("settings: sound debug"); }
 void readMovieSettings(IniConfig&) { traceStandIn("settings: movies"); }
-void readSoundSettings(IniConfig&) { traceStandIn("settings: sound"); }
+void readSoundSettings(IniConfig& settings)
+{
+    // Only the default volumes so far; the attenuation and cache keys come
+    // with the sounds.
+    traceStandIn("settings: sound");
+    SoundVolumes::readDefaults(settings);
+}
 
 } // namespace kv

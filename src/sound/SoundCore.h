@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/thread/SpinLock.h"
+#include "sound/SoundVolumes.h"
 
 #include <cstdint>
 
@@ -29,16 +30,24 @@ public:
     // Loads the data of every sound the loaded scenes use.
     bool allocateSounds();
 
+    // The volumes in force; the user's setup copies its own over them.
+    SoundVolumes& volumes() { return volumes_; }
+    const SoundVolumes& volumes() const { return volumes_; }
+    // Gives every sound its volume again (all but the channel sounds when
+    // told to skip them); false when one of them failed.
+    [[nodiscard]] bool updateVolumes(bool skipChannelSounds);
+
     // Tests make start-up meet a machine without sound.
     void setInitializeResult(bool result) { initializeResult_ = result; }
 
 private:
     SpinLock engineLock_;
     bool initializeResult_ = true;
+    SoundVolumes volumes_;
 };
 
 void readSoundDebugSettings(IniConfig& settings); // debug, sound
 void readMovieSettings(IniConfig& settings);      // movie
-void readSoundSettings(IniConfig& settings);      // sound, setup-defaults
+void readSoundSettings(IniConfig& settings);      // sound, setup-defaults (the default volumes)
 
 } // namespace kv

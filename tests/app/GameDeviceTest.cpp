@@ -1,13 +1,17 @@
 // The game's video device on the null graphics layer: start-up without a
 // device, a device lost for good, the switch of display mode with its reload
-// events, and the hardware cursor.
+// events, the options that ask for one, and the hardware cursor.
 #include "app/GameCore.h"
 #include "app/GameCoreFixture.h"
 #include "app/ThisMainWindow.h"
+#include "core/path/PathSlot.h"
+#include "core/path/PathTable.h"
+#include "core/settings/IniConfig.h"
 #include "kvimage/ImageWriter.h"
 #include "render/VideoCore.h"
 #include "support/GameLog.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace kv {
@@ -52,10 +56,12 @@ struct GameDevice : ::testing::Test {
 
 TEST_F(GameDevice, StartUpLogsTheAdapterTheModeAndTheVertexProcessing)
 {
+    // Without settings of its own the game runs at the desktop's size with
+    // the default presentation interval: the adapter's class defaults.
     EXPECT_EQ(run(), PROCESS_EXIT_GAME_ENDED);
     EXPECT_TRUE(inOrder({"Find video adapter...", "Found Video accelerator: [Null display adapter]",
                          "DirectX render device connected to [0:HAL]",
-                         "Screen [22][75](1)+[1] (AA [0][0]) 1024x768, 0 Hz, 32bit, Window mode",
+                         "Screen [22][75](1)+[0] (AA [0][0]) 1920x1080, 0 Hz, 32bit, Window mode",
                          "[render] Select mixed VP", "Engine initialization done"}));
 }
 
@@ -114,6 +120,44 @@ TEST_F(GameDevice, TheDisplayModeSwitchResetsTheDeviceAndReloads)
         EXPECT_TRUE(test::inOrder(own.logTexts(), c.lines));
         EXPECT_EQ(own.countLogged("log():reload finish"), 1);
     }
+}
+
+// An options screen's edit that needs a new display mode: apply writes
+// setup.ini and answers false, the script re-creates the window, and the
+// device and the window come back in the new size.
+TEST_F(GameDevice, TheOptionsApplyANewResolutionAndTheWindowComesBackInIt)
+{
+    const std::string options = R"(
+function options()
+    setup:init()
+    setup:setVGamma(60)
+    for i = 1, setup:VResCount() do
+        if setup:VResName(i) == "800x600" then setup:setVResIndex(i) end
+    end
+    setup:setGDetails(2)
+    local applied = setup:apply()
+    log("applied " .. tostring(applied))
+    if not applied then game:recreateWindow() end
+end
+)";
+    std::string script = DRAWING_GAME;
+    script.replace(script.find("    if switch_mode"), 0, "    options()\n");
+    game.folder.script("main.lua", options + script);
+    game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n[video]\nwindowMode = YES\n");
+    ASSERT_TRUE(game.folder.build());
+    EXPECT_EQ(game.make().run(), PROCESS_EXIT_GAME_ENDED);
+    EXPECT_TRUE(inOrder({"Screen [22][75](1)+[0] (AA [0][0]) 1920x1080, 0 Hz, 32bit, Window mode",
+                         "log():applied false", "Screen [22][75](1)+[0] (AA [0][0]) 800x600, 0 Hz, 32bit, Window mode",
+                         "log():reload start", "log():reload finish", "Called exit from script"}));
+    IniConfig written;
+    ASSERT_GT(written.readFile(game.core->paths().get(PATH_SETUP_INI), false), 0);
+    const std::pair<const char*, const char*> values[] = {
+        {"res_width", "800"}, {"res_height", "600"}, {"gamma", "0.10"}, {"details", "normal"}};
+    for (const auto& [key, value] : values)
+        EXPECT_EQ(written.category("video").variable(key).value(), value) << key;
+    EXPECT_EQ(written.category("video").findVariable("windowMode"), nullptr) << "locked in game.ini";
+    const auto& calls = game.windows->calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "place 560,240 800x600"), calls.end());
 }
 
 TEST_F(GameDevice, TheWindowShowsThePointerOnlyWhenTheGameDrawsNoCursorOfItsOwn)

@@ -85,10 +85,10 @@ TEST_F(GameProcess, TheDeviceIsMadeOnTheWindowInTheModeOfTheVideoSettings)
         const char* screen;
     };
     const Case cases[] = {
-        {"[video]\nwindowMode = YES\n", "Screen [22][75](1)+[1] (AA [0][0]) 1024x768, 0 Hz, 32bit, Window mode"},
+        {"[video]\nwindowMode = YES\n", "Screen [22][75](1)+[0] (AA [0][0]) 1024x768, 0 Hz, 32bit, Window mode"},
         // A portrait window that fits the offscreen driver's screen of 1024 x 768.
         {"[video]\nwindowMode = YES\nres_width = 480\nres_height = 640\n",
-         "Screen [22][75](1)+[1] (AA [0][0]) 480x640, 0 Hz, 32bit, Window mode"},
+         "Screen [22][75](1)+[0] (AA [0][0]) 480x640, 0 Hz, 32bit, Window mode"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.video);

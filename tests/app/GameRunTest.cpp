@@ -122,9 +122,13 @@ TEST_F(GameRun, TheWindowFollowsTheVideoSettings)
         const char* setupIni;
         const char* creation;
     };
+    // Without a size of its own the game takes the desktop's (the null
+    // adapter's is 1920 x 1080) unless the game says not to.
     const Case cases[] = {
-        {"", nullptr, "create [Loading...] 0,0 1024x768 full-screen"},
-        {"[video]\nwindowMode = YES\n", nullptr, "create [Loading...] 448,156 1024x768 windowed"},
+        {"", nullptr, "create [Loading...] 0,0 1920x1080 full-screen"},
+        {"[video]\nwindowMode = YES\n", nullptr, "create [Loading...] 0,0 1920x1080 windowed"},
+        {"[game]\nuseDesktopResolution = no\n[video]\nwindowMode = YES\n", nullptr,
+         "create [Loading...] 448,156 1024x768 windowed"},
         {"[video]\nwindowMode = YES\nres_width = 800\nres_height = 600\n", nullptr,
          "create [Loading...] 560,240 800x600 windowed"},
         {"[video]\nwindowMode = YES\n", "[video]\nres_width = 1280\nres_height = 720\n",

@@ -37,8 +37,8 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
         "settings: 2D hints", "settings: actions", "settings: characters",
         "settings: boats", "settings: areas", "settings: physics debug",
         "settings: instancing", "settings: sound", "settings: teleport",
-        "settings: path finding", "settings: physics", "settings: game setup defaults",
-        "settings: default key map", "settings: still frames",
+        "settings: path finding", "settings: physics", "settings: default key map",
+        "settings: still frames",
     };
     EXPECT_EQ(trace.calls(), expected);
 }

@@ -2,6 +2,7 @@
 #include "core/path/PathTable.h"
 #include "core/settings/IniConfig.h"
 #include "core/util/TextLines.h"
+#include "platform/fs/FileSystem.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -371,6 +372,25 @@ TEST(IniConfig, SettingsFollowThePathTable)
     config.saveIfDirty(paths);
     EXPECT_FALSE(config.rereadPending());
     EXPECT_EQ(config.category("video").variable("width").value(), "800");
+}
+
+// Before the user first applies settings there is no setup.ini: asking to
+// read it back is no error.
+TEST(IniConfig, ARereadOfASetupIniNotYetWrittenReadsNothing)
+{
+    test::TempDir dir;
+    ScopedLogger log;
+    PathTable paths;
+    paths.initialize({dir.file("bin/quorel"), dir.file("share"), false});
+    IniConfig config;
+    config.category("video").variable("width").setValue("800");
+    config.requestReread();
+    const int32_t records = log->recordCount();
+    config.saveIfDirty(paths);
+    EXPECT_FALSE(config.rereadPending());
+    EXPECT_EQ(log->recordCount(), records);
+    EXPECT_EQ(config.category("video").variable("width").value(), "800");
+    EXPECT_FALSE(platform::fileExists(paths.get(PATH_SETUP_INI)));
 }
 
 } // namespace

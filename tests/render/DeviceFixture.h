@@ -24,6 +24,7 @@ struct FakeRenderHost final : RenderHost {
     platform::FakeClock clock{1'000'000};
     std::array<float, 3> color{0.2f, 0.4f, 0.6f};
     float alphaTerm = 0.8f;
+    int32_t cursorSetting = 1;
 
     void raiseWindow() override { calls.push_back("raise window"); }
     void quitOnDeviceFailure() override { calls.push_back("quit"); }
@@ -47,6 +48,7 @@ struct FakeRenderHost final : RenderHost {
     void startReload() override { calls.push_back("start reload"); }
     void finishReload() override { calls.push_back("finish reload"); }
     void deviceOpened() override { calls.push_back("device opened"); }
+    int32_t customCursor() const override { return cursorSetting; }
 };
 
 inline VideoSettings windowedSettings(int32_t width = 1024, int32_t height = 768)

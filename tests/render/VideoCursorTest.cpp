@@ -59,18 +59,18 @@ TEST_F(VideoCursor, ThePointerPictureBecomesTheDevicesCursor)
 TEST_F(VideoCursor, TheHardwareCursorIsShownOnlyWhenTheGameDrawsNoCursorOfItsOwn)
 {
     struct Case {
-        const char* ini;
+        int32_t customCursor;
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"", {"setCursorProperties(0, 0, 0)"}},
-        {"[settings]\ncustom_cursor = 1\n", {"setCursorProperties(0, 0, 0)"}},
-        {"[settings]\ncustom_cursor = 0\n", {"setCursorProperties(0, 0, 0)", "showCursor(1)"}},
+        {1, {"setCursorProperties(0, 0, 0)"}},
+        {-3, {"setCursorProperties(0, 0, 0)"}},
+        {0, {"setCursorProperties(0, 0, 0)", "showCursor(1)"}},
     };
     writeCursor("pointer", pointerPicture(16));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.ini);
-        fixture.host.settings = test::iniFrom(c.ini);
+        SCOPED_TRACE(c.customCursor);
+        fixture.host.cursorSetting = c.customCursor;
         fixture.system->log().clear();
         device().UpdateMouseSurf();
         std::vector<std::string> calls = cursorCalls();

@@ -1,7 +1,8 @@
 -- The sample game: it starts, loads its scene, counts the visits to the
 -- lighthouse in a global variable, saves the game, lists the saves, loads
 -- the save back and shows what it restored, runs frames driven by its own
--- script events, and a timer ends it after three seconds.
+-- script events, changes its settings through its options (options.lua), and
+-- a timer ends it after three seconds.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -36,6 +37,8 @@ function game_start()
     game.onProgress = "demo_progress"
     game.onInitialize = "demo_initialize"
     game.onFinishProgress = "demo_progress_finish"
+    game.onStartReload = "options_reload_start"
+    game.onFinishReload = "options_reload_finish"
     start_clock()
     -- Scenes and saved games load only from queued events.
     sendEvent("demo_enter")
@@ -62,6 +65,7 @@ function demo_restore()
     log("demo: restored " .. tostring(restored) .. ", scene " .. game.scene .. ", visit "
         .. globals:get("demo.visits").value .. ", keeper " .. globals:get("demo.keeper").value)
     start_clock()
+    options_start()
     sendEvent("demo_frame")
 end
 

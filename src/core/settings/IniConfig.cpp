@@ -262,8 +262,12 @@ void IniConfig::saveIfDirty(const PathTable& paths)
     }
     if (rereadPending_) {
         rereadPending_ = false;
-        // A setup.ini that cannot be read is logged and leaves the values in memory.
-        (void)readFile(paths.get(PATH_SETUP_INI), false);
+        // Before the first apply there is no setup.ini, and nothing to read
+        // back. One that cannot be read is logged and leaves the values in
+        // memory.
+        const std::string& setupIni = paths.get(PATH_SETUP_INI);
+        if (platform::fileExists(setupIni))
+            (void)readFile(setupIni, false);
     }
 }
 

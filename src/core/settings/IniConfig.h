@@ -50,7 +50,7 @@ public:
     // game.ini with lock, then user.ini with lock when it exists.
     void loadSettings(const PathTable& paths);
     // Writes setup.ini when a write is pending, then reads it back when a
-    // reread is pending.
+    // reread is pending and the file exists.
     void saveIfDirty(const PathTable& paths);
 
     bool writePending() const { return writePending_; }
