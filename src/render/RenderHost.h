@@ -3,8 +3,7 @@
 // colours the view is cleared with, the debug flags, the settings tree, the
 // path table and the game's packages, the clock it waits on, the script
 // events around a device that is made again, and the user's cursor setting.
-// The application object
-// implements it; tests give a fake.
+// The application object implements it; tests give a fake.
 #pragma once
 
 #include <array>

@@ -4,12 +4,14 @@
 #include "core/path/PathTable.h"
 #include "core/settings/IniConfig.h"
 #include "core/settings/SettingsAccess.h"
+#include "core/util/StringUtils.h"
 #include "core/variables/NumberText.h"
 #include "platform/gfx/GfxSystem.h"
 #include "platform/time/Clock.h"
 #include "render/RenderCore.h"
 #include "render/RenderHost.h"
 
+#include <cmath>
 #include <string>
 
 namespace kv {
@@ -47,6 +49,20 @@ void readResolutionSide(const IniVariable* variable, int32_t& side)
     else
         logger().error("Invalid video resolution in INI variable [%s]: %s", variable->name().c_str(),
                        variable->value().c_str());
+}
+
+// Gamma from the file: a text that is no number (read as the reader's
+// failure value) or a number that is not finite would black out the ramp,
+// so it is refused with a logged error and the brightness stays.
+void readGamma(const IniVariable* variable, float& gamma)
+{
+    float value = gamma;
+    variable->readFloat(value, gamma);
+    if (value == STRING_TO_FLOAT_FAILURE || !std::isfinite(value)) {
+        logger().error("Invalid gamma in INI variable [%s]: %s", variable->name().c_str(), variable->value().c_str());
+        return;
+    }
+    gamma = value;
 }
 
 void readChoice(const IniConfig& config, const VideoSettingChoice& choice, VideoSettings& settings)
@@ -280,7 +296,7 @@ void VideoCore::readSettings(const IniConfig& config, VideoSettings& settings) c
     if (const IniVariable* height = videoKey(config, "res_height"))
         readResolutionSide(height, settings.res_height);
     if (const IniVariable* gamma = videoKey(config, "gamma"))
-        gamma->readFloat(settings.gamma, settings.gamma);
+        readGamma(gamma, settings.gamma);
     settings.adapter = readInteger(videoKey(config, "adapter"), settings.adapter);
     settings.FOV = readInteger(findSetting(config, "camera", "fov"), settings.FOV);
     for (const VideoSettingChoice& choice : videoSettingChoices())

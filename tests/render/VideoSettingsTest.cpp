@@ -180,5 +180,27 @@ TEST(VideoSettings, HostileValuesNeverBreakTheReadingOrTheSearch)
     }
 }
 
+// A gamma a player typed wrong would read as the number reader's failure
+// value and black out a full-screen game: it is refused and the brightness
+// stays.
+TEST(VideoSettings, AGammaThatIsNoNumberKeepsTheBrightness)
+{
+    const struct {
+        const char* value;
+        float gamma;
+        bool refused;
+    } cases[] = {{"0.25", 0.25f, false}, {"-0,5", -0.5f, false}, {"bright", 0.1f, true}, {"-12345", 0.1f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        test::VideoFixture fixture;
+        fixture.start();
+        VideoSettings& settings = fixture.video.currentSettings();
+        settings.gamma = 0.1f;
+        fixture.video.readSettings(test::iniFrom(std::string("[video]\ngamma = ") + c.value + "\n"), settings);
+        EXPECT_FLOAT_EQ(settings.gamma, c.gamma);
+        EXPECT_EQ(fixture.logged((std::string("Invalid gamma in INI variable [gamma]: ") + c.value).c_str()), c.refused);
+    }
+}
+
 } // namespace
 } // namespace kv
