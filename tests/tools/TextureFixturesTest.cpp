@@ -29,6 +29,18 @@ TEST(TextureFixtures, PicturesDecodeInEveryFormat)
     }
 }
 
+TEST(TextureFixtures, ADdsPictureHoldsEveryLevel)
+{
+    ImageBuffer picture = quadrantPicture(8, 4);
+    const std::string dds = ddsPicture(picture, true);
+    // 128 header bytes, then levels of 8x4, 4x2, 2x1 and 1x1 texels.
+    ASSERT_EQ(dds.size(), 128u + 4u * (32 + 8 + 2 + 1));
+    EXPECT_EQ(static_cast<uint8_t>(dds[28]), 4); // the level count
+    // Level 0 keeps the picture's bytes; the last level averages them all.
+    EXPECT_EQ(dds.compare(128, 4, reinterpret_cast<const char*>(picture.row(0)), 4), 0);
+    EXPECT_TRUE(ddsPicture(picture, false).size() == 128u + 4u * 32);
+}
+
 TEST(TextureFixtures, FrameSetsAreNumberedFromZero)
 {
     EXPECT_EQ(frameName("flame", 0), "flame0000");

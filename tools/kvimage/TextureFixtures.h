@@ -21,6 +21,11 @@ std::string encodedPicture(ImageBuffer& image, int32_t format, int32_t quality =
 // left to right, so scaling, channel order and alpha show in read-backs.
 ImageBuffer quadrantPicture(int32_t width, int32_t height);
 
+// The picture (with alpha) as an A8R8G8B8 DDS file, with every smaller mip
+// level down to 1 x 1 (each the average of the four texels it covers) when
+// `mipChain`; "" for a picture without alpha or pixels.
+std::string ddsPicture(const ImageBuffer& image, bool mipChain);
+
 // "name0000", "name0001", ...: the files of a numbered frame set.
 std::string frameName(const std::string& base, int32_t index);
 

@@ -95,7 +95,6 @@ bool Proc2DTexMap::create(bool fill)
     int32_t width = fill ? scaledSize(requestedWidth_) : requestedWidth_;
     int32_t height = fill ? scaledSize(requestedHeight_) : requestedHeight_;
     followSpecialUsage();
-    flags_ |= FLAG_SPECIAL;
     int32_t levels = mipLevels_;
     GfxFormat format = format_;
     GfxPool pool = pool_;
