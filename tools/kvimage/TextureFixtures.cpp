@@ -64,29 +64,30 @@ std::string ddsPicture(const ImageBuffer& image, bool mipChain)
     int32_t width = image.width();
     int32_t height = image.height();
     // Blue, green, red, alpha bytes: A8R8G8B8 as stored little-endian.
-    std::vector<uint8_t> level(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> level(rowBytes * static_cast<size_t>(height));
     for (int32_t y = 0; y < height; ++y)
-        std::copy_n(image.row(y), static_cast<size_t>(width) * 4, level.begin() + static_cast<ptrdiff_t>(y) * width * 4);
+        std::copy_n(image.row(y), rowBytes, level.begin() + static_cast<ptrdiff_t>(rowBytes) * y);
     std::string payload(level.begin(), level.end());
     int32_t levels = 1;
     while (mipChain && (width > 1 || height > 1)) {
         const int32_t halfWidth = std::max(width / 2, 1);
         const int32_t halfHeight = std::max(height / 2, 1);
+        const auto at = [](int32_t x, int32_t y, int32_t rowWidth, int32_t channel) {
+            return (static_cast<size_t>(y) * static_cast<size_t>(rowWidth) + static_cast<size_t>(x)) * 4
+                + static_cast<size_t>(channel);
+        };
         std::vector<uint8_t> half(static_cast<size_t>(halfWidth) * static_cast<size_t>(halfHeight) * 4);
         for (int32_t y = 0; y < halfHeight; ++y) {
             for (int32_t x = 0; x < halfWidth; ++x) {
                 for (int32_t channel = 0; channel < 4; ++channel) {
                     int32_t sum = 0;
                     for (int32_t dy = 0; dy < 2; ++dy) {
-                        for (int32_t dx = 0; dx < 2; ++dx) {
-                            const int32_t sx = std::min(x * 2 + dx, width - 1);
-                            const int32_t sy = std::min(y * 2 + dy, height - 1);
-                            sum += level[(static_cast<size_t>(sy) * static_cast<size_t>(width) + static_cast<size_t>(sx))
-                                    * 4 + static_cast<size_t>(channel)];
-                        }
+                        for (int32_t dx = 0; dx < 2; ++dx)
+                            sum += level[at(std::min(x * 2 + dx, width - 1), std::min(y * 2 + dy, height - 1), width,
+                                channel)];
                     }
-                    half[(static_cast<size_t>(y) * static_cast<size_t>(halfWidth) + static_cast<size_t>(x)) * 4
-                        + static_cast<size_t>(channel)] = static_cast<uint8_t>((sum + 2) / 4);
+                    half[at(x, y, halfWidth, channel)] = static_cast<uint8_t>((sum + 2) / 4);
                 }
             }
         }

@@ -78,9 +78,8 @@ TEST_F(TextureHandlerPixelTest, AJpegWithAPngAlphaBlendsByTheMask)
     for (int32_t i = 0; i < 4; ++i) {
         const uint32_t got = pixel(PROBES[i][0], PROBES[i][1]);
         for (int32_t shift : {0, 8, 16}) {
-            EXPECT_NEAR(static_cast<int32_t>((got >> shift) & 0xFF), static_cast<int32_t>((expected[i] >> shift) & 0xFF),
-                12)
-                << "probe " << i << " channel " << shift;
+            const auto channel = [shift](uint32_t colour) { return static_cast<int32_t>((colour >> shift) & 0xFF); };
+            EXPECT_NEAR(channel(got), channel(expected[i]), 12) << "probe " << i << " channel " << shift;
         }
     }
 }

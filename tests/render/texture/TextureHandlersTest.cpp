@@ -23,8 +23,13 @@ using namespace platform;
 std::string ddsOf(int32_t width, int32_t height, int32_t levels = 1)
 {
     size_t bytes = 0;
-    for (int32_t level = 0, w = width, h = height; level < levels; ++level, w = std::max(w / 2, 1), h = std::max(h / 2, 1))
+    int32_t w = width;
+    int32_t h = height;
+    for (int32_t level = 0; level < levels; ++level) {
         bytes += static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
+    }
     return writeDds({GFX_FORMAT_A8R8G8B8, width, height, levels, false}, std::string(bytes, '\x40'));
 }
 
