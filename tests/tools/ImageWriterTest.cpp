@@ -73,6 +73,10 @@ TEST(KvimageTool, WritesWhatItIsAskedForAndRefusesTheRest)
     const Case cases[] = {
         {"pointer 32 cursor/pointer.png", 0, "cursor/pointer.png"},
         {"solid 4 2 FF336699 solid.png", 0, "solid.png"},
+        {"quadrants 16 8 art/card.jpg", 0, "art/card.jpg"},
+        {"quadrants 16 8 card.tga", 0, "card.tga"},
+        {"quadrants 16 8 card.bmp", 2, nullptr},
+        {"quadrants 16 card.png", 2, nullptr},
         {"--help", 0, nullptr},
         {"", 2, nullptr},
         {"pointer 4 small.png", 2, nullptr},

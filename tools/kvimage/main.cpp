@@ -1,7 +1,11 @@
 // kvimage: writes pictures made by code as PNG files (a solid colour, or an
-// arrow pointer for the hardware cursor).
+// arrow pointer for the hardware cursor), and test-card textures as DDS,
+// JPEG, PNG or TGA.
 #include "core/log/Logger.h"
 #include "kvimage/ImageWriter.h"
+#include "kvimage/TextureFixtures.h"
+
+#include "core/image/ImageFile.h"
 
 #include <charconv>
 #include <cstdio>
@@ -18,11 +22,14 @@ constexpr int EXIT_USAGE = 2;
 
 constexpr const char* USAGE = "Usage: kvimage pointer <size> <output.png>\n"
                               "       kvimage solid <width> <height> <AARRGGBB> <output.png>\n"
+                              "       kvimage quadrants <width> <height> <output.dds|.jpg|.png|.tga>\n"
                               "\n"
                               "Writes a picture as a PNG file with alpha, making missing folders:\n"
                               "  pointer   an arrow of size x size pixels (at least 8) pointing to the top\n"
                               "            left corner: white in a black outline on transparent pixels\n"
                               "  solid     width x height pixels of one colour, given in hexadecimal\n"
+                              "  quadrants a test card: red, green, blue and white quadrants, alpha falling\n"
+                              "            from left to right; a DDS has every mip level, a JPEG no alpha\n"
                               "\n"
                               "Options:\n"
                               "  --help    show this text\n"
@@ -54,6 +61,37 @@ int write(kv::ImageBuffer& image, const std::string& path, kv::Logger& log)
     std::error_code error;
     const std::string full = std::filesystem::absolute(path, error).string();
     if (error || image.empty() || !kv::writePngFile(image, full)) {
+        for (int32_t i = 0; i < log.recordCount(); ++i)
+            std::fprintf(stderr, "kvimage: %s\n", log.record(i).text.c_str());
+        std::fprintf(stderr, "kvimage: can't write [%s]\n", path.c_str());
+        return EXIT_WRITE_FAILED;
+    }
+    return 0;
+}
+
+int writeTexture(kv::ImageBuffer image, const std::string& path, kv::Logger& log)
+{
+    const std::string extension = std::filesystem::path(path).extension().string();
+    std::string bytes;
+    if (extension == ".dds")
+        bytes = kv::ddsPicture(image, true);
+    else if (extension == ".jpg")
+        bytes = kv::encodedPicture(image, kv::IMAGE_FORMAT_JPEG);
+    else if (extension == ".png")
+        bytes = kv::encodedPicture(image, kv::IMAGE_FORMAT_PNG);
+    else if (extension == ".tga")
+        bytes = kv::encodedPicture(image, kv::IMAGE_FORMAT_TGA);
+    else
+        return usage("the output must end in .dds, .jpg, .png or .tga: " + path);
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (!error && full.has_parent_path())
+        std::filesystem::create_directories(full.parent_path(), error);
+    std::FILE* file = !error && !bytes.empty() ? std::fopen(full.string().c_str(), "wb") : nullptr;
+    bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // A file that cannot be closed may not hold what was written.
+    written = file != nullptr && std::fclose(file) == 0 && written;
+    if (!written) {
         for (int32_t i = 0; i < log.recordCount(); ++i)
             std::fprintf(stderr, "kvimage: %s\n", log.record(i).text.c_str());
         std::fprintf(stderr, "kvimage: can't write [%s]\n", path.c_str());
@@ -100,5 +138,15 @@ int main(int argc, char** argv)
         kv::ImageBuffer image = kv::solidPicture(width, height, color);
         return write(image, arguments[4], log.get());
     }
-    return usage("unknown picture [" + kind + "]: pointer or solid");
+    if (kind == "quadrants") {
+        int32_t width = 0;
+        int32_t height = 0;
+        if (arguments.size() != 4)
+            return usage("quadrants takes a width, a height and an output file");
+        if (!parseNumber(arguments[1], width) || !parseNumber(arguments[2], height) || width < 1 || height < 1 ||
+            width > 8192 || height > 8192)
+            return usage("the size must be two numbers from 1 to 8192: " + arguments[1] + " " + arguments[2]);
+        return writeTexture(kv::quadrantPicture(width, height), arguments[3], log.get());
+    }
+    return usage("unknown picture [" + kind + "]: pointer, solid or quadrants");
 }

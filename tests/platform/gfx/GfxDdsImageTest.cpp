@@ -1,5 +1,6 @@
 #include "platform/gfx/GfxDdsImage.h"
-#include "support/DdsWriter.h"
+
+#include "kvimage/DdsWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,6 @@
 
 namespace kv::platform {
 namespace {
-
-using test::DdsDescription;
-using test::patchDds32;
-using test::writeDds;
 
 const uint8_t* bytesOf(const std::string& file)
 {

@@ -6,7 +6,7 @@
 #include "platform/gfx/GfxDxtDecoder.h"
 #include "platform/gfx/gl/EglSurfacelessContext.h"
 #include "platform/gfx/gl/GlSystem.h"
-#include "support/DdsWriter.h"
+#include "kvimage/DdsWriter.h"
 
 #include <cmath>
 #include <cstring>

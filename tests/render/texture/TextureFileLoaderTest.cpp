@@ -4,7 +4,7 @@
 
 #include "core/image/ImageFile.h"
 #include "core/stream/MemoryStream.h"
-#include "support/DdsWriter.h"
+#include "kvimage/DdsWriter.h"
 #include "support/ImageSamples.h"
 #include "support/NullGfxDevice.h"
 #include "support/StreamBytes.h"
@@ -67,7 +67,7 @@ TEST_F(TextureFileLoaderTest, DdsLevelsAreCopiedAsStored)
 {
     const std::string level0 = quadrants(0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF);
     const std::string level1 = pixelBytes({0xFF111111, 0xFF222222, 0xFF333333, 0xFF444444});
-    const std::string file = test::writeDds({GFX_FORMAT_A8R8G8B8, 4, 4, 2, false}, level0 + level1);
+    const std::string file = writeDds({GFX_FORMAT_A8R8G8B8, 4, 4, 2, false}, level0 + level1);
     TextureLoadRequest request;
     request.mipLevels = TextureLoadRequest::LEVELS_FROM_FILE;
     ASSERT_EQ(load(file, request), GFX_OK);
@@ -89,7 +89,7 @@ TEST_F(TextureFileLoaderTest, AStoredLevelOfTheAskedSizeIsUsedWithoutDecoding)
             payload += std::string("\x00\xF8\x1F\x00", 4) + std::string(4, static_cast<char>(level * 0x11));
         }
     }
-    const std::string file = test::writeDds({GFX_FORMAT_DXT1, 8, 8, 4, false}, payload);
+    const std::string file = writeDds({GFX_FORMAT_DXT1, 8, 8, 4, false}, payload);
     TextureLoadRequest request;
     request.width = 4;
     request.height = 4;
@@ -159,7 +159,7 @@ struct ScaleCase {
 
 TEST_F(TextureFileLoaderTest, ImageFiltersScaleAsAsked)
 {
-    const std::string file = test::writeDds({GFX_FORMAT_A8R8G8B8, 4, 4, 1, false},
+    const std::string file = writeDds({GFX_FORMAT_A8R8G8B8, 4, 4, 1, false},
         quadrants(0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF808080));
     const ScaleCase cases[] = {
         {"linear halving averages each quadrant", TEXTURE_FILTER_LINEAR, 2, 2, 0xFFFF0000, 0xFF808080},
@@ -188,7 +188,7 @@ TEST_F(TextureFileLoaderTest, CubeMapsLoadEveryFace)
         const uint32_t color = 0xFF000000u | static_cast<uint32_t>(face * 0x101010);
         payload += pixelBytes({color, color, color, color});
     }
-    const std::string file = test::writeDds({GFX_FORMAT_A8R8G8B8, 2, 2, 1, true}, payload);
+    const std::string file = writeDds({GFX_FORMAT_A8R8G8B8, 2, 2, 1, true}, payload);
     std::string why;
     ASSERT_TRUE(TextureFileInfo::read(test::dataOf(file), file.size(), &info, &why)) << why;
     EXPECT_EQ(info.resourceType, GFX_RESOURCE_CUBETEXTURE);
@@ -202,7 +202,7 @@ TEST_F(TextureFileLoaderTest, CubeMapsLoadEveryFace)
     EXPECT_EQ(value, 0xFF505050u);
 
     // A plain 2D file is no cube map.
-    const std::string flat = test::writeDds({GFX_FORMAT_A8R8G8B8, 2, 2, 1, false}, payload.substr(0, 16));
+    const std::string flat = writeDds({GFX_FORMAT_A8R8G8B8, 2, 2, 1, false}, payload.substr(0, 16));
     EXPECT_EQ(TextureFileLoader::createCubeTexture(*device, test::dataOf(flat), flat.size(), &cube),
         GFX_ERR_INVALID_CALL);
     EXPECT_EQ(cube, nullptr);
@@ -210,7 +210,7 @@ TEST_F(TextureFileLoaderTest, CubeMapsLoadEveryFace)
 
 TEST_F(TextureFileLoaderTest, BytesThatAreNoTextureFileAreRefused)
 {
-    std::string truncated = test::writeDds({GFX_FORMAT_A8R8G8B8, 4, 4, 1, false}, std::string(64, '\x7F'));
+    std::string truncated = writeDds({GFX_FORMAT_A8R8G8B8, 4, 4, 1, false}, std::string(64, '\x7F'));
     truncated.resize(truncated.size() - 10);
     for (const std::string& bad : {std::string(), std::string("hello, texture"), truncated}) {
         std::string why;

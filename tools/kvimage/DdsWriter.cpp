@@ -1,6 +1,6 @@
-#include "support/DdsWriter.h"
+#include "kvimage/DdsWriter.h"
 
-namespace kv::test {
+namespace kv {
 
 using namespace platform;
 
@@ -105,4 +105,4 @@ void patchDds32(std::string& file, size_t offset, uint32_t value)
     }
 }
 
-} // namespace kv::test
+} // namespace kv

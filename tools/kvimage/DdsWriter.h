@@ -1,12 +1,12 @@
-// Writes DDS texture files for test fixtures, field by field, so no fixture
-// is a hand-made binary blob.
+// Writes DDS texture files for test fixtures and sample data, field by
+// field, so no fixture is a hand-made binary blob.
 #pragma once
 
 #include "platform/gfx/GfxFormat.h"
 
 #include <string>
 
-namespace kv::test {
+namespace kv {
 
 struct DdsDescription {
     platform::GfxFormat format = platform::GFX_FORMAT_A8R8G8B8;
@@ -22,4 +22,4 @@ std::string writeDds(const DdsDescription& description, const std::string& paylo
 // Sets a little-endian 32-bit field of a written file, for malformed cases.
 void patchDds32(std::string& file, size_t offset, uint32_t value);
 
-} // namespace kv::test
+} // namespace kv
