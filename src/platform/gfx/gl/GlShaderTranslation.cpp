@@ -20,6 +20,7 @@ struct ParseDataDeleter {
 constexpr std::string_view TRANSLATED_VERSION = "#version 120";
 constexpr uint32_t COMMENT_HIGH_BIT = 0x80000000;
 constexpr uint32_t PRESHADER_CODE = GfxShaderBytecode::fourCC('P', 'R', 'E', 'S');
+constexpr size_t MOJOSHADER_TABLE_LIMIT = 0xFFFF;
 
 // MojoShader reads the constant table and preshader blocks of a program with
 // few checks of the offsets inside them, and it walks the program its own way:
@@ -38,12 +39,25 @@ const char* unsafeCommentBlock(std::span<const uint8_t> program, const GfxShader
         return "a comment block runs past the end of the program";
     case GfxShaderBytecode::Comment::MISSING:
         break;
-    case GfxShaderBytecode::Comment::FOUND:
-        if (!GfxConstantTable::read(program, "translated program")) {
+    case GfxShaderBytecode::Comment::FOUND: {
+        const std::unique_ptr<GfxConstantTable> constants = GfxConstantTable::read(program, "translated program");
+        if (!constants) {
             return "its constant table is malformed";
+        }
+        // MojoShader keeps 16 bits of a member list's offset, and follows the
+        // member list of any type, where our reader, as the original helper
+        // library did, looks for members in structures only.
+        if (table.size() > MOJOSHADER_TABLE_LIMIT) {
+            return "its constant table is larger than MojoShader reads";
+        }
+        for (const GfxConstantTable::Node& node : constants->nodes()) {
+            if (node.desc.parameterClass != GFX_CLASS_STRUCT && node.desc.structMembers != 0) {
+                return "its constant table gives members to a type that is no structure";
+            }
         }
         tableHeader = static_cast<size_t>(table.data() - program.data()) / 4 - 2;
         break;
+    }
     }
     const auto token = [&](size_t index) {
         uint32_t value = 0;

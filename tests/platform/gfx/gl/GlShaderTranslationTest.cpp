@@ -1,6 +1,7 @@
 // Translating compiled programs to GLSL: what the layer reads from the
 // result, and the programs it refuses. Needs no GL context.
 #include "platform/gfx/gl/GlShaderTranslation.h"
+#include "platform/log/RecordingLogSink.h"
 #include "platform/gfx/shader/GfxConstantTable.h"
 #include "platform/gfx/shader/GfxShaderBytecode.h"
 #include "platform/gfx/shader/ShaderSources.h"
@@ -130,6 +131,7 @@ std::vector<uint8_t> bytesOf(const std::vector<uint32_t>& tokens)
 // there is one only MojoShader sees.
 TEST(GlShaderTranslation, RefusesCommentBlocksItsOwnReaderHasNotChecked)
 {
+    const RecordingLogSink log;
     const std::vector<uint32_t> program = tokensOf(test::assembleShader(
         "//! float4x4 mWorldViewProjection : c0\n"
         "vs_2_0\n"
@@ -156,7 +158,31 @@ TEST(GlShaderTranslation, RefusesCommentBlocksItsOwnReaderHasNotChecked)
     hidden.insert(hidden.end(), fakeTable.begin(), fakeTable.end());
     std::vector<uint32_t> badTable = program;
     badTable[3] = 0x20; // the table's header size
-
+    // A sampler whose type record names a member list: the layer's reader
+    // looks for members in structures only, MojoShader in any type.
+    std::vector<uint8_t> samplerBytes = test::assembleShader("//! sampler2D sDiffuseMap : s0\n"
+                                                             "ps_2_0\n"
+                                                             "dcl t0.xy\n"
+                                                             "dcl_2d s0\n"
+                                                             "texld r0, t0, s0\n"
+                                                             "mov oC0, r0\n");
+    ASSERT_GT(samplerBytes.size(), 40u);
+    {
+        // The table's records lie at any byte, so they are patched bytewise.
+        const auto at = [&](size_t offset) {
+            uint32_t value = 0;
+            std::memcpy(&value, samplerBytes.data() + offset, 4);
+            return value;
+        };
+        const size_t table = 12; // version, block header and code
+        const size_t constantInfo = table + at(table + 16);
+        const size_t typeInfo = table + at(constantInfo + 12);
+        ASSERT_LT(typeInfo + 16, samplerBytes.size());
+        samplerBytes[typeInfo + 10] = 40; // members
+        const uint32_t farAway = 0x4000;
+        std::memcpy(samplerBytes.data() + typeInfo + 12, &farAway, 4);
+    }
+    const std::vector<uint32_t> samplerWithMembers = tokensOf(samplerBytes);
     const struct {
         const char* what;
         std::vector<uint32_t> tokens;
@@ -169,6 +195,8 @@ TEST(GlShaderTranslation, RefusesCommentBlocksItsOwnReaderHasNotChecked)
         {"a preshader", withInsertedAt(afterTable, block(GfxShaderBytecode::fourCC('P', 'R', 'E', 'S'), 8)),
             "it holds a preshader block"},
         {"a constant table its reader refuses", badTable, "its constant table is malformed"},
+        {"a sampler with members", samplerWithMembers,
+            "its constant table gives members to a type that is no structure"},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.what);
