@@ -115,7 +115,9 @@ printf '%s\n' "${targets[@]}" |
 echo "=== fuzz results ==="
 status=0
 for target in "${targets[@]}"; do
-  read -r took result < "$build/results/$target"
+  took=0
+  result="FAILED: the target did not report"
+  if [ -f "$build/results/$target" ]; then read -r took result < "$build/results/$target"; fi
   printf '%-20s %5s s  %s\n' "$target" "$took" "$result"
   case "$result" in ok*) ;; *) status=1 ;; esac
 done
