@@ -2,10 +2,11 @@
 # Fuzzes every reader of stored data: fuzz.sh [seconds-per-target] [target...]
 #
 # Builds the fuzz build (build-fuzz/: clang with libFuzzer, AddressSanitizer
-# and UndefinedBehaviorSanitizer; the readers' libraries, the data tools and
-# the targets only), makes the seed inputs with the project's own tools and
-# writers, then runs each target (all of them by default) for the given
-# seconds (default 20), FUZZ_JOBS at a time (default: one per core). Inputs
+# and UndefinedBehaviorSanitizer; the readers' libraries and the targets
+# only), makes the seed inputs from the sample game with the data tools' own
+# writers and the engine's (fuzz/seeds/), then runs each target (all of them
+# by default) for the given seconds (default 20), FUZZ_JOBS at a time
+# (default: one per core). Inputs
 # the fuzzer finds interesting are kept in build-fuzz/corpus/<target>/ for the
 # next run; an input that crashes, leaks, overruns, hangs or runs out of
 # memory lands in build-fuzz/crashes/<target>/, and its log in
@@ -36,47 +37,12 @@ for target in "${targets[@]}"; do
   fi
 done
 
-# The tools and the seed maker run under the sanitizers as well; their own
-# leaks at exit are no finding of the fuzzers.
-export ASAN_OPTIONS=detect_leaks=0
 echo "=== seeds ==="
+# The seed maker runs under the sanitizers as well; its own leaks at exit
+# are no finding of the fuzzers.
 seeds="$build/seeds"
 rm -rf "$seeds"
-mkdir -p "$seeds"
-"$build/fuzz/fuzzseeds" "$root/samples/demo" "$seeds"
-tools="$build/tools"
-sample="$root/samples/demo"
-mkdir -p "$seeds/variable_store" "$seeds/variable_resource" "$seeds/package_directory" "$seeds/shader_package" \
-  "$seeds/font_header" "$seeds/ini_text" "$seeds/resource_rules"
-# Variable files: the sample's stores, and the same trees as per-resource files.
-for vars in "$sample"/variables/*.vars "$sample"/locale/*.vars; do
-  name=$(basename "${vars%.vars}")
-  "$tools/kvvars/kvvars" build "$vars" "$seeds/variable_store/$name.ptxt4" >/dev/null
-  "$tools/kvvars/kvvars" build --attach "system.$name" "$vars" "$seeds/variable_resource/$name.txt4" >/dev/null
-done
-# The sample's package, built as scripts/build-sample.sh builds it.
-staging="$seeds/.staging"
-cp -r "$sample" "$staging"
-for vars in "$staging"/variables/*.vars "$staging"/locale/*.vars; do
-  "$tools/kvvars/kvvars" build "$vars" "${vars%.vars}.ptxt4" >/dev/null
-done
-"$tools/kvpack/kvpack" --quiet --no-rules-copy "$staging" "$staging/out"
-cp "$staging"/out/*.pak "$seeds/package_directory/"
-rm -rf "$staging"
-# The sample's shader package, packed and stored.
-"$tools/kvshader/kvshader" --quiet --output "$seeds/shader_package/shaders.0050" "$sample/shaders"
-"$tools/kvshader/kvshader" --quiet --stored --output "$seeds/shader_package/stored.0050" "$sample/shaders"
-# A font header with both record tables.
-records=$(printf 'the lamp by the door of the lighthouse %.0s' 1 2)
-printf '%s' "${records:0:64}" > "$seeds/font_header/records32"
-printf '%s' "${records:0:48}" > "$seeds/font_header/records16"
-"$tools/kvfont/kvfont" --values 12 3 40 7 --table32 "$seeds/font_header/records32" \
-  --table16 "$seeds/font_header/records16" "$seeds/font_header/font.font4"
-"$tools/kvfont/kvfont" "$seeds/font_header/empty.font4"
-rm "$seeds/font_header/records32" "$seeds/font_header/records16"
-cp "$sample/game.ini" "$seeds/ini_text/"
-cp "$sample/data.txt" "$seeds/resource_rules/"
-unset ASAN_OPTIONS
+ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzzseeds" "$root/samples/demo" "$seeds"
 
 echo "=== fuzzing ${#targets[@]} targets, ${seconds} s each ==="
 mkdir -p "$build/logs" "$build/results"

@@ -1,15 +1,21 @@
-// fuzzseeds: writes the seed inputs of the fuzz targets that the data tools
-// do not make (scripts/fuzz.sh runs kvpack, kvvars, kvshader and kvfont for
-// the rest). Every seed comes from the engine's own writers, or from the test
-// writers for files the engine only reads; nothing is a stored binary.
+// fuzzseeds: writes the seed inputs of the fuzz targets, made from the sample
+// game's sources with the code of the data tools (the package builder of
+// kvpack, the variable source of kvvars, the shader package builder of
+// kvshader, the font header writer of kvfont), the engine's own writers, and
+// the test writers for the files the engine only reads. Nothing is a stored
+// binary.
 //
-//   fuzzseeds <output-folder>    writes <output-folder>/<target>/<seed>
+//   fuzzseeds <sample-game-folder> <output-folder>
+//       writes <output-folder>/<target>/<seed>
+#include "VariableSource.h"
+#include "kvfont/FontHeaderWriter.h"
 #include "targets/SavedGlobalsTree.h"
 
 #include "core/image/ImageFile.h"
 #include "core/image/JpegCodec.h"
 #include "core/image/PngImage.h"
 #include "core/log/Logger.h"
+#include "core/package/PackageBuilder.h"
 #include "core/script/EventSlots.h"
 #include "core/script/StringPair.h"
 #include "core/session/SaveFile.h"
@@ -19,16 +25,20 @@
 #include "core/stream/PackedBlock.h"
 #include "core/time/TimeCore.h"
 #include "core/timer/TimerCore.h"
+#include "core/variables/ScriptVariableTemplate.h"
 #include "platform/gfx/GfxFormat.h"
 #include "platform/gfx/shader/GfxShaderAssembler.h"
+#include "render/shader/ShaderPackageBuilder.h"
 #include "support/DdsWriter.h"
 #include "support/ImageSamples.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,6 +64,16 @@ public:
     void write(const std::string& target, const std::string& name, MemoryStream& stream)
     {
         write(target, name, contents(stream));
+    }
+    // A file made by a writer that writes files, taken over whole.
+    void copy(const std::string& target, const std::filesystem::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!in)
+            missing(target, file.filename().string());
+        else
+            write(target, file.filename().string(), bytes);
     }
     // A seed its writer could not make.
     void missing(const std::string& target, const std::string& name)
@@ -82,12 +102,119 @@ std::string compressible(size_t n)
     return text;
 }
 
+std::string textOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 MemoryStream streamOf(std::string_view bytes)
 {
     MemoryStream stream;
     (void)stream.write(bytes.data(), static_cast<int32_t>(bytes.size()));
     stream.setPosition(0);
     return stream;
+}
+
+// The sample's variable stores as single files, as kvvars builds them, and
+// the same trees as per-resource files attached below "system".
+bool variableFiles(SeedFolder& seeds, const std::filesystem::path& sample, const std::filesystem::path& staging)
+{
+    bool good = true;
+    for (const char* folder : {"variables", "locale"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(sample / folder)) {
+            if (entry.path().extension() != ".vars")
+                continue;
+            const std::string name = entry.path().stem().string();
+            kv::ScriptVariable root("root", kv::VARIABLE_ARRAY);
+            kv::VariableSourceError error;
+            if (!kv::parseVariableSource(textOf(entry.path()), root, error)) {
+                std::fprintf(stderr, "%s:%i: %s\n", entry.path().c_str(), error.line, error.message.c_str());
+                seeds.missing("variable_store", name);
+                good = false;
+                continue;
+            }
+            MemoryStream single;
+            MemoryStream resource;
+            const bool written = root.write(single) >= 0;
+            root.setName(name); // as kvvars names a tree it attaches
+            if (!written || kv::ScriptVariableTemplate::writeResource(resource, "system." + name, root) < 0) {
+                seeds.missing("variable_store", name);
+                good = false;
+                continue;
+            }
+            seeds.write("variable_store", name + ".ptxt4", single);
+            seeds.write("variable_resource", name + ".txt4", resource);
+            // The package takes the compiled store in place of its source.
+            std::ofstream out(staging / folder / (name + ".ptxt4"), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(single.data()), single.size());
+            std::filesystem::remove(staging / folder / entry.path().filename());
+        }
+    }
+    return good;
+}
+
+// The sample's package as kvpack builds it, from a copy of its sources.
+void samplePackage(SeedFolder& seeds, const std::filesystem::path& sample, const std::filesystem::path& scratch)
+{
+    const std::filesystem::path staging = scratch / "sample";
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    std::filesystem::copy(sample, staging, std::filesystem::copy_options::recursive);
+    if (!variableFiles(seeds, sample, staging))
+        return;
+    kv::PackageBuildOptions options;
+    options.sourceFolder = staging.string();
+    options.outputFolder = (scratch / "packages").string();
+    options.copyRules = false;
+    kv::PackageBuildReport report;
+    if (!kv::buildPackages(options, report) || report.packages.empty())
+        seeds.missing("package_directory", "sample packages");
+    for (const std::string& package : report.packages)
+        seeds.copy("package_directory", package);
+    seeds.copy("ini_text", sample / "game.ini");
+    seeds.copy("resource_rules", sample / "data.txt");
+    std::filesystem::remove_all(scratch);
+}
+
+// The sample's shader package as kvshader builds it, packed and stored.
+void sampleShaderPackage(SeedFolder& seeds, const std::filesystem::path& sample, const std::filesystem::path& scratch)
+{
+    for (const bool compress : {true, false}) {
+        kv::ShaderPackageOptions options;
+        options.sourceFolder = (sample / "shaders").string();
+        options.outputFile = (scratch / (compress ? "shaders.0050" : "stored.0050")).string();
+        options.compress = compress;
+        kv::ShaderPackageReport report;
+        std::filesystem::create_directories(scratch);
+        if (!kv::buildShaderPackage(options, &report))
+            seeds.missing("shader_package", options.outputFile);
+        else
+            seeds.copy("shader_package", options.outputFile);
+    }
+    std::filesystem::remove_all(scratch);
+}
+
+// Font headers as kvfont writes them: with both record tables and empty.
+void fontHeaders(SeedFolder& seeds)
+{
+    kv::FontHeaderImage font;
+    font.value1 = 12;
+    font.value2 = 3;
+    font.value3 = 40;
+    font.value4 = 7;
+    for (uint8_t i = 0; i < 2; ++i)
+        font.records32.push_back({i, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    for (uint8_t i = 0; i < 3; ++i)
+        font.records16.push_back({i, 17, 18, 19, 20, 21, 22, 23});
+    const std::pair<const char*, kv::FontHeaderImage> fonts[] = {{"font.font4", font}, {"empty.font4", {}}};
+    for (const auto& [name, image] : fonts) {
+        MemoryStream out;
+        if (kv::writeFontHeader(out, image) < 0)
+            seeds.missing("font_header", name);
+        else
+            seeds.write("font_header", name, out);
+    }
 }
 
 void packedBlocks(SeedFolder& seeds)
@@ -390,12 +517,17 @@ int main(int argc, char** argv)
         return 2;
     }
     const kv::ScopedLogger log;
-    SeedFolder seeds(argv[2]);
+    const std::filesystem::path sample = argv[1];
+    const std::filesystem::path output = argv[2];
+    SeedFolder seeds(output);
+    samplePackage(seeds, sample, output / ".scratch");
+    sampleShaderPackage(seeds, sample, output / ".scratch");
+    fontHeaders(seeds);
     packedBlocks(seeds);
     rulesAndSettings(seeds);
     savedRecords(seeds);
     saveFiles(seeds);
-    shaders(seeds, std::filesystem::path(argv[1]) / "shaders");
+    shaders(seeds, sample / "shaders");
     images(seeds);
     ddsFiles(seeds);
     return seeds.failed() ? 1 : 0;
