@@ -14,6 +14,14 @@ if(KV_SANITIZE)
   # cannot see (inside a vector's capacity) still stops the test.
   target_compile_definitions(kv_options INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
+if(KV_FUZZ)
+  # Every library of the fuzz build carries libFuzzer's coverage counters and
+  # the sanitizers' checks; only the fuzz targets link libFuzzer's main.
+  target_compile_options(kv_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_compile_definitions(kv_options INTERFACE _GLIBCXX_ASSERTIONS)
+  target_link_options(kv_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+endif()
 
 # kv_expose_headers(<target> <folder> [<excluded subfolder>...])
 # Gives a library an include root of its own that holds only its folder of

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the engine, its tools and its tests need.
+# Installs the Debian 12 packages the engine, its tools and its tests need,
+# clang and its libFuzzer runtime for the fuzz build included.
 # Does nothing when every package is already present.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ packages=(
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libmojoshader-dev
   libdw-dev libfreetype-dev fonts-dejavu-core xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -1,8 +1,42 @@
 #!/usr/bin/env bash
 # Sets up everything and runs every test twice: a release build with warnings
-# as errors, and a sanitizer build.
+# as errors, and a sanitizer build; then fuzzes every reader of stored data
+# for a short while (FUZZ_SECONDS per target, default 20). Each stage's time
+# is printed as it ends, and all of them at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+stage_names=()
+stage_times=()
+stage=""
+stage_start=0
+end_stage() {
+  if [ -n "$stage" ]; then
+    local took=$((SECONDS - stage_start))
+    stage_names+=("$stage")
+    stage_times+=("$took")
+    echo "--- $stage: ${took} s ---"
+    stage=""
+  fi
+}
+begin_stage() {
+  end_stage
+  stage=$1
+  stage_start=$SECONDS
+  echo "=== $stage ==="
+}
+print_stage_times() {
+  end_stage
+  echo "=== stage times ==="
+  local i
+  for i in "${!stage_names[@]}"; do
+    printf '%-24s %6s s\n' "${stage_names[$i]}" "${stage_times[$i]}"
+  done
+  printf '%-24s %6s s\n' "total" "$SECONDS"
+}
+trap print_stage_times EXIT
+
+begin_stage "set-up"
 "$root/scripts/setup-deps.sh"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
@@ -32,14 +66,14 @@ fi
 export LOCPATH="$locales"
 
 # Includes run down the stack only; a break fails before anything is built.
-echo "=== layers ==="
+begin_stage "layers"
 "$root/scripts/check-layers"
 
 status=0
 for config in release sanitize; do
-  echo "=== $config build ==="
+  begin_stage "$config build"
   "$root/scripts/build.sh" "$config"
-  echo "=== $config tests ==="
+  begin_stage "$config tests"
   if ! ctest --test-dir "$root/build-$config" --output-on-failure --parallel "$(nproc)" --timeout 300 -LE display; then
     status=1
   fi
@@ -49,4 +83,11 @@ for config in release sanitize; do
     status=1
   fi
 done
+
+# A reader that crashes, overruns, leaks or hangs on a mutated input fails
+# here; the input lands in build-fuzz/crashes/.
+begin_stage "fuzzing"
+if ! "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-20}"; then
+  status=1
+fi
 exit $status

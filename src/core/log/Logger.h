@@ -100,7 +100,7 @@ public:
     std::string lastText() const;
 
 private:
-    void vappend(int32_t channel, int32_t kind, const char* format, va_list arguments);
+    void vappend(int32_t channel, int32_t kind, const char* format, va_list arguments) KV_PRINTF_FORMAT(4, 0);
     void flushLocked(bool force);
     void writeRecord(const LogRecord& record);
     void openFile();

@@ -22,7 +22,7 @@ std::string lowerAscii(const std::string& text, size_t maxLength)
 }
 
 // At most capacity - 1 characters.
-std::string formatText(size_t capacity, const char* format, va_list arguments)
+__attribute__((format(printf, 2, 0))) std::string formatText(size_t capacity, const char* format, va_list arguments)
 {
     std::vector<char> buffer(capacity, '\0');
     vsnprintf(buffer.data(), buffer.size(), format, arguments);
@@ -30,7 +30,7 @@ std::string formatText(size_t capacity, const char* format, va_list arguments)
 }
 
 // The whole formatted text, however long.
-std::string formatWhole(const char* format, va_list arguments)
+__attribute__((format(printf, 1, 0))) std::string formatWhole(const char* format, va_list arguments)
 {
     va_list measuring;
     va_copy(measuring, arguments);

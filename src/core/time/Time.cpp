@@ -1,5 +1,9 @@
 #include "core/time/Time.h"
 
+#include "core/log/Logger.h"
+
+#include <cmath>
+
 namespace kv {
 
 void Time::advance(double scale)
@@ -50,6 +54,13 @@ int32_t Time::read(DataStream& in)
     take(newParameter);
     if (failure != 0)
         return failure;
+    // The cycle is wrapped a period at a time: a cycle far outside its five
+    // minutes (or infinite) would never wrap, and a time that is not a number
+    // would spread to every clock that follows this one.
+    if (!std::isfinite(newTime) || !(newCycle >= 0.0 && newCycle <= CYCLE_LENGTH)) {
+        logger().error("Saved clock is broken: time %g, cycle %g", newTime, newCycle);
+        return -1;
+    }
     time = newTime;
     cycle = newCycle;
     paused = pausedByte != 0;

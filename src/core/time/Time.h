@@ -35,7 +35,8 @@ public:
     // The saved fields: time, cycle, delta, paused, heldSteps, parameter.
     static constexpr int32_t RECORD_SIZE = 8 + 8 + 8 + 1 + 4 + 4;
     [[nodiscard]] int32_t write(DataStream& out) const;
-    // Restarts the clock: its next advance adds nothing.
+    // Restarts the clock: its next advance adds nothing. A time that is not
+    // finite or a cycle outside [0, 300] is refused (-1, logged).
     [[nodiscard]] int32_t read(DataStream& in);
 
 protected:

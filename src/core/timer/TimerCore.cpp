@@ -5,6 +5,7 @@
 #include "core/time/CurrentTime.h"
 #include "core/timer/TimerHandlerCaller.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -95,9 +96,19 @@ void TimerCore::update(const CurrentTime& time)
         }
         // A handler may stop the timer or change its period: a period below
         // the minimum would never let this loop end.
+        int32_t firings = 0;
         while (timer->loop && !timer->discarded && timer->period >= TimerItem::MIN_PERIOD &&
                timer->elapsed >= timer->period) {
+            // Far enough behind, subtracting a period no longer even changes
+            // the elapsed time.
+            if (firings == MAX_FIRINGS_PER_UPDATE) {
+                logger().error("Timer [%s] is %g periods behind: the periods left are dropped", timer->name,
+                               timer->elapsed / timer->period);
+                timer->elapsed = std::fmod(timer->elapsed, timer->period);
+                break;
+            }
             callEvent(*timer, S_EVENT_ON_ACTION);
+            ++firings;
             if (timer->period > 0.0)
                 timer->elapsed -= timer->period;
         }

@@ -21,6 +21,12 @@ class TimerHandlerCaller;
 
 class TimerCore {
 public:
+    // A looping timer fires once for every whole period it has counted. One
+    // that is further behind than this (its elapsed time set by a script or
+    // read from a save) fires this many times in one update and drops the
+    // rest of its periods, logged: catching up would never end.
+    static constexpr int32_t MAX_FIRINGS_PER_UPDATE = 20000;
+
     TimerCore() = default;
     ~TimerCore();
     TimerCore(const TimerCore&) = delete;

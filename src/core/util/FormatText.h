@@ -9,6 +9,6 @@ namespace kv {
 
 // The whole formatted text; "" for a null format or a formatting error.
 // `arguments` is consumed as by vsnprintf.
-std::string formatWholeText(const char* format, va_list arguments);
+std::string formatWholeText(const char* format, va_list arguments) __attribute__((format(printf, 1, 0)));
 
 } // namespace kv

@@ -11,7 +11,7 @@ namespace {
 
 std::atomic<LogSink*> installedSink{nullptr};
 
-void deliver(LogLevel level, const char* format, va_list arguments)
+__attribute__((format(printf, 2, 0))) void deliver(LogLevel level, const char* format, va_list arguments)
 {
     char text[LOG_TEXT_CAPACITY] = {};
     std::vsnprintf(text, sizeof(text), format, arguments);

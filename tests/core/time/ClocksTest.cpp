@@ -1,10 +1,13 @@
+#include "core/log/Logger.h"
 #include "core/stream/FileStream.h"
+#include "core/stream/MemoryStream.h"
 #include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace kv {
@@ -131,6 +134,50 @@ TEST_F(ClocksTest, TruncatedSaveRecordIsRefusedAndLeavesTheClocksAlone)
     clocks.game.time = 7.0;
     EXPECT_LT(clocks.read(*in), 0);
     EXPECT_EQ(clocks.game.time, 7.0);
+}
+
+// The cycle wraps a period at a time: a saved cycle far outside its five
+// minutes would never wrap, and a time that is not a number would reach
+// every clock after it.
+TEST_F(ClocksTest, SaveRecordWithABrokenClockIsRefusedAndLeavesTheClocksAlone)
+{
+    using ClockOf = Time& (*)(TimeCore&);
+    const ClockOf game = [](TimeCore& core) -> Time& { return core.game; };
+    const ClockOf fixed = [](TimeCore& core) -> Time& { return core.fixed; };
+    const ClockOf world = [](TimeCore& core) -> Time& { return core.world; };
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    const struct {
+        const char* what;
+        ClockOf clock;
+        double time;
+        double cycle;
+    } cases[] = {
+        {"game cycle far past five minutes", game, 10.0, 1e300},
+        {"game cycle far below zero", game, 10.0, -1e300},
+        {"fixed cycle infinite", fixed, 10.0, inf},
+        {"world cycle not a number", world, 10.0, nan},
+        {"world time infinite", world, inf, 1.0},
+        {"game time not a number", game, nan, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::FakeClock savedCounter;
+        TimeCore saved(savedCounter);
+        c.clock(saved).time = c.time;
+        c.clock(saved).cycle = c.cycle;
+        MemoryStream record;
+        ASSERT_EQ(saved.write(record), TimeCore::RECORD_SIZE);
+        record.setPosition(0);
+        clocks.game.time = 7.0;
+        clocks.world.cycle = 2.0;
+        ScopedLogger log;
+        EXPECT_LT(clocks.read(record), 0);
+        EXPECT_EQ(log->lastText().rfind("Saved clock is broken", 0), 0u) << log->lastText();
+        EXPECT_EQ(clocks.game.time, 7.0);
+        EXPECT_EQ(clocks.world.cycle, 2.0);
+        frameAfter(0.5); // and the clocks still advance
+    }
 }
 
 CurrentTime frameWithDeltas(double game, double world, double real)

@@ -72,6 +72,32 @@ TEST_F(TimerCoreTest, LoopFiresOncePerPeriodAndKeepsTheRest)
     EXPECT_EQ(core.count(), 1);
 }
 
+// Far enough behind, subtracting a period does not even change the elapsed
+// time; a script's field or a saved game can put a timer there.
+TEST_F(TimerCoreTest, LoopFarBehindItsPeriodFiresAtMostTheCapAndDropsTheRest)
+{
+    const struct {
+        double elapsed;
+        double period;
+    } cases[] = {
+        {1e300, 1.0},  // subtracting the period changes nothing
+        {1e9, 0.001},  // a trillion periods behind
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        caller.calls.clear();
+        TimerItem* timer = make("behind", c.period, true);
+        ASSERT_NE(timer, nullptr);
+        timer->elapsed = c.elapsed;
+        core.update(frame(0.0, 0.0));
+        EXPECT_EQ(caller.calls.size(), static_cast<size_t>(TimerCore::MAX_FIRINGS_PER_UPDATE));
+        EXPECT_EQ(log->lastText().rfind("Timer [behind] is ", 0), 0u) << log->lastText();
+        EXPECT_GE(timer->elapsed, 0.0);
+        EXPECT_LT(timer->elapsed, c.period);
+        core.removeAll();
+    }
+}
+
 TEST_F(TimerCoreTest, ZeroPeriodIsLoggedAndFiresOnceAtTheNextUpdate)
 {
     make("t", 0.0);

@@ -1,9 +1,11 @@
 #include "platform/gfx/gl/GlShaderTranslation.h"
 
+#include "platform/gfx/shader/GfxConstantTable.h"
 #include "platform/gfx/shader/GfxShaderBytecode.h"
 
 #include <mojoshader.h>
 
+#include <cstring>
 #include <numeric>
 #include <string_view>
 
@@ -16,6 +18,68 @@ struct ParseDataDeleter {
 };
 
 constexpr std::string_view TRANSLATED_VERSION = "#version 120";
+constexpr uint32_t COMMENT_HIGH_BIT = 0x80000000;
+constexpr uint32_t PRESHADER_CODE = GfxShaderBytecode::fourCC('P', 'R', 'E', 'S');
+constexpr size_t MOJOSHADER_TABLE_LIMIT = 0xFFFF;
+
+// MojoShader reads the constant table and preshader blocks of a program with
+// few checks of the offsets inside them, and it walks the program its own way:
+// past an unknown instruction one token at a time, through the operands of
+// shader model 1 instructions by its own table. It can therefore reach a
+// block that our walk steps over. So every token that could start such a
+// block is looked at, wherever it lies: the only one allowed is the constant
+// table our walk reaches and our own reader accepts. Why the program is
+// refused, or null.
+const char* unsafeCommentBlock(std::span<const uint8_t> program, const GfxShaderBytecode& code)
+{
+    std::span<const uint8_t> table;
+    size_t tableHeader = 0;
+    switch (code.findComment(GfxConstantTable::CTAB_CODE, &table)) {
+    case GfxShaderBytecode::Comment::MALFORMED:
+        return "a comment block runs past the end of the program";
+    case GfxShaderBytecode::Comment::MISSING:
+        break;
+    case GfxShaderBytecode::Comment::FOUND: {
+        const std::unique_ptr<GfxConstantTable> constants = GfxConstantTable::read(program, "translated program");
+        if (!constants) {
+            return "its constant table is malformed";
+        }
+        // MojoShader keeps 16 bits of a member list's offset, and follows the
+        // member list of any type, where our reader, as the original helper
+        // library did, looks for members in structures only.
+        if (table.size() > MOJOSHADER_TABLE_LIMIT) {
+            return "its constant table is larger than MojoShader reads";
+        }
+        for (const GfxConstantTable::Node& node : constants->nodes()) {
+            if (node.desc.parameterClass != GFX_CLASS_STRUCT && node.desc.structMembers != 0) {
+                return "its constant table gives members to a type that is no structure";
+            }
+        }
+        tableHeader = static_cast<size_t>(table.data() - program.data()) / 4 - 2;
+        break;
+    }
+    }
+    const auto token = [&](size_t index) {
+        uint32_t value = 0;
+        std::memcpy(&value, program.data() + index * 4, 4);
+        return value;
+    };
+    for (size_t index = 1; index + 1 < program.size() / 4; ++index) {
+        const uint32_t value = token(index);
+        if ((value & 0xFFFF) != GfxShaderBytecode::COMMENT_OPCODE) {
+            continue;
+        }
+        const uint32_t blockCode = token(index + 1);
+        if (blockCode == PRESHADER_CODE) {
+            return "it holds a preshader block";
+        }
+        if (blockCode == GfxConstantTable::CTAB_CODE
+            && (index != tableHeader || (value & COMMENT_HIGH_BIT) != 0)) {
+            return "it holds a constant table outside its own walk";
+        }
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -36,6 +100,10 @@ std::unique_ptr<GlShaderTranslation> GlShaderTranslation::translate(std::span<co
     }
     if (program.majorVersion() > 2) {
         *error = "shader model " + std::to_string(program.majorVersion()) + " is not offered";
+        return nullptr;
+    }
+    if (const char* refusal = unsafeCommentBlock(bytecode.first(size), program)) {
+        *error = refusal;
         return nullptr;
     }
     const std::unique_ptr<const MOJOSHADER_parseData, ParseDataDeleter> parsed(MOJOSHADER_parse(

@@ -1,9 +1,14 @@
 // Translating compiled programs to GLSL: what the layer reads from the
 // result, and the programs it refuses. Needs no GL context.
 #include "platform/gfx/gl/GlShaderTranslation.h"
+#include "platform/log/RecordingLogSink.h"
+#include "platform/gfx/shader/GfxConstantTable.h"
+#include "platform/gfx/shader/GfxShaderBytecode.h"
 #include "platform/gfx/shader/ShaderSources.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace kv::platform {
 namespace {
@@ -103,6 +108,104 @@ TEST(GlShaderTranslation, RefusesWhatIsNoShaderModel2Program)
         EXPECT_EQ(GlShaderTranslation::translate(testCase.bytes, &error), nullptr);
         EXPECT_FALSE(error.empty());
     }
+}
+
+// Words of a program, to build variants of an assembled one.
+std::vector<uint32_t> tokensOf(const std::vector<uint8_t>& bytes)
+{
+    std::vector<uint32_t> tokens(bytes.size() / 4);
+    std::memcpy(tokens.data(), bytes.data(), tokens.size() * 4);
+    return tokens;
+}
+
+std::vector<uint8_t> bytesOf(const std::vector<uint32_t>& tokens)
+{
+    std::vector<uint8_t> bytes(tokens.size() * 4);
+    std::memcpy(bytes.data(), tokens.data(), bytes.size());
+    return bytes;
+}
+
+// MojoShader reads the comment blocks it meets with few checks of their
+// offsets, and walks past an unknown instruction a token at a time, where
+// the layer's walk steps over the instruction's operand count: a block
+// there is one only MojoShader sees.
+TEST(GlShaderTranslation, RefusesCommentBlocksItsOwnReaderHasNotChecked)
+{
+    const RecordingLogSink log;
+    const std::vector<uint32_t> program = tokensOf(test::assembleShader(
+        "//! float4x4 mWorldViewProjection : c0\n"
+        "vs_2_0\n"
+        "dcl_position v0\n"
+        "m4x4 oPos, v0, c0\n"));
+    ASSERT_GT(program.size(), 3u);
+    ASSERT_EQ(program[1] & 0xFFFF, GfxShaderBytecode::COMMENT_OPCODE); // the constant table
+    ASSERT_EQ(program[2], GfxConstantTable::CTAB_CODE);
+
+    // A block of `code` with `words` zero words after the code.
+    const auto block = [](uint32_t code, uint32_t words) {
+        std::vector<uint32_t> tokens {(words + 1) << 16 | GfxShaderBytecode::COMMENT_OPCODE, code};
+        tokens.resize(tokens.size() + words);
+        return tokens;
+    };
+    const auto withInsertedAt = [&](size_t index, const std::vector<uint32_t>& inserted) {
+        std::vector<uint32_t> tokens = program;
+        tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(index), inserted.begin(), inserted.end());
+        return tokens;
+    };
+    const size_t afterTable = 2 + (program[1] >> 16);
+    std::vector<uint32_t> hidden {0x0F00FFFF}; // opcode 0xFFFF, "15 operand tokens"
+    const std::vector<uint32_t> fakeTable = block(GfxConstantTable::CTAB_CODE, 13);
+    hidden.insert(hidden.end(), fakeTable.begin(), fakeTable.end());
+    std::vector<uint32_t> badTable = program;
+    badTable[3] = 0x20; // the table's header size
+    // A sampler whose type record names a member list: the layer's reader
+    // looks for members in structures only, MojoShader in any type.
+    std::vector<uint8_t> samplerBytes = test::assembleShader("//! sampler2D sDiffuseMap : s0\n"
+                                                             "ps_2_0\n"
+                                                             "dcl t0.xy\n"
+                                                             "dcl_2d s0\n"
+                                                             "texld r0, t0, s0\n"
+                                                             "mov oC0, r0\n");
+    ASSERT_GT(samplerBytes.size(), 40u);
+    {
+        // The table's records lie at any byte, so they are patched bytewise.
+        const auto at = [&](size_t offset) {
+            uint32_t value = 0;
+            std::memcpy(&value, samplerBytes.data() + offset, 4);
+            return value;
+        };
+        const size_t table = 12; // version, block header and code
+        const size_t constantInfo = table + at(table + 16);
+        const size_t typeInfo = table + at(constantInfo + 12);
+        ASSERT_LT(typeInfo + 16, samplerBytes.size());
+        samplerBytes[typeInfo + 10] = 40; // members
+        const uint32_t farAway = 0x4000;
+        std::memcpy(samplerBytes.data() + typeInfo + 12, &farAway, 4);
+    }
+    const std::vector<uint32_t> samplerWithMembers = tokensOf(samplerBytes);
+    const struct {
+        const char* what;
+        std::vector<uint32_t> tokens;
+        const char* error;
+    } cases[] = {
+        {"a constant table behind an unknown instruction", withInsertedAt(1, hidden),
+            "it holds a constant table outside its own walk"},
+        {"a second constant table", withInsertedAt(afterTable, block(GfxConstantTable::CTAB_CODE, 8)),
+            "it holds a constant table outside its own walk"},
+        {"a preshader", withInsertedAt(afterTable, block(GfxShaderBytecode::fourCC('P', 'R', 'E', 'S'), 8)),
+            "it holds a preshader block"},
+        {"a constant table its reader refuses", badTable, "its constant table is malformed"},
+        {"a sampler with members", samplerWithMembers,
+            "its constant table gives members to a type that is no structure"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        std::string error;
+        EXPECT_EQ(GlShaderTranslation::translate(bytesOf(testCase.tokens), &error), nullptr);
+        EXPECT_EQ(error, testCase.error);
+    }
+    std::string error;
+    EXPECT_NE(GlShaderTranslation::translate(bytesOf(program), &error), nullptr) << error;
 }
 
 } // namespace

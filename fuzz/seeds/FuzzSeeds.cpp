@@ -1,0 +1,534 @@
+// fuzzseeds: writes the seed inputs of the fuzz targets, made from the sample
+// game's sources with the code of the data tools (the package builder of
+// kvpack, the variable source of kvvars, the shader package builder of
+// kvshader, the font header writer of kvfont), the engine's own writers, and
+// the test writers for the files the engine only reads. Nothing is a stored
+// binary.
+//
+//   fuzzseeds <sample-game-folder> <output-folder>
+//       writes <output-folder>/<target>/<seed>
+#include "VariableSource.h"
+#include "kvfont/FontHeaderWriter.h"
+#include "targets/SavedGlobalsTree.h"
+
+#include "core/image/ImageFile.h"
+#include "core/image/JpegCodec.h"
+#include "core/image/PngImage.h"
+#include "core/log/Logger.h"
+#include "core/package/PackageBuilder.h"
+#include "core/script/EventSlots.h"
+#include "core/script/StringPair.h"
+#include "core/session/SaveFile.h"
+#include "core/session/SaveGame.h"
+#include "core/settings/IniConfig.h"
+#include "core/stream/MemoryStream.h"
+#include "core/stream/PackedBlock.h"
+#include "core/time/TimeCore.h"
+#include "core/timer/TimerCore.h"
+#include "core/variables/ScriptVariableTemplate.h"
+#include "platform/gfx/GfxFormat.h"
+#include "platform/gfx/shader/GfxShaderAssembler.h"
+#include "render/shader/ShaderPackageBuilder.h"
+#include "kvimage/DdsWriter.h"
+#include "support/ImageSamples.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using kv::MemoryStream;
+using kv::test::Bytes;
+
+class SeedFolder {
+public:
+    explicit SeedFolder(std::filesystem::path root) : root_(std::move(root)) {}
+
+    void write(const std::string& target, const std::string& name, std::string_view bytes)
+    {
+        const std::filesystem::path folder = root_ / target;
+        std::filesystem::create_directories(folder);
+        std::ofstream out(folder / name, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "fuzzseeds: can't write %s/%s\n", target.c_str(), name.c_str());
+            failed_ = true;
+        }
+    }
+    void write(const std::string& target, const std::string& name, MemoryStream& stream)
+    {
+        write(target, name, contents(stream));
+    }
+    // A file made by a writer that writes files, taken over whole.
+    void copy(const std::string& target, const std::filesystem::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!in)
+            missing(target, file.filename().string());
+        else
+            write(target, file.filename().string(), bytes);
+    }
+    // A seed its writer could not make.
+    void missing(const std::string& target, const std::string& name)
+    {
+        std::fprintf(stderr, "fuzzseeds: no seed %s/%s\n", target.c_str(), name.c_str());
+        failed_ = true;
+    }
+    bool failed() const { return failed_; }
+
+    static std::string_view contents(MemoryStream& stream)
+    {
+        return {reinterpret_cast<const char*>(stream.data()), static_cast<size_t>(stream.size())};
+    }
+
+private:
+    std::filesystem::path root_;
+    bool failed_ = false;
+};
+
+std::string compressible(size_t n)
+{
+    std::string text;
+    while (text.size() < n)
+        text += "the lamp by the door of the lighthouse " + std::to_string(text.size() % 97) + "\n";
+    text.resize(n);
+    return text;
+}
+
+std::string textOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+MemoryStream streamOf(std::string_view bytes)
+{
+    MemoryStream stream;
+    (void)stream.write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    stream.setPosition(0);
+    return stream;
+}
+
+// The sample's variable stores as single files, as kvvars builds them, and
+// the same trees as per-resource files attached below "system".
+bool variableFiles(SeedFolder& seeds, const std::filesystem::path& sample, const std::filesystem::path& staging)
+{
+    bool good = true;
+    for (const char* folder : {"variables", "locale"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(sample / folder)) {
+            if (entry.path().extension() != ".vars")
+                continue;
+            const std::string name = entry.path().stem().string();
+            kv::ScriptVariable root("root", kv::VARIABLE_ARRAY);
+            kv::VariableSourceError error;
+            if (!kv::parseVariableSource(textOf(entry.path()), root, error)) {
+                std::fprintf(stderr, "%s:%i: %s\n", entry.path().c_str(), error.line, error.message.c_str());
+                seeds.missing("variable_store", name);
+                good = false;
+                continue;
+            }
+            MemoryStream single;
+            MemoryStream resource;
+            const bool written = root.write(single) >= 0;
+            root.setName(name); // as kvvars names a tree it attaches
+            if (!written || kv::ScriptVariableTemplate::writeResource(resource, "system." + name, root) < 0) {
+                seeds.missing("variable_store", name);
+                good = false;
+                continue;
+            }
+            seeds.write("variable_store", name + ".ptxt4", single);
+            seeds.write("variable_resource", name + ".txt4", resource);
+            // The package takes the compiled store in place of its source.
+            std::ofstream out(staging / folder / (name + ".ptxt4"), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(single.data()), single.size());
+            std::filesystem::remove(staging / folder / entry.path().filename());
+        }
+    }
+    return good;
+}
+
+// The sample's package as kvpack builds it, from a copy of its sources.
+void samplePackage(SeedFolder& seeds, const std::filesystem::path& sample, const std::filesystem::path& scratch)
+{
+    const std::filesystem::path staging = scratch / "sample";
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    std::filesystem::copy(sample, staging, std::filesystem::copy_options::recursive);
+    if (!variableFiles(seeds, sample, staging))
+        return;
+    kv::PackageBuildOptions options;
+    options.sourceFolder = staging.string();
+    options.outputFolder = (scratch / "packages").string();
+    options.copyRules = false;
+    kv::PackageBuildReport report;
+    if (!kv::buildPackages(options, report) || report.packages.empty())
+        seeds.missing("package_directory", "sample packages");
+    for (const std::string& package : report.packages)
+        seeds.copy("package_directory", package);
+    seeds.copy("ini_text", sample / "game.ini");
+    seeds.copy("resource_rules", sample / "data.txt");
+    std::filesystem::remove_all(scratch);
+}
+
+// The sample's shader package as kvshader builds it, packed and stored.
+void sampleShaderPackage(SeedFolder& seeds, const std::filesystem::path& sample, const std::filesystem::path& scratch)
+{
+    for (const bool compress : {true, false}) {
+        kv::ShaderPackageOptions options;
+        options.sourceFolder = (sample / "shaders").string();
+        options.outputFile = (scratch / (compress ? "shaders.0050" : "stored.0050")).string();
+        options.compress = compress;
+        kv::ShaderPackageReport report;
+        std::filesystem::create_directories(scratch);
+        if (!kv::buildShaderPackage(options, &report))
+            seeds.missing("shader_package", options.outputFile);
+        else
+            seeds.copy("shader_package", options.outputFile);
+    }
+    std::filesystem::remove_all(scratch);
+}
+
+// Font headers as kvfont writes them: with both record tables and empty.
+void fontHeaders(SeedFolder& seeds)
+{
+    kv::FontHeaderImage font;
+    font.value1 = 12;
+    font.value2 = 3;
+    font.value3 = 40;
+    font.value4 = 7;
+    for (uint8_t i = 0; i < 2; ++i)
+        font.records32.push_back({i, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    for (uint8_t i = 0; i < 3; ++i)
+        font.records16.push_back({i, 17, 18, 19, 20, 21, 22, 23});
+    const std::pair<const char*, kv::FontHeaderImage> fonts[] = {{"font.font4", font}, {"empty.font4", {}}};
+    for (const auto& [name, image] : fonts) {
+        MemoryStream out;
+        if (kv::writeFontHeader(out, image) < 0)
+            seeds.missing("font_header", name);
+        else
+            seeds.write("font_header", name, out);
+    }
+}
+
+void packedBlocks(SeedFolder& seeds)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool compress;
+    } blocks[] = {
+        {"zlib-text", compressible(3000), true},
+        {"zlib-empty", "", true},
+        {"stored-text", compressible(200), false},
+        {"zlib-short", "ab", true},
+    };
+    for (const auto& block : blocks) {
+        MemoryStream source = streamOf(block.bytes);
+        MemoryStream packed;
+        if (source.writePacked(packed, 6, block.compress) < 0)
+            seeds.missing("packed_block", block.name);
+        else
+            seeds.write("packed_block", block.name, packed);
+    }
+}
+
+void rulesAndSettings(SeedFolder& seeds)
+{
+    // Every form of rule line the rules file knows.
+    seeds.write("resource_rules", "every-form.txt",
+                "# every kind of rule\n"
+                "[data#.pak]\n"
+                "scenes.ms4 >> scenes\n"
+                ".ms4 >> plain\n"
+                "+models.mh4->.mx4 >> [+models]\n"
+                "-~debug.txt >> [dbg]\n"
+                "[locale$.pak]\n"
+                "loc.ptxt4 >> locale\n");
+
+    kv::IniConfig settings;
+    kv::IniCategory& game = settings.category("game");
+    game.variable("start_quest").setValue("lighthouse");
+    game.variable("screenshot_width").formatValue("%i", 320);
+    game.variable("min_simulation_fps").formatValue("%g", 30.0);
+    game.variable("windowed").setBool(true);
+    game.variable("windowed").setComment("%s", "keeps the desktop visible");
+    kv::IniCategory& render = settings.category("render");
+    render.setComment("%s", "drawing");
+    render.variable("progress_max_fps", true).setValue("12.5");
+    render.variable("fog colour").setValue("0x203040");
+    for (const bool locked : {false, true}) {
+        MemoryStream text;
+        if (settings.write(text, locked) < 0)
+            seeds.missing("ini_text", "written.ini");
+        else
+            seeds.write("ini_text", locked ? "written-locked.ini" : "written.ini", text);
+    }
+}
+
+void savedRecords(SeedFolder& seeds)
+{
+    {
+        kv::ScriptGlobals globals;
+        kv::fuzz::buildSavedGlobalsTree(globals);
+        MemoryStream out;
+        if (globals.write(out) < 0)
+            seeds.missing("saved_globals", "tree");
+        else
+            seeds.write("saved_globals", "tree", out);
+    }
+    {
+        kv::SaveGame session;
+        session.texts.sceneName = "harbour";
+        session.handlers.onProgress = "game_progress";
+        session.handlers.onStartProgress = "game_start_progress";
+        session.handlers.onFinishProgress = "game_finish_progress";
+        MemoryStream out;
+        if (session.write(out) < 0)
+            seeds.missing("saved_session", "session");
+        else
+            seeds.write("saved_session", "session", out);
+    }
+    {
+        kv::TimerCore timers;
+        kv::TimerItem* bell = timers.create("bell", 1.5, "ring twice", false);
+        kv::TimerItem* tide = timers.create("tide", 0.25, nullptr, true);
+        if (bell && tide) {
+            bell->loop = true;
+            (void)bell->setEvent(kv::S_EVENT_ON_ACTION, "bell_rings");
+            (void)tide->setEvent(kv::S_EVENT_ON_RELEASE, "tide_turns");
+        }
+        MemoryStream out;
+        if (!bell || !tide || timers.write(out) < 0)
+            seeds.missing("saved_timers", "two-timers");
+        else
+            seeds.write("saved_timers", "two-timers", out);
+        timers.removeAll();
+    }
+    {
+        kv::platform::FakeClock counter;
+        kv::TimeCore clocks(counter);
+        for (int frame = 0; frame < 4; ++frame) {
+            counter.advanceSeconds(0.4);
+            clocks.advance();
+        }
+        clocks.game.paused = true;
+        MemoryStream out;
+        if (clocks.write(out) < 0)
+            seeds.missing("saved_clocks", "clocks");
+        else
+            seeds.write("saved_clocks", "clocks", out);
+    }
+    {
+        kv::StringPair trigger{"door_opens", "door_closes"};
+        kv::EventSlots events;
+        events[kv::S_EVENT_ON_MOUSE_OVER] = "world_hover";
+        events[kv::S_EVENT_ON_ACTION] = "world_action";
+        MemoryStream out;
+        if (kv::writeStringPair(trigger, out) < 0 || events.write(out) < 0)
+            seeds.missing("saved_script_state", "trigger-and-events");
+        else
+            seeds.write("saved_script_state", "trigger-and-events", out);
+    }
+}
+
+void saveFiles(SeedFolder& seeds)
+{
+    const struct {
+        const char* name;
+        int32_t width;
+        int32_t height;
+        std::u16string displayName;
+    } saves[] = {
+        {"small.jpg", 48, 40, u"Lighthouse, evening"},
+        {"wide.jpg", 160, 24, u"Harbour"},
+    };
+    for (const auto& save : saves) {
+        kv::SaveHeader header;
+        header.image = kv::test::imageOf(save.width, save.height, 3,
+                                         kv::test::patternPixels(save.width, save.height, 3));
+        header.gameTime = 1234.5;
+        MemoryStream state = streamOf(compressible(600));
+        MemoryStream out;
+        if (kv::SaveFile::writeSave(out, header, state, save.displayName) != kv::SAVE_WRITE_OK)
+            seeds.missing("save_file", save.name);
+        else
+            seeds.write("save_file", save.name, out);
+    }
+}
+
+// Shader sources that declare every shape the constant tables know.
+constexpr std::string_view RICH_VERTEX_SHADER = R"(//! float4x4 mWorldViewProjection : c0
+//! row_major float4x3 mBones[4] : c4
+//! float3 vLightDirection : c16
+//! float4x4 mClipped : c17[3]
+//! struct { float4 color; float weight; } light[2] : c20
+//! bool bUseFog : b0
+//! int4 iLoop : i0
+vs_2_0
+dcl_position v0
+dcl_texcoord0 v1
+m4x4 oPos, v0, c0
+mov oT0, v1
+mov oD0, c20
+)";
+
+constexpr std::string_view RICH_PIXEL_SHADER = R"(//! sampler2D sDiffuseMap : s0
+//! samplerCUBE sReflection : s1
+//! float4 vColorMain : c0
+//! float2x2 mTexture : c1
+ps_2_0
+dcl t0.xy
+dcl_2d s0
+texld r0, t0, s0
+mul r0, r0, c0
+mov oC0, r0
+)";
+
+void shaders(SeedFolder& seeds, const std::filesystem::path& sampleShaders)
+{
+    std::vector<std::pair<std::string, std::string>> sources = {
+        {"vs-rich.asm", std::string(RICH_VERTEX_SHADER)},
+        {"ps-rich.asm", std::string(RICH_PIXEL_SHADER)},
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(sampleShaders)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        sources.emplace_back(entry.path().filename().string(),
+                             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    for (const auto& [name, source] : sources) {
+        std::vector<uint8_t> bytecode;
+        std::string errors;
+        if (!kv::platform::GfxShaderAssembler::assemble(name, source, &bytecode, &errors)) {
+            std::fprintf(stderr, "%s", errors.c_str());
+            seeds.missing("shader_bytecode", name);
+            continue;
+        }
+        const std::string_view bytes(reinterpret_cast<const char*>(bytecode.data()), bytecode.size());
+        seeds.write("shader_bytecode", name + ".bin", bytes);
+        seeds.write("shader_constants", name + ".bin", bytes);
+    }
+}
+
+void images(SeedFolder& seeds)
+{
+    // Pictures through the engine's own encoders.
+    for (const int32_t channels : {3, 4}) {
+        kv::ImageBuffer image = kv::test::imageOf(20, 12, channels, kv::test::patternPixels(20, 12, channels));
+        const std::string suffix = channels == 4 ? "-alpha" : "";
+        const struct {
+            const char* target;
+            int32_t format;
+            const char* extension;
+        } encodings[] = {
+            {"image_tga", kv::IMAGE_FORMAT_TGA, ".tga"},
+            {"image_png", kv::IMAGE_FORMAT_PNG, ".png"},
+            {"image_jpeg", kv::IMAGE_FORMAT_JPEG, ".jpg"},
+        };
+        for (const auto& encoding : encodings) {
+            MemoryStream out;
+            const std::string name = "pattern" + suffix + encoding.extension;
+            if (kv::encodeImage(image, out, encoding.format, 80) <= 0) {
+                seeds.missing(encoding.target, name);
+                continue;
+            }
+            seeds.write(encoding.target, name, out);
+            seeds.write("texture_file", name, out);
+        }
+    }
+    // The kinds the engine reads but never writes.
+    const Bytes pixels = kv::test::patternPixels(8, 6, 4);
+    kv::test::TgaHeaderFields rle;
+    rle.type = 10;
+    rle.width = 8;
+    rle.height = 6;
+    rle.bits = 32;
+    rle.descriptor = 0x28;
+    const std::string rleFile = kv::test::tgaFile(rle, kv::test::rlePackets(pixels, 4));
+    seeds.write("image_tga", "rle-32.tga", rleFile);
+    seeds.write("texture_file", "rle-32.tga", rleFile);
+
+    kv::test::PngSample grey;
+    grey.width = 9;
+    grey.height = 5;
+    grey.colourType = 0;
+    grey.bitDepth = 4;
+    grey.rows.assign(5 * 5, 0x5A);
+    seeds.write("image_png", "grey-4bit.png", kv::test::pngFile(grey));
+    kv::test::PngSample deep;
+    deep.width = 4;
+    deep.height = 3;
+    deep.colourType = 6;
+    deep.bitDepth = 16;
+    deep.interlaced = true;
+    deep.rows.assign(4 * 3 * 8, 0xA5);
+    seeds.write("image_png", "rgba-16bit-interlaced.png", kv::test::pngFile(deep));
+
+    const Bytes greySamples(16 * 8, 0x80);
+    seeds.write("image_jpeg", "grey-progressive.jpg", kv::test::jpegFile(16, 8, 1, greySamples, true));
+    const Bytes cmykSamples(16 * 8 * 4, 0x40);
+    seeds.write("image_jpeg", "cmyk.jpg", kv::test::jpegFile(16, 8, 4, cmykSamples, false));
+}
+
+void ddsFiles(SeedFolder& seeds)
+{
+    using kv::platform::GfxFormat;
+    const struct {
+        const char* name;
+        GfxFormat format;
+        int32_t width;
+        int32_t height;
+        int32_t levels;
+        bool cube;
+    } textures[] = {
+        {"argb-mips.dds", kv::platform::GFX_FORMAT_A8R8G8B8, 8, 4, 4, false},
+        {"rgb565.dds", kv::platform::GFX_FORMAT_R5G6B5, 6, 6, 1, false},
+        {"dxt1-mips.dds", kv::platform::GFX_FORMAT_DXT1, 8, 8, 4, false},
+        {"dxt5.dds", kv::platform::GFX_FORMAT_DXT5, 4, 8, 1, false},
+        {"cube-argb.dds", kv::platform::GFX_FORMAT_A8R8G8B8, 4, 4, 3, true},
+    };
+    for (const auto& texture : textures) {
+        int64_t bytes = 0;
+        for (int32_t level = 0; level < texture.levels; ++level)
+            bytes += kv::platform::gfxSurfaceBytes(texture.format, kv::platform::gfxMipSize(texture.width, level),
+                                                   kv::platform::gfxMipSize(texture.height, level));
+        std::string payload;
+        for (int64_t i = 0; i < bytes * (texture.cube ? 6 : 1); ++i)
+            payload += static_cast<char>(i * 37);
+        const std::string file = kv::test::writeDds(
+            {texture.format, texture.width, texture.height, texture.levels, texture.cube}, payload);
+        seeds.write("image_dds", texture.name, file);
+        seeds.write("texture_file", texture.name, file);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fputs("Usage: fuzzseeds <sample-game-folder> <output-folder>\n", stderr);
+        return 2;
+    }
+    const kv::ScopedLogger log;
+    const std::filesystem::path sample = argv[1];
+    const std::filesystem::path output = argv[2];
+    SeedFolder seeds(output);
+    samplePackage(seeds, sample, output / ".scratch");
+    sampleShaderPackage(seeds, sample, output / ".scratch");
+    fontHeaders(seeds);
+    packedBlocks(seeds);
+    rulesAndSettings(seeds);
+    savedRecords(seeds);
+    saveFiles(seeds);
+    shaders(seeds, sample / "shaders");
+    images(seeds);
+    ddsFiles(seeds);
+    return seeds.failed() ? 1 : 0;
+}

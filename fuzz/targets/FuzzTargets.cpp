@@ -1,0 +1,48 @@
+#include "FuzzTargets.h"
+
+#include <array>
+
+namespace kv::fuzz {
+namespace {
+
+constexpr std::array TARGETS = {
+    FuzzTarget{"package_directory", fuzzPackageDirectory},
+    FuzzTarget{"packed_block", fuzzPackedBlock},
+    FuzzTarget{"resource_rules", fuzzResourceRules},
+    FuzzTarget{"ini_text", fuzzIniText},
+    FuzzTarget{"variable_store", fuzzVariableStore},
+    FuzzTarget{"variable_resource", fuzzVariableResource},
+    FuzzTarget{"saved_globals", fuzzSavedGlobals},
+    FuzzTarget{"save_file", fuzzSaveFile},
+    FuzzTarget{"saved_session", fuzzSavedSession},
+    FuzzTarget{"saved_timers", fuzzSavedTimers},
+    FuzzTarget{"saved_clocks", fuzzSavedClocks},
+    FuzzTarget{"saved_script_state", fuzzSavedScriptState},
+    FuzzTarget{"shader_package", fuzzShaderPackage},
+    FuzzTarget{"shader_constants", fuzzShaderConstants},
+    FuzzTarget{"shader_bytecode", fuzzShaderBytecode},
+    FuzzTarget{"image_tga", fuzzTgaImage},
+    FuzzTarget{"image_png", fuzzPngImage},
+    FuzzTarget{"image_jpeg", fuzzJpegImage},
+    FuzzTarget{"image_dds", fuzzDdsImage},
+    FuzzTarget{"texture_file", fuzzTextureFile},
+    FuzzTarget{"font_header", fuzzFontHeader},
+};
+
+} // namespace
+
+std::span<const FuzzTarget> fuzzTargets()
+{
+    return TARGETS;
+}
+
+const FuzzTarget* findFuzzTarget(std::string_view name)
+{
+    for (const FuzzTarget& target : TARGETS) {
+        if (name == target.name)
+            return &target;
+    }
+    return nullptr;
+}
+
+} // namespace kv::fuzz

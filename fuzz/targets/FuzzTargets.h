@@ -1,0 +1,52 @@
+// The fuzz targets: one per reader of stored data, each a function that
+// hands one input to the reader the engine uses and then to whatever the
+// engine does next with what was read. A target never fails on an input by
+// itself; a crash, an overrun, a leak or undefined behaviour is the finding.
+//
+// The fuzzer executables (fuzz/FuzzMain.cpp) and the regression test, which
+// feeds every input kept from fuzzing (tests/fuzz_regressions/<target>/)
+// through the same function, share this table.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kv::fuzz {
+
+using FuzzFunction = void (*)(std::span<const uint8_t> bytes);
+
+struct FuzzTarget {
+    const char* name;
+    FuzzFunction run;
+};
+
+// Every target, in a fixed order.
+std::span<const FuzzTarget> fuzzTargets();
+// The target of that name, or null.
+const FuzzTarget* findFuzzTarget(std::string_view name);
+
+// The targets themselves, grouped by the files that hold them.
+void fuzzPackageDirectory(std::span<const uint8_t> bytes);
+void fuzzPackedBlock(std::span<const uint8_t> bytes);
+void fuzzResourceRules(std::span<const uint8_t> bytes);
+void fuzzIniText(std::span<const uint8_t> bytes);
+void fuzzVariableStore(std::span<const uint8_t> bytes);
+void fuzzVariableResource(std::span<const uint8_t> bytes);
+void fuzzSavedGlobals(std::span<const uint8_t> bytes);
+void fuzzSaveFile(std::span<const uint8_t> bytes);
+void fuzzSavedSession(std::span<const uint8_t> bytes);
+void fuzzSavedTimers(std::span<const uint8_t> bytes);
+void fuzzSavedClocks(std::span<const uint8_t> bytes);
+void fuzzSavedScriptState(std::span<const uint8_t> bytes);
+void fuzzShaderPackage(std::span<const uint8_t> bytes);
+void fuzzShaderConstants(std::span<const uint8_t> bytes);
+void fuzzShaderBytecode(std::span<const uint8_t> bytes);
+void fuzzTgaImage(std::span<const uint8_t> bytes);
+void fuzzPngImage(std::span<const uint8_t> bytes);
+void fuzzJpegImage(std::span<const uint8_t> bytes);
+void fuzzDdsImage(std::span<const uint8_t> bytes);
+void fuzzTextureFile(std::span<const uint8_t> bytes);
+void fuzzFontHeader(std::span<const uint8_t> bytes);
+
+} // namespace kv::fuzz

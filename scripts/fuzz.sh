@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Fuzzes every reader of stored data: fuzz.sh [seconds-per-target] [target...]
+#
+# Builds the fuzz build (build-fuzz/: clang with libFuzzer, AddressSanitizer
+# and UndefinedBehaviorSanitizer; the readers' libraries and the targets
+# only), makes the seed inputs from the sample game with the data tools' own
+# writers and the engine's (fuzz/seeds/), then runs each target (all of them
+# by default) for the given seconds (default 20), FUZZ_JOBS at a time
+# (default: one per core). Inputs
+# the fuzzer finds interesting are kept in build-fuzz/corpus/<target>/ for the
+# next run; an input that crashes, leaks, overruns, hangs or runs out of
+# memory lands in build-fuzz/crashes/<target>/, and its log in
+# build-fuzz/logs/<target>.log. Fails when any target found something.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-20}
+shift || true
+case "$seconds" in
+  '' | *[!0-9]*) echo "usage: fuzz.sh [seconds-per-target] [target...]" >&2; exit 2 ;;
+esac
+"$root/scripts/setup-deps.sh"
+
+build="$root/build-fuzz"
+echo "=== fuzz build ==="
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DKV_FUZZ=ON -DKV_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+
+mapfile -t all_targets < "$build/fuzz/targets.txt"
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then targets=("${all_targets[@]}"); fi
+for target in "${targets[@]}"; do
+  if [ ! -x "$build/fuzz/fuzz_$target" ]; then
+    echo "unknown fuzz target: $target (one of: ${all_targets[*]})" >&2
+    exit 2
+  fi
+done
+
+echo "=== seeds ==="
+# The seed maker runs under the sanitizers as well; its own leaks at exit
+# are no finding of the fuzzers.
+seeds="$build/seeds"
+rm -rf "$seeds"
+ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzzseeds" "$root/samples/demo" "$seeds"
+
+echo "=== fuzzing ${#targets[@]} targets, ${seconds} s each ==="
+mkdir -p "$build/logs" "$build/results"
+# One target: its corpus, its seeds and the inputs kept from earlier findings.
+# Writes "<seconds> <result>" to results/<target>.
+run_target() {
+  local target=$1 seconds=$2 build=$3 root=$4
+  local corpus="$build/corpus/$target" crashes="$build/crashes/$target" log="$build/logs/$target.log"
+  local regressions="$root/tests/fuzz_regressions/$target"
+  mkdir -p "$corpus" "$crashes" "$build/seeds/$target"
+  local inputs=("$corpus" "$build/seeds/$target")
+  if [ -d "$regressions" ]; then inputs+=("$regressions"); fi
+  local started=$SECONDS status=0
+  # -close_fd_mask=2: the libraries' own chatter on stderr (libjpeg's
+  # warnings) stays out of the log; the fuzzer's report does not.
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$crashes/" "${inputs[@]}" >"$log" 2>&1 || status=$?
+  local took=$((SECONDS - started)) result
+  if [ "$status" -eq 0 ]; then
+    result="ok, $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?') runs"
+  else
+    local kind
+    kind=$(grep -m1 -o -E 'ERROR: (libFuzzer: [a-z-]+|[A-Za-z]+Sanitizer: [A-Za-z-]+)|runtime error: .*' "$log" \
+      || echo "exit status $status")
+    result="FAILED: $kind ($(ls -t "$crashes" | head -1))"
+  fi
+  echo "$took $result" > "$build/results/$target"
+  echo "$target: $result (${took} s)"
+}
+export -f run_target
+rm -f "$build/results/"*
+printf '%s\n' "${targets[@]}" |
+  xargs -P "${FUZZ_JOBS:-$(nproc)}" -I{} bash -c 'run_target "$@"' _ {} "$seconds" "$build" "$root"
+
+echo "=== fuzz results ==="
+status=0
+for target in "${targets[@]}"; do
+  took=0
+  result="FAILED: the target did not report"
+  if [ -f "$build/results/$target" ]; then read -r took result < "$build/results/$target"; fi
+  printf '%-20s %5s s  %s\n' "$target" "$took" "$result"
+  case "$result" in ok*) ;; *) status=1 ;; esac
+done
+if [ "$status" -ne 0 ]; then
+  echo "Inputs that failed are in $build/crashes/<target>/, the logs in $build/logs/."
+fi
+exit $status

@@ -1,0 +1,51 @@
+// The inputs the fuzzers found faults with, kept in tests/fuzz_regressions/
+// <target>/, each fed through the very function its fuzz target runs. Under
+// the sanitizers a reader that crashes, overruns or leaks on one fails here;
+// one that hangs runs into the test's time limit.
+#include "targets/FuzzTargets.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace kv::fuzz {
+namespace {
+
+const std::filesystem::path REGRESSIONS = KV_FUZZ_REGRESSIONS_DIR;
+
+std::vector<uint8_t> bytesOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(FuzzRegressions, KeptInputsAreReadWithoutFault)
+{
+    int32_t inputs = 0;
+    for (const FuzzTarget& target : fuzzTargets()) {
+        const std::filesystem::path folder = REGRESSIONS / target.name;
+        if (!std::filesystem::is_directory(folder))
+            continue;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            SCOPED_TRACE(entry.path().string());
+            const std::vector<uint8_t> bytes = bytesOf(entry.path());
+            target.run(bytes);
+            ++inputs;
+        }
+    }
+    EXPECT_GT(inputs, 0);
+}
+
+TEST(FuzzRegressions, EveryFolderBelongsToATarget)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(REGRESSIONS)) {
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
+        EXPECT_NE(findFuzzTarget(entry.path().filename().string()), nullptr) << entry.path();
+    }
+}
+
+} // namespace
+} // namespace kv::fuzz
