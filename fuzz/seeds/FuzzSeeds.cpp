@@ -9,6 +9,7 @@
 //       writes <output-folder>/<target>/<seed>
 #include "VariableSource.h"
 #include "kvfont/FontHeaderWriter.h"
+#include "kvmesh/MeshSource.h"
 #include "targets/SavedGlobalsTree.h"
 
 #include "core/image/ImageFile.h"
@@ -501,10 +502,25 @@ void ddsFiles(SeedFolder& seeds)
         std::string payload;
         for (int64_t i = 0; i < bytes * (texture.cube ? 6 : 1); ++i)
             payload += static_cast<char>(i * 37);
-        const std::string file = kv::test::writeDds(
+        const std::string file = kv::writeDds(
             {texture.format, texture.width, texture.height, texture.levels, texture.cube}, payload);
         seeds.write("image_dds", texture.name, file);
         seeds.write("texture_file", texture.name, file);
+    }
+}
+
+// The sample's meshes, written as chunks by the engine's own stream classes.
+void meshChunks(SeedFolder& seeds, const std::filesystem::path& meshes)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(meshes, error)) {
+        const std::string name = entry.path().filename().string();
+        const kv::MeshSourceResult parsed = kv::parseMeshSource(textOf(entry.path()));
+        MemoryStream out;
+        if (!parsed.stream || kv::KvMeshStream::writeChunk(*parsed.stream, out) < 0)
+            seeds.missing("mesh_chunk", name);
+        else
+            seeds.write("mesh_chunk", name + ".kvms", out);
     }
 }
 
@@ -530,5 +546,6 @@ int main(int argc, char** argv)
     shaders(seeds, sample / "shaders");
     images(seeds);
     ddsFiles(seeds);
+    meshChunks(seeds, sample / "meshes");
     return seeds.failed() ? 1 : 0;
 }

@@ -27,6 +27,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"image_dds", fuzzDdsImage},
     FuzzTarget{"texture_file", fuzzTextureFile},
     FuzzTarget{"font_header", fuzzFontHeader},
+    FuzzTarget{"mesh_chunk", fuzzMeshChunk},
 };
 
 } // namespace

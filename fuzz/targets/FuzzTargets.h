@@ -48,5 +48,6 @@ void fuzzJpegImage(std::span<const uint8_t> bytes);
 void fuzzDdsImage(std::span<const uint8_t> bytes);
 void fuzzTextureFile(std::span<const uint8_t> bytes);
 void fuzzFontHeader(std::span<const uint8_t> bytes);
+void fuzzMeshChunk(std::span<const uint8_t> bytes);
 
 } // namespace kv::fuzz

@@ -31,7 +31,8 @@ void fuzzSaveFile(std::span<const uint8_t> bytes)
     // The save listing reads the footer alone; loading reads everything.
     std::u16string listed;
     (void)SaveFile::checkFooter(*file, listed);
-    file->setPosition(0);
+    if (file->setPosition(0) != 0)
+        return;
     SaveHeader header;
     MemoryStream state;
     std::u16string displayName;
