@@ -72,18 +72,8 @@ void DeviceStateCache::reset(GfxDevice* device, bool fixedPipeline)
     transformPending_.fill(GfxMatrix::identity());
     transformCurrent_.fill(GfxMatrix::identity());
     transformDirty_.fill(false);
-    declarationPending_ = VERTEX_FORMAT_NONE;
-    declarationCurrent_ = VERTEX_FORMAT_NONE;
-    streamPending_ = streamCurrent_ = nullptr;
-    stridePending_ = strideCurrent_ = 0;
-    indicesPending_ = indicesCurrent_ = nullptr;
-    for (GfxLight* lights : {lightPending_.data(), lightCurrent_.data()})
-        std::memset(static_cast<void*>(lights), 0, sizeof(GfxLight) * LIGHT_COUNT);
-    enablePending_.fill(false);
-    enableCurrent_.fill(false);
-    materialPending_ = materialCurrent_ = GfxMaterial {};
-    vertexShaderPending_ = vertexShaderCurrent_ = nullptr;
-    pixelShaderPending_ = pixelShaderCurrent_ = nullptr;
+    forgetBindings();
+    forgetLightsAndMaterial();
 }
 
 void DeviceStateCache::forget()
@@ -96,18 +86,8 @@ void DeviceStateCache::forget()
     stageDirty_.fill(true);
     renderCurrent_.fill(UNKNOWN);
     transformDirty_.fill(true);
-    declarationPending_ = VERTEX_FORMAT_NONE;
-    declarationCurrent_ = VERTEX_FORMAT_NONE;
-    streamPending_ = streamCurrent_ = nullptr;
-    stridePending_ = strideCurrent_ = 0;
-    indicesPending_ = indicesCurrent_ = nullptr;
-    for (GfxLight* lights : {lightPending_.data(), lightCurrent_.data()})
-        std::memset(static_cast<void*>(lights), 0, sizeof(GfxLight) * LIGHT_COUNT);
-    enablePending_.fill(false);
-    enableCurrent_.fill(false);
-    materialPending_ = materialCurrent_ = GfxMaterial {};
-    vertexShaderPending_ = vertexShaderCurrent_ = nullptr;
-    pixelShaderPending_ = pixelShaderCurrent_ = nullptr;
+    forgetBindings();
+    forgetLightsAndMaterial();
 }
 
 void DeviceStateCache::forgetBindings()
@@ -119,6 +99,15 @@ void DeviceStateCache::forgetBindings()
     streamPending_ = streamCurrent_ = nullptr;
     stridePending_ = strideCurrent_ = 0;
     indicesPending_ = indicesCurrent_ = nullptr;
+}
+
+void DeviceStateCache::forgetLightsAndMaterial()
+{
+    for (GfxLight* lights : {lightPending_.data(), lightCurrent_.data()})
+        std::memset(static_cast<void*>(lights), 0, sizeof(GfxLight) * LIGHT_COUNT);
+    enablePending_.fill(false);
+    enableCurrent_.fill(false);
+    materialPending_ = materialCurrent_ = GfxMaterial {};
 }
 
 void DeviceStateCache::applyDefaults(bool antialias)

@@ -126,6 +126,8 @@ private:
     using SamplerBlock = std::array<std::array<int32_t, CACHED_SAMPLER_STATE_COUNT>, STAGE_COUNT>;
     using StageBlock = std::array<std::array<int32_t, CACHED_STAGE_STATE_COUNT>, STAGE_COUNT>;
 
+    // Lights, their enable bytes and the material, pending and current, back to zero.
+    void forgetLightsAndMaterial();
     void commitSamplers();
     void commitStages();
     void commitRenderStates();
