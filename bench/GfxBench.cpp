@@ -7,8 +7,7 @@
 // rasterizer compiles a program for each new combination of states at its
 // first draw, which would otherwise land in the timed loop. Times are real
 // time: the rasterizer's worker threads are not in this thread's CPU time.
-#include "platform/gfx/GfxBackends.h"
-#include "platform/gfx/null/NullSystem.h"
+#include "BenchDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,18 +37,10 @@ struct Scene {
 
     explicit Scene(bool gl)
     {
-        if (gl) {
-            system = openHeadlessGfx();
-        } else {
-            auto null = std::make_unique<NullSystem>();
-            // Only the layer's own cost: no recording.
-            null->log().setEnabled(false);
-            system = std::move(null);
-        }
-        GfxPresentParameters parameters;
-        parameters.backBufferWidth = 640;
-        parameters.backBufferHeight = 480;
-        if (!system || system->createDevice(0, GFX_DEVICE_HAL, 0, parameters, &device) != GFX_OK) {
+        kv::bench::BenchDevice opened = kv::bench::openBenchDevice(gl);
+        system = std::move(opened.system);
+        device = std::move(opened.device);
+        if (!device) {
             return;
         }
         // The tests check these results; the benchmark only times the calls.

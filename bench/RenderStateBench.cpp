@@ -8,8 +8,7 @@
 // The GL frames draw once before timing (the rasterizer compiles a program
 // for each new combination of states at its first draw) and report real
 // time: the rasterizer's worker threads are not in this thread's CPU time.
-#include "platform/gfx/GfxBackends.h"
-#include "platform/gfx/null/NullSystem.h"
+#include "BenchDevice.h"
 #include "render/mesh/BufferDevice.h"
 #include "render/mesh/DXStreamDeclarations.h"
 #include "render/mesh/KvMeshStream.h"
@@ -43,18 +42,10 @@ struct CacheScene {
 
     explicit CacheScene(bool gl)
     {
-        if (gl) {
-            system = openHeadlessGfx();
-        } else {
-            auto null = std::make_unique<NullSystem>();
-            // Only the cache's and the layer's own cost: no recording.
-            null->log().setEnabled(false);
-            system = std::move(null);
-        }
-        GfxPresentParameters parameters;
-        parameters.backBufferWidth = 640;
-        parameters.backBufferHeight = 480;
-        if (!system || gfxFailed(system->createDevice(0, GFX_DEVICE_HAL, 0, parameters, &device)))
+        kv::bench::BenchDevice opened = kv::bench::openBenchDevice(gl);
+        system = std::move(opened.system);
+        device = std::move(opened.device);
+        if (!device)
             return;
         const Vector3 corners[] = {{-0.1f, 0.1f, 0.5f}, {0.1f, 0.1f, 0.5f}, {-0.1f, -0.1f, 0.5f},
             {-0.1f, -0.1f, 0.5f}, {0.1f, 0.1f, 0.5f}, {0.1f, -0.1f, 0.5f}};
