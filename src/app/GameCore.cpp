@@ -82,6 +82,8 @@ constexpr DebugKey DEBUG_KEYS[] = {
 
 } // namespace
 
+static_assert(RENDER_DEBUG_RESOURCE_LOG == DEBUG_RESOURCE_LOG, "the renderer reads the game's resource_log flag");
+
 GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environment))
 {
     paths_ = std::make_unique<PathTable>();
@@ -117,7 +119,7 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     sound_ = std::make_unique<SoundCore>();
     video_ = std::make_unique<VideoCore>();
     startVideo();
-    render_ = std::make_unique<RenderCore>(*video_, static_cast<RenderHost&>(*this));
+    render_ = std::make_unique<RenderCore>(*video_, static_cast<RenderHost&>(*this), *resourceContext_);
     video_->connect(static_cast<RenderHost&>(*this), *render_);
     animation_ = std::make_unique<AnimationCore>();
     physics_ = std::make_unique<PhysicsCore>();

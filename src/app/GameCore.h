@@ -127,6 +127,7 @@ public:
     ThisMainLoop& mainLoop() { return *mainLoop_; }
     ThisMainWindow& mainWindow() { return *mainWindow_; }
     VideoCore& video() { return *video_; }
+    RenderCore& render() { return *render_; }
 
 private:
     // Opens the probe and starts the video core on it.

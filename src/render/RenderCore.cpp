@@ -9,18 +9,22 @@
 #include "render/DebugScenePicture.h"
 #include "render/MeshChunkPreview.h"
 #include "render/RenderHost.h"
+#include "render/TexturePreview.h"
 #include "render/VideoCore.h"
 #include "render/mesh/BufferDevice.h"
 #include "render/mesh/DXStreamDeclarations.h"
 #include "render/shader/ShaderCore.h"
 #include "render/state/DeviceStateCache.h"
+#include "render/texture/RenderTextures.h"
+#include "render/texture/TextureManager.h"
 
 #include <cmath>
 #include <string>
 
 namespace kv {
 
-RenderCore::RenderCore(VideoCore& video, RenderHost& host) : video_(video), host_(host)
+RenderCore::RenderCore(VideoCore& video, RenderHost& host, const ResourceContext& resources)
+    : video_(video), host_(host), resources_(resources)
 {
     createMembers();
 }
@@ -35,6 +39,8 @@ void RenderCore::createMembers()
     declarations_ = std::make_unique<DXStreamDeclarations>();
     stateCache_ = std::make_unique<DeviceStateCache>(*declarations_);
     shaders_ = std::make_unique<ShaderCore>();
+    textures_ = std::make_unique<TextureManager>(resources_, TEXTURE_UNREFERENCED_DELAY);
+    renderTextures_ = std::make_unique<RenderTextures>();
     deviceAllocated_ = false;
     mirrorPass_ = false;
     postProcessing_ = false;
@@ -44,7 +50,13 @@ void RenderCore::createMembers()
 
 void RenderCore::destroyMembers()
 {
-    // The stand-in's device objects go before the members they draw through.
+    // The stand-in's device objects go before the members they draw through;
+    // the references before the handlers they are attached to.
+    texturePreview_.reset();
+    if (renderTextures_)
+        renderTextures_->release();
+    renderTextures_.reset();
+    textures_.reset();
     preview_.reset();
     picture_.reset();
     shaders_.reset();
@@ -60,6 +72,8 @@ bool RenderCore::initialize()
         return logger().error("Can't initialize video device");
     if (!initializeDevice())
         return logger().error("Can't initialize render device");
+    textures_->registerProcedural();
+    TexturePreview::registerExternal(*textures_);
     return true;
 }
 
@@ -92,10 +106,18 @@ bool RenderCore::allocate_device()
         else
             logger().error("No debug scene picture from the shader package [%s]", package.c_str());
     }
+    textures_->useDevice(device, video.currentSettings(), (host_.debugFlags() & RENDER_DEBUG_RESOURCE_LOG) != 0);
     if (!preview_) {
         preview_ = std::make_unique<MeshChunkPreview>();
         (void)preview_->load(host_);
     }
+    if (!texturePreview_) {
+        texturePreview_ = std::make_unique<TexturePreview>();
+        (void)texturePreview_->allocate(*textures_);
+    }
+    // Textures attached before there was a device, or dropped with the last
+    // one, are made now; one that fails is logged and left out.
+    (void)textures_->loadReferenced(true, false);
     // A shape that cannot be allocated is not drawn; the frame goes on.
     (void)preview_->allocate(bufferDeviceOf(video));
     // The device may be one made again, which the cache knows nothing of.
@@ -105,13 +127,31 @@ bool RenderCore::allocate_device()
     return true;
 }
 
-void RenderCore::updateResources(const CurrentTime&)
+void RenderCore::updateResources(const CurrentTime& time)
 {
     traceStandIn("render resources");
+    if (textures_->updateCache(time) > 0)
+        forgetStageTextures();
+}
+
+void RenderCore::forgetStageTextures()
+{
+    // A new texture may be made where an unloaded one was; the stages must
+    // not take it for the one they hold.
+    shaders_->unbindTextures();
+    shaders_->stateBlock().reset();
 }
 
 void RenderCore::commitForDraw(bool)
 {
+    // Textures bound since the last draw go to their stages with the blocks' states.
+    TextureBindings& bindings = shaders_->textureBindings();
+    for (int32_t stage = 0; stage < TextureBindings::STAGE_COUNT; ++stage) {
+        const auto index = static_cast<size_t>(stage);
+        if (bindings.dirty[index])
+            shaders_->stateBlock().setTexture(stage, bindings.textures[index]);
+        bindings.dirty[index] = false;
+    }
     shaders_->stateBlock().apply(*stateCache_, shaders_->alphaReferences());
     // The programs' constants join here with the shader package.
     stateCache_->commit();
@@ -139,8 +179,14 @@ bool RenderCore::renderFrame()
         stateCache_->forget();
     }
     // A shape that fails to draw leaves the view as it is; the next frame tries again.
-    if (preview_)
+    if (preview_) {
         (void)preview_->draw(*this);
+        if (texturePreview_) {
+            const platform::Clock& clock = host_.renderClock();
+            const double seconds = static_cast<double>(clock.counter()) / static_cast<double>(clock.frequency());
+            (void)texturePreview_->draw(*this, *preview_, seconds);
+        }
+    }
     return true;
 }
 
@@ -163,6 +209,9 @@ void RenderCore::deallocateRenderData()
     picture_.reset();
     if (preview_)
         preview_->release();
+    textures_->releaseAll();
+    textures_->useDevice(nullptr, video_.device().currentSettings(), textures_->environment().resourceLog);
+    forgetStageTextures();
     // The buffers it named are gone.
     stateCache_->forgetBindings();
     deviceAllocated_ = false;
@@ -173,6 +222,9 @@ void RenderCore::release()
     deallocateRenderData();
     shaders_->release();
     preview_.reset();
+    texturePreview_.reset();
+    renderTextures_->release();
+    textures_->destroyAll();
 }
 
 void RenderCore::finalizeSceneResources()
@@ -189,6 +241,7 @@ bool RenderCore::restoreSceneDeviceData()
 void RenderCore::releaseUnreferencedResources()
 {
     traceStandIn("render: release unreferenced");
+    textures_->releaseUnreferenced();
     stateCache_->forgetBindings();
     shaders_->unbindTextures();
 }
@@ -196,17 +249,14 @@ void RenderCore::releaseUnreferencedResources()
 void RenderCore::allocateTexturesAndMovies()
 {
     traceStandIn("render: allocate textures and movies");
+    // A texture that fails is logged and left out; loading goes on.
+    (void)textures_->loadReferenced(true, true);
 }
 
 void RenderCore::readSettings(const IniConfig& settings)
 {
     traceStandIn("settings: render core");
     shaders_->alphaReferences() = readAlphaReferences(settings);
-}
-
-void readTextureSettings(IniConfig&)
-{
-    traceStandIn("settings: textures");
 }
 
 } // namespace kv

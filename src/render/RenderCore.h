@@ -9,7 +9,9 @@
 // device test, the scene's begin with its clears), shows the debug scene
 // picture of the game's shader package while a scene is loaded, and draws
 // the mesh chunks of the game's packages (MeshChunkPreview) through the
-// state cache every frame.
+// state cache every frame, and copies of the coloured one textured by the
+// game's preview textures (TexturePreview) found through the texture
+// manager.
 #pragma once
 
 #include <cstdint>
@@ -25,17 +27,26 @@ class ImageBuffer;
 class IniConfig;
 class MeshChunkPreview;
 class RenderHost;
+class RenderTextures;
 class ShaderCore;
+class TextureManager;
+class TexturePreview;
 class VideoCore;
+struct ResourceContext;
 
 class RenderCore {
 public:
-    RenderCore(VideoCore& video, RenderHost& host);
+    // Seconds a loaded texture nobody references stays loaded.
+    static constexpr double TEXTURE_UNREFERENCED_DELAY = 15.0;
+
+    // The texture manager finds and loads its sources through `resources`.
+    RenderCore(VideoCore& video, RenderHost& host, const ResourceContext& resources);
     ~RenderCore();
     RenderCore(const RenderCore&) = delete;
     RenderCore& operator=(const RenderCore&) = delete;
 
-    // Makes the device and sets up the renderer on it; false (logged) when
+    // Makes the device and sets up the renderer on it, with the procedural
+    // textures and the loose preview texture registered; false (logged) when
     // either fails.
     [[nodiscard]] bool initialize();
     // The state cache reset and filled with the defaults, and the shader
@@ -88,14 +99,19 @@ public:
     DeviceStateCache& stateCache() { return *stateCache_; }
     const DeviceStateCache& stateCache() const { return *stateCache_; }
     ShaderCore& shaders() { return *shaders_; }
+    TextureManager& textures() { return *textures_; }
+    RenderTextures& renderTextures() { return *renderTextures_; }
     VideoCore& video() { return video_; }
 
 private:
     void createMembers();
     void destroyMembers();
+    // Every stage's texture sent again: after textures were unloaded.
+    void forgetStageTextures();
 
     VideoCore& video_;
     RenderHost& host_;
+    const ResourceContext& resources_;
     bool deviceAllocated_ = false;
     int32_t frameCounter_ = 0;
     bool postProcessing_ = false;
@@ -105,17 +121,18 @@ private:
     // The render queue joins here.
     std::unique_ptr<DeviceStateCache> stateCache_;
     std::unique_ptr<ShaderCore> shaders_;
-    // The data managers (light, model, sprite, movie, particle, scene), the
-    // texture manager, fonts, the renderer's textures, the batch set and the
-    // 2D layer join here, in that order.
+    // The data managers (light, model, sprite, movie, particle, scene) join
+    // here.
+    std::unique_ptr<TextureManager> textures_;
+    // Fonts join here.
+    std::unique_ptr<RenderTextures> renderTextures_;
+    // The batch set and the 2D layer join here.
     double lastRefreshTime_ = -1.0;
 
     bool showPicture_ = false;
     std::unique_ptr<DebugScenePicture> picture_;
     std::unique_ptr<MeshChunkPreview> preview_;
+    std::unique_ptr<TexturePreview> texturePreview_;
 };
-
-// Texture debug name and cache settings (sections debug, render).
-void readTextureSettings(IniConfig& settings);
 
 } // namespace kv

@@ -49,6 +49,7 @@ public:
 
     ShaderStateBlock& stateBlock() { return stateBlock_; }
     const TextureBindings& textureBindings() const { return bindings_; }
+    TextureBindings& textureBindings() { return bindings_; }
     const ShaderProgram* currentVertexProgram() const { return currentVertex_; }
     const ShaderProgram* currentPixelProgram() const { return currentPixel_; }
     bool initialized() const { return initialized_; }
