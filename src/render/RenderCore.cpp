@@ -9,22 +9,27 @@
 #include "render/DebugScenePicture.h"
 #include "render/MeshChunkPreview.h"
 #include "render/RenderHost.h"
+#include "render/RenderLayer2D.h"
 #include "render/TexturePreview.h"
 #include "render/VideoCore.h"
+#include "render/batch/DXPrimitiveBatch.h"
+#include "render/batch/RenderSharedObjects.h"
 #include "render/mesh/BufferDevice.h"
 #include "render/mesh/DXStreamDeclarations.h"
 #include "render/shader/ShaderCore.h"
 #include "render/state/DeviceStateCache.h"
 #include "render/texture/RenderTextures.h"
 #include "render/texture/TextureManager.h"
+#include "render/texture/TextureRef.h"
 
 #include <cmath>
 #include <string>
 
 namespace kv {
 
-RenderCore::RenderCore(VideoCore& video, RenderHost& host, const ResourceContext& resources)
-    : video_(video), host_(host), resources_(resources)
+RenderCore::RenderCore(VideoCore& video, RenderHost& host, ResourceContext& resources,
+    std::unique_ptr<RenderLayer2D> layer2D)
+    : video_(video), host_(host), resources_(resources), layer2D_(std::move(layer2D))
 {
     createMembers();
 }
@@ -41,6 +46,9 @@ void RenderCore::createMembers()
     shaders_ = std::make_unique<ShaderCore>();
     textures_ = std::make_unique<TextureManager>(resources_, TEXTURE_UNREFERENCED_DELAY);
     renderTextures_ = std::make_unique<RenderTextures>();
+    sharedObjects_ = std::make_unique<RenderSharedObjects>(*this, resources_);
+    if (layer2D_)
+        layer2D_->initialize(*this);
     deviceAllocated_ = false;
     mirrorPass_ = false;
     postProcessing_ = false;
@@ -52,6 +60,10 @@ void RenderCore::destroyMembers()
 {
     // The stand-in's device objects go before the members they draw through;
     // the references before the handlers they are attached to.
+    if (layer2D_)
+        layer2D_->release();
+    layer2D_.reset();
+    sharedObjects_.reset();
     texturePreview_.reset();
     if (renderTextures_)
         renderTextures_->release();
@@ -120,6 +132,9 @@ bool RenderCore::allocate_device()
     (void)textures_->loadReferenced(true, false);
     // A shape that cannot be allocated is not drawn; the frame goes on.
     (void)preview_->allocate(bufferDeviceOf(video));
+    // Without its quad the 2D layer still draws its items (logged).
+    if (layer2D_ && layer2D_->allocateDevice())
+        (void)layer2D_->restoreDevice(); // an item whose texture is gone is logged and not drawn
     // The device may be one made again, which the cache knows nothing of.
     stateCache_->reset(device, video.currentSettings().details == 0);
     stateCache_->applyDefaults(video.currentSettings().aa > 0);
@@ -140,6 +155,32 @@ void RenderCore::forgetStageTextures()
     // not take it for the one they hold.
     shaders_->unbindTextures();
     shaders_->stateBlock().reset();
+}
+
+BufferDevice RenderCore::batchBufferDevice()
+{
+    return bufferDeviceOf(video_.device());
+}
+
+void RenderCore::bindTexture(TextureRef& texture, int32_t stage)
+{
+    texture.bind(*this, 0, stage, false);
+}
+
+DXPrimitiveBatch& RenderCore::batch()
+{
+    return sharedObjects_->batch();
+}
+
+bool RenderCore::render2DLayer()
+{
+    const bool initialized = layer2D_ && (layer2D_->flags() & RenderLayer2D::FLAG_INITIALIZED) != 0;
+    if (initialized)
+        layer2D_->render(1);
+    batch().endPass();
+    if (initialized)
+        layer2D_->render(0);
+    return true;
 }
 
 void RenderCore::commitForDraw(bool)
@@ -187,6 +228,7 @@ bool RenderCore::renderFrame()
             (void)texturePreview_->draw(*this, *preview_, seconds);
         }
     }
+    render2DLayer();
     return true;
 }
 
@@ -204,6 +246,9 @@ bool RenderCore::allocateRenderData(bool)
 
 void RenderCore::deallocateRenderData()
 {
+    (void)batch().reset(); // no buffer yet is nothing to release
+    if (layer2D_)
+        layer2D_->releaseDevice();
     shaders_->releaseDevice();
     declarations_->release();
     picture_.reset();
@@ -219,6 +264,8 @@ void RenderCore::deallocateRenderData()
 
 void RenderCore::release()
 {
+    if (layer2D_)
+        layer2D_->clear();
     deallocateRenderData();
     shaders_->release();
     preview_.reset();

@@ -14,6 +14,9 @@
 // manager.
 #pragma once
 
+#include "render/RenderLayer2D.h"
+#include "render/batch/BatchTarget.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -21,12 +24,14 @@ namespace kv {
 
 class CurrentTime;
 class DebugScenePicture;
+class DXPrimitiveBatch;
 class DeviceStateCache;
 class DXStreamDeclarations;
 class ImageBuffer;
 class IniConfig;
 class MeshChunkPreview;
 class RenderHost;
+class RenderSharedObjects;
 class RenderTextures;
 class ShaderCore;
 class TextureManager;
@@ -34,14 +39,16 @@ class TexturePreview;
 class VideoCore;
 struct ResourceContext;
 
-class RenderCore {
+class RenderCore final : public BatchTarget {
 public:
     // Seconds a loaded texture nobody references stays loaded.
     static constexpr double TEXTURE_UNREFERENCED_DELAY = 15.0;
 
     // The texture manager finds and loads its sources through `resources`.
-    RenderCore(VideoCore& video, RenderHost& host, const ResourceContext& resources);
-    ~RenderCore();
+    // `layer2D` is the 2D layer drawn over the scene; none draws no 2D.
+    RenderCore(VideoCore& video, RenderHost& host, ResourceContext& resources,
+        std::unique_ptr<RenderLayer2D> layer2D = nullptr);
+    ~RenderCore() override;
     RenderCore(const RenderCore&) = delete;
     RenderCore& operator=(const RenderCore&) = delete;
 
@@ -64,7 +71,9 @@ public:
     // The per-draw commit: the shader state block's modes into the state
     // cache, then the cache to the device. `force` uploads the programs'
     // constants even without a current vertex program (none exist yet).
-    void commitForDraw(bool force);
+    void commitForDraw(bool force) override;
+    // The 2D layer: its effect layer, what the batch holds, its interface layer.
+    bool render2DLayer();
     void setPostProcessing(bool on) { postProcessing_ = on; }
     bool postProcessing() const { return postProcessing_; }
     // Whether frames show the debug scene picture (a scene is loaded).
@@ -96,9 +105,15 @@ public:
     void readSettings(const IniConfig& settings);
 
     DXStreamDeclarations& declarations() { return *declarations_; }
-    DeviceStateCache& stateCache() { return *stateCache_; }
+    DeviceStateCache& stateCache() override { return *stateCache_; }
     const DeviceStateCache& stateCache() const { return *stateCache_; }
-    ShaderCore& shaders() { return *shaders_; }
+    ShaderCore& shaders() override { return *shaders_; }
+    BufferDevice batchBufferDevice() override;
+    void bindTexture(TextureRef& texture, int32_t stage) override;
+    DXPrimitiveBatch& batch();
+    RenderSharedObjects& sharedObjects() { return *sharedObjects_; }
+    // None when the game has no 2D layer.
+    RenderLayer2D* layer2D() { return layer2D_.get(); }
     TextureManager& textures() { return *textures_; }
     RenderTextures& renderTextures() { return *renderTextures_; }
     VideoCore& video() { return video_; }
@@ -111,7 +126,7 @@ private:
 
     VideoCore& video_;
     RenderHost& host_;
-    const ResourceContext& resources_;
+    ResourceContext& resources_;
     bool deviceAllocated_ = false;
     int32_t frameCounter_ = 0;
     bool postProcessing_ = false;
@@ -126,7 +141,8 @@ private:
     std::unique_ptr<TextureManager> textures_;
     // Fonts join here.
     std::unique_ptr<RenderTextures> renderTextures_;
-    // The batch set and the 2D layer join here.
+    std::unique_ptr<RenderSharedObjects> sharedObjects_;
+    std::unique_ptr<RenderLayer2D> layer2D_;
     double lastRefreshTime_ = -1.0;
 
     bool showPicture_ = false;

@@ -11,7 +11,7 @@ namespace kv {
 class BatchTarget;
 class DXPrimitiveBatch;
 class RainMapDataManager;
-class ResourceContext;
+struct ResourceContext;
 
 class RenderSharedObjects {
 public:

@@ -89,6 +89,12 @@ public:
     int32_t kind() const { return kind_; }
     int32_t addressU() const { return addressU_; }
     int32_t addressV() const { return addressV_; }
+    // The address-mode indices the next bind uses.
+    void setAddressing(int32_t u, int32_t v)
+    {
+        addressU_ = u;
+        addressV_ = v;
+    }
     uint8_t alpha() const { return alpha_; }
     void setAlpha(uint8_t alpha) { alpha_ = alpha; }
     const std::string& name() const { return name_; }

@@ -26,6 +26,7 @@ protected:
         ASSERT_TRUE(declarations.allocate(null.device, false));
         cache.reset(null.device, false);
         cache.applyDefaults(false);
+        ASSERT_EQ(null.device->beginScene(), platform::GFX_OK);
         null.calls().clear();
     }
 

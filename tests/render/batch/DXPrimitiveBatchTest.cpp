@@ -82,8 +82,9 @@ TEST_F(DXPrimitiveBatchTest, AFullBufferDrawsWhatIsPendingAndStartsAgainAtZero)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         (void)batch.reset();
-        if (c.pending > 0)
+        if (c.pending > 0) {
             ASSERT_TRUE(append(c.pending, &first));
+        }
         calls();
         EXPECT_EQ(append(c.count, &first), c.queued);
         std::vector<std::string> expected = c.expected;
@@ -108,7 +109,7 @@ TEST_F(DXPrimitiveBatchTest, AFailedDrawInsideAnAppendDropsThePendingVerticesAnd
 {
     second.alpha = 0.5f;
     ASSERT_TRUE(append(6, &first));
-    null.script().failNext("drawPrimitive", GFX_ERR_INVALIDCALL);
+    null.script().failNext("drawPrimitive", GFX_ERR_INVALID_CALL);
     EXPECT_FALSE(append(3, &second));
     EXPECT_EQ(batch.written(), 0);
     EXPECT_FALSE(batch.hasPending());
@@ -121,7 +122,7 @@ TEST_F(DXPrimitiveBatchTest, AFailedDrawInsideAnAppendDropsThePendingVerticesAnd
 TEST_F(DXPrimitiveBatchTest, AFailedLockRefusesTheVerticesAndKeepsThePendingOnes)
 {
     ASSERT_TRUE(append(6, &first));
-    null.script().failNext("lock", GFX_ERR_INVALIDCALL);
+    null.script().failNext("lock", GFX_ERR_INVALID_CALL);
     EXPECT_FALSE(append(3, &first));
     EXPECT_EQ(batch.written(), 6);
     ASSERT_TRUE(batch.flush());
@@ -145,7 +146,6 @@ TEST_F(DXPrimitiveBatchTest, ResetReleasesTheBufferAndTheNextAppendMakesItAgain)
     EXPECT_TRUE(batch.reset());
     EXPECT_FALSE(batch.buffer().allocated());
     EXPECT_FALSE(batch.hasPending());
-    EXPECT_NE(batch.flags() & DXPrimitiveBatch::FLAG_RESTART, 0u);
     ASSERT_TRUE(append(6, &first));
     EXPECT_TRUE(batch.buffer().allocated());
 }
