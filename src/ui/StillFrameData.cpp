@@ -185,6 +185,13 @@ bool StillFrameData::render(int32_t layer)
 {
     if (items_.empty() || !render_)
         return true;
+    collectDrawRecords(layer);
+    flushDrawRecords();
+    return true;
+}
+
+void StillFrameData::collectDrawRecords(int32_t layer)
+{
     int32_t pass = FIRST_ORDER;
     while (pass >= FIRST_ORDER && pass < END_ORDER) {
         int32_t next = END_ORDER;
@@ -198,8 +205,6 @@ bool StillFrameData::render(int32_t layer)
         }
         pass = next;
     }
-    flushDrawRecords();
-    return true;
 }
 
 void StillFrameData::addDrawRecord(const StillFrameDrawItem& record, int32_t order)

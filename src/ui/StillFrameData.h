@@ -18,6 +18,12 @@ class RenderCore;
 
 class StillFrameData {
 public:
+    // Draw records that share their textures and order, drawn as one list.
+    struct DrawGroup {
+        StillFrameDrawList records;
+        int32_t lastOrder = 0;
+    };
+
     // Items draw in passes from this order value up to, not including, the end.
     static constexpr int32_t FIRST_ORDER = -100;
     static constexpr int32_t END_ORDER = 100000000;
@@ -58,11 +64,14 @@ public:
     // The 2D layer's key handling; the stand-in takes none.
     bool onKey(int32_t action, bool pressed);
 
+    // The order passes of render without the drawing: the groups it would
+    // hand the batch.
+    void collectDrawRecords(int32_t layer);
+    const std::vector<DrawGroup>& drawGroups() const { return groups_; }
+    // The listed items in list order.
+    StillFrameScriptDataItem* at(int32_t index) const { return items_[static_cast<size_t>(index)].get(); }
+
 private:
-    struct DrawGroup {
-        StillFrameDrawList records;
-        int32_t lastOrder = 0;
-    };
     void addDrawRecord(const StillFrameDrawItem& record, int32_t order);
     void flushDrawRecords();
     void removeAt(size_t index);
