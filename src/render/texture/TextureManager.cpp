@@ -87,7 +87,7 @@ int32_t TextureManager::kindOfSources(std::string_view name) const
         return TEXTURE_FIND_COMPRESSED;
     if (files_.exists(name, ".ogv"))
         return TEXTURE_FIND_MOVIE;
-    return 0;
+    return TEXTURE_FIND_NONE;
 }
 
 bool TextureManager::query(std::string_view name, int32_t kind) const
@@ -95,7 +95,7 @@ bool TextureManager::query(std::string_view name, int32_t kind) const
     if (registered(name))
         return true;
     if (kind == TEXTURE_FIND_AUTOMATIC)
-        return kindOfSources(name) != 0;
+        return kindOfSources(name) != TEXTURE_FIND_NONE;
     return kind >= 0 && kind <= TEXTURE_FIND_MOVIE;
 }
 

@@ -29,6 +29,7 @@ struct VideoSettings;
 
 // How find picks a new handler's kind.
 enum TextureFindKind : int32_t {
+    TEXTURE_FIND_NONE = -1, // no source files
     TEXTURE_FIND_PACKED = 1, // 0 asks for the same
     TEXTURE_FIND_COMPRESSED = 2,
     TEXTURE_FIND_MOVIE = 3,
@@ -113,7 +114,7 @@ private:
     // The position of `name` in the list, or where it would go.
     size_t lowerBound(std::string_view name) const;
     DXTextureHandler* registered(std::string_view name) const;
-    // The kind the source files give `name`; 0 when there are none.
+    // The kind the source files give `name`; TEXTURE_FIND_NONE when there are none.
     int32_t kindOfSources(std::string_view name) const;
     bool eligibleForLoading(const DXTextureHandler& handler) const;
     // Whether the scan unloaded the handler's texture.

@@ -33,13 +33,16 @@ std::string lowerAscii(std::string_view text)
 
 constexpr std::array<const char*, TextureRef::QUALITY_COUNT> QUALITY_SUFFIXES {"-low", "", "-high"};
 
-// The whole value, or the stream's negative result, or -1 for a stream that
-// ended before it.
+// The whole value, or the stream's negative result, or -1 (logged) for a
+// record that ends before it.
 template <typename T>
 int32_t readWhole(DataStream& in, T& value)
 {
     const int32_t read = in.readValue(value);
-    return read == static_cast<int32_t>(sizeof(T)) || read < 0 ? read : -1;
+    if (read == static_cast<int32_t>(sizeof(T)) || read < 0)
+        return read;
+    logger().error("Texture handler format broken");
+    return TextureRef::READ_BROKEN;
 }
 
 // The stage is used with `texture`; a change marks it to be sent.
