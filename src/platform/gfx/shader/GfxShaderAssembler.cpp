@@ -76,12 +76,14 @@ bool preprocessDeclarations(const std::string& name, std::string_view source,
     const std::vector<MOJOSHADER_preprocessorDefine>& defines, std::string* declarations, std::string* errors)
 {
     std::string text;
+    bool continued = false; // the previous directive line ends with a backslash
     while (!source.empty()) {
         const size_t end = source.find('\n');
         const std::string_view line = trimmedStart(source.substr(0, end));
         source = end == std::string_view::npos ? std::string_view() : source.substr(end + 1);
-        if (line.starts_with('#')) {
+        if (continued || line.starts_with('#')) {
             text += line;
+            continued = line.ends_with('\\') || line.ends_with("\\\r");
         } else if (line.starts_with(GfxShaderDeclarations::PREFIX)) {
             text += std::string(DECLARATION_OPEN) + " " + std::string(line.substr(GfxShaderDeclarations::PREFIX.size()))
                 + " " + std::string(DECLARATION_CLOSE);
