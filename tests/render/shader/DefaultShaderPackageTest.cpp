@@ -1,0 +1,419 @@
+// The default shader package the build makes from the templates: every key
+// present, each program with its constant table, within its profile and
+// translatable; and pixels drawn by some of its programs on the headless GL
+// device through the graphics layer.
+#include "render/shader/Container.h"
+#include "render/shader/ShaderPackageKeys.h"
+#include "render/shader/ShaderProfileLimits.h"
+
+#include "core/log/Logger.h"
+#include "platform/gfx/GfxMath.h"
+#include "platform/gfx/gl/GlShaderTranslation.h"
+#include "platform/gfx/shader/GfxConstantTable.h"
+#include "platform/gfx/shader/GfxDeviceConstantSink.h"
+#include "platform/gfx/shader/GfxShaderBytecode.h"
+#include "support/GlTestDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace kv {
+namespace {
+
+using namespace platform;
+
+// The package, read once for every test of this file.
+const Container& package()
+{
+    static Container* loaded = [] {
+        auto* result = new Container("render shaders", 79);
+        ScopedLogger quiet;
+        result->setPath(KV_SHADER_PACKAGE);
+        EXPECT_TRUE(result->load()) << "no shader package at " << KV_SHADER_PACKAGE;
+        return result;
+    }();
+    return *loaded;
+}
+
+std::span<const uint8_t> programBytes(const std::string& key)
+{
+    MemoryStream* entry = const_cast<Container&>(package()).find(key.c_str(), false);
+    return entry != nullptr ? std::span<const uint8_t>(entry->data(), static_cast<size_t>(entry->size()))
+                            : std::span<const uint8_t>();
+}
+
+TEST(DefaultShaderPackage, EveryKeyIsARealProgramWithinItsProfile)
+{
+    const std::vector<ShaderPackageKey> keys = listShaderPackageKeys();
+    EXPECT_EQ(package().count(), static_cast<int32_t>(keys.size())) << "no key besides the listed ones";
+    ScopedLogger quiet;
+    int32_t failures = 0;
+    for (const ShaderPackageKey& key : keys) {
+        const std::span<const uint8_t> bytes = programBytes(key.key);
+        std::string problem;
+        if (bytes.empty()) {
+            problem = "missing";
+        } else {
+            const GfxShaderBytecode program(bytes);
+            const auto table = GfxConstantTable::read(bytes, key.key);
+            const ShaderProfileLimits* limits = ShaderProfileLimits::forKey(key.key);
+            std::string error;
+            if (!program.valid()
+                || program.stage() != (key.kind == ShaderPackageKey::KIND_VERTEX ? GFX_SHADER_VERTEX
+                                                                                : GFX_SHADER_PIXEL)) {
+                problem = "not a program of its stage";
+            } else if (table == nullptr || table->constantCount() < 1) {
+                problem = "no constant table with a constant";
+            } else if (limits == nullptr || !limits->overLimits(countShaderProgram(bytes)).empty()) {
+                problem = "over its profile";
+            } else if (GlShaderTranslation::translate(bytes, &error) == nullptr) {
+                problem = "not translatable: " + error;
+            }
+        }
+        if (!problem.empty() && ++failures <= 10) {
+            ADD_FAILURE() << key.key << ": " << problem;
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// A vertex of the model surfaces' programs: position, normal, coordinates,
+// and the skinning data.
+struct SurfaceVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+    uint8_t indices[4];
+    float weights[4];
+};
+static_assert(sizeof(SurfaceVertex) == 52);
+
+constexpr int32_t LEFT_X = 160;
+constexpr int32_t RIGHT_X = 480;
+constexpr int32_t MIDDLE_Y = 240;
+
+class DefaultShaderPixels : public test::GlDeviceTest {
+public:
+    void SetUp() override
+    {
+        GlDeviceTest::SetUp();
+        ASSERT_TRUE(device);
+        ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0), GFX_OK);
+        const std::vector<GfxVertexElement> elements {
+            {0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0},
+            {0, 12, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_NORMAL, 0},
+            {0, 24, GFX_DECLTYPE_FLOAT2, 0, GFX_DECLUSAGE_TEXCOORD, 0},
+            {0, 32, GFX_DECLTYPE_UBYTE4, 0, GFX_DECLUSAGE_BLENDINDICES, 0},
+            {0, 36, GFX_DECLTYPE_FLOAT4, 0, GFX_DECLUSAGE_BLENDWEIGHT, 0},
+        };
+        ASSERT_EQ(device->createVertexDeclaration(elements, &surfaceDeclaration), GFX_OK);
+        ASSERT_EQ(device->createVertexBuffer(4 * sizeof(SurfaceVertex), GFX_USAGE_DYNAMIC | GFX_USAGE_WRITEONLY,
+                      GFX_POOL_DEFAULT, &surfaceBuffer),
+            GFX_OK);
+        for (int32_t stage = 0; stage < 2; ++stage) {
+            EXPECT_EQ(device->setSamplerState(stage, GFX_SAMP_MINFILTER, GFX_TEXF_POINT), GFX_OK);
+            EXPECT_EQ(device->setSamplerState(stage, GFX_SAMP_MAGFILTER, GFX_TEXF_POINT), GFX_OK);
+        }
+    }
+
+    void TearDown() override
+    {
+        surfaceBuffer.reset();
+        surfaceDeclaration.reset();
+        vertexShaders.clear();
+        pixelShaders.clear();
+        GlDeviceTest::TearDown();
+    }
+
+    // The package's program of `key`, made current; its constant table.
+    const GfxConstantTable* useVertex(const std::string& key)
+    {
+        std::unique_ptr<GfxVertexShader>& shader = vertexShaders[key];
+        EXPECT_EQ(device->createVertexShader(programBytes(key), &shader), GFX_OK) << key;
+        EXPECT_EQ(device->setVertexShader(shader.get()), GFX_OK);
+        return tableOf(key);
+    }
+
+    const GfxConstantTable* usePixel(const std::string& key)
+    {
+        std::unique_ptr<GfxPixelShader>& shader = pixelShaders[key];
+        EXPECT_EQ(device->createPixelShader(programBytes(key), &shader), GFX_OK) << key;
+        EXPECT_EQ(device->setPixelShader(shader.get()), GFX_OK);
+        return tableOf(key);
+    }
+
+    const GfxConstantTable* tableOf(const std::string& key)
+    {
+        std::unique_ptr<GfxConstantTable>& table = tables[key];
+        table = GfxConstantTable::read(programBytes(key), key);
+        EXPECT_NE(table, nullptr) << key;
+        return table.get();
+    }
+
+    void setVector(const GfxConstantTable* table, const char* name, std::array<float, 4> value)
+    {
+        ASSERT_NE(table, nullptr);
+        const GfxConstantHandle handle = table->constantByName({}, name);
+        ASSERT_TRUE(handle) << name;
+        GfxDeviceConstantSink sink(*device);
+        EXPECT_TRUE(table->setVector(sink, handle, value.data())) << name;
+    }
+
+    void setMatrix(const GfxConstantTable* table, const char* name, const GfxMatrix& matrix)
+    {
+        ASSERT_NE(table, nullptr);
+        GfxDeviceConstantSink sink(*device);
+        EXPECT_TRUE(table->setMatrix(sink, table->constantByName({}, name), matrix.m.data())) << name;
+    }
+
+    void bindTexture(const GfxConstantTable* table, const char* name, GfxTexture* texture)
+    {
+        ASSERT_NE(table, nullptr);
+        const int32_t stage = table->samplerIndex(table->constantByName({}, name));
+        ASSERT_GE(stage, 0) << name;
+        EXPECT_EQ(device->setTexture(stage, texture), GFX_OK);
+    }
+
+    // A texture of `width` x `height` texels, each given by `texel`(x, y).
+    template <typename Texel>
+    std::unique_ptr<GfxTexture> texture(int32_t width, int32_t height, Texel texel)
+    {
+        std::unique_ptr<GfxTexture> result;
+        EXPECT_EQ(device->createTexture(width, height, 1, 0, GFX_FORMAT_A8R8G8B8, GFX_POOL_MANAGED, &result), GFX_OK);
+        GfxLockedRect locked;
+        EXPECT_EQ(result->lockRect(0, &locked, nullptr, 0), GFX_OK);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const uint32_t argb = texel(x, y);
+                std::memcpy(locked.bits + y * locked.pitch + x * 4, &argb, 4);
+            }
+        }
+        EXPECT_EQ(result->unlockRect(0), GFX_OK);
+        return result;
+    }
+
+    // The whole view, in the plane z = 0.5 facing the eye (normal -z), with
+    // coordinates 0..1 from the top left; every vertex weighs bones 3 and 7
+    // equally.
+    void drawSurface()
+    {
+        const SurfaceVertex strip[] = {
+            {-1, 1, 0.5f, 0, 0, -1, 0, 0, {3, 7, 0, 0}, {0.5f, 0.5f, 0, 0}},
+            {1, 1, 0.5f, 0, 0, -1, 1, 0, {3, 7, 0, 0}, {0.5f, 0.5f, 0, 0}},
+            {-1, -1, 0.5f, 0, 0, -1, 0, 1, {3, 7, 0, 0}, {0.5f, 0.5f, 0, 0}},
+            {1, -1, 0.5f, 0, 0, -1, 1, 1, {3, 7, 0, 0}, {0.5f, 0.5f, 0, 0}},
+        };
+        void* data = nullptr;
+        ASSERT_EQ(surfaceBuffer->lock(0, sizeof(strip), &data, GFX_LOCK_DISCARD), GFX_OK);
+        std::memcpy(data, strip, sizeof(strip));
+        ASSERT_EQ(surfaceBuffer->unlock(), GFX_OK);
+        ASSERT_EQ(device->setVertexDeclaration(surfaceDeclaration.get()), GFX_OK);
+        ASSERT_EQ(device->setStreamSource(0, surfaceBuffer.get(), 0, sizeof(SurfaceVertex)), GFX_OK);
+        ASSERT_EQ(device->beginScene(), GFX_OK);
+        EXPECT_EQ(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLESTRIP, 0, 2), GFX_OK);
+        ASSERT_EQ(device->endScene(), GFX_OK);
+    }
+
+    // The constants every model surface program reads, with positions given
+    // in clip space.
+    void surfaceConstants(const GfxConstantTable* vertex)
+    {
+        setMatrix(vertex, "mWorldViewProjection", GfxMatrix());
+        setVector(vertex, "vTT0", {1, 1, 0, 0});
+    }
+
+    std::unique_ptr<GfxVertexDeclaration> surfaceDeclaration;
+    std::unique_ptr<GfxVertexBuffer> surfaceBuffer;
+    std::map<std::string, std::unique_ptr<GfxVertexShader>> vertexShaders;
+    std::map<std::string, std::unique_ptr<GfxPixelShader>> pixelShaders;
+    std::map<std::string, std::unique_ptr<GfxConstantTable>> tables;
+};
+
+// Left half red, right half blue.
+uint32_t halves(int32_t x, int32_t)
+{
+    return x == 0 ? 0xFFFF0000u : 0xFF0000FFu;
+}
+
+TEST_F(DefaultShaderPixels, AnAmbientBaseKeyShowsItsTexture)
+{
+    surfaceConstants(useVertex("vs_2_0vs-dyn20-[B]"));
+    const GfxConstantTable* pixel = usePixel("ps_2_0ps-dyn20[B]");
+    setVector(pixel, "vColorAmbient", {1, 1, 1, 1});
+    const auto picture = texture(2, 1, halves);
+    bindTexture(pixel, "sDiffuseMap", picture.get());
+    drawSurface();
+    EXPECT_PRED_FORMAT2(test::colorNear, this->pixel(LEFT_X, MIDDLE_Y), 0xFFFF0000u);
+    EXPECT_PRED_FORMAT2(test::colorNear, this->pixel(RIGHT_X, MIDDLE_Y), 0xFF0000FFu);
+
+    // The ambient colour tints it, and its alpha is the output's.
+    setVector(pixel, "vColorAmbient", {0.5f, 1, 1, 0.5f});
+    drawSurface();
+    EXPECT_PRED_FORMAT2(test::colorNear, this->pixel(LEFT_X, MIDDLE_Y), 0x80800000u);
+}
+
+TEST_F(DefaultShaderPixels, APointLitKeyIsBrighterOnTheLitSide)
+{
+    const GfxConstantTable* vertex = useVertex("vs_2_0vs-dyn20-+P");
+    surfaceConstants(vertex);
+    // The light one unit to the left of the view's middle, in the eye's plane.
+    setVector(vertex, "vObjectSpaceLightPos", {-1, 0, 0, 1});
+    const GfxConstantTable* pixel = usePixel("ps_2_0ps-dyn20+P");
+    setVector(pixel, "vColorAmbient", {0, 0, 0, 1});
+    setVector(pixel, "vColorLightDiffuse", {1, 1, 1, 1});
+    const auto white = texture(1, 1, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
+    bindTexture(pixel, "sDiffuseMap", white.get());
+    drawSurface();
+    // N.L at x = -0.5 and x = 0.5 of the plane z = 0.5, normal -z, light at
+    // (-1, 0, 0): 0.5 / |(-0.5, 0, -0.5)| and 0.5 / |(-1.5, 0, -0.5)|.
+    const auto expected = [](float dx) {
+        const int level = static_cast<int>(std::lround(255.0 * 0.5 / std::sqrt(dx * dx + 0.25)));
+        return 0xFF000000u | static_cast<uint32_t>(level) * 0x010101u;
+    };
+    const uint32_t left = this->pixel(LEFT_X, MIDDLE_Y);
+    const uint32_t right = this->pixel(RIGHT_X, MIDDLE_Y);
+    EXPECT_GT(left & 0xFF, (right & 0xFF) + 60);
+    EXPECT_NEAR(static_cast<int>(left & 0xFF), static_cast<int>(expected(0.5f) & 0xFF), 4);
+    EXPECT_NEAR(static_cast<int>(right & 0xFF), static_cast<int>(expected(1.5f) & 0xFF), 4);
+}
+
+TEST_F(DefaultShaderPixels, ASkinnedKeyWithIdentityBonesEqualsItsUnskinnedTwin)
+{
+    const auto checker = texture(8, 8, [](int32_t x, int32_t y) {
+        return (x + y) % 2 == 0 ? 0xFFE0C040u : 0xFF2040A0u;
+    });
+    const std::array<std::pair<int32_t, int32_t>, 6> points {
+        {{35, 25}, {115, 25}, {300, 230}, {330, 250}, {600, 420}, {630, 470}}};
+    std::map<std::string, std::vector<uint32_t>> seen;
+    for (const char* key : {"vs_2_0vs-dyn20-[B]", "vs_2_0vs-dyn20-2[B]"}) {
+        const GfxConstantTable* vertex = useVertex(key);
+        surfaceConstants(vertex);
+        if (vertex->constantByName({}, "mBones")) {
+            std::vector<float> bones;
+            for (int32_t bone = 0; bone < 78; ++bone) {
+                const GfxMatrix identity;
+                bones.insert(bones.end(), identity.m.begin(), identity.m.end());
+            }
+            GfxDeviceConstantSink sink(*device);
+            EXPECT_TRUE(vertex->setMatrixArray(sink, vertex->constantByName({}, "mBones"), bones.data(), 78));
+        }
+        const GfxConstantTable* pixel = usePixel("ps_2_0ps-dyn20[B]");
+        setVector(pixel, "vColorAmbient", {1, 1, 1, 1});
+        bindTexture(pixel, "sDiffuseMap", checker.get());
+        ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0), GFX_OK);
+        drawSurface();
+        for (const auto& [x, y] : points) {
+            seen[key].push_back(this->pixel(x, y));
+        }
+    }
+    EXPECT_EQ(seen["vs_2_0vs-dyn20-[B]"], seen["vs_2_0vs-dyn20-2[B]"]);
+    EXPECT_NE(seen["vs_2_0vs-dyn20-[B]"][0], seen["vs_2_0vs-dyn20-[B]"][1]) << "the checker shows";
+}
+
+TEST_F(DefaultShaderPixels, ASkinnedKeyMovesByItsWeightedBones)
+{
+    const GfxConstantTable* vertex = useVertex("vs_2_0vs-dyn20-2[B]");
+    surfaceConstants(vertex);
+    // Bone 7 moves one unit right, bone 3 stays: weighed half and half, the
+    // surface moves half a unit, so its left quarter shows the clear colour.
+    std::vector<float> bones;
+    for (int32_t bone = 0; bone < 78; ++bone) {
+        GfxMatrix matrix;
+        if (bone == 7) {
+            matrix.at(3, 0) = 1.0f;
+        }
+        bones.insert(bones.end(), matrix.m.begin(), matrix.m.end());
+    }
+    GfxDeviceConstantSink sink(*device);
+    EXPECT_TRUE(vertex->setMatrixArray(sink, vertex->constantByName({}, "mBones"), bones.data(), 78));
+    const GfxConstantTable* pixel = usePixel("ps_2_0ps-dyn20[B]");
+    setVector(pixel, "vColorAmbient", {1, 1, 1, 1});
+    const auto white = texture(1, 1, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
+    bindTexture(pixel, "sDiffuseMap", white.get());
+    drawSurface();
+    EXPECT_PRED_FORMAT2(test::colorNear, this->pixel(80, MIDDLE_Y), 0xFF000000u);
+    EXPECT_PRED_FORMAT2(test::colorNear, this->pixel(240, MIDDLE_Y), 0xFFFFFFFFu);
+}
+
+TEST_F(DefaultShaderPixels, TheBlurOfALineIsTheGaussianProfile)
+{
+    // A white line one texel wide in the middle of 64 black columns; each
+    // texel covers ten pixels of the view.
+    constexpr int32_t COLUMNS = 64;
+    constexpr int32_t LINE = 32;
+    const auto line = texture(COLUMNS, 1, [](int32_t x, int32_t) { return x == LINE ? 0xFFFFFFFFu : 0xFF000000u; });
+    setMatrix(useVertex("vs_2_0VS_HDR_plain"), "mWorldViewProjection", GfxMatrix());
+    const GfxConstantTable* pixel = usePixel("ps_2_aPS_HDR_blur");
+    bindTexture(pixel, "sDiffuseMap", line.get());
+
+    // The kernel the blur pass builds: taps at 0, +-1, +-3 ... +-11 texels
+    // along x, weights g(k) of sigma 3, normalised.
+    const float sigma = 3.0f;
+    const auto g = [sigma](int32_t k) {
+        return 2.0f / std::sqrt(sigma * sigma * 6.2831855f) * std::exp(-(k * k) / (2.0f * sigma * sigma));
+    };
+    std::array<float, 13 * 4> kernel {};
+    std::map<int32_t, float> weightAt; // tap offset in texels -> weight
+    float sum = g(0);
+    kernel[2] = g(0);
+    for (int32_t m = 1; 2 * m - 1 < 13; ++m) {
+        const int32_t k = 2 * m - 1;
+        for (const int32_t sign : {1, -1}) {
+            const size_t entry = static_cast<size_t>(sign > 0 ? 2 * m - 1 : 2 * m);
+            kernel[entry * 4] = static_cast<float>(sign * k) / COLUMNS;
+            kernel[entry * 4 + 2] = g(k);
+            sum += g(k);
+        }
+    }
+    for (size_t entry = 0; entry < 13; ++entry) {
+        kernel[entry * 4 + 2] /= sum;
+        weightAt[static_cast<int32_t>(std::lround(kernel[entry * 4] * COLUMNS))] = kernel[entry * 4 + 2];
+    }
+    GfxDeviceConstantSink sink(*device);
+    ASSERT_TRUE(pixel->setVectorArray(sink, pixel->constantByName({}, "GaussianFilter"), kernel.data(), 13));
+    test::TestVertex strip[] = {
+        {-1, 1, 0.5f, 0xFFFFFFFF, 0, 0}, {1, 1, 0.5f, 0xFFFFFFFF, 1, 0},
+        {-1, -1, 0.5f, 0xFFFFFFFF, 0, 1}, {1, -1, 0.5f, 0xFFFFFFFF, 1, 1}};
+    drawVertices(strip, 4, GFX_PRIMITIVE_TRIANGLESTRIP, 2);
+
+    // Column c reads the line through the tap at LINE - c.
+    for (int32_t column = LINE - 12; column <= LINE + 12; ++column) {
+        const auto found = weightAt.find(LINE - column);
+        const float weight = found != weightAt.end() ? found->second : 0.0f;
+        const auto level = static_cast<uint32_t>(std::lround(weight * 255.0f));
+        EXPECT_PRED_FORMAT2(test::rgbNear, this->pixel(column * 10 + 5, MIDDLE_Y), 0xFF000000u | level * 0x010101u)
+            << "column " << column;
+    }
+}
+
+TEST_F(DefaultShaderPixels, TheBlackAndWhitePictureIsGrey)
+{
+    // The picture through the fixed-function vertices: texture times the
+    // vertex colour, mixed with its grey by vTT0.x.
+    EXPECT_EQ(device->setVertexShader(nullptr), GFX_OK);
+    const GfxConstantTable* pixel = usePixel("ps_2_0PS_PP_BLACKWHITE");
+    const auto colour = texture(1, 1, [](int32_t, int32_t) { return 0xFFC04020u; });
+    bindTexture(pixel, "sDiffuseMap", colour.get());
+    const uint32_t grey = static_cast<uint32_t>(std::lround(0.299 * 0xC0 + 0.587 * 0x40 + 0.114 * 0x20));
+    struct Case {
+        float mix;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {1.0f, 0xFF000000u | grey * 0x010101u},
+        {0.0f, 0xFFC04020u},
+        {0.5f, 0xFF000000u | ((0xC0 + grey) / 2) << 16 | ((0x40 + grey) / 2) << 8 | (0x20 + grey) / 2},
+    };
+    for (const Case& c : cases) {
+        setVector(pixel, "vTT0", {c.mix, 0, 0, 0});
+        drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0xFFFFFFFF);
+        EXPECT_PRED_FORMAT2(test::colorNear, this->pixel(LEFT_X, MIDDLE_Y), c.expected) << "mix " << c.mix;
+    }
+}
+
+} // namespace
+} // namespace kv
