@@ -3,6 +3,8 @@
 // translatable; and pixels drawn by some of its programs on the headless GL
 // device through the graphics layer.
 #include "render/shader/Container.h"
+#include "render/shader/MultyShaderDynamic20.h"
+#include "render/shader/MultyShaderWater20.h"
 #include "render/shader/ShaderPackageKeys.h"
 #include "render/shader/ShaderProfileLimits.h"
 
@@ -337,6 +339,88 @@ TEST_F(DefaultShaderPixels, ASkinnedKeyMovesByItsWeightedBones)
     drawSurface();
     EXPECT_PRED_FORMAT2(test::colorNear, this->pixel(80, MIDDLE_Y), 0xFF000000u);
     EXPECT_PRED_FORMAT2(test::colorNear, this->pixel(240, MIDDLE_Y), 0xFFFFFFFFu);
+}
+
+// Skinned programs take long to link on the software rasterizer: one pair in
+// 32 is skinned, by 1 to 4 bones in turn.
+int32_t skinnedBones(size_t pair)
+{
+    return pair % 32 == 0 ? static_cast<int32_t>(pair / 32 % 4) + 1 : 0;
+}
+
+// Each pixel program of the model surfaces and the water, drawn with a
+// vertex program of the same flags (waving and skinned in turn), each
+// vertex-debug program, and each fixed program with a partner: the pairs
+// link on the device.
+TEST_F(DefaultShaderPixels, EveryPixelProgramDrawsWithAVertexProgramOfItsFlags)
+{
+    MultyShaderDynamic20 dynamic;
+    MultyShaderWater20 water;
+    MultyShaderWaterNorm20 waterNormal;
+    const ShaderProfileIndices pixelPass {PIXEL_PASS_VERTEX_PROFILE, PIXEL_PASS_PIXEL_PROFILE};
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (bool more = dynamic.nextPixelPermutation(true, pixelPass); more;
+         more = dynamic.nextPixelPermutation(false, pixelPass)) {
+        // The vertex programs know no specular map: a map's pixel program
+        // goes with the constant's vertex program.
+        const std::string pixelKey = "ps_2_0" + dynamic.pixelShaderName();
+        MultyShaderDynamic20::Setup& setup = dynamic.setup();
+        const MultyShaderDynamic20::Setup saved = setup;
+        setup.specular = std::min(setup.specular, 1);
+        setup.bones = skinnedBones(pairs.size());
+        setup.wave = static_cast<int32_t>(pairs.size() % 3);
+        pairs.emplace_back("vs_2_0" + dynamic.vertexShaderName(), pixelKey);
+        setup = saved;
+    }
+    for (MultyShaderWater20* set : {&water, static_cast<MultyShaderWater20*>(&waterNormal)}) {
+        for (bool more = set->nextPixelPermutation(true, pixelPass); more;
+             more = set->nextPixelPermutation(false, pixelPass)) {
+            const std::string pixelKey = "ps_2_0" + set->pixelShaderName();
+            MultyShaderWater20::Setup& setup = set->setup();
+            const MultyShaderWater20::Setup saved = setup;
+            setup.specular = std::min(setup.specular, 1);
+            setup.bones = skinnedBones(pairs.size());
+            setup.wave = static_cast<int32_t>(pairs.size() % 3);
+            std::string vertexKey = "vs_2_0" + set->vertexShaderName();
+            setup = saved;
+            if (programBytes(vertexKey).empty()) {
+                vertexKey = "vs_2_0vs-water20-river-[B]"; // the bare river has no vertex twin
+            }
+            pairs.emplace_back(vertexKey, pixelKey);
+        }
+    }
+    ASSERT_EQ(pairs.size(), 1316u + 43u + 45u);
+    for (const ShaderPackageKey& key : listShaderPackageKeys()) {
+        if (key.templateName == "f_vertex_debug_vs") {
+            pairs.emplace_back(key.key, "ps_2_0ps-vd-vertexdebug");
+        } else if (key.templateName == "f_20_hdr_ps") {
+            pairs.emplace_back("vs_2_0VS_HDR_plain", key.key);
+        } else if (key.templateName == "f_misc_11_ops_ps") {
+            pairs.emplace_back("vs_2_0VS_OPS3", key.key);
+        } else if (key.templateName == "f_misc_11_ops_vs" || key.templateName == "f_20_hdr_vs") {
+            pairs.emplace_back(key.key, "ps_2_0PS_OPS_C");
+        }
+    }
+    ASSERT_EQ(device->setVertexDeclaration(surfaceDeclaration.get()), GFX_OK);
+    ASSERT_EQ(device->setStreamSource(0, surfaceBuffer.get(), 0, sizeof(SurfaceVertex)), GFX_OK);
+    ASSERT_EQ(device->beginScene(), GFX_OK);
+    int32_t failures = 0;
+    for (const auto& [vertexKey, pixelKey] : pairs) {
+        std::unique_ptr<GfxVertexShader> vertexShader;
+        std::unique_ptr<GfxPixelShader> pixelShader;
+        const bool drawn = device->createVertexShader(programBytes(vertexKey), &vertexShader) == GFX_OK
+            && device->createPixelShader(programBytes(pixelKey), &pixelShader) == GFX_OK
+            && device->setVertexShader(vertexShader.get()) == GFX_OK
+            && device->setPixelShader(pixelShader.get()) == GFX_OK
+            && device->drawPrimitive(GFX_PRIMITIVE_TRIANGLESTRIP, 0, 2) == GFX_OK;
+        if (!drawn && ++failures <= 10) {
+            ADD_FAILURE() << vertexKey << " with " << pixelKey << ": " << log.lastText();
+        }
+        EXPECT_EQ(device->setVertexShader(nullptr), GFX_OK);
+        EXPECT_EQ(device->setPixelShader(nullptr), GFX_OK);
+    }
+    ASSERT_EQ(device->endScene(), GFX_OK);
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(DefaultShaderPixels, TheBlurOfALineIsTheGaussianProfile)
