@@ -13,8 +13,8 @@
 //   alpha times its alpha.
 // - PS_RAINMAP: the height v in thousandths (at least 1, so that a surface
 //   is never black) in base 255: red v / 65025, green (v / 255) mod 255,
-//   blue v mod 255, as bytes; alpha 1. vColorMain's alpha scales nothing
-//   but is declared for the binding.
+//   blue v mod 255, as bytes; alpha 1. It reads no constant: vColorMain is
+//   declared so that it has a constant table like every program.
 // - PS_RAINMAP_RENDER: sDiffuseMap * vColorMain, alpha by the vertex fade.
 // - PS_SHADOWCAST: the shadow colour vColorAmbient with alpha
 //   saturate(shadow texture's red * vTT1.x), the caster's strength.
@@ -172,8 +172,6 @@ mad r3.z, -r1.y, c20.w, r0.x
 mov r3.x, r1.x
 mul r3.xyz, r3, c21.w
 mov r3.w, c20.y
-mul r3.w, r3.w, c3.w
-max r3.w, r3.w, c20.y
 mov oC0, r3
 #endif
 

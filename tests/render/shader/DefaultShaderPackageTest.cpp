@@ -474,6 +474,38 @@ TEST_F(DefaultShaderPixels, TheBlurOfALineIsTheGaussianProfile)
     }
 }
 
+TEST_F(DefaultShaderPixels, TheRainMapWritesTheHeightInBase255AndNeverBlack)
+{
+    const GfxConstantTable* vertex = useVertex("vs_2_0VS_RAINMAP");
+    setMatrix(vertex, "mWorldViewProjection", GfxMatrix());
+    usePixel("ps_2_0PS_RAINMAP");
+    struct Case {
+        float height;
+        float base;
+        uint32_t expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {2.5f, 0.0f, 0xFF0009CDu, "2,500 thousandths: 9 * 255 + 205"},
+        {70.0f, 0.0f, 0xFF011382u, "70,000: 65,025 + 19 * 255 + 130"},
+        {0.5f, 1.0f, 0xFF000001u, "below the base: the least value, never black"},
+    };
+    for (const Case& c : cases) {
+        // Every vertex lies at world height `height`: the world matrix's
+        // second column is (0, 0, 0, height).
+        GfxMatrix world;
+        world.at(1, 1) = 0.0f;
+        world.at(3, 1) = c.height;
+        setMatrix(vertex, "mWorld", world);
+        setVector(vertex, "vTT0", {0, c.base, 0, 0});
+        drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0xFFFFFFFF);
+        EXPECT_EQ(this->pixel(LEFT_X, MIDDLE_Y), c.expected) << c.what;
+        const uint32_t p = this->pixel(LEFT_X, MIDDLE_Y);
+        const double decoded = (((p >> 16) & 0xFF) * 65025.0 + ((p >> 8) & 0xFF) * 255.0 + (p & 0xFF)) * 0.001;
+        EXPECT_NEAR(decoded + c.base, std::max(c.height, c.base + 0.001f), 0.0005) << c.what;
+    }
+}
+
 TEST_F(DefaultShaderPixels, TheBlackAndWhitePictureIsGrey)
 {
     // The picture through the fixed-function vertices: texture times the
