@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -84,15 +85,16 @@ TEST(DefaultShaderPackage, EveryKeyIsARealProgramWithinItsProfile)
 }
 
 // A vertex of the model surfaces' programs: position, normal, coordinates,
-// and the skinning data.
+// binormal and the skinning data.
 struct SurfaceVertex {
     float x, y, z;
     float nx, ny, nz;
     float u, v;
+    float bx, by, bz;
     uint8_t indices[4];
     float weights[4];
 };
-static_assert(sizeof(SurfaceVertex) == 52);
+static_assert(sizeof(SurfaceVertex) == 64);
 
 constexpr int32_t LEFT_X = 160;
 constexpr int32_t RIGHT_X = 480;
@@ -109,8 +111,9 @@ public:
             {0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0},
             {0, 12, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_NORMAL, 0},
             {0, 24, GFX_DECLTYPE_FLOAT2, 0, GFX_DECLUSAGE_TEXCOORD, 0},
-            {0, 32, GFX_DECLTYPE_UBYTE4, 0, GFX_DECLUSAGE_BLENDINDICES, 0},
-            {0, 36, GFX_DECLTYPE_FLOAT4, 0, GFX_DECLUSAGE_BLENDWEIGHT, 0},
+            {0, 32, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_BINORMAL, 0},
+            {0, 44, GFX_DECLTYPE_UBYTE4, 0, GFX_DECLUSAGE_BLENDINDICES, 0},
+            {0, 48, GFX_DECLTYPE_FLOAT4, 0, GFX_DECLUSAGE_BLENDWEIGHT, 0},
         };
         ASSERT_EQ(device->createVertexDeclaration(elements, &surfaceDeclaration), GFX_OK);
         ASSERT_EQ(device->createVertexBuffer(4 * sizeof(SurfaceVertex), GFX_USAGE_DYNAMIC | GFX_USAGE_WRITEONLY,
@@ -198,16 +201,16 @@ public:
         return result;
     }
 
-    // The whole view, in the plane z = 0.5 facing the eye (normal -z), with
-    // coordinates 0..1 from the top left; every vertex weighs bones 3 and 7
-    // equally.
+    // The whole view, in the plane z = 0.5 facing the eye (normal -z,
+    // binormal +y), with coordinates 0..1 from the top left; every vertex
+    // weighs bones 3 and 7 equally.
     void drawSurface()
     {
         const SurfaceVertex strip[] = {
-            {-1, 1, 0.5f, 0, 0, -1, 0, 0, {3, 7, 0, 0}, {0.5f, 0.5f, 0, 0}},
-            {1, 1, 0.5f, 0, 0, -1, 1, 0, {3, 7, 0, 0}, {0.5f, 0.5f, 0, 0}},
-            {-1, -1, 0.5f, 0, 0, -1, 0, 1, {3, 7, 0, 0}, {0.5f, 0.5f, 0, 0}},
-            {1, -1, 0.5f, 0, 0, -1, 1, 1, {3, 7, 0, 0}, {0.5f, 0.5f, 0, 0}},
+            {-1, 1, 0.5f, 0, 0, -1, 0, 0, 0, 1, 0, {3, 7, 0, 0}, {0.5f, 0.5f, 0, 0}},
+            {1, 1, 0.5f, 0, 0, -1, 1, 0, 0, 1, 0, {3, 7, 0, 0}, {0.5f, 0.5f, 0, 0}},
+            {-1, -1, 0.5f, 0, 0, -1, 0, 1, 0, 1, 0, {3, 7, 0, 0}, {0.5f, 0.5f, 0, 0}},
+            {1, -1, 0.5f, 0, 0, -1, 1, 1, 0, 1, 0, {3, 7, 0, 0}, {0.5f, 0.5f, 0, 0}},
         };
         void* data = nullptr;
         ASSERT_EQ(surfaceBuffer->lock(0, sizeof(strip), &data, GFX_LOCK_DISCARD), GFX_OK);
@@ -281,6 +284,123 @@ TEST_F(DefaultShaderPixels, APointLitKeyIsBrighterOnTheLitSide)
     EXPECT_GT(left & 0xFF, (right & 0xFF) + 60);
     EXPECT_NEAR(static_cast<int>(left & 0xFF), static_cast<int>(expected(0.5f) & 0xFF), 4);
     EXPECT_NEAR(static_cast<int>(right & 0xFF), static_cast<int>(expected(1.5f) & 0xFF), 4);
+}
+
+// A flat compressed normal map (x in alpha, y in green, both 0.5) lights
+// the surface as its own normal does: the tangent frame and the rebuilt z.
+TEST_F(DefaultShaderPixels, AFlatNormalMapLightsLikeTheVertexNormal)
+{
+    const auto white = texture(1, 1, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
+    const auto flat = texture(1, 1, [](int32_t, int32_t) { return 0x80008000u; });
+    std::map<std::string, std::vector<uint32_t>> seen;
+    for (const auto& [vertexKey, pixelKey] : {std::pair<std::string, std::string> {"vs_2_0vs-dyn20-+P", "ps_2_0ps-dyn20+P"},
+             {"vs_2_0vs-dyn20-+PN", "ps_2_0ps-dyn20+PN"}}) {
+        const GfxConstantTable* vertex = useVertex(vertexKey);
+        surfaceConstants(vertex);
+        setVector(vertex, "vObjectSpaceLightPos", {-1, 0.5f, 0, 1});
+        const GfxConstantTable* pixel = usePixel(pixelKey);
+        setVector(pixel, "vColorAmbient", {0, 0, 0, 1});
+        setVector(pixel, "vColorLightDiffuse", {1, 1, 1, 1});
+        bindTexture(pixel, "sDiffuseMap", white.get());
+        if (pixel->constantByName({}, "sNormalMap")) {
+            bindTexture(pixel, "sNormalMap", flat.get());
+        }
+        drawSurface();
+        for (const int32_t x : {40, LEFT_X, 320, RIGHT_X, 600}) {
+            seen[pixelKey].push_back(this->pixel(x, MIDDLE_Y) & 0xFF);
+        }
+    }
+    const std::vector<uint32_t>& plain = seen["ps_2_0ps-dyn20+P"];
+    const std::vector<uint32_t>& mapped = seen["ps_2_0ps-dyn20+PN"];
+    ASSERT_EQ(plain.size(), mapped.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_NEAR(static_cast<int>(mapped[i]), static_cast<int>(plain[i]), 3) << "point " << i;
+    }
+    EXPECT_GT(plain.front(), plain.back() + 60) << "lit from the left";
+}
+
+// The depth of field in alpha: 0.5 at the focus plane, less before it and
+// more behind it, by the distances vTT0 gives. The surface lies at clip w 1.
+TEST_F(DefaultShaderPixels, TheDepthKeyWritesTheDepthOfFieldInAlpha)
+{
+    surfaceConstants(useVertex("vs_2_0vs-dyn20--DoF"));
+    const GfxConstantTable* pixel = usePixel("ps_2_0ps-dyn20-DoF");
+    struct Case {
+        std::array<float, 4> focus; // 1 / (focus - near), focus, 1 / (far - focus)
+        uint32_t alpha;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{1.0f, 1.0f, 1.0f, 0}, 128, "in focus"},
+        {{1.0f / 3.0f, 3.0f, 1.0f, 0}, 42, "two thirds of the way to the near plane"},
+        {{1.0f, 0.5f, 1.0f, 0}, 191, "halfway to the far plane"},
+        {{1.0f, 0.25f, 0.25f, 0}, 151, "0.75 behind the focus of a far range of 4: 0.5 + 0.5 * 0.1875"},
+        {{1.0f, 0.0f, 4.0f, 0}, 255, "beyond the far plane"},
+    };
+    for (const Case& c : cases) {
+        setVector(pixel, "vTT0", c.focus);
+        setVector(pixel, "vTT1", {0, 0, 0, 0});
+        drawSurface();
+        EXPECT_NEAR(static_cast<int>(this->pixel(LEFT_X, MIDDLE_Y) >> 24), static_cast<int>(c.alpha), 2) << c.what;
+    }
+}
+
+TEST_F(DefaultShaderPixels, SkyLayerProgramsFollowTheirTable)
+{
+    // t1 = (0.8, 0.4, 0.2, 0.5) from sDiffuseMap, t2 or t3 = (0.2, 0.6, 1.0, 0.25) from sLightMap.
+    const auto first = texture(1, 1, [](int32_t, int32_t) { return 0x80CC6633u; });
+    const auto second = texture(1, 1, [](int32_t, int32_t) { return 0x403399FFu; });
+    const GfxConstantTable* vertex = useVertex("vs_2_0VS_OPS3");
+    setMatrix(vertex, "mWorldViewProjection", GfxMatrix());
+    for (const char* transform : {"vTT0", "vTT1", "vTT2"}) {
+        setVector(vertex, transform, {1, 1, 0, 0});
+    }
+    const std::array<float, 4> ambient {0.5f, 1.0f, 1.0f, 1.0f};
+    const std::array<float, 4> diffuse {1.0f, 0.5f, 0.5f, 1.0f};
+    const std::array<float, 4> specular {0.0f, 1.0f, 0.0f, 1.0f};
+    const std::array<float, 4> t1 {0.8f, 0.4f, 0.2f, 0.5f};
+    const std::array<float, 4> t2 {0.2f, 0.6f, 1.0f, 0.25f};
+    using Colour = std::array<float, 4>;
+    const auto mul = [](const Colour& a, const Colour& b) { return Colour {a[0] * b[0], a[1] * b[1], a[2] * b[2], a[3] * b[3]}; };
+    const auto scale = [](float f, const Colour& a) { return Colour {f * a[0], f * a[1], f * a[2], f * a[3]}; };
+    const auto add = [](const Colour& a, const Colour& b) { return Colour {a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]}; };
+    const auto lerp = [&](const Colour& a, const Colour& b, float f) { return add(scale(1 - f, a), scale(f, b)); };
+    struct Case {
+        const char* key;
+        Colour expected;
+    };
+    // 25 reads t2 from sDiffuseMap too, and t3 from sLightMap.
+    const Case cases[] = {
+        {"ps_2_0PS_OPS_RGB1", mul(t1, ambient)},
+        {"ps_2_0PS_OPS_A1", scale(t1[3], ambient)},
+        {"ps_2_0PS_OPS_RGB1_ADD_A2", add(mul(t1, ambient), scale(t2[3], diffuse))},
+        {"ps_2_0PS_OPS_RGB1_LERP_RGB2", lerp(mul(t1, ambient), mul(t2, diffuse), t2[3])},
+        {"ps_2_0PS_OPS_A1_LERP_RGB2", lerp(scale(t1[3], ambient), mul(t2, diffuse), t2[3])},
+        {"ps_2_0PS_OPS_RGB1_ADD_A2_LERP_RGB3",
+            lerp(add(mul(t1, ambient), scale(t1[3], diffuse)), mul(t2, specular), t2[3])},
+    };
+    for (const Case& c : cases) {
+        const GfxConstantTable* pixel = usePixel(c.key);
+        setVector(pixel, "vColorAmbient", ambient);
+        if (pixel->constantByName({}, "vColorDiffuse")) {
+            setVector(pixel, "vColorDiffuse", diffuse);
+        }
+        if (pixel->constantByName({}, "vColorSpecular")) {
+            setVector(pixel, "vColorSpecular", specular);
+        }
+        bindTexture(pixel, "sDiffuseMap", first.get());
+        if (pixel->constantByName({}, "sLightMap")) {
+            bindTexture(pixel, "sLightMap", second.get());
+        }
+        drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0xFFFFFFFF);
+        uint32_t expected = 0;
+        for (int32_t channel = 0; channel < 4; ++channel) {
+            const float value = std::clamp(c.expected[static_cast<size_t>(channel)], 0.0f, 1.0f);
+            const uint32_t byte = static_cast<uint32_t>(std::lround(value * 255.0f));
+            expected |= byte << (channel == 3 ? 24 : 16 - 8 * channel);
+        }
+        EXPECT_PRED_FORMAT2(test::colorNear, this->pixel(LEFT_X, MIDDLE_Y), expected) << c.key;
+    }
 }
 
 TEST_F(DefaultShaderPixels, ASkinnedKeyWithIdentityBonesEqualsItsUnskinnedTwin)
