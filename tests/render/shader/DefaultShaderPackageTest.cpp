@@ -594,6 +594,65 @@ TEST_F(DefaultShaderPixels, TheBlurOfALineIsTheGaussianProfile)
     }
 }
 
+// The bright pass and the depth-of-field composite compute what the passes
+// state, here over sources of one colour each.
+TEST_F(DefaultShaderPixels, TheBrightPassAndTheDepthOfFieldComposite)
+{
+    setMatrix(useVertex("vs_2_0VS_HDR_plain"), "mWorldViewProjection", GfxMatrix());
+    const auto colourOf = [](std::array<float, 4> c) {
+        uint32_t argb = 0;
+        for (int32_t channel = 0; channel < 4; ++channel) {
+            const auto byte = static_cast<uint32_t>(std::lround(std::clamp(c[static_cast<size_t>(channel)], 0.0f, 1.0f)
+                * 255.0f));
+            argb |= byte << (channel == 3 ? 24 : 16 - 8 * channel);
+        }
+        return argb;
+    };
+
+    // p = 0.8^2 + 0.6^2 + 0.4^2 = 1.16; f = (p - 0.5) / (1 + p - 0.5); rgb * f * 2.
+    const GfxConstantTable* bright = usePixel("ps_2_aPS_HDR_bright");
+    const auto source = texture(1, 1, [](int32_t, int32_t) { return 0x80CC9966u; });
+    bindTexture(bright, "sDiffuseMap", source.get());
+    setVector(bright, "vTT0", {0.5f, 1.0f, 2.0f, 0.0f});
+    drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0xFFFFFFFF);
+    const float p = 0.8f * 0.8f + 0.6f * 0.6f + 0.4f * 0.4f;
+    const float f = (p - 0.5f) / (1.0f + p - 0.5f) * 2.0f;
+    EXPECT_PRED_FORMAT2(test::colorNear, this->pixel(LEFT_X, MIDDLE_Y),
+        colourOf({0.8f * f, 0.6f * f, 0.4f * f, 128.0f / 255.0f}));
+
+    // Every tap of a source of one depth d reads lerp(full, blurred, |2d - 1|).
+    const auto blurred = texture(1, 1, [](int32_t, int32_t) { return 0xFF2040E0u; });
+    struct Case {
+        uint32_t alpha;
+        float mix;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0x80, 1.0f / 255.0f, "in focus: the full picture"},
+        {0xFF, 1.0f, "far out of focus: the blurred picture"},
+        {0x00, 1.0f, "near out of focus: the blurred picture"},
+        {0xC0, 128.0f / 255.0f, "between"},
+    };
+    const GfxConstantTable* dof = usePixel("ps_2_aPS_HDR_PoissonDOF");
+    bindTexture(dof, "sLightMap", blurred.get());
+    for (const Case& c : cases) {
+        const auto full = texture(1, 1, [&c](int32_t, int32_t) { return c.alpha << 24 | 0xE08020u; });
+        bindTexture(dof, "sDiffuseMap", full.get());
+        drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0xFFFFFFFF);
+        const float b = c.mix;
+        const auto mixed = [b](float from, float to) { return from + (to - from) * b; };
+        EXPECT_PRED_FORMAT2(test::colorNear, this->pixel(LEFT_X, MIDDLE_Y),
+            colourOf({mixed(0xE0 / 255.0f, 0x20 / 255.0f), mixed(0x80 / 255.0f, 0x40 / 255.0f),
+                mixed(0x20 / 255.0f, 0xE0 / 255.0f), 1.0f}))
+            << c.what;
+    }
+
+    const GfxConstantTable* debug = usePixel("ps_2_aPS_HDR_PoissonDOF_Debug");
+    bindTexture(debug, "sDiffuseMap", source.get());
+    drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0xFFFFFFFF);
+    EXPECT_PRED_FORMAT2(test::colorNear, this->pixel(LEFT_X, MIDDLE_Y), 0xFF808080u) << "the depth as grey";
+}
+
 TEST_F(DefaultShaderPixels, TheRainMapWritesTheHeightInBase255AndNeverBlack)
 {
     const GfxConstantTable* vertex = useVertex("vs_2_0VS_RAINMAP");
