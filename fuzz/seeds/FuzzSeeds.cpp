@@ -198,7 +198,8 @@ std::vector<std::pair<std::string, std::string>> debugScenePrograms(const std::f
         kv::ShaderTemplateReport report;
         if (kv::buildShaderTemplates(options, &report)) {
             std::ifstream in(options.outputFile, std::ios::binary);
-            programs.emplace_back(key, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+            programs.emplace_back(key,
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
         }
     }
     return programs;

@@ -204,7 +204,8 @@ bool DebugScenePicture::drawInScene(float angle)
     const bool constantsSet = litTable_->setMatrix(sink, worldViewProjection_, all.m.data())
         && litTable_->setVector(sink, textureTransform_, textureTransform)
         && litTable_->setVector(sink, lightDirection_, light) && litPixelTable_->setVector(sink, lightColor_, diffuse)
-        && litPixelTable_->setVector(sink, ambientColor_, ambient) && flatTable_->setVector(sink, quadColor_, quadColor);
+        && litPixelTable_->setVector(sink, ambientColor_, ambient)
+        && flatTable_->setVector(sink, quadColor_, quadColor);
 
     bool drawn = constantsSet;
     // The cube: both programs of the package.

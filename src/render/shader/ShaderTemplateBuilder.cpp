@@ -308,7 +308,8 @@ bool assignTemplates(const ShaderTemplateOptions& options, const std::vector<Sha
         const auto found = byName.find(keys[i].templateName);
         if (found != byName.end()) {
             Template& entry = templates[static_cast<size_t>(found->second)];
-            if (entry.keys.empty() || std::find(entry.keys.begin(), entry.keys.end(), keys[i].key) != entry.keys.end()) {
+            if (entry.keys.empty()
+                || std::find(entry.keys.begin(), entry.keys.end(), keys[i].key) != entry.keys.end()) {
                 keyTemplate[i] = found->second;
                 entry.members.push_back(static_cast<int32_t>(i));
                 continue;

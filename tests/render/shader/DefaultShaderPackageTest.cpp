@@ -293,8 +293,9 @@ TEST_F(DefaultShaderPixels, AFlatNormalMapLightsLikeTheVertexNormal)
     const auto white = texture(1, 1, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
     const auto flat = texture(1, 1, [](int32_t, int32_t) { return 0x80008000u; });
     std::map<std::string, std::vector<uint32_t>> seen;
-    for (const auto& [vertexKey, pixelKey] : {std::pair<std::string, std::string> {"vs_2_0vs-dyn20-+P", "ps_2_0ps-dyn20+P"},
-             {"vs_2_0vs-dyn20-+PN", "ps_2_0ps-dyn20+PN"}}) {
+    using KeyPair = std::pair<std::string, std::string>;
+    for (const auto& [vertexKey, pixelKey] :
+        {KeyPair {"vs_2_0vs-dyn20-+P", "ps_2_0ps-dyn20+P"}, KeyPair {"vs_2_0vs-dyn20-+PN", "ps_2_0ps-dyn20+PN"}}) {
         const GfxConstantTable* vertex = useVertex(vertexKey);
         surfaceConstants(vertex);
         setVector(vertex, "vObjectSpaceLightPos", {-1, 0.5f, 0, 1});
@@ -361,9 +362,13 @@ TEST_F(DefaultShaderPixels, SkyLayerProgramsFollowTheirTable)
     const std::array<float, 4> t1 {0.8f, 0.4f, 0.2f, 0.5f};
     const std::array<float, 4> t2 {0.2f, 0.6f, 1.0f, 0.25f};
     using Colour = std::array<float, 4>;
-    const auto mul = [](const Colour& a, const Colour& b) { return Colour {a[0] * b[0], a[1] * b[1], a[2] * b[2], a[3] * b[3]}; };
+    const auto mul = [](const Colour& a, const Colour& b) {
+        return Colour {a[0] * b[0], a[1] * b[1], a[2] * b[2], a[3] * b[3]};
+    };
     const auto scale = [](float f, const Colour& a) { return Colour {f * a[0], f * a[1], f * a[2], f * a[3]}; };
-    const auto add = [](const Colour& a, const Colour& b) { return Colour {a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]}; };
+    const auto add = [](const Colour& a, const Colour& b) {
+        return Colour {a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]};
+    };
     const auto lerp = [&](const Colour& a, const Colour& b, float f) { return add(scale(1 - f, a), scale(f, b)); };
     struct Case {
         const char* key;
