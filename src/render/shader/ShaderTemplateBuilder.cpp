@@ -3,6 +3,7 @@
 #include "core/log/Logger.h"
 #include "core/stream/FileStream.h"
 #include "core/util/TextLines.h"
+#include "platform/env/Environment.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/gfx/shader/GfxShaderAssembler.h"
 #include "platform/gfx/shader/GfxShaderBytecode.h"
@@ -22,8 +23,9 @@ namespace kv {
 
 namespace {
 
-// Part of every cache stamp: a change to how programs are built or counted
-// makes every cached template stale.
+// Part of every cache stamp, with the bytes of the running program: a
+// change to how programs are built or counted makes every cached template
+// stale.
 constexpr std::string_view TOOL_STAMP = "kvshader templates 1";
 constexpr std::string_view TEMPLATE_EXTENSION = ".asm";
 constexpr std::string_view CACHE_EXTENSION = ".cache";
@@ -96,10 +98,11 @@ private:
     uint64_t hash_ = 0xCBF29CE484222325ull;
 };
 
-uint64_t templateStamp(const Template& entry, const std::vector<ShaderPackageKey>& keys)
+uint64_t templateStamp(const Template& entry, const std::vector<ShaderPackageKey>& keys, uint64_t tool)
 {
     Fnv fnv;
     fnv.add(TOOL_STAMP);
+    fnv.add(std::string_view(reinterpret_cast<const char*>(&tool), sizeof(tool)));
     fnv.add(entry.source);
     for (const int32_t index : entry.members) {
         const ShaderPackageKey& key = keys[static_cast<size_t>(index)];
@@ -392,8 +395,10 @@ bool buildShaderTemplates(const ShaderTemplateOptions& options, ShaderTemplateRe
             && !platform::createDirectory(options.cacheFolder)) {
             return logger().error("Can't create the shader cache folder [%s]", options.cacheFolder.c_str());
         }
+        Fnv tool;
+        tool.add(readFileToString(platform::executablePath()));
         for (Template& entry : templates) {
-            entry.stamp = templateStamp(entry, keys);
+            entry.stamp = templateStamp(entry, keys, tool.value());
             entry.cached = readCache(options, entry, keys, programs);
             if (!entry.cached) {
                 work.insert(work.end(), entry.members.begin(), entry.members.end());

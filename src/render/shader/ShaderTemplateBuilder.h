@@ -29,7 +29,8 @@ struct ShaderTemplateOptions {
     // The package file, or with onlyKey the program's own file.
     std::string outputFile;
     // Where assembled templates are kept between builds; empty: none. An
-    // unchanged template (same bytes, definitions and tool) is taken from it.
+    // unchanged template (same bytes, definitions and tool: the running
+    // program's own bytes) is taken from it.
     std::string cacheFolder;
     // The report file; empty: the package file followed by ".report".
     std::string reportFile;

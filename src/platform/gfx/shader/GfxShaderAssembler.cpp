@@ -85,8 +85,10 @@ bool preprocessDeclarations(const std::string& name, std::string_view source,
             text += line;
             continued = line.ends_with('\\') || line.ends_with("\\\r");
         } else if (line.starts_with(GfxShaderDeclarations::PREFIX)) {
-            text += std::string(DECLARATION_OPEN) + " " + std::string(line.substr(GfxShaderDeclarations::PREFIX.size()))
-                + " " + std::string(DECLARATION_CLOSE);
+            // A note after the declaration would swallow the closing bracket.
+            std::string_view declaration = line.substr(GfxShaderDeclarations::PREFIX.size());
+            declaration = declaration.substr(0, declaration.find("//"));
+            text += std::string(DECLARATION_OPEN) + " " + std::string(declaration) + " " + std::string(DECLARATION_CLOSE);
         }
         text += "\n";
     }
