@@ -408,6 +408,38 @@ TEST_F(DefaultShaderPixels, SkyLayerProgramsFollowTheirTable)
     }
 }
 
+// Water of one wave colour: the bare river shows it times the ambient
+// colour; the mirror reflection adds the mirror times the environment colour.
+TEST_F(DefaultShaderPixels, WaterShowsItsWavesAndItsMirror)
+{
+    const GfxConstantTable* vertex = useVertex("vs_2_0vs-water20-river-[B]");
+    surfaceConstants(vertex);
+    setVector(vertex, "fTime", {1.5f, 2.25f, 0.667f, 0});
+    setVector(vertex, "vWaveOffset", {0.1f, 0.2f, 0, 0});
+    const auto waves = texture(1, 1, [](int32_t, int32_t) { return 0xFF808080u; });
+    const auto mirror = texture(1, 1, [](int32_t, int32_t) { return 0xFF2060A0u; });
+    struct Case {
+        const char* key;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"ps_2_0ps-water20-river", 0x80404080u},
+        {"ps_2_0ps-water20-river[B]", 0x806070A8u},
+    };
+    for (const Case& c : cases) {
+        const GfxConstantTable* pixel = usePixel(c.key);
+        setVector(pixel, "vColorAmbient", {0.5f, 0.5f, 1.0f, 0.5f});
+        bindTexture(pixel, "sLightMap", waves.get());
+        if (pixel->constantByName({}, "sSpecularMap")) {
+            setVector(pixel, "vColorEnvironment", {1.0f, 0.5f, 0.25f, 1.0f});
+            bindTexture(pixel, "sSpecularMap", mirror.get());
+        }
+        drawSurface();
+        // (0.5, 0.5, 0.5) * (0.5, 0.5, 1), plus (0.125, 0.375, 0.625) * (1, 0.5, 0.25) for the mirror.
+        EXPECT_PRED_FORMAT2(test::colorNear, this->pixel(LEFT_X, MIDDLE_Y), c.expected) << c.key;
+    }
+}
+
 TEST_F(DefaultShaderPixels, ASkinnedKeyWithIdentityBonesEqualsItsUnskinnedTwin)
 {
     const auto checker = texture(8, 8, [](int32_t x, int32_t y) {
