@@ -263,27 +263,43 @@ TEST_F(DefaultShaderPixels, AnAmbientBaseKeyShowsItsTexture)
 
 TEST_F(DefaultShaderPixels, APointLitKeyIsBrighterOnTheLitSide)
 {
-    const GfxConstantTable* vertex = useVertex("vs_2_0vs-dyn20-+P");
-    surfaceConstants(vertex);
-    // The light one unit to the left of the view's middle, in the eye's plane.
-    setVector(vertex, "vObjectSpaceLightPos", {-1, 0, 0, 1});
-    const GfxConstantTable* pixel = usePixel("ps_2_0ps-dyn20+P");
-    setVector(pixel, "vColorAmbient", {0, 0, 0, 1});
-    setVector(pixel, "vColorLightDiffuse", {1, 1, 1, 1});
-    const auto white = texture(1, 1, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
-    bindTexture(pixel, "sDiffuseMap", white.get());
-    drawSurface();
-    // N.L at x = -0.5 and x = 0.5 of the plane z = 0.5, normal -z, light at
-    // (-1, 0, 0): 0.5 / |(-0.5, 0, -0.5)| and 0.5 / |(-1.5, 0, -0.5)|.
-    const auto expected = [](float dx) {
-        const int level = static_cast<int>(std::lround(255.0 * 0.5 / std::sqrt(dx * dx + 0.25)));
-        return 0xFF000000u | static_cast<uint32_t>(level) * 0x010101u;
+    // The light one unit to the left of the view's middle, in the eye's
+    // plane; N.L at x = -0.5 and x = 0.5 of the plane z = 0.5 (normal -z)
+    // is 0.5 / |(-0.5, 0, -0.5)| and 0.5 / |(-1.5, 0, -0.5)|. With
+    // attenuation the light falls off as 1 - |d|^2, d the offset from the
+    // light times vInvLightRadius (0.5): 0.875 on the left, 0.375 on the right.
+    struct Case {
+        const char* vertexKey;
+        const char* pixelKey;
+        float leftFactor;
+        float rightFactor;
     };
-    const uint32_t left = this->pixel(LEFT_X, MIDDLE_Y);
-    const uint32_t right = this->pixel(RIGHT_X, MIDDLE_Y);
-    EXPECT_GT(left & 0xFF, (right & 0xFF) + 60);
-    EXPECT_NEAR(static_cast<int>(left & 0xFF), static_cast<int>(expected(0.5f) & 0xFF), 4);
-    EXPECT_NEAR(static_cast<int>(right & 0xFF), static_cast<int>(expected(1.5f) & 0xFF), 4);
+    const Case cases[] = {
+        {"vs_2_0vs-dyn20-+P", "ps_2_0ps-dyn20+P", 1.0f, 1.0f},
+        {"vs_2_0vs-dyn20-+P+A", "ps_2_0ps-dyn20+P+A", 0.875f, 0.375f},
+    };
+    const auto white = texture(1, 1, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
+    for (const Case& c : cases) {
+        const GfxConstantTable* vertex = useVertex(c.vertexKey);
+        surfaceConstants(vertex);
+        setVector(vertex, "vObjectSpaceLightPos", {-1, 0, 0, 1});
+        if (vertex->constantByName({}, "vInvLightRadius")) {
+            setVector(vertex, "vInvLightRadius", {0.5f, 0, 0, 0});
+        }
+        const GfxConstantTable* pixel = usePixel(c.pixelKey);
+        setVector(pixel, "vColorAmbient", {0, 0, 0, 1});
+        setVector(pixel, "vColorLightDiffuse", {1, 1, 1, 1});
+        bindTexture(pixel, "sDiffuseMap", white.get());
+        drawSurface();
+        const auto level = [](float dx, float factor) {
+            return static_cast<int>(std::lround(255.0 * factor * 0.5 / std::sqrt(dx * dx + 0.25)));
+        };
+        const auto left = static_cast<int>(this->pixel(LEFT_X, MIDDLE_Y) & 0xFF);
+        const auto right = static_cast<int>(this->pixel(RIGHT_X, MIDDLE_Y) & 0xFF);
+        EXPECT_GT(left, right + 60) << c.pixelKey;
+        EXPECT_NEAR(left, level(0.5f, c.leftFactor), 4) << c.pixelKey;
+        EXPECT_NEAR(right, level(1.5f, c.rightFactor), 4) << c.pixelKey;
+    }
 }
 
 // A flat compressed normal map (x in alpha, y in green, both 0.5) lights
