@@ -302,6 +302,36 @@ TEST_F(DefaultShaderPixels, APointLitKeyIsBrighterOnTheLitSide)
     }
 }
 
+// With the eye at the light the halfway vector is the light's direction, so
+// a specular term of gloss g shows saturate(N.L)^g, in the colour of the light's
+// specular times the material's, over a black surface.
+TEST_F(DefaultShaderPixels, ASpecularKeyAddsTheHighlight)
+{
+    const auto black = texture(1, 1, [](int32_t, int32_t) { return 0xFF000000u; });
+    const GfxConstantTable* vertex = useVertex("vs_2_0vs-dyn20-+PS");
+    surfaceConstants(vertex);
+    setVector(vertex, "vObjectSpaceLightPos", {-1, 0, 0, 1});
+    setVector(vertex, "vObjectSpaceEyePos", {-1, 0, 0, 1});
+    const GfxConstantTable* pixel = usePixel("ps_2_0ps-dyn20+PS");
+    setVector(pixel, "vColorAmbient", {0, 0, 0, 1});
+    setVector(pixel, "vColorLightDiffuse", {1, 1, 1, 1});
+    setVector(pixel, "vColorLightSpecular", {1, 1, 0.5f, 1});
+    setVector(pixel, "vColorSpecular", {1, 0.5f, 1, 1});
+    bindTexture(pixel, "sDiffuseMap", black.get());
+    for (const float gloss : {1.0f, 4.0f}) {
+        setVector(pixel, "vLightGloss", {gloss, 0, 0, 0});
+        drawSurface();
+        using Point = std::pair<int32_t, float>; // a pixel and the light's distance along x
+        for (const auto& [x, dx] : {Point {LEFT_X, 0.5f}, Point {RIGHT_X, 1.5f}}) {
+            const double highlight = std::pow(0.5 / std::sqrt(dx * dx + 0.25), gloss);
+            const uint32_t red = static_cast<uint32_t>(std::lround(255.0 * highlight));
+            const uint32_t half = static_cast<uint32_t>(std::lround(127.5 * highlight));
+            EXPECT_PRED_FORMAT2(test::rgbNear, this->pixel(x, MIDDLE_Y), 0xFF000000u | red << 16 | half << 8 | half)
+                << "gloss " << gloss << " at x " << x;
+        }
+    }
+}
+
 // A flat compressed normal map (x in alpha, y in green, both 0.5) lights
 // the surface as its own normal does: the tangent frame and the rebuilt z.
 TEST_F(DefaultShaderPixels, AFlatNormalMapLightsLikeTheVertexNormal)
