@@ -96,6 +96,7 @@ TEST(GameWindow, ASavedGameShowsTheDrawnSceneInItsScreenshot)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::GameFolder folder;
+        std::filesystem::create_directories(folder.gameFolder());
         std::filesystem::copy_file(KV_SHADER_PACKAGE, folder.gameFolder() + "/shaders.0050");
         test::ScopedEnvironment environment;
         environment.set("XDG_DATA_HOME", folder.userData().c_str())
