@@ -199,6 +199,16 @@ private:
     void pauseForWindow(bool paused) override { pause(paused); }
     void resumeFromCloseButton() override;
     void requestExit(int32_t code) override;
+    // WorldHost
+    bool worldPaused() const override { return (stateFlags_ & STATE_WINDOW_PAUSE) != 0; }
+    void pauseWorld(bool on) override { pause(on); }
+    bool gameClockPaused() const override;
+    void setGameClockPaused(bool on) override;
+    platform::Clipboard* clipboard() override;
+    [[nodiscard]] bool importExternalTexture(const char* path) override;
+    EventSlots& worldEvents() override;
+    lua_State* worldScriptState() override;
+    bool worldEventsBlocked() const override;
 
     // RenderHost
     void raiseWindow() override;
