@@ -36,3 +36,5 @@ kvimage="$build/tools/kvimage/kvimage"
 cp "$root/samples/demo/game-portrait.ini" "$out/game-portrait.ini"
 "$kvimage" pointer 32 "$out/cursor/pointer.png"
 "$kvimage" pointer 64 "$out/.texture/default/preview_external.png"
+# The scripts import this one themselves (world:importExternalTexture).
+"$kvimage" quadrants 64 64 "$out/.texture/default/badge.png"
