@@ -161,7 +161,7 @@ bool GameCore::allocateSounds()
 
 void GameCore::drawProgressFrame(const CurrentTime& time)
 {
-    sound_->update(time);
+    (void)sound_->update(time);
     stillFrames_->update(time);
 }
 
@@ -203,6 +203,7 @@ bool GameCore::windowFullScreen()
 void GameCore::setGamePaused(bool paused)
 {
     gamePaused_ = paused;
+    sound_->setPaused(paused);
 }
 
 bool GameCore::shuttingDown()
