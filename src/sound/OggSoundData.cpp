@@ -51,7 +51,7 @@ bool OggSoundData::mapFile()
     const char* folder = info ? info->folder : "";
     if (!context_.resources)
         return logger().error("Missed sound [%s.%s] from channel %s", resourceName_.c_str(), "ogg", folder);
-    const PackageFileId id = context_.resources->find("ogg", resourceName_, folder);
+    const PackageFileId id = context_.resources->find(".ogg", resourceName_, folder);
     if (id == NO_PACKAGE_FILE)
         return logger().error("Missed sound [%s.%s] from channel %s", resourceName_.c_str(), "ogg", folder);
     if (!context_.resources->openView(id, view_))

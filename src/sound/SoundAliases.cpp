@@ -55,7 +55,7 @@ ResolvedSoundName SoundAliases::resolve(int32_t channel, const std::string& requ
     ResolvedSoundName resolved;
     const SoundChannelInfo* info = soundChannelInfo(channel);
     const char* folder = info ? info->folder : "";
-    if (context_.resources && context_.resources->find("ogg", requested, folder) != NO_PACKAGE_FILE) {
+    if (context_.resources && context_.resources->find(".ogg", requested, folder) != NO_PACKAGE_FILE) {
         resolved = {requested.substr(0, MAX_RESOURCE_NAME), "direct"};
     } else {
         const std::string scene = context_.host ? context_.host->currentSceneName() : std::string();
@@ -71,7 +71,7 @@ ResolvedSoundName SoundAliases::resolve(int32_t channel, const std::string& requ
     const std::string& name = resolved.resourceName;
     if (name.size() >= 2 && name.compare(name.size() - 2, 2, "##") == 0) {
         const std::string cut = name.substr(0, name.size() - 2);
-        const int32_t count = context_.resources ? context_.resources->countByPrefix("ogg", cut, folder) : 0;
+        const int32_t count = context_.resources ? context_.resources->countByPrefix(".ogg", cut, folder) : 0;
         if (count > 0) {
             // The C library's generator: the one scripts seed through math.randomseed.
             const int pick = std::rand() % count + 1;

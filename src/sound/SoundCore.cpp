@@ -254,6 +254,8 @@ void SoundCore::setWindowActive(bool active)
 
 bool SoundCore::update(const CurrentTime& time, bool)
 {
+    // The sounds' own per-frame simulation comes with playing them.
+    traceStandIn("sound");
     context_.gameTime = time.game.time;
     const bool listening = hasListener_ && device_ && activeScene_ != 0;
     if (listening) {
@@ -313,7 +315,7 @@ std::unique_ptr<Sound> SoundCore::newSoundFromAlias(SoundSource& source, const s
     }
     const SoundChannelInfo* info = soundChannelInfo(source.channel());
     if (!info || !context_.resources ||
-        context_.resources->find("ogg", source.resourceName(), info->folder) == NO_PACKAGE_FILE) {
+        context_.resources->find(".ogg", source.resourceName(), info->folder) == NO_PACKAGE_FILE) {
         logger().error("Sound resource [%s] NOT found: Fail create sounds object [%s]", source.resourceName().c_str(),
                        name.c_str());
         return nullptr;
@@ -448,6 +450,7 @@ bool SoundCore::deleteAllSounds()
 bool SoundCore::updateVolumes(bool)
 {
     // Sounds take their volumes when they play; nothing plays yet.
+    traceStandIn("sound: update volumes");
     const std::lock_guard lock(engineLock_);
     return true;
 }
