@@ -13,14 +13,14 @@
 
 namespace {
 
-int usage()
+int usage(FILE* out = stderr, int status = 2)
 {
-    std::fprintf(stderr, "usage: kvsound tone <out.ogg> <rate> <channels> <seconds> <hz>\n"
+    std::fprintf(out, "Usage: kvsound tone <out.ogg> <rate> <channels> <seconds> <hz>\n"
                          "       kvsound music <out.ogg> <seconds>\n"
                          "       kvsound ambient <out.ogg> <seconds>\n"
                          "       kvsound click <out.ogg> <variant 1..3>\n"
                          "       kvsound voice <out.ogg> <seconds>\n");
-    return 2;
+    return status;
 }
 
 bool number(const char* text, double& value)
@@ -34,6 +34,8 @@ bool number(const char* text, double& value)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--help")
+        return usage(stdout, 0);
     if (argc < 4)
         return usage();
     const std::string command = argv[1];
