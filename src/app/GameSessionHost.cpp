@@ -127,6 +127,7 @@ void GameCore::setActiveSoundScene(int32_t link)
 void GameCore::finalizeSceneResources()
 {
     render_->finalizeSceneResources();
+    sound_->deallocateUnreferenced();
 }
 
 bool GameCore::restoreSceneDeviceData()

@@ -7,6 +7,7 @@
 #include "core/settings/SettingsAccess.h"
 #include "core/time/CurrentTime.h"
 #include "platform/crash/StageGuard.h"
+#include "platform/thread/ThreadPriority.h"
 #include "sound/Sound.h"
 #include "sound/SoundAliases.h"
 #include "sound/SoundChannel.h"
@@ -195,6 +196,7 @@ bool SoundCore::setPrimaryBufferFormat(uint16_t channels, uint32_t rate, uint16_
 
 void SoundCore::threadMain()
 {
+    (void)raiseCurrentThreadPriority();
     while (true) {
         try {
             const StageGuard guard(THREAD_STAGE);
