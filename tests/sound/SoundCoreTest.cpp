@@ -4,11 +4,14 @@
 
 #include "platform/audio/AudioDevice.h"
 #include "core/time/CurrentTime.h"
+#include "platform/crash/CrashReports.h"
 #include "sound/Sound.h"
 #include "sound/SoundAliases.h"
 
 #include <chrono>
 #include <thread>
+
+#include "support/TempDir.h"
 
 namespace kv::test {
 namespace {
@@ -132,6 +135,45 @@ TEST_F(SoundCoreTest, TheListenerFollowsTheHostsPoseCommittedOncePerFrame)
     EXPECT_EQ(listener.position, (platform::AudioVector{1.0f, 2.0f, 3.0f}));
     EXPECT_EQ(listener.orientFront, (platform::AudioVector{1.0f, -0.0f, -0.0f}));
     EXPECT_EQ(listener.orientTop, (platform::AudioVector{-0.0f, 1.0f, -0.0f}));
+}
+
+} // namespace
+} // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST_F(SoundCoreTest, AnExceptionInAThreadPassWritesOneCrashReportAndTheThreadGoesOn)
+{
+    addSound("effect", "click", sineTone(44'100, 1, 0.2, 1000.0, 0.5));
+    openGame();
+    TempDir dir;
+    const std::string log = dir.file("game.log");
+    EXPECT_EXIT(
+        {
+            platform::CrashReportSetup setup;
+            setup.reportFile = log;
+            platform::installCrashReports(setup);
+            startSound();
+            SoundSource* source = sound_->sources().findOrAdd(SOUND_CHANNEL_EFFECT, "click", "direct");
+            if (!source->open())
+                std::_Exit(2);
+            // The idle source closes at the next pass, which reads the state
+            // word: twice it throws.
+            host_.throwsLeft = 2;
+            sound_->context().gameTime = 100.0;
+            for (int i = 0; i < 400 && (source->isOpen() || host_.throwsLeft > 0); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::_Exit(source->isOpen() ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string text = dir.read("game.log");
+    EXPECT_NE(text.find("decoding sound buffers"), std::string::npos) << text;
+    EXPECT_NE(text.find("state word unreadable"), std::string::npos) << text;
+    size_t reports = 0;
+    for (size_t at = text.find("Fatal exception"); at != std::string::npos; at = text.find("Fatal exception", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << text;
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace kv {
@@ -38,13 +40,22 @@ public:
         out = pose;
         return hasPose;
     }
-    uint32_t stateFlags() const override { return flags; }
+    uint32_t stateFlags() const override
+    {
+        // Tests make the sound thread meet an exception here.
+        if (throwsLeft > 0) {
+            --throwsLeft;
+            throw std::runtime_error("state word unreadable");
+        }
+        return flags;
+    }
 
     std::string scene = "harbour";
     ScriptVariable* globals = nullptr;
     SoundListenerPose pose;
     bool hasPose = false;
     uint32_t flags = 0;
+    mutable std::atomic<int> throwsLeft{0};
 };
 
 class SoundFixture : public ::testing::Test {
