@@ -72,9 +72,10 @@ SoundCore::~SoundCore()
     enabled_ = false;
     if (thread_.joinable())
         thread_.join();
-    aliases_.reset();
+    // Sounds give their instances back to their sources, so they go first.
     for (auto& list : sounds_)
         list.clear();
+    aliases_.reset();
     const bool quiet = context_.quietRelease();
     if (hasListener_ && !quiet)
         logger().error("Primary Sound buffer Listener not released");

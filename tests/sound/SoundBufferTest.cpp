@@ -58,6 +58,7 @@ TEST_F(SoundBufferTest, ABufferIsStaticWhenTheSoundFitsElseARingOfTheChannelsLen
     addSound("music", "theme", sineTone(44'100, 2, 3.0, 440.0, 0.3));
     addSound("voice", "line", sineTone(22'050, 1, 0.5, 440.0, 0.3));
     addSound("ambient", "wind", sineTone(44'100, 2, 0.5, 440.0, 0.3));
+    addSound("effect", "high", sineTone(48'000, 2, 1.0, 440.0, 0.3));
     openGame();
     startSound();
     struct Case {
@@ -76,6 +77,7 @@ TEST_F(SoundBufferTest, ABufferIsStaticWhenTheSoundFitsElseARingOfTheChannelsLen
         {SOUND_CHANNEL_MUSIC, "theme", false, 529'200, true, false, "music under 10 s is static"},
         {SOUND_CHANNEL_VOICE, "line", true, 22'050, true, false, "3D asked on the voice channel: plain"},
         {SOUND_CHANNEL_AMBIENT, "wind", true, 0, false, false, "3D on the ambient channel: refused"},
+        {SOUND_CHANNEL_EFFECT, "high", false, 192'000, true, false, "above the quality rate: its own rate"},
     };
     for (const Case& c : cases) {
         SoundSource* source = sound_->sources().findOrAdd(c.channel, c.name, "direct");

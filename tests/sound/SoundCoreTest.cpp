@@ -178,3 +178,23 @@ TEST_F(SoundCoreTest, AnExceptionInAThreadPassWritesOneCrashReportAndTheThreadGo
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST_F(SoundCoreTest, GlobalSoundsLeftAtDestructionGoBeforeTheirSources)
+{
+    addSound("effect", "click", sineTone(44'100, 1, 0.2, 1000.0, 0.5));
+    openGame();
+    startSound();
+    Sound* sound = sound_->createSound("left", SOUND_CHANNEL_EFFECT, "click", 0);
+    ASSERT_TRUE(sound);
+    ASSERT_TRUE(sound->connect(true, 0.0));
+    // No release: the destructor alone lets everything go (the sanitizers
+    // watch the order).
+    sound_.reset();
+    EXPECT_TRUE(logged("Sound device not released."));
+}
+
+} // namespace
+} // namespace kv::test
