@@ -127,9 +127,10 @@ bool RenderCore::allocate_device()
         texturePreview_ = std::make_unique<TexturePreview>();
         (void)texturePreview_->allocate(*textures_);
     }
-    // Textures attached before there was a device, or dropped with the last
-    // one, are made now; one that fails is logged and left out.
-    (void)textures_->loadReferenced(true, false);
+    // The device-data textures dropped with the last device are made now
+    // (the rest follow with the textures and movies); one that fails is
+    // logged and left out.
+    (void)textures_->loadReferenced(false, false);
     // A shape that cannot be allocated is not drawn; the frame goes on.
     (void)preview_->allocate(bufferDeviceOf(video));
     // Without its quad the 2D layer still draws its items (logged).

@@ -60,10 +60,12 @@ public:
     // core set up: after the device is made. False without a device.
     [[nodiscard]] bool initializeDevice();
     // The device objects the renderer owns: the declarations, the debug
-    // scene picture and the mesh chunks; then the state cache's defaults.
-    // False without a device.
+    // scene picture, the mesh chunks, the preview's textures and the
+    // device-data textures; then the state cache's defaults. False without
+    // a device.
     [[nodiscard]] bool allocate_device();
     bool renderSplash() { return true; }
+    // Every frame: the texture cache's scan.
     void updateResources(const CurrentTime& time);
     // One frame up to the present: false when the device is not ready or the
     // scene cannot begin.
