@@ -198,3 +198,41 @@ TEST_F(SoundCoreTest, GlobalSoundsLeftAtDestructionGoBeforeTheirSources)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST_F(SoundCoreTest, SettingsAndTheDefaultVolumesOfAnUnloadedSetup)
+{
+    openGame("[sound]\natten_max_sound_distance = 80\nduplicate_thread_cache_time = 2.5\n"
+             "use_soft_3d_attenuation = no\n[setup-defaults]\ndef_volume_music = 0.25\n");
+    SoundCore core;
+    EXPECT_FLOAT_EQ(core.volumes().pairs[SOUND_VOLUME_MASTER].userVolume, 0.8f) << "built";
+    EXPECT_FLOAT_EQ(core.volumes().pairs[SOUND_VOLUME_MUSIC].userVolume, 1.0f) << "built";
+    readSoundSettings(settings_, core);
+    const SoundSettings& settings = core.settings();
+    EXPECT_FLOAT_EQ(settings.attenMinDistance, -2.0f);
+    EXPECT_FLOAT_EQ(settings.attenMaxDistance, 80.0f);
+    EXPECT_FLOAT_EQ(settings.attenMinValue, 0.01f);
+    EXPECT_FLOAT_EQ(settings.attenMaxValue, 1.0f);
+    EXPECT_FALSE(settings.softAttenuation);
+    EXPECT_FLOAT_EQ(settings.duplicateCacheTime, 2.5f);
+    EXPECT_FALSE(settings.disableDevice);
+    const float expected[SOUND_VOLUME_COUNT] = {0.8f, 0.6f, 0.7f, 0.6f, 0.6f, 0.25f};
+    for (int32_t slot = 0; slot < SOUND_VOLUME_COUNT; ++slot) {
+        EXPECT_FLOAT_EQ(core.volumes().pairs[static_cast<size_t>(slot)].userVolume, expected[slot])
+            << SoundVolumes::keyName(slot);
+        EXPECT_FLOAT_EQ(core.volumes().pairs[static_cast<size_t>(slot)].scriptFactor, 1.0f);
+    }
+    // Volumes the user's setup loaded stay.
+    SoundCore loaded;
+    loaded.volumes().loaded = true;
+    readSoundSettings(settings_, loaded);
+    EXPECT_FLOAT_EQ(loaded.volumes().pairs[SOUND_VOLUME_MUSIC].userVolume, 1.0f);
+    // The defaults are process-wide: put the built-in ones back.
+    IniConfig empty;
+    readSoundSettings(empty, loaded);
+}
+
+} // namespace
+} // namespace kv::test
