@@ -121,6 +121,7 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     soundHost_ = std::make_unique<GameSoundHost>(*session_, *variables_, stateFlags_);
     sound_ = std::make_unique<SoundCore>();
     sound_->setHost(soundHost_.get());
+    sound_->setProgressReport([this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); });
     video_ = std::make_unique<VideoCore>();
     startVideo();
     // The render core owns the 2D layer; the frame and the key routing reach it here.

@@ -129,24 +129,43 @@ void SoundAliases::deallocateUnreferenced()
 {
     const std::lock_guard lock(context_.engineLock);
     preallocation_ = false;
+    auto unreferenced = [](const SoundSource& source) { return source.isOpen() && source.instanceCount() == 0; };
+    int32_t count = 0;
+    for (const auto& list : sources_)
+        count += static_cast<int32_t>(std::count_if(
+            list.begin(), list.end(), [&](const std::unique_ptr<SoundSource>& s) { return unreferenced(*s); }));
+    int32_t done = 0;
     for (auto& list : sources_) {
         for (auto& source : list) {
-            if (source->isOpen() && source->instanceCount() == 0)
-                (void)source->deallocateThreads();
+            if (!unreferenced(*source))
+                continue;
+            (void)source->deallocateThreads();
+            context_.setProgress(DEALLOCATE_PROGRESS_STAGE, static_cast<float>(done++) / static_cast<float>(count));
         }
     }
+    context_.setProgress(DEALLOCATE_PROGRESS_STAGE, 1.0f);
 }
 
 bool SoundAliases::allocateAll()
 {
     const std::lock_guard lock(context_.engineLock);
+    auto waiting = [](const SoundSource& source) { return source.instanceCount() > 0 && !source.isOpen(); };
+    int32_t count = 0;
+    for (const auto& list : sources_)
+        count += static_cast<int32_t>(std::count_if(
+            list.begin(), list.end(), [&](const std::unique_ptr<SoundSource>& s) { return waiting(*s); }));
     bool result = true;
+    int32_t done = 0;
     for (auto& list : sources_) {
         for (auto& source : list) {
-            if (source->instanceCount() > 0 && !source->isOpen() && !source->allocateThreads())
+            if (!waiting(*source))
+                continue;
+            if (!source->allocateThreads())
                 result = false;
+            context_.setProgress(ALLOCATE_PROGRESS_STAGE, static_cast<float>(done++) / static_cast<float>(count));
         }
     }
+    context_.setProgress(ALLOCATE_PROGRESS_STAGE, 1.0f);
     preallocation_ = result;
     return result;
 }

@@ -34,6 +34,10 @@ public:
     SoundSource* findOrAdd(int32_t channel, const std::string& resourceName, const std::string& aliasPath);
     SoundSource* findEffect(int32_t channel, const std::string& requested);
 
+    // The loading stages the passes report.
+    static constexpr int32_t DEALLOCATE_PROGRESS_STAGE = 6;
+    static constexpr int32_t ALLOCATE_PROGRESS_STAGE = 12;
+
     // The sound thread's pass: refills, ends, expires and closes.
     void serviceAll(double now);
     void deallocateUnreferenced();

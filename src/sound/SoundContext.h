@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace kv {
 
@@ -37,6 +38,14 @@ struct SoundContext {
     // The sound_log debug flag: buffer allocations and pushes are logged.
     bool soundLog = false;
     std::atomic<double> gameTime{0.0};
+    // The loading screen's progress of a stage (0..1); none outside a game.
+    std::function<void(int32_t stage, float fraction)> reportProgress;
+
+    void setProgress(int32_t stage, float fraction) const
+    {
+        if (reportProgress)
+            reportProgress(stage, fraction);
+    }
 
     // master user volume x master script factor: 0 means nothing is audible.
     float masterProduct() const;

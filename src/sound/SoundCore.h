@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <latch>
 #include <memory>
 #include <string>
@@ -70,6 +71,11 @@ public:
     // What the game gives the sound system: set before initialize.
     void setHost(SoundHost* host) { context_.host = host; }
     void setResources(ResourceDB* resources) { context_.resources = resources; }
+    // The loading passes report stages 6 and 12 through it.
+    void setProgressReport(std::function<void(int32_t stage, float fraction)> report)
+    {
+        context_.reportProgress = std::move(report);
+    }
 
     // The device, the primary buffer and the sound thread; false, logged,
     // when sound cannot start (the game runs without it).

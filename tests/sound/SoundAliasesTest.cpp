@@ -136,3 +136,29 @@ TEST_F(SoundAliasesTest, RegistrationAndWhatReleaseReports)
 
 } // namespace
 } // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST_F(SoundAliasesTest, TheLoadingPassesFreeUnusedBuffersAndReportTheirStages)
+{
+    std::vector<std::pair<int32_t, float>> progress;
+    sound_->setProgressReport([&](int32_t stage, float fraction) { progress.emplace_back(stage, fraction); });
+    SoundSource* unused = sound_->sources().findOrAdd(SOUND_CHANNEL_EFFECT, "gong", "direct");
+    SoundThread* thread = unused->acquireThread(false, true);
+    ASSERT_TRUE(thread);
+    SoundSource* other = sound_->sources().findOrAdd(SOUND_CHANNEL_EFFECT, "chime", "direct");
+    ASSERT_TRUE(other->open());
+    sound_->deallocateUnreferenced();
+    EXPECT_FALSE(thread->buffer().allocated());
+    EXPECT_FALSE(sound_->sources().preallocation()) << "off while loading";
+    EXPECT_EQ(progress, (std::vector<std::pair<int32_t, float>>{{6, 0.0f}, {6, 0.5f}, {6, 1.0f}}));
+    progress.clear();
+    EXPECT_TRUE(sound_->allocateSounds());
+    EXPECT_TRUE(sound_->sources().preallocation()) << "on again after it";
+    EXPECT_EQ(progress, (std::vector<std::pair<int32_t, float>>{{12, 1.0f}}));
+    EXPECT_TRUE(unused->removeThread(0));
+}
+
+} // namespace
+} // namespace kv::test
