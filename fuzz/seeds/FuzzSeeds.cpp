@@ -1,15 +1,16 @@
 // fuzzseeds: writes the seed inputs of the fuzz targets, made from the sample
 // game's sources with the code of the data tools (the package builder of
 // kvpack, the variable source of kvvars, the shader package builder of
-// kvshader, the font header writer of kvfont), the engine's own writers, and
-// the test writers for the files the engine only reads. Nothing is a stored
-// binary.
+// kvshader, the font header writer of kvfont, the sound writer of kvsound),
+// the engine's own writers, and the test writers for the files the engine
+// only reads. Nothing is a stored binary.
 //
 //   fuzzseeds <sample-game-folder> <output-folder>
 //       writes <output-folder>/<target>/<seed>
 #include "VariableSource.h"
 #include "kvfont/FontHeaderWriter.h"
 #include "kvmesh/MeshSource.h"
+#include "kvsound/SoundWriter.h"
 #include "targets/SavedGlobalsTree.h"
 
 #include "core/image/ImageFile.h"
@@ -553,6 +554,31 @@ void meshChunks(SeedFolder& seeds, const std::filesystem::path& meshes)
     }
 }
 
+// Sounds of the kinds the sample game's are, short, through kvsound's
+// writer: static and streaming buffers on each channel, mono and stereo, and
+// a rate above the quality rate.
+void sounds(SeedFolder& seeds)
+{
+    const struct {
+        const char* name;
+        kv::PcmSound sound;
+    } sounds[] = {
+        {"click.ogg", kv::clickSound(44'100, 2)},
+        {"voice-mono.ogg", kv::voiceWarble(22'050, 1.5)},
+        {"music-stereo.ogg", kv::musicPhrase(22'050, 2.0)},
+        {"ambient-48k.ogg", kv::ambientNoise(48'000, 0.5, 7)},
+        {"tone-11k-mono.ogg", kv::sineTone(11'025, 1, 0.3, 440.0, 0.5)},
+    };
+    for (const auto& sound : sounds) {
+        // The lowest quality keeps the seeds small; the stream is just as whole.
+        const std::vector<uint8_t> bytes = kv::encodeVorbis(sound.sound, 0.0f);
+        if (bytes.empty())
+            seeds.missing("ogg_sound", sound.name);
+        else
+            seeds.write("ogg_sound", sound.name, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -578,5 +604,6 @@ int main(int argc, char** argv)
     images(seeds);
     ddsFiles(seeds);
     meshChunks(seeds, sample / "meshes");
+    sounds(seeds);
     return seeds.failed() ? 1 : 0;
 }

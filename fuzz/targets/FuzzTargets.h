@@ -49,5 +49,6 @@ void fuzzDdsImage(std::span<const uint8_t> bytes);
 void fuzzTextureFile(std::span<const uint8_t> bytes);
 void fuzzFontHeader(std::span<const uint8_t> bytes);
 void fuzzMeshChunk(std::span<const uint8_t> bytes);
+void fuzzOggSound(std::span<const uint8_t> bytes);
 
 } // namespace kv::fuzz
