@@ -98,7 +98,7 @@ SoundGame& soundGame()
 }
 
 // Writes the input as the loose sound and builds the package around it.
-bool buildPackage(SoundGame& game, const FuzzInput& input)
+[[nodiscard]] bool buildPackage(SoundGame& game, const FuzzInput& input)
 {
     const std::string name = std::string("sound-game/src/sound/") + SOUND_NAME + ".ogg";
     if (game.sources.empty() || FuzzInput::writeScratchFile(name, input.bytes()).empty())
