@@ -86,6 +86,8 @@ enum GameExitCode : int32_t {
     EXIT_SCRIPT_QUIT = 2,
     // No video device could be made, not even with the safe settings.
     EXIT_DEVICE_FAILED = 3,
+    // The renderer could not make its device objects in a frame.
+    EXIT_RENDER_FAILED = 4,
 };
 
 } // namespace kv
