@@ -8,10 +8,10 @@
 // none of them shows none.
 #pragma once
 
+#include "render/texture/TextureRef.h"
+
 #include <array>
 #include <cstdint>
-
-#include "render/texture/TextureRef.h"
 
 namespace kv {
 
@@ -33,7 +33,7 @@ public:
     // The loose texture, when the game has it (nothing is logged otherwise).
     static void registerExternal(TextureManager& textures);
     // Attaches every reference whose texture exists; true when one did.
-    bool allocate(TextureManager& textures);
+    [[nodiscard]] bool allocate(TextureManager& textures);
     void release();
     // One shape per attached reference; `seconds` picks the frame of the
     // animated one. False when a draw fails.

@@ -73,6 +73,8 @@ size_t TextureManager::lowerBound(std::string_view name) const
 
 DXTextureHandler* TextureManager::registered(std::string_view name) const
 {
+    // Handlers keep their names cut to their limit; so does the search.
+    name = name.substr(0, DXTextureHandler::NAME_LIMIT);
     const size_t position = lowerBound(name);
     if (position < handlers_.size() && handlers_[position]->name() == name)
         return handlers_[position].get();
@@ -122,11 +124,7 @@ DXTextureHandler* TextureManager::find(std::string_view name, int32_t kind)
         return nullptr;
     }
     DXTextureHandler* handler = made.get();
-    // A name beyond the handlers' limit is kept cut; its cut form may be
-    // registered already.
-    if (!insert(std::move(made)))
-        return registered(std::string_view(text).substr(0, DXTextureHandler::NAME_LIMIT));
-    return handler;
+    return insert(std::move(made)) ? handler : nullptr;
 }
 
 bool TextureManager::insert(std::unique_ptr<DXTextureHandler> handler)

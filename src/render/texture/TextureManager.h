@@ -108,7 +108,7 @@ public:
 
     // Puts a handler made elsewhere in its sorted place; false when its
     // name is taken (the handler is dropped).
-    bool insert(std::unique_ptr<DXTextureHandler> handler);
+    [[nodiscard]] bool insert(std::unique_ptr<DXTextureHandler> handler);
 
 private:
     // The position of `name` in the list, or where it would go.

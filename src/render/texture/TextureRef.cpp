@@ -331,4 +331,13 @@ void TextureRef::bind(RenderCore& render, int32_t samplerKind, int32_t stage, bo
     cache.setSamplerState(stage, GFX_SAMP_BORDERCOLOR, 0);
 }
 
+void TextureRef::allocateAndBind(RenderCore& render, uint32_t flags, int32_t stage, int32_t samplerKind,
+    bool highQuality)
+{
+    // A texture that is not found has been reported; the bind goes on without it.
+    if (present_ && !handler_)
+        (void)allocateDefault(render.textures(), flags, false);
+    bind(render, samplerKind, stage, highQuality);
+}
+
 } // namespace kv

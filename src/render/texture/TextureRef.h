@@ -84,6 +84,10 @@ public:
     // The current handler's texture and this reference's sampler states on
     // stage `stage`, with the filters of sampler kind `samplerKind`.
     void bind(RenderCore& render, int32_t samplerKind, int32_t stage, bool highQuality);
+    // bind, after allocating (allocateDefault, not quiet) a present
+    // reference that has no handler yet; a texture that is not found leaves
+    // the stage as bind leaves it without one.
+    void allocateAndBind(RenderCore& render, uint32_t flags, int32_t stage, int32_t samplerKind, bool highQuality);
 
     bool present() const { return present_; }
     int32_t kind() const { return kind_; }

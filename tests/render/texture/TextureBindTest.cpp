@@ -115,6 +115,26 @@ TEST_F(TextureBindTest, WithTheCacheOnATextureIsMadeAtItsFirstBindAndStamped)
     reference.release(false);
 }
 
+TEST_F(TextureBindTest, AllocateAndBindAttachesOnceAndReportsAMissingTexture)
+{
+    ASSERT_TRUE(start(2));
+    TextureRef white;
+    white.setup("procWhiteMap", TextureRef::KIND_2D, 1, 1, 0);
+    white.allocateAndBind(render, 0, 4, 0, false);
+    ASSERT_NE(white.handler(), nullptr);
+    EXPECT_EQ(bindings().textures[4], white.handler()->texture());
+    log->clear();
+    white.allocateAndBind(render, 0, 4, 0, false);
+    EXPECT_EQ(white.handler()->referenceCount(), 2) << "the preview's copy and this one";
+    EXPECT_EQ(log->recordCount(), 0) << "a reference with a handler is not allocated again";
+    TextureRef missing;
+    missing.setup("nowhere", TextureRef::KIND_2D, 1, 1, 0);
+    missing.allocateAndBind(render, 0, 4, 0, false);
+    EXPECT_EQ(log->lastText(), " Cannot allocate  texture [nowhere]: Not found");
+    EXPECT_EQ(bindings().textures[4], white.handler()->texture()) << "the stage keeps what it had";
+    white.release(false);
+}
+
 TEST_F(TextureBindTest, AReferenceThatNamesNothingBindsNothing)
 {
     ASSERT_TRUE(start(2));

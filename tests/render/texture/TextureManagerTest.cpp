@@ -62,6 +62,12 @@ TEST_F(TextureManagerTest, ARegisteredNameAnswersEveryKindAndNamesSortAsUnsigned
     EXPECT_EQ(order, (std::vector<std::string> {"Zebra", "alpha", "clip", "zeta", "\xC3\xA9t\xC3\xA9"}));
     for (const std::string& name : order)
         EXPECT_EQ(textures->find(name, 6)->name(), name);
+    // A name beyond the limit is kept cut, and found again by its full form.
+    const std::string longName(200, 'w');
+    DXTextureHandler* cut = textures->find(longName, TEXTURE_FIND_PACKED);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->name(), longName.substr(0, DXTextureHandler::NAME_LIMIT));
+    EXPECT_EQ(textures->find(longName, TEXTURE_FIND_PACKED), cut);
 }
 
 TEST_F(TextureManagerTest, RegisteringProceduralMapsKeepsNamesAlreadyTaken)
