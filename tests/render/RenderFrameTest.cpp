@@ -140,7 +140,8 @@ struct LayeredRender : test::VideoFixture {
     }
     bool start(int32_t details = 2)
     {
-        VideoSettings settings = test::windowedSettings();
+        // A small view: the null device clears it pixel by pixel.
+        VideoSettings settings = test::windowedSettings(160, 120);
         settings.details = details;
         return startAndInitialize(settings) && render->initialize() && render->allocate_device();
     }
