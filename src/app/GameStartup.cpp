@@ -91,10 +91,7 @@ int32_t GameCore::run()
     stateFlags_ &= ~uint32_t{STATE_ENGINE_STARTED};
     logger().systemInfo("Play game");
     setState(GAME_LOOP);
-    // A game whose device could no longer be made, or whose renderer could
-    // not make its objects, did not end as a game.
-    const bool failed = exitCode_ == EXIT_DEVICE_FAILED || exitCode_ == EXIT_RENDER_FAILED;
-    return failed ? PROCESS_EXIT_SYSTEM_FAILED : PROCESS_EXIT_GAME_ENDED;
+    return processExitCodeOf(exitCode_);
 }
 
 void GameCore::tellStartupFailure()
