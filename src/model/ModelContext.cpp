@@ -1,6 +1,5 @@
 #include "model/ModelContext.h"
 
-#include "core/log/Logger.h"
 #include "core/stream/MemoryStream.h"
 #include "platform/gfx/GfxResult.h"
 #include "render/MeshChunkPreview.h"
@@ -49,7 +48,7 @@ bool ModelContext::load(const std::string& chunk, const std::string& texture)
 {
     MemoryStream data;
     if (!render_.host().loadRenderData(chunk, MESH_EXTENSION, MESH_MASK, data))
-        return logger().error("Can't find mesh chunk [%s%s]", chunk.c_str(), MESH_EXTENSION);
+        return false;
     mesh_ = MeshChunkPreview::readChunk(data, chunk.c_str());
     if (!mesh_)
         return false;

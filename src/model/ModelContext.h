@@ -32,7 +32,8 @@ public:
     ~ModelContext() override;
 
     // The chunk `chunk` of the game's packages and the texture `texture`;
-    // false (logged) when the chunk is missing or no vertex stream.
+    // false when the game has no such chunk, or (logged) when it is no
+    // vertex stream.
     [[nodiscard]] bool load(const std::string& chunk, const std::string& texture);
     // Registers the model with the render queue under `name`; false (logged)
     // while the queue is locked.
