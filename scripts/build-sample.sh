@@ -8,9 +8,9 @@
 # game.ini, and cursor/pointer.png, the hardware cursor, made by kvimage.
 # kvimage also writes the textures the frame shows: a DDS with its mip
 # levels, a JPEG with a PNG alpha, a PNG alone and a run of four frames
-# (packed from textures/), and two loose external textures in
-# .texture/default/ beside the game, which the game registers at start: the
-# preview's and splash_screen.dds, the splash shown while the game starts.
+# (packed from textures/), and the loose external texture
+# .texture/default/splash_screen.dds beside the game, the splash it shows
+# while it starts.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
@@ -36,5 +36,4 @@ kvimage="$build/tools/kvimage/kvimage"
 "$root/scripts/build-game.sh" --build "$build" "$sources" "$out"
 cp "$root/samples/demo/game-portrait.ini" "$out/game-portrait.ini"
 "$kvimage" pointer 32 "$out/cursor/pointer.png"
-"$kvimage" pointer 64 "$out/.texture/default/preview_external.png"
 "$kvimage" solid 256 256 FF3A6EA5 "$out/.texture/default/splash_screen.dds"

@@ -20,7 +20,7 @@ constexpr float FAR_PLANE = 10.0f;
 constexpr float ASPECT = 4.0f / 3.0f;
 constexpr float HALF_FIELD = 0.5235988f;
 // The cube leans towards the camera so three of its faces show.
-constexpr float CUBE_TILT = 0.5f;
+constexpr float CUBE_TILT = -0.5f;
 
 Matrix4 identity4()
 {
