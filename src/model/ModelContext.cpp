@@ -23,6 +23,8 @@ using namespace platform;
 namespace {
 
 constexpr int32_t ADDRESS_WRAP = 1;
+// The depth test of opaque geometry (less or equal), after the 2D layer's "always".
+constexpr int32_t Z_FUNC_LESS_EQUAL = 6;
 
 GfxMatrix gfxMatrixOf(const Matrix4& matrix)
 {
@@ -109,6 +111,10 @@ bool ModelContext::draw()
     ShaderStateBlock& block = render_.shaders().stateBlock();
     block.setBlend(0);
     block.setCull(CULL_MODE_NONE);
+    block.setAlphaTest(ALPHA_TEST_OFF);
+    block.setFog(FOG_MODE_OFF, 0.0f, 0.0f, {});
+    block.setZFunc(Z_FUNC_LESS_EQUAL);
+    cache.setRenderState(CRS_ZENABLE, GFX_ZB_TRUE);
     // The texture tinted by the vertex colour; the vertex colour alone without one.
     const bool textured = texture_.handler() != nullptr;
     if (textured)

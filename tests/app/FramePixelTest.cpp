@@ -27,6 +27,7 @@ using namespace platform;
 
 constexpr uint32_t SPLASH = 0xFF3A6EA5;
 constexpr uint32_t CUBE = 0xFF20C040;
+constexpr uint32_t PANEL = 0xFFE02020;
 constexpr int32_t WIDTH = 400;
 constexpr int32_t HEIGHT = 300;
 
@@ -56,6 +57,8 @@ struct PixelGame {
         environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
         ImageBuffer cube = solidPicture(16, 16, CUBE);
         game.loose("textures/" + std::string(Scene::CUBE_TEXTURE) + ".dds", ddsPicture(cube, true));
+        ImageBuffer panel = solidPicture(16, 16, PANEL);
+        game.loose("textures/panel.dds", ddsPicture(panel, true));
         ImageBuffer splash = solidPicture(64, 64, SPLASH);
         game.loose("bin/.texture/default/splash_screen.dds", ddsPicture(splash, true), "game");
         host.files["mesh/cube.kvms"] = sampleCubeChunk();
@@ -99,10 +102,15 @@ TEST(FramePixels, TheSplashCoversTheViewOnce)
     EXPECT_EQ(pixels.render->layer2D()->find(RenderCore::SPLASH_ITEM), nullptr);
 }
 
-TEST(FramePixels, ALoadedScenesCubeIsDrawnThroughTheQueue)
+TEST(FramePixels, ALoadedScenesCubeIsDrawnThroughTheQueueUnderThe2DItems)
 {
     PixelGame pixels;
     ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
+    // A panel over the top-left quarter of the virtual screen and the cube's top left corner.
+    RenderLayerItem* panel = pixels.render->layer2D()->create("panel");
+    ASSERT_NE(panel, nullptr);
+    panel->setRectangle(0.0f, 0.0f, 512.0f, 384.0f);
+    ASSERT_TRUE(panel->loadImage("panel"));
     Scene scene("lighthouse", pixels.render.get());
     ASSERT_TRUE(scene.initialize());
     pixels.host.scene = &scene;
@@ -115,7 +123,8 @@ TEST(FramePixels, ALoadedScenesCubeIsDrawnThroughTheQueue)
         ASSERT_TRUE(pixels.render->renderFrame());
         ASSERT_TRUE(pixels.video.device().suspendScene());
         EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH / 2, HEIGHT / 2), pushed ? CUBE : clear);
-        EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(5, 5), clear) << "the corner is outside the cube";
+        EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH - 5, HEIGHT - 5), clear) << "outside the cube";
+        EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH / 2 - 10, HEIGHT / 2 - 10), PANEL) << "over the cube";
         ASSERT_TRUE(pixels.video.device().endScene());
     }
     EXPECT_EQ(scene.modelCount(), 1);
