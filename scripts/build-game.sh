@@ -6,11 +6,13 @@
 # The sources hold data.txt (the package rules), the folders its rules name
 # (scripts/*.lua and the rest), variable stores in their text form (*.vars,
 # compiled by kvvars to .ptxt4 beside themselves), an optional game.ini and
-# an optional shaders/ folder of shader assembly (assembled by kvshader into
-# shaders.0050). The output holds the packages, data.txt, game.ini and a copy
-# of the game executable: run ./game there. The build folder (--build, else
-# $KV_BUILD_DIR, else build-release) must hold the game and the tools kvpack,
-# kvvars and kvshader.
+# an optional shaders/ folder of shader assembly, one source per program key
+# (assembled by kvshader into shaders.0050); without it the game gets the
+# engine's default shader package, which the build makes from the templates
+# in the project's shaders/ folder. The output holds the packages, data.txt,
+# game.ini and a copy of the game executable: run ./game there. The build
+# folder (--build, else $KV_BUILD_DIR, else build-release) must hold the game,
+# the tools kvpack, kvvars and kvshader, and the default shader package.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KV_BUILD_DIR:-$root/build-release}
@@ -35,6 +37,10 @@ for program in src/game tools/kvpack/kvpack tools/kvvars/kvvars tools/kvshader/k
     exit 1
   fi
 done
+if ! compgen -G "$source/shaders/*.asm" >/dev/null && [ ! -f "$build/shaders/shaders.0050" ]; then
+  echo "build-game.sh: $build/shaders/shaders.0050 is not built (scripts/build.sh release shader_package)" >&2
+  exit 1
+fi
 # The output is made afresh, so nothing of an earlier build lingers; a folder
 # that holds something else is never removed.
 if [ -e "$out" ] && [ -n "$(ls -A "$out" 2>/dev/null)" ] && ! { [ -f "$out/data.txt" ] && [ -f "$out/game" ]; }; then
@@ -55,6 +61,8 @@ done < <(find "$staging" -name '*.vars' -print0)
 rm -rf "$staging"
 if compgen -G "$source/shaders/*.asm" >/dev/null; then
   "$build/tools/kvshader/kvshader" --quiet "$source/shaders" "$out"
+else
+  cp "$build/shaders/shaders.0050" "$out/shaders.0050"
 fi
 cp "$build/src/game" "$out/game"
 if [ -f "$source/game.ini" ]; then

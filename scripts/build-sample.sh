@@ -37,3 +37,5 @@ kvimage="$build/tools/kvimage/kvimage"
 cp "$root/samples/demo/game-portrait.ini" "$out/game-portrait.ini"
 "$kvimage" pointer 32 "$out/cursor/pointer.png"
 "$kvimage" solid 256 256 FF3A6EA5 "$out/.texture/default/splash_screen.dds"
+# The scripts import this one themselves (world:importExternalTexture).
+"$kvimage" quadrants 64 64 "$out/.texture/default/badge.png"

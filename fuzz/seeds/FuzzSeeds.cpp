@@ -29,11 +29,13 @@
 #include "core/variables/ScriptVariableTemplate.h"
 #include "platform/gfx/GfxFormat.h"
 #include "platform/gfx/shader/GfxShaderAssembler.h"
-#include "render/shader/ShaderPackageBuilder.h"
+#include "render/shader/Container.h"
+#include "render/shader/ShaderTemplateBuilder.h"
 #include "kvimage/DdsWriter.h"
 #include "support/ImageSamples.h"
 
 #include <cstdio>
+#include <span>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -178,20 +180,47 @@ void samplePackage(SeedFolder& seeds, const std::filesystem::path& sample, const
     std::filesystem::remove_all(scratch);
 }
 
-// The sample's shader package as kvshader builds it, packed and stored.
-void sampleShaderPackage(SeedFolder& seeds, const std::filesystem::path& sample, const std::filesystem::path& scratch)
+// The programs the debug scene draws with, built by kvshader's template
+// build from the engine's shader templates, one file each.
+const char* const DEBUG_SCENE_KEYS[] = {"vs_2_0vs-dyn20-+D[B]", "ps_2_0ps-dyn20+D[B]", "ps_2_0PS_OPS_C"};
+
+std::vector<std::pair<std::string, std::string>> debugScenePrograms(const std::filesystem::path& templates,
+    const std::filesystem::path& scratch)
 {
+    std::vector<std::pair<std::string, std::string>> programs;
+    std::filesystem::create_directories(scratch);
+    for (const char* key : DEBUG_SCENE_KEYS) {
+        kv::ShaderTemplateOptions options;
+        options.templateFolder = templates.string();
+        options.onlyKey = key;
+        options.outputFile = (scratch / "program.bin").string();
+        options.jobs = 1;
+        kv::ShaderTemplateReport report;
+        if (kv::buildShaderTemplates(options, &report)) {
+            std::ifstream in(options.outputFile, std::ios::binary);
+            programs.emplace_back(key,
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+    }
+    return programs;
+}
+
+// A shader package of the debug scene's programs, packed and stored.
+void sampleShaderPackage(SeedFolder& seeds, const std::filesystem::path& templates,
+    const std::filesystem::path& scratch)
+{
+    const auto programs = debugScenePrograms(templates, scratch);
     for (const bool compress : {true, false}) {
-        kv::ShaderPackageOptions options;
-        options.sourceFolder = (sample / "shaders").string();
-        options.outputFile = (scratch / (compress ? "shaders.0050" : "stored.0050")).string();
-        options.compress = compress;
-        kv::ShaderPackageReport report;
-        std::filesystem::create_directories(scratch);
-        if (!kv::buildShaderPackage(options, &report))
-            seeds.missing("shader_package", options.outputFile);
+        const std::string file = (scratch / (compress ? "shaders.0050" : "stored.0050")).string();
+        kv::Container package("render shaders", 79);
+        bool ok = programs.size() == std::size(DEBUG_SCENE_KEYS);
+        for (const auto& [key, bytes] : programs) {
+            ok = ok && package.insert(key, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        }
+        if (!ok || !kv::writeContainerFile(package, file, compress))
+            seeds.missing("shader_package", file);
         else
-            seeds.copy("shader_package", options.outputFile);
+            seeds.copy("shader_package", file);
     }
     std::filesystem::remove_all(scratch);
 }
@@ -392,17 +421,17 @@ mul r0, r0, c0
 mov oC0, r0
 )";
 
-void shaders(SeedFolder& seeds, const std::filesystem::path& sampleShaders)
+void shaders(SeedFolder& seeds, const std::filesystem::path& templates, const std::filesystem::path& scratch)
 {
-    std::vector<std::pair<std::string, std::string>> sources = {
+    const std::vector<std::pair<std::string, std::string>> sources = {
         {"vs-rich.asm", std::string(RICH_VERTEX_SHADER)},
         {"ps-rich.asm", std::string(RICH_PIXEL_SHADER)},
     };
-    for (const auto& entry : std::filesystem::directory_iterator(sampleShaders)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        sources.emplace_back(entry.path().filename().string(),
-                             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    for (const auto& [key, bytes] : debugScenePrograms(templates, scratch)) {
+        seeds.write("shader_bytecode", key + ".bin", bytes);
+        seeds.write("shader_constants", key + ".bin", bytes);
     }
+    std::filesystem::remove_all(scratch);
     for (const auto& [name, source] : sources) {
         std::vector<uint8_t> bytecode;
         std::string errors;
@@ -537,13 +566,15 @@ int main(int argc, char** argv)
     const std::filesystem::path output = argv[2];
     SeedFolder seeds(output);
     samplePackage(seeds, sample, output / ".scratch");
-    sampleShaderPackage(seeds, sample, output / ".scratch");
+    // The engine's shader templates lie two folders above the sample game's.
+    const std::filesystem::path templates = sample.parent_path().parent_path() / "shaders";
+    sampleShaderPackage(seeds, templates, output / ".scratch");
     fontHeaders(seeds);
     packedBlocks(seeds);
     rulesAndSettings(seeds);
     savedRecords(seeds);
     saveFiles(seeds);
-    shaders(seeds, sample / "shaders");
+    shaders(seeds, templates, output / ".scratch");
     images(seeds);
     ddsFiles(seeds);
     meshChunks(seeds, sample / "meshes");

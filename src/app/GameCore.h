@@ -201,6 +201,18 @@ private:
     void pauseForWindow(bool paused) override { pause(paused); }
     void resumeFromCloseButton() override;
     void requestExit(int32_t code) override;
+    // Logs "<source>: Add script event <call text>" and queues the event.
+    bool addScriptEvent(ScriptEvent& event, const char* source) override;
+    // WorldHost
+    bool worldPaused() const override { return (stateFlags_ & STATE_WINDOW_PAUSE) != 0; }
+    void pauseWorld(bool on) override { pause(on); }
+    bool gameClockPaused() const override;
+    void setGameClockPaused(bool on) override;
+    platform::Clipboard* clipboard() override;
+    [[nodiscard]] bool importExternalTexture(const char* path) override;
+    EventSlots& worldEvents() override;
+    lua_State* worldScriptState() override;
+    bool worldEventsBlocked() const override;
 
     // RenderHost
     void raiseWindow() override;

@@ -62,6 +62,10 @@ bool fillBuffer(GfxVertexBuffer& buffer, const Vertex* vertices, size_t count)
     return gfxSucceeded(buffer.unlock());
 }
 
+constexpr const char* LIT_VERTEX = "vs_2_0vs-dyn20-+D[B]";
+constexpr const char* LIT_PIXEL = "ps_2_0ps-dyn20+D[B]";
+constexpr const char* FLAT_PIXEL = "ps_2_0PS_OPS_C";
+
 } // namespace
 
 template <typename Shader>
@@ -88,9 +92,8 @@ bool DebugScenePicture::create(GfxDevice& device, const std::string& packagePath
     // needed here.
     Container package("render shaders", 79);
     package.setPath(packagePath);
-    if (!package.load() || !loadShader(package, "vs_2_0VS_LitTextured", &litVertex_)
-        || !loadShader(package, "ps_2_0PS_LitTextured", &litPixel_)
-        || !loadShader(package, "ps_2_0PS_Flat", &flatPixel_) || !findConstants()) {
+    if (!package.load() || !loadShader(package, LIT_VERTEX, &litVertex_) || !loadShader(package, LIT_PIXEL, &litPixel_)
+        || !loadShader(package, FLAT_PIXEL, &flatPixel_) || !findConstants()) {
         return false;
     }
 
@@ -151,17 +154,18 @@ bool DebugScenePicture::create(GfxDevice& device, const std::string& packagePath
 
 bool DebugScenePicture::findConstants()
 {
-    litTable_ = GfxConstantTable::read(litVertex_->bytecode(), "vs_2_0VS_LitTextured");
-    flatTable_ = GfxConstantTable::read(flatPixel_->bytecode(), "ps_2_0PS_Flat");
-    if (!litTable_ || !flatTable_) {
+    litTable_ = GfxConstantTable::read(litVertex_->bytecode(), LIT_VERTEX);
+    litPixelTable_ = GfxConstantTable::read(litPixel_->bytecode(), LIT_PIXEL);
+    flatTable_ = GfxConstantTable::read(flatPixel_->bytecode(), FLAT_PIXEL);
+    if (!litTable_ || !litPixelTable_ || !flatTable_) {
         return false;
     }
     worldViewProjection_ = litTable_->constantByName({}, "mWorldViewProjection");
-    world_ = litTable_->constantByName({}, "mWorld");
+    textureTransform_ = litTable_->constantByName({}, "vTT0");
     lightDirection_ = litTable_->constantByName({}, "vLightDirection");
-    diffuseColor_ = litTable_->constantByName({}, "vColorDiffuse");
-    ambientColor_ = litTable_->constantByName({}, "vColorAmbient");
-    quadColor_ = flatTable_->constantByName({}, "vColorMain");
+    lightColor_ = litPixelTable_->constantByName({}, "vColorLightDiffuse");
+    ambientColor_ = litPixelTable_->constantByName({}, "vColorAmbient");
+    quadColor_ = flatTable_->constantByName({}, "vColorAmbient");
     return true;
 }
 
@@ -183,14 +187,24 @@ bool DebugScenePicture::drawInScene(float angle)
     GfxMatrix world = rotation(angle, 0.5f);
     world.at(3, 2) = 4.5f; // in front of the eye
     const GfxMatrix all = gfxMultiply(world, perspective());
-    const float light[4] = {0.4f, -0.6f, 0.7f, 0.0f};
+    // The programs light in object space: the light's direction turned back
+    // by the cube's rotation (the transpose of its upper 3x3).
+    const float worldLight[3] = {0.4f, -0.6f, 0.7f};
+    float light[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int32_t i = 0; i < 3; ++i) {
+        for (int32_t j = 0; j < 3; ++j) {
+            light[i] += worldLight[j] * world.at(i, j);
+        }
+    }
+    const float textureTransform[4] = {1.0f, 1.0f, 0.0f, 0.0f};
     const float diffuse[4] = {0.9f, 0.85f, 0.8f, 1.0f};
     const float ambient[4] = {0.2f, 0.2f, 0.25f, 1.0f}; // w keeps the colour opaque
     const float quadColor[4] = {((QUAD_COLOR >> 16) & 0xFF) / 255.0f, ((QUAD_COLOR >> 8) & 0xFF) / 255.0f,
         (QUAD_COLOR & 0xFF) / 255.0f, 1.0f};
     const bool constantsSet = litTable_->setMatrix(sink, worldViewProjection_, all.m.data())
-        && litTable_->setMatrix(sink, world_, world.m.data()) && litTable_->setVector(sink, lightDirection_, light)
-        && litTable_->setVector(sink, diffuseColor_, diffuse) && litTable_->setVector(sink, ambientColor_, ambient)
+        && litTable_->setVector(sink, textureTransform_, textureTransform)
+        && litTable_->setVector(sink, lightDirection_, light) && litPixelTable_->setVector(sink, lightColor_, diffuse)
+        && litPixelTable_->setVector(sink, ambientColor_, ambient)
         && flatTable_->setVector(sink, quadColor_, quadColor);
 
     bool drawn = constantsSet;

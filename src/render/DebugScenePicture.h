@@ -1,9 +1,9 @@
-// What a debug scene shows until the renderer draws scenes: a lit, textured
-// cube drawn with the programs "vs_2_0VS_LitTextured" and
-// "ps_2_0PS_LitTextured" of the game's shader package, and a flat 2D quad
-// drawn with fixed-function vertices and "ps_2_0PS_Flat". It exercises both
-// shader paths of the drawing device on real game data; shaderdemo draws it
-// alone.
+// What a debug scene shows until the renderer draws scenes: a textured cube
+// lit by a directional light over an ambient base, drawn with the model
+// surface programs "vs_2_0vs-dyn20-+D[B]" and "ps_2_0ps-dyn20+D[B]" of the
+// game's shader package, and a flat 2D quad drawn with fixed-function
+// vertices and "ps_2_0PS_OPS_C". It exercises both shader paths of the
+// drawing device on real game data; shaderdemo draws it alone.
 #pragma once
 
 #include "platform/gfx/GfxDevice.h"
@@ -40,10 +40,11 @@ private:
     platform::GfxDevice* device_ = nullptr;
     std::unique_ptr<platform::GfxConstantTable> litTable_;
     std::unique_ptr<platform::GfxConstantTable> flatTable_;
+    std::unique_ptr<platform::GfxConstantTable> litPixelTable_;
     platform::GfxConstantHandle worldViewProjection_;
-    platform::GfxConstantHandle world_;
+    platform::GfxConstantHandle textureTransform_;
     platform::GfxConstantHandle lightDirection_;
-    platform::GfxConstantHandle diffuseColor_;
+    platform::GfxConstantHandle lightColor_;
     platform::GfxConstantHandle ambientColor_;
     platform::GfxConstantHandle quadColor_;
     std::unique_ptr<platform::GfxVertexShader> litVertex_;

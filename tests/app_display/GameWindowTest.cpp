@@ -3,7 +3,6 @@
 #include "core/image/ImageBuffer.h"
 #include "core/image/ImageFile.h"
 #include "core/log/Logger.h"
-#include "render/shader/ShaderPackageBuilder.h"
 #include "platform/process/Process.h"
 #include "support/GameFolder.h"
 #include "support/GameLog.h"
@@ -97,14 +96,8 @@ TEST(GameWindow, ASavedGameShowsTheDrawnSceneInItsScreenshot)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::GameFolder folder;
-        {
-            ScopedLogger quiet;
-            ShaderPackageOptions options;
-            options.sourceFolder = std::string(source) + "/samples/demo/shaders";
-            options.outputFolder = folder.gameFolder();
-            ShaderPackageReport report;
-            ASSERT_TRUE(buildShaderPackage(options, &report));
-        }
+        std::filesystem::create_directories(folder.gameFolder());
+        std::filesystem::copy_file(KV_SHADER_PACKAGE, folder.gameFolder() + "/shaders.0050");
         test::ScopedEnvironment environment;
         environment.set("XDG_DATA_HOME", folder.userData().c_str())
             .set("XDG_RUNTIME_DIR", folder.lockFolder().c_str())

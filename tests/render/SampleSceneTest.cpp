@@ -1,5 +1,5 @@
-// The sample game's picture through the shader paths: its shader sources
-// made into a package by kvshader, drawn by shaderdemo without a window.
+// The debug scene's picture through the shader paths: the default shader
+// package's programs, drawn by shaderdemo without a window.
 #include "core/image/ImageBuffer.h"
 #include "core/image/ImageFile.h"
 #include "platform/fs/FileSystem.h"
@@ -31,21 +31,16 @@ bool near(uint32_t a, uint32_t b)
     return true;
 }
 
-TEST(SampleScene, TheSamplePackageDrawsTheLitCubeAndTheFlatQuad)
+TEST(SampleScene, TheDefaultPackageDrawsTheLitCubeAndTheFlatQuad)
 {
-    // The programs of this build, which the test target depends on.
-    const std::string kvshader = KVSHADER_PATH;
+    // The program and the package of this build, which the test target depends on.
     const std::string demo = SHADERDEMO_PATH;
-    ASSERT_TRUE(platform::fileExists(kvshader)) << "kvshader is not built at " << kvshader;
     ASSERT_TRUE(platform::fileExists(demo)) << "shaderdemo is not built at " << demo;
+    ASSERT_TRUE(platform::fileExists(KV_SHADER_PACKAGE)) << "no shader package at " << KV_SHADER_PACKAGE;
     test::TempDir dir;
     test::ScopedEnvironment environment;
     environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
-    ASSERT_EQ(platform::runProgram(kvshader, {std::string(KV_SAMPLES_DIR) + "/demo/shaders", dir.path()},
-                  dir.file("kvshader.out")),
-        0)
-        << dir.read("kvshader.out");
-    ASSERT_EQ(platform::runProgram(demo, {"--package", dir.file("shaders.0050"), "--png", dir.file("frame.png")},
+    ASSERT_EQ(platform::runProgram(demo, {"--package", KV_SHADER_PACKAGE, "--png", dir.file("frame.png")},
                   dir.file("demo.out")),
         0)
         << dir.read("demo.out");

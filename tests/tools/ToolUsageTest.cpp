@@ -74,9 +74,7 @@ TEST(ToolUsage, ShaderdemoNamesThePngItCannotWrite)
     test::TempDir dir;
     test::ScopedEnvironment environment;
     environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
-    const ToolRun shaders = runTool("kvshader", {"--quiet", std::string(KV_SAMPLES_DIR) + "/demo/shaders", dir.path()});
-    ASSERT_EQ(shaders.status, 0) << shaders.output;
-    const ToolRun run = runTool("shaderdemo", {"--package", dir.file("shaders.0050"), "--png", dir.file("no/x.png")});
+    const ToolRun run = runTool("shaderdemo", {"--package", KV_SHADER_PACKAGE, "--png", dir.file("no/x.png")});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("shaderdemo: can't write the PNG file [" + dir.file("no/x.png") + "]"), std::string::npos)
         << run.output;

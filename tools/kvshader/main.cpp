@@ -1,7 +1,10 @@
-// kvshader: assembles a folder of vs_2_0 / ps_2_0 shader assembly sources and
-// writes the shader package the renderer loads.
+// kvshader: builds the shader package the renderer loads, from the engine's
+// effect templates (every key the renderer asks for) or from a folder of
+// shader assembly sources, one per key.
 #include "core/log/Logger.h"
 #include "render/shader/ShaderPackageBuilder.h"
+#include "render/shader/ShaderPackageKeys.h"
+#include "render/shader/ShaderTemplateBuilder.h"
 
 #include <charconv>
 #include <cstdio>
@@ -16,7 +19,21 @@ constexpr int EXIT_USAGE = 2;
 
 constexpr const char* USAGE =
     "Usage: kvshader [options] <source-folder> <output-folder>\n"
+    "       kvshader --templates <folder> [options] <output-folder>\n"
+    "       kvshader --templates <folder> --key <key> --output <file>\n"
+    "       kvshader --list-keys\n"
     "\n"
+    "With --templates, every key the renderer loads (--list-keys prints them\n"
+    "in its load order) is assembled from its effect's template,\n"
+    "<effect>_vs.asm or <effect>_ps.asm, with the key's macros as\n"
+    "preprocessor definitions. A template that names a key the package does\n"
+    "not have, or a key that no template builds, fails the build. A program\n"
+    "over its profile's limits is assembled again without the features its\n"
+    "template lists (//@features, least visible first) until it fits; the\n"
+    "report, printed and written beside the package as <package>.report,\n"
+    "names each such key and what it lost.\n"
+    "\n"
+    "Without --templates:\n"
     "Assembles every <key>.asm of <source-folder> (shader assembly, vs_2_0 or\n"
     "ps_2_0) and writes them as one shader package, shaders.NNNN, to\n"
     "<output-folder>. Each program is stored under its file name without the\n"
@@ -29,13 +46,20 @@ constexpr const char* USAGE =
     "  //! sampler2D sDiffuseMap : s0\n"
     "\n"
     "Options:\n"
+    "  --templates <d>  build every key from the templates in folder <d>\n"
+    "  --key <key>      with --templates: assemble this key alone into --output\n"
+    "  --cache <d>      keep assembled templates in folder <d>; an unchanged\n"
+    "                   template is not assembled again\n"
+    "  --report <file>  write the report there instead\n"
+    "  --jobs <n>       assembling threads (default: one per processor)\n"
+    "  --list-keys      print every key of the package and stop\n"
     "  --number <n>     package number 0..9999 (default 50): shaders.0050\n"
     "  --output <file>  write this file instead (no <output-folder> then)\n"
     "  --stored         do not compress the package\n"
     "  --quiet          print errors only\n"
     "  --help           show this text\n"
     "\n"
-    "Exit status: 0 written, 1 a source failed or the file could not be\n"
+    "Exit status: 0 written, 1 a source or key failed or a file could not be\n"
     "written, 2 wrong usage.\n";
 
 bool parseInt(std::string_view text, int& value)
@@ -63,9 +87,53 @@ void printLog(kv::Logger& log, bool quiet)
 
 } // namespace
 
+int buildTemplates(kv::ShaderTemplateOptions& options, const kv::ShaderPackageOptions& package,
+    const std::vector<std::string>& positional, bool quiet)
+{
+    const size_t wanted = package.outputFile.empty() ? 1 : 0;
+    if (positional.size() != wanted) {
+        return usageError(wanted == 1 ? "expected an output folder with --templates"
+                                      : "expected no output folder with --output",
+            "");
+    }
+    if (!options.onlyKey.empty() && package.outputFile.empty()) {
+        return usageError("--key needs --output", "");
+    }
+    options.outputFile = !package.outputFile.empty()
+        ? package.outputFile
+        : positional[0] + "/" + kv::shaderPackageFileName(package.number);
+    options.compress = package.compress;
+
+    kv::ScopedLogger log;
+    kv::ShaderTemplateReport report;
+    const bool built = kv::buildShaderTemplates(options, &report);
+    printLog(log.get(), quiet);
+    if (!built) {
+        std::fprintf(stderr, "kvshader: %s\n", options.onlyKey.empty() ? "no package written" : "no program written");
+        return EXIT_BUILD_FAILED;
+    }
+    if (!options.onlyKey.empty()) {
+        for (const std::string& line : report.lines) {
+            std::printf("%s\n", line.c_str());
+        }
+        if (!quiet) {
+            std::printf("wrote %s: %s\n", options.outputFile.c_str(), options.onlyKey.c_str());
+        }
+        return 0;
+    }
+    std::fputs(kv::shaderTemplateReportText(report).c_str(), stdout);
+    if (!quiet) {
+        std::printf("wrote %s: %d programs, %d assembled, %d from the cache\n", options.outputFile.c_str(),
+            report.programs, report.assembled, report.programs - report.assembled);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     kv::ShaderPackageOptions options;
+    kv::ShaderTemplateOptions templates;
+    bool useTemplates = false;
     bool quiet = false;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
@@ -76,6 +144,30 @@ int main(int argc, char** argv)
             return 0;
         } else if (argument == "--quiet") {
             quiet = true;
+        } else if (argument == "--list-keys") {
+            for (const kv::ShaderPackageKey& key : kv::listShaderPackageKeys()) {
+                std::printf("%s\n", key.key.c_str());
+            }
+            return 0;
+        } else if (argument == "--templates" || argument == "--key" || argument == "--cache"
+            || argument == "--report") {
+            if (next == nullptr) {
+                return usageError("expected a value after ", std::string(argument));
+            }
+            std::string& target = argument == "--templates" ? templates.templateFolder
+                : argument == "--key"                       ? templates.onlyKey
+                : argument == "--cache"                     ? templates.cacheFolder
+                                                            : templates.reportFile;
+            target = next;
+            useTemplates = useTemplates || argument == "--templates";
+            ++i;
+        } else if (argument == "--jobs") {
+            int jobs = 0;
+            if (next == nullptr || !parseInt(next, jobs) || jobs < 1 || jobs > 256) {
+                return usageError("expected a thread count 1..256 after ", std::string(argument));
+            }
+            templates.jobs = jobs;
+            ++i;
         } else if (argument == "--stored") {
             options.compress = false;
         } else if (argument == "--number") {
@@ -99,6 +191,13 @@ int main(int argc, char** argv)
         } else {
             positional.emplace_back(argument);
         }
+    }
+    if (useTemplates) {
+        return buildTemplates(templates, options, positional, quiet);
+    }
+    if (!templates.onlyKey.empty() || !templates.cacheFolder.empty() || !templates.reportFile.empty()
+        || templates.jobs != 0) {
+        return usageError("--key, --cache, --report and --jobs go with --templates", "");
     }
     const size_t wanted = options.outputFile.empty() ? 2 : 1;
     if (positional.size() != wanted) {

@@ -27,6 +27,10 @@ function screen_start()
     colour.r, colour.g, colour.b, colour.a = 0.5, 0.1, 0.1, 0.5
     panel.color = colour
     panel.order = 1
+    -- A loose picture beside the game, imported by name.
+    if world:importExternalTexture("badge.png") then
+        place("badge", "badge", 928, 16, 80, 80)
+    end
     log("demo: " .. stillframe:count() .. " items on the screen, the window is "
         .. window.width .. "x" .. window.height)
 end

@@ -1,8 +1,8 @@
 #include "render/queue/RenderQueue.h"
 
+#include "core/debug/CallStackDump.h"
 #include "core/log/Logger.h"
 #include "core/thread/SpinLock.h"
-#include "platform/crash/CallStack.h"
 #include "render/RenderCore.h"
 #include "render/RenderHost.h"
 #include "render/RenderScene.h"
@@ -85,8 +85,7 @@ void RenderQueue::updateContexts()
         }
         // The pass goes on; the stack says who dropped the context.
         logger().error("Objects context [%s] deleted inside render pass", object.name.c_str());
-        for (const std::string& line : platform::describeCallStack())
-            logger().info("%s", line.c_str());
+        dumpCallStack();
     }
 }
 

@@ -1,4 +1,5 @@
 // The "//!" declaration lines of shader assembly sources.
+#include "platform/gfx/shader/GfxConstantTable.h"
 #include "platform/gfx/shader/GfxShaderAssembler.h"
 #include "platform/gfx/shader/GfxShaderDeclarations.h"
 
@@ -109,6 +110,55 @@ TEST(GfxShaderAssembler, ReportsAssemblyErrorsWithTheFileName)
 
     EXPECT_FALSE(GfxShaderAssembler::assemble("decl.asm", "//! float4 : c0\nvs_2_0\n", &bytecode, &errors));
     EXPECT_EQ(errors.rfind("decl.asm: line 1", 0), 0u) << errors;
+}
+
+// Definitions reach both the code and the declarations: a declaration in a
+// block the definitions leave out is not declared, macros in a declaration
+// are expanded, and a directive may go on over several lines.
+TEST(GfxShaderAssembler, DefinitionsChooseTheCodeAndTheDeclarations)
+{
+    const std::string source = "//! float4 vAlways : c0\n"
+                               "#if BONES > 1 \\\n"
+                               "    && LIGHT\n"
+                               "//! float4x3 mBones[MAX_BONES] : c8\n"
+                               "#else\n"
+                               "//! float4 vPlain : c1 // a note\n"
+                               "#endif\n"
+                               "vs_2_0\n"
+                               "dcl_position v0\n"
+                               "#if BONES > 1 && LIGHT\n"
+                               "mov oPos, c8\n"
+                               "#else\n"
+                               "mov oPos, c1\n"
+                               "#endif\n";
+    struct Case {
+        std::vector<GfxShaderDefine> defines;
+        std::vector<std::string> names;
+        int32_t lastCount;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{{"BONES", "2"}, {"LIGHT", "1"}, {"MAX_BONES", "78"}}, {"vAlways", "mBones"}, 234, "skinned and lit"},
+        {{{"BONES", "2"}, {"LIGHT", "0"}, {"MAX_BONES", "78"}}, {"vAlways", "vPlain"}, 1, "the condition's second line"},
+        {{{"BONES", "0"}, {"LIGHT", "1"}}, {"vAlways", "vPlain"}, 1, "MAX_BONES is never needed"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytecode;
+        std::string errors;
+        ASSERT_TRUE(GfxShaderAssembler::assemble("defines.asm", source, c.defines, &bytecode, &errors))
+            << c.what << ": " << errors;
+        const auto table = GfxConstantTable::read(bytecode, "defines");
+        ASSERT_NE(table, nullptr) << c.what;
+        ASSERT_EQ(table->constantCount(), static_cast<int32_t>(c.names.size())) << c.what;
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            const GfxConstantDesc* desc = table->desc(table->constant({}, static_cast<int32_t>(i)));
+            ASSERT_NE(desc, nullptr) << c.what;
+            EXPECT_EQ(desc->name, c.names[i]) << c.what;
+            if (i + 1 == c.names.size()) {
+                EXPECT_EQ(desc->registerCount, c.lastCount) << c.what;
+            }
+        }
+    }
 }
 
 } // namespace
