@@ -1,15 +1,18 @@
 // The render core's life and frame on the null device, with a 2D layer that
 // records what it is asked: the splash screen, the device objects allocated
-// twice and released with the resource log, the render keys, the frame
-// counter and manager refresh, skipped frames, the end of a game whose
+// twice and released with the resource log, the render keys, the release
+// of the unreferenced resources, the frame counter and manager refresh, skipped frames, the end of a game whose
 // renderer cannot make its objects, and what each camera mode draws.
 #include "render/DeviceFixture.h"
+#include "core/resource/kinds/ModelDataManager.h"
 #include "render/RenderLayer2D.h"
 #include "render/mesh/DXStreamDeclarations.h"
 #include "render/queue/DrawItem.h"
 #include "render/queue/ObjectContext.h"
 #include "render/queue/RenderObject.h"
 #include "render/queue/RenderQueue.h"
+#include "render/state/DeviceStateCache.h"
+#include "render/texture/TextureManager.h"
 #include "kvimage/TextureFixtures.h"
 #include "support/PackageGame.h"
 
@@ -269,6 +272,25 @@ TEST_F(RenderFrameTest, AnUncachedSkyAllocatesItsDomeBeforeTheRain)
                                                          : std::vector<std::string> {"allocate sky", "allocate rain"};
         EXPECT_EQ(host.sceneWork.calls, expected) << cached;
     }
+}
+
+TEST_F(RenderFrameTest, ReleasingTheUnreferencedGoesTexturesThenModelsThenForgetsTheBindings)
+{
+    ASSERT_TRUE(start());
+    std::vector<std::pair<int32_t, float>> progress;
+    host.resources.reportProgress = [&progress](int32_t stage, float fraction) {
+        progress.emplace_back(stage, fraction);
+    };
+    render->stateCache().setDeclaration(3);
+    render->releaseUnreferenced();
+    // The procedural maps nobody references go one step each in stage 0.
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_EQ(progress.front().first, TextureManager::PROGRESS_STAGE_RELEASE);
+    const std::vector<std::pair<int32_t, float>> last(progress.end() - 2, progress.end());
+    EXPECT_EQ(last, (std::vector<std::pair<int32_t, float>> {{TextureManager::PROGRESS_STAGE_RELEASE, 1.0f},
+                                                            {ModelDataManager::RELEASE_STAGE, 1.0f}}));
+    EXPECT_EQ(render->stateCache().pendingDeclaration(), VERTEX_FORMAT_NONE);
+    host.resources.reportProgress = {};
 }
 
 TEST_F(RenderFrameTest, TheFrameCounterRunsToNineHundredNinetyNineThenZero)
