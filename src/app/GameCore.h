@@ -52,6 +52,7 @@ class ResourceDB;
 class SaveGame;
 class ScriptContext;
 class ScriptEngine;
+class GameSoundHost;
 class SoundCore;
 class TimeCore;
 class TimerCore;
@@ -282,6 +283,7 @@ private:
     std::unique_ptr<QuestLogic> quests_;
     std::unique_ptr<DialogDataManager> dialogs_;
     std::unique_ptr<InputCore> input_;
+    std::unique_ptr<GameSoundHost> soundHost_;
     std::unique_ptr<SoundCore> sound_;
     std::unique_ptr<VideoCore> video_;
     // The scene code's sky and rain work on the renderer's objects.

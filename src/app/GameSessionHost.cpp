@@ -129,6 +129,7 @@ void GameCore::finalizeSceneResources()
     // The batch emptied for the new game, and no post-processing item left over.
     render_->resetManagerFlags();
     render_->removePostEffects();
+    sound_->deallocateUnreferenced();
 }
 
 bool GameCore::restoreSceneDeviceData()
@@ -163,7 +164,7 @@ bool GameCore::allocateSounds()
 
 void GameCore::drawProgressFrame(const CurrentTime& time)
 {
-    sound_->update(time);
+    (void)sound_->update(time);
     stillFrames_->update(time);
     // A screen that cannot be drawn now is drawn at the next progress step.
     (void)render_->renderInterfaceOnly();
@@ -212,6 +213,7 @@ bool GameCore::windowFullScreen()
 void GameCore::setGamePaused(bool paused)
 {
     gamePaused_ = paused;
+    sound_->setPaused(paused);
 }
 
 bool GameCore::shuttingDown()

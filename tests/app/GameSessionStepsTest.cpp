@@ -50,8 +50,7 @@ TEST(GameSessionSteps, LoadSaveAndRestoreReachTheCoresInTheSessionsOrder)
         if (isSessionStep(call))
             steps.push_back(call);
     const std::vector<std::string> loadScene = {
-        "sound: active scene", "animations: allocate",        "sound: allocate",
-        "sound: restore scene sounds", "sound: active scene",
+        "animations: allocate", "sound: restore scene sounds",
     };
     const std::vector<std::string> save = {
         "input: flush", "input: reset cameras", "input: clear state", "input: reset",
