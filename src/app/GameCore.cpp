@@ -44,6 +44,7 @@
 #include "platform/instance/InstanceLock.h"
 #include "platform/registry/Registry.h"
 #include "render/RenderCore.h"
+#include "render/RenderScene.h"
 #include "render/VideoCore.h"
 #include "scene/ObjectRepository.h"
 #include "scene/SceneSky.h"
@@ -119,7 +120,10 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     quests_ = std::make_unique<QuestLogic>();
     dialogs_ = std::make_unique<DialogDataManager>(*resourceContext_);
     input_ = std::make_unique<InputCore>();
-    soundHost_ = std::make_unique<GameSoundHost>(*session_, *variables_, stateFlags_);
+    soundHost_ = std::make_unique<GameSoundHost>(*session_, *variables_, stateFlags_, [this]() -> const RenderCamera* {
+        const RenderScene* scene = currentRenderScene();
+        return scene ? scene->currentCamera() : nullptr;
+    });
     sound_ = std::make_unique<SoundCore>();
     sound_->setHost(soundHost_.get());
     sound_->setProgressReport([this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); });
