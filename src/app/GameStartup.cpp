@@ -91,8 +91,7 @@ int32_t GameCore::run()
     stateFlags_ &= ~uint32_t{STATE_ENGINE_STARTED};
     logger().systemInfo("Play game");
     setState(GAME_LOOP);
-    // A game whose device could no longer be made did not end as a game.
-    return exitCode_ == EXIT_DEVICE_FAILED ? PROCESS_EXIT_SYSTEM_FAILED : PROCESS_EXIT_GAME_ENDED;
+    return processExitCodeOf(exitCode_);
 }
 
 void GameCore::tellStartupFailure()
@@ -173,8 +172,6 @@ bool GameCore::initSystem()
         return false;
     mainWindow_->open();
     video_->attachWindow(mainWindow_->window());
-    // Until the renderer draws scenes, a loaded scene shows the picture of
-    // the game's shader package.
     paths_->setf(PATH_SHADER_PACKAGE_NAME, "shaders.%04d", SHADER_PACKAGE_NUMBER);
     startup_.markStep(*log_);
     if (!render_->initialize())

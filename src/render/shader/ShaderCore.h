@@ -46,6 +46,12 @@ public:
     void unbindTextures();
     // No current programs, and the stages' textures and samplers to be sent again.
     void resetState();
+    // No current vertex or pixel program: the fixed pipeline draws next.
+    void clearPrograms()
+    {
+        currentVertex_ = nullptr;
+        currentPixel_ = nullptr;
+    }
 
     ShaderStateBlock& stateBlock() { return stateBlock_; }
     const TextureBindings& textureBindings() const { return bindings_; }
