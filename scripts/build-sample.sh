@@ -6,6 +6,10 @@
 # copy of the sources, so nothing is written into the source tree). Beside
 # the packages the sample gets game-portrait.ini, the portrait variant of its
 # game.ini, and cursor/pointer.png, the hardware cursor, made by kvimage.
+# kvimage also writes the textures the frame shows: a DDS with its mip
+# levels, a JPEG with a PNG alpha, a PNG alone and a run of four frames
+# (packed from textures/), and a loose external texture in
+# .texture/default/ beside the game, which the game registers at start.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
@@ -22,6 +26,13 @@ cp -r "$root/samples/demo/." "$sources"
 for mesh in "$sources"/meshes/*.mesh; do
   "$build/tools/kvmesh/kvmesh" "$mesh" "${mesh%.mesh}.kvms"
 done
+kvimage="$build/tools/kvimage/kvimage"
+"$kvimage" quadrants 256 256 "$sources/textures/preview_dds.dds"
+"$kvimage" quadrants 256 256 "$sources/textures/preview_photo.jpg"
+"$kvimage" quadrants 256 256 "$sources/textures/preview_photo.png"
+"$kvimage" quadrants 128 128 "$sources/textures/preview_alpha.png"
+"$kvimage" frames 4 64 "$sources/textures/preview_frames.dds"
 "$root/scripts/build-game.sh" --build "$build" "$sources" "$out"
 cp "$root/samples/demo/game-portrait.ini" "$out/game-portrait.ini"
-"$build/tools/kvimage/kvimage" pointer 32 "$out/cursor/pointer.png"
+"$kvimage" pointer 32 "$out/cursor/pointer.png"
+"$kvimage" pointer 64 "$out/.texture/default/preview_external.png"

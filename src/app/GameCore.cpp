@@ -48,6 +48,7 @@
 #include "sound/SoundCore.h"
 #include "story/QuestLogic.h"
 #include "ui/StillFrameCore.h"
+#include "ui/StillFrameScript.h"
 
 namespace kv {
 namespace {
@@ -81,6 +82,8 @@ constexpr DebugKey DEBUG_KEYS[] = {
 };
 
 } // namespace
+
+static_assert(RENDER_DEBUG_RESOURCE_LOG == DEBUG_RESOURCE_LOG, "the renderer reads the game's resource_log flag");
 
 GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environment))
 {
@@ -117,14 +120,19 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     sound_ = std::make_unique<SoundCore>();
     video_ = std::make_unique<VideoCore>();
     startVideo();
-    render_ = std::make_unique<RenderCore>(*video_, static_cast<RenderHost&>(*this));
+    // The render core owns the 2D layer; the frame and the key routing reach it here.
+    auto stillFrames = std::make_unique<StillFrameCore>();
+    stillFrames_ = stillFrames.get();
+    render_ = std::make_unique<RenderCore>(*video_, static_cast<RenderHost&>(*this), *resourceContext_,
+                                           std::move(stillFrames));
+    script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
+                                    [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
     video_->connect(static_cast<RenderHost&>(*this), *render_);
     animation_ = std::make_unique<AnimationCore>();
     physics_ = std::make_unique<PhysicsCore>();
     pathGrids_ = std::make_unique<PathGridDataManager>(*resourceContext_);
     settings_ = std::make_unique<IniConfig>();
     guideBook_ = std::make_unique<XmlData>();
-    stillFrames_ = std::make_unique<StillFrameCore>();
     textInput_ = std::make_unique<UnicodeInputBox>();
     scriptSources_ = std::make_unique<ResourceScriptSources>(*resources_);
     world_ = std::make_unique<ScriptWorld>(static_cast<WorldHost&>(*this), *paths_);
@@ -192,7 +200,7 @@ GameCore::~GameCore()
     session_.reset();
     physics_.reset();
     paths_.reset();
-    stillFrames_.reset();
+    stillFrames_ = nullptr;
     textInput_.reset();
     world_.reset();
     installLogger(nullptr);

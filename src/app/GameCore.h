@@ -127,6 +127,7 @@ public:
     ThisMainLoop& mainLoop() { return *mainLoop_; }
     ThisMainWindow& mainWindow() { return *mainWindow_; }
     VideoCore& video() { return *video_; }
+    RenderCore& render() { return *render_; }
 
 private:
     // Opens the probe and starts the video core on it.
@@ -267,7 +268,8 @@ private:
     std::unique_ptr<PathGridDataManager> pathGrids_;
     std::unique_ptr<IniConfig> settings_;
     std::unique_ptr<XmlData> guideBook_;
-    std::unique_ptr<StillFrameCore> stillFrames_;
+    // Owned by the render core.
+    StillFrameCore* stillFrames_ = nullptr;
     std::unique_ptr<UnicodeInputBox> textInput_;
     std::unique_ptr<ScriptWorld> world_;
     // The window and the loop drive the cores above, so they come after them.

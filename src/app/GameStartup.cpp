@@ -29,6 +29,7 @@
 #include "platform/window/MessageBox.h"
 #include "render/RenderCore.h"
 #include "render/VideoCore.h"
+#include "render/texture/TextureManager.h"
 #include "scene/SceneSettings.h"
 #include "sound/SoundCore.h"
 #include "story/QuestLogic.h"
@@ -198,7 +199,7 @@ void GameCore::readSettings()
     readAnimationDebugSettings(*settings_);
     readParticleSettings(*settings_);
     readSpriteSettings(*settings_);
-    readTextureSettings(*settings_);
+    render_->textures().readSettings(*settings_);
     readSoundDebugSettings(*settings_);
     readMovieSettings(*settings_);
     readCameraSettings(*settings_);

@@ -82,11 +82,7 @@ bool MeshChunkPreview::draw(RenderCore& render)
         cache.setStageState(0, CSS_COLORARG1, GFX_TA_DIFFUSE);
         cache.setStageState(0, CSS_ALPHAOP, GFX_TOP_SELECTARG1);
         cache.setStageState(0, CSS_ALPHAARG1, GFX_TA_DIFFUSE);
-        drawn = colored_->vertexBuffer().select(cache) && fan_.select(cache);
-        render.commitForDraw(false);
-        drawn = drawn
-            && gfxSucceeded(device->drawIndexedPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 0, colored_->count(), 0,
-                fan_.indexCount() / 3));
+        drawn = drawShape(render, GfxMatrix::identity());
     }
     if (bump_ && bump_->gpuAllocated()) {
         // Format 9 has no colour of its own: the texture factor colours it.
@@ -95,11 +91,26 @@ bool MeshChunkPreview::draw(RenderCore& render)
         cache.setStageState(0, CSS_COLORARG1, GFX_TA_TFACTOR);
         cache.setStageState(0, CSS_ALPHAOP, GFX_TOP_SELECTARG1);
         cache.setStageState(0, CSS_ALPHAARG1, GFX_TA_TFACTOR);
+        cache.setTransform(CT_WORLD, GfxMatrix::identity());
         drawn = bump_->vertexBuffer().select(cache) && drawn;
         render.commitForDraw(false);
         drawn = gfxSucceeded(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, bump_->count() / 3)) && drawn;
     }
     return drawn;
+}
+
+bool MeshChunkPreview::drawShape(RenderCore& render, const GfxMatrix& world)
+{
+    DeviceStateCache& cache = render.stateCache();
+    GfxDevice* device = cache.device();
+    if (!device || !colored_ || !colored_->gpuAllocated() || !fan_.allocated())
+        return false;
+    cache.setTransform(CT_WORLD, world);
+    const bool selected = colored_->vertexBuffer().select(cache) && fan_.select(cache);
+    render.commitForDraw(false);
+    return selected
+        && gfxSucceeded(device->drawIndexedPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 0, colored_->count(), 0,
+            fan_.indexCount() / 3));
 }
 
 } // namespace kv

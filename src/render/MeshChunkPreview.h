@@ -6,6 +6,7 @@
 // through the state cache: select, commit, draw.
 #pragma once
 
+#include "platform/gfx/GfxTypes.h"
 #include "render/mesh/DXIndexBuffer.h"
 #include "render/mesh/KvMeshStream.h"
 
@@ -36,6 +37,9 @@ public:
     void release();
     // Draws what is allocated; false when a draw fails.
     [[nodiscard]] bool draw(RenderCore& render);
+    // The coloured shape alone, placed by `world`, with the stage states
+    // the caller set; false when it is not allocated or the draw fails.
+    [[nodiscard]] bool drawShape(RenderCore& render, const platform::GfxMatrix& world);
 
     bool loaded() const { return colored_ || bump_; }
 

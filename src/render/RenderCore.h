@@ -9,8 +9,13 @@
 // device test, the scene's begin with its clears), shows the debug scene
 // picture of the game's shader package while a scene is loaded, and draws
 // the mesh chunks of the game's packages (MeshChunkPreview) through the
-// state cache every frame.
+// state cache every frame, and copies of the coloured one textured by the
+// game's preview textures (TexturePreview) found through the texture
+// manager.
 #pragma once
+
+#include "render/RenderLayer2D.h"
+#include "render/batch/BatchTarget.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,33 +24,48 @@ namespace kv {
 
 class CurrentTime;
 class DebugScenePicture;
+class DXPrimitiveBatch;
 class DeviceStateCache;
 class DXStreamDeclarations;
 class ImageBuffer;
 class IniConfig;
 class MeshChunkPreview;
 class RenderHost;
+class RenderSharedObjects;
+class RenderTextures;
 class ShaderCore;
+class TextureManager;
+class TexturePreview;
 class VideoCore;
+struct ResourceContext;
 
-class RenderCore {
+class RenderCore final : public BatchTarget {
 public:
-    RenderCore(VideoCore& video, RenderHost& host);
-    ~RenderCore();
+    // Seconds a loaded texture nobody references stays loaded.
+    static constexpr double TEXTURE_UNREFERENCED_DELAY = 15.0;
+
+    // The texture manager finds and loads its sources through `resources`.
+    // `layer2D` is the 2D layer drawn over the scene; none draws no 2D.
+    RenderCore(VideoCore& video, RenderHost& host, ResourceContext& resources,
+        std::unique_ptr<RenderLayer2D> layer2D = nullptr);
+    ~RenderCore() override;
     RenderCore(const RenderCore&) = delete;
     RenderCore& operator=(const RenderCore&) = delete;
 
-    // Makes the device and sets up the renderer on it; false (logged) when
+    // Makes the device and sets up the renderer on it, with the procedural
+    // textures and the loose preview texture registered; false (logged) when
     // either fails.
     [[nodiscard]] bool initialize();
     // The state cache reset and filled with the defaults, and the shader
     // core set up: after the device is made. False without a device.
     [[nodiscard]] bool initializeDevice();
     // The device objects the renderer owns: the declarations, the debug
-    // scene picture and the mesh chunks; then the state cache's defaults.
-    // False without a device.
+    // scene picture, the mesh chunks, the preview's textures and the
+    // device-data textures; then the state cache's defaults. False without
+    // a device.
     [[nodiscard]] bool allocate_device();
     bool renderSplash() { return true; }
+    // Every frame: the texture cache's scan.
     void updateResources(const CurrentTime& time);
     // One frame up to the present: false when the device is not ready or the
     // scene cannot begin.
@@ -53,7 +73,9 @@ public:
     // The per-draw commit: the shader state block's modes into the state
     // cache, then the cache to the device. `force` uploads the programs'
     // constants even without a current vertex program (none exist yet).
-    void commitForDraw(bool force);
+    void commitForDraw(bool force) override;
+    // The 2D layer: its effect layer, what the batch holds, its interface layer.
+    bool render2DLayer();
     void setPostProcessing(bool on) { postProcessing_ = on; }
     bool postProcessing() const { return postProcessing_; }
     // Whether frames show the debug scene picture (a scene is loaded).
@@ -85,17 +107,28 @@ public:
     void readSettings(const IniConfig& settings);
 
     DXStreamDeclarations& declarations() { return *declarations_; }
-    DeviceStateCache& stateCache() { return *stateCache_; }
+    DeviceStateCache& stateCache() override { return *stateCache_; }
     const DeviceStateCache& stateCache() const { return *stateCache_; }
-    ShaderCore& shaders() { return *shaders_; }
+    ShaderCore& shaders() override { return *shaders_; }
+    BufferDevice batchBufferDevice() override;
+    void bindTexture(TextureRef& texture, int32_t stage) override;
+    DXPrimitiveBatch& batch();
+    RenderSharedObjects& sharedObjects() { return *sharedObjects_; }
+    // None when the game has no 2D layer.
+    RenderLayer2D* layer2D() { return layer2D_.get(); }
+    TextureManager& textures() { return *textures_; }
+    RenderTextures& renderTextures() { return *renderTextures_; }
     VideoCore& video() { return video_; }
 
 private:
     void createMembers();
     void destroyMembers();
+    // Every stage's texture sent again: after textures were unloaded.
+    void forgetStageTextures();
 
     VideoCore& video_;
     RenderHost& host_;
+    ResourceContext& resources_;
     bool deviceAllocated_ = false;
     int32_t frameCounter_ = 0;
     bool postProcessing_ = false;
@@ -105,17 +138,19 @@ private:
     // The render queue joins here.
     std::unique_ptr<DeviceStateCache> stateCache_;
     std::unique_ptr<ShaderCore> shaders_;
-    // The data managers (light, model, sprite, movie, particle, scene), the
-    // texture manager, fonts, the renderer's textures, the batch set and the
-    // 2D layer join here, in that order.
+    // The data managers (light, model, sprite, movie, particle, scene) join
+    // here.
+    std::unique_ptr<TextureManager> textures_;
+    // Fonts join here.
+    std::unique_ptr<RenderTextures> renderTextures_;
+    std::unique_ptr<RenderSharedObjects> sharedObjects_;
+    std::unique_ptr<RenderLayer2D> layer2D_;
     double lastRefreshTime_ = -1.0;
 
     bool showPicture_ = false;
     std::unique_ptr<DebugScenePicture> picture_;
     std::unique_ptr<MeshChunkPreview> preview_;
+    std::unique_ptr<TexturePreview> texturePreview_;
 };
-
-// Texture debug name and cache settings (sections debug, render).
-void readTextureSettings(IniConfig& settings);
 
 } // namespace kv

@@ -20,6 +20,9 @@ class IniConfig;
 class MemoryStream;
 class PathTable;
 
+// The debug flag (resource_log) that logs texture memory and loading.
+inline constexpr uint32_t RENDER_DEBUG_RESOURCE_LOG = 0x1;
+
 class RenderHost {
 public:
     // The main window shown, brought to the front and given the focus.

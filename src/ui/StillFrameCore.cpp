@@ -1,12 +1,84 @@
 #include "ui/StillFrameCore.h"
 
 #include "core/debug/StandInTrace.h"
+#include "ui/StillFrameData.h"
 
 namespace kv {
+
+StillFrameCore::StillFrameCore() = default;
+
+StillFrameCore::~StillFrameCore() = default;
+
+void StillFrameCore::initialize(RenderCore& render)
+{
+    data_ = std::make_unique<StillFrameData>(&render);
+    flags_ |= FLAG_INITIALIZED;
+}
+
+bool StillFrameCore::render(int32_t layer)
+{
+    return data_ && data_->render(layer);
+}
+
+bool StillFrameCore::allocateDevice()
+{
+    if (!data_ || !data_->allocateDevice())
+        return false;
+    flags_ |= FLAG_DEVICE_OBJECTS;
+    return true;
+}
+
+bool StillFrameCore::restoreDevice()
+{
+    if (!data_ || !data_->restoreDevice())
+        return false;
+    flags_ |= FLAG_TEXTURES_RESTORED;
+    return true;
+}
+
+void StillFrameCore::releaseDevice()
+{
+    if (data_)
+        data_->releaseDevice();
+    flags_ &= ~(FLAG_DEVICE_OBJECTS | FLAG_TEXTURES_RESTORED);
+}
+
+void StillFrameCore::clear()
+{
+    if (data_)
+        data_->clear();
+}
+
+void StillFrameCore::release()
+{
+    data_.reset();
+    flags_ = 0;
+}
+
+RenderLayerItem* StillFrameCore::find(const char* name)
+{
+    return data_ ? data_->find(name) : nullptr;
+}
+
+RenderLayerItem* StillFrameCore::create(const char* name)
+{
+    return data_ ? data_->create(name) : nullptr;
+}
+
+void StillFrameCore::deleteByName(const char* name)
+{
+    if (data_)
+        data_->deleteByName(name);
+}
 
 void StillFrameCore::update(const CurrentTime&)
 {
     traceStandIn("still frames");
+}
+
+bool StillFrameCore::onKey(int32_t key, bool pressed)
+{
+    return data_ && data_->onKey(key, pressed);
 }
 
 void readStillFrameHelperSettings(IniConfig&) { traceStandIn("settings: 2D hints"); }

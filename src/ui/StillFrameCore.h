@@ -1,20 +1,49 @@
-// Stand-in until the 2D interface is built: an empty still-frame layer, the
-// guide book's empty document, a text input box that takes nothing, and the
-// settings readers of the 2D parts.
+// The 2D layer's root: the render core owns it and draws it over the scene;
+// the frame updates it and the key routing ends in it. It holds the item
+// manager (`StillFrameData`). The console, the text input box and the guide
+// book join it with the 2D interface; until then the guide book's document
+// and the text input box below are empty stand-ins.
 #pragma once
 
+#include "render/RenderLayer2D.h"
+
 #include <cstdint>
+#include <memory>
 
 namespace kv {
 
 class CurrentTime;
 class IniConfig;
+class StillFrameData;
 
-class StillFrameCore {
+class StillFrameCore final : public RenderLayer2D {
 public:
+    StillFrameCore();
+    ~StillFrameCore() override;
+
+    void initialize(RenderCore& render) override;
+    uint32_t flags() const override { return flags_; }
+    void setFlags(uint32_t flags) override { flags_ = flags; }
+    bool render(int32_t layer) override;
+    [[nodiscard]] bool allocateDevice() override;
+    [[nodiscard]] bool restoreDevice() override;
+    void releaseDevice() override;
+    void clear() override;
+    void release() override;
+    RenderLayerItem* find(const char* name) override;
+    RenderLayerItem* create(const char* name) override;
+    void deleteByName(const char* name) override;
+
+    // The per-frame step of the items.
     void update(const CurrentTime& time);
     // The 2D layer's key handling, last step of the key routing.
-    bool onKey(int32_t key, bool pressed) { (void)key; (void)pressed; return false; }
+    bool onKey(int32_t key, bool pressed);
+    // None before initialize and after release.
+    StillFrameData* data() { return data_.get(); }
+
+private:
+    uint32_t flags_ = 0;
+    std::unique_ptr<StillFrameData> data_;
 };
 
 class XmlData {

@@ -1,4 +1,6 @@
 #include "app/GameCore.h"
+#include "render/RenderCore.h"
+#include "render/texture/TextureManager.h"
 #include "core/debug/StandInTrace.h"
 #include "core/path/PathSlot.h"
 #include "core/path/PathTable.h"
@@ -32,7 +34,7 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
         "settings: companion", "settings: fixed-function lights", "settings: grid",
         "settings: render core", "settings: models", "settings: lights",
         "settings: animation debug", "settings: particles", "settings: sprites",
-        "settings: textures", "settings: sound debug", "settings: movies",
+        "settings: sound debug", "settings: movies",
         "settings: camera", "settings: camera clipping", "settings: third-person camera",
         "settings: 2D hints", "settings: actions", "settings: characters",
         "settings: boats", "settings: areas", "settings: physics debug",
@@ -41,6 +43,17 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
         "settings: still frames",
     };
     EXPECT_EQ(trace.calls(), expected);
+}
+
+TEST_F(GameSettings, TheTextureCacheSettingsOfTheUsersIniReachTheTextureManager)
+{
+    // The texture reader has no trace of its own: its effect shows it ran.
+    game.folder.dir.write("game/user.ini",
+                          "[render]\ntexture_render_cache_time = 12.5\nenable_texture_caching = yes\n");
+    GameCore& core = startPaths("");
+    core.readSettings();
+    EXPECT_EQ(core.render().textures().renderCacheTime(), 12.5);
+    EXPECT_TRUE(core.render().textures().cachingEnabled());
 }
 
 TEST_F(GameSettings, DebugKeysSetTheirBitsAndSayWhichAreOn)

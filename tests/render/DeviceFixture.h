@@ -3,7 +3,11 @@
 // game's, and the null system's scripted results drive the device machine.
 #pragma once
 
+#include "core/package/ResourceDB.h"
 #include "core/path/PathTable.h"
+#include "core/resource/ResourceContext.h"
+#include "core/thread/SpinLock.h"
+#include "core/time/TimeCore.h"
 #include "core/stream/MemoryStream.h"
 #include "platform/time/Clock.h"
 #include "render/RenderCore.h"
@@ -25,12 +29,19 @@ struct FakeRenderHost final : RenderHost {
     std::array<float, 3> color{0.2f, 0.4f, 0.6f};
     float alphaTerm = 0.8f;
     int32_t cursorSetting = 1;
+    uint32_t flags = 0;
+    // The game's resource database (no packages unless a test opens some)
+    // and the context the texture manager finds its sources through.
+    ResourceDB database{paths};
+    SpinLock loadingLock{5};
+    TimeCore clocks{clock};
+    ResourceContext resources{database, loadingLock, clocks};
 
     void raiseWindow() override { calls.push_back("raise window"); }
     void quitOnDeviceFailure() override { calls.push_back("quit"); }
     std::array<float, 3> clearColor() const override { return color; }
     float clearAlphaTerm() const override { return alphaTerm; }
-    uint32_t debugFlags() const override { return 0; }
+    uint32_t debugFlags() const override { return flags; }
     const IniConfig& renderSettings() const override { return settings; }
     const PathTable& renderPaths() const override { return paths; }
     // The game's packages: "name.ext" under a mask.
@@ -62,7 +73,7 @@ inline VideoSettings windowedSettings(int32_t width = 1024, int32_t height = 768
 
 struct DeviceFixture : VideoFixture {
     FakeRenderHost host;
-    RenderCore render{video, host};
+    RenderCore render{video, host, host.resources};
 
     DeviceFixture() { video.connect(host, render); }
 

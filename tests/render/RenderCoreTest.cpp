@@ -1,5 +1,6 @@
 // The render core on the null device: its members set up with the device,
-// the per-draw commit, and the frame that draws the game's mesh chunks.
+// the per-draw commit, and the frame that draws the game's mesh chunks and
+// copies of the coloured one textured by the procedural maps.
 #include "render/DeviceFixture.h"
 #include "render/MeshChunkPreview.h"
 #include "render/mesh/DXStreamDeclarations.h"
@@ -46,6 +47,21 @@ protected:
         }
         return found;
     }
+    // The calls named `name` before the first draw by drawPrimitive.
+    std::vector<const GfxCall*> beforeFirstPlainDraw(const std::string& name)
+    {
+        std::vector<const GfxCall*> found;
+        for (const GfxCall& call : system->log().calls()) {
+            if (call.name == "drawPrimitive")
+                break;
+            if (call.name == name)
+                found.push_back(&call);
+        }
+        return found;
+    }
+    // Every game has the five 2D procedural maps, each drawn on a copy of
+    // the coloured shape.
+    static constexpr size_t PROCEDURAL_COPIES = 5;
 };
 
 TEST_F(RenderCoreTest, TheDeviceStartsWithTheCachesDefaultsAndTheDeclarations)
@@ -82,15 +98,21 @@ TEST_F(RenderCoreTest, EveryFrameDrawsTheGamesMeshChunksThroughTheCache)
         system->log().clear();
         ASSERT_TRUE(render.renderFrame());
         const std::vector<const GfxCall*> drawn = draws();
-        ASSERT_EQ(drawn.size(), 2u) << frame;
+        ASSERT_EQ(drawn.size(), 2u + PROCEDURAL_COPIES) << frame;
         EXPECT_EQ(drawn[0]->text(), "drawIndexedPrimitive(4, 0, 0, 7, 0, 6)");
         EXPECT_EQ(drawn[1]->text(), "drawPrimitive(4, 0, 6)");
+        for (size_t copy = 2; copy < drawn.size(); ++copy)
+            EXPECT_EQ(drawn[copy]->text(), "drawIndexedPrimitive(4, 0, 0, 7, 0, 6)");
         ASSERT_TRUE(device().endScene());
     }
-    // The second frame sends only what the two draws change between them.
+    // The second frame sends only what the draws change between them: the
+    // two formats, the colour and alpha sources of the three kinds of draw,
+    // the blend of the opaque shapes and of the textured copies, and each
+    // copy's texture.
     EXPECT_EQ(system->log().count("setVertexDeclaration"), 2);
-    EXPECT_EQ(system->log().count("setTextureStageState"), 4);
-    EXPECT_EQ(system->log().count("setRenderState"), 0);
+    EXPECT_EQ(system->log().count("setTextureStageState"), 6);
+    EXPECT_EQ(system->log().count("setRenderState"), 8);
+    EXPECT_EQ(system->log().count("setTexture"), static_cast<int32_t>(PROCEDURAL_COPIES));
 }
 
 TEST_F(RenderCoreTest, WithoutDetailsTheFormatNineShapeIsDrawnInItsFallback)
@@ -99,11 +121,10 @@ TEST_F(RenderCoreTest, WithoutDetailsTheFormatNineShapeIsDrawnInItsFallback)
     ASSERT_TRUE(start(0));
     system->log().clear();
     ASSERT_TRUE(render.renderFrame());
-    ASSERT_EQ(draws().size(), 2u);
-    const GfxCall* stream = system->log().last("setStreamSource");
-    ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(stream->args[3], 32.0); // format 4's stride
-    EXPECT_EQ(render.stateCache().currentDeclaration(), 4);
+    ASSERT_EQ(draws().size(), 2u + PROCEDURAL_COPIES);
+    const std::vector<const GfxCall*> streams = beforeFirstPlainDraw("setStreamSource");
+    ASSERT_FALSE(streams.empty());
+    EXPECT_EQ(streams.back()->args[3], 32.0); // format 4's stride
 }
 
 TEST_F(RenderCoreTest, ABadChunkIsLoggedAndNotDrawn)
@@ -114,7 +135,8 @@ TEST_F(RenderCoreTest, ABadChunkIsLoggedAndNotDrawn)
     EXPECT_TRUE(logged("Mesh chunk [preview_bump.kvms] is not a vertex stream"));
     system->log().clear();
     ASSERT_TRUE(render.renderFrame());
-    EXPECT_EQ(draws().size(), 1u);
+    EXPECT_EQ(draws().size(), 1u + PROCEDURAL_COPIES);
+    EXPECT_EQ(system->log().count("drawPrimitive"), 0);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ TEST(VideoDevicePixels, APortraitBackBufferIsLetterBoxedToTheViewsAspect)
     test::FakeRenderHost host;
     host.color = {0.2f, 0.4f, 0.6f};
     VideoCore video;
-    RenderCore render(video, host);
+    RenderCore render(video, host, host.resources);
     video.connect(host, render);
     const VideoHostFacts facts{PROCESSOR_ARCHITECTURE_AMD64, 1, GfxDisplayMode{1920, 1080, 60, GFX_FORMAT_X8R8G8B8},
                                1920, 1080};

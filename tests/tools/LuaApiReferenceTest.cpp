@@ -96,12 +96,12 @@ TEST(LuaApiReference, ListsEveryRegistrationAsScriptsSeeIt)
         "| `brightness` | `number` | read/write |",
         "| `on` | `boolean` | read |",
         "| `MAX_LEVEL` | 10 |",
-        "### Lamp\n\n*A stand-in: its bulb is never drawn.*\n\n"
-        "Derives from [`Light`](#light): its methods, properties and constants are this class's too.\n\n"
-        "Scripts get its objects from the engine; they cannot make one.",
+        ("### Lamp\n\n*A stand-in: its bulb is never drawn.*\n\n"
+         "Derives from [`Light`](#light): its methods, properties and constants are this class's too.\n\n"
+         "Scripts get its objects from the engine; they cannot make one."),
         "| `label` | `string` | read/write |",
-        "## Still to come\n\nThe script classes of these modules come with their subsystems, which are stand-ins "
-        "today:\n\n- Morph\n",
+        ("## Still to come\n\nThe script classes of these modules come with their subsystems, which are stand-ins "
+         "today:\n\n- Morph\n"),
     };
     for (const char* line : lines)
         EXPECT_TRUE(contains(text, line)) << line << "\n---\n" << text;

@@ -47,6 +47,21 @@ TEST(TextureFixtures, FrameSetsAreNumberedFromZero)
     EXPECT_EQ(frameName("flame", 12), "flame0012");
 }
 
+TEST(TextureFixtures, EachFrameOfARunShowsItsOwnBand)
+{
+    constexpr int32_t COUNT = 4;
+    for (int32_t frame = 0; frame < COUNT; ++frame) {
+        const ImageBuffer picture = framePicture(16, frame, COUNT);
+        for (int32_t band = 0; band < COUNT; ++band) {
+            // The band's first column, in a row of the top quadrants (red
+            // and green: no white of their own).
+            const uint8_t* pixel = picture.row(1) + band * 4 * 4;
+            const bool white = pixel[0] == 0xFF && pixel[1] == 0xFF && pixel[2] == 0xFF && pixel[3] == 0xFF;
+            EXPECT_EQ(white, band == frame) << frame << " " << band;
+        }
+    }
+}
+
 TEST(TextureFixtures, DamagedCopiesDifferFromTheFile)
 {
     const std::string dds = writeDds({platform::GFX_FORMAT_A8R8G8B8, 4, 4, 1, false}, std::string(64, '\x10'));

@@ -57,6 +57,21 @@ ImageBuffer quadrantPicture(int32_t width, int32_t height)
     return image;
 }
 
+ImageBuffer framePicture(int32_t size, int32_t frame, int32_t count)
+{
+    ImageBuffer image = quadrantPicture(size, size);
+    if (!image.hasPixels() || count < 1)
+        return image;
+    const int32_t from = size * frame / count;
+    const int32_t to = size * (frame + 1) / count;
+    for (int32_t y = 0; y < size; ++y) {
+        uint8_t* row = image.row(y);
+        for (int32_t x = std::max(from, 0); x < std::min(to, size); ++x)
+            std::fill_n(row + static_cast<ptrdiff_t>(x) * 4, 4, uint8_t {0xFF});
+    }
+    return image;
+}
+
 std::string ddsPicture(const ImageBuffer& image, bool mipChain)
 {
     if (image.bytesPerPixel() != 4 || !image.hasPixels() || image.isPacked())

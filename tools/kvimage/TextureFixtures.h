@@ -29,6 +29,11 @@ std::string ddsPicture(const ImageBuffer& image, bool mipChain);
 // "name0000", "name0001", ...: the files of a numbered frame set.
 std::string frameName(const std::string& base, int32_t index);
 
+// Frame `frame` of `count` of an animation: the quadrant picture with an
+// opaque white band over the frame's share of the width, so each frame of
+// a run shows which it is.
+ImageBuffer framePicture(int32_t size, int32_t frame, int32_t count);
+
 enum TextureFileType : int32_t {
     TEXTURE_FIXTURE_DDS = 0,
     TEXTURE_FIXTURE_TGA = 1,

@@ -1,6 +1,6 @@
 // kvimage: writes pictures made by code as PNG files (a solid colour, or an
 // arrow pointer for the hardware cursor), and test-card textures as DDS,
-// JPEG, PNG or TGA.
+// JPEG, PNG or TGA, and numbered frame runs of an animated texture.
 #include "core/log/Logger.h"
 #include "kvimage/ImageWriter.h"
 #include "kvimage/TextureFixtures.h"
@@ -23,6 +23,7 @@ constexpr int EXIT_USAGE = 2;
 constexpr const char* USAGE = "Usage: kvimage pointer <size> <output.png>\n"
                               "       kvimage solid <width> <height> <AARRGGBB> <output.png>\n"
                               "       kvimage quadrants <width> <height> <output.dds|.jpg|.png|.tga>\n"
+                              "       kvimage frames <count> <size> <output.dds|.jpg|.png|.tga>\n"
                               "\n"
                               "Writes a picture as a PNG file with alpha, making missing folders:\n"
                               "  pointer   an arrow of size x size pixels (at least 8) pointing to the top\n"
@@ -30,6 +31,8 @@ constexpr const char* USAGE = "Usage: kvimage pointer <size> <output.png>\n"
                               "  solid     width x height pixels of one colour, given in hexadecimal\n"
                               "  quadrants a test card: red, green, blue and white quadrants, alpha falling\n"
                               "            from left to right; a DDS has every mip level, a JPEG no alpha\n"
+                              "  frames    count test cards of size x size pixels, each with a white band\n"
+                              "            over its share of the width, as output0000.ext, output0001.ext, ...\n"
                               "\n"
                               "Options:\n"
                               "  --help    show this text\n"
@@ -148,5 +151,24 @@ int main(int argc, char** argv)
             return usage("the size must be two numbers from 1 to 8192: " + arguments[1] + " " + arguments[2]);
         return writeTexture(kv::quadrantPicture(width, height), arguments[3], log.get());
     }
-    return usage("unknown picture [" + kind + "]: pointer, solid or quadrants");
+    if (kind == "frames") {
+        int32_t count = 0;
+        int32_t size = 0;
+        if (arguments.size() != 4)
+            return usage("frames takes a count, a size and an output file");
+        if (!parseNumber(arguments[1], count) || count < 1 || count > 9999)
+            return usage("the count must be a number from 1 to 9999: " + arguments[1]);
+        if (!parseNumber(arguments[2], size) || size < 1 || size > 8192)
+            return usage("the size must be a number from 1 to 8192: " + arguments[2]);
+        const std::filesystem::path output(arguments[3]);
+        const std::string base = (output.parent_path() / output.stem()).string();
+        for (int32_t frame = 0; frame < count; ++frame) {
+            const int result = writeTexture(kv::framePicture(size, frame, count),
+                kv::frameName(base, frame) + output.extension().string(), log.get());
+            if (result != 0)
+                return result;
+        }
+        return 0;
+    }
+    return usage("unknown picture [" + kind + "]: pointer, solid, quadrants or frames");
 }

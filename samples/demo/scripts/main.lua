@@ -2,7 +2,8 @@
 -- lighthouse in a global variable, saves the game, lists the saves, loads
 -- the save back and shows what it restored, runs frames driven by its own
 -- script events, changes its settings through its options (options.lua), and
--- a timer ends it after three seconds.
+-- a timer ends it after three seconds. screen.lua puts a few 2D items over
+-- the frame.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -40,6 +41,7 @@ function game_start()
     game.onStartReload = "options_reload_start"
     game.onFinishReload = "options_reload_finish"
     start_clock()
+    screen_start()
     -- Scenes and saved games load only from queued events.
     sendEvent("demo_enter")
 end

@@ -62,6 +62,7 @@ public:
     [[nodiscard]] bool loadLoose(int32_t folderSlot, std::string_view name, MemoryStream& stream) const;
 
     FilePackageDBData& packages() { return *db_; }
+    const PathTable& paths() const { return paths_; }
     const FilePackageDBData& packages() const { return *db_; }
 
 private:

@@ -21,4 +21,9 @@ uint32_t packColorRGB(float red, float green, float blue)
     return channelByte(red) << 16 | channelByte(green) << 8 | channelByte(blue);
 }
 
+uint32_t packColorARGB(float red, float green, float blue, float alpha)
+{
+    return channelByte(alpha) << 24 | packColorRGB(red, green, blue);
+}
+
 } // namespace kv

@@ -9,5 +9,7 @@ namespace kv {
 
 // A channel that is not a number counts as 0.
 uint32_t packColorRGB(float red, float green, float blue);
+// 0xAARRGGBB: the same with the alpha, packed alike, in the top byte.
+uint32_t packColorARGB(float red, float green, float blue, float alpha);
 
 } // namespace kv

@@ -16,4 +16,14 @@ void ShaderCore::unbindTextures()
     stateBlock_.setBlend(0);
 }
 
+void ShaderCore::resetState()
+{
+    currentVertex_ = nullptr;
+    currentPixel_ = nullptr;
+    bindings_.dirty.fill(true);
+    bindings_.bound.fill(false);
+    bindings_.textures.fill(nullptr);
+    stateBlock_.reset();
+}
+
 } // namespace kv

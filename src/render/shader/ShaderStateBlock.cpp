@@ -1,6 +1,7 @@
 #include "render/shader/ShaderStateBlock.h"
 
 #include "core/settings/SettingsAccess.h"
+#include "core/util/PackColor.h"
 #include "render/state/DeviceStateCache.h"
 
 #include <algorithm>
@@ -70,10 +71,7 @@ AlphaReferences readAlphaReferences(const IniConfig& settings)
 
 uint32_t packColorRGB(const std::array<float, 3>& colour)
 {
-    uint32_t packed = 0;
-    for (const float component : colour)
-        packed = (packed << 8) | static_cast<uint32_t>(std::clamp(component, 0.0f, 1.0f) * 255.0f);
-    return packed;
+    return packColorRGB(colour[0], colour[1], colour[2]);
 }
 
 void ShaderStateBlock::setAlphaTest(int32_t mode)

@@ -48,7 +48,9 @@ enum FogMode : int32_t {
 // Blend modes 0..14: 0 opaque, 1 opaque without depth writes, 2 alpha, 3
 // alpha with depth writes, 4 premultiplied, 5 darken, 6 as the previous draw
 // left it, 7 additive alpha, 8 additive, ... (the table in the .cpp).
+inline constexpr int32_t BLEND_MODE_ALPHA = 2;
 inline constexpr int32_t BLEND_MODE_KEEP = 6;
+inline constexpr int32_t BLEND_MODE_ADDITIVE = 8;
 
 class ShaderStateBlock {
 public:
@@ -95,7 +97,7 @@ private:
     std::array<float, 3> fogColour_ {};
 };
 
-// 0x00RRGGBB of a colour, each component clamped to at most 1.
+// 0x00RRGGBB of a colour, each component limited to 0..1 (not-a-number as 0).
 uint32_t packColorRGB(const std::array<float, 3>& colour);
 
 } // namespace kv

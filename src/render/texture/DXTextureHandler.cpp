@@ -4,6 +4,7 @@
 #include "render/texture/TextureFileInfo.h"
 #include "render/texture/TextureFileLoader.h"
 #include "render/texture/TextureNames.h"
+#include "render/texture/TextureRef.h"
 
 #include <algorithm>
 
@@ -312,6 +313,42 @@ void DXTextureHandler::readAlphaInfo(const uint8_t* data, size_t size)
     }
     setAlpha(info.format == GFX_FORMAT_DXT2 || info.format == GFX_FORMAT_DXT3 || info.format == GFX_FORMAT_DXT4
         || info.format == GFX_FORMAT_DXT5);
+}
+
+bool DXTextureHandler::attach(TextureRef& reference, uint32_t usageFlags, int32_t frameIndex, bool deferLoad)
+{
+    const int32_t index = frameIndex < 0 ? reference.currentFrame() : frameIndex;
+    if (reference.slot(index) != nullptr)
+        return logger().systemError(" Texture [%s] already allocated. Possible reference overload",
+            reference.name().c_str());
+    if (textureType_ == TEXTURE_TYPE_UNDECIDED)
+        textureType_ = reference.kind();
+    // The first reference decides how the texture is made.
+    if (referenceCount_ == 0 && usageFlags != 0)
+        usageFlags_ |= usageFlags;
+    const bool current = texture() != nullptr && !isStale();
+    const bool deferred = deferLoad && (usageFlags_ & USAGE_LOAD_AT_ONCE) == 0 && lastUseTime_ < 0.0;
+    if (!current && !deferred) {
+        if (!load())
+            return false;
+        expiryTime_ = 0.0;
+    }
+    ++referenceCount_;
+    reference.setSlot(index, this);
+    return true;
+}
+
+bool DXTextureHandler::detach(int32_t frameIndex, TextureRef& reference, bool unload)
+{
+    if (reference.slot(frameIndex) != this)
+        return logger().systemError("Texture [%s] not attached to [%s]", reference.fileName().c_str(), name_.c_str());
+    reference.setSlot(frameIndex, nullptr);
+    if (--referenceCount_ <= 0) {
+        referenceCount_ = 0;
+        if (unload)
+            release();
+    }
+    return true;
 }
 
 } // namespace kv

@@ -18,6 +18,7 @@
 namespace kv {
 
 class ImageBuffer;
+class TextureRef;
 
 enum TextureHandlerKind : int32_t {
     TEXTURE_KIND_FILE = 0,
@@ -93,6 +94,17 @@ public:
     // Sets the alpha flags from an image file in memory.
     void readAlphaInfo(const uint8_t* data, size_t size);
 
+    // Puts the handler into the reference's slot `frameIndex` (0: its main
+    // handler, n: animation frame n, negative: its current frame), loading
+    // the texture unless it is there or `deferLoad` (the manager loads on
+    // first use) lets it wait. False (logged for an occupied slot) when the
+    // slot is taken or the load fails; nothing is attached then.
+    [[nodiscard]] bool attach(TextureRef& reference, uint32_t usageFlags, int32_t frameIndex, bool deferLoad);
+    // Takes the handler out of the reference's slot `frameIndex`; with
+    // `unload` the last reference to go releases the texture. False (logged)
+    // when the slot holds another handler.
+    [[nodiscard]] bool detach(int32_t frameIndex, TextureRef& reference, bool unload);
+
     const std::string& name() const { return name_; }
     platform::GfxBaseTexture* texture() const;
     platform::GfxTexture* texture2D() const { return texture2D_.get(); }
@@ -111,7 +123,15 @@ public:
     void setTextureType(int32_t type) { textureType_ = type; }
     int32_t referenceCount() const { return referenceCount_; }
     double lastUseTime() const { return lastUseTime_; }
+    void setLastUseTime(double time) { lastUseTime_ = time; }
     double expiryTime() const { return expiryTime_; }
+    void setExpiryTime(double time) { expiryTime_ = time; }
+    // A load on first use is under way, or failed and is not tried again.
+    bool loadPending() const { return (flags_ & FLAG_LOAD_PENDING) != 0; }
+    void setLoadPending(bool pending)
+    {
+        flags_ = pending ? flags_ | FLAG_LOAD_PENDING : flags_ & ~FLAG_LOAD_PENDING;
+    }
     uint32_t usage() const { return usage_; }
 
 protected:

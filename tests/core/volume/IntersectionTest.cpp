@@ -9,12 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 namespace kv {
 namespace {
-
-constexpr float PI = std::numbers::pi_v<float>;
 
 TEST(Intersection, CreateByType)
 {

@@ -1,0 +1,33 @@
+// The texture references the renderer itself owns: the start-up and loading
+// screens, the procedural maps the lighting passes sample, the water maps
+// and the render targets of the mirror, post-processing, shadow and
+// screenshot passes. Each is set up by name at construction; the render
+// targets are allocated and sized by the target code.
+#pragma once
+
+#include "render/texture/TextureRef.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kv {
+
+class RenderTextures {
+public:
+    static constexpr int32_t COUNT = 26;
+    // The one slot that names nothing.
+    static constexpr int32_t UNUSED_SLOT = 4;
+
+    RenderTextures();
+
+    // Every reference lets go of its handlers; a second call finds nothing.
+    void release();
+
+    TextureRef& operator[](int32_t index) { return references_[static_cast<size_t>(index)]; }
+    const TextureRef& operator[](int32_t index) const { return references_[static_cast<size_t>(index)]; }
+
+private:
+    std::array<TextureRef, COUNT> references_;
+};
+
+} // namespace kv

@@ -1,0 +1,285 @@
+#include "ui/StillFrameData.h"
+
+#include "core/log/Logger.h"
+#include "render/RenderCore.h"
+#include "render/VideoCore.h"
+#include "render/batch/DXPrimitiveBatch.h"
+#include "render/mesh/BufferDevice.h"
+#include "render/state/DeviceStateCache.h"
+#include "render/texture/TextureRef.h"
+
+#include <algorithm>
+
+namespace kv {
+namespace {
+
+constexpr size_t NAME_LIMIT = StillFrameScriptDataItem::NAME_LIMIT;
+
+std::string loweredName(const char* name)
+{
+    std::string lowered(name);
+    lowered.resize(std::min(lowered.size(), NAME_LIMIT));
+    for (char& c : lowered)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lowered;
+}
+
+// Null and empty names are refused alike, with the same message.
+bool checkName(const char* name)
+{
+    if (name && *name)
+        return true;
+    logger().scriptError("stillframe: SF name is %s", name ? "EMPTY STRING" : "NULL PTR");
+    return false;
+}
+
+bool inLayer(const StillFrameScriptDataItem& item, int32_t layer)
+{
+    const bool effectLayer = (item.image.flags & StillFrameImageSource::EFFECT_LAYER) != 0;
+    return effectLayer == (layer == 1);
+}
+
+// The unit square centred on the origin: position and texture coordinate.
+constexpr float QUAD[6][5] = {
+    {-0.5f, -0.5f, 0.0f, 0.0f, 0.0f},
+    {-0.5f, 0.5f, 0.0f, 0.0f, 1.0f},
+    {0.5f, -0.5f, 0.0f, 1.0f, 0.0f},
+    {-0.5f, 0.5f, 0.0f, 0.0f, 1.0f},
+    {0.5f, -0.5f, 0.0f, 1.0f, 0.0f},
+    {0.5f, 0.5f, 0.0f, 1.0f, 1.0f},
+};
+
+} // namespace
+
+StillFrameData::StillFrameData(RenderCore* render)
+    : render_(render)
+    , root_(std::make_unique<StillFrameScriptDataItem>("camera", 0, render ? &render->textures() : nullptr))
+{
+    root_->setRectangle(0.0f, 0.0f, 1024.0f, 768.0f);
+    if (quad_.resize(6)) {
+        for (int32_t i = 0; i < 6; ++i) {
+            Vertex_KvMS_D& vertex = quad_[i];
+            vertex.position = {QUAD[i][0], QUAD[i][1], QUAD[i][2]};
+            vertex.texCoord0 = {QUAD[i][3], QUAD[i][4]};
+        }
+    }
+}
+
+StillFrameData::~StillFrameData()
+{
+    clear();
+    (void)quad_.releaseBuffer();
+}
+
+StillFrameScriptDataItem* StillFrameData::create(const char* name)
+{
+    const bool automatic = name && std::string_view(name) == AUTO_NAME;
+    if (!automatic && !checkName(name))
+        return nullptr;
+    std::string lowered;
+    if (!automatic) {
+        lowered = loweredName(name);
+        if (find(lowered.c_str())) {
+            logger().scriptError(" stillframe:create(%s)  -> This name already used", lowered.c_str());
+            return nullptr;
+        }
+    }
+    TextureManager* textures = render_ ? &render_->textures() : nullptr;
+    // The generated part only has to be unique among live items: the
+    // item's handle, which is never reused, serves.
+    auto item = std::make_unique<StillFrameScriptDataItem>(lowered, 0, textures);
+    if (automatic)
+        item = std::make_unique<StillFrameScriptDataItem>("", static_cast<uint32_t>(item->handle() + 1), textures);
+    items_.push_back(std::move(item));
+    return items_.back().get();
+}
+
+StillFrameScriptDataItem* StillFrameData::find(const char* name)
+{
+    if (!checkName(name))
+        return nullptr;
+    const std::string lowered = loweredName(name);
+    for (const auto& item : items_)
+        if (item->name() == lowered)
+            return item.get();
+    return nullptr;
+}
+
+StillFrameScriptDataItem* StillFrameData::get(const char* name)
+{
+    if (!checkName(name))
+        return nullptr;
+    StillFrameScriptDataItem* item = find(name);
+    if (!item)
+        logger().scriptError(" stillframe:get(%s) -> Can't find stillframe", loweredName(name).c_str());
+    return item;
+}
+
+StillFrameScriptDataItem* StillFrameData::byHandle(uint64_t handle) const
+{
+    if (root_ && root_->handle() == handle)
+        return root_.get();
+    for (const auto& item : items_)
+        if (item->handle() == handle)
+            return item.get();
+    return nullptr;
+}
+
+void StillFrameData::removeAt(size_t index)
+{
+    // The last item takes the freed place, as the list has always done.
+    items_[index] = std::move(items_.back());
+    items_.pop_back();
+}
+
+void StillFrameData::deleteByName(const char* name)
+{
+    if (!checkName(name))
+        return;
+    const std::string lowered = loweredName(name);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i]->name() != lowered)
+            continue;
+        if ((items_[i]->flags & StillFrameScriptDataItem::FLAG_IN_HANDLER) != 0) {
+            logger().scriptError("**DELETING IGNORED** Image cannot delete self [%s] inside event handler. Delete "
+                                 "method must be in 'release' method.",
+                lowered.c_str());
+            return;
+        }
+        removeAt(i);
+        return;
+    }
+    logger().scriptError("stillframe:del(%s)  -> Object with requested name not found", lowered.c_str());
+}
+
+void StillFrameData::del(StillFrameScriptDataItem* item)
+{
+    if (!item) {
+        logger().scriptError("stillframe:del(obj_image)  -> argument must be not NULL");
+        return;
+    }
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].get() != item)
+            continue;
+        if ((item->flags & StillFrameScriptDataItem::FLAG_IN_HANDLER) != 0) {
+            logger().scriptError("**DELETING IGNORED** Image [%s] cannot delete self inside event handler. Delete "
+                                 "method must be in 'release' method.",
+                item->name().c_str());
+            return;
+        }
+        removeAt(i);
+        return;
+    }
+    logger().scriptError("[%s]:stillframe:del(obj_image)  -> Object not found", item->name().c_str());
+}
+
+void StillFrameData::clear()
+{
+    for (const auto& item : items_)
+        item->releaseTextures();
+    items_.clear();
+    groups_.clear();
+}
+
+bool StillFrameData::render(int32_t layer)
+{
+    if (items_.empty() || !render_)
+        return true;
+    collectDrawRecords(layer);
+    flushDrawRecords();
+    return true;
+}
+
+void StillFrameData::collectDrawRecords(int32_t layer)
+{
+    int32_t pass = FIRST_ORDER;
+    while (pass >= FIRST_ORDER && pass < END_ORDER) {
+        int32_t next = END_ORDER;
+        for (const auto& item : items_) {
+            if (!inLayer(*item, layer) || !item->drawable())
+                continue;
+            if (item->order > pass)
+                next = std::min(next, item->order);
+            else if (item->order == pass && item->colour.a != 0.0f)
+                addDrawRecord(item->drawRecord(), item->order);
+        }
+        pass = next;
+    }
+}
+
+void StillFrameData::addDrawRecord(const StillFrameDrawItem& record, int32_t order)
+{
+    // Records that share their textures join one group, as long as nothing
+    // of another order comes between them.
+    for (size_t i = 0; i < groups_.size(); ++i) {
+        DrawGroup& group = groups_[i];
+        const bool last = i + 1 == groups_.size();
+        const bool compatible
+            = !group.records.empty() && DXPrimitiveBatch::compareItems(group.records.back().key, record.key);
+        if (group.records.empty() || (compatible && (group.lastOrder == order || last))) {
+            group.records.push_back(record);
+            group.lastOrder = order;
+            return;
+        }
+    }
+    groups_.push_back({{record}, order});
+}
+
+void StillFrameData::flushDrawRecords()
+{
+    DXPrimitiveBatch& batch = render_->batch();
+    for (DrawGroup& group : groups_)
+        if (!group.records.empty())
+            batch.addStillFrameItems(group.records);
+}
+
+bool StillFrameData::drawQuad()
+{
+    if (!render_ || !deviceReady_)
+        return false;
+    platform::GfxDevice* device = render_->stateCache().device();
+    if (!device || !quad_.vertexBuffer().select(render_->stateCache()))
+        return false;
+    render_->commitForDraw(true);
+    return platform::gfxSucceeded(device->drawPrimitive(platform::GFX_PRIMITIVE_TRIANGLELIST, 0, 2));
+}
+
+bool StillFrameData::allocateDevice()
+{
+    if (deviceReady_)
+        return true;
+    if (!render_)
+        return false;
+    const BufferDevice device = bufferDeviceOf(render_->video().device());
+    if (!device.device)
+        return false;
+    if (!KvMeshStream::allocateGPU(quad_, device, 0)) {
+        logger().error("Cannot create stillframe vertex buffer");
+        return false;
+    }
+    deviceReady_ = true;
+    return true;
+}
+
+bool StillFrameData::restoreDevice()
+{
+    bool restored = true;
+    for (const auto& item : items_)
+        restored = item->restoreTextures() && restored;
+    return restored;
+}
+
+void StillFrameData::releaseDevice()
+{
+    for (const auto& item : items_)
+        item->releaseTextures();
+    (void)quad_.releaseBuffer(); // none when the device never had one
+    deviceReady_ = false;
+}
+
+bool StillFrameData::onKey(int32_t, bool)
+{
+    return false;
+}
+
+} // namespace kv

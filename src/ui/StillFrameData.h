@@ -1,0 +1,87 @@
+// The items of the 2D layer: created, found and deleted by name, drawn in
+// ascending order value through the primitive batch, with the unit quad the
+// renderer's full-screen passes draw with. Scripts reach it as the global
+// `stillframe`, and its root item, the whole virtual screen, as `window`.
+#pragma once
+
+#include "render/batch/StillFrameDrawItem.h"
+#include "render/mesh/KvMeshStreamFormats.h"
+#include "ui/StillFrameScriptDataItem.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kv {
+
+class RenderCore;
+
+class StillFrameData {
+public:
+    // Draw records that share their textures and order, drawn as one list.
+    struct DrawGroup {
+        StillFrameDrawList records;
+        int32_t lastOrder = 0;
+    };
+
+    // Items draw in passes from this order value up to, not including, the end.
+    static constexpr int32_t FIRST_ORDER = -100;
+    static constexpr int32_t END_ORDER = 100000000;
+    static constexpr const char* AUTO_NAME = "$auto";
+
+    explicit StillFrameData(RenderCore* render);
+    ~StillFrameData();
+    StillFrameData(const StillFrameData&) = delete;
+    StillFrameData& operator=(const StillFrameData&) = delete;
+
+    // A new item of that name (lower-cased, at most 127 characters), or of a
+    // generated name for "$auto"; none (logged) when the name is empty or taken.
+    StillFrameScriptDataItem* create(const char* name);
+    // The listed item of that name in any case; none without a message when absent.
+    StillFrameScriptDataItem* find(const char* name);
+    // find, with a message when absent.
+    StillFrameScriptDataItem* get(const char* name);
+    void deleteByName(const char* name);
+    void del(StillFrameScriptDataItem* item);
+    // Deletes every item.
+    void clear();
+    int32_t count() const { return static_cast<int32_t>(items_.size()); }
+    StillFrameScriptDataItem& root() { return *root_; }
+    // The live item of a script handle; none when it was deleted.
+    StillFrameScriptDataItem* byHandle(uint64_t handle) const;
+
+    // Draws the visible items of a layer (1 the effect layer, 0 the
+    // interface) in ascending order value, like quads batched together.
+    bool render(int32_t layer);
+    // The unit quad (x, y from -0.5 to 0.5) with the pending state; false
+    // without a device or quad buffer.
+    [[nodiscard]] bool drawQuad();
+    [[nodiscard]] bool allocateDevice();
+    [[nodiscard]] bool restoreDevice();
+    void releaseDevice();
+    bool deviceReady() const { return deviceReady_; }
+
+    // The 2D layer's key handling; the stand-in takes none.
+    bool onKey(int32_t action, bool pressed);
+
+    // The order passes of render without the drawing: the groups it would
+    // hand the batch.
+    void collectDrawRecords(int32_t layer);
+    const std::vector<DrawGroup>& drawGroups() const { return groups_; }
+    // The listed items in list order.
+    StillFrameScriptDataItem* at(int32_t index) const { return items_[static_cast<size_t>(index)].get(); }
+
+private:
+    void addDrawRecord(const StillFrameDrawItem& record, int32_t order);
+    void flushDrawRecords();
+    void removeAt(size_t index);
+
+    RenderCore* render_ = nullptr;
+    bool deviceReady_ = false;
+    KvMeshStream_KvMS_D quad_;
+    std::vector<std::unique_ptr<StillFrameScriptDataItem>> items_;
+    std::unique_ptr<StillFrameScriptDataItem> root_;
+    std::vector<DrawGroup> groups_;
+};
+
+} // namespace kv

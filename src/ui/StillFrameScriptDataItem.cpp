@@ -1,0 +1,149 @@
+#include "ui/StillFrameScriptDataItem.h"
+
+#include "core/log/Logger.h"
+#include "render/texture/DXTextureHandler.h"
+#include "render/texture/TextureRef.h"
+
+#include <cstdio>
+
+namespace kv {
+namespace {
+
+// Index of the video device's address modes.
+constexpr int32_t ADDRESS_CLAMP = 0;
+
+uint64_t nextItemHandle()
+{
+    static uint64_t next = 0;
+    return ++next;
+}
+
+PoseMatrix frameMatrix(const StillFrameImageSource& source)
+{
+    PoseMatrix matrix;
+    matrix.rotation.row[0] = {source.dx, 0.0f, 0.0f};
+    matrix.rotation.row[1] = {0.0f, source.dy, 0.0f};
+    matrix.rotation.row[2] = {0.0f, 0.0f, 0.0f};
+    matrix.origin = {source.x, source.y, 0.0f};
+    return matrix;
+}
+
+} // namespace
+
+StillFrameImageSource::StillFrameImageSource() : texture(std::make_unique<TextureRef>()) {}
+
+StillFrameImageSource::~StillFrameImageSource() = default;
+
+StillFrameScriptDataItem::StillFrameScriptDataItem(const std::string& name, uint32_t uniqueValue,
+    TextureManager* textures)
+    : handle_(nextItemHandle()), textures_(textures)
+{
+    if (name.empty()) {
+        char generated[32];
+        std::snprintf(generated, sizeof generated, "$auto0x%08X", uniqueValue);
+        name_ = generated;
+    } else {
+        name_ = name.substr(0, NAME_LIMIT);
+    }
+}
+
+StillFrameScriptDataItem::~StillFrameScriptDataItem()
+{
+    releaseTextures();
+}
+
+void StillFrameScriptDataItem::setRectangle(float left, float top, float newWidth, float newHeight)
+{
+    x = left;
+    y = top;
+    width = newWidth;
+    height = newHeight;
+}
+
+void StillFrameScriptDataItem::setColour(float red, float green, float blue, float alpha)
+{
+    colour.setRGBA(red, green, blue, alpha);
+}
+
+void StillFrameScriptDataItem::setVisible(bool on)
+{
+    flags = on ? flags | FLAG_VISIBLE : flags & ~FLAG_VISIBLE;
+}
+
+void StillFrameScriptDataItem::setWrap(StillFrameImageSource& source, uint32_t bit, bool on)
+{
+    source.flags = on ? source.flags | bit : source.flags & ~bit;
+}
+
+bool StillFrameScriptDataItem::loadImage(const char* name)
+{
+    return loadSource(image, name);
+}
+
+bool StillFrameScriptDataItem::loadMask(const char* name)
+{
+    return loadSource(mask, name);
+}
+
+bool StillFrameScriptDataItem::loadSource(StillFrameImageSource& source, const char* name)
+{
+    if (!name || !*name) {
+        logger().error("Can't set empty %s name for stillframe [%s]", "texture", name_.c_str());
+        return false;
+    }
+    TextureRef& texture = *source.texture;
+    std::string lowered(name);
+    for (char& c : lowered)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (texture.present() && texture.handler() && texture.name() == lowered.substr(0, TextureRef::NAME_LIMIT))
+        return true;
+    texture.release(false);
+    texture.setup(lowered, TextureRef::KIND_2D, ADDRESS_CLAMP, ADDRESS_CLAMP, 0);
+    return textures_ && texture.allocateDefault(*textures_, 0, false);
+}
+
+void StillFrameScriptDataItem::releaseTextures()
+{
+    image.texture->release(false);
+    mask.texture->release(false);
+}
+
+bool StillFrameScriptDataItem::restoreTextures()
+{
+    if (!textures_)
+        return false;
+    const bool imageBack = !image.texture->present() || image.texture->handler()
+        || image.texture->allocateDefault(*textures_, 0, false);
+    const bool maskBack = !mask.texture->present() || mask.texture->handler()
+        || mask.texture->allocateDefault(*textures_, 0, false);
+    return imageBack && maskBack;
+}
+
+bool StillFrameScriptDataItem::drawable() const
+{
+    const DXTextureHandler* handler = image.texture->currentHandler();
+    return visible() && handler && handler->texture();
+}
+
+StillFrameDrawItem StillFrameScriptDataItem::drawRecord() const
+{
+    StillFrameDrawItem record;
+    record.x = x;
+    record.y = y;
+    record.width = width;
+    record.height = height;
+    record.angle = angle;
+    record.pivotX = rx;
+    record.pivotY = ry;
+    record.colour = {colour.r, colour.g, colour.b};
+    record.alpha = colour.a;
+    record.texTransform0 = frameMatrix(image);
+    record.texTransform1 = frameMatrix(mask);
+    record.key.texture = image.texture.get();
+    record.key.mask = mask.texture.get();
+    record.key.textureFlags = image.flags;
+    record.key.maskFlags = mask.flags;
+    return record;
+}
+
+} // namespace kv

@@ -1,0 +1,92 @@
+// The script classes Image and StillFrame: the globals, items created,
+// changed and deleted from Lua, and an item's handle outliving the item.
+#include "ui/StillFrameFixture.h"
+
+#include "core/script/LuaTestState.h"
+#include "core/util/ColorScript.h"
+#include "render/texture/TextureRef.h"
+#include "ui/StillFrameScript.h"
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+class StillFrameScriptTest : public test::StillFrameFixture, public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ready());
+        registerStillFrameScript(lua.L(), *layer);
+        registerColorScript(lua.L());
+    }
+    void TearDown() override { render.release(); }
+    std::string eval(const std::string& code) { return lua.eval(code); }
+
+    test::LuaTestState lua;
+};
+
+TEST_F(StillFrameScriptTest, TheGlobalsAndTheRootItem)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"return stillframe:classof()", "StillFrame"},
+        {"return window:classof()", "Image"},
+        {"return window:getName()", "camera"},
+        {"return window.width .. 'x' .. window.height", "1024x768"},
+        {"return stillframe:count()", "0"},
+        {"return stillframe:get('camera')", "nil"},
+    };
+    for (const auto& [code, expected] : cases)
+        EXPECT_EQ(eval(code), expected) << code;
+}
+
+TEST_F(StillFrameScriptTest, ItemsAreMadeChangedAndDeletedFromScripts)
+{
+    ASSERT_EQ(lua.run(R"(
+        local item = stillframe:create("Sign")
+        item.x, item.y, item.width, item.height = 10, 20, 100, 50
+        item.angle, item.rx, item.ry, item.order = 45, 2, 3, 7
+        item.wrap_imageU = true
+        item.visible = false
+        local colour = item.color
+        colour.a = 0.5
+        item.color = colour
+        assert(item:set("procwhitemap"))
+        assert(item:setMask("procspecularmap"))
+    )"), "");
+    StillFrameScriptDataItem* item = data().find("sign");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->x, 10.0f);
+    EXPECT_EQ(item->height, 50.0f);
+    EXPECT_EQ(item->angle, 45.0f);
+    EXPECT_EQ(item->ry, 3.0f);
+    EXPECT_EQ(item->order, 7);
+    EXPECT_FALSE(item->visible());
+    EXPECT_EQ(item->colour.a, 0.5f);
+    EXPECT_EQ(item->colour.r, 0.5f);
+    EXPECT_EQ(item->image.flags, StillFrameImageSource::WRAP_U);
+    EXPECT_EQ(item->image.texture->name(), "procwhitemap");
+    EXPECT_EQ(item->mask.texture->name(), "procspecularmap");
+
+    EXPECT_EQ(eval("return stillframe:get('SIGN').wrap_imageU"), "true");
+    EXPECT_EQ(eval("return stillframe:test('sign')"), "true");
+    EXPECT_EQ(lua.run("stillframe:delete(stillframe:get('sign'))"), "");
+    EXPECT_EQ(data().count(), 0);
+    EXPECT_EQ(eval("return stillframe:create('other') ~= nil"), "true");
+    EXPECT_EQ(lua.run("stillframe:delete('OTHER')"), "");
+    EXPECT_EQ(data().count(), 0);
+}
+
+TEST_F(StillFrameScriptTest, AHandleToADeletedItemIsAScriptErrorNotADanglingItem)
+{
+    ASSERT_EQ(lua.run("kept = stillframe:create('kept')"), "");
+    data().deleteByName("kept");
+    const std::string answer = eval("return kept.x");
+    EXPECT_EQ(answer.rfind("error:", 0), 0u) << answer;
+    // A new item of the same name is another item.
+    ASSERT_NE(data().create("kept"), nullptr);
+    EXPECT_EQ(eval("return kept.x").rfind("error:", 0), 0u);
+}
+
+} // namespace
+} // namespace kv
