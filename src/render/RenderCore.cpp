@@ -44,6 +44,7 @@ void RenderCore::createMembers()
     declarations_ = std::make_unique<DXStreamDeclarations>();
     stateCache_ = std::make_unique<DeviceStateCache>(*declarations_);
     shaders_ = std::make_unique<ShaderCore>();
+    shaders_->useStateCache(stateCache_.get());
     textures_ = std::make_unique<TextureManager>(resources_, TEXTURE_UNREFERENCED_DELAY);
     renderTextures_ = std::make_unique<RenderTextures>();
     sharedObjects_ = std::make_unique<RenderSharedObjects>(*this, resources_);
@@ -96,7 +97,11 @@ bool RenderCore::initializeDevice()
         return false;
     stateCache_->reset(device.gfxDevice(), device.currentSettings().details == 0);
     stateCache_->applyDefaults(device.currentSettings().aa > 0);
-    return shaders_->initialize();
+    // Without its programs the frame still runs (the passes find none); the
+    // reason is logged.
+    (void)shaders_->initialize(host_.renderPaths(), device.lowEnd() || device.currentSettings().details == 0,
+        (host_.debugFlags() & RENDER_DEBUG_RESOURCE_LOG) != 0);
+    return true;
 }
 
 bool RenderCore::allocate_device()
@@ -184,7 +189,7 @@ bool RenderCore::render2DLayer()
     return true;
 }
 
-void RenderCore::commitForDraw(bool)
+void RenderCore::commitForDraw(bool force)
 {
     // Textures bound since the last draw go to their stages with the blocks' states.
     TextureBindings& bindings = shaders_->textureBindings();
@@ -195,7 +200,7 @@ void RenderCore::commitForDraw(bool)
         bindings.dirty[index] = false;
     }
     shaders_->stateBlock().apply(*stateCache_, shaders_->alphaReferences());
-    // The programs' constants join here with the shader package.
+    shaders_->commitPrograms(force);
     stateCache_->commit();
 }
 
@@ -250,7 +255,7 @@ void RenderCore::deallocateRenderData()
     (void)batch().reset(); // no buffer yet is nothing to release
     if (layer2D_)
         layer2D_->releaseDevice();
-    shaders_->releaseDevice();
+    shaders_->releaseDeviceObjects();
     declarations_->release();
     picture_.reset();
     if (preview_)
@@ -268,7 +273,7 @@ void RenderCore::release()
     if (layer2D_)
         layer2D_->clear();
     deallocateRenderData();
-    shaders_->release();
+    shaders_->releaseAll();
     preview_.reset();
     texturePreview_.reset();
     renderTextures_->release();

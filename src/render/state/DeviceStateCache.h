@@ -104,6 +104,9 @@ public:
         materialPending_ = material;
         materialDirty_ = true;
     }
+    // Stages 0-7 read the texture coordinates of their own number again: a
+    // pixel program follows the fixed pipeline.
+    void resetTexCoordIndices();
     void setVertexShader(platform::GfxVertexShader* shader) { vertexShaderPending_ = shader; }
     void setPixelShader(platform::GfxPixelShader* shader) { pixelShaderPending_ = shader; }
 
@@ -121,6 +124,7 @@ public:
     int32_t pendingDeclaration() const { return declarationPending_; }
     int32_t currentDeclaration() const { return declarationCurrent_; }
     platform::GfxVertexShader* pendingVertexShader() const { return vertexShaderPending_; }
+    platform::GfxPixelShader* pendingPixelShader() const { return pixelShaderPending_; }
 
 private:
     using SamplerBlock = std::array<std::array<int32_t, CACHED_SAMPLER_STATE_COUNT>, STAGE_COUNT>;
