@@ -75,7 +75,8 @@ bool ShaderCore::initialize(PathTable& paths, bool fixedPipeline, bool logLoads)
     package_->setPath(paths.get(PATH_SHADER_PACKAGE));
     package_->setLoadLogging(logLoads);
     if (!package_->load()) {
-        return logger().systemError("Fail to load shaders data package at [%s]", paths.get(PATH_SHADER_PACKAGE).c_str());
+        const std::string& path = paths.get(PATH_SHADER_PACKAGE);
+        return logger().systemError("Fail to load shaders data package at [%s]", path.c_str());
     }
     if (!loadPrograms()) {
         if (package_->modified()) {
