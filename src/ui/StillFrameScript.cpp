@@ -59,7 +59,8 @@ void registerImage(lua_State* L, StillFrameCore& core)
         .method("set", [](Item& item, const char* name) { return item.loadImage(name); })
         .method("setMask", [](Item& item, const char* name) { return item.loadMask(name); })
         .method("setEffect", [](Item& item, const char* name) { return item.setPostEffect(name); })
-        .note("The 2D layer is a first subset: placement, order, visibility, colour, image and mask. `color` "
+        .note("The 2D layer is a first subset: placement, order, visibility, colour, image, mask and the post "
+              "effect (`setEffect` \"none\", \"bw\" or \"sepia\", shown by `power` from 0 to 1). `color` "
               "reads a copy of the item's colour; assign a Color to change it (`item.color = c`).");
 }
 
