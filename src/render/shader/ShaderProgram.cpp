@@ -221,7 +221,13 @@ bool ShaderProgram::commit(GfxConstantSink& sink, DeviceStateCache& cache)
     if (!hasFlag(FLAG_CREATED) && !create(cache.device())) {
         return false;
     }
-    const bool bound = hasFlag(FLAG_BOUND);
+    // A cache that forgot its shaders (after a load, or a draw made on the
+    // device directly) no longer holds this one: it is handed over, with
+    // every binding, as if it had just become current.
+    GfxShader* shader = kind_ == KIND_VERTEX ? static_cast<GfxShader*>(vertexShader_.get()) : pixelShader_.get();
+    GfxShader* held = kind_ == KIND_VERTEX ? static_cast<GfxShader*>(cache.pendingVertexShader())
+                                           : cache.pendingPixelShader();
+    const bool bound = hasFlag(FLAG_BOUND) && held == shader;
     for (const std::unique_ptr<VertexData>& binding : bindings_) {
         if (binding) {
             binding->upload(sink, bound);

@@ -70,9 +70,9 @@ public:
     void release(DeviceStateCache* cache);
 
     // The per-draw step: when loaded and its shader exists or can be made,
-    // its bindings are uploaded (all of them when it is not yet bound, else
-    // the changed ones) and, when not yet bound, its shader handed to the
-    // cache. False when it cannot draw.
+    // its bindings are uploaded (all of them when it is not yet bound or the
+    // cache no longer holds its shader, else the changed ones) and then its
+    // shader handed to the cache. False when it cannot draw.
     bool commit(platform::GfxConstantSink& sink, DeviceStateCache& cache);
 
     // Becoming current: the next commit hands the shader over and uploads all.

@@ -283,6 +283,20 @@ TEST_F(LoadedShaderCore, TheFirstCommitUploadsEveryBindingAndLaterOnesOnlyChange
     EXPECT_TRUE(pixel->hasFlag(ShaderProgram::FLAG_BOUND));
 }
 
+TEST_F(LoadedShaderCore, ACacheThatForgotItsShadersGetsTheBoundProgramsAgain)
+{
+    core.setVertexProgram(6);
+    core.setPixelProgram(26);
+    core.commitPrograms(false);
+    cache.forgetBindings();
+    null.system.log().clear();
+    core.commitPrograms(false);
+    EXPECT_NE(cache.pendingVertexShader(), nullptr);
+    EXPECT_NE(cache.pendingPixelShader(), nullptr);
+    EXPECT_GT(calls("setPixelShaderConstantF"), 0) << "every binding again: another draw may have changed them";
+    EXPECT_EQ(calls("createPixelShader"), 0);
+}
+
 TEST_F(LoadedShaderCore, WithoutACurrentPixelProgramNothingIsCommitted)
 {
     core.setVertexProgram(6);
