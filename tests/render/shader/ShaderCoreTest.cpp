@@ -330,6 +330,20 @@ TEST_F(LoadedShaderCore, ReleasedDeviceObjectsComeBackAtTheNextCommit)
     EXPECT_TRUE(core.vertexProgram(6).hasFlag(ShaderProgram::FLAG_CREATED));
 }
 
+TEST_F(LoadedShaderCore, AShaderTheDeviceRefusesDisablesItsProgramUntilItIsLoadedAgain)
+{
+    null.system.script().failNext("createPixelShader", GFX_ERR_OUT_OF_VIDEO_MEMORY);
+    core.setPixelProgram(26);
+    core.commitPrograms(true);
+    EXPECT_EQ(log->lastText(), std::string("Cannot create pixel shader [PS_PP_BLACKWHITE]: ")
+            + gfxResultName(GFX_ERR_OUT_OF_VIDEO_MEMORY));
+    EXPECT_FALSE(core.pixelProgram(26).hasFlag(ShaderProgram::FLAG_LOADED));
+    EXPECT_EQ(cache.pendingPixelShader(), nullptr);
+    null.system.log().clear();
+    core.commitPrograms(true);
+    EXPECT_EQ(calls("createPixelShader"), 0) << "later commits skip it";
+}
+
 TEST_F(LoadedShaderCore, ReleaseAllEmptiesTheSetsAndForgetsTheCurrentPrograms)
 {
     core.dynamic().setup() = {};
