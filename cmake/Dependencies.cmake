@@ -38,6 +38,12 @@ pkg_check_modules(TINYXML IMPORTED_TARGET tinyxml)
 kv_require(TINYXML_FOUND "TinyXML" libtinyxml-dev)
 pkg_check_modules(OGGVORBIS IMPORTED_TARGET ogg vorbis vorbisfile theoradec)
 kv_require(OGGVORBIS_FOUND "Ogg, Vorbis and Theora" libogg-dev libvorbis-dev libtheora-dev)
+# Sound decodes with vorbisfile; the sample's sounds and the tests' fixtures
+# are encoded with vorbisenc.
+pkg_check_modules(VORBISFILE IMPORTED_TARGET vorbisfile vorbis ogg)
+kv_require(VORBISFILE_FOUND "vorbisfile" libvorbis-dev libogg-dev)
+pkg_check_modules(VORBISENC IMPORTED_TARGET vorbisenc vorbis ogg)
+kv_require(VORBISENC_FOUND "vorbisenc" libvorbis-dev libogg-dev)
 # Optional: crash reports name their stack frames through it when it is there.
 pkg_check_modules(LIBDW IMPORTED_TARGET libdw)
 if(NOT LIBDW_FOUND)

@@ -10,11 +10,13 @@
 # levels, a JPEG with a PNG alpha, a PNG alone and a run of four frames
 # (packed from textures/), and a loose external texture in
 # .texture/default/ beside the game, which the game registers at start.
+# kvsound writes the sounds as Ogg Vorbis: music that streams (longer than
+# its channel's 10 s buffer), an ambient loop, three clicks and a mono voice.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 out=${2:?output folder}
-for program in kvmesh kvimage; do
+for program in kvmesh kvimage kvsound; do
   if [ ! -x "$build/tools/$program/$program" ]; then
     echo "build-sample.sh: $build/tools/$program/$program is not built (scripts/build.sh release $program)" >&2
     exit 1
@@ -27,6 +29,13 @@ for mesh in "$sources"/meshes/*.mesh; do
   "$build/tools/kvmesh/kvmesh" "$mesh" "${mesh%.mesh}.kvms"
 done
 kvimage="$build/tools/kvimage/kvimage"
+kvsound="$build/tools/kvsound/kvsound"
+"$kvsound" music "$sources/music/theme.ogg" 12
+"$kvsound" ambient "$sources/ambient/waves_loop.ogg" 4
+for variant in 1 2 3; do
+  "$kvsound" click "$sources/effect/click0$variant.ogg" "$variant"
+done
+"$kvsound" voice "$sources/voice/keeper_hello.ogg" 2
 "$kvimage" quadrants 256 256 "$sources/textures/preview_dds.dds"
 "$kvimage" quadrants 256 256 "$sources/textures/preview_photo.jpg"
 "$kvimage" quadrants 256 256 "$sources/textures/preview_photo.png"
@@ -36,3 +45,5 @@ kvimage="$build/tools/kvimage/kvimage"
 cp "$root/samples/demo/game-portrait.ini" "$out/game-portrait.ini"
 "$kvimage" pointer 32 "$out/cursor/pointer.png"
 "$kvimage" pointer 64 "$out/.texture/default/preview_external.png"
+# The scripts import this one themselves (world:importExternalTexture).
+"$kvimage" quadrants 64 64 "$out/.texture/default/badge.png"

@@ -3,6 +3,7 @@
 #include "core/settings/SettingsAccess.h"
 #include "character/PhysicsCore.h"
 #include "app/GameSetupScript.h"
+#include "app/GameSoundHost.h"
 #include "app/ResourceScriptSources.h"
 #include "app/ScriptWorld.h"
 #include "app/ThisMainLoop.h"
@@ -117,7 +118,10 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     quests_ = std::make_unique<QuestLogic>();
     dialogs_ = std::make_unique<DialogDataManager>(*resourceContext_);
     input_ = std::make_unique<InputCore>();
+    soundHost_ = std::make_unique<GameSoundHost>(*session_, *variables_, stateFlags_);
     sound_ = std::make_unique<SoundCore>();
+    sound_->setHost(soundHost_.get());
+    sound_->setProgressReport([this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); });
     video_ = std::make_unique<VideoCore>();
     startVideo();
     // The render core owns the 2D layer; the frame and the key routing reach it here.
@@ -177,6 +181,7 @@ GameCore::~GameCore()
     sceneActions_.reset();
     lightSets_.reset();
     sound_.reset();
+    soundHost_.reset();
     clocks_.reset();
     timers_.reset();
     pathGrids_.reset();

@@ -51,6 +51,7 @@ class ResourceDB;
 class SaveGame;
 class ScriptContext;
 class ScriptEngine;
+class GameSoundHost;
 class SoundCore;
 class TimeCore;
 class TimerCore;
@@ -199,6 +200,18 @@ private:
     void pauseForWindow(bool paused) override { pause(paused); }
     void resumeFromCloseButton() override;
     void requestExit(int32_t code) override;
+    // Logs "<source>: Add script event <call text>" and queues the event.
+    bool addScriptEvent(ScriptEvent& event, const char* source) override;
+    // WorldHost
+    bool worldPaused() const override { return (stateFlags_ & STATE_WINDOW_PAUSE) != 0; }
+    void pauseWorld(bool on) override { pause(on); }
+    bool gameClockPaused() const override;
+    void setGameClockPaused(bool on) override;
+    platform::Clipboard* clipboard() override;
+    [[nodiscard]] bool importExternalTexture(const char* path) override;
+    EventSlots& worldEvents() override;
+    lua_State* worldScriptState() override;
+    bool worldEventsBlocked() const override;
 
     // RenderHost
     void raiseWindow() override;
@@ -260,6 +273,7 @@ private:
     std::unique_ptr<QuestLogic> quests_;
     std::unique_ptr<DialogDataManager> dialogs_;
     std::unique_ptr<InputCore> input_;
+    std::unique_ptr<GameSoundHost> soundHost_;
     std::unique_ptr<SoundCore> sound_;
     std::unique_ptr<VideoCore> video_;
     std::unique_ptr<RenderCore> render_;

@@ -127,6 +127,7 @@ void GameCore::setActiveSoundScene(int32_t link)
 void GameCore::finalizeSceneResources()
 {
     render_->finalizeSceneResources();
+    sound_->deallocateUnreferenced();
 }
 
 bool GameCore::restoreSceneDeviceData()
@@ -161,7 +162,7 @@ bool GameCore::allocateSounds()
 
 void GameCore::drawProgressFrame(const CurrentTime& time)
 {
-    sound_->update(time);
+    (void)sound_->update(time);
     stillFrames_->update(time);
 }
 
@@ -203,6 +204,7 @@ bool GameCore::windowFullScreen()
 void GameCore::setGamePaused(bool paused)
 {
     gamePaused_ = paused;
+    sound_->setPaused(paused);
 }
 
 bool GameCore::shuttingDown()

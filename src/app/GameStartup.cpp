@@ -210,7 +210,7 @@ void GameCore::readSettings()
     SaveGame::readSettings(*settings_);
     readPhysicsDebugSettings(*settings_);
     readInstancingSettings(*settings_);
-    readSoundSettings(*settings_);
+    readSoundSettings(*settings_, *sound_);
     readTeleportSettings(*settings_);
     readPathFindSettings(*settings_);
     readPhysicsSettings(*settings_);
@@ -239,6 +239,8 @@ bool GameCore::initEngine()
     startup_.markStep(*log_);
     if (!scriptEngine().initialize())
         return logger().error("Can't initialize script engine");
+    sound_->setResources(resources_.get());
+    sound_->setSoundLog((debugFlags_ & DEBUG_SOUND_LOG) != 0);
     if (!sound_->initialize())
         logger().error("Sound NOT initialized");
     startup_.markStep(*log_);

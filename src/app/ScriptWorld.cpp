@@ -1,13 +1,37 @@
 #include "app/ScriptWorld.h"
 
+#include "app/ClipboardText.h"
 #include "app/GameState.h"
 #include "core/log/Logger.h"
 #include "core/path/PathSlot.h"
 #include "core/path/PathTable.h"
+#include "core/script/EventSlots.h"
+#include "core/script/ScriptEventSlot.h"
 #include "core/script/bind/ClassBuilder.h"
 #include "core/script/bind/Module.h"
 
 namespace kv {
+namespace {
+
+// The name the world's messages give its type and itself.
+constexpr const char* TYPE_NAME = "ScriptWorld";
+constexpr const char* OBJECT_NAME = "world";
+
+struct NamedValue {
+    const char* name;
+    int32_t value;
+};
+
+// Object kinds, camera modes (8 and 12 have no constant), weather, time of day.
+constexpr NamedValue WORLD_CONSTANTS[] = {
+    {"OBJ_PARTICLE", 0}, {"OBJ_OBJECT", 1}, {"OBJ_LIGHT", 9}, {"OBJ_SPRITE", 11}, {"OBJ_WAYPOINT", 14},
+    {"Observer", 0}, {"Game", 1}, {"Dialog", 2}, {"DialogCursor", 3}, {"Fixed", 4}, {"Movie", 5},
+    {"Stillframe", 6}, {"Editor", 7}, {"Sprite", 9}, {"Auto", 10}, {"GTA", 11},
+    {"Clear", 0}, {"Clouds", 1}, {"Rain", 2}, {"Fog", 3},
+    {"Morning", 0}, {"Day", 1}, {"Evening", 2}, {"Night", 3},
+};
+
+} // namespace
 
 void ScriptWorld::quitGame()
 {
@@ -22,14 +46,59 @@ std::string ScriptWorld::locales() const
     return paths_.get(PATH_LANGUAGE);
 }
 
+bool ScriptWorld::setEvent(int32_t event, const char* handler)
+{
+    return host_.worldEvents().set(event, handler, TYPE_NAME, OBJECT_NAME);
+}
+
+const char* ScriptWorld::getEvent(int32_t event) const
+{
+    return host_.worldEvents().get(event);
+}
+
+bool ScriptWorld::raiseEvent(int32_t event)
+{
+    return ScriptEventSlot::call(host_.worldScriptState(), host_.worldEventsBlocked(), host_.worldEvents(), event,
+        {bind::typeIdOf<ScriptWorld>(), this, TYPE_NAME, OBJECT_NAME, false});
+}
+
+const std::string& ScriptWorld::clipboardText()
+{
+    if (!getClipboardText(host_.clipboard(), clipboardText_, CLIPBOARD_LIMIT))
+        clipboardText_.clear();
+    return clipboardText_;
+}
+
+void ScriptWorld::setClipboardText(const char* text)
+{
+    kv::setClipboardText(host_.clipboard(), text ? text : "");
+}
+
 void ScriptWorld::registerScript(lua_State* L)
 {
-    bind::ClassBuilder<ScriptWorld>(L, "World")
+    bind::ClassBuilder<ScriptTime>(L, "Time")
+        .classof("Time")
+        .property("pause", &ScriptTime::paused, &ScriptTime::setPaused)
+        .note("`pause` stops and restarts the game clock alone, without the game's pause.");
+
+    bind::ClassBuilder<ScriptWorld> world(L, "World");
+    world.classof("World")
+        .property("time", [](ScriptWorld& self) -> ScriptTime& { return self.time(); })
+        .property("pause", [](const ScriptWorld& self) { return self.host_.worldPaused(); },
+            [](ScriptWorld& self, bool on) { self.host_.pauseWorld(on); })
+        .property("picker_enable", [](const ScriptWorld&) { return false; }, [](ScriptWorld&, bool) {})
+        .property("clipboard", [](ScriptWorld& self) { return self.clipboardText(); },
+            [](ScriptWorld& self, const char* text) { self.setClipboardText(text); })
         .method("quitGame", &ScriptWorld::quitGame)
         .method("locales", &ScriptWorld::locales)
-        .classof("World")
-        .note("A stand-in until the scenes exist: it offers only what ending the game and asking the language "
-              "need.");
+        .method("setEvent", &ScriptWorld::setEvent)
+        .method("getEvent", [](const ScriptWorld& self, int32_t event) { return std::string(self.getEvent(event)); })
+        .method("importExternalTexture",
+            [](ScriptWorld& self, const char* path) { return self.host_.importExternalTexture(path); })
+        .note("The scene commands, camera modes and poses come with the scenes. `clipboard` reads the desktop's "
+              "text in the game's 8-bit code page, cut to 1,000 bytes.");
+    for (const NamedValue& constant : WORLD_CONSTANTS)
+        world.constant(constant.name, constant.value);
     bind::Module(L).global("world", *this);
 }
 

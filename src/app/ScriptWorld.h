@@ -1,5 +1,8 @@
-// The object behind the scripts' global `world`. For now it offers what the
-// game needs to end itself; the scene commands join it with the scenes.
+// The object behind the scripts' global `world` (class "World") and its time
+// object (class "Time"). It holds the world's 24 event slots, which the
+// camera raises, and forwards the rest to the game: ending the game, the
+// pause, the clipboard, external textures. The scene commands join it with
+// the scenes.
 #pragma once
 
 #include <cstdint>
@@ -9,26 +12,73 @@ struct lua_State;
 
 namespace kv {
 
+class EventSlots;
 class PathTable;
+
+namespace platform {
+class Clipboard;
+}
 
 // What the world object asks of the game around it.
 class WorldHost {
 public:
     // Ends the pump; the first reason given is the one the process reports.
     virtual void requestExit(int32_t exitCode) = 0;
+    // The game's pause (state bit 0x4), set with its log line.
+    virtual bool worldPaused() const = 0;
+    virtual void pauseWorld(bool on) = 0;
+    // The game clock's own pause, without the log line or the state bit.
+    virtual bool gameClockPaused() const = 0;
+    virtual void setGameClockPaused(bool on) = 0;
+    // None without a window.
+    virtual platform::Clipboard* clipboard() = 0;
+    // A loose texture file registered by name; false (logged) when refused.
+    [[nodiscard]] virtual bool importExternalTexture(const char* path) = 0;
+    // The world's event slots, saved with the script state.
+    virtual EventSlots& worldEvents() = 0;
+    // The script engine's state and its switch that blocks events.
+    virtual lua_State* worldScriptState() = 0;
+    virtual bool worldEventsBlocked() const = 0;
 
 protected:
     ~WorldHost() = default;
 };
 
+// The scripts' handle on the game clock.
+class ScriptTime {
+public:
+    explicit ScriptTime(WorldHost& host) : host_(host) {}
+    bool paused() const { return host_.gameClockPaused(); }
+    void setPaused(bool on) { host_.setGameClockPaused(on); }
+
+private:
+    WorldHost& host_;
+};
+
 class ScriptWorld {
 public:
-    ScriptWorld(WorldHost& host, const PathTable& paths) : host_(host), paths_(paths) {}
+    // The clipboard text scripts read is cut to this many bytes.
+    static constexpr size_t CLIPBOARD_LIMIT = 1000;
+
+    ScriptWorld(WorldHost& host, const PathTable& paths) : host_(host), paths_(paths), time_(host) {}
 
     // Ends the game: the pump stops after this frame.
     void quitGame();
     // The current language (path slot 22).
     std::string locales() const;
+
+    // Names an event's handler once; false (logged) otherwise.
+    [[nodiscard]] bool setEvent(int32_t event, const char* handler);
+    const char* getEvent(int32_t event) const;
+    // Calls the event's handler with the world; false when it failed (logged).
+    bool raiseEvent(int32_t event);
+
+    // The clipboard's text, kept until the next read; "" without text.
+    const std::string& clipboardText();
+    void setClipboardText(const char* text);
+
+    ScriptTime& time() { return time_; }
+    WorldHost& host() { return host_; }
 
     // Binds the classes World and Time and publishes `world`.
     void registerScript(lua_State* L);
@@ -36,6 +86,8 @@ public:
 private:
     WorldHost& host_;
     const PathTable& paths_;
+    ScriptTime time_;
+    std::string clipboardText_;
 };
 
 } // namespace kv

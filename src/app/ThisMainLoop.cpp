@@ -30,7 +30,8 @@ void ThisMainLoop::frame()
     // A current scene's timers, NPC randomization, per-frame update and
     // sub-step bodies join here with the scenes; without a scene the sub-steps
     // still run their count, so the split is exercised.
-    parts_.sound.update(time);
+    parts_.sound.setWindowActive(parts_.window.active());
+    (void)parts_.sound.update(time);
     parts_.stillFrames.update(time);
 
     CurrentTime step = time;

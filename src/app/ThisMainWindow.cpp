@@ -181,7 +181,7 @@ void ThisMainWindow::closeButton()
     callWindowScript("game_window_ncactivate", "true");
     ScriptEvent event("game_close_window");
     // A game without the handler keeps its window open, as its makers chose.
-    (void)parts_.scripts.postEvent("Windows message close", event);
+    (void)host_.addScriptEvent(event, "Windows message close");
 }
 
 void ThisMainWindow::quitRequested()
@@ -189,7 +189,7 @@ void ThisMainWindow::quitRequested()
     logger().info("Called exit from task manager (Ctrl+Alt+Del)");
     ScriptEvent event("close_game_through_the_tack_manager");
     // A game without the handler keeps its window open, as its makers chose.
-    (void)parts_.scripts.postEvent("Windows message close", event);
+    (void)host_.addScriptEvent(event, "Windows message close");
     window_.reset();
     host_.requestExit(EXIT_WINDOW_CLOSED);
     logger().systemInfo("Exit");

@@ -16,6 +16,7 @@ namespace kv {
 
 class InputCore;
 class ScriptEngine;
+class ScriptEvent;
 class StillFrameCore;
 class UnicodeInputBox;
 class VariablesCore;
@@ -31,6 +32,8 @@ public:
     // Ends the pump (the session asked to quit); the first reason given is
     // the one the process reports.
     virtual void requestExit(int32_t exitCode) = 0;
+    // Queues a script event, logged with where it came from.
+    virtual bool addScriptEvent(ScriptEvent& event, const char* source) = 0;
 
 protected:
     ~MainWindowHost() = default;

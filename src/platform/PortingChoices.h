@@ -39,6 +39,10 @@ inline constexpr uint32_t SYSTEM_CODE_PAGE = 1251;
 // temp folder stands for the named event; the system frees it when the holder
 // dies. Its file is kept, never removed, so no two holders can coexist.
 
+// The sound thread's "highest" priority is a nice value of -5 for that thread,
+// granted only to users allowed to raise it; otherwise it runs at the normal
+// one, which 50 ms refills of second-long buffers tolerate.
+
 // The machine-wide settings store does not exist on Linux: the registry seam
 // answers "absent" and the INI files decide.
 

@@ -62,6 +62,7 @@ TEST_F(GameRun, TheCloseButtonAsksTheScriptsAndTheGameGoesOn)
     EXPECT_TRUE(game.logged("Pause [OFF]"));
     EXPECT_TRUE(game.logged("log():ncactivate true"));
     EXPECT_TRUE(game.logged("log():close window"));
+    EXPECT_TRUE(game.logged("Windows message close: Add script event game_close_window();"));
     EXPECT_TRUE(game.logged("Called exit from script")) << "the game ran on until its script quit";
     EXPECT_EQ(game.core->exitCode(), EXIT_SCRIPT_QUIT);
 }
@@ -71,6 +72,7 @@ TEST_F(GameRun, AQuitFromTheSessionEndsThePumpWithExitCodeOne)
     game.startEvents = {WindowEvent::of(WindowEventType::QUIT_REQUESTED)};
     EXPECT_EQ(run(), PROCESS_EXIT_GAME_ENDED);
     EXPECT_TRUE(game.logged("Called exit from task manager (Ctrl+Alt+Del)"));
+    EXPECT_TRUE(game.logged("Windows message close: Add script event close_game_through_the_tack_manager();"));
     EXPECT_EQ(game.core->exitCode(), EXIT_WINDOW_CLOSED);
     // The release runs the events still queued; a quit among them does not
     // change why the game ended.

@@ -50,9 +50,8 @@ TEST(GameSessionSteps, LoadSaveAndRestoreReachTheCoresInTheSessionsOrder)
         if (isSessionStep(call))
             steps.push_back(call);
     const std::vector<std::string> loadScene = {
-        "sound: active scene",          "render: finalize scene resources", "render: restore device data",
-        "render: release unreferenced", "render: allocate textures and movies", "animations: allocate",
-        "sound: allocate",              "sound: restore scene sounds",       "sound: active scene",
+        "render: finalize scene resources", "render: restore device data", "render: release unreferenced",
+        "render: allocate textures and movies", "animations: allocate", "sound: restore scene sounds",
     };
     const std::vector<std::string> save = {
         "input: flush", "input: reset cameras", "input: clear state", "input: reset",

@@ -34,11 +34,11 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
         "settings: companion", "settings: fixed-function lights", "settings: grid",
         "settings: render core", "settings: models", "settings: lights",
         "settings: animation debug", "settings: particles", "settings: sprites",
-        "settings: sound debug", "settings: movies",
+        "settings: movies",
         "settings: camera", "settings: camera clipping", "settings: third-person camera",
         "settings: 2D hints", "settings: actions", "settings: characters",
         "settings: boats", "settings: areas", "settings: physics debug",
-        "settings: instancing", "settings: sound", "settings: teleport",
+        "settings: instancing", "settings: teleport",
         "settings: path finding", "settings: physics", "settings: default key map",
         "settings: still frames",
     };

@@ -29,7 +29,7 @@ TEST(SampleVariables, TheSourcesCompileAndNameTheGame)
     ASSERT_TRUE(parseVariableSource(globals, core.globals().ensureRoot(), error)) << error.line << error.message;
     ASSERT_TRUE(parseVariableSource(locale, core.locales().ensureRoot(), error)) << error.line << error.message;
     EXPECT_EQ(gameFolderName(readGameTitle(core)), "Bellmoray Demo  The Lighthouse");
-    for (const char* path : {"demo.visits", "demo.keeper", "system.mm_exit"})
+    for (const char* path : {"demo.visits", "demo.keeper", "system.mm_exit", "sounds.alias.alias_shared.button"})
         EXPECT_TRUE(core.globals().root()->test(path)) << path;
     EXPECT_TRUE(core.locales().root()->test("menu.greeting"));
 }

@@ -39,6 +39,10 @@ function screen_start()
         log("demo: no sepia effect")
     end
     sepia.power = 0.75
+    -- A loose picture beside the game, imported by name.
+    if world:importExternalTexture("badge.png") then
+        place("badge", "badge", 928, 16, 80, 80)
+    end
     log("demo: " .. stillframe:count() .. " items on the screen, the window is "
         .. window.width .. "x" .. window.height)
 end

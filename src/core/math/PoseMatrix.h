@@ -11,6 +11,8 @@
 
 namespace kv {
 
+class XmlTag;
+
 struct PoseMatrix {
     Matrix3 rotation = Matrix3::identity();
     Vector3 origin;
@@ -44,6 +46,10 @@ struct PoseMatrix {
 
     // The placement that undoes this one: R⁻¹ and -T × R⁻¹.
     PoseMatrix inverse() const;
+
+    // The axes and the origin as children of `tag`: v-x, v-y, v-z and c, each
+    // of class "Vector" with x, y and z ("%f").
+    void dumpXml(XmlTag& tag) const;
 
     // Rotation by slerp, origin linearly.
     static PoseMatrix blend(const PoseMatrix& a, const PoseMatrix& b, float t);

@@ -1,6 +1,7 @@
 #include "core/package/ResourceDB.h"
 
 #include "core/file/ContainedPath.h"
+#include "core/file/FileMapView.h"
 #include "core/file/FilePath.h"
 #include "core/log/Logger.h"
 #include "core/package/PackageLoader.h"
@@ -8,6 +9,9 @@
 #include "core/path/PathTable.h"
 #include "core/stream/FileStream.h"
 #include "core/stream/MemoryStream.h"
+#include "core/stream/PackedBlock.h"
+
+#include <algorithm>
 
 namespace kv {
 
@@ -94,6 +98,58 @@ bool ResourceDB::load(PackageFileId id, MemoryStream& stream)
         return logger().resourceError("\t\tFailed load resource [%s]: READ FAILED", displayName(id).c_str());
     }
     return true;
+}
+
+PackageFileId ResourceDB::find(std::string_view extension, std::string_view name, std::string_view mask) const
+{
+    return db_->find(extension, name, mask);
+}
+
+bool ResourceDB::openView(PackageFileId id, ResourceView& view)
+{
+    if (view.open())
+        return logger().error("Can't open view [%s]: already open", displayName(id).c_str());
+    const PackageFileEntry* entry = db_->entry(id);
+    if (!entry)
+        return logger().resourceError("Can't load invalid file handler");
+    int32_t size = 0;
+    if (entry->size >= PackedBlockHeader::SIZE) {
+        if (const FileMapView* map = db_->openMap(id, &size)) {
+            PackedBlockHeader::Bytes bytes;
+            std::copy_n(map->bytes(), bytes.size(), bytes.begin());
+            const PackedBlockHeader header = PackedBlockHeader::decode(bytes);
+            // A stored block is read where it lies; a packed one is unpacked below.
+            if (header.method == PACKED_STORED &&
+                header.storedSize == static_cast<uint32_t>(size - PackedBlockHeader::SIZE)) {
+                view.id_ = id;
+                view.mapped_ = true;
+                view.bytes_ = map->bytes() + PackedBlockHeader::SIZE;
+                view.size_ = static_cast<int32_t>(header.storedSize);
+                return true;
+            }
+            (void)db_->closeMap(id);
+        }
+    }
+    if (!load(id, view.copy_))
+        return false;
+    view.id_ = id;
+    view.mapped_ = false;
+    view.bytes_ = view.copy_.data();
+    view.size_ = view.copy_.size();
+    return true;
+}
+
+bool ResourceDB::closeView(ResourceView& view)
+{
+    bool result = true;
+    if (view.mapped_)
+        result = db_->closeMap(view.id_);
+    view.copy_.release();
+    view.id_ = NO_PACKAGE_FILE;
+    view.mapped_ = false;
+    view.bytes_ = nullptr;
+    view.size_ = 0;
+    return result;
 }
 
 bool ResourceDB::openStream(PackageFileId id, std::unique_ptr<FileStream>& stream, bool write)

@@ -11,6 +11,7 @@
 
 #include "core/package/FilePackageDBData.h"
 #include "core/package/PackageFileId.h"
+#include "core/stream/MemoryStream.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,26 @@ namespace kv {
 class FileStream;
 class MemoryStream;
 class PathTable;
+
+// A read-only view of one file's unpacked bytes: the package mapping itself
+// when the file is stored, else its unpacked copy. Made and given back by
+// ResourceDB::openView and ResourceDB::closeView.
+class ResourceView {
+public:
+    bool open() const { return id_ != NO_PACKAGE_FILE; }
+    const uint8_t* bytes() const { return bytes_; }
+    int32_t size() const { return size_; }
+    // True when the bytes lie in the package's mapping.
+    bool mapped() const { return mapped_; }
+
+private:
+    friend class ResourceDB;
+    PackageFileId id_ = NO_PACKAGE_FILE;
+    bool mapped_ = false;
+    const uint8_t* bytes_ = nullptr;
+    int32_t size_ = 0;
+    MemoryStream copy_;
+};
 
 class ResourceDB {
 public:
@@ -47,6 +68,16 @@ public:
     // "package\<name>" for messages; "" for an invalid identifier.
     std::string displayName(PackageFileId id) const;
     int32_t countByPrefix(std::string_view extension, std::string_view prefix, std::string_view mask) const;
+    // The file of that extension and name in the mask's group, or
+    // NO_PACKAGE_FILE; nothing is logged.
+    PackageFileId find(std::string_view extension, std::string_view name, std::string_view mask) const;
+
+    // A view of the file's bytes for a reader that keeps them a while (a
+    // sound's decoder): mapped when the file is stored, unpacked when packed.
+    // False, logged, when the file cannot be read; `view` must be closed.
+    [[nodiscard]] bool openView(PackageFileId id, ResourceView& view);
+    // Gives the view back; false (logged) when the mapping could not be closed.
+    [[nodiscard]] bool closeView(ResourceView& view);
 
     // A separate read handle on the entry's package file, standing at the
     // entry's stored bytes, for streaming readers. `stream` must be empty.

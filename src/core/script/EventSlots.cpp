@@ -6,6 +6,27 @@
 
 namespace kv {
 
+bool EventSlots::set(int32_t event, const char* handler, const char* typeName, const char* ownerName)
+{
+    const char* shown = handler ? handler : "NULL";
+    if (event < 0 || event >= SLOT_COUNT)
+        return logger().scriptError("Can't set event %s::[%s].%d to [%s]", typeName, ownerName, event, shown);
+    std::string& slot = slots_[static_cast<size_t>(event)];
+    if (!slot.empty())
+        return logger().scriptError("Can't set event %s::[%s].%s = [%s]: Already assigned to [%s]", typeName,
+            ownerName, eventName(event), shown, slot.c_str());
+    if (!handler || !*handler)
+        return logger().scriptError("Can't set event %s::[%s].%s to [%s]", typeName, ownerName, eventName(event),
+            shown);
+    slot = handler;
+    return true;
+}
+
+const char* EventSlots::get(int32_t event) const
+{
+    return event >= 0 && event < SLOT_COUNT ? slots_[static_cast<size_t>(event)].c_str() : "";
+}
+
 int32_t EventSlots::write(DataStream& stream) const
 {
     int32_t total = 0;

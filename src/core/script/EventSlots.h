@@ -62,6 +62,13 @@ public:
     std::string& operator[](int32_t index) { return slots_[static_cast<size_t>(index)]; }
     const std::string& operator[](int32_t index) const { return slots_[static_cast<size_t>(index)]; }
 
+    // Names the handler of an event, once: false (logged as a script error,
+    // naming the owner as "type::[name]") for an event outside 0..23, a slot
+    // already named (the first handler stays) or an empty handler.
+    [[nodiscard]] bool set(int32_t event, const char* handler, const char* typeName, const char* ownerName);
+    // The handler of an event; "" when none or outside 0..23.
+    const char* get(int32_t event) const;
+
     // Bytes written, or the first negative result. A name longer than 65,535
     // characters is written cut to that length.
     [[nodiscard]] int32_t write(DataStream& stream) const;

@@ -71,23 +71,12 @@ void TimerItem::stop()
 
 bool TimerItem::setEvent(int32_t event, const char* handler)
 {
-    if (event < 0 || event >= S_EVENT_COUNT)
-        return logger().scriptError("Can't set event %s::[%s].%d to [%s]", "TimerItem", name, event,
-                                    handler ? handler : "NULL");
-    std::string& slot = events[event];
-    if (!slot.empty())
-        return logger().scriptError("Can't set event %s::[%s].%s = [%s]: Already assigned to [%s]", "TimerItem", name,
-                                    eventName(event), handler ? handler : "NULL", slot.c_str());
-    if (!handler || !*handler)
-        return logger().scriptError("Can't set event %s::[%s].%s to [%s]", "TimerItem", name, eventName(event),
-                                    handler ? handler : "NULL");
-    slot = handler;
-    return true;
+    return events.set(event, handler, "TimerItem", name);
 }
 
 const char* TimerItem::getEvent(int32_t event) const
 {
-    return event >= 0 && event < S_EVENT_COUNT ? events[event].c_str() : "";
+    return events.get(event);
 }
 
 int32_t TimerItem::write(DataStream& out) const

@@ -1,37 +1,30 @@
 #include "render/batch/ScreenMatrices.h"
 
+#include "core/math/ScreenTransforms.h"
+
 namespace kv {
 namespace {
 
-platform::GfxMatrix makeScreenView()
+platform::GfxMatrix toGfx(const Matrix4& source)
 {
-    platform::GfxMatrix view;
-    view.at(0, 0) = 1.0f / 512.0f;
-    view.at(1, 1) = -1.0f / 384.0f;
-    view.at(3, 0) = -1.0f;
-    view.at(3, 1) = 1.0f;
-    return view;
-}
-
-platform::GfxMatrix makeScreenProjection()
-{
-    platform::GfxMatrix projection;
-    projection.at(3, 0) = -1.0f / 2048.0f;
-    projection.at(3, 1) = 1.0f / 1536.0f;
-    return projection;
+    platform::GfxMatrix matrix;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            matrix.at(row, column) = source.m[row][column];
+    return matrix;
 }
 
 } // namespace
 
 const platform::GfxMatrix& screenViewMatrix()
 {
-    static const platform::GfxMatrix view = makeScreenView();
+    static const platform::GfxMatrix view = toGfx(virtualScreenToClip());
     return view;
 }
 
 const platform::GfxMatrix& screenProjectionMatrix()
 {
-    static const platform::GfxMatrix projection = makeScreenProjection();
+    static const platform::GfxMatrix projection = toGfx(halfPixelOffset());
     return projection;
 }
 

@@ -28,6 +28,8 @@ namespace {
 // stale.
 constexpr std::string_view TOOL_STAMP = "kvshader templates 1";
 constexpr std::string_view TEMPLATE_EXTENSION = ".asm";
+// Included texts nest at most this deep, so a file that includes itself fails.
+constexpr int32_t INCLUDE_DEPTH_LIMIT = 4;
 constexpr std::string_view CACHE_EXTENSION = ".cache";
 constexpr const char* CACHE_STAMP_ENTRY = "#stamp";
 constexpr const char* CACHE_REPORT_ENTRY = "#report";
@@ -59,6 +61,60 @@ std::vector<std::string> words(std::string_view text)
         result.push_back(word);
     }
     return result;
+}
+
+// Whether the line is an `#include` line, and the quoted name it gives (empty
+// when it gives none).
+bool isInclude(std::string_view line, std::string_view& name)
+{
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+        line.remove_prefix(1);
+    }
+    if (!line.starts_with("#include")) {
+        return false;
+    }
+    const size_t open = line.find('"');
+    const size_t close = open == std::string_view::npos ? open : line.find('"', open + 1);
+    name = close == std::string_view::npos ? std::string_view() : line.substr(open + 1, close - open - 1);
+    return true;
+}
+
+// Replaces each `#include "name"` line by the text of that file of the
+// templates folder, so that effects that differ only in a definition share
+// one body. Only plain file names of the folder are taken; a missing one,
+// or nesting beyond the limit, fails (logged).
+bool expandIncludes(const std::string& folder, const std::string& file, std::string& source, int32_t depth = 0)
+{
+    std::string expanded;
+    expanded.reserve(source.size());
+    std::string_view text = source;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        std::string_view name;
+        if (!isInclude(line, name)) {
+            expanded.append(line).push_back('\n');
+            continue;
+        }
+        const bool plainName = !name.empty() && name != "." && name != ".."
+            && name.find_first_of("/\\") == std::string_view::npos;
+        const std::string path = folder + "/" + std::string(name);
+        if (!plainName || depth >= INCLUDE_DEPTH_LIMIT || !platform::fileExists(path)) {
+            return logger().error("Shader template [%s]: can't include [%.*s]", file.c_str(),
+                static_cast<int>(line.size()), line.data());
+        }
+        std::string included = readFileToString(path);
+        if (!expandIncludes(folder, std::string(name), included, depth + 1)) {
+            return false;
+        }
+        expanded += included;
+        if (!included.empty() && included.back() != '\n') {
+            expanded.push_back('\n');
+        }
+    }
+    source = std::move(expanded);
+    return true;
 }
 
 void readHeader(Template& entry)
@@ -295,6 +351,7 @@ bool assignTemplates(const ShaderTemplateOptions& options, const std::vector<Sha
         Template& entry = templates.emplace_back();
         entry.name = file.substr(0, file.size() - TEMPLATE_EXTENSION.size());
         entry.source = readFileToString(options.templateFolder + "/" + file);
+        ok = expandIncludes(options.templateFolder, file, entry.source) && ok;
         readHeader(entry);
         byName.emplace(entry.name, static_cast<int32_t>(templates.size() - 1));
         for (const std::string& key : entry.keys) {

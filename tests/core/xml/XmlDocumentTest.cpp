@@ -1,3 +1,4 @@
+#include "core/math/PoseMatrix.h"
 #include "core/stream/MemoryStream.h"
 #include "core/xml/XmlDocument.h"
 #include "core/xml/XmlEscape.h"
@@ -138,6 +139,22 @@ TEST(XmlDocument, WriteFailuresArePassedOn)
         test::FailingStream stream(calls, -3);
         EXPECT_EQ(document.write(stream, {}, {}), -3) << calls;
     }
+}
+
+TEST(XmlDocument, APoseIsWrittenAsItsThreeAxesAndItsOrigin)
+{
+    XmlDocument document;
+    XmlTag& root = document.addRoot("pose");
+    PoseMatrix pose = PoseMatrix::identity();
+    pose.origin = {1.5f, -2.0f, 0.25f};
+    pose.dumpXml(root);
+    EXPECT_EQ(written(document).substr(HEADER.size()),
+              "\r\n  <pose>"
+              "\r\n    <v-x class='Vector' x='1.000000' y='0.000000' z='0.000000'/>"
+              "\r\n    <v-y class='Vector' x='0.000000' y='1.000000' z='0.000000'/>"
+              "\r\n    <v-z class='Vector' x='0.000000' y='0.000000' z='1.000000'/>"
+              "\r\n    <c class='Vector' x='1.500000' y='-2.000000' z='0.250000'/>"
+              "\r\n  </pose>");
 }
 
 } // namespace

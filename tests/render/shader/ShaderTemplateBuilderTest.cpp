@@ -135,6 +135,35 @@ TEST_F(ShaderTemplateBuild, ASourceWithoutConstantsIsRefused)
     EXPECT_EQ(table->constantCount(), 1);
 }
 
+TEST_F(ShaderTemplateBuild, TemplatesShareBodiesOfTheFolderOnly)
+{
+    // Two effects differing in one definition share a body.
+    dir.write("shaders/body.inc", std::string("#if LIT\n//! float4 vColorMain : c0\n#else\n") + TRIVIAL_PIXEL
+        + "#endif\n");
+    dir.write("shaders/f_misc_11_ops_ps.asm", "#define LIT 0\n#include \"body.inc\"\n");
+    ASSERT_TRUE(buildShaderTemplates(options("ps_2_0PS_OPS_C"), &report));
+
+    const struct {
+        const char* line;
+        const char* what;
+    } refused[] = {
+        {"#include \"missing.inc\"", "a file the folder lacks"},
+        {"#include \"../shaders/body.inc\"", "a path that leaves the folder"},
+        {"#include \"/etc/hostname\"", "an absolute path"},
+        {"#include <body.inc>", "no quoted name"},
+        {"#include \"self.inc\"", "a file that includes itself"},
+    };
+    dir.write("shaders/self.inc", "#include \"self.inc\"\n");
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        log.get().clear();
+        dir.write("shaders/f_misc_11_ops_ps.asm", std::string(c.line) + "\n");
+        EXPECT_FALSE(buildShaderTemplates(options("ps_2_0PS_OPS_C"), &report));
+        // A nested failure names the line of the file that holds it.
+        EXPECT_TRUE(logged(std::string("can't include [") + c.line + "]") || logged("[self.inc]: can't include"));
+    }
+}
+
 TEST_F(ShaderTemplateBuild, AKeyOverItsLimitLosesFeaturesAndIsReported)
 {
     dir.write("shaders/f_misc_11_ops_ps.asm", fancyPixel(70));

@@ -1,0 +1,36 @@
+// What the sound system asks of the game: the current scene's name (for its
+// alias table), the global script variables, the listener's pose and the
+// engine's state word. The application implements it.
+#pragma once
+
+#include "platform/audio/AudioTypes.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+class ScriptVariable;
+
+// The world pose the listener takes: its origin and its second and third axes.
+struct SoundListenerPose {
+    platform::AudioVector origin;
+    platform::AudioVector secondAxis;
+    platform::AudioVector thirdAxis;
+};
+
+class SoundHost {
+public:
+    virtual ~SoundHost() = default;
+    // The scene whose alias table is searched first.
+    virtual std::string currentSceneName() const = 0;
+    // The root of the global script variables, or null.
+    virtual ScriptVariable* globalVariables() = 0;
+    // The active scene's current camera; false when there is none (the
+    // listener stays where it was).
+    virtual bool listenerPose(SoundListenerPose& pose) = 0;
+    // The application's state word (bit 31: quiet release).
+    virtual uint32_t stateFlags() const = 0;
+};
+
+} // namespace kv

@@ -1,0 +1,160 @@
+// The script classes World and Time over a fake game: constants, the event
+// slots and their refusals, raising an event in Lua, the pauses, and the
+// clipboard in the game's 8-bit code page.
+#include "app/ScriptWorld.h"
+
+#include "core/log/Logger.h"
+#include "core/path/PathTable.h"
+#include "core/script/EventSlots.h"
+#include "core/script/LuaTestState.h"
+#include "platform/window/Clipboard.h"
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+struct FakeWorldHost final : WorldHost {
+    void requestExit(int32_t code) override { exitCode = code; }
+    bool worldPaused() const override { return paused; }
+    void pauseWorld(bool on) override { paused = on; }
+    bool gameClockPaused() const override { return clockPaused; }
+    void setGameClockPaused(bool on) override { clockPaused = on; }
+    platform::Clipboard* clipboard() override { return &board; }
+    bool importExternalTexture(const char* path) override
+    {
+        imported = path;
+        return true;
+    }
+    EventSlots& worldEvents() override { return events; }
+    lua_State* worldScriptState() override { return state; }
+    bool worldEventsBlocked() const override { return blocked; }
+
+    int32_t exitCode = 0;
+    bool paused = false;
+    bool clockPaused = false;
+    bool blocked = false;
+    std::string imported;
+    platform::FakeClipboard board;
+    EventSlots events;
+    lua_State* state = nullptr;
+};
+
+class ScriptWorldTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        host.state = lua.L();
+        world.registerScript(lua.L());
+    }
+    std::string eval(const std::string& expression) { return lua.eval("return " + expression); }
+    bool logged(const std::string& text)
+    {
+        for (int32_t i = 0; i < log->recordCount(); ++i)
+            if (log->record(i).text == text)
+                return true;
+        return false;
+    }
+
+    ScopedLogger log;
+    PathTable paths;
+    FakeWorldHost host;
+    ScriptWorld world {host, paths};
+    test::LuaTestState lua;
+};
+
+TEST_F(ScriptWorldTest, ClassesConstantsAndFixedAnswers)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"world:classof()", "World"},
+        {"world.time:classof()", "Time"},
+        {"World.OBJ_OBJECT", "1"},
+        {"World.OBJ_WAYPOINT", "14"},
+        {"World.Stillframe", "6"},
+        {"World.Sprite", "9"},
+        {"World.GTA", "11"},
+        {"World.Fog", "3"},
+        {"World.Night", "3"},
+        {"World.Editor", "7"},
+        {"world.picker_enable", "false"},
+    };
+    for (const auto& [expression, expected] : cases)
+        EXPECT_EQ(eval(expression), expected) << expression;
+    EXPECT_EQ(lua.run("world.picker_enable = true"), "");
+    EXPECT_EQ(eval("world.picker_enable"), "false");
+}
+
+TEST_F(ScriptWorldTest, AnEventIsNamedOnceAndOnlyInsideTheTable)
+{
+    EXPECT_EQ(eval("world:setEvent(6, 'f')"), "true");
+    EXPECT_EQ(eval("world:setEvent(6, 'g')"), "false");
+    EXPECT_TRUE(logged("Can't set event ScriptWorld::[world].onAction = [g]: Already assigned to [f]"));
+    EXPECT_EQ(eval("world:getEvent(6)"), "f");
+    EXPECT_EQ(eval("world:setEvent(7, '')"), "false");
+    EXPECT_TRUE(logged("Can't set event ScriptWorld::[world].onActionOver to []"));
+    // Outside the 24 slots nothing is touched.
+    for (const char* index : {"24", "-1", "1000"}) {
+        EXPECT_EQ(eval(std::string("world:setEvent(") + index + ", 'h')"), "false") << index;
+        EXPECT_TRUE(logged(std::string("Can't set event ScriptWorld::[world].") + index + " to [h]")) << index;
+        EXPECT_EQ(eval(std::string("world:getEvent(") + index + ")"), "") << index;
+    }
+}
+
+TEST_F(ScriptWorldTest, ARaisedEventCallsItsHandlerWithTheWorld)
+{
+    ASSERT_EQ(lua.run("function over(w) seen = w:classof() end\n"
+                      "function broken(w) error('no') end"),
+        "");
+    ASSERT_TRUE(world.setEvent(7, "over"));
+    host.blocked = true;
+    EXPECT_TRUE(world.raiseEvent(7));
+    EXPECT_EQ(eval("seen"), "nil") << "nothing is called while events are blocked";
+    host.blocked = false;
+    EXPECT_TRUE(world.raiseEvent(7));
+    EXPECT_EQ(eval("seen"), "World");
+    EXPECT_TRUE(world.raiseEvent(8)) << "an empty slot";
+    ASSERT_TRUE(world.setEvent(8, "broken"));
+    EXPECT_FALSE(world.raiseEvent(8));
+    EXPECT_TRUE(logged("Exception broken(ScriptWorld* [world]): Unknown"));
+}
+
+TEST_F(ScriptWorldTest, TheTwoPauses)
+{
+    EXPECT_EQ(lua.run("world.time.pause = true"), "");
+    EXPECT_TRUE(host.clockPaused);
+    EXPECT_FALSE(host.paused);
+    EXPECT_EQ(eval("world.time.pause"), "true");
+    EXPECT_EQ(lua.run("world.pause = true"), "");
+    EXPECT_TRUE(host.paused);
+    EXPECT_EQ(eval("world.pause"), "true");
+}
+
+TEST_F(ScriptWorldTest, TheClipboardHoldsTheGamesEightBitText)
+{
+    // "Привет" in Windows-1251.
+    const std::string hello8 = "\xCF\xF0\xE8\xE2\xE5\xF2";
+    lua_pushlstring(lua.L(), hello8.data(), hello8.size());
+    lua_setglobal(lua.L(), "hello");
+    EXPECT_EQ(lua.run("world.clipboard = hello"), "");
+    EXPECT_EQ(host.board.text(100).value_or(""), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+    EXPECT_EQ(eval("world.clipboard == hello"), "true");
+    EXPECT_EQ(eval("world.clipboard == world.clipboard"), "true");
+    // A character the code page lacks becomes '?', and long texts are cut.
+    host.board.setText("a\xE2\x82\xACz" + std::string(2000, 'x'));
+    const std::string read = eval("world.clipboard");
+    EXPECT_EQ(read.size(), ScriptWorld::CLIPBOARD_LIMIT);
+    EXPECT_EQ(read.substr(0, 3), "a\x88z") << "the euro sign is 0x88 in Windows-1251";
+    host.board.clear();
+    EXPECT_EQ(eval("world.clipboard"), "");
+}
+
+TEST_F(ScriptWorldTest, ExternalTexturesAndQuitReachTheGame)
+{
+    EXPECT_EQ(eval("world:importExternalTexture('logo.png')"), "true");
+    EXPECT_EQ(host.imported, "logo.png");
+    EXPECT_EQ(lua.run("world:quitGame()"), "");
+    EXPECT_NE(host.exitCode, 0);
+}
+
+} // namespace
+} // namespace kv

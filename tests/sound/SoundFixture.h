@@ -1,0 +1,87 @@
+// A game whose packages hold Ogg Vorbis sounds written by the sound writer,
+// and a sound core started on a device over the null output, so the tests
+// pull what the mixer makes.
+#pragma once
+
+#include "core/settings/IniConfig.h"
+#include "kvsound/SoundWriter.h"
+#include "platform/audio/NullAudioOutput.h"
+#include "sound/SoundCore.h"
+#include "sound/SoundHost.h"
+#include "support/PackageGame.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace kv {
+
+class ScriptVariable;
+
+namespace test {
+
+// The resource rules: one group per channel folder.
+inline constexpr const char* SOUND_RULES = "[sound#.pak]\n"
+                                           "effect.ogg >> effect\n"
+                                           "voice.ogg >> voice\n"
+                                           "ambient.ogg >> ambient\n"
+                                           "music.ogg >> music\n"
+                                           "junk.ogg >> junk\n";
+
+class TestSoundHost final : public SoundHost {
+public:
+    std::string currentSceneName() const override { return scene; }
+    ScriptVariable* globalVariables() override { return globals; }
+    bool listenerPose(SoundListenerPose& out) override
+    {
+        out = pose;
+        return hasPose;
+    }
+    uint32_t stateFlags() const override
+    {
+        // Tests make the sound thread meet an exception here.
+        if (throwsLeft > 0) {
+            --throwsLeft;
+            throw std::runtime_error("state word unreadable");
+        }
+        return flags;
+    }
+
+    std::string scene = "harbour";
+    ScriptVariable* globals = nullptr;
+    SoundListenerPose pose;
+    bool hasPose = false;
+    uint32_t flags = 0;
+    mutable std::atomic<int> throwsLeft{0};
+};
+
+class SoundFixture : public ::testing::Test {
+protected:
+    SoundFixture() : game_(SOUND_RULES) {}
+
+    // Writes `sound` as "<folder>/<name>.ogg" of the game's sources.
+    void addSound(const std::string& folder, const std::string& name, const PcmSound& sound);
+    // Writes arbitrary bytes as an ".ogg" file.
+    void addBytes(const std::string& folder, const std::string& name, const std::string& bytes);
+    // Builds the packages and opens them; then makes the sound core.
+    void openGame(const std::string& settingsText = "");
+    // Starts the core on the null output.
+    void startSound();
+
+    bool logged(const std::string& text);
+    int countLogged(const std::string& text);
+    // Pulls `seconds` of output.
+    std::vector<int16_t> pull(double seconds) { return output_ ? output_->pullSeconds(seconds) : std::vector<int16_t>(); }
+
+    PackageGame game_;
+    IniConfig settings_;
+    TestSoundHost host_;
+    platform::NullAudioOutput* output_ = nullptr;
+    std::unique_ptr<SoundCore> sound_;
+};
+
+} // namespace test
+} // namespace kv
