@@ -8,8 +8,9 @@
 # game.ini, and cursor/pointer.png, the hardware cursor, made by kvimage.
 # kvimage also writes the textures the frame shows: a DDS with its mip
 # levels, a JPEG with a PNG alpha, a PNG alone and a run of four frames
-# (packed from textures/), and a loose external texture in
-# .texture/default/ beside the game, which the game registers at start.
+# (packed from textures/), and the loose external texture
+# .texture/default/splash_screen.dds beside the game, the splash it shows
+# while it starts.
 # kvsound writes the sounds as Ogg Vorbis: music that streams (longer than
 # its channel's 10 s buffer), an ambient loop, three clicks and a mono voice.
 set -euo pipefail
@@ -44,6 +45,6 @@ done
 "$root/scripts/build-game.sh" --build "$build" "$sources" "$out"
 cp "$root/samples/demo/game-portrait.ini" "$out/game-portrait.ini"
 "$kvimage" pointer 32 "$out/cursor/pointer.png"
-"$kvimage" pointer 64 "$out/.texture/default/preview_external.png"
+"$kvimage" solid 256 256 FF3A6EA5 "$out/.texture/default/splash_screen.dds"
 # The scripts import this one themselves (world:importExternalTexture).
 "$kvimage" quadrants 64 64 "$out/.texture/default/badge.png"

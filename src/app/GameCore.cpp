@@ -44,8 +44,10 @@
 #include "platform/instance/InstanceLock.h"
 #include "platform/registry/Registry.h"
 #include "render/RenderCore.h"
+#include "render/RenderScene.h"
 #include "render/VideoCore.h"
 #include "scene/ObjectRepository.h"
+#include "scene/SceneSky.h"
 #include "sound/SoundCore.h"
 #include "story/QuestLogic.h"
 #include "ui/StillFrameCore.h"
@@ -118,7 +120,10 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     quests_ = std::make_unique<QuestLogic>();
     dialogs_ = std::make_unique<DialogDataManager>(*resourceContext_);
     input_ = std::make_unique<InputCore>();
-    soundHost_ = std::make_unique<GameSoundHost>(*session_, *variables_, stateFlags_);
+    soundHost_ = std::make_unique<GameSoundHost>(*session_, *variables_, stateFlags_, [this]() -> const RenderCamera* {
+        const RenderScene* scene = currentRenderScene();
+        return scene ? scene->currentCamera() : nullptr;
+    });
     sound_ = std::make_unique<SoundCore>();
     sound_->setHost(soundHost_.get());
     sound_->setProgressReport([this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); });
@@ -127,8 +132,10 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     // The render core owns the 2D layer; the frame and the key routing reach it here.
     auto stillFrames = std::make_unique<StillFrameCore>();
     stillFrames_ = stillFrames.get();
+    sceneSky_ = std::make_unique<SceneSky>();
     render_ = std::make_unique<RenderCore>(*video_, static_cast<RenderHost&>(*this), *resourceContext_,
                                            std::move(stillFrames));
+    objects_->setRenderer(render_.get());
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
                                     [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
     video_->connect(static_cast<RenderHost&>(*this), *render_);
@@ -186,7 +193,10 @@ GameCore::~GameCore()
     timers_.reset();
     pathGrids_.reset();
     settings_.reset();
+    // Scenes still alive let go of their models before the renderer goes.
+    objects_.reset();
     render_.reset();
+    sceneSky_.reset();
     animation_.reset();
     video_.reset();
     sky_.reset();
@@ -196,7 +206,6 @@ GameCore::~GameCore()
     script_.reset();
     installVariablesCore(nullptr);
     variables_.reset();
-    objects_.reset();
     setup_.reset();
     input_.reset();
     scriptSources_.reset();

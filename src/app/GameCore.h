@@ -36,6 +36,7 @@ class PathGridDataManager;
 class QuestDataManager;
 class SceneActionDataManager;
 class SkyDataManager;
+class SceneSky;
 class WaypointDataManager;
 struct ResourceContext;
 class IniConfig;
@@ -176,6 +177,7 @@ private:
     bool allocateAnimations() override;
     bool allocateSounds() override;
     void drawProgressFrame(const CurrentTime& time) override;
+    float progressMaxFps() const override;
     void resetQuests() override;
     void flushInput() override;
     void resetInputCameras(const CurrentTime& time) override;
@@ -227,6 +229,14 @@ private:
     void finishReload() override;
     void deviceOpened() override;
     int32_t customCursor() const override { return customCursor_; }
+    void setGameState(int32_t state) override { setState(state); }
+    void setExitCode(int32_t code) override { exitCode_ = code; }
+    void stopMainLoop() override;
+    int32_t renderCameraMode() const override { return frameCameraMode(); }
+    bool gameLoading() const override;
+    RenderScene* currentRenderScene() override;
+    RenderSceneServices& sceneServices() override;
+    SpinLock& engineLock() override;
 
     // Process-wide state.
     uint32_t debugFlags_ = 0;
@@ -276,6 +286,8 @@ private:
     std::unique_ptr<GameSoundHost> soundHost_;
     std::unique_ptr<SoundCore> sound_;
     std::unique_ptr<VideoCore> video_;
+    // The scene code's sky and rain work on the renderer's objects.
+    std::unique_ptr<SceneSky> sceneSky_;
     std::unique_ptr<RenderCore> render_;
     std::unique_ptr<AnimationCore> animation_;
     std::unique_ptr<PhysicsCore> physics_;

@@ -1,6 +1,8 @@
 // What the renderer asks of the game: the window, the end of a game without
-// a device, the view's clear colours, the reload events around a device made
-// again, and the switch of display mode.
+// a device or without its render objects, the view's clear colours, the
+// reload events around a device made again, the switch of display mode, and
+// for the frame the camera mode, the current scene, the sky and rain work
+// and the engine lock.
 #include "app/GameCore.h"
 
 #include "app/ThisMainWindow.h"
@@ -12,6 +14,10 @@
 #include "platform/gfx/GfxResult.h"
 #include "render/RenderCore.h"
 #include "render/VideoCore.h"
+#include "scene/ObjectRepository.h"
+#include "scene/Scene.h"
+#include "scene/SceneSky.h"
+#include "sound/SoundCore.h"
 
 namespace kv {
 
@@ -21,6 +27,8 @@ namespace {
 // the game view is cleared with.
 constexpr size_t VIEW_CLEAR_ALPHA_TERM = 3;
 constexpr size_t VIEW_FOG_RED = 13;
+
+static_assert(RENDER_EXIT_ALLOCATION_FAILED == EXIT_RENDER_FAILED);
 
 } // namespace
 
@@ -43,6 +51,32 @@ bool GameCore::loadRenderData(std::string_view name, std::string_view extension,
 void GameCore::quitOnDeviceFailure()
 {
     requestExit(EXIT_DEVICE_FAILED);
+}
+
+void GameCore::stopMainLoop()
+{
+    mainLoop_->stopThread();
+}
+
+bool GameCore::gameLoading() const
+{
+    return session_->loading();
+}
+
+RenderScene* GameCore::currentRenderScene()
+{
+    const int32_t link = session_->currentSceneLink();
+    return link != 0 && objects_->alive(link) ? objects_->scene(link) : nullptr;
+}
+
+RenderSceneServices& GameCore::sceneServices()
+{
+    return *sceneSky_;
+}
+
+SpinLock& GameCore::engineLock()
+{
+    return sound_->engineLock();
 }
 
 std::array<float, 3> GameCore::clearColor() const

@@ -116,7 +116,7 @@ int32_t GameCore::load_all(DataStream& in)
         logger().flush(false);
         return -1;
     }
-    if (!render_->allocateModelData()) {
+    if (!render_->allocateRenderData(false)) {
         logger().error("Fail to re-allocate model textures");
         return -1;
     }

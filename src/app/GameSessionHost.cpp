@@ -1,5 +1,5 @@
 // What the game session asks of the engine: each step calls the core that
-// does it (several of them still stand-ins, which trace the calls).
+// does it (several of them still stand-ins).
 #include "app/GameCore.h"
 
 #include "character/PhysicsCore.h"
@@ -126,7 +126,9 @@ void GameCore::setActiveSoundScene(int32_t link)
 
 void GameCore::finalizeSceneResources()
 {
-    render_->finalizeSceneResources();
+    // The batch emptied for the new game, and no post-processing item left over.
+    render_->resetManagerFlags();
+    render_->removePostEffects();
     sound_->deallocateUnreferenced();
 }
 
@@ -137,12 +139,12 @@ bool GameCore::restoreSceneDeviceData()
 
 void GameCore::releaseUnreferencedResources()
 {
-    render_->releaseUnreferencedResources();
+    render_->releaseUnreferenced();
 }
 
 bool GameCore::allocateRenderData()
 {
-    return render_->allocateModelData();
+    return render_->allocateRenderData(false);
 }
 
 void GameCore::allocateTexturesAndMovies()
@@ -164,6 +166,13 @@ void GameCore::drawProgressFrame(const CurrentTime& time)
 {
     (void)sound_->update(time);
     stillFrames_->update(time);
+    // A screen that cannot be drawn now is drawn at the next progress step.
+    (void)render_->renderInterfaceOnly();
+}
+
+float GameCore::progressMaxFps() const
+{
+    return render_->settings().progress_max_fps;
 }
 
 void GameCore::resetQuests()
@@ -239,7 +248,6 @@ bool GameCore::takeScreenshot(ImageBuffer& out, bool)
 {
     // The frame the game shows, read back from the drawing device; without
     // one, a picture of the view cleared to its clear colour.
-    render_->showScenePicture(session_->currentSceneLink() != 0);
     if (render_->captureFrame(out, SaveGame::screenshotWidth(), SaveGame::screenshotHeight()))
         return true;
     if (!out.allocate(SaveGame::screenshotWidth(), SaveGame::screenshotHeight(), false))

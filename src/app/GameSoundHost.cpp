@@ -2,6 +2,7 @@
 
 #include "core/session/SaveGame.h"
 #include "core/variables/VariablesCore.h"
+#include "render/RenderScene.h"
 
 namespace kv {
 
@@ -15,10 +16,16 @@ ScriptVariable* GameSoundHost::globalVariables()
     return variables_.globals().root();
 }
 
-bool GameSoundHost::listenerPose(SoundListenerPose&)
+bool GameSoundHost::listenerPose(SoundListenerPose& pose)
 {
-    // Scenes have no camera to hear from yet: the listener stays where it is.
-    return false;
+    const RenderCamera* camera = camera_ ? camera_() : nullptr;
+    if (!camera)
+        return false;
+    const auto audio = [](const Vector3& v) { return platform::AudioVector {v.x, v.y, v.z}; };
+    pose.origin = audio(camera->pose.origin);
+    pose.secondAxis = audio(camera->pose.rotation.row[1]);
+    pose.thirdAxis = audio(camera->pose.rotation.row[2]);
+    return true;
 }
 
 } // namespace kv

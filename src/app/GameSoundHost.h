@@ -5,15 +5,20 @@
 
 #include "sound/SoundHost.h"
 
+#include <functional>
+
 namespace kv {
 
 class SaveGame;
 class VariablesCore;
+struct RenderCamera;
 
 class GameSoundHost final : public SoundHost {
 public:
-    GameSoundHost(const SaveGame& session, VariablesCore& variables, const uint32_t& stateFlags)
-        : session_(session), variables_(variables), stateFlags_(stateFlags)
+    // `camera` gives the current scene's camera, or none.
+    GameSoundHost(const SaveGame& session, VariablesCore& variables, const uint32_t& stateFlags,
+        std::function<const RenderCamera*()> camera)
+        : session_(session), variables_(variables), stateFlags_(stateFlags), camera_(std::move(camera))
     {
     }
 
@@ -26,6 +31,7 @@ private:
     const SaveGame& session_;
     VariablesCore& variables_;
     const uint32_t& stateFlags_;
+    std::function<const RenderCamera*()> camera_;
 };
 
 } // namespace kv

@@ -90,8 +90,7 @@ int32_t GameCore::run()
     stateFlags_ &= ~uint32_t{STATE_ENGINE_STARTED};
     logger().systemInfo("Play game");
     setState(GAME_LOOP);
-    // A game whose device could no longer be made did not end as a game.
-    return exitCode_ == EXIT_DEVICE_FAILED ? PROCESS_EXIT_SYSTEM_FAILED : PROCESS_EXIT_GAME_ENDED;
+    return processExitCodeOf(exitCode_);
 }
 
 void GameCore::tellStartupFailure()

@@ -86,6 +86,17 @@ enum GameExitCode : int32_t {
     EXIT_SCRIPT_QUIT = 2,
     // No video device could be made, not even with the safe settings.
     EXIT_DEVICE_FAILED = 3,
+    // The renderer could not make its device objects in a frame.
+    EXIT_RENDER_FAILED = 4,
 };
+
+// The process's exit code for how the pump ended: a game whose device could
+// no longer be made, or whose renderer could not make its objects, did not
+// end as a game.
+constexpr int32_t processExitCodeOf(int32_t exitCode)
+{
+    const bool failed = exitCode == EXIT_DEVICE_FAILED || exitCode == EXIT_RENDER_FAILED;
+    return failed ? PROCESS_EXIT_SYSTEM_FAILED : PROCESS_EXIT_GAME_ENDED;
+}
 
 } // namespace kv

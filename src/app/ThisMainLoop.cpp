@@ -45,7 +45,6 @@ void ThisMainLoop::frame()
     const bool hasScene = parts_.session.currentSceneLink() != 0;
     // Without a scene only the still-frame mode draws (the 2D screens).
     if (hasScene || host_.frameCameraMode() == CAMERA_STILLFRAME) {
-        parts_.render.showScenePicture(hasScene);
         VideoDevice& device = parts_.video.device();
         // A frame the device cannot draw is the device machine's to recover;
         // the present below tests the device again.

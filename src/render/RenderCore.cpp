@@ -1,31 +1,70 @@
 #include "render/RenderCore.h"
 
-#include "core/debug/StandInTrace.h"
 #include "core/file/FilePath.h"
 #include "core/log/Logger.h"
-#include "core/path/PathSlot.h"
-#include "core/path/PathTable.h"
-#include "platform/time/Clock.h"
-#include "render/DebugScenePicture.h"
-#include "render/MeshChunkPreview.h"
+#include "core/resource/FontData.h"
+#include "core/resource/kinds/LightDataManager.h"
+#include "core/resource/kinds/ModelDataManager.h"
+#include "core/resource/kinds/MovieDataManager.h"
+#include "core/resource/kinds/ParticleDataManager.h"
+#include "core/resource/kinds/RainMapDataManager.h"
+#include "core/resource/kinds/SceneDataManager.h"
+#include "core/resource/kinds/SpriteDataManager.h"
+#include "core/resource/ResourceContext.h"
+#include "core/settings/IniVariable.h"
+#include "core/settings/SettingsAccess.h"
+#include "core/thread/SpinLock.h"
+#include "core/time/CurrentTime.h"
+#include "core/time/TimeCore.h"
 #include "render/RenderHost.h"
 #include "render/RenderLayer2D.h"
-#include "render/TexturePreview.h"
+#include "render/RenderScene.h"
+#include "render/RenderSceneServices.h"
 #include "render/VideoCore.h"
 #include "render/batch/DXPrimitiveBatch.h"
 #include "render/batch/RenderSharedObjects.h"
 #include "render/mesh/BufferDevice.h"
 #include "render/mesh/DXStreamDeclarations.h"
+#include "render/queue/RenderQueue.h"
 #include "render/shader/ShaderCore.h"
 #include "render/state/DeviceStateCache.h"
 #include "render/texture/RenderTextures.h"
 #include "render/texture/TextureManager.h"
 #include "render/texture/TextureRef.h"
 
-#include <cmath>
+#include <array>
+#include <mutex>
 #include <string>
 
 namespace kv {
+
+namespace {
+
+// Per game camera mode: whether the 3D scene is drawn, and the camera kind a
+// camera of kind "by mode" takes.
+constexpr std::array<bool, RENDER_CAMERA_MODE_COUNT> MODE_DRAWS_SCENE = {
+    true, true, true, true, true, true, false, true, true, true, true, true, true};
+constexpr std::array<int32_t, RENDER_CAMERA_MODE_COUNT> MODE_CAMERA_KIND = {2, 4, 4, 4, 6, 0, 1, 1, 2, 7, 8, 9, 5};
+
+// The 2D item bits the renderer clears on the items it places.
+constexpr uint32_t ITEM_PLACED_CLEAR = 0xC;
+// The virtual screen the 2D layer draws on.
+constexpr float VIRTUAL_WIDTH = 1024.0f;
+constexpr float VIRTUAL_HEIGHT = 768.0f;
+
+} // namespace
+
+bool cameraModeDrawsScene(int32_t mode)
+{
+    return mode < 0 || mode >= RENDER_CAMERA_MODE_COUNT || MODE_DRAWS_SCENE[static_cast<size_t>(mode)];
+}
+
+int32_t cameraKindOfMode(int32_t mode)
+{
+    if (mode < 0 || mode >= RENDER_CAMERA_MODE_COUNT)
+        return RENDER_CAMERA_KIND_BY_MODE;
+    return MODE_CAMERA_KIND[static_cast<size_t>(mode)];
+}
 
 RenderCore::RenderCore(VideoCore& video, RenderHost& host, ResourceContext& resources,
     std::unique_ptr<RenderLayer2D> layer2D)
@@ -41,52 +80,72 @@ RenderCore::~RenderCore()
 
 void RenderCore::createMembers()
 {
+    frameLayers_ = std::make_unique<FrameLayerTable>();
     declarations_ = std::make_unique<DXStreamDeclarations>();
+    queue_ = std::make_unique<RenderQueue>(*this, host_);
     stateCache_ = std::make_unique<DeviceStateCache>(*declarations_);
     shaders_ = std::make_unique<ShaderCore>();
     shaders_->useStateCache(stateCache_.get());
+    lights_ = std::make_unique<LightDataManager>(resources_);
+    models_ = std::make_unique<ModelDataManager>(resources_);
+    sprites_ = std::make_unique<SpriteDataManager>(resources_);
+    movies_ = std::make_unique<MovieDataManager>(resources_);
+    particles_ = std::make_unique<ParticleDataManager>(resources_);
+    scenes_ = std::make_unique<SceneDataManager>(resources_);
     textures_ = std::make_unique<TextureManager>(resources_, TEXTURE_UNREFERENCED_DELAY);
+    fonts_ = std::make_unique<FontData>(resources_);
     renderTextures_ = std::make_unique<RenderTextures>();
     sharedObjects_ = std::make_unique<RenderSharedObjects>(*this, resources_);
     if (layer2D_)
         layer2D_->initialize(*this);
     deviceAllocated_ = false;
     mirrorPass_ = false;
-    postProcessing_ = false;
+    postProcessing_ = 0;
     frameCounter_ = 0;
     lastRefreshTime_ = -1.0;
 }
 
 void RenderCore::destroyMembers()
 {
-    // The stand-in's device objects go before the members they draw through;
-    // the references before the handlers they are attached to.
+    // Not the reverse of their making: the 2D items and the renderer's
+    // references let go of their textures before the texture manager goes.
+    sharedObjects_.reset();
     if (layer2D_)
         layer2D_->release();
     layer2D_.reset();
-    sharedObjects_.reset();
-    texturePreview_.reset();
+    sprites_.reset();
+    models_.reset();
+    movies_.reset();
+    particles_.reset();
+    scenes_.reset();
     if (renderTextures_)
         renderTextures_->release();
     renderTextures_.reset();
+    fonts_.reset();
     textures_.reset();
-    preview_.reset();
-    picture_.reset();
+    lights_.reset();
+    queue_.reset();
     shaders_.reset();
     if (declarations_)
         declarations_->release();
     declarations_.reset();
     stateCache_.reset();
+    frameLayers_.reset();
 }
 
 bool RenderCore::initialize()
 {
+    textures_->registerProcedural();
     if (!video_.device().initialize())
         return logger().error("Can't initialize video device");
     if (!initializeDevice())
         return logger().error("Can't initialize render device");
-    textures_->registerProcedural();
-    TexturePreview::registerExternal(*textures_);
+    // Particle data loads on demand: nothing to fail here.
+    (void)particles_->preload();
+    RenderSceneServices& scene = host_.sceneServices();
+    if (scene.buildSkyDome(sharedObjects_->skyDome()))
+        (void)sharedObjects_->rainMaps().preload(); // loads on demand too
+    readSettings(host_.renderSettings());
     return true;
 }
 
@@ -97,6 +156,8 @@ bool RenderCore::initializeDevice()
         return false;
     stateCache_->reset(device.gfxDevice(), device.currentSettings().details == 0);
     stateCache_->applyDefaults(device.currentSettings().aa > 0);
+    // The screen console's background joins here with the console.
+    frameLayers_->clear(layer2D_.get());
     // Without its programs the frame still runs (the passes find none); the
     // reason is logged.
     (void)shaders_->initialize(host_.renderPaths(), device.lowEnd() || device.currentSettings().details == 0,
@@ -110,49 +171,81 @@ bool RenderCore::allocate_device()
     platform::GfxDevice* device = video.gfxDevice();
     if (!device)
         return false;
-    // A declaration that cannot be made leaves its formats undrawable; the
-    // renderer's other device objects go on.
-    (void)declarations_->allocate(device, video.isLowDetail());
-    picture_.reset();
-    // A game without a shader package has no picture to show.
-    const std::string package = host_.renderPaths().get(PATH_SHADER_PACKAGE);
-    if (fileExists(package)) {
-        auto picture = std::make_unique<DebugScenePicture>();
-        if (picture->create(*device, package))
-            picture_ = std::move(picture);
+    // Without declarations nothing can be drawn; the rest is still made so
+    // that a release finds everything in its usual state.
+    const bool declared = declarations_->allocate(device, video.isLowDetail());
+    if (layer2D_) {
+        if ((layer2D_->flags() & RenderLayer2D::FLAG_DEVICE_OBJECTS) != 0)
+            logger().error("Can't allocate stillframe twice");
         else
-            logger().error("No debug scene picture from the shader package [%s]", package.c_str());
+            (void)layer2D_->allocateDevice(); // logged; the layer draws nothing without its quad
     }
+    // A target that cannot be made is logged by the targets; the others go on.
+    (void)renderTextures_->allocateScreenshotTarget();
+    (void)renderTextures_->allocatePostProcessTargets();
+    (void)renderTextures_->allocateReflectionTarget();
+    (void)renderTextures_->allocateShadowTargets();
     textures_->useDevice(device, video.currentSettings(), (host_.debugFlags() & RENDER_DEBUG_RESOURCE_LOG) != 0);
-    if (!preview_) {
-        preview_ = std::make_unique<MeshChunkPreview>();
-        (void)preview_->load(host_);
-    }
-    if (!texturePreview_) {
-        texturePreview_ = std::make_unique<TexturePreview>();
-        (void)texturePreview_->allocate(*textures_);
-    }
     // The device-data textures dropped with the last device are made now
-    // (the rest follow with the textures and movies); one that fails is
-    // logged and left out.
+    // (the rest follow with the render data); one that fails is logged and
+    // left out.
     (void)textures_->loadReferenced(false, false);
-    // A shape that cannot be allocated is not drawn; the frame goes on.
-    (void)preview_->allocate(bufferDeviceOf(video));
-    // Without its quad the 2D layer still draws its items (logged).
-    if (layer2D_ && layer2D_->allocateDevice())
-        (void)layer2D_->restoreDevice(); // an item whose texture is gone is logged and not drawn
     // The device may be one made again, which the cache knows nothing of.
     stateCache_->reset(device, video.currentSettings().details == 0);
     stateCache_->applyDefaults(video.currentSettings().aa > 0);
-    deviceAllocated_ = true;
-    return true;
+    deviceAllocated_ = declared;
+    return declared;
+}
+
+bool RenderCore::renderSplash()
+{
+    // A key without a value names no file: the import fails and there is no splash.
+    const IniVariable* key = findSetting(host_.renderSettings(), "game", "splash");
+    const std::string file = key ? key->value() : std::string(DEFAULT_SPLASH);
+    if (!textures_->registerExternal(file, true))
+        return true;
+    if (!layer2D_)
+        return true;
+    if ((layer2D_->flags() & RenderLayer2D::FLAG_DEVICE_OBJECTS) == 0 && !layer2D_->allocateDevice())
+        return false;
+    RenderLayerItem* item = layer2D_->find(SPLASH_ITEM);
+    if (!item)
+        item = layer2D_->create(SPLASH_ITEM);
+    if (!item)
+        return false;
+    item->clearFlags(ITEM_PLACED_CLEAR);
+    // The texture goes by its file's name without the extension.
+    FilePath texture(file);
+    texture.removeExtension();
+    const std::string name = texture.empty() ? std::string() : texture.component(texture.count() - 1);
+    (void)item->loadImage(name.c_str()); // logged; the item then shows nothing
+    item->setRectangle(0.0f, 0.0f, VIRTUAL_WIDTH, VIRTUAL_HEIGHT);
+    (void)declarations_->allocate(video_.device().gfxDevice(), video_.device().isLowDetail());
+    const bool rendered = renderInterfaceOnly();
+    layer2D_->deleteByName(SPLASH_ITEM);
+    return rendered;
+}
+
+bool RenderCore::renderInterfaceOnly()
+{
+    VideoDevice& device = video_.device();
+    if (!device.beginScene())
+        return false;
+    if (layerInitialized())
+        layer2D_->render(0);
+    return device.endScene();
 }
 
 void RenderCore::updateResources(const CurrentTime& time)
 {
-    traceStandIn("render resources");
     if (textures_->updateCache(time) > 0)
         forgetStageTextures();
+    models_->sweep();
+    sprites_->sweep();
+    movies_->sweep();
+    particles_->sweep();
+    scenes_->sweep();
+    // The movie instances advance here with the movie player.
 }
 
 void RenderCore::forgetStageTextures()
@@ -161,6 +254,11 @@ void RenderCore::forgetStageTextures()
     // not take it for the one they hold.
     shaders_->unbindTextures();
     shaders_->stateBlock().reset();
+}
+
+bool RenderCore::layerInitialized() const
+{
+    return layer2D_ && (layer2D_->flags() & RenderLayer2D::FLAG_INITIALIZED) != 0;
 }
 
 BufferDevice RenderCore::batchBufferDevice()
@@ -178,17 +276,6 @@ DXPrimitiveBatch& RenderCore::batch()
     return sharedObjects_->batch();
 }
 
-bool RenderCore::render2DLayer()
-{
-    const bool initialized = layer2D_ && (layer2D_->flags() & RenderLayer2D::FLAG_INITIALIZED) != 0;
-    if (initialized)
-        layer2D_->render(1);
-    batch().endPass();
-    if (initialized)
-        layer2D_->render(0);
-    return true;
-}
-
 void RenderCore::commitForDraw(bool force)
 {
     // Textures bound since the last draw go to their stages with the blocks' states.
@@ -204,40 +291,6 @@ void RenderCore::commitForDraw(bool force)
     stateCache_->commit();
 }
 
-bool RenderCore::renderFrame()
-{
-    traceStandIn("render");
-    VideoDevice& device = video_.device();
-    if (!device.checkDevice())
-        return false;
-    // Device objects that cannot be made are not drawn; the frame goes on.
-    if (!deviceAllocated_)
-        (void)allocate_device();
-    if (!device.beginScene())
-        return false;
-    frameCounter_ = (frameCounter_ + 1) % 1000;
-    if (showPicture_ && picture_) {
-        // One turn of the cube every eight seconds of real time.
-        const platform::Clock& clock = host_.renderClock();
-        const double seconds = static_cast<double>(clock.counter()) / static_cast<double>(clock.frequency());
-        // A picture that fails to draw leaves the cleared view; the next frame tries again.
-        (void)picture_->drawInScene(static_cast<float>(std::fmod(seconds, 8.0) / 8.0 * 6.283185307179586));
-        // The picture sets its states on the device itself.
-        stateCache_->forget();
-    }
-    // A shape that fails to draw leaves the view as it is; the next frame tries again.
-    if (preview_) {
-        (void)preview_->draw(*this);
-        if (texturePreview_) {
-            const platform::Clock& clock = host_.renderClock();
-            const double seconds = static_cast<double>(clock.counter()) / static_cast<double>(clock.frequency());
-            (void)texturePreview_->draw(*this, *preview_, seconds);
-        }
-    }
-    render2DLayer();
-    return true;
-}
-
 bool RenderCore::captureFrame(ImageBuffer& out, int32_t width, int32_t height)
 {
     VideoDevice& device = video_.device();
@@ -246,20 +299,55 @@ bool RenderCore::captureFrame(ImageBuffer& out, int32_t width, int32_t height)
 
 bool RenderCore::allocateRenderData(bool)
 {
-    traceStandIn("render: allocate render data");
+    // A texture that fails is logged and left out.
+    (void)textures_->loadReferenced(true, false);
+    if (layer2D_ && (layer2D_->flags() & RenderLayer2D::FLAG_TEXTURES_RESTORED) == 0)
+        (void)layer2D_->restoreDevice(); // an item whose texture is gone is logged and not drawn
+    (void)restoreSceneDeviceData();
+    // An entry that cannot be loaded is logged by its manager and not drawn.
+    (void)models_->allocateReferenced();
+    (void)sprites_->allocateReferenced();
+    (void)particles_->allocateReferenced();
+    if (RenderScene* scene = host_.currentRenderScene())
+        scene->invalidateModels();
     return true;
+}
+
+bool RenderCore::restoreSceneDeviceData()
+{
+    RenderSceneServices& scene = host_.sceneServices();
+    RainMapDataManager& rain = sharedObjects_->rainMaps();
+    // A cached sky keeps its buffers; otherwise the rain needs the dome's.
+    if (!settings_.skyRenderCaching && !scene.allocateSkyDome(sharedObjects_->skyDome()))
+        return false;
+    std::lock_guard<SpinLock> guard(host_.engineLock());
+    return scene.allocateRainMaps(rain);
+}
+
+void RenderCore::allocateTexturesAndMovies()
+{
+    // A texture that fails is logged and left out; loading goes on.
+    (void)textures_->loadReferenced(true, true);
 }
 
 void RenderCore::deallocateRenderData()
 {
-    (void)batch().reset(); // no buffer yet is nothing to release
-    if (layer2D_)
-        layer2D_->releaseDevice();
+    if ((host_.debugFlags() & RENDER_DEBUG_RESOURCE_LOG) != 0)
+        logger().systemInfo("Deallocate render core data");
     shaders_->releaseDeviceObjects();
+    models_->deallocateAll();
+    sprites_->deallocateAll();
+    movies_->deallocateAll();
     declarations_->release();
-    picture_.reset();
-    if (preview_)
-        preview_->release();
+    RenderSceneServices& scene = host_.sceneServices();
+    scene.releaseSkyDome(sharedObjects_->skyDome());
+    (void)batch().reset(); // no buffer yet is nothing to release
+    scene.deallocateRainMaps(sharedObjects_->rainMaps());
+    if (layer2D_) {
+        layer2D_->releaseDevice();
+        layer2D_->setFlags(layer2D_->flags() & ~(RenderLayer2D::FLAG_DEVICE_OBJECTS
+            | RenderLayer2D::FLAG_TEXTURES_RESTORED));
+    }
     textures_->releaseAll();
     textures_->useDevice(nullptr, video_.device().currentSettings(), textures_->environment().resourceLog);
     forgetStageTextures();
@@ -268,48 +356,57 @@ void RenderCore::deallocateRenderData()
     deviceAllocated_ = false;
 }
 
+void RenderCore::resetManagerFlags()
+{
+    batch().clearState();
+}
+
+void RenderCore::releaseUnreferenced()
+{
+    textures_->releaseUnreferenced();
+    models_->releaseUnreferenced();
+    sprites_->releaseUnreferenced();
+    movies_->releaseUnreferenced();
+    particles_->releaseUnreferenced();
+    scenes_->releaseUnreferenced();
+    stateCache_->forgetBindings();
+    forgetStageTextures();
+}
+
 void RenderCore::release()
 {
+    deallocateRenderData();
     if (layer2D_)
         layer2D_->clear();
-    deallocateRenderData();
+    frameLayers_->clear(layer2D_.get());
     shaders_->releaseAll();
-    preview_.reset();
-    texturePreview_.reset();
+    lights_->clear();
+    scenes_->clear();
+    models_->clear();
+    sprites_->clear();
+    movies_->clear();
+    particles_->releaseAll();
     renderTextures_->release();
+    host_.sceneServices().releaseSkyDome(sharedObjects_->skyDome());
+    sharedObjects_->rainMaps().releaseAll();
     textures_->destroyAll();
-}
-
-void RenderCore::finalizeSceneResources()
-{
-    traceStandIn("render: finalize scene resources");
-}
-
-bool RenderCore::restoreSceneDeviceData()
-{
-    traceStandIn("render: restore device data");
-    return true;
-}
-
-void RenderCore::releaseUnreferencedResources()
-{
-    traceStandIn("render: release unreferenced");
-    textures_->releaseUnreferenced();
-    stateCache_->forgetBindings();
-    shaders_->unbindTextures();
-}
-
-void RenderCore::allocateTexturesAndMovies()
-{
-    traceStandIn("render: allocate textures and movies");
-    // A texture that fails is logged and left out; loading goes on.
-    (void)textures_->loadReferenced(true, true);
+    fonts_->clear();
+    queue_->releaseLists();
 }
 
 void RenderCore::readSettings(const IniConfig& settings)
 {
-    traceStandIn("settings: render core");
+    settings_ = readRenderSection(settings);
     shaders_->alphaReferences() = readAlphaReferences(settings);
+    // The shadow targets' settings join here with the targets.
+    settings_.debugShaderName = readTextSetting(settings, "debug", "debug_shader_name", std::string());
+    // The console's text and background settings join here with the console.
+    RenderSceneServices& scene = host_.sceneServices();
+    scene.readSkySettings(settings);
+    scene.readRainSettings(settings);
+    // The fixed pipeline's water settings join here with the water passes.
+    settings_.skyRenderCaching =
+        readBoolSetting(settings, "render-cache", "enable_render_caching[CacheRenderTime_SKY]", true);
 }
 
 } // namespace kv

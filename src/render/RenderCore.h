@@ -1,20 +1,16 @@
 // The renderer's root: it owns what every drawing path shares (the vertex
-// declarations, the device state cache, the shader core; the render queue,
-// the data managers, textures, fonts, the primitive batch and the 2D layer
-// join them in their places as they are built) and drives their life:
-// made with the game core, set up after the device is made, the device
-// objects allocated and released around every device, the render settings.
-//
-// The frame is still a stand-in: it runs the device's part for real (the
-// device test, the scene's begin with its clears), shows the debug scene
-// picture of the game's shader package while a scene is loaded, and draws
-// the mesh chunks of the game's packages (MeshChunkPreview) through the
-// state cache every frame, and copies of the coloured one textured by the
-// game's preview textures (TexturePreview) found through the texture
-// manager.
+// declarations, the render queue, the device state cache, the shader core,
+// the render-side data managers, the texture manager, fonts, the renderer's
+// own textures, the primitive batch with the sky and rain objects, and the
+// 2D layer) and drives their life: made with the game core, set up after
+// the device is made, the device objects allocated and released around
+// every device, the per-frame upkeep, the splash screen, the render
+// settings, and the frame itself.
 #pragma once
 
+#include "render/FrameLayerTable.h"
 #include "render/RenderLayer2D.h"
+#include "render/RenderSettings.h"
 #include "render/batch/BatchTarget.h"
 
 #include <cstdint>
@@ -23,134 +19,191 @@
 namespace kv {
 
 class CurrentTime;
-class DebugScenePicture;
 class DXPrimitiveBatch;
 class DeviceStateCache;
 class DXStreamDeclarations;
+class FontData;
 class ImageBuffer;
 class IniConfig;
-class MeshChunkPreview;
+class LightDataManager;
+class ModelDataManager;
+class MovieDataManager;
+class ParticleDataManager;
+struct RenderCamera;
 class RenderHost;
+class RenderQueue;
 class RenderSharedObjects;
 class RenderTextures;
+class SceneDataManager;
 class ShaderCore;
+class SpriteDataManager;
 class TextureManager;
-class TexturePreview;
 class VideoCore;
 struct ResourceContext;
+
+// The game camera modes as the frame reads them.
+inline constexpr int32_t RENDER_CAMERA_MODE_COUNT = 13;
+inline constexpr int32_t RENDER_CAMERA_MODE_STILLFRAME = 6;
+// Whether a camera mode draws the 3D scene.
+bool cameraModeDrawsScene(int32_t mode);
+// The camera kind a mode gives a camera that asks for the mode's kind.
+int32_t cameraKindOfMode(int32_t mode);
 
 class RenderCore final : public BatchTarget {
 public:
     // Seconds a loaded texture nobody references stays loaded.
     static constexpr double TEXTURE_UNREFERENCED_DELAY = 15.0;
+    // The frame counter runs 0..FRAME_COUNTER_LIMIT - 1.
+    static constexpr int32_t FRAME_COUNTER_LIMIT = 1000;
+    // Seconds of the fixed clock between two refreshes of the loaded models.
+    static constexpr double MANAGER_REFRESH_PERIOD = 5.0;
+    static constexpr const char* DEFAULT_SPLASH = "splash_screen.dds";
+    static constexpr const char* SPLASH_ITEM = "splash";
+    static constexpr const char* BLOOM_ITEM = "hdr_effect_bloom";
+    static constexpr const char* DEPTH_OF_FIELD_ITEM = "hdr_effect_depth_of_field";
 
-    // The texture manager finds and loads its sources through `resources`.
-    // `layer2D` is the 2D layer drawn over the scene; none draws no 2D.
+    // The texture manager and the data managers find and load their sources
+    // through `resources`. `layer2D` is the 2D layer drawn over the scene;
+    // none draws no 2D.
     RenderCore(VideoCore& video, RenderHost& host, ResourceContext& resources,
         std::unique_ptr<RenderLayer2D> layer2D = nullptr);
     ~RenderCore() override;
     RenderCore(const RenderCore&) = delete;
     RenderCore& operator=(const RenderCore&) = delete;
 
-    // Makes the device and sets up the renderer on it, with the procedural
-    // textures and the loose preview texture registered; false (logged) when
-    // either fails.
+    // The procedural maps, the device, the renderer on it, the particle data,
+    // the sky dome and rain maps, the settings; false (logged) when the
+    // device or the renderer on it cannot be set up.
     [[nodiscard]] bool initialize();
-    // The state cache reset and filled with the defaults, and the shader
+    // The state cache reset and filled with the defaults, the screen
+    // console's background, the frame layer table cleared and the shader
     // core set up: after the device is made. False without a device.
     [[nodiscard]] bool initializeDevice();
-    // The device objects the renderer owns: the declarations, the debug
-    // scene picture, the mesh chunks, the preview's textures and the
-    // device-data textures; then the state cache's defaults. False without
-    // a device.
+    // The device objects the renderer owns: the declarations, the 2D
+    // layer's quad ("Can't allocate stillframe twice" when it has one), the
+    // render targets; then the state cache's defaults. False without a
+    // device or when the declarations cannot be made.
     [[nodiscard]] bool allocate_device();
-    bool renderSplash() { return true; }
-    // Every frame: the texture cache's scan.
+    // game.splash (splash_screen.dds by default) from the loose textures,
+    // shown over the whole virtual screen once; true without a picture.
+    [[nodiscard]] bool renderSplash();
+    // The 2D interface alone in a scene of its own: the splash and the
+    // loading screen. False when the scene cannot begin.
+    [[nodiscard]] bool renderInterfaceOnly();
+    // Per frame: the texture cache and the managers' sweeps.
     void updateResources(const CurrentTime& time);
-    // One frame up to the present: false when the device is not ready or the
-    // scene cannot begin.
+
+    // One frame up to the present: false when the device is not ready, its
+    // objects cannot be made (which ends the game) or the scene cannot begin.
     [[nodiscard]] bool renderFrame();
+    [[nodiscard]] bool renderScene(const RenderCamera& camera);
+    // The 2D layer: its effect layer, what the batch holds, its interface layer.
+    bool render2DLayer();
+    // The post-processing items deleted when they exist; always true.
+    bool removePostEffects();
+    void removeFailedEffects(bool bloomMissing, bool depthMissing);
+
     // The per-draw commit: the shader state block's modes into the state
     // cache, then the cache to the device. `force` uploads the programs'
     // constants even without a current vertex program (none exist yet).
     void commitForDraw(bool force) override;
-    // The 2D layer: its effect layer, what the batch holds, its interface layer.
-    bool render2DLayer();
-    void setPostProcessing(bool on) { postProcessing_ = on; }
-    bool postProcessing() const { return postProcessing_; }
-    // Whether frames show the debug scene picture (a scene is loaded).
-    void showScenePicture(bool show) { showPicture_ = show; }
+    void setPostProcessing(int32_t value) { postProcessing_ = value; }
+    int32_t postProcessing() const { return postProcessing_; }
     // Draws the frame as it would be shown and reads it back, scaled to
     // width x height (3 bytes a pixel); false without a device or when it
     // cannot be drawn or read.
     [[nodiscard]] bool captureFrame(ImageBuffer& out, int32_t width, int32_t height);
-    bool deviceAllocated() const { return deviceAllocated_; }
 
-    // Re-allocates the model data after a saved game was read.
-    bool allocateModelData() { return true; }
-    // The device data of everything loaded, after the device was made again.
+    // The device data of everything loaded: textures, the 2D items'
+    // textures, sky and rain, models, sprites and particles; the current
+    // scene's models refreshed. `restoring` changes none of the steps.
     [[nodiscard]] bool allocateRenderData(bool restoring);
-    void deallocateRenderData();
-    // Everything the outgoing scene left behind in the render-side managers.
-    void finalizeSceneResources();
-    // The device data of the scene's sky buffers and rain maps.
-    bool restoreSceneDeviceData();
-    // Unloads the render-side resources nobody holds any more; the state
-    // cache forgets its bindings and the texture stages are reset.
-    void releaseUnreferencedResources();
+    // The scene's sky dome buffers (unless the sky is cached) and rain maps.
+    [[nodiscard]] bool restoreSceneDeviceData();
     // Textures (with loading progress) and movies of the loaded scenes.
     void allocateTexturesAndMovies();
+    // Every device object released; "Deallocate render core data" with the
+    // resource log. Safe to run twice.
+    void deallocateRenderData();
+    // A new game: the batch emptied to its restart bit.
+    void resetManagerFlags();
+    // Unloads the render-side resources nobody holds any more; the state
+    // cache forgets its bindings and the texture stages are reset.
+    void releaseUnreferenced();
+    // The final release; safe to run twice.
     void release();
 
-    // Section render and the settings of the render parts: the alpha
-    // references of the shader state block, and the rest as they come.
+    // Section render and the other render settings in their order.
     void readSettings(const IniConfig& settings);
+    const RenderSettings& settings() const { return settings_; }
 
+    bool deviceAllocated() const { return deviceAllocated_; }
+    int32_t frameCounter() const { return frameCounter_; }
+    bool mirrorPass() const { return mirrorPass_; }
+    double lastRefreshTime() const { return lastRefreshTime_; }
+    FrameLayerTable& frameLayers() { return *frameLayers_; }
     DXStreamDeclarations& declarations() { return *declarations_; }
+    RenderQueue& queue() { return *queue_; }
     DeviceStateCache& stateCache() override { return *stateCache_; }
     const DeviceStateCache& stateCache() const { return *stateCache_; }
     ShaderCore& shaders() override { return *shaders_; }
+    LightDataManager& lights() { return *lights_; }
+    ModelDataManager& models() { return *models_; }
+    SpriteDataManager& sprites() { return *sprites_; }
+    MovieDataManager& movies() { return *movies_; }
+    ParticleDataManager& particles() { return *particles_; }
+    SceneDataManager& scenes() { return *scenes_; }
+    TextureManager& textures() { return *textures_; }
+    FontData& fonts() { return *fonts_; }
+    RenderTextures& renderTextures() { return *renderTextures_; }
     BufferDevice batchBufferDevice() override;
     void bindTexture(TextureRef& texture, int32_t stage) override;
     DXPrimitiveBatch& batch();
     RenderSharedObjects& sharedObjects() { return *sharedObjects_; }
     // None when the game has no 2D layer.
     RenderLayer2D* layer2D() { return layer2D_.get(); }
-    TextureManager& textures() { return *textures_; }
-    RenderTextures& renderTextures() { return *renderTextures_; }
     VideoCore& video() { return video_; }
+    RenderHost& host() { return host_; }
 
 private:
     void createMembers();
     void destroyMembers();
     // Every stage's texture sent again: after textures were unloaded.
     void forgetStageTextures();
+    bool layerInitialized() const;
+    // The game camera mode this frame draws by.
+    int32_t cameraMode() const;
+    // The current scene's current camera; none while a game loads.
+    const RenderCamera* currentCamera() const;
+    // A renderer that cannot make its objects ends the game.
+    void endGameOnAllocationFailure();
 
     VideoCore& video_;
     RenderHost& host_;
     ResourceContext& resources_;
+    RenderSettings settings_;
+
     bool deviceAllocated_ = false;
     int32_t frameCounter_ = 0;
-    bool postProcessing_ = false;
+    int32_t postProcessing_ = 0;
     bool mirrorPass_ = false;
-    // The frame layer table joins here with the 2D layer.
+    std::unique_ptr<FrameLayerTable> frameLayers_;
     std::unique_ptr<DXStreamDeclarations> declarations_;
-    // The render queue joins here.
+    std::unique_ptr<RenderQueue> queue_;
     std::unique_ptr<DeviceStateCache> stateCache_;
     std::unique_ptr<ShaderCore> shaders_;
-    // The data managers (light, model, sprite, movie, particle, scene) join
-    // here.
+    std::unique_ptr<LightDataManager> lights_;
+    std::unique_ptr<ModelDataManager> models_;
+    std::unique_ptr<SpriteDataManager> sprites_;
+    std::unique_ptr<MovieDataManager> movies_;
+    std::unique_ptr<ParticleDataManager> particles_;
+    std::unique_ptr<SceneDataManager> scenes_;
     std::unique_ptr<TextureManager> textures_;
-    // Fonts join here.
+    std::unique_ptr<FontData> fonts_;
     std::unique_ptr<RenderTextures> renderTextures_;
     std::unique_ptr<RenderSharedObjects> sharedObjects_;
     std::unique_ptr<RenderLayer2D> layer2D_;
     double lastRefreshTime_ = -1.0;
-
-    bool showPicture_ = false;
-    std::unique_ptr<DebugScenePicture> picture_;
-    std::unique_ptr<MeshChunkPreview> preview_;
-    std::unique_ptr<TexturePreview> texturePreview_;
 };
 
 } // namespace kv

@@ -2,7 +2,10 @@
 // once a device exists, the end of the game when no device can be made, the
 // colours the view is cleared with, the debug flags, the settings tree, the
 // path table and the game's packages, the clock it waits on, the script
-// events around a device that is made again, and the user's cursor setting.
+// events around a device that is made again, the user's cursor setting;
+// and for the frame: the game state and exit code, the camera mode, the game
+// session's loading byte and current scene, the scene code's sky and rain
+// work, and the engine lock.
 // The application object implements it; tests give a fake.
 #pragma once
 
@@ -19,9 +22,15 @@ namespace kv {
 class IniConfig;
 class MemoryStream;
 class PathTable;
+class RenderScene;
+class RenderSceneServices;
+class SpinLock;
 
 // The debug flag (resource_log) that logs texture memory and loading.
 inline constexpr uint32_t RENDER_DEBUG_RESOURCE_LOG = 0x1;
+
+// The exit reason of a game whose renderer cannot make its device objects.
+inline constexpr int32_t RENDER_EXIT_ALLOCATION_FAILED = 4;
 
 class RenderHost {
 public:
@@ -54,6 +63,22 @@ public:
     // The user's cursor setting (settings/custom_cursor): 0 the hardware
     // cursor, anything else the game's own.
     virtual int32_t customCursor() const = 0;
+
+    // The game state (failure releases the game), the process's exit reason
+    // and the main loop's worker stopped: how a frame ends the game.
+    virtual void setGameState(int32_t state) = 0;
+    virtual void setExitCode(int32_t code) = 0;
+    virtual void stopMainLoop() = 0;
+    // The game camera mode the frame draws by: the player's when the game
+    // follows the player camera.
+    virtual int32_t renderCameraMode() const = 0;
+    // Whether a game is being loaded (the frame then draws no scene).
+    virtual bool gameLoading() const = 0;
+    // The game session's current scene; none without one.
+    virtual RenderScene* currentRenderScene() = 0;
+    virtual RenderSceneServices& sceneServices() = 0;
+    // The lock the sound thread and the loaders share with the render passes.
+    virtual SpinLock& engineLock() = 0;
 
 protected:
     ~RenderHost() = default;

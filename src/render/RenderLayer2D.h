@@ -16,6 +16,8 @@ class RenderLayerItem {
 public:
     virtual void setRectangle(float x, float y, float width, float height) = 0;
     virtual void setColour(float red, float green, float blue, float alpha) = 0;
+    // Clears the item's flag bits `bits`.
+    virtual void clearFlags(uint32_t bits) = 0;
     // The image by texture name; false (logged) when it cannot be loaded.
     [[nodiscard]] virtual bool loadImage(const char* name) = 0;
 

@@ -9,6 +9,8 @@
 #include "platform/gfx/GfxSystem.h"
 #include "platform/time/Clock.h"
 #include "render/RenderCore.h"
+#include "render/RenderSceneServices.h"
+#include "core/thread/SpinLock.h"
 #include "render/RenderHost.h"
 
 #include <cmath>
@@ -98,8 +100,20 @@ void declareChoice(IniConfig& config, const VideoSettingChoice& choice, const Vi
     variable->setComment("%s", help.c_str());
 }
 
+// No sky and no rain: all their work succeeds with nothing to do.
+class NoSceneServices final : public RenderSceneServices {
+public:
+    bool buildSkyDome(KvMeshStream_KvMS_D&) override { return true; }
+    bool allocateSkyDome(KvMeshStream_KvMS_D&) override { return true; }
+    void releaseSkyDome(KvMeshStream_KvMS_D&) override {}
+    bool allocateRainMaps(RainMapDataManager&) override { return true; }
+    void deallocateRainMaps(RainMapDataManager&) override {}
+    void readSkySettings(const IniConfig&) override {}
+    void readRainSettings(const IniConfig&) override {}
+};
+
 // The host of a video core that was never connected (tools that only
-// enumerate): the defaults of a game, and nothing to tell.
+// enumerate): the defaults of a game, no scene, and nothing to tell.
 class DetachedRenderHost final : public RenderHost {
 public:
     void raiseWindow() override {}
@@ -118,10 +132,20 @@ public:
     void finishReload() override {}
     void deviceOpened() override {}
     int32_t customCursor() const override { return 1; }
+    void setGameState(int32_t) override {}
+    void setExitCode(int32_t) override {}
+    void stopMainLoop() override {}
+    int32_t renderCameraMode() const override { return 0; }
+    bool gameLoading() const override { return false; }
+    RenderScene* currentRenderScene() override { return nullptr; }
+    RenderSceneServices& sceneServices() override { return scene_; }
+    SpinLock& engineLock() override { return lock_; }
 
 private:
     IniConfig settings_;
     PathTable paths_;
+    NoSceneServices scene_;
+    SpinLock lock_{1};
 };
 
 } // namespace

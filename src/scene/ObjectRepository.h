@@ -17,6 +17,7 @@
 namespace kv {
 
 class DataStream;
+class RenderCore;
 
 class ObjectRepository {
 public:
@@ -30,6 +31,9 @@ public:
     ObjectRepository(const ObjectRepository&) = delete;
     ObjectRepository& operator=(const ObjectRepository&) = delete;
 
+    // The renderer the scenes made from now on show their models on; none
+    // makes scenes without models.
+    void setRenderer(RenderCore* render) { render_ = render; }
     // A new debug scene in a free slot ("Can't find resource for scene [%s].
     // Create debug scene"); its link.
     int32_t createScene(const std::string& name);
@@ -51,6 +55,7 @@ private:
     int32_t insert(int32_t link, std::unique_ptr<Scene> scene);
 
     std::vector<std::unique_ptr<Scene>> slots_; // slot 0 stays empty
+    RenderCore* render_ = nullptr;
 };
 
 } // namespace kv

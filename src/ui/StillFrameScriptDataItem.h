@@ -55,6 +55,7 @@ public:
 
     void setRectangle(float x, float y, float width, float height) override;
     void setColour(float red, float green, float blue, float alpha) override;
+    void clearFlags(uint32_t bits) override { flags &= ~bits; }
     // The image by texture name, reused when it is the one loaded already;
     // false (logged) for an empty name or one that cannot be loaded.
     [[nodiscard]] bool loadImage(const char* name) override;

@@ -1,6 +1,8 @@
 // The real game executable on small game folders: exit codes and log lines
 // of whole runs.
 #include "core/file/FilePath.h"
+#include "kvimage/ImageWriter.h"
+#include "kvimage/TextureFixtures.h"
 #include "platform/instance/InstanceLock.h"
 #include "platform/process/Process.h"
 #include "support/GameFolder.h"
@@ -19,6 +21,19 @@ function system_script_precompilation() end
 function system_reset() end
 function game_start() sendEvent("tick") end
 function tick() world:quitGame() end
+)";
+
+// Loads a scene, lets a few frames draw it, then quits.
+constexpr const char* SCENE_GAME = R"(
+function system_script_precompilation() end
+function system_reset() end
+frames = 0
+function game_start() sendEvent("enter") end
+function enter() game:load("harbour") sendEvent("tick") end
+function tick()
+    frames = frames + 1
+    if frames >= 3 then world:quitGame() else sendEvent("tick") end
+end
 )";
 
 using test::builtGame;
@@ -76,6 +91,39 @@ TEST_F(GameProcess, ANormalRunLogsItsWholeLifeAndExitsWithZero)
     ASSERT_NE(dashes, lines.end());
     ASSERT_NE(dashes + 1, lines.end());
     EXPECT_EQ((dashes + 1)->rfind("Build from: [", 0), 0u) << *(dashes + 1);
+}
+
+TEST_F(GameProcess, TheSplashShowsAtStartThenTheSceneIsDrawnUntilTheRenderCoreLetsGo)
+{
+    const ImageBuffer splash = solidPicture(32, 32, 0xFF3A6EA5);
+    folder.dir.write("game/.texture/default/splash_screen.dds", ddsPicture(splash, true));
+    folder.gameIni("[debug]\nresource_log = yes\n");
+    EXPECT_EQ(runGame(SCENE_GAME), 0);
+    EXPECT_TRUE(inOrder(log(), {
+                                   "Import external texture [splash_screen.dds].",
+                                   "Engine initialization done",
+                                   "Enter game loop mode",
+                                   "Can't find resource for scene [harbour]. Create debug scene",
+                                   "Called exit from script",
+                                   "Exit from game",
+                                   "Release resources...",
+                                   "Deallocate render core data",
+                                   "Exit from game.",
+                               }))
+        << folder.logText();
+}
+
+TEST_F(GameProcess, ASplashThatCannotBeFoundIsReportedAndStartUpGoesOn)
+{
+    folder.gameIni("[game]\nsplash = title.png\n");
+    EXPECT_EQ(runGame(QUITTING_GAME), 0);
+    const auto lines = log();
+    const auto report = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Texture import failed: Expected external texture [", 0) == 0
+            && line.find("/.texture/default/title.png]") != std::string::npos;
+    });
+    EXPECT_NE(report, lines.end()) << folder.logText();
+    EXPECT_TRUE(inOrder(lines, {"Engine initialization done", "Enter game loop mode", "Exit from game."}));
 }
 
 TEST_F(GameProcess, TheDeviceIsMadeOnTheWindowInTheModeOfTheVideoSettings)

@@ -1,7 +1,11 @@
 #include "app/GameCore.h"
 #include "app/ThisMainWindow.h"
 #include "app/GameCoreFixture.h"
+#include "platform/gfx/null/NullDevice.h"
 #include "platform/instance/InstanceLock.h"
+#include "render/RenderCore.h"
+#include "render/VideoCore.h"
+#include "support/GameLog.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +171,48 @@ TEST_F(GameRun, ASecondInstanceShownInABoxIsAlsoToldOnTheTerminal)
     ASSERT_EQ(game.messageBox.shown.size(), 1u);
     EXPECT_EQ(game.messageBox.shown[0].text, "Other application instance already run");
     EXPECT_EQ(game.told, std::vector<std::string>{"Error: Other application instance already run"});
+}
+
+TEST(GameRenderFailure, ARendererThatCannotMakeItsObjectsInAFrameEndsTheGameAsAFailure)
+{
+    test::GameCoreFixture game;
+    game.folder.script("main.lua", "function system_script_precompilation() end\nfunction system_reset() end\n"
+                                   "function game_start() end\n");
+    ASSERT_TRUE(game.folder.build());
+    GameCore& core = game.make();
+    ASSERT_TRUE(core.initSystem());
+    ASSERT_TRUE(core.initEngine());
+    // The device objects went with a device; the next frame cannot make them.
+    core.render().deallocateRenderData();
+    game.windowGfx->log().clear();
+    auto* device = static_cast<platform::NullDevice*>(core.video().device().gfxDevice());
+    ASSERT_NE(device, nullptr);
+    device->script().failAlways("createVertexDeclaration", platform::GFX_ERR_OUT_OF_VIDEO_MEMORY);
+    core.setCameraMode(CAMERA_STILLFRAME);
+    EXPECT_FALSE(core.setState(GAME_LOOP));
+    // The failed state releases the game from inside the frame; the rest of
+    // the frame runs on released cores, then the loop ends and releases again.
+    EXPECT_TRUE(test::inOrder(game.logTexts(), {"Enter game loop mode", "Can't allocate render objects",
+        "Releasing game loop...", "Exit", "Exit from game", "Releasing game loop..."}));
+    EXPECT_EQ(core.exitCode(), EXIT_RENDER_FAILED);
+    EXPECT_EQ(processExitCodeOf(core.exitCode()), PROCESS_EXIT_SYSTEM_FAILED);
+    EXPECT_FALSE(core.video().device().hasDevice()) << "the release let go of the device";
+}
+
+TEST(GameRenderFailure, OnlyAFailedDeviceOrRendererMakesTheExitCodeAFailure)
+{
+    struct Case {
+        int32_t exitCode;
+        int32_t process;
+    };
+    const Case cases[] = {
+        {EXIT_WINDOW_CLOSED, PROCESS_EXIT_GAME_ENDED},
+        {EXIT_SCRIPT_QUIT, PROCESS_EXIT_GAME_ENDED},
+        {EXIT_DEVICE_FAILED, PROCESS_EXIT_SYSTEM_FAILED},
+        {EXIT_RENDER_FAILED, PROCESS_EXIT_SYSTEM_FAILED},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(processExitCodeOf(c.exitCode), c.process) << c.exitCode;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The game session's steps reach the cores that do them: loading a scene,
-// saving and restoring call sound, render, animation and input in the
-// session's order.
+// saving and restoring call sound, animation and input in the session's
+// order (the renderer's steps show in what it draws: see the frame tests).
 #include "app/GameCore.h"
 #include "app/GameCoreFixture.h"
 #include "core/debug/StandInTrace.h"
@@ -31,7 +31,7 @@ end
 
 bool isSessionStep(const std::string& call)
 {
-    for (const char* prefix : {"sound: ", "render: ", "animations: ", "input: "})
+    for (const char* prefix : {"sound: ", "animations: ", "input: "})
         if (call.rfind(prefix, 0) == 0)
             return true;
     return false;
@@ -50,15 +50,13 @@ TEST(GameSessionSteps, LoadSaveAndRestoreReachTheCoresInTheSessionsOrder)
         if (isSessionStep(call))
             steps.push_back(call);
     const std::vector<std::string> loadScene = {
-        "render: finalize scene resources", "render: restore device data", "render: release unreferenced",
-        "render: allocate textures and movies", "animations: allocate", "sound: restore scene sounds",
+        "animations: allocate", "sound: restore scene sounds",
     };
     const std::vector<std::string> save = {
         "input: flush", "input: reset cameras", "input: clear state", "input: reset",
     };
     const std::vector<std::string> restore = {
-        "input: flush",         "input: reset cameras",         "render: restore device data",
-        "animations: allocate", "sound: restore scene sounds",
+        "input: flush", "input: reset cameras", "animations: allocate", "sound: restore scene sounds",
     };
     std::vector<std::string> all = loadScene;
     all.insert(all.end(), save.begin(), save.end());

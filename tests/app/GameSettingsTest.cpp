@@ -32,7 +32,7 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
     core.readSettings();
     const std::vector<std::string> expected = {
         "settings: companion", "settings: fixed-function lights", "settings: grid",
-        "settings: render core", "settings: models", "settings: lights",
+        "settings: models", "settings: lights",
         "settings: animation debug", "settings: particles", "settings: sprites",
         "settings: movies",
         "settings: camera", "settings: camera clipping", "settings: third-person camera",
@@ -54,6 +54,17 @@ TEST_F(GameSettings, TheTextureCacheSettingsOfTheUsersIniReachTheTextureManager)
     core.readSettings();
     EXPECT_EQ(core.render().textures().renderCacheTime(), 12.5);
     EXPECT_TRUE(core.render().textures().cachingEnabled());
+}
+
+TEST_F(GameSettings, TheRenderKeysReachTheRenderCoreAndTheProgressScreen)
+{
+    // The render core's reader runs between the grid's and the models'; its
+    // keys show it ran, and the progress screen's rate is the render core's.
+    game.folder.dir.write("game/user.ini", "[render]\nprogress_max_fps = 30\nHDR_bloom_bloor_offsetX = 6\n");
+    GameCore& core = startPaths("");
+    core.readSettings();
+    EXPECT_EQ(core.render().settings().progress_max_fps, 30.0f);
+    EXPECT_EQ(core.render().settings().HDR_bloom_bloor_offsetX, 6.0f);
 }
 
 TEST_F(GameSettings, DebugKeysSetTheirBitsAndSayWhichAreOn)

@@ -54,10 +54,12 @@ TEST_F(MainLoop, AFrameAdvancesTheSubsystemsInOrder)
 {
     started().setCameraMode(CAMERA_STILLFRAME);
     const int32_t before = presents();
+    const int32_t scenesBefore = game.windowGfx->log().count("beginScene");
     const std::vector<std::string> expected = {
-        "input", "timers", "sound", "still frames", "simulation step", "render resources", "render", "quests",
+        "input", "timers", "sound", "still frames", "simulation step", "quests",
     };
     EXPECT_EQ(frameAfter(0.0), expected);
+    EXPECT_EQ(game.windowGfx->log().count("beginScene"), scenesBefore + 1) << "the render step draws one scene";
     EXPECT_EQ(presents(), before + 1) << "the render step ends with the present";
 }
 
@@ -66,12 +68,16 @@ TEST_F(MainLoop, WithoutASceneOnlyTheStillFrameModeDraws)
     for (const int32_t mode : {CAMERA_OBSERVER, CAMERA_GAME, CAMERA_DIALOG, CAMERA_2D}) {
         started().setCameraMode(mode);
         const int32_t before = presents();
-        EXPECT_EQ(countOf(frameAfter(0.01), "render"), 0u) << mode;
+        const int32_t scenes = game.windowGfx->log().count("beginScene");
+        frameAfter(0.01);
+        EXPECT_EQ(game.windowGfx->log().count("beginScene"), scenes) << mode;
         EXPECT_EQ(presents(), before) << mode;
     }
     started().setCameraMode(CAMERA_STILLFRAME);
     const int32_t before = presents();
-    EXPECT_EQ(countOf(frameAfter(0.01), "render"), 1u);
+    const int32_t scenes = game.windowGfx->log().count("beginScene");
+    frameAfter(0.01);
+    EXPECT_EQ(game.windowGfx->log().count("beginScene"), scenes + 1);
     EXPECT_EQ(presents(), before + 1);
 }
 

@@ -12,6 +12,8 @@
 #include "platform/time/Clock.h"
 #include "render/RenderCore.h"
 #include "render/RenderHost.h"
+#include "render/RenderScene.h"
+#include "render/RenderSceneServices.h"
 #include "render/VideoFixture.h"
 
 #include <array>
@@ -20,6 +22,35 @@
 #include <vector>
 
 namespace kv::test {
+
+// The scene code's sky and rain work, counted.
+struct FakeSceneServices final : RenderSceneServices {
+    std::vector<std::string> calls;
+    bool buildSkyDome(KvMeshStream_KvMS_D&) override { return record("build sky"); }
+    bool allocateSkyDome(KvMeshStream_KvMS_D&) override { return record("allocate sky"); }
+    void releaseSkyDome(KvMeshStream_KvMS_D&) override { record("release sky"); }
+    bool allocateRainMaps(RainMapDataManager&) override { return record("allocate rain"); }
+    void deallocateRainMaps(RainMapDataManager&) override { record("deallocate rain"); }
+    void readSkySettings(const IniConfig&) override { record("read sky"); }
+    void readRainSettings(const IniConfig&) override { record("read rain"); }
+    bool record(const char* call)
+    {
+        calls.emplace_back(call);
+        return true;
+    }
+};
+
+// A scene with one camera (kind by game mode, unless a test changes it).
+struct FakeRenderScene final : RenderScene {
+    RenderCamera camera;
+    bool hasCamera = true;
+    int32_t updates = 0;
+    int32_t invalidations = 0;
+    FakeRenderScene() { camera.kind = RENDER_CAMERA_KIND_BY_MODE; }
+    const RenderCamera* currentCamera() const override { return hasCamera ? &camera : nullptr; }
+    void renderUpdate(const CurrentTime&) override { ++updates; }
+    void invalidateModels() override { ++invalidations; }
+};
 
 struct FakeRenderHost final : RenderHost {
     std::vector<std::string> calls;
@@ -60,6 +91,27 @@ struct FakeRenderHost final : RenderHost {
     void finishReload() override { calls.push_back("finish reload"); }
     void deviceOpened() override { calls.push_back("device opened"); }
     int32_t customCursor() const override { return cursorSetting; }
+
+    // The game around the frame.
+    int32_t gameState = 0;
+    int32_t exitCode = -1;
+    int32_t cameraMode = 0;
+    bool loading = false;
+    RenderScene* scene = nullptr;
+    FakeSceneServices sceneWork;
+    SpinLock lock{1};
+    void setGameState(int32_t state) override
+    {
+        gameState = state;
+        calls.push_back("game state " + std::to_string(state));
+    }
+    void setExitCode(int32_t code) override { exitCode = code; }
+    void stopMainLoop() override { calls.push_back("stop main loop"); }
+    int32_t renderCameraMode() const override { return cameraMode; }
+    bool gameLoading() const override { return loading; }
+    RenderScene* currentRenderScene() override { return scene; }
+    RenderSceneServices& sceneServices() override { return sceneWork; }
+    SpinLock& engineLock() override { return lock; }
 };
 
 inline VideoSettings windowedSettings(int32_t width = 1024, int32_t height = 768)

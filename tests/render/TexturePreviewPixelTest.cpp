@@ -1,7 +1,7 @@
-// The frame's textured copies of the preview shape drawn by OpenGL on Mesa's
-// software rasterizer, without a window: each copy shows its texture, found
-// in the game's packages through the texture manager and bound on stage 0,
-// and the animated one steps a frame a second.
+// The texture preview's copies of the preview shape drawn by OpenGL on
+// Mesa's software rasterizer, without a window: each copy shows its texture,
+// found in the game's packages through the texture manager and bound on
+// stage 0, and the animated one steps a frame a second.
 #include "core/image/ImageFile.h"
 #include "core/stream/MemoryStream.h"
 #include "kvimage/ImageWriter.h"
@@ -9,6 +9,9 @@
 #include "kvmesh/MeshSource.h"
 #include "platform/gfx/GfxBackends.h"
 #include "render/DeviceFixture.h"
+#include "render/MeshChunkPreview.h"
+#include "render/TexturePreview.h"
+#include "render/mesh/BufferDevice.h"
 #include "support/GlTestDevice.h"
 #include "support/PackageGame.h"
 #include "support/ScopedEnvironment.h"
@@ -75,6 +78,11 @@ TEST(TexturePreviewPixels, EachCopyShowsItsTextureAndTheAnimationStepsEverySecon
     ASSERT_TRUE(video.initialize()) << game.log->lastText();
     ASSERT_TRUE(render.initialize()) << game.log->lastText();
     ASSERT_TRUE(render.allocate_device()) << game.log->lastText();
+    MeshChunkPreview shapes;
+    ASSERT_TRUE(shapes.load(host));
+    ASSERT_TRUE(shapes.allocate(bufferDeviceOf(video.device())));
+    TexturePreview preview;
+    ASSERT_TRUE(preview.allocate(render.textures()));
 
     // The centre of copy `index`: two rows of five across the view.
     const auto centre = [](int32_t index) {
@@ -97,8 +105,8 @@ TEST(TexturePreviewPixels, EachCopyShowsItsTextureAndTheAnimationStepsEverySecon
         {9, 0xFF808080, 2, "the white map's neutral grey"},
     };
     for (double seconds : {0.5, 1.5}) {
-        host.clock.advanceSeconds(seconds - static_cast<double>(host.clock.counter()) / 1e6);
-        ASSERT_TRUE(render.renderFrame());
+        ASSERT_TRUE(video.device().beginScene());
+        ASSERT_TRUE(preview.draw(render, shapes, seconds));
         ASSERT_TRUE(video.device().suspendScene());
         GfxDevice& gfx = *video.device().gfxDevice();
         for (const Copy& copy : copies) {
@@ -113,6 +121,8 @@ TEST(TexturePreviewPixels, EachCopyShowsItsTextureAndTheAnimationStepsEverySecon
         }
         ASSERT_TRUE(video.device().endScene());
     }
+    preview.release();
+    shapes.release();
     render.release();
 }
 

@@ -73,6 +73,7 @@ TEST(KvimageTool, WritesWhatItIsAskedForAndRefusesTheRest)
     const Case cases[] = {
         {"pointer 32 cursor/pointer.png", 0, "cursor/pointer.png"},
         {"solid 4 2 FF336699 solid.png", 0, "solid.png"},
+        {"solid 4 2 FF336699 art/splash.tga", 0, "art/splash.tga"},
         {"quadrants 16 8 art/card.jpg", 0, "art/card.jpg"},
         {"quadrants 16 8 card.tga", 0, "card.tga"},
         {"frames 4 16 anim/flame.png", 0, "anim/flame0003.png"},

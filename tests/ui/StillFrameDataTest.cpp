@@ -126,8 +126,13 @@ TEST_F(StillFrameDataTest, DeviceObjectsFollowTheDevice)
     EXPECT_FALSE(data().deviceReady());
     EXPECT_EQ(layer->flags() & (RenderLayer2D::FLAG_DEVICE_OBJECTS | RenderLayer2D::FLAG_TEXTURES_RESTORED), 0u);
     EXPECT_FALSE(data().find("item")->drawable());
+    // The quad comes back with the device objects, the items' textures with
+    // the render data.
     ASSERT_TRUE(render.allocate_device());
     EXPECT_TRUE(data().deviceReady());
+    EXPECT_EQ(layer->flags() & RenderLayer2D::FLAG_TEXTURES_RESTORED, 0u);
+    ASSERT_TRUE(render.allocateRenderData(true));
+    EXPECT_NE(layer->flags() & RenderLayer2D::FLAG_TEXTURES_RESTORED, 0u);
     EXPECT_TRUE(data().find("item")->drawable());
 }
 

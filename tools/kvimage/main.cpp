@@ -21,7 +21,7 @@ constexpr int EXIT_WRITE_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 
 constexpr const char* USAGE = "Usage: kvimage pointer <size> <output.png>\n"
-                              "       kvimage solid <width> <height> <AARRGGBB> <output.png>\n"
+                              "       kvimage solid <width> <height> <AARRGGBB> <output.dds|.jpg|.png|.tga>\n"
                               "       kvimage quadrants <width> <height> <output.dds|.jpg|.png|.tga>\n"
                               "       kvimage frames <count> <size> <output.dds|.jpg|.png|.tga>\n"
                               "\n"
@@ -138,8 +138,7 @@ int main(int argc, char** argv)
             return usage("the size must be two numbers from 1 to 8192: " + arguments[1] + " " + arguments[2]);
         if (!parseColor(arguments[3], color))
             return usage("the colour must be eight hexadecimal digits AARRGGBB: " + arguments[3]);
-        kv::ImageBuffer image = kv::solidPicture(width, height, color);
-        return write(image, arguments[4], log.get());
+        return writeTexture(kv::solidPicture(width, height, color), arguments[4], log.get());
     }
     if (kind == "quadrants") {
         int32_t width = 0;

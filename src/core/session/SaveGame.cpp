@@ -38,17 +38,6 @@ SessionSettings& sessionSettings()
     return settings;
 }
 
-// The frame interval of the progress screen (render/progress_max_fps).
-double progressFrameInterval(IniConfig* settings)
-{
-    static double interval = 1.0 / 12.0;
-    if (settings) {
-        const float fps = readFloatSetting(*settings, "render", "progress_max_fps", 12.0f);
-        interval = fps > 0.0f ? 1.0 / fps : 0.0;
-    }
-    return interval;
-}
-
 // A whole-number setting; the default without a value.
 int32_t readIntSetting(const IniConfig& settings, const char* section, const char* key, int32_t defaultValue)
 {
@@ -110,7 +99,6 @@ void SaveGame::readSettings(IniConfig& settings)
         session.startQuest = quest->value();
     session.screenshotWidth = readIntSetting(settings, "game", "screenshot_width", DEFAULT_SCREENSHOT_WIDTH);
     session.screenshotHeight = readIntSetting(settings, "game", "screenshot_height", DEFAULT_SCREENSHOT_HEIGHT);
-    progressFrameInterval(&settings);
 }
 
 const std::string* SaveGame::startQuest()
@@ -180,7 +168,9 @@ void SaveGame::setProgress(int32_t stage, float fraction)
     if (!(flags_ & FLAG_PROGRESS_ACTIVE))
         return;
     const double now = host_->sessionClocks().real.peek(1.0);
-    progressFrameDue_ = now - lastProgressTime_ > progressFrameInterval(nullptr);
+    // The renderer's frame-rate limit of the progress screen.
+    const float fps = host_->progressMaxFps();
+    progressFrameDue_ = now - lastProgressTime_ > (fps > 0.0f ? 1.0 / fps : 0.0);
     if (progressFrameDue_)
         lastProgressTime_ = now;
 

@@ -67,6 +67,9 @@ public:
     [[nodiscard]] virtual bool allocateSounds() = 0;
     // One frame of the progress screen: sound, still frames and interface.
     virtual void drawProgressFrame(const CurrentTime& time) = 0;
+    // Progress screens drawn a second at most (render/progress_max_fps); 0
+    // or less draws every step.
+    virtual float progressMaxFps() const = 0;
 
     // Quests: every object state reset, then definitions and tables freed.
     virtual void resetQuests() = 0;

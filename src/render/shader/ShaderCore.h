@@ -126,6 +126,12 @@ public:
     const ShaderVariableTable& variables() const { return *variables_; }
     Container& package() { return *package_; }
     int32_t programCount() const { return programCount_; }
+    // No current vertex or pixel program: the fixed pipeline draws next.
+    void clearPrograms()
+    {
+        currentVertex_ = nullptr;
+        currentPixel_ = nullptr;
+    }
 
     ShaderStateBlock& stateBlock() { return stateBlock_; }
     const TextureBindings& textureBindings() const { return bindings_; }

@@ -122,9 +122,9 @@ public:
     int32_t pendingStageState(int32_t stage, CachedStageState state) const;
     int32_t pendingSamplerState(int32_t stage, platform::GfxSamplerState state) const;
     int32_t pendingDeclaration() const { return declarationPending_; }
+    platform::GfxPixelShader* pendingPixelShader() const { return pixelShaderPending_; }
     int32_t currentDeclaration() const { return declarationCurrent_; }
     platform::GfxVertexShader* pendingVertexShader() const { return vertexShaderPending_; }
-    platform::GfxPixelShader* pendingPixelShader() const { return pixelShaderPending_; }
 
 private:
     using SamplerBlock = std::array<std::array<int32_t, CACHED_SAMPLER_STATE_COUNT>, STAGE_COUNT>;

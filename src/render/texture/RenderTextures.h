@@ -20,6 +20,14 @@ public:
 
     RenderTextures();
 
+    // The render targets of the screenshot, post-processing, reflection and
+    // shadow passes, allocated with the device in that order. None is made
+    // before those passes draw: each succeeds with nothing to make.
+    [[nodiscard]] bool allocateScreenshotTarget() { return true; }
+    [[nodiscard]] bool allocatePostProcessTargets() { return true; }
+    [[nodiscard]] bool allocateReflectionTarget() { return true; }
+    [[nodiscard]] bool allocateShadowTargets() { return true; }
+
     // Every reference lets go of its handlers; a second call finds nothing.
     void release();
 

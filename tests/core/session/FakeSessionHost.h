@@ -98,6 +98,7 @@ public:
     bool allocateAnimations() override { return true; }
     bool allocateSounds() override { return true; }
     void drawProgressFrame(const CurrentTime&) override { ++progressFrames; }
+    float progressMaxFps() const override { return maxProgressFps; }
     void resetQuests() override {}
     void flushInput() override {}
     void resetInputCameras(const CurrentTime&) override {}
@@ -177,6 +178,7 @@ public:
 
     int32_t activeSoundScene = 0;
     int32_t progressFrames = 0;
+    float maxProgressFps = 12.0f;
     std::vector<int32_t> shownSlots;
 
 private:

@@ -125,7 +125,7 @@ TEST_F(TextureBindTest, AllocateAndBindAttachesOnceAndReportsAMissingTexture)
     EXPECT_EQ(bindings().textures[4], white.handler()->texture());
     log->clear();
     white.allocateAndBind(render, 0, 4, 0, false);
-    EXPECT_EQ(white.handler()->referenceCount(), 2) << "the preview's copy and this one";
+    EXPECT_EQ(white.handler()->referenceCount(), 1) << "attached once";
     EXPECT_EQ(log->recordCount(), 0) << "a reference with a handler is not allocated again";
     TextureRef missing;
     missing.setup("nowhere", TextureRef::KIND_2D, 1, 1, 0);

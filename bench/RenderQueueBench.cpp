@@ -1,0 +1,170 @@
+// One frame of the render core with 200 models in the render queue, each
+// one draw item (the stand-in model: a 36-vertex cube through the state
+// cache), on the GL device on Mesa's software rasterizer and on the null
+// device (the queue's and the cache's own cost). Run with LP_NUM_THREADS=2.
+#include "core/package/ResourceDB.h"
+#include "core/path/PathTable.h"
+#include "core/resource/ResourceContext.h"
+#include "core/settings/IniConfig.h"
+#include "core/stream/MemoryStream.h"
+#include "core/thread/SpinLock.h"
+#include "core/time/TimeCore.h"
+#include "model/ModelContext.h"
+#include "platform/gfx/GfxBackends.h"
+#include "platform/gfx/null/NullSystem.h"
+#include "platform/time/Clock.h"
+#include "render/RenderCore.h"
+#include "render/RenderHost.h"
+#include "render/RenderScene.h"
+#include "render/RenderSceneServices.h"
+#include "render/VideoCore.h"
+#include "render/mesh/KvMeshStream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kv;
+using namespace kv::platform;
+
+constexpr int32_t MODEL_COUNT = 200;
+
+class NoSky final : public RenderSceneServices {
+public:
+    bool buildSkyDome(KvMeshStream_KvMS_D&) override { return true; }
+    bool allocateSkyDome(KvMeshStream_KvMS_D&) override { return true; }
+    void releaseSkyDome(KvMeshStream_KvMS_D&) override {}
+    bool allocateRainMaps(RainMapDataManager&) override { return true; }
+    void deallocateRainMaps(RainMapDataManager&) override {}
+    void readSkySettings(const IniConfig&) override {}
+    void readRainSettings(const IniConfig&) override {}
+};
+
+// A scene with one camera three units before the origin.
+class OneCamera final : public RenderScene {
+public:
+    OneCamera()
+    {
+        for (int i = 0; i < 4; ++i) {
+            camera.view.m[i][i] = 1.0f;
+            camera.projection.m[i][i] = 1.0f;
+        }
+        camera.view.m[3][2] = 3.0f;
+        camera.projection.m[2][3] = 1.0f;
+        camera.projection.m[3][3] = 0.0f;
+        camera.kind = RENDER_CAMERA_KIND_BY_MODE;
+    }
+    const RenderCamera* currentCamera() const override { return &camera; }
+    void renderUpdate(const CurrentTime&) override {}
+    void invalidateModels() override {}
+    RenderCamera camera;
+};
+
+// The game around the render core: a chunk of 36 vertices for every model.
+class BenchHost final : public RenderHost {
+public:
+    BenchHost()
+    {
+        std::unique_ptr<KvMeshStream> cube = KvMeshStream::create(2, 36);
+        (void)KvMeshStream::writeChunk(*cube, chunk);
+    }
+    void raiseWindow() override {}
+    void quitOnDeviceFailure() override {}
+    std::array<float, 3> clearColor() const override { return {0.2f, 0.4f, 0.6f}; }
+    float clearAlphaTerm() const override { return 0.8f; }
+    uint32_t debugFlags() const override { return 0; }
+    const IniConfig& renderSettings() const override { return settings; }
+    PathTable& renderPaths() override { return paths; }
+    bool loadRenderData(std::string_view, std::string_view, std::string_view, MemoryStream& stream) override
+    {
+        const int32_t size = static_cast<int32_t>(chunk.size());
+        std::vector<char> bytes(static_cast<size_t>(size));
+        (void)chunk.setPosition(0);
+        return chunk.read(bytes.data(), size) == size && stream.write(bytes.data(), size) == size
+            && stream.setPosition(0) == 0;
+    }
+    Clock& renderClock() override { return systemClock(); }
+    void startReload() override {}
+    void finishReload() override {}
+    void deviceOpened() override {}
+    int32_t customCursor() const override { return 1; }
+    void setGameState(int32_t) override {}
+    void setExitCode(int32_t) override {}
+    void stopMainLoop() override {}
+    int32_t renderCameraMode() const override { return 0; }
+    bool gameLoading() const override { return false; }
+    RenderScene* currentRenderScene() override { return &scene; }
+    RenderSceneServices& sceneServices() override { return sky; }
+    SpinLock& engineLock() override { return lock; }
+
+    IniConfig settings;
+    PathTable paths;
+    MemoryStream chunk;
+    OneCamera scene;
+    NoSky sky;
+    SpinLock lock{1};
+    ResourceDB database{paths};
+    SpinLock loadingLock{5};
+    TimeCore clocks{systemClock()};
+    ResourceContext resources{database, loadingLock, clocks};
+};
+
+void queueFrame(benchmark::State& state, bool gl)
+{
+    BenchHost host;
+    VideoCore video;
+    RenderCore render(video, host, host.resources);
+    video.connect(host, render);
+    const VideoHostFacts facts{PROCESSOR_ARCHITECTURE_AMD64, 1, GfxDisplayMode{1920, 1080, 60, GFX_FORMAT_X8R8G8B8},
+                               1920, 1080};
+    video.start(facts, [gl]() -> std::unique_ptr<GfxSystem> {
+        if (gl)
+            return openHeadlessGfx();
+        auto system = std::make_unique<NullSystem>();
+        system->log().setEnabled(false);
+        return system;
+    });
+    VideoSettings settings;
+    settings.windowMode = 1;
+    settings.res_width = 640;
+    settings.res_height = 480;
+    video.currentSettings() = settings;
+    if (!video.initialize() || !render.initialize() || !render.allocate_device()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    std::vector<std::unique_ptr<ModelContext>> models;
+    for (int32_t i = 0; i < MODEL_COUNT; ++i) {
+        auto model = std::make_unique<ModelContext>(render, host.scene.camera);
+        GfxMatrix world;
+        world.at(0, 0) = world.at(1, 1) = world.at(2, 2) = 0.05f;
+        world.at(3, 0) = -1.0f + 0.1f * static_cast<float>(i % 20);
+        world.at(3, 1) = -0.5f + 0.1f * static_cast<float>(i / 20);
+        model->setWorld(world);
+        if (!model->load("cube", "none") || !model->create("model " + std::to_string(i))) {
+            state.SkipWithError("no model");
+            return;
+        }
+        models.push_back(std::move(model));
+    }
+    for (auto _ : state) {
+        if (!render.renderFrame() || !video.device().endScene()) {
+            state.SkipWithError("frame failed");
+            break;
+        }
+    }
+    models.clear();
+    render.release();
+}
+
+void BM_QueueFrameNull(benchmark::State& state) { queueFrame(state, false); }
+void BM_QueueFrameGl(benchmark::State& state) { queueFrame(state, true); }
+
+BENCHMARK(BM_QueueFrameNull)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QueueFrameGl)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,136 @@
+#include "model/ModelContext.h"
+
+#include "core/stream/MemoryStream.h"
+#include "platform/gfx/GfxResult.h"
+#include "render/MeshChunkPreview.h"
+#include "render/RenderCore.h"
+#include "render/RenderHost.h"
+#include "render/RenderScene.h"
+#include "render/VideoCore.h"
+#include "render/mesh/BufferDevice.h"
+#include "render/queue/DrawItem.h"
+#include "render/queue/RenderObject.h"
+#include "render/queue/RenderQueue.h"
+#include "render/shader/ShaderCore.h"
+#include "render/state/DeviceStateCache.h"
+
+#include <cstring>
+
+namespace kv {
+
+using namespace platform;
+
+namespace {
+
+constexpr int32_t ADDRESS_WRAP = 1;
+// The depth test of opaque geometry (less or equal), after the 2D layer's "always".
+constexpr int32_t Z_FUNC_LESS_EQUAL = 6;
+
+GfxMatrix gfxMatrixOf(const Matrix4& matrix)
+{
+    GfxMatrix out;
+    std::memcpy(out.m.data(), &matrix.m[0][0], sizeof(matrix.m));
+    return out;
+}
+
+} // namespace
+
+ModelContext::ModelContext(RenderCore& render, const RenderCamera& camera) : render_(render), camera_(camera) {}
+
+ModelContext::~ModelContext()
+{
+    // A locked queue keeps the record; it loses its context with this one.
+    (void)release();
+    texture_.release(false);
+    if (mesh_)
+        (void)mesh_->releaseBuffer();
+}
+
+bool ModelContext::load(const std::string& chunk, const std::string& texture)
+{
+    MemoryStream data;
+    if (!render_.host().loadRenderData(chunk, MESH_EXTENSION, MESH_MASK, data))
+        return false;
+    mesh_ = MeshChunkPreview::readChunk(data, chunk.c_str());
+    if (!mesh_)
+        return false;
+    texture_.release(false);
+    texture_.setup(texture, TextureRef::KIND_2D, ADDRESS_WRAP, ADDRESS_WRAP, 1);
+    // A missing texture is logged by the manager; the mesh is drawn untextured.
+    (void)texture_.allocate(render_.textures(), 1, 0, 0, true, true);
+    stale_ = true;
+    return true;
+}
+
+bool ModelContext::create(const std::string& name)
+{
+    if (renderObject())
+        return true;
+    return RenderObject::create(render_.queue(), *this, name) != nullptr;
+}
+
+bool ModelContext::release()
+{
+    return RenderObject::release(render_.queue(), renderObject());
+}
+
+void ModelContext::update(const PoseMatrix&)
+{
+    // The stand-in keeps its placement; the camera's matrices are read at the draw.
+}
+
+bool ModelContext::testVisibility()
+{
+    if (!mesh_)
+        return false;
+    DrawItem item;
+    item.context = this;
+    render_.queue().list(DRAW_LIST).findOrInsert(DRAW_KEY).push_back(item);
+    return true;
+}
+
+int32_t ModelContext::drawItems(DrawItem*, int32_t, int32_t index, int32_t direction)
+{
+    // A failed draw leaves the view as it is; the next frame tries again.
+    (void)draw();
+    return index + direction;
+}
+
+bool ModelContext::draw()
+{
+    DeviceStateCache& cache = render_.stateCache();
+    GfxDevice* device = cache.device();
+    if (!device || !mesh_)
+        return false;
+    if (stale_ || !mesh_->gpuAllocated()) {
+        (void)mesh_->releaseBuffer(); // none the first time
+        if (!KvMeshStream::allocateGPU(*mesh_, bufferDeviceOf(render_.video().device()), 0))
+            return false;
+        stale_ = false;
+    }
+    ShaderStateBlock& block = render_.shaders().stateBlock();
+    block.setBlend(0);
+    block.setCull(CULL_MODE_NONE);
+    block.setAlphaTest(ALPHA_TEST_OFF);
+    block.setFog(FOG_MODE_OFF, 0.0f, 0.0f, {});
+    block.setZFunc(Z_FUNC_LESS_EQUAL);
+    cache.setRenderState(CRS_ZENABLE, GFX_ZB_TRUE);
+    // The texture tinted by the vertex colour; the vertex colour alone without one.
+    const bool textured = texture_.handler() != nullptr;
+    if (textured)
+        texture_.bind(render_, 0, 0, false);
+    cache.setStageState(0, CSS_COLOROP, textured ? GFX_TOP_MODULATE : GFX_TOP_SELECTARG2);
+    cache.setStageState(0, CSS_COLORARG1, GFX_TA_TEXTURE);
+    cache.setStageState(0, CSS_COLORARG2, GFX_TA_DIFFUSE);
+    cache.setStageState(0, CSS_ALPHAOP, GFX_TOP_SELECTARG2);
+    cache.setStageState(0, CSS_ALPHAARG2, GFX_TA_DIFFUSE);
+    cache.setTransform(CT_WORLD, world_);
+    cache.setTransform(CT_VIEW, gfxMatrixOf(camera_.view));
+    cache.setTransform(CT_PROJECTION, gfxMatrixOf(camera_.projection));
+    if (!mesh_->vertexBuffer().select(cache))
+        return false;
+    render_.commitForDraw(false);
+    return gfxSucceeded(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, mesh_->count() / 3));
+}
+
+} // namespace kv

@@ -1,0 +1,67 @@
+// Stand-in until the model subsystem is built: the render context of a
+// model that is one mesh chunk of the game's packages (mask "mesh") with one
+// texture on stage 0, placed by its world matrix and seen through its
+// scene's camera. It puts one item into draw list 1 while it is visible and
+// draws it through the state cache: select, commit, draw.
+#pragma once
+
+#include "platform/gfx/GfxTypes.h"
+#include "render/mesh/KvMeshStream.h"
+#include "render/queue/ObjectContext.h"
+#include "render/texture/TextureRef.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kv {
+
+class RenderCore;
+struct RenderCamera;
+
+class ModelContext final : public ObjectContext {
+public:
+    static constexpr const char* MESH_MASK = "mesh";
+    static constexpr const char* MESH_EXTENSION = ".kvms";
+    // The draw list and key of a model's item (opaque, drawn front to back).
+    static constexpr int32_t DRAW_LIST = 1;
+    static constexpr int32_t DRAW_KEY = 0;
+
+    ModelContext(RenderCore& render, const RenderCamera& camera);
+    // Releases its render object and texture.
+    ~ModelContext() override;
+
+    // The chunk `chunk` of the game's packages and the texture `texture`;
+    // false when the game has no such chunk, or (logged) when it is no
+    // vertex stream.
+    [[nodiscard]] bool load(const std::string& chunk, const std::string& texture);
+    // Registers the model with the render queue under `name`; false (logged)
+    // while the queue is locked.
+    [[nodiscard]] bool create(const std::string& name);
+    // Unregisters it; false (logged) while the queue is locked.
+    [[nodiscard]] bool release();
+    // The device copy is made again at the next draw.
+    void invalidate() { stale_ = true; }
+    void setWorld(const platform::GfxMatrix& world) { world_ = world; }
+
+    void update(const PoseMatrix& camera) override;
+    [[nodiscard]] bool testVisibility() override;
+    [[nodiscard]] int32_t drawItems(DrawItem* items, int32_t count, int32_t index, int32_t direction) override;
+    void prepare() override {}
+    void renderToTarget(int32_t, int32_t, int32_t) override {}
+
+    const TextureRef& texture() const { return texture_; }
+    bool loaded() const { return mesh_ != nullptr; }
+
+private:
+    [[nodiscard]] bool draw();
+
+    RenderCore& render_;
+    const RenderCamera& camera_;
+    std::unique_ptr<KvMeshStream> mesh_;
+    TextureRef texture_;
+    platform::GfxMatrix world_;
+    bool stale_ = true;
+};
+
+} // namespace kv

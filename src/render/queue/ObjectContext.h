@@ -1,0 +1,45 @@
+// What the render queue asks of everything it draws (models, particle
+// systems, sprite sets, scenes): follow the active camera, say whether it is
+// visible, draw a run of its own items of a draw list, make its data
+// resident and draw its depth pre-pass, and draw itself into a special
+// target. The subsystems derive their contexts from it.
+#pragma once
+
+#include <cstdint>
+
+namespace kv {
+
+struct PoseMatrix;
+struct DrawItem;
+class RenderObject;
+
+class ObjectContext {
+public:
+    ObjectContext() = default;
+    // A context that goes while it is registered leaves its record without one.
+    virtual ~ObjectContext();
+    ObjectContext(const ObjectContext&) = delete;
+    ObjectContext& operator=(const ObjectContext&) = delete;
+
+    // The active camera's pose, after a visibility test that kept the context.
+    virtual void update(const PoseMatrix& camera) = 0;
+    // Whether the context is drawn this frame; it may put its items into the
+    // draw lists here. A context may also go away inside its own test.
+    [[nodiscard]] virtual bool testVisibility() = 0;
+    // Draws items of `items` starting at `index`, walking by `direction` (+1
+    // or -1); the index the walk continues at.
+    [[nodiscard]] virtual int32_t drawItems(DrawItem* items, int32_t count, int32_t index, int32_t direction) = 0;
+    // Makes its data resident and draws its pre-pass (the depth pass).
+    virtual void prepare() = 0;
+    // Draws itself into a special target with the target pass's arguments.
+    virtual void renderToTarget(int32_t first, int32_t second, int32_t third) = 0;
+
+    // The registry record drawing this context; none before it is created.
+    RenderObject* renderObject() const { return renderObject_; }
+    void setRenderObject(RenderObject* object) { renderObject_ = object; }
+
+private:
+    RenderObject* renderObject_ = nullptr;
+};
+
+} // namespace kv

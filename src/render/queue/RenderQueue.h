@@ -1,0 +1,75 @@
+// The renderer's registry of render objects and its two per-frame draw
+// lists. Each frame every registered context tests its visibility and
+// follows the active camera (filling the lists as it goes); then the lists
+// are drawn through their contexts: list 1 front to back, list 0 back to
+// front, entries in ascending key order. The walks hold the engine lock, so
+// the sound thread and the loaders never change a context mid-pass; while
+// the locked bit is set no render object is created or released.
+#pragma once
+
+#include "core/math/PoseMatrix.h"
+#include "render/queue/RenderObject.h"
+#include "render/queue/SortedKeyArray.h"
+
+#include <array>
+#include <cstdint>
+#include <list>
+
+namespace kv {
+
+class RenderCore;
+class RenderHost;
+
+class RenderQueue {
+public:
+    // The flag word's bit set while a pass walks the contexts.
+    static constexpr uint32_t FLAG_LOCKED = 0x1;
+    static constexpr int32_t LIST_COUNT = 2;
+
+    RenderQueue(RenderCore& render, RenderHost& host) : render_(render), host_(host) {}
+    RenderQueue(const RenderQueue&) = delete;
+    RenderQueue& operator=(const RenderQueue&) = delete;
+
+    uint32_t flags() const { return flags_; }
+    bool locked() const { return (flags_ & FLAG_LOCKED) != 0; }
+    // Sets or clears the locked bit; the bit's value before.
+    bool setLocked(bool locked);
+
+    // Under the engine lock: the active camera follows the current scene's
+    // camera (unless a game is loading), the lists are emptied, and every
+    // context tests its visibility and follows the camera.
+    void updateContexts();
+    // Under the engine lock: list `list`'s items drawn through their contexts.
+    void drawLists(int32_t list);
+    // Both lists, 1 then 0; with the fixed pipeline the shaders are cleared first.
+    void drawAll();
+    // In 2D mode instead of drawing: the shaders cleared under the lock (fixed pipeline only).
+    void clearShaders();
+    // Under the engine lock, with details: the prepare operation of every
+    // visible context (the depth pass).
+    void loadContextData();
+    // Every registered context into a special target, without the lock.
+    void renderContexts(int32_t first, int32_t second, int32_t third);
+    // The draw lists freed (at the renderer's release).
+    void releaseLists();
+
+    SortedKeyArray& list(int32_t index) { return lists_[static_cast<size_t>(index)]; }
+    const PoseMatrix& activeCameraPose() const { return activeCameraPose_; }
+    int32_t objectCount() const { return static_cast<int32_t>(objects_.size()); }
+
+private:
+    friend class RenderObject;
+
+    // No current programs and no pending shaders: the fixed pipeline's draws.
+    void clearPrograms();
+    bool fixedPipeline() const;
+
+    RenderCore& render_;
+    RenderHost& host_;
+    uint32_t flags_ = 0;
+    std::list<RenderObject> objects_;
+    std::array<SortedKeyArray, LIST_COUNT> lists_;
+    PoseMatrix activeCameraPose_ = PoseMatrix::identity();
+};
+
+} // namespace kv

@@ -1,0 +1,136 @@
+// The renderer's pictures drawn by OpenGL on Mesa's software rasterizer,
+// without a window: the splash screen from the loose textures over the whole
+// view, and a loaded scene's cube (the sample's mesh chunk, textured from the
+// packages) drawn through the render queue with the 2D layer over it.
+#include "core/stream/MemoryStream.h"
+#include "kvimage/ImageWriter.h"
+#include "kvimage/TextureFixtures.h"
+#include "kvmesh/MeshSource.h"
+#include "platform/gfx/GfxBackends.h"
+#include "render/DeviceFixture.h"
+#include "scene/Scene.h"
+#include "support/GlTestDevice.h"
+#include "support/PackageGame.h"
+#include "support/ScopedEnvironment.h"
+#include "support/StreamBytes.h"
+#include "ui/StillFrameCore.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace kv {
+namespace {
+
+using namespace platform;
+
+constexpr uint32_t SPLASH = 0xFF3A6EA5;
+constexpr uint32_t CUBE = 0xFF20C040;
+constexpr uint32_t PANEL = 0xFFE02020;
+constexpr int32_t WIDTH = 400;
+constexpr int32_t HEIGHT = 300;
+
+std::string sampleCubeChunk()
+{
+    std::ifstream file(std::string(KV_SAMPLES_DIR) + "/demo/meshes/cube.mesh");
+    std::stringstream text;
+    text << file.rdbuf();
+    MeshSourceResult parsed = parseMeshSource(text.str());
+    EXPECT_NE(parsed.stream, nullptr) << parsed.error;
+    MemoryStream out;
+    EXPECT_GT(KvMeshStream::writeChunk(*parsed.stream, out), 0);
+    return test::contentsOf(out);
+}
+
+// A game of one packed texture (the cube's) and a loose splash, on a render
+// core with the game's 2D layer over the headless GL device.
+struct PixelGame {
+    test::ScopedEnvironment environment;
+    test::PackageGame game{"[data#.pak]\n.dds >> textures\n"};
+    test::FakeRenderHost host;
+    VideoCore video;
+    std::unique_ptr<RenderCore> render;
+
+    PixelGame()
+    {
+        environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
+        ImageBuffer cube = solidPicture(16, 16, CUBE);
+        game.loose("textures/" + std::string(Scene::CUBE_TEXTURE) + ".dds", ddsPicture(cube, true));
+        ImageBuffer panel = solidPicture(16, 16, PANEL);
+        game.loose("textures/panel.dds", ddsPicture(panel, true));
+        ImageBuffer splash = solidPicture(64, 64, SPLASH);
+        game.loose("bin/.texture/default/splash_screen.dds", ddsPicture(splash, true), "game");
+        host.files["mesh/cube.kvms"] = sampleCubeChunk();
+    }
+    bool start()
+    {
+        if (!game.build())
+            return false;
+        host.paths.initialize({game.bin() + "/quorel", game.dir.file("share"), false});
+        if (!host.database.initialize())
+            return false;
+        render = std::make_unique<RenderCore>(video, host, host.resources, std::make_unique<StillFrameCore>());
+        video.connect(host, *render);
+        const VideoHostFacts facts{PROCESSOR_ARCHITECTURE_AMD64, 1,
+                                   GfxDisplayMode{1920, 1080, 60, GFX_FORMAT_X8R8G8B8}, 1920, 1080};
+        video.start(facts, [] { return openHeadlessGfx(); });
+        video.currentSettings() = test::DeviceFixture::windowed(WIDTH, HEIGHT);
+        return video.initialize() && render->initialize() && render->allocate_device();
+    }
+    uint32_t pixel(int32_t x, int32_t y)
+    {
+        GfxDevice& gfx = *video.device().gfxDevice();
+        return test::readPixel(gfx, gfx.backBuffer(), x, y);
+    }
+    ~PixelGame()
+    {
+        if (render)
+            render->release();
+    }
+};
+
+TEST(FramePixels, TheSplashCoversTheViewOnce)
+{
+    PixelGame pixels;
+    ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
+    // Drawn in a scene of its own and presented; the headless device keeps
+    // the back buffer, which is read here.
+    ASSERT_TRUE(pixels.render->renderSplash());
+    for (const auto& [x, y] : {std::pair{WIDTH / 2, HEIGHT / 2}, std::pair{5, 5}, std::pair{WIDTH - 5, HEIGHT - 5}})
+        EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(x, y), SPLASH) << x << ", " << y;
+    EXPECT_EQ(pixels.render->layer2D()->find(RenderCore::SPLASH_ITEM), nullptr);
+}
+
+TEST(FramePixels, ALoadedScenesCubeIsDrawnThroughTheQueueUnderThe2DItems)
+{
+    PixelGame pixels;
+    ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
+    // A panel over the top-left quarter of the virtual screen and the cube's top left corner.
+    RenderLayerItem* panel = pixels.render->layer2D()->create("panel");
+    ASSERT_NE(panel, nullptr);
+    panel->setRectangle(0.0f, 0.0f, 512.0f, 384.0f);
+    ASSERT_TRUE(panel->loadImage("panel"));
+    Scene scene("lighthouse", pixels.render.get());
+    ASSERT_TRUE(scene.initialize());
+    pixels.host.scene = &scene;
+    const uint32_t clear = 0xFF336699;
+    for (const bool pushed : {false, true}) {
+        SCOPED_TRACE(pushed ? "pushed" : "not pushed");
+        if (pushed) {
+            ASSERT_TRUE(scene.push());
+        }
+        ASSERT_TRUE(pixels.render->renderFrame());
+        ASSERT_TRUE(pixels.video.device().suspendScene());
+        EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH / 2, HEIGHT / 2), pushed ? CUBE : clear);
+        EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH - 5, HEIGHT - 5), clear) << "outside the cube";
+        EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH / 2 - 10, HEIGHT / 2 - 10), PANEL) << "over the cube";
+        ASSERT_TRUE(pixels.video.device().endScene());
+    }
+    EXPECT_EQ(scene.modelCount(), 1);
+    ASSERT_TRUE(scene.pop());
+    pixels.host.scene = nullptr;
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,90 @@
+// The stand-in scene on a render core over the null device: pushed, it shows
+// the game's cube as a model drawn through the render queue; a game without
+// the chunk shows none; a locked queue refuses the model; popping lets go of
+// it; and refreshed models make their device copy again.
+#include "model/ModelContext.h"
+#include "render/DeviceFixture.h"
+#include "render/queue/RenderQueue.h"
+#include "scene/Scene.h"
+#include "support/StreamBytes.h"
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+std::string cubeChunk()
+{
+    std::unique_ptr<KvMeshStream> stream = KvMeshStream::create(2, 36);
+    MemoryStream out;
+    EXPECT_GT(KvMeshStream::writeChunk(*stream, out), 0);
+    return test::contentsOf(out);
+}
+
+class SceneModelTest : public testing::Test, protected test::DeviceFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(makeDevice(windowed(160, 120)) && render.initialize() && render.allocate_device());
+        host.scene = &scene;
+    }
+    void TearDown() override { host.scene = nullptr; }
+    int32_t drawsOfAFrame()
+    {
+        system->log().clear();
+        EXPECT_TRUE(render.renderFrame());
+        EXPECT_TRUE(device().endScene());
+        return callCount("drawPrimitive");
+    }
+
+    Scene scene{"harbour", &render};
+};
+
+TEST_F(SceneModelTest, APushedSceneDrawsItsCubeThroughTheQueueUntilItIsPopped)
+{
+    host.files["mesh/cube.kvms"] = cubeChunk();
+    EXPECT_EQ(drawsOfAFrame(), 0);
+    ASSERT_TRUE(scene.push());
+    ASSERT_EQ(scene.modelCount(), 1);
+    EXPECT_EQ(render.queue().objectCount(), 1);
+    EXPECT_EQ(drawsOfAFrame(), 1);
+    EXPECT_EQ(system->log().last("drawPrimitive")->text(), "drawPrimitive(4, 0, 12)");
+    ASSERT_TRUE(scene.pop());
+    EXPECT_EQ(render.queue().objectCount(), 0);
+    EXPECT_EQ(drawsOfAFrame(), 0);
+}
+
+TEST_F(SceneModelTest, AGameWithoutTheChunkShowsNoCubeAndSaysNothing)
+{
+    log->clear();
+    ASSERT_TRUE(scene.push());
+    EXPECT_EQ(scene.modelCount(), 0);
+    EXPECT_EQ(log->recordCount(), 0);
+}
+
+TEST_F(SceneModelTest, ALockedQueueRefusesTheModel)
+{
+    host.files["mesh/cube.kvms"] = cubeChunk();
+    render.queue().setLocked(true);
+    ASSERT_TRUE(scene.push());
+    EXPECT_EQ(scene.modelCount(), 0);
+    EXPECT_EQ(lastLine(), "Can't create render object [harbour/cube]: Render context locked");
+    render.queue().setLocked(false);
+}
+
+TEST_F(SceneModelTest, RefreshedModelsMakeTheirDeviceCopyAgainAtTheNextDraw)
+{
+    host.files["mesh/cube.kvms"] = cubeChunk();
+    ASSERT_TRUE(scene.push());
+    EXPECT_EQ(drawsOfAFrame(), 1);
+    EXPECT_EQ(callCount("createVertexBuffer"), 1) << "made at the first draw";
+    EXPECT_EQ(drawsOfAFrame(), 1);
+    EXPECT_EQ(callCount("createVertexBuffer"), 0);
+    ASSERT_TRUE(render.allocateRenderData(true));
+    EXPECT_EQ(drawsOfAFrame(), 1);
+    EXPECT_EQ(callCount("createVertexBuffer"), 1);
+    ASSERT_TRUE(scene.pop());
+}
+
+} // namespace
+} // namespace kv
