@@ -193,7 +193,8 @@ void ShaderCore::updateGlobals(double cycleSeconds, const ShaderCameraMatrices* 
     }
     globals_.time = static_cast<float>(cycleSeconds);
     globals_.timeSquared = globals_.time * globals_.time;
-    globals_.inverseTime = 1.0f / globals_.time;
+    // A clock that has not run yet reads 0: no inverse to give.
+    globals_.inverseTime = globals_.time != 0.0f ? 1.0f / globals_.time : 0.0f;
     if (camera != nullptr) {
         globals_.view = camera->view;
         globals_.viewInverse = camera->viewInverse;
