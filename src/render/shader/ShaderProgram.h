@@ -73,7 +73,7 @@ public:
     // its bindings are uploaded (all of them when it is not yet bound or the
     // cache no longer holds its shader, else the changed ones) and then its
     // shader handed to the cache. False when it cannot draw.
-    bool commit(platform::GfxConstantSink& sink, DeviceStateCache& cache);
+    [[nodiscard]] bool commit(platform::GfxConstantSink& sink, DeviceStateCache& cache);
 
     // Becoming current: the next commit hands the shader over and uploads all.
     void clearBound() { flags_ &= ~FLAG_BOUND; }
