@@ -48,10 +48,12 @@ function enter()
     log("mode " .. world.camera .. " " .. world.camera_mask)
     sendEvent("tick")
 end
+-- A frame dispatches at most 50 queued events, so this leaves the camera
+-- ten frames to come to rest on the cube.
 ticks = 0
 function tick()
     ticks = ticks + 1
-    if ticks >= 20 then world:quitGame() else sendEvent("tick") end
+    if ticks >= 500 then world:quitGame() else sendEvent("tick") end
 end
 function over(w)
     log("over " .. w:classof())
