@@ -12,6 +12,7 @@
 #include "platform/gfx/GfxDdsImage.h"
 #include "render/texture/TextureFileLoader.h"
 
+#include <string>
 #include <vector>
 
 namespace kv::fuzz {
@@ -82,6 +83,15 @@ void fuzzDdsImage(std::span<const uint8_t> bytes)
 void fuzzTextureFile(std::span<const uint8_t> bytes)
 {
     FuzzInput input(bytes);
+    // A few hundred bytes of JPEG or RLE may rightly declare a picture of
+    // 8,192 x 8,192, whose decoding and scaling take seconds: such inputs
+    // test the decoders' speed, not their reading, and stall the fuzzer.
+    constexpr int64_t PIXEL_LIMIT = int64_t{1} << 20;
+    TextureFileInfo declared;
+    std::string why;
+    if (TextureFileInfo::read(input.data(), input.size(), &declared, &why)
+        && int64_t{declared.width} * declared.height > PIXEL_LIMIT)
+        return;
     NullGfx gfx;
     if (!gfx.device())
         return;
