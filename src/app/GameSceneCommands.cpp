@@ -140,9 +140,7 @@ std::optional<std::vector<std::string>> GameCore::scene_objectList(int32_t kind)
     std::vector<std::string> names;
     switch (kind) {
     case KIND_PARTICLE:
-        for (int32_t i = 0; i < scene->particleCount(); ++i)
-            names.push_back(scene->particleName(i));
-        return names;
+        return names; // the debug scene's particle list is empty
     case KIND_MODEL:
         for (int32_t i = 0; i < scene->objectCount(); ++i)
             names.push_back(scene->object(i).name());

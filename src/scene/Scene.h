@@ -70,12 +70,10 @@ public:
     int32_t modelCount() const { return static_cast<int32_t>(models_.size()); }
     ModelContext& model(int32_t index) { return *models_[static_cast<size_t>(index)]; }
 
-    // The objects (models), particles and sprites by name; null when none.
+    // The objects (models) and sprites; the debug scene has no particles.
     Model* findModel(const std::string& name);
     int32_t objectCount() const { return static_cast<int32_t>(objects_.size()); }
     Model& object(int32_t index) { return *objects_[static_cast<size_t>(index)]; }
-    int32_t particleCount() const { return 0; }
-    const std::string& particleName(int32_t) const { return name_; }
     int32_t spriteCount() const { return static_cast<int32_t>(sprites_.size()); }
     const std::string& spriteName(int32_t index) const { return sprites_[static_cast<size_t>(index)].name; }
     // Every sprite into or out of the 2D layer; each stays once in or out.
