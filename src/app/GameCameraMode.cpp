@@ -133,6 +133,22 @@ SceneCamera* GameCore::scene_camera(const char* name)
     return scene->currentSceneCamera();
 }
 
+bool GameCore::cameraEffect(const char* effect)
+{
+    SceneCamera* camera = scene_camera(nullptr);
+    // Without a camera there is no camera name to give.
+    if (!camera)
+        return logger().error("Can't set effect [%s] to camera [%s]: Effect NOT found", effect ? effect : "(null)",
+            "(null)");
+    return camera->setEffect(effect ? effect : "");
+}
+
+std::string GameCore::actionModel()
+{
+    const SceneCamera* camera = scene_camera(nullptr);
+    return camera && !camera->cursorObject().empty() ? camera->cursorObject() : "none";
+}
+
 bool GameCore::cameraCommands(const char* text, const CurrentTime&)
 {
     std::vector<CameraCommand> commands;

@@ -166,6 +166,8 @@ public:
     [[nodiscard]] bool get_pose(PoseMatrix& out, const char* entity, const char* bone, int32_t flags);
     // Between two entities' poses; one that is not found counts as the origin.
     float distance2object(const char* first, const char* second) override;
+    [[nodiscard]] bool cameraEffect(const char* effect) override;
+    std::string actionModel() override;
     float minSimulationFps() const override { return minSimulationFps_; }
 
     // The parts a test drives on their own.

@@ -116,6 +116,9 @@ void ScriptWorld::registerScript(lua_State* L)
             [](ScriptWorld& self, int32_t kind, int32_t number) { return self.host_.enumObjName(kind, number - 1); })
         .method("enum_obj_find",
             [](ScriptWorld& self, int32_t kind, const char* name) { return self.host_.enumObjFind(name, kind) + 1; })
+        .method("camera_effect",
+            [](ScriptWorld& self, const char* effect) { return self.host_.cameraEffect(effect); })
+        .method("getActionModel", [](ScriptWorld& self) { return self.host_.actionModel(); })
         .method("distance2object", [](ScriptWorld& self, const char* first, const char* second) {
             return self.host_.distance2object(first, second);
         })

@@ -21,7 +21,8 @@ function game_start()
     log("no scene: " .. tostring(world:setMainCharacter("x")) .. " " .. tostring(world:setLightSet("day", 0))
         .. " " .. world:enum_obj(World.OBJ_OBJECT) .. " " .. world:enum_obj_name(World.OBJ_OBJECT, 1)
         .. " " .. world:enum_obj_find(World.OBJ_WAYPOINT, "start") .. " " .. tostring(world:build_rain())
-        .. " " .. tostring(game:camera("fov 60")))
+        .. " " .. tostring(game:camera("fov 60")) .. " " .. tostring(world:camera_effect("crazy"))
+        .. " " .. world:getActionModel())
     world.camera = 13
     log("mode " .. world.camera)
     sendEvent("enter")
@@ -39,7 +40,8 @@ function enter()
     log("main " .. tostring(world:setMainCharacter("cube")) .. " " .. tostring(world:setMainCharacter("x")))
     log("light " .. tostring(world:setLightSet("_default", 0)) .. " " .. tostring(world:setLightSet("night", 0)))
     log("camera " .. tostring(game:camera("fov 60; move 0 1 -3")) .. " " .. tostring(game:camera(" ; "))
-        .. " " .. tostring(game:camera("fov sixty")))
+        .. " " .. tostring(game:camera("fov sixty")) .. " " .. tostring(world:camera_effect("crazy"))
+        .. " " .. tostring(world:camera_effect("blur")))
     world.camera_mask = "hall"
     world.camera = World.Sprite
     world.camera = World.Stillframe
@@ -56,7 +58,7 @@ function tick()
     if ticks >= 500 then world:quitGame() else sendEvent("tick") end
 end
 function over(w)
-    log("over " .. w:classof())
+    log("over " .. w:classof() .. " " .. world:getActionModel())
     world:quitGame()
 end
 )";
@@ -77,7 +79,8 @@ struct WorldGame : ::testing::Test {
 TEST_F(WorldGame, WithoutASceneEveryCommandRefuses)
 {
     for (const char* line : {
-             "log():no scene: false false 0 INVALID 0 true false",
+             "log():no scene: false false 0 INVALID 0 true false false none",
+             "Can't set effect [crazy] to camera [(null)]: Effect NOT found",
              "Can't find game object with name [x]",
              "Can't set main character to object [x]: Object NOT found",
              "Can't set scene lightset: Create scene first",
@@ -100,7 +103,8 @@ TEST_F(WorldGame, TheSceneCommandsAnswerOverTheDebugScene)
              "log():main true false",
              "Can't set default scene lightset to [night]: LightSet not found",
              "log():light true false",
-             "log():camera true false false",
+             "log():camera true false false true false",
+             "Can't set effect: invalid name: possible names is [none, crazy]",
              "Expected commands for camera. Found empty string",
              "Can't parse camera command [fov sixty]",
          })
@@ -147,7 +151,7 @@ TEST_F(WorldGame, CameraModesMoveTheSpritesAndRestartTheCamera)
 
 TEST_F(WorldGame, TheCameraRaisesTheWorldsOnActionOver)
 {
-    EXPECT_EQ(game.countLogged("log():over World"), 1);
+    EXPECT_EQ(game.countLogged("log():over World cube"), 1);
 }
 
 } // namespace

@@ -41,6 +41,8 @@ struct FakeWorldHost final : WorldHost {
     std::string enumObjName(int32_t, int32_t index) override { return "#" + std::to_string(index); }
     int32_t enumObjFind(const char*, int32_t) override { return -1; }
     float distance2object(const char*, const char*) override { return 0.0f; }
+    bool cameraEffect(const char*) override { return false; }
+    std::string actionModel() override { return "none"; }
 
     int32_t exitCode = 0;
     int32_t cameraMode = 0;
