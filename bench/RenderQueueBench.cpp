@@ -78,7 +78,7 @@ public:
     float clearAlphaTerm() const override { return 0.8f; }
     uint32_t debugFlags() const override { return 0; }
     const IniConfig& renderSettings() const override { return settings; }
-    const PathTable& renderPaths() const override { return paths; }
+    PathTable& renderPaths() override { return paths; }
     bool loadRenderData(std::string_view, std::string_view, std::string_view, MemoryStream& stream) override
     {
         const int32_t size = static_cast<int32_t>(chunk.size());

@@ -19,10 +19,12 @@
 // - PS_SHADOWCAST: the shadow colour vColorAmbient with alpha
 //   saturate(shadow texture's red * vTT1.x), the caster's strength.
 // - PS_SHADOWD: the depth clip z / w as grey, alpha vColorAmbient.a.
-// - PS_PP_BLACKWHITE, PS_PP_SEPIA: the picture (sDiffuseMap times the
-//   vertex colour) mixed with its luminance grey (0.299, 0.587, 0.114) or
-//   with sepia (the grey times (1.07, 0.74, 0.43)) by vTT0.x; the _MASK
-//   kinds multiply alpha by the alpha of the mask in sLightMap.
+// - PS_PP_BLACKWHITE, PS_PP_SEPIA: the 2D item's picture as its plain
+//   draw shows it (sDiffuseMap times twice the vertex colour, alpha times
+//   the vertex alpha) mixed with its luminance grey (0.299, 0.587, 0.114)
+//   or with sepia (the grey times (1.07, 0.74, 0.43)) by vTT0.x; the _MASK
+//   kinds multiply alpha by the alpha of the mask in sLightMap, read at the
+//   mask's own coordinates (set 1).
 //@keys ps_2_0PS_RAINMAP ps_2_0PS_RAINMAP_RENDER ps_2_0PS_SHADOWCAST ps_2_0PS_SHADOWD ps_2_0PS_OPS_C
 //@keys ps_2_0PS_OPS_CRGB ps_2_0PS_OPS_RGB1 ps_2_0PS_OPS_A1 ps_2_0PS_OPS_RGB1_ADD_A2 ps_2_0PS_OPS_RGB1_LERP_RGB2
 //@keys ps_2_0PS_OPS_A1_LERP_RGB2 ps_2_0PS_OPS_RGB1_ADD_A2_LERP_RGB3 ps_2_0PS_PP_BLACKWHITE ps_2_0PS_PP_SEPIA
@@ -207,10 +209,12 @@ dcl t0.xy
 dcl v0
 dcl_2d s0
 #if MASKED
+dcl t1.xy
 dcl_2d s1
 #endif
 texld r1, t0, s0
 mul r1, r1, v0
+add r1.rgb, r1, r1
 dp3 r2.x, r1, c21
 mov r2.yz, r2.x
 #if SEPIA
@@ -221,7 +225,7 @@ min r2.xyz, r2, c20.y
 lrp r0.rgb, c4.x, r2, r1
 mov r0.a, r1.a
 #if MASKED
-texld r3, t0, s1
+texld r3, t1, s1
 mul r0.a, r0.a, r3.a
 #endif
 mov oC0, r0

@@ -8,8 +8,13 @@
 #include "platform/gfx/gl/GlShaderTranslation.h"
 #include "platform/gfx/shader/GfxConstantRegisters.h"
 #include "platform/gfx/shader/GfxConstantTable.h"
-#include "render/DebugScenePicture.h"
+#include "platform/gfx/shader/GfxDeviceConstantSink.h"
+#include "render/mesh/DXStreamDeclarations.h"
 #include "render/shader/Container.h"
+#include "render/shader/ShaderDatabase.h"
+#include "render/shader/ShaderGlobals.h"
+#include "render/shader/ShaderProgram.h"
+#include "render/state/DeviceStateCache.h"
 
 #include <array>
 #include <vector>
@@ -76,19 +81,55 @@ void fuzzShaderPackage(std::span<const uint8_t> bytes)
     const std::string path = input.file("shaders.0050");
     Container package("render shaders", 0);
     package.setPath(path);
-    if (package.load()) {
+    const bool loaded = package.load();
+    if (loaded) {
         for (int32_t i = 0; i < package.count(); ++i)
             (void)package.find(package.entry(i).name.c_str(), true);
         (void)package.find("vs_2_0VS_Missing", true);
     }
-    // The renderer's own use: its programs found by name, made into shaders
-    // on a device, their constants looked up and a frame drawn.
+    // The shader core's own use: each program loaded by its key, its
+    // constants bound to the shader variables, every binding set and
+    // uploaded, and its shader made on a device and handed to the state cache.
     NullGfx gfx;
-    if (!gfx.device())
+    if (!gfx.device() || !loaded)
         return;
-    DebugScenePicture picture;
-    if (picture.create(*gfx.device(), path))
-        (void)picture.draw(0.5f);
+    const ShaderDatabase database;
+    const ShaderVariableTable variables;
+    ShaderGlobals globals;
+    DXStreamDeclarations declarations;
+    DeviceStateCache cache(declarations);
+    cache.reset(gfx.device(), false);
+    platform::GfxConstantRegisters registers;
+    std::array<float, 16> values {};
+    for (int32_t i = 0; i < package.count(); ++i) {
+        const std::string& key = package.entry(i).name;
+        const bool vertex = key.rfind("vs_2_0", 0) == 0;
+        if (!vertex && key.rfind("ps_2_", 0) != 0)
+            continue;
+        ShaderProgram program;
+        program.prepare(vertex ? ShaderProgram::KIND_VERTEX : ShaderProgram::KIND_PIXEL, 25, key.substr(6), 1,
+            database);
+        const std::string_view profile = std::string_view(key).substr(0, 6);
+        const ShaderLoadContext context {&package, vertex ? profile : std::string_view(),
+            vertex ? std::string_view() : profile, &variables, &globals, 1};
+        if (!program.load(context, true))
+            continue;
+        for (int32_t variable = 0; variable < ShaderVariableTable::COUNT; ++variable) {
+            VertexData* binding = program.binding(variable);
+            if (!binding)
+                continue;
+            binding->setValues(1.0f, 2.0f, 3.0f, 4.0f);
+            binding->setMatrix(platform::GfxMatrix::identity(), MATRIX_VIEW_PROJECTION);
+            binding->setMatrixAt(platform::GfxMatrix::identity(), 1);
+            binding->setVectorAt(values.data(), 31);
+            binding->setAt(0.5f, 40);
+            binding->upload(registers, false);
+        }
+        platform::GfxDeviceConstantSink sink(*gfx.device());
+        (void)program.commit(sink, cache);
+        cache.commit();
+        program.release(&cache);
+    }
 }
 
 void fuzzShaderConstants(std::span<const uint8_t> bytes)

@@ -275,7 +275,7 @@ private:
     std::array<float, 3> clearColor() const override;
     float clearAlphaTerm() const override;
     const IniConfig& renderSettings() const override { return *settings_; }
-    const PathTable& renderPaths() const override { return *paths_; }
+    PathTable& renderPaths() override { return *paths_; }
     bool loadRenderData(std::string_view name, std::string_view extension, std::string_view mask,
         MemoryStream& stream) override;
     platform::Clock& renderClock() override { return *environment_.clock; }

@@ -44,7 +44,6 @@ namespace {
 constexpr const char* DASH_LINE = "--------------------------------------------";
 constexpr uint32_t DATA_VERSION_BASE = 0;
 constexpr uint32_t DATA_VERSION_RUNTIME = 11;
-constexpr int32_t SHADER_PACKAGE_NUMBER = 50;
 
 // The quality of exported JPEG images (export/jpg_quality); an absent key
 // keeps the value.
@@ -172,7 +171,6 @@ bool GameCore::initSystem()
         return false;
     mainWindow_->open();
     video_->attachWindow(mainWindow_->window());
-    paths_->setf(PATH_SHADER_PACKAGE_NAME, "shaders.%04d", SHADER_PACKAGE_NUMBER);
     startup_.markStep(*log_);
     if (!render_->initialize())
         return logger().error("render engine initialization failed");

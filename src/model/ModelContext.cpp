@@ -11,7 +11,9 @@
 #include "render/queue/DrawItem.h"
 #include "render/queue/RenderObject.h"
 #include "render/queue/RenderQueue.h"
+#include "render/shader/MultyShaderDynamic20.h"
 #include "render/shader/ShaderCore.h"
+#include "render/shader/ShaderVariableTable.h"
 #include "render/state/DeviceStateCache.h"
 
 #include <cstring>
@@ -124,13 +126,47 @@ bool ModelContext::draw()
     cache.setStageState(0, CSS_COLORARG2, GFX_TA_DIFFUSE);
     cache.setStageState(0, CSS_ALPHAOP, GFX_TOP_SELECTARG2);
     cache.setStageState(0, CSS_ALPHAARG2, GFX_TA_DIFFUSE);
+    const GfxMatrix view = gfxMatrixOf(camera_.view);
+    const GfxMatrix projection = gfxMatrixOf(camera_.projection);
     cache.setTransform(CT_WORLD, world_);
-    cache.setTransform(CT_VIEW, gfxMatrixOf(camera_.view));
-    cache.setTransform(CT_PROJECTION, gfxMatrixOf(camera_.projection));
+    cache.setTransform(CT_VIEW, view);
+    cache.setTransform(CT_PROJECTION, projection);
+    if (!textured || !useDynamicSet(view, projection)) {
+        render_.shaders().clearPrograms();
+        cache.setVertexShader(nullptr);
+        cache.setPixelShader(nullptr);
+    }
     if (!mesh_->vertexBuffer().select(cache))
         return false;
     render_.commitForDraw(false);
     return gfxSucceeded(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, mesh_->count() / 3));
+}
+
+bool ModelContext::useDynamicSet(const GfxMatrix& view, const GfxMatrix& projection)
+{
+    ShaderCore& shaders = render_.shaders();
+    if (!shaders.initialized())
+        return false;
+    MultyShaderDynamic20& set = shaders.dynamic();
+    set.setup() = {};
+    set.setup().ambient = AMBIENT_BASE;
+    set.apply(shaders);
+    ShaderProgram* vertex = shaders.currentVertexProgram();
+    ShaderProgram* pixel = shaders.currentPixelProgram();
+    if (!vertex || !pixel)
+        return false;
+    if (VertexData* place = vertex->binding(SV_WORLD_VIEW_PROJECTION))
+        place->setMatrix(gfxMultiply(gfxMultiply(world_, view), projection), MATRIX_PLAIN);
+    // The whole texture once across the model.
+    if (VertexData* tiling = vertex->binding(SV_TT0))
+        tiling->setValues(1.0f, 1.0f, 0.0f, 0.0f);
+    if (VertexData* ambient = pixel->binding(SV_COLOR_AMBIENT))
+        ambient->setValues(1.0f, 1.0f, 1.0f, 1.0f);
+    if (const VertexData* diffuse = pixel->binding(SV_DIFFUSE_MAP))
+        for (const int32_t stage : diffuse->registers())
+            if (stage >= 0)
+                texture_.bind(render_, 0, stage, false);
+    return true;
 }
 
 } // namespace kv

@@ -2,7 +2,10 @@
 // model that is one mesh chunk of the game's packages (mask "mesh") with one
 // texture on stage 0, placed by its world matrix and seen through its
 // scene's camera. It puts one item into draw list 1 while it is visible and
-// draws it through the state cache: select, commit, draw.
+// draws it through the state cache: select, commit, draw. With the shader
+// package loaded a textured model is a model surface of the dynamic set (its
+// texture under the ambient colour: "vs-dyn20-[B]", "ps-dyn20[B]"), else it
+// draws through the fixed pipeline, tinted by its vertex colours.
 #pragma once
 
 #include "platform/gfx/GfxTypes.h"
@@ -55,6 +58,9 @@ public:
 
 private:
     [[nodiscard]] bool draw();
+    // The dynamic set's programs made current with their constants and the
+    // texture on their sampler; false (none current) without them.
+    [[nodiscard]] bool useDynamicSet(const platform::GfxMatrix& view, const platform::GfxMatrix& projection);
 
     RenderCore& render_;
     const RenderCamera& camera_;

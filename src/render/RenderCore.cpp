@@ -85,6 +85,7 @@ void RenderCore::createMembers()
     queue_ = std::make_unique<RenderQueue>(*this, host_);
     stateCache_ = std::make_unique<DeviceStateCache>(*declarations_);
     shaders_ = std::make_unique<ShaderCore>();
+    shaders_->useStateCache(stateCache_.get());
     lights_ = std::make_unique<LightDataManager>(resources_);
     models_ = std::make_unique<ModelDataManager>(resources_);
     sprites_ = std::make_unique<SpriteDataManager>(resources_);
@@ -157,7 +158,11 @@ bool RenderCore::initializeDevice()
     stateCache_->applyDefaults(device.currentSettings().aa > 0);
     // The screen console's background joins here with the console.
     frameLayers_->clear(layer2D_.get());
-    return shaders_->initialize();
+    // Without its programs the frame still runs (the passes find none); the
+    // reason is logged.
+    (void)shaders_->initialize(host_.renderPaths(), device.lowEnd() || device.currentSettings().details == 0,
+        (host_.debugFlags() & RENDER_DEBUG_RESOURCE_LOG) != 0);
+    return true;
 }
 
 bool RenderCore::allocate_device()
@@ -271,7 +276,7 @@ DXPrimitiveBatch& RenderCore::batch()
     return sharedObjects_->batch();
 }
 
-void RenderCore::commitForDraw(bool)
+void RenderCore::commitForDraw(bool force)
 {
     // Textures bound since the last draw go to their stages with the blocks' states.
     TextureBindings& bindings = shaders_->textureBindings();
@@ -282,7 +287,7 @@ void RenderCore::commitForDraw(bool)
         bindings.dirty[index] = false;
     }
     shaders_->stateBlock().apply(*stateCache_, shaders_->alphaReferences());
-    // The programs' constants join here with the shader package.
+    shaders_->commitPrograms(force);
     stateCache_->commit();
 }
 
@@ -329,7 +334,7 @@ void RenderCore::deallocateRenderData()
 {
     if ((host_.debugFlags() & RENDER_DEBUG_RESOURCE_LOG) != 0)
         logger().systemInfo("Deallocate render core data");
-    shaders_->releaseDevice();
+    shaders_->releaseDeviceObjects();
     models_->deallocateAll();
     sprites_->deallocateAll();
     movies_->deallocateAll();
@@ -374,7 +379,7 @@ void RenderCore::release()
     if (layer2D_)
         layer2D_->clear();
     frameLayers_->clear(layer2D_.get());
-    shaders_->release();
+    shaders_->releaseAll();
     lights_->clear();
     scenes_->clear();
     models_->clear();

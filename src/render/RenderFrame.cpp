@@ -17,12 +17,27 @@
 #include "render/queue/RenderQueue.h"
 #include "render/shader/ShaderCore.h"
 
+#include <cstring>
+
 namespace kv {
 
 namespace {
 
 // The failed game state: entering it releases the game.
 constexpr int32_t GAME_STATE_FAILED = 15;
+
+platform::GfxMatrix gfxMatrixOf(const Matrix4& matrix)
+{
+    platform::GfxMatrix out;
+    std::memcpy(out.m.data(), &matrix.m[0][0], sizeof(matrix.m));
+    return out;
+}
+
+ShaderCameraMatrices shaderCameraOf(const RenderCamera& camera)
+{
+    return {gfxMatrixOf(camera.view), gfxMatrixOf(camera.viewInverse), gfxMatrixOf(camera.projection),
+        gfxMatrixOf(camera.viewProjection)};
+}
 
 } // namespace
 
@@ -96,6 +111,9 @@ bool RenderCore::renderScene(const RenderCamera& camera)
     const bool drawsScene = cameraModeDrawsScene(mode);
     if (drawsScene) {
         shaders_->resetState();
+        // The programs read the shader clock and the camera the pass draws with.
+        const ShaderCameraMatrices matrices = shaderCameraOf(camera);
+        shaders_->updateGlobals(resources_.clocks.real.cycle, &matrices);
         const CurrentTime time(resources_.clocks, -1.0);
         if (RenderScene* scene = host_.currentRenderScene())
             scene->renderUpdate(time);

@@ -45,7 +45,8 @@ public:
     virtual float clearAlphaTerm() const = 0;
     virtual uint32_t debugFlags() const = 0;
     virtual const IniConfig& renderSettings() const = 0;
-    virtual const PathTable& renderPaths() const = 0;
+    // The shader core names its package in it.
+    virtual PathTable& renderPaths() = 0;
     // A file of the game's packages by name, extension and mask; false,
     // without a message, when the packages have none.
     [[nodiscard]] virtual bool loadRenderData(std::string_view name, std::string_view extension,

@@ -122,7 +122,7 @@ public:
     float clearAlphaTerm() const override { return 0.8f; }
     uint32_t debugFlags() const override { return 0; }
     const IniConfig& renderSettings() const override { return settings_; }
-    const PathTable& renderPaths() const override { return paths_; }
+    PathTable& renderPaths() override { return paths_; }
     bool loadRenderData(std::string_view, std::string_view, std::string_view, MemoryStream&) override
     {
         return false;

@@ -3,6 +3,7 @@
 #include "core/log/Logger.h"
 #include "render/RenderCore.h"
 #include "render/VideoCore.h"
+#include "render/VideoDevice.h"
 #include "render/batch/DXPrimitiveBatch.h"
 #include "render/mesh/BufferDevice.h"
 #include "render/state/DeviceStateCache.h"
@@ -192,6 +193,8 @@ bool StillFrameData::render(int32_t layer)
 
 void StillFrameData::collectDrawRecords(int32_t layer)
 {
+    // The post effects are pixel programs: a device without details draws plain items.
+    const bool effects = !render_->video().device().isLowDetail();
     int32_t pass = FIRST_ORDER;
     while (pass >= FIRST_ORDER && pass < END_ORDER) {
         int32_t next = END_ORDER;
@@ -201,7 +204,7 @@ void StillFrameData::collectDrawRecords(int32_t layer)
             if (item->order > pass)
                 next = std::min(next, item->order);
             else if (item->order == pass && item->colour.a != 0.0f)
-                addDrawRecord(item->drawRecord(), item->order);
+                addDrawRecord(item->drawRecord(effects), item->order);
         }
         pass = next;
     }

@@ -47,6 +47,7 @@ void registerImage(lua_State* L, StillFrameCore& core)
         .field("rx", &Item::rx)
         .field("ry", &Item::ry)
         .field("order", &Item::order)
+        .field("power", &Item::power)
         .property("visible", &Item::visible, &Item::setVisible)
         .property("color", [](const Item& item) { return item.colour; },
             [](Item& item, const ARGBColor& colour) { item.colour = colour; })
@@ -57,7 +58,9 @@ void registerImage(lua_State* L, StillFrameCore& core)
         .method("getName", [](const Item& item) { return item.name(); })
         .method("set", [](Item& item, const char* name) { return item.loadImage(name); })
         .method("setMask", [](Item& item, const char* name) { return item.loadMask(name); })
-        .note("The 2D layer is a first subset: placement, order, visibility, colour, image and mask. `color` "
+        .method("setEffect", [](Item& item, const char* name) { return item.setPostEffect(name); })
+        .note("The 2D layer is a first subset: placement, order, visibility, colour, image, mask and the post "
+              "effect (`setEffect` \"none\", \"bw\" or \"sepia\", shown by `power` from 0 to 1). `color` "
               "reads a copy of the item's colour; assign a Color to change it (`item.color = c`).");
 }
 

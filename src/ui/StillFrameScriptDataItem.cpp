@@ -4,7 +4,10 @@
 #include "render/texture/DXTextureHandler.h"
 #include "render/texture/TextureRef.h"
 
+#include <array>
+#include <cctype>
 #include <cstdio>
+#include <string_view>
 
 namespace kv {
 namespace {
@@ -125,7 +128,22 @@ bool StillFrameScriptDataItem::drawable() const
     return visible() && handler && handler->texture();
 }
 
-StillFrameDrawItem StillFrameScriptDataItem::drawRecord() const
+bool StillFrameScriptDataItem::setPostEffect(const char* name)
+{
+    static constexpr std::array<std::string_view, 3> NAMES {"none", "bw", "sepia"};
+    std::string lower(name ? std::string_view(name).substr(0, NAME_LIMIT) : std::string_view());
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (size_t i = 0; i < NAMES.size(); ++i) {
+        if (lower == NAMES[i]) {
+            postEffect = static_cast<int32_t>(i);
+            return true;
+        }
+    }
+    return logger().error("Invalid post-effect name for sf [%s]. POssible values: [none] [bw] [sepia]", name_.c_str());
+}
+
+StillFrameDrawItem StillFrameScriptDataItem::drawRecord(bool effects) const
 {
     StillFrameDrawItem record;
     record.x = x;
@@ -143,6 +161,10 @@ StillFrameDrawItem StillFrameScriptDataItem::drawRecord() const
     record.key.mask = mask.texture.get();
     record.key.textureFlags = image.flags;
     record.key.maskFlags = mask.flags;
+    if (effects && power > 0.0f) {
+        record.key.shaderMode = postEffect;
+        record.key.shaderParam = power;
+    }
     return record;
 }
 

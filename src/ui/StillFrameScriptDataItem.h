@@ -43,6 +43,10 @@ public:
     static constexpr uint32_t FLAG_VISIBLE = 0x1;
     static constexpr uint32_t FLAG_IN_HANDLER = 0x2;
     static constexpr size_t NAME_LIMIT = 127;
+    // Post effects: the pixel programs an item is drawn through.
+    static constexpr int32_t POST_EFFECT_NONE = 0;
+    static constexpr int32_t POST_EFFECT_BLACKWHITE = 1;
+    static constexpr int32_t POST_EFFECT_SEPIA = 2;
 
     // `name` is copied (at most NAME_LIMIT characters); an empty one makes a
     // generated "$auto0x%08X" name from `uniqueValue`.
@@ -62,8 +66,12 @@ public:
 
     // Whether the item shows anything at all: visible, with a loaded image.
     bool drawable() const;
-    // The draw record of the item as it stands.
-    StillFrameDrawItem drawRecord() const;
+    // The draw record of the item as it stands; its post effect only when
+    // `effects` (the device draws in detail) and the power is above 0.
+    StillFrameDrawItem drawRecord(bool effects) const;
+    // "none", "bw" or "sepia" in any case; another name is logged and
+    // changes nothing.
+    [[nodiscard]] bool setPostEffect(const char* name);
 
     const std::string& name() const { return name_; }
     uint64_t handle() const { return handle_; }
@@ -82,6 +90,9 @@ public:
     float angle = 0.0f;
     ARGBColor colour {0.5f, 0.5f, 0.5f, 1.0f};
     int32_t order = 0;
+    int32_t postEffect = POST_EFFECT_NONE;
+    // How much of the post effect shows: 0 none, 1 all.
+    float power = 0.0f;
     StillFrameImageSource image;
     StillFrameImageSource mask;
 

@@ -8,6 +8,8 @@
 #include "kvmesh/MeshSource.h"
 #include "platform/gfx/GfxBackends.h"
 #include "render/DeviceFixture.h"
+#include "render/shader/MultyShaderDynamic20.h"
+#include "render/shader/ShaderCore.h"
 #include "scene/Scene.h"
 #include "support/GlTestDevice.h"
 #include "support/PackageGame.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -128,6 +131,33 @@ TEST(FramePixels, ALoadedScenesCubeIsDrawnThroughTheQueueUnderThe2DItems)
         ASSERT_TRUE(pixels.video.device().endScene());
     }
     EXPECT_EQ(scene.modelCount(), 1);
+    ASSERT_TRUE(scene.pop());
+    pixels.host.scene = nullptr;
+}
+
+TEST(FramePixels, WithTheShaderPackageTheCubeIsAModelSurfaceOfTheDynamicSet)
+{
+    PixelGame pixels;
+    ASSERT_TRUE(pixels.game.build());
+    std::filesystem::copy_file(KV_SHADER_PACKAGE, pixels.game.bin() + "/shaders.0050");
+    ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
+    ASSERT_TRUE(pixels.render->shaders().initialized());
+    Scene scene("lighthouse", pixels.render.get());
+    ASSERT_TRUE(scene.initialize());
+    pixels.host.scene = &scene;
+    ASSERT_TRUE(scene.push());
+    ASSERT_TRUE(pixels.render->renderFrame());
+    ASSERT_TRUE(pixels.video.device().suspendScene());
+    EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH / 2, HEIGHT / 2), CUBE);
+    ASSERT_TRUE(pixels.video.device().endScene());
+    // Its programs were made at its draw.
+    MultyShaderDynamic20& set = pixels.render->shaders().dynamic();
+    set.setup() = {};
+    set.setup().ambient = AMBIENT_BASE;
+    ASSERT_NE(set.currentVertexEntry(), nullptr);
+    EXPECT_EQ(set.currentVertexEntry()->name(), "vs-dyn20-[B]");
+    EXPECT_TRUE(set.currentVertexEntry()->hasFlag(ShaderProgram::FLAG_CREATED));
+    EXPECT_TRUE(set.currentPixelEntry()->hasFlag(ShaderProgram::FLAG_CREATED));
     ASSERT_TRUE(scene.pop());
     pixels.host.scene = nullptr;
 }

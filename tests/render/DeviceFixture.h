@@ -74,7 +74,7 @@ struct FakeRenderHost final : RenderHost {
     float clearAlphaTerm() const override { return alphaTerm; }
     uint32_t debugFlags() const override { return flags; }
     const IniConfig& renderSettings() const override { return settings; }
-    const PathTable& renderPaths() const override { return paths; }
+    PathTable& renderPaths() override { return paths; }
     // The game's packages: "name.ext" under a mask.
     std::map<std::string, std::string> files;
     bool loadRenderData(std::string_view name, std::string_view extension, std::string_view mask,

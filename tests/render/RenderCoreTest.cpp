@@ -1,11 +1,17 @@
 // The render core on the null device: its members set up with the device,
 // the per-draw commit and the render settings.
+#include "core/log/Logger.h"
+#include "core/path/PathSlot.h"
 #include "render/DeviceFixture.h"
 #include "render/mesh/DXStreamDeclarations.h"
+#include "render/shader/MultyShaderDynamic20.h"
 #include "render/shader/ShaderCore.h"
 #include "render/state/DeviceStateCache.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace kv {
 namespace {
@@ -22,10 +28,29 @@ protected:
     }
 };
 
+TEST_F(RenderCoreTest, TheShaderCoreLoadsTheDefaultPackageBesideTheGame)
+{
+    test::TempDir folder;
+    std::filesystem::copy_file(KV_SHADER_PACKAGE, folder.file("shaders.0050"));
+    host.paths.set(PATH_EXECUTABLE_FOLDER, folder.path());
+    host.flags = RENDER_DEBUG_RESOURCE_LOG;
+    ASSERT_TRUE(start(2));
+    EXPECT_TRUE(render.shaders().initialized()) << log->lastText();
+    EXPECT_EQ(render.shaders().dynamic().vertexProgramCount(), 13560);
+    bool loaded = false;
+    for (int32_t i = 0; i < log->recordCount(); ++i)
+        loaded = loaded || log->record(i).text == "Loaded container render shaders from file [" +
+            folder.file("shaders.0050") + "]";
+    EXPECT_TRUE(loaded);
+    render.release();
+}
+
 TEST_F(RenderCoreTest, TheDeviceStartsWithTheCachesDefaultsAndTheDeclarations)
 {
     ASSERT_TRUE(start(2));
-    EXPECT_TRUE(render.shaders().initialized());
+    // The game has no shader package: the frame runs without programs.
+    EXPECT_FALSE(render.shaders().initialized());
+    EXPECT_EQ(host.paths.get(PATH_SHADER_PACKAGE_NAME), "shaders.0050");
     EXPECT_EQ(render.stateCache().device(), device().gfxDevice());
     EXPECT_NE(render.declarations().declaration(47), nullptr);
     EXPECT_EQ(nullDevice()->renderState(GFX_RS_FOGEND), FOG_DEFAULT_DISTANCE_BITS);

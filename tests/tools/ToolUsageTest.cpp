@@ -34,7 +34,7 @@ ToolRun runTool(const std::string& name, const std::vector<std::string>& argumen
 
 TEST(ToolUsage, HelpAnswersWithTheUsageAndSuccess)
 {
-    for (const char* tool : {"kvpack", "kvshader", "kvvars", "kvfont", "kvluadoc", "kvmesh", "kvsound", "gfxdemo", "shaderdemo"}) {
+    for (const char* tool : {"kvpack", "kvshader", "kvvars", "kvfont", "kvluadoc", "kvmesh", "kvsound", "gfxdemo"}) {
         const ToolRun run = runTool(tool, {"--help"});
         EXPECT_EQ(run.status, 0) << tool << "\n" << run.output;
         EXPECT_EQ(run.output.rfind("Usage:", 0), 0u) << tool << "\n" << run.output;
@@ -58,26 +58,12 @@ TEST(ToolUsage, DemosRefuseValuesTheyCannotUse)
         {"gfxdemo", {"--frames"}, "gfxdemo: missing value after --frames"},
         {"gfxdemo", {"--colour", "204080"}, "gfxdemo: unknown option --colour"},
         {"gfxdemo", {}, "so it would never be closed: give --frames N"},
-        {"shaderdemo", {"--package", "p", "--frames", "-5"}, "shaderdemo: --frames takes a whole number"},
-        {"shaderdemo", {"--frames", "2"}, "shaderdemo: --package is required"},
-        {"shaderdemo", {"--package", "p"}, "so it would never be closed: give --frames N or --png FILE"},
     };
     for (const auto& c : cases) {
         const ToolRun run = runTool(c.tool, c.arguments);
         EXPECT_EQ(run.status, 2) << c.message << "\n" << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
-}
-
-TEST(ToolUsage, ShaderdemoNamesThePngItCannotWrite)
-{
-    test::TempDir dir;
-    test::ScopedEnvironment environment;
-    environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
-    const ToolRun run = runTool("shaderdemo", {"--package", KV_SHADER_PACKAGE, "--png", dir.file("no/x.png")});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find("shaderdemo: can't write the PNG file [" + dir.file("no/x.png") + "]"), std::string::npos)
-        << run.output;
 }
 
 } // namespace

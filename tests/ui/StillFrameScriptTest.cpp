@@ -88,5 +88,36 @@ TEST_F(StillFrameScriptTest, AHandleToADeletedItemIsAScriptErrorNotADanglingItem
     EXPECT_EQ(eval("return kept.x").rfind("error:", 0), 0u);
 }
 
+TEST_F(StillFrameScriptTest, APostEffectDrawsWithItsPowerOnlyOnADetailedDevice)
+{
+    ASSERT_EQ(lua.run(R"(
+        local item = stillframe:create("photo")
+        assert(item:setEffect("Sepia"))
+        assert(not item:setEffect("blur"))
+        item.power = 0.75
+    )"), "");
+    EXPECT_TRUE(logged("Invalid post-effect name for sf [photo]. POssible values: [none] [bw] [sepia]"));
+    const StillFrameScriptDataItem& item = *data().find("photo");
+    EXPECT_EQ(item.postEffect, StillFrameScriptDataItem::POST_EFFECT_SEPIA) << "a bad name changes nothing";
+    struct Case {
+        float power;
+        bool effects;
+        int32_t shaderMode;
+        float shaderParam;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0.75f, true, 2, 0.75f, "sepia at three quarters"},
+        {0.75f, false, 0, 0.0f, "a device without details draws it plain"},
+        {0.0f, true, 0, 0.0f, "no power is no effect"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(lua.run("stillframe:get('photo').power = " + std::to_string(c.power)), "");
+        const StillFrameDrawItem record = item.drawRecord(c.effects);
+        EXPECT_EQ(record.key.shaderMode, c.shaderMode) << c.what;
+        EXPECT_EQ(record.key.shaderParam, c.shaderParam) << c.what;
+    }
+}
+
 } // namespace
 } // namespace kv

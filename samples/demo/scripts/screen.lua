@@ -27,6 +27,18 @@ function screen_start()
     colour.r, colour.g, colour.b, colour.a = 0.5, 0.1, 0.1, 0.5
     panel.color = colour
     panel.order = 1
+    -- The photo again in black and white, and in sepia at three quarters:
+    -- post effects drawn by the shader package's pixel programs.
+    local grey = place("grey", "preview_photo", 368, 16, 160, 120)
+    if not grey:setEffect("bw") then
+        log("demo: no black-and-white effect")
+    end
+    grey.power = 1
+    local sepia = place("sepia", "preview_photo", 544, 16, 160, 120)
+    if not sepia:setEffect("sepia") then
+        log("demo: no sepia effect")
+    end
+    sepia.power = 0.75
     -- A loose picture beside the game, imported by name.
     if world:importExternalTexture("badge.png") then
         place("badge", "badge", 928, 16, 80, 80)

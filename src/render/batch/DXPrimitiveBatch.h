@@ -20,6 +20,8 @@ namespace kv {
 
 class BatchTarget;
 class Material;
+class TextureRef;
+class VertexData;
 
 enum BatchPrimitiveKind : int32_t {
     BATCH_KIND_NONE = -1,
@@ -98,6 +100,13 @@ private:
     void setupRenderState();
     void setupMaterialStages();
     void setupDrawKeyStages();
+    // A plain 2D draw: fixed-function stages, no programs.
+    void setupFixedKeyStages(const StillFrameDrawKey& key);
+    // The black-and-white or sepia pixel program of the key's shader mode
+    // with its power and the image and mask on its samplers' stages; false
+    // when the program is not loaded.
+    [[nodiscard]] bool setupEffectProgram(const StillFrameDrawKey& key);
+    void bindSamplerStages(const VertexData* sampler, TextureRef* texture);
     void setupTransforms();
     void setupFixedFunction();
     // Sets the restart flag and draws what is pending.

@@ -103,7 +103,7 @@ bool DXPrimitiveBatch::addParticles(const std::vector<ParticleRecord>& particles
 
     CameraAxes camera;
     if (!screenSpace) {
-        const platform::GfxMatrix& inverseView = target_.shaders().camera().inverseView;
+        const platform::GfxMatrix& inverseView = target_.shaders().globals().viewInverse;
         camera = {matrixRow(inverseView, 0), matrixRow(inverseView, 1), matrixRow(inverseView, 2),
             matrixRow(inverseView, 3)};
     }

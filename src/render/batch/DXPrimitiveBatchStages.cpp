@@ -8,6 +8,7 @@
 #include "render/batch/ScreenMatrices.h"
 #include "render/material/Material.h"
 #include "render/shader/ShaderCore.h"
+#include "render/shader/ShaderVariableTable.h"
 #include "render/state/DeviceStateCache.h"
 #include "render/texture/DXTextureHandler.h"
 #include "render/texture/TextureRef.h"
@@ -21,6 +22,14 @@ namespace {
 // Indices of the video device's address modes.
 constexpr int32_t ADDRESS_CLAMP = 0;
 constexpr int32_t ADDRESS_WRAP = 1;
+
+// The pixel programs of the 2D effects, by database slot; a shader mode
+// without its own program draws with the first slot's.
+constexpr int32_t PIXEL_PROGRAM_FIXED_FALLBACK = 0;
+constexpr int32_t PIXEL_PROGRAM_BLACKWHITE = 26;
+constexpr int32_t PIXEL_PROGRAM_SEPIA = 27;
+constexpr int32_t PIXEL_PROGRAM_BLACKWHITE_MASK = 28;
+constexpr int32_t PIXEL_PROGRAM_SEPIA_MASK = 29;
 
 struct StageSetup {
     uint32_t colourOp;
@@ -116,9 +125,17 @@ void DXPrimitiveBatch::setupDrawKeyStages()
     block.setFog(FOG_MODE_OFF, 0.0f, 0.0f, {});
     block.setZFunc(1);
 
-    // The black-and-white and sepia programs come with the shader package;
-    // until the renderer draws with it, those keys draw as fixed function.
-    noShaders(shaders, cache);
+    if (key.shaderMode == 0 || !setupEffectProgram(key))
+        setupFixedKeyStages(key);
+    disableTextureTransform(cache, 0);
+    disableTextureTransform(cache, 1);
+    block.setBlend((key.textureFlags & DRAW_KEY_ADDITIVE) != 0 ? BLEND_MODE_ADDITIVE : BLEND_MODE_ALPHA);
+}
+
+void DXPrimitiveBatch::setupFixedKeyStages(const StillFrameDrawKey& key)
+{
+    DeviceStateCache& cache = target_.stateCache();
+    noShaders(target_.shaders(), cache);
     setStage(cache, 0, {GFX_TOP_MODULATE2X, GFX_TA_TEXTURE, GFX_TA_DIFFUSE, GFX_TOP_MODULATE, GFX_TA_TEXTURE,
         GFX_TA_DIFFUSE, 0});
     const DXTextureHandler* image = currentHandlerOf(key.texture);
@@ -136,9 +153,40 @@ void DXPrimitiveBatch::setupDrawKeyStages()
         setStage(cache, 2, STAGE_DISABLED);
         target_.bindTexture(*key.mask, 1);
     }
-    disableTextureTransform(cache, 0);
-    disableTextureTransform(cache, 1);
-    block.setBlend((key.textureFlags & DRAW_KEY_ADDITIVE) != 0 ? BLEND_MODE_ADDITIVE : BLEND_MODE_ALPHA);
+}
+
+bool DXPrimitiveBatch::setupEffectProgram(const StillFrameDrawKey& key)
+{
+    ShaderCore& shaders = target_.shaders();
+    const bool masked = currentHandlerOf(key.mask) != nullptr;
+    int32_t slot = PIXEL_PROGRAM_FIXED_FALLBACK;
+    if (key.shaderMode == 1)
+        slot = masked ? PIXEL_PROGRAM_BLACKWHITE_MASK : PIXEL_PROGRAM_BLACKWHITE;
+    else if (key.shaderMode == 2)
+        slot = masked ? PIXEL_PROGRAM_SEPIA_MASK : PIXEL_PROGRAM_SEPIA;
+    // Without the package's program (no package, or the fixed pipeline) the
+    // item draws plain.
+    if (!shaders.pixelProgram(slot).hasFlag(ShaderProgram::FLAG_LOADED))
+        return false;
+    ShaderProgram* program = shaders.setPixelProgram(slot);
+    // The vertices are placed by the fixed pipeline's screen matrices: a
+    // vertex program left from an earlier pass would place them with its own.
+    shaders.makeVertexCurrent(nullptr);
+    target_.stateCache().setVertexShader(nullptr);
+    if (VertexData* power = program->binding(SV_TT0))
+        power->setValues(key.shaderParam, 0.0f, 0.0f, 0.0f);
+    bindSamplerStages(program->binding(SV_DIFFUSE_MAP), key.texture);
+    bindSamplerStages(program->binding(SV_LIGHT_MAP), key.mask);
+    return true;
+}
+
+void DXPrimitiveBatch::bindSamplerStages(const VertexData* sampler, TextureRef* texture)
+{
+    if (!sampler || !texture)
+        return;
+    for (const int32_t stage : sampler->registers())
+        if (stage >= 0)
+            target_.bindTexture(*texture, stage);
 }
 
 void DXPrimitiveBatch::setupTransforms()
@@ -151,7 +199,7 @@ void DXPrimitiveBatch::setupTransforms()
         cache.setTransform(CT_VIEW, screenViewMatrix());
         cache.setTransform(CT_PROJECTION, screenProjectionMatrix());
     } else {
-        const ShaderCameraBlock& camera = target_.shaders().camera();
+        const ShaderGlobals& camera = target_.shaders().globals();
         cache.setTransform(CT_VIEW, camera.view);
         cache.setTransform(CT_PROJECTION, camera.projection);
     }

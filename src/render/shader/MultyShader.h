@@ -3,18 +3,25 @@
 // values each flag takes, which combinations are valid, and how a
 // combination becomes a program name (the package key without its profile),
 // an entry of its program tables and the preprocessor macros it is built
-// with. The program tables themselves, and building and applying them, belong
-// to the shader core.
+// with. Its program tables hold the programs the shader core's two load
+// passes build; they are kept sparse (entry index to program): the dynamic
+// set's 777,600 and 77,760 entries hold 13,560 and 1,316 programs.
 #pragma once
 
 #include "render/shader/ShaderMacroList.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace kv {
+
+class DeviceStateCache;
+class ShaderCore;
+class ShaderProgram;
 
 // The shader core's two profile indices while it enumerates (the water sets'
 // validity reads them).
@@ -78,11 +85,8 @@ public:
     // Names are cut to this many characters.
     static constexpr size_t NAME_LIMIT = 255;
 
-    MultyShader(int32_t sourceId, int32_t vertexSlot, int32_t pixelSlot)
-        : sourceId_(sourceId), vertexSlot_(vertexSlot), pixelSlot_(pixelSlot)
-    {
-    }
-    virtual ~MultyShader() = default;
+    MultyShader(int32_t sourceId, int32_t vertexSlot, int32_t pixelSlot);
+    virtual ~MultyShader();
     MultyShader(const MultyShader&) = delete;
     MultyShader& operator=(const MultyShader&) = delete;
 
@@ -109,6 +113,27 @@ public:
     }
     virtual int32_t vertexTableSize() const = 0;
     virtual int32_t pixelTableSize() const = 0;
+
+    // ---- the program tables
+    // Loads every valid permutation of the kind the core's build mode asks
+    // for (0 vertex, 1 pixel, anything else nothing); the first program that
+    // fails ends the build with false, after its load message and its macros.
+    [[nodiscard]] bool build(ShaderCore& core);
+    // Makes the programs of the current Setup current, vertex first; an
+    // empty entry, or a flag outside its radix, makes none current.
+    void apply(ShaderCore& core) const;
+    // The device shaders of every program let go; bodies and bindings stay.
+    void releaseShaders(DeviceStateCache* cache);
+    // Every program released and deleted; the tables end empty.
+    void deleteAll(DeviceStateCache* cache);
+    // The program of an entry; null when the entry is empty or there is none.
+    ShaderProgram* vertexProgram(int32_t entry) const;
+    ShaderProgram* pixelProgram(int32_t entry) const;
+    ShaderProgram* currentVertexEntry() const { return vertexProgram(vertexEntryIndex()); }
+    ShaderProgram* currentPixelEntry() const { return pixelProgram(pixelEntryIndex()); }
+    // Filled entries.
+    int32_t vertexProgramCount() const { return static_cast<int32_t>(vertexPrograms_.size()); }
+    int32_t pixelProgramCount() const { return static_cast<int32_t>(pixelPrograms_.size()); }
 
 protected:
     // Adds one to the innermost digit and carries outwards; false when the
@@ -143,9 +168,16 @@ protected:
     static std::string joinName(std::string_view base, std::initializer_list<std::string_view> suffixes);
 
 private:
+    using ProgramTable = std::unordered_map<int32_t, std::unique_ptr<ShaderProgram>>;
+
+    [[nodiscard]] bool buildKind(ShaderCore& core, bool vertex);
+    [[nodiscard]] bool createProgram(ShaderCore& core, bool vertex);
+
     int32_t sourceId_;
     int32_t vertexSlot_;
     int32_t pixelSlot_;
+    ProgramTable vertexPrograms_;
+    ProgramTable pixelPrograms_;
 };
 
 } // namespace kv

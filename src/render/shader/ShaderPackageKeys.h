@@ -43,10 +43,13 @@ std::string_view vertexProfileName(int32_t index);
 // "ps_2_0", "ps_2_a", "ps_2_b", "ps_3_0"; empty for any other index.
 std::string_view pixelProfileName(int32_t index);
 
+// A profile index that names no profile: the pass that loads one kind
+// builds no name of the other (its key would have no profile).
+inline constexpr int32_t NO_SHADER_PROFILE = -1;
 // The shader core's profile indices in its two load passes.
 inline constexpr int32_t VERTEX_PASS_VERTEX_PROFILE = 0;
-inline constexpr int32_t VERTEX_PASS_PIXEL_PROFILE = 5;
-inline constexpr int32_t PIXEL_PASS_VERTEX_PROFILE = 4;
+inline constexpr int32_t VERTEX_PASS_PIXEL_PROFILE = NO_SHADER_PROFILE;
+inline constexpr int32_t PIXEL_PASS_VERTEX_PROFILE = NO_SHADER_PROFILE;
 inline constexpr int32_t PIXEL_PASS_PIXEL_PROFILE = 0;
 // The last fixed slots the two passes load.
 inline constexpr int32_t LAST_LOADED_VERTEX_SLOT = 22;

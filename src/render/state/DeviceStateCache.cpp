@@ -193,6 +193,12 @@ void DeviceStateCache::setStageState(int32_t stage, CachedStageState state, uint
     stageDirty_[static_cast<size_t>(stage)] = true;
 }
 
+void DeviceStateCache::resetTexCoordIndices()
+{
+    for (int32_t stage = 0; stage < 8; ++stage)
+        setStageState(stage, CSS_TEXCOORDINDEX, static_cast<uint32_t>(stage));
+}
+
 void DeviceStateCache::setTransform(int32_t slot, const GfxMatrix& matrix)
 {
     if (slot < 0 || slot >= CACHED_TRANSFORM_COUNT)

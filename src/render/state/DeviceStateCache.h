@@ -104,6 +104,9 @@ public:
         materialPending_ = material;
         materialDirty_ = true;
     }
+    // Stages 0-7 read the texture coordinates of their own number again: a
+    // pixel program follows the fixed pipeline.
+    void resetTexCoordIndices();
     void setVertexShader(platform::GfxVertexShader* shader) { vertexShaderPending_ = shader; }
     void setPixelShader(platform::GfxPixelShader* shader) { pixelShaderPending_ = shader; }
 

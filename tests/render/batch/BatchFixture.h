@@ -26,6 +26,7 @@ protected:
         ASSERT_TRUE(declarations.allocate(null.device, false));
         cache.reset(null.device, false);
         cache.applyDefaults(false);
+        shaderCore.useStateCache(&cache);
         ASSERT_EQ(null.device->beginScene(), platform::GFX_OK);
         null.calls().clear();
     }
@@ -33,9 +34,10 @@ protected:
     BufferDevice batchBufferDevice() override { return hasDevice ? null.buffers() : BufferDevice {}; }
     DeviceStateCache& stateCache() override { return cache; }
     ShaderCore& shaders() override { return shaderCore; }
-    void commitForDraw(bool) override
+    void commitForDraw(bool force) override
     {
         shaderCore.stateBlock().apply(cache, shaderCore.alphaReferences());
+        shaderCore.commitPrograms(force);
         cache.commit();
     }
     void bindTexture(TextureRef& texture, int32_t stage) override { bound.emplace_back(&texture, stage); }

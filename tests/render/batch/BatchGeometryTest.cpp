@@ -169,8 +169,8 @@ TEST_F(BatchGeometryTest, SwitchingBetweenScreenAndWorldParticlesStartsANewGener
 
 TEST_F(BatchGeometryTest, EveryOrientationGivesAFiniteQuadOfTheParticlesSize)
 {
-    shaderCore.camera().inverseView = GfxMatrix::identity();
-    shaderCore.camera().inverseView.at(3, 2) = -10.0f; // the eye ten units back
+    shaderCore.globals().viewInverse = GfxMatrix::identity();
+    shaderCore.globals().viewInverse.at(3, 2) = -10.0f; // the eye ten units back
     ParticleRecord moving = particle(true, {0.0f, 0.0f, 0.0f});
     moving.velocity = {0.0f, 2.0f, 0.0f};
     moving.direction = {1.0f, 0.0f, 0.0f};

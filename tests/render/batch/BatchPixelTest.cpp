@@ -14,6 +14,14 @@
 #include "render/texture/TextureHandlerFixture.h"
 #include "render/texture/TextureRef.h"
 #include "support/GlTestDevice.h"
+#include "support/TempDir.h"
+#include "core/log/Logger.h"
+#include "core/path/PathSlot.h"
+#include "core/path/PathTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 
 namespace kv {
 namespace {
@@ -60,22 +68,25 @@ protected:
         ASSERT_TRUE(declarations.allocate(device.get(), false));
         cache.reset(device.get(), false);
         cache.applyDefaults(false);
+        shaderCore.useStateCache(&cache);
         files.put("white.dds", ddsPicture(plainPicture(0xFFFFFFFF), false));
         files.put("grey.dds", ddsPicture(plainPicture(0xFF808080), false));
+        files.put("colour.dds", ddsPicture(plainPicture(0xFFC04020), false));
         ImageBuffer mask = halfMask();
         files.put("half.png", encodedPicture(mask, IMAGE_FORMAT_PNG));
-        for (DXTextureHandler* handler : std::initializer_list<DXTextureHandler*> {&white, &grey, &half}) {
+        for (DXTextureHandler* handler : std::initializer_list<DXTextureHandler*> {&white, &grey, &tinted, &half}) {
             handler->setTextureType(TEXTURE_TYPE_2D);
             ASSERT_TRUE(handler->load());
         }
         attach(whiteImage, white);
         attach(greyImage, grey);
+        attach(colourImage, tinted);
         attach(halfMaskRef, half);
         ASSERT_EQ(device->beginScene(), GFX_OK);
     }
     void TearDown() override
     {
-        for (TextureRef* reference : {&whiteImage, &greyImage, &halfMaskRef, &noMask})
+        for (TextureRef* reference : {&whiteImage, &greyImage, &colourImage, &halfMaskRef, &noMask})
             reference->release(false);
         batch.releaseBuffer();
         GlDeviceTest::TearDown();
@@ -89,9 +100,10 @@ protected:
     BufferDevice batchBufferDevice() override { return {device.get(), 2, false, false}; }
     DeviceStateCache& stateCache() override { return cache; }
     ShaderCore& shaders() override { return shaderCore; }
-    void commitForDraw(bool) override
+    void commitForDraw(bool force) override
     {
         shaderCore.stateBlock().apply(cache, shaderCore.alphaReferences());
+        shaderCore.commitPrograms(force);
         cache.commit();
     }
     // The texture alone, clamped and point-sampled: enough for flat pictures.
@@ -129,9 +141,11 @@ protected:
     TextureEnvironment environment;
     DXPackedTextureHandler white {environment, "white"};
     DXPackedTextureHandler grey {environment, "grey"};
+    DXPackedTextureHandler tinted {environment, "colour"};
     DXCompressedPackedTextureHandler half {environment, "half"};
     TextureRef whiteImage;
     TextureRef greyImage;
+    TextureRef colourImage;
     TextureRef halfMaskRef;
     TextureRef noMask;
     DXStreamDeclarations declarations;
@@ -184,6 +198,60 @@ TEST_F(BatchPixelTest, AnAdditiveItemAddsToWhatIsThere)
     // Plain alpha blending replaces it.
     draw(item(greyImage, 300.0f, 0.0f, 200.0f, 200.0f, {0.5f, 0.5f, 0.5f}));
     EXPECT_PRED_FORMAT2(test::rgbNear, pixel(400, 100), 0xFF808080u);
+}
+
+TEST_F(BatchPixelTest, EffectItemsShowTheirPictureInGreyOrSepia)
+{
+    test::TempDir folder;
+    std::filesystem::copy_file(KV_SHADER_PACKAGE, folder.file("shaders.0050"));
+    PathTable paths;
+    paths.set(PATH_EXECUTABLE_FOLDER, folder.path());
+    {
+        ScopedLogger quiet;
+        ASSERT_TRUE(shaderCore.initialize(paths, false, false)) << quiet->lastText();
+    }
+    // Half colour shows the picture as it is; the grey is its luminance.
+    const double scale = 128.0 / 255.0 * 2.0;
+    const double luminance = (0.299 * 0xC0 + 0.587 * 0x40 + 0.114 * 0x20) * scale;
+    const auto rgb = [](double r, double g, double b) {
+        const auto channel = [](double v) { return static_cast<uint32_t>(std::lround(std::min(v, 255.0))); };
+        return 0xFF000000u | channel(r) << 16 | channel(g) << 8 | channel(b);
+    };
+    const uint32_t picture = rgb(0xC0 * scale, 0x40 * scale, 0x20 * scale);
+    const uint32_t blackWhite = rgb(luminance, luminance, luminance);
+    const uint32_t sepia = rgb(luminance * 1.07, luminance * 0.74, luminance * 0.43);
+    const uint32_t halfGrey
+        = rgb((0xC0 * scale + luminance) / 2, (0x40 * scale + luminance) / 2, (0x20 * scale + luminance) / 2);
+    struct Case {
+        int32_t shaderMode;
+        float power;
+        bool masked;
+        uint32_t left;
+        uint32_t right;
+        const char* what;
+    };
+    const Case cases[] = {
+        {1, 1.0f, false, blackWhite, blackWhite, "black and white"},
+        {2, 1.0f, false, sepia, sepia, "sepia"},
+        {1, 0.5f, false, halfGrey, halfGrey, "half the power"},
+        {1, 1.0f, true, blackWhite, BLACK, "black and white through the mask"},
+        {2, 1.0f, true, sepia, BLACK, "sepia through the mask"},
+        {0, 1.0f, false, picture, picture, "no effect"},
+    };
+    for (const Case& c : cases) {
+        clear(BLACK);
+        StillFrameDrawItem effect = item(colourImage, 0.0f, 0.0f, 400.0f, 200.0f, {0.5f, 0.5f, 0.5f});
+        effect.key.shaderMode = c.shaderMode;
+        effect.key.shaderParam = c.power;
+        if (c.masked)
+            effect.key.mask = &halfMaskRef;
+        // What post-processing leaves current must not place the item.
+        shaderCore.setVertexProgram(6);
+        draw(effect);
+        EXPECT_PRED_FORMAT2(test::rgbNear, pixel(100, 100), c.left) << c.what;
+        EXPECT_PRED_FORMAT2(test::rgbNear, pixel(300, 100), c.right) << c.what;
+        EXPECT_PRED_FORMAT2(test::rgbNear, pixel(500, 100), BLACK) << c.what;
+    }
 }
 
 } // namespace

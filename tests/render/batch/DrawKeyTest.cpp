@@ -3,9 +3,16 @@
 // alike runs together).
 #include "render/batch/BatchFixture.h"
 
+#include "core/path/PathSlot.h"
+#include "core/path/PathTable.h"
+#include "render/shader/ShaderVariableTable.h"
+#include "support/TempDir.h"
+
 #include "render/texture/DXTextureHandler.h"
 #include "render/texture/TextureEnvironment.h"
 #include "render/texture/TextureRef.h"
+
+#include <filesystem>
 
 namespace kv {
 namespace {
@@ -165,6 +172,60 @@ TEST_F(DrawKeyTest, AlikeItemsShareOneDrawAndAnotherKeyStartsAnother)
     list[2].key = {&image, &mask, 0, 0, 0, 0.0f};
     batch.addStillFrameItems(list);
     EXPECT_EQ(calls({"drawPrimitive"}), (std::vector<std::string> {"drawPrimitive(4, 0, 4)", "drawPrimitive(4, 0, 2)"}));
+}
+
+TEST_F(DrawKeyTest, EffectKeysDrawThroughTheirPixelProgramWithoutAVertexProgram)
+{
+    test::TempDir folder;
+    std::filesystem::copy_file(KV_SHADER_PACKAGE, folder.file("shaders.0050"));
+    PathTable paths;
+    paths.set(PATH_EXECUTABLE_FOLDER, folder.path());
+    ASSERT_TRUE(shaderCore.initialize(paths, false, false)) << log->lastText();
+    struct Case {
+        int32_t shaderMode;
+        bool masked;
+        const char* program;
+    };
+    const Case cases[] = {
+        {1, false, "PS_PP_BLACKWHITE"},
+        {2, false, "PS_PP_SEPIA"},
+        {1, true, "PS_PP_BLACKWHITE_MASK"},
+        {2, true, "PS_PP_SEPIA_MASK"},
+    };
+    for (const Case& c : cases) {
+        image.release(false);
+        mask.release(false);
+        bound.clear();
+        attach(image, translucent);
+        if (c.masked)
+            attach(mask, maskHandler);
+        // A vertex program left by an earlier pass must not place the items.
+        shaderCore.setVertexProgram(6);
+        drawWith({&image, &mask, 0, 0, c.shaderMode, 0.75f});
+        const ShaderProgram* program = shaderCore.currentPixelProgram();
+        ASSERT_NE(program, nullptr) << c.program;
+        EXPECT_EQ(program->name(), c.program);
+        EXPECT_EQ(shaderCore.currentVertexProgram(), nullptr) << c.program;
+        EXPECT_EQ(null.device->vertexShader(), nullptr) << c.program;
+        EXPECT_NE(null.device->pixelShader(), nullptr) << c.program;
+        std::array<float, 4> power {};
+        ASSERT_TRUE(null.device->state().shaderConstants().floatConstants(GFX_SHADER_PIXEL,
+            program->binding(SV_TT0)->registers()[0], power.data(), 1));
+        EXPECT_EQ(power, (std::array<float, 4> {0.75f, 0.0f, 0.0f, 0.0f})) << c.program;
+        std::vector<std::pair<TextureRef*, int32_t>> expected {{&image, 0}};
+        if (c.masked)
+            expected.emplace_back(&mask, 1);
+        EXPECT_EQ(bound, expected) << c.program;
+    }
+}
+
+TEST_F(DrawKeyTest, EffectKeysDrawPlainWithoutTheShaderPackage)
+{
+    attach(image, translucent);
+    drawWith({&image, &mask, 0, 0, 1, 0.75f});
+    EXPECT_EQ(shaderCore.currentPixelProgram(), nullptr);
+    EXPECT_EQ(null.device->pixelShader(), nullptr);
+    EXPECT_EQ(cache.pendingStageState(0, CSS_COLOROP), static_cast<int32_t>(GFX_TOP_MODULATE2X));
 }
 
 } // namespace

@@ -770,8 +770,8 @@ TEST_F(DefaultShaderPixels, TheRainMapWritesTheHeightInBase255AndNeverBlack)
 
 TEST_F(DefaultShaderPixels, TheBlackAndWhitePictureIsGrey)
 {
-    // The picture through the fixed-function vertices: texture times the
-    // vertex colour, mixed with its grey by vTT0.x.
+    // The picture through the fixed-function vertices: texture times twice
+    // the vertex colour (a 2D item's plain draw), mixed with its grey by vTT0.x.
     EXPECT_EQ(device->setVertexShader(nullptr), GFX_OK);
     const GfxConstantTable* pixel = usePixel("ps_2_0PS_PP_BLACKWHITE");
     const auto colour = texture(1, 1, [](int32_t, int32_t) { return 0xFFC04020u; });
@@ -788,7 +788,7 @@ TEST_F(DefaultShaderPixels, TheBlackAndWhitePictureIsGrey)
     };
     for (const Case& c : cases) {
         setVector(pixel, "vTT0", {c.mix, 0, 0, 0});
-        drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0xFFFFFFFF);
+        drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0xFF808080);
         EXPECT_PRED_FORMAT2(test::colorNear, this->pixel(LEFT_X, MIDDLE_Y), c.expected) << "mix " << c.mix;
     }
 }

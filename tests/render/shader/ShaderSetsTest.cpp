@@ -3,6 +3,7 @@
 #include "render/shader/MultyShaderDynamic20.h"
 #include "render/shader/MultyShaderVertexDebug.h"
 #include "render/shader/MultyShaderWater20.h"
+#include "render/shader/ShaderPackageKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@
 namespace kv {
 namespace {
 
-constexpr ShaderProfileIndices VERTEX_PASS {0, 5};
-constexpr ShaderProfileIndices PIXEL_PASS {4, 0};
+constexpr ShaderProfileIndices VERTEX_PASS {VERTEX_PASS_VERTEX_PROFILE, VERTEX_PASS_PIXEL_PROFILE};
+constexpr ShaderProfileIndices PIXEL_PASS {PIXEL_PASS_VERTEX_PROFILE, PIXEL_PASS_PIXEL_PROFILE};
 
 struct Enumerated {
     int32_t names = 0;
