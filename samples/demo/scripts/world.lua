@@ -18,7 +18,8 @@ function world_start()
         log("demo: kind " .. kind .. " has " .. world:enum_obj(kind) .. " object(s) " .. table.concat(names, ", "))
     end
     log("demo: waypoint start " .. world:enum_obj_find(World.OBJ_WAYPOINT, "start")
-        .. ", distance from the cube's top to start " .. string.format("%.3f", world:distance2object("cube:top", "start"))
+        .. ", distance from the cube's top to start "
+        .. string.format("%.3f", world:distance2object("cube:top", "start"))
         .. ", to the camera " .. string.format("%.3f", world:distance2object("cube", "%CAMERA%")))
     log("demo: camera commands " .. tostring(game:camera("fov 60; move 0 1 -3")))
     world.clipboard = "Bellmoray keeper's log"
