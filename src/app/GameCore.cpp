@@ -1,6 +1,7 @@
 #include "app/GameCore.h"
 
 #include "core/settings/SettingsAccess.h"
+#include "core/time/CurrentTime.h"
 #include "character/PhysicsCore.h"
 #include "app/GameSetupScript.h"
 #include "app/GameSoundHost.h"
@@ -136,6 +137,7 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     render_ = std::make_unique<RenderCore>(*video_, static_cast<RenderHost&>(*this), *resourceContext_,
                                            std::move(stillFrames));
     objects_->setRenderer(render_.get());
+    objects_->setEvents(this);
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
                                     [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
     video_->connect(static_cast<RenderHost&>(*this), *render_);
@@ -161,10 +163,10 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     script_->engine().modules().set(SCRIPT_MODULE_INTERSECTION,
                                     [this](lua_State* L) { registerIntersectionScript(L, *intersect_); });
     script_->engine().modules().set(SCRIPT_MODULE_GAME, [this](lua_State* L) {
-        // The camera commands come with the camera modes; until then
-        // game.camera answers false.
-        registerGameScript(L,
-                           GameScriptServices{session_.get(), &script_->engine(), paths_.get(), settings_.get(), {}});
+        registerGameScript(L, GameScriptServices{session_.get(), &script_->engine(), paths_.get(), settings_.get(),
+                                  [this](const std::string& commands) {
+                                      return cameraCommands(commands.c_str(), CurrentTime(*clocks_, -1.0));
+                                  }});
     });
     script_->engine().modules().set(SCRIPT_MODULE_GAME_SETUP,
                                     [this](lua_State* L) { registerGameSetupScript(L, *setup_, setupParts()); });

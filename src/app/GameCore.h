@@ -16,12 +16,15 @@
 #include "core/script/ScriptHost.h"
 #include "core/session/SessionHost.h"
 #include "render/RenderHost.h"
+#include "scene/SceneEvents.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kv::platform {
 class InstanceLock;
@@ -29,6 +32,7 @@ class InstanceLock;
 
 namespace kv {
 
+class CurrentTime;
 class AnimationCore;
 class DialogDataManager;
 class LightSetLibrary;
@@ -59,6 +63,10 @@ class TimerCore;
 class TimerCoreAPI;
 struct IntersectionHelper;
 class LuaTimerCaller;
+class Model;
+class Scene;
+class SceneCamera;
+struct PoseMatrix;
 class VideoCore;
 class XmlData;
 class StillFrameCore;
@@ -71,7 +79,8 @@ class GameCore final : private ScriptHost,
                        private MainLoopHost,
                        private MainWindowHost,
                        private WorldHost,
-                       private RenderHost {
+                       private RenderHost,
+                       private SceneEvents {
 public:
     static constexpr const char* INSTANCE_NAME = "zp6 game instance";
     static constexpr size_t CAMERA_MASK_CAPACITY = 127;
@@ -116,9 +125,49 @@ public:
     // The session's pause (while it loads, or at the scripts' request).
     void setGamePaused(bool paused) override;
     int32_t cameraMode() const { return cameraMode_; }
-    void setCameraMode(int32_t mode) { cameraMode_ = mode; }
+    // The mode alone, as a saved game restores it.
+    void storeCameraMode(int32_t mode) { cameraMode_ = mode; }
     const std::string& cameraMask() const { return cameraMask_; }
-    void setCameraMask(std::string mask) { cameraMask_ = std::move(mask); }
+    void storeCameraMask(std::string mask) { cameraMask_ = std::move(mask); }
+
+    // Camera modes: false (logged) for a mode outside 0..12; the current
+    // mode again changes nothing. Applying it restarts the current camera
+    // and decides whether that camera takes the pointer.
+    [[nodiscard]] bool setCameraMode(int32_t mode, const CurrentTime& time);
+    bool applyCameraMode(bool restart, const CurrentTime& time);
+    // At most 127 characters.
+    void setCameraMask(const char* mask);
+    // The current scene's current camera after selecting `name` (when
+    // given); null while loading or without a scene.
+    SceneCamera* scene_camera(const char* name);
+    // Parses the camera command text and plays it on the current camera.
+    [[nodiscard]] bool cameraCommands(const char* text, const CurrentTime& time);
+
+    // Commands on the current scene; each refuses (logged) without one.
+    Scene* currentScene();
+    bool scene_setMainCharacter(Model* model);
+    [[nodiscard]] bool setMainCharacter(const char* name) override;
+    Model* scene_findObject(const char* name, bool report);
+    const PoseMatrix* scene_findWaypointIndex(const char* name);
+    [[nodiscard]] bool setLightSet(const char* name, int32_t mode) override;
+    [[nodiscard]] bool buildRainMap() override;
+    void visible_rain(bool visible) override;
+    // The names of the particles (0), objects (1) or sprites (11); none for
+    // another kind or without a scene.
+    std::optional<std::vector<std::string>> scene_objectList(int32_t kind);
+    int32_t enumObjCount(int32_t kind) override;
+    // "INVALID" (logged) for an index outside the list.
+    std::string enumObjName(int32_t kind, int32_t index) override;
+    // The index of the object of that name, -1 when none; kind 14 (the
+    // waypoints) gives 0 when one of that name exists.
+    int32_t enumObjFind(const char* name, int32_t kind) override;
+    // The pose of "%camera%", an object (or its bone, "model:bone") or a
+    // waypoint; false (logged) when there is none.
+    [[nodiscard]] bool get_pose(PoseMatrix& out, const char* entity, const char* bone, int32_t flags);
+    // Between two entities' poses; one that is not found counts as the origin.
+    float distance2object(const char* first, const char* second) override;
+    [[nodiscard]] bool cameraEffect(const char* effect) override;
+    std::string actionModel() override;
     float minSimulationFps() const override { return minSimulationFps_; }
 
     // The parts a test drives on their own.
@@ -197,6 +246,7 @@ private:
     // MainLoopHost
     bool exitRequested() const override { return exitCode_ >= 0; }
     int32_t frameCameraMode() const override;
+    void updateCurrentScene(const CurrentTime& time) override;
 
     // MainWindowHost, WorldHost
     void pauseForWindow(bool paused) override { pause(paused); }
@@ -214,6 +264,10 @@ private:
     EventSlots& worldEvents() override;
     lua_State* worldScriptState() override;
     bool worldEventsBlocked() const override;
+    int32_t worldCameraMode() const override { return cameraMode_; }
+    void setWorldCameraMode(int32_t mode) override;
+    std::string worldCameraMask() const override { return cameraMask_; }
+    void setWorldCameraMask(const char* mask) override { setCameraMask(mask); }
 
     // RenderHost
     void raiseWindow() override;
@@ -237,6 +291,9 @@ private:
     RenderScene* currentRenderScene() override;
     RenderSceneServices& sceneServices() override;
     SpinLock& engineLock() override;
+
+    // SceneEvents
+    void raiseWorldEvent(int32_t event) override;
 
     // Process-wide state.
     uint32_t debugFlags_ = 0;

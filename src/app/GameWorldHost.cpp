@@ -8,6 +8,7 @@
 #include "core/script/ScriptContext.h"
 #include "core/script/ScriptEngine.h"
 #include "core/script/ScriptEvent.h"
+#include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"
 #include "platform/window/WindowSystem.h"
 #include "render/RenderCore.h"
@@ -51,6 +52,11 @@ EventSlots& GameCore::worldEvents()
 lua_State* GameCore::worldScriptState()
 {
     return script_->engine().state();
+}
+
+void GameCore::setWorldCameraMode(int32_t mode)
+{
+    (void)setCameraMode(mode, CurrentTime(*clocks_, -1.0));
 }
 
 bool GameCore::worldEventsBlocked() const

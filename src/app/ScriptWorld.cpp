@@ -95,8 +95,37 @@ void ScriptWorld::registerScript(lua_State* L)
         .method("getEvent", [](const ScriptWorld& self, int32_t event) { return std::string(self.getEvent(event)); })
         .method("importExternalTexture",
             [](ScriptWorld& self, const char* path) { return self.host_.importExternalTexture(path); })
-        .note("The scene commands, camera modes and poses come with the scenes. `clipboard` reads the desktop's "
-              "text in the game's 8-bit code page, cut to 1,000 bytes.");
+        .property("camera", [](const ScriptWorld& self) { return self.host_.worldCameraMode(); },
+            [](ScriptWorld& self, int32_t mode) { self.host_.setWorldCameraMode(mode); })
+        .property("camera_mask", [](const ScriptWorld& self) { return self.host_.worldCameraMask(); },
+            [](ScriptWorld& self, const char* mask) { self.host_.setWorldCameraMask(mask); })
+        .method("setMainCharacter",
+            [](ScriptWorld& self, const char* name) { return self.host_.setMainCharacter(name); })
+        .method("setLightSet",
+            [](ScriptWorld& self, const char* name, int32_t mode) { return self.host_.setLightSet(name, mode); })
+        .method("rain", [](ScriptWorld& self, bool visible) {
+            self.host_.visible_rain(visible);
+            return true;
+        })
+        .method("build_rain", [](ScriptWorld& self) {
+            (void)self.host_.buildRainMap();
+            return true;
+        })
+        .method("enum_obj", [](ScriptWorld& self, int32_t kind) { return self.host_.enumObjCount(kind); })
+        .method("enum_obj_name",
+            [](ScriptWorld& self, int32_t kind, int32_t number) { return self.host_.enumObjName(kind, number - 1); })
+        .method("enum_obj_find",
+            [](ScriptWorld& self, int32_t kind, const char* name) { return self.host_.enumObjFind(name, kind) + 1; })
+        .method("camera_effect",
+            [](ScriptWorld& self, const char* effect) { return self.host_.cameraEffect(effect); })
+        .method("getActionModel", [](ScriptWorld& self) { return self.host_.actionModel(); })
+        .method("distance2object", [](ScriptWorld& self, const char* first, const char* second) {
+            return self.host_.distance2object(first, second);
+        })
+        .note("`clipboard` reads the desktop's text in the game's 8-bit code page, cut to 1,000 bytes. `camera` "
+              "switches the game's camera mode (World.Game, World.Stillframe, ...); enum_obj_name counts from 1 and "
+              "enum_obj_find gives 0 when nothing of that name is found. The other scene commands come with the "
+              "scenes.");
     for (const NamedValue& constant : WORLD_CONSTANTS)
         world.constant(constant.name, constant.value);
     bind::Module(L).global("world", *this);

@@ -40,6 +40,25 @@ public:
     virtual lua_State* worldScriptState() = 0;
     virtual bool worldEventsBlocked() const = 0;
 
+    // The camera mode and mask (setting the mode is logged and may be refused).
+    virtual int32_t worldCameraMode() const = 0;
+    virtual void setWorldCameraMode(int32_t mode) = 0;
+    virtual std::string worldCameraMask() const = 0;
+    virtual void setWorldCameraMask(const char* mask) = 0;
+    // The scene commands; each refuses (logged) without a scene.
+    [[nodiscard]] virtual bool setMainCharacter(const char* name) = 0;
+    [[nodiscard]] virtual bool setLightSet(const char* name, int32_t mode) = 0;
+    [[nodiscard]] virtual bool buildRainMap() = 0;
+    virtual void visible_rain(bool visible) = 0;
+    virtual int32_t enumObjCount(int32_t kind) = 0;
+    virtual std::string enumObjName(int32_t kind, int32_t index) = 0;
+    virtual int32_t enumObjFind(const char* name, int32_t kind) = 0;
+    virtual float distance2object(const char* first, const char* second) = 0;
+    // The current camera's effect; false (logged) without a camera.
+    [[nodiscard]] virtual bool cameraEffect(const char* effect) = 0;
+    // The object the current camera's cursor rests on; "none" otherwise.
+    virtual std::string actionModel() = 0;
+
 protected:
     ~WorldHost() = default;
 };

@@ -27,6 +27,7 @@ void ThisMainLoop::frame()
     const CurrentTime time(parts_.clocks, -1.0);
     parts_.input.update(time);
     parts_.timers.update(time);
+    host_.updateCurrentScene(time);
     // A current scene's timers, NPC randomization, per-frame update and
     // sub-step bodies join here with the scenes; without a scene the sub-steps
     // still run their count, so the split is exercised.

@@ -11,6 +11,7 @@ class Clock;
 
 namespace kv {
 
+class CurrentTime;
 class IniConfig;
 class InputCore;
 class PathTable;
@@ -50,6 +51,8 @@ public:
     virtual int32_t frameCameraMode() const = 0;
     // The rate of the fixed simulation steps, at least 1.
     virtual float minSimulationFps() const = 0;
+    // The current scene's per-frame update (its camera among it).
+    virtual void updateCurrentScene(const CurrentTime& time) = 0;
 
 protected:
     ~MainLoopHost() = default;

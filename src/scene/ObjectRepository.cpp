@@ -51,7 +51,7 @@ int32_t ObjectRepository::insert(int32_t link, std::unique_ptr<Scene> scene)
 int32_t ObjectRepository::createScene(const std::string& name)
 {
     logger().systemInfo("Can't find resource for scene [%s]. Create debug scene", name.c_str());
-    return insert(0, std::make_unique<Scene>(name, render_));
+    return insert(0, std::make_unique<Scene>(name, render_, events_));
 }
 
 bool ObjectRepository::alive(int32_t link) const
@@ -130,7 +130,7 @@ int32_t ObjectRepository::read(DataStream& in)
         std::string name(static_cast<size_t>(length), '\0');
         if (length > 0 && in.read(name.data(), length) != length)
             return refuse("Can't load object: save file data is broken");
-        insert(link, std::make_unique<Scene>(std::move(name), render_));
+        insert(link, std::make_unique<Scene>(std::move(name), render_, events_));
         total += 12 + length;
     }
     return total;

@@ -18,6 +18,7 @@ namespace kv {
 
 class DataStream;
 class RenderCore;
+class SceneEvents;
 
 class ObjectRepository {
 public:
@@ -34,6 +35,8 @@ public:
     // The renderer the scenes made from now on show their models on; none
     // makes scenes without models.
     void setRenderer(RenderCore* render) { render_ = render; }
+    // What the scenes made from now on raise their events on.
+    void setEvents(SceneEvents* events) { events_ = events; }
     // A new debug scene in a free slot ("Can't find resource for scene [%s].
     // Create debug scene"); its link.
     int32_t createScene(const std::string& name);
@@ -56,6 +59,7 @@ private:
 
     std::vector<std::unique_ptr<Scene>> slots_; // slot 0 stays empty
     RenderCore* render_ = nullptr;
+    SceneEvents* events_ = nullptr;
 };
 
 } // namespace kv

@@ -1,8 +1,11 @@
 #include "scene/Scene.h"
 
+#include "core/debug/StandInTrace.h"
 #include "core/log/Logger.h"
 #include "core/time/CurrentTime.h"
+#include "model/Model.h"
 #include "model/ModelContext.h"
+#include "scene/SceneEvents.h"
 #include "render/RenderCore.h"
 
 #include <cmath>
@@ -80,11 +83,19 @@ platform::GfxMatrix cubePlacement(float yaw)
 
 } // namespace
 
-Scene::Scene(std::string name, RenderCore* render) : name_(std::move(name)), render_(render)
+Scene::Scene(std::string name, RenderCore* render, SceneEvents* events)
+    : name_(std::move(name)), render_(render), events_(events)
 {
     // The debug scene's one camera; a saved scene read back has it too.
-    cameras_.push_back(NamedCamera{DEFAULT_CAMERA, defaultCamera()});
+    const RenderCamera camera = defaultCamera();
+    cameras_.push_back(std::make_unique<SceneCamera>(DEFAULT_CAMERA, camera));
     currentCamera_ = 0;
+    auto cube = std::make_unique<Model>(CUBE_CHUNK, PoseMatrix::identity());
+    cube->addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
+    objects_.push_back(std::move(cube));
+    sprites_.push_back(Sprite{SCREEN_SPRITE});
+    waypoints_.push_back(Waypoint{"start", WAYPOINT_POINT, PoseMatrix::translation(Vector3{0.0f, 0.0f, -1.0f})});
+    waypoints_.push_back(Waypoint{DEFAULT_CAMERA, WAYPOINT_CAMERA, camera.pose});
 }
 
 Scene::~Scene()
@@ -95,7 +106,7 @@ Scene::~Scene()
 bool Scene::selectCamera(const std::string& name)
 {
     for (size_t i = 0; i < cameras_.size(); ++i) {
-        if (cameras_[i].name == name) {
+        if (cameras_[i]->name() == name) {
             currentCamera_ = static_cast<int32_t>(i);
             return true;
         }
@@ -108,9 +119,10 @@ bool Scene::push()
     if (pushed_)
         return logger().error("Can't push scene [%s]: Already on stack", name_.c_str());
     pushed_ = true;
+    (void)pushSprites();
     if (!render_)
         return true;
-    auto cube = std::make_unique<ModelContext>(*render_, cameras_[static_cast<size_t>(currentCamera_)].camera);
+    auto cube = std::make_unique<ModelContext>(*render_, cameras_[static_cast<size_t>(currentCamera_)]->camera());
     // A game without the chunk shows no cube; a bad chunk is logged.
     if (!cube->load(CUBE_CHUNK, CUBE_TEXTURE))
         return true;
@@ -124,6 +136,7 @@ bool Scene::push()
 bool Scene::pop()
 {
     pushed_ = false;
+    (void)popSprites();
     // A model the queue cannot let go of now goes with its record's context.
     models_.clear();
     return true;
@@ -138,7 +151,90 @@ const RenderCamera* Scene::currentCamera() const
 {
     if (currentCamera_ < 0 || currentCamera_ >= static_cast<int32_t>(cameras_.size()))
         return nullptr;
-    return &cameras_[static_cast<size_t>(currentCamera_)].camera;
+    return &cameras_[static_cast<size_t>(currentCamera_)]->camera();
+}
+
+SceneCamera* Scene::currentSceneCamera()
+{
+    if (currentCamera_ < 0 || currentCamera_ >= static_cast<int32_t>(cameras_.size()))
+        return nullptr;
+    return cameras_[static_cast<size_t>(currentCamera_)].get();
+}
+
+void Scene::update(const CurrentTime&)
+{
+    if (SceneCamera* camera = currentSceneCamera())
+        camera->update(objects_.empty() ? std::string() : objects_.front()->name(), events_);
+}
+
+Model* Scene::findModel(const std::string& name)
+{
+    for (const auto& object : objects_)
+        if (object->name() == name)
+            return object.get();
+    return nullptr;
+}
+
+bool Scene::pushSprites()
+{
+    traceStandIn("scene: push sprites");
+    for (Sprite& sprite : sprites_)
+        sprite.pushed = true;
+    return true;
+}
+
+bool Scene::popSprites()
+{
+    traceStandIn("scene: pop sprites");
+    for (Sprite& sprite : sprites_)
+        sprite.pushed = false;
+    return true;
+}
+
+int32_t Scene::pushedSpriteCount() const
+{
+    int32_t count = 0;
+    for (const Sprite& sprite : sprites_)
+        count += sprite.pushed ? 1 : 0;
+    return count;
+}
+
+const PoseMatrix* Scene::findWaypoint(const std::string& name) const
+{
+    for (const Waypoint& waypoint : waypoints_)
+        if (waypoint.name == name)
+            return &waypoint.pose;
+    return nullptr;
+}
+
+const PoseMatrix* Scene::findWaypointOfKind(int32_t kind, const std::string& name) const
+{
+    for (const Waypoint& waypoint : waypoints_)
+        if (waypoint.kind == kind && waypoint.name == name)
+            return &waypoint.pose;
+    return nullptr;
+}
+
+bool Scene::setDefaultLightSet(const std::string& name, int32_t)
+{
+    if (name != DEFAULT_LIGHT_SET)
+        return logger().error("Can't set default scene lightset to [%s]: LightSet not found", name.c_str());
+    lightSet_ = name;
+    return true;
+}
+
+bool Scene::generateRainMap()
+{
+    return logger().error("Can't generate rain map [%s]: Create rain map setup file first", name_.c_str());
+}
+
+void Scene::setMainCharacter(Model* model)
+{
+    if (mainCharacter_)
+        mainCharacter_->setMainCharacter(false);
+    mainCharacter_ = model;
+    if (model)
+        model->setMainCharacter(true);
 }
 
 void Scene::renderUpdate(const CurrentTime& time)

@@ -188,7 +188,7 @@ TEST(GameRenderFailure, ARendererThatCannotMakeItsObjectsInAFrameEndsTheGameAsAF
     auto* device = static_cast<platform::NullDevice*>(core.video().device().gfxDevice());
     ASSERT_NE(device, nullptr);
     device->script().failAlways("createVertexDeclaration", platform::GFX_ERR_OUT_OF_VIDEO_MEMORY);
-    core.setCameraMode(CAMERA_STILLFRAME);
+    core.storeCameraMode(CAMERA_STILLFRAME);
     EXPECT_FALSE(core.setState(GAME_LOOP));
     // The failed state releases the game from inside the frame; the rest of
     // the frame runs on released cores, then the loop ends and releases again.

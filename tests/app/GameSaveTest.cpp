@@ -108,12 +108,12 @@ struct LoadAll : ::testing::Test {
 TEST_F(LoadAll, ACameraMaskOf127CharactersRoundTrips)
 {
     GameCore& app = core();
-    app.setCameraMask(std::string(127, 'm'));
+    app.storeCameraMask(std::string(127, 'm'));
     MemoryStream stream;
     ASSERT_GT(app.save_all(stream), 0);
     const std::string bytes = test::contentsOf(stream);
     EXPECT_EQ(bytes.substr(4, 2), std::string("\x7F\x00", 2));
-    app.setCameraMask(std::string(128, 'm'));
+    app.storeCameraMask(std::string(128, 'm'));
     MemoryStream tooLong;
     EXPECT_LT(app.save_all(tooLong), 0);
 }
@@ -121,7 +121,7 @@ TEST_F(LoadAll, ACameraMaskOf127CharactersRoundTrips)
 TEST_F(LoadAll, ABrokenRecordLeavesTheStillFrameCamera)
 {
     GameCore& app = core();
-    app.setCameraMode(CAMERA_OBSERVER);
+    app.storeCameraMode(CAMERA_OBSERVER);
     MemoryStream stream;
     ASSERT_GT(app.save_all(stream), 0);
     std::string bytes = test::contentsOf(stream);

@@ -52,7 +52,7 @@ size_t countOf(const std::vector<std::string>& calls, const std::string& call)
 
 TEST_F(MainLoop, AFrameAdvancesTheSubsystemsInOrder)
 {
-    started().setCameraMode(CAMERA_STILLFRAME);
+    started().storeCameraMode(CAMERA_STILLFRAME);
     const int32_t before = presents();
     const int32_t scenesBefore = game.windowGfx->log().count("beginScene");
     const std::vector<std::string> expected = {
@@ -66,14 +66,14 @@ TEST_F(MainLoop, AFrameAdvancesTheSubsystemsInOrder)
 TEST_F(MainLoop, WithoutASceneOnlyTheStillFrameModeDraws)
 {
     for (const int32_t mode : {CAMERA_OBSERVER, CAMERA_GAME, CAMERA_DIALOG, CAMERA_2D}) {
-        started().setCameraMode(mode);
+        started().storeCameraMode(mode);
         const int32_t before = presents();
         const int32_t scenes = game.windowGfx->log().count("beginScene");
         frameAfter(0.01);
         EXPECT_EQ(game.windowGfx->log().count("beginScene"), scenes) << mode;
         EXPECT_EQ(presents(), before) << mode;
     }
-    started().setCameraMode(CAMERA_STILLFRAME);
+    started().storeCameraMode(CAMERA_STILLFRAME);
     const int32_t before = presents();
     const int32_t scenes = game.windowGfx->log().count("beginScene");
     frameAfter(0.01);
@@ -138,7 +138,7 @@ TEST_F(MainLoop, APausedGameRunsNoFrame)
 
 TEST_F(MainLoop, WaitingEventsAreAnsweredBeforeAnyFrame)
 {
-    core().setCameraMode(CAMERA_STILLFRAME);
+    core().storeCameraMode(CAMERA_STILLFRAME);
     game.startEvents = {platform::WindowEvent::of(platform::WindowEventType::DISPLAY_CHANGED),
                         platform::WindowEvent::of(platform::WindowEventType::DISPLAY_CHANGED)};
     ASSERT_TRUE(game.core->mainWindow().create());

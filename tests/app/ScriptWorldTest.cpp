@@ -29,8 +29,24 @@ struct FakeWorldHost final : WorldHost {
     EventSlots& worldEvents() override { return events; }
     lua_State* worldScriptState() override { return state; }
     bool worldEventsBlocked() const override { return blocked; }
+    int32_t worldCameraMode() const override { return cameraMode; }
+    void setWorldCameraMode(int32_t mode) override { cameraMode = mode; }
+    std::string worldCameraMask() const override { return cameraMask; }
+    void setWorldCameraMask(const char* mask) override { cameraMask = mask; }
+    bool setMainCharacter(const char*) override { return false; }
+    bool setLightSet(const char*, int32_t) override { return false; }
+    bool buildRainMap() override { return false; }
+    void visible_rain(bool) override {}
+    int32_t enumObjCount(int32_t) override { return 0; }
+    std::string enumObjName(int32_t, int32_t index) override { return "#" + std::to_string(index); }
+    int32_t enumObjFind(const char*, int32_t) override { return -1; }
+    float distance2object(const char*, const char*) override { return 0.0f; }
+    bool cameraEffect(const char*) override { return false; }
+    std::string actionModel() override { return "none"; }
 
     int32_t exitCode = 0;
+    int32_t cameraMode = 0;
+    std::string cameraMask = "auto";
     bool paused = false;
     bool clockPaused = false;
     bool blocked = false;
@@ -98,6 +114,23 @@ TEST_F(ScriptWorldTest, AnEventIsNamedOnceAndOnlyInsideTheTable)
         EXPECT_TRUE(logged(std::string("Can't set event ScriptWorld::[world].") + index + " to [h]")) << index;
         EXPECT_EQ(eval(std::string("world:getEvent(") + index + ")"), "") << index;
     }
+}
+
+TEST_F(ScriptWorldTest, CameraAndEnumerationMembersForwardToTheGame)
+{
+    ASSERT_EQ(lua.run("world.camera = World.Stillframe\nworld.camera_mask = 'hall'"), "");
+    EXPECT_EQ(host.cameraMode, 6);
+    EXPECT_EQ(host.cameraMask, "hall");
+    const std::pair<const char*, const char*> cases[] = {
+        {"world.camera", "6"},
+        {"world.camera_mask", "hall"},
+        {"world:enum_obj_name(World.OBJ_OBJECT, 1)", "#0"},    // scripts count from 1
+        {"world:enum_obj_find(World.OBJ_OBJECT, 'x')", "0"},   // -1 (not found) reads 0
+        {"world:rain(true)", "true"},
+        {"world:build_rain()", "true"},                        // true even when refused
+    };
+    for (const auto& [expression, expected] : cases)
+        EXPECT_EQ(eval(expression), expected) << expression;
 }
 
 TEST_F(ScriptWorldTest, ARaisedEventCallsItsHandlerWithTheWorld)

@@ -1,5 +1,8 @@
 #include "core/util/StringHelper.h"
 
+#include "core/package/ResourceDB.h"
+#include "support/PackageGame.h"
+
 #include <gtest/gtest.h>
 
 namespace kv {
@@ -55,6 +58,57 @@ TEST(StringHelper, KeptNamesAreCutTo127Characters)
     StringHelper::filterNames(names, out, "walk", false, 0);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0], names[0].substr(0, 127));
+}
+
+// A scene as the name lists see it; none until `loaded`.
+struct FakeSceneNames final : SceneNameSource {
+    Names npcRandomizationGroups() override { return loaded ? Names{"$fishers"} : Names{}; }
+    Names sceneObjectNames(int32_t kind) override
+    {
+        if (!loaded)
+            return {};
+        return kind == 1 ? Names{"boat", std::string(140, 'm')} : Names{"smoke"};
+    }
+    bool loaded = false;
+};
+
+TEST(StringHelper, ResourceNameGroups)
+{
+    test::PackageGame game("[data#.pak]\n"
+                           ".mh4 >> models\n"
+                           ".effect >> effects\n"
+                           ".ani4 >> animations\n");
+    game.loose("models/chair.mh4", "a chair");
+    game.loose("models/table.mh4", "a table");
+    game.loose("effects/fire.effect", "fire");
+    game.loose("animations/walk.ani4", "walk");
+    ASSERT_TRUE(game.build());
+    ASSERT_TRUE(game.open());
+    FakeSceneNames scene;
+    Names out{"stale"};
+    struct Case {
+        int32_t group;
+        Names withoutScene;
+        Names withScene;
+    };
+    const Case cases[] = {
+        {StringHelper::GROUP_MODEL_FILES, {"chair", "table"}, {"chair", "table", "$fishers"}},
+        {StringHelper::GROUP_PARTICLE_FILES, {"fire"}, {"fire"}},
+        {StringHelper::GROUP_ANIMATION_FILES, {"walk"}, {"walk"}},
+        {StringHelper::GROUP_SCENE_MODELS, {}, {"boat", std::string(127, 'm')}},
+        {StringHelper::GROUP_SCENE_PARTICLES, {}, {"smoke"}},
+    };
+    for (const Case& c : cases) {
+        scene.loaded = false;
+        EXPECT_TRUE(StringHelper::listResourceNames(c.group, out, *game.db, scene)) << c.group;
+        EXPECT_EQ(out, c.withoutScene) << c.group;
+        scene.loaded = true;
+        EXPECT_TRUE(StringHelper::listResourceNames(c.group, out, *game.db, scene)) << c.group;
+        EXPECT_EQ(out, c.withScene) << c.group;
+    }
+    EXPECT_FALSE(StringHelper::listResourceNames(5, out, *game.db, scene));
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(game.log->lastText(), "StringHelper: Group NOT supported");
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 -- the save back and shows what it restored, runs frames driven by its own
 -- script events, changes its settings through its options (options.lua), and
 -- a timer ends it after three seconds. screen.lua puts a few 2D items over
--- the frame.
+-- the frame; world.lua shows the world's scene commands and camera modes.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -68,6 +68,7 @@ function demo_restore()
         .. globals:get("demo.visits").value .. ", keeper " .. globals:get("demo.keeper").value)
     start_clock()
     options_start()
+    world_start()
     sendEvent("demo_frame")
 end
 
@@ -81,6 +82,7 @@ end
 function demo_second(timer)
     demo.seconds = demo.seconds + 1
     log("demo: " .. timer:id() .. " second " .. demo.seconds .. ", frame " .. demo.frames)
+    world_second(demo.seconds)
     if demo.seconds >= 3 then
         log("demo: done after " .. demo.frames .. " frames")
         timer:stop()

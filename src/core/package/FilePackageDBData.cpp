@@ -246,6 +246,25 @@ int32_t FilePackageDBData::countByPrefix(std::string_view extension, std::string
     return count;
 }
 
+std::vector<std::string> FilePackageDBData::namesOf(std::string_view extension, std::string_view mask) const
+{
+    std::vector<std::string> names;
+    auto addFrom = [&names](const PackageRecord& record) {
+        for (const auto& entry : record.entries)
+            names.emplace_back(entry.name);
+    };
+    if (!mask.empty()) {
+        if (const PackageRecord* record = recordOf(extension, mask))
+            addFrom(*record);
+        return names;
+    }
+    if (const auto* indices = recordsOf(extension)) {
+        for (const int32_t index : *indices)
+            addFrom(records_[static_cast<size_t>(index)]);
+    }
+    return names;
+}
+
 int32_t FilePackageDBData::compareTime(PackageFileId a, PackageFileId b) const
 {
     const PackageFileEntry* first = entry(a);

@@ -50,6 +50,9 @@ public:
     // Files of the group (or, without a mask, of every group of the
     // extension) whose names begin with `prefix` (compared to 64 characters).
     int32_t countByPrefix(std::string_view extension, std::string_view prefix, std::string_view mask) const;
+    // The names of every file of that extension (in the mask's group; every
+    // group for an empty mask), in the records' order.
+    std::vector<std::string> namesOf(std::string_view extension, std::string_view mask) const;
 
     // Building (PackageLoader): the record of package P at number N, made
     // (with "dummy" records below N) when missing.

@@ -52,6 +52,11 @@ int32_t ResourceDB::countByPrefix(std::string_view extension, std::string_view p
     return db_->countByPrefix(extension, prefix, mask);
 }
 
+std::vector<std::string> ResourceDB::namesOf(std::string_view extension, std::string_view mask) const
+{
+    return db_->namesOf(extension, mask);
+}
+
 bool ResourceDB::loadByMask(std::string_view name, std::string_view extension, std::string_view mask,
                             MemoryStream& stream)
 {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace kv {
@@ -68,6 +69,8 @@ public:
     // "package\<name>" for messages; "" for an invalid identifier.
     std::string displayName(PackageFileId id) const;
     int32_t countByPrefix(std::string_view extension, std::string_view prefix, std::string_view mask) const;
+    // Every file name of that extension under the mask ("" for all groups).
+    std::vector<std::string> namesOf(std::string_view extension, std::string_view mask) const;
     // The file of that extension and name in the mask's group, or
     // NO_PACKAGE_FILE; nothing is logged.
     PackageFileId find(std::string_view extension, std::string_view name, std::string_view mask) const;

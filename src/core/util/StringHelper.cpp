@@ -1,5 +1,8 @@
 #include "core/util/StringHelper.h"
 
+#include "core/log/Logger.h"
+#include "core/package/ResourceDB.h"
+#include "core/resource/ResourceKinds.h"
 #include "core/util/StringUtils.h"
 
 #include <string_view>
@@ -69,6 +72,33 @@ bool StringHelper::filterNames(const std::vector<std::string>& names, std::vecto
         }
     }
     return limited;
+}
+
+bool StringHelper::listResourceNames(int32_t group, std::vector<std::string>& out, const ResourceDB& resources,
+                                     SceneNameSource& scene)
+{
+    out.clear();
+    const auto filesOf = [&resources](ResourceKind kind) {
+        const ResourceTypeDescriptor& type = resourceType(kind);
+        return resources.namesOf(type.headerExtension, type.mask);
+    };
+    std::vector<std::string> names;
+    switch (group) {
+    case GROUP_MODEL_FILES: {
+        names = filesOf(RESOURCE_MODEL);
+        const std::vector<std::string> groups = scene.npcRandomizationGroups();
+        names.insert(names.end(), groups.begin(), groups.end());
+        break;
+    }
+    case GROUP_PARTICLE_FILES: names = filesOf(RESOURCE_PARTICLE); break;
+    case GROUP_ANIMATION_FILES: names = filesOf(RESOURCE_ANIMATION); break;
+    case GROUP_SCENE_MODELS: names = scene.sceneObjectNames(1); break;
+    case GROUP_SCENE_PARTICLES: names = scene.sceneObjectNames(0); break;
+    default: return logger().error("StringHelper: Group NOT supported");
+    }
+    for (std::string& name : names)
+        out.push_back(name.substr(0, NAME_CAPACITY - 1));
+    return true;
 }
 
 } // namespace kv

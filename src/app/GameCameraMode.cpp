@@ -1,0 +1,161 @@
+// The game's camera mode: switching it (the follow-pointer flag, the
+// scene's sprites around the still frames, restarting the current camera
+// and whether it takes the pointer), the camera mask and the camera
+// command texts played on the current camera.
+#include "app/GameCore.h"
+
+#include "core/log/Logger.h"
+#include "core/session/SaveGame.h"
+#include "core/time/CurrentTime.h"
+#include "core/time/TimeCore.h"
+#include "render/RenderScene.h"
+#include "scene/CameraCommands.h"
+#include "scene/Scene.h"
+
+#include <cstring>
+
+namespace kv {
+
+namespace {
+
+constexpr int32_t LAST_CAMERA_MODE = CAMERA_PLAYER;
+
+enum FollowFlag : int8_t { FOLLOW_CLEAR, FOLLOW_SET, FOLLOW_KEEP };
+
+struct CameraModeRow {
+    const char* name;
+    // Leaving the mode restarts the current camera.
+    bool restartOnLeave;
+    // What entering the mode does to STATE_CAMERA_FOLLOWS_POINTER.
+    FollowFlag follow;
+    // The camera kind a camera of kind RENDER_CAMERA_KIND_BY_MODE takes.
+    int32_t cameraKind;
+    // The mode itself gives the camera the pointer.
+    bool takesPointer;
+};
+
+constexpr CameraModeRow CAMERA_MODES[LAST_CAMERA_MODE + 1] = {
+    {"Observer", true, FOLLOW_CLEAR, 2, false},
+    {"Game", false, FOLLOW_SET, 4, false},
+    {"Dialog", false, FOLLOW_KEEP, 4, false},
+    {"DialogCursor", false, FOLLOW_KEEP, 4, false},
+    {"Fixed", true, FOLLOW_SET, 6, false},
+    {"Movie", true, FOLLOW_CLEAR, 0, false},
+    {"Stillframe", false, FOLLOW_KEEP, 1, false},
+    {"Editor", true, FOLLOW_CLEAR, 1, false},
+    {"EditorFly", true, FOLLOW_CLEAR, 2, false},
+    {"2d", true, FOLLOW_CLEAR, 7, true},
+    {"3d", true, FOLLOW_CLEAR, 8, false},
+    {"GTA", false, FOLLOW_SET, 9, false},
+    {"Player", true, FOLLOW_CLEAR, 5, false},
+};
+
+} // namespace
+
+bool GameCore::setCameraMode(int32_t mode, const CurrentTime& time)
+{
+    if (mode == cameraMode_)
+        return true;
+    if (mode < 0 || mode > LAST_CAMERA_MODE)
+        return logger().error("Can't set game camera mode to invalid value [%i]. Valid range is 0..%i", mode,
+            LAST_CAMERA_MODE);
+    const int32_t previous = cameraMode_;
+    const bool restart = CAMERA_MODES[previous].restartOnLeave;
+    cameraMode_ = mode;
+    switch (CAMERA_MODES[mode].follow) {
+    case FOLLOW_SET: stateFlags_ |= STATE_CAMERA_FOLLOWS_POINTER; break;
+    case FOLLOW_CLEAR: stateFlags_ &= ~STATE_CAMERA_FOLLOWS_POINTER; break;
+    case FOLLOW_KEEP: break;
+    }
+    if (Scene* scene = currentScene()) {
+        if (previous == CAMERA_2D && mode == CAMERA_STILLFRAME)
+            (void)scene->popSprites();
+        else if (previous == CAMERA_STILLFRAME)
+            (void)scene->pushSprites();
+    }
+    return applyCameraMode(restart, time);
+}
+
+bool GameCore::applyCameraMode(bool restart, const CurrentTime& time)
+{
+    const int32_t effective = frameCameraMode();
+    if ((debugFlags_ & DEBUG_CAMERA_LOG) != 0)
+        logger().scriptInfo("Set camera mode to [%s]. Now camera in [%s]", CAMERA_MODES[cameraMode_].name,
+            CAMERA_MODES[effective].name);
+    SceneCamera* camera = scene_camera(nullptr);
+    if (!camera) {
+        stateFlags_ &= ~STATE_CAMERA_POINTER_CONTROL;
+    } else {
+        camera->restart(restart, time);
+        bool takesPointer;
+        if (effective == CAMERA_STILLFRAME)
+            takesPointer = false;
+        else if (CAMERA_MODES[effective].takesPointer)
+            takesPointer = true;
+        else {
+            const int32_t kind = camera->kind() == RENDER_CAMERA_KIND_BY_MODE ? CAMERA_MODES[effective].cameraKind
+                                                                             : camera->kind();
+            takesPointer = kind == RENDER_CAMERA_KIND_2D;
+        }
+        if (takesPointer)
+            stateFlags_ |= STATE_CAMERA_POINTER_CONTROL;
+        else
+            stateFlags_ &= ~STATE_CAMERA_POINTER_CONTROL;
+    }
+    if ((stateFlags_ & STATE_PLAYER_CAMERA) == 0 && cameraMode_ == CAMERA_2D) {
+        Scene* scene = currentScene();
+        const bool screen = scene && scene->spriteCount() > 0;
+        if (!screen)
+            logger().error("Fail assign camera position to NULL screen");
+        else if ((debugFlags_ & DEBUG_CAMERA_LOG) != 0)
+            logger().scriptInfo("Assign camera position to screen [%s]", scene->spriteName(0).c_str());
+    }
+    return true;
+}
+
+void GameCore::setCameraMask(const char* mask)
+{
+    const std::string text(mask ? mask : "", mask ? strnlen(mask, CAMERA_MASK_CAPACITY) : 0);
+    if (text == cameraMask_)
+        return;
+    cameraMask_ = text;
+    if ((debugFlags_ & DEBUG_CAMERA_LOG) != 0)
+        logger().scriptInfo("Set camera mask to [%s]", cameraMask_.c_str());
+}
+
+SceneCamera* GameCore::scene_camera(const char* name)
+{
+    Scene* scene = currentScene();
+    if (!scene || session_->loading())
+        return nullptr;
+    if (name && !scene->selectCamera(name))
+        return nullptr;
+    return scene->currentSceneCamera();
+}
+
+bool GameCore::cameraEffect(const char* effect)
+{
+    SceneCamera* camera = scene_camera(nullptr);
+    // Without a camera there is no camera name to give.
+    if (!camera)
+        return logger().error("Can't set effect [%s] to camera [%s]: Effect NOT found", effect ? effect : "(null)",
+            "(null)");
+    return camera->setEffect(effect ? effect : "");
+}
+
+std::string GameCore::actionModel()
+{
+    const SceneCamera* camera = scene_camera(nullptr);
+    return camera && !camera->cursorObject().empty() ? camera->cursorObject() : "none";
+}
+
+bool GameCore::cameraCommands(const char* text, const CurrentTime&)
+{
+    std::vector<CameraCommand> commands;
+    if (!parseCameraCommands(text ? text : "", commands))
+        return false;
+    SceneCamera* camera = scene_camera(nullptr);
+    return camera && camera->play(std::move(commands));
+}
+
+} // namespace kv

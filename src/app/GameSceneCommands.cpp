@@ -1,0 +1,257 @@
+// The commands on the current scene that scripts reach through the world:
+// the main character, light sets, waypoints, rain, the object lists and
+// the poses of named entities. Each refuses, logged, without a scene.
+#include "app/GameCore.h"
+
+#include "core/log/Logger.h"
+#include "core/util/StringUtils.h"
+#include "core/session/SaveGame.h"
+#include "core/time/CurrentTime.h"
+#include "core/time/TimeCore.h"
+#include "model/Model.h"
+#include "scene/ObjectRepository.h"
+#include "scene/Scene.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+namespace kv {
+
+namespace {
+
+constexpr int32_t KIND_PARTICLE = 0;
+constexpr int32_t KIND_MODEL = 1;
+constexpr int32_t KIND_SPRITE = 11;
+constexpr int32_t KIND_WAYPOINT = 14;
+
+// get_pose flags.
+constexpr int32_t POSE_MARK_READ = 0x2;
+constexpr int32_t POSE_BONE_OPTIONAL = 0x4;
+constexpr int32_t POSE_ENTITY_BONE_WINS = 0x8;
+constexpr int32_t POSE_NO_FALLBACK = 0x10;
+
+constexpr const char* CAMERA_ENTITY = "%camera%";
+
+// At most 127 characters, as the name buffers hold.
+std::string nameOf(const char* text)
+{
+    return text ? std::string(text, strnlen(text, NAME_CAPACITY - 1)) : std::string();
+}
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+        [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return text;
+}
+
+} // namespace
+
+Scene* GameCore::currentScene()
+{
+    const int32_t link = session_->currentSceneLink();
+    return link != 0 && objects_->alive(link) ? objects_->scene(link) : nullptr;
+}
+
+void GameCore::raiseWorldEvent(int32_t event)
+{
+    (void)world_->raiseEvent(event);
+}
+
+void GameCore::updateCurrentScene(const CurrentTime& time)
+{
+    if (Scene* scene = currentScene(); scene && !session_->loading())
+        scene->update(time);
+}
+
+bool GameCore::scene_setMainCharacter(Model* model)
+{
+    Scene* scene = currentScene();
+    if (!scene)
+        return logger().error("Can't set main character: load scene first");
+    scene->setMainCharacter(model);
+    if (model) {
+        model->flags &= static_cast<uint8_t>(~Model::FLAG_UNSELECTED);
+        logger().info("Select main character [%s]", model->name().c_str());
+    }
+    return true;
+}
+
+bool GameCore::setMainCharacter(const char* name)
+{
+    Model* model = scene_findObject(name, true);
+    if (!model)
+        return logger().error("Can't set main character to object [%s]: Object NOT found", nameOf(name).c_str());
+    return scene_setMainCharacter(model);
+}
+
+Model* GameCore::scene_findObject(const char* name, bool report)
+{
+    Scene* scene = currentScene();
+    Model* model = scene ? scene->findModel(nameOf(name)) : nullptr;
+    if (!model && report)
+        logger().error("Can't find game object with name [%s]", nameOf(name).c_str());
+    return model;
+}
+
+const PoseMatrix* GameCore::scene_findWaypointIndex(const char* name)
+{
+    Scene* scene = currentScene();
+    if (!scene) {
+        logger().error("Can't search waypoints: Create scene first");
+        return nullptr;
+    }
+    return scene->findWaypoint(nameOf(name));
+}
+
+bool GameCore::setLightSet(const char* name, int32_t mode)
+{
+    Scene* scene = currentScene();
+    if (!scene)
+        return logger().error("Can't set scene lightset: Create scene first");
+    return scene->setDefaultLightSet(nameOf(name), mode);
+}
+
+bool GameCore::buildRainMap()
+{
+    Scene* scene = currentScene();
+    if (!scene)
+        return logger().error("Can't generate rain map: load scene first");
+    if (!scene->generateRainMap())
+        return logger().error("Fail to generate rain map");
+    return true;
+}
+
+void GameCore::visible_rain(bool visible)
+{
+    if (Scene* scene = currentScene())
+        scene->setRainVisible(visible);
+    else
+        logger().error("Can't change rain visibility: load scene first");
+}
+
+std::optional<std::vector<std::string>> GameCore::scene_objectList(int32_t kind)
+{
+    Scene* scene = currentScene();
+    if (!scene)
+        return std::nullopt;
+    std::vector<std::string> names;
+    switch (kind) {
+    case KIND_PARTICLE:
+        return names; // the debug scene's particle list is empty
+    case KIND_MODEL:
+        for (int32_t i = 0; i < scene->objectCount(); ++i)
+            names.push_back(scene->object(i).name());
+        return names;
+    case KIND_SPRITE:
+        for (int32_t i = 0; i < scene->spriteCount(); ++i)
+            names.push_back(scene->spriteName(i));
+        return names;
+    default:
+        return std::nullopt;
+    }
+}
+
+int32_t GameCore::enumObjCount(int32_t kind)
+{
+    const auto list = scene_objectList(kind);
+    return list ? static_cast<int32_t>(list->size()) : 0;
+}
+
+std::string GameCore::enumObjName(int32_t kind, int32_t index)
+{
+    const auto list = scene_objectList(kind);
+    if (!list) {
+        logger().error("Can't enum  obj name for index [%i]", index);
+        return "INVALID";
+    }
+    if (index < 0 || index >= static_cast<int32_t>(list->size())) {
+        logger().error("Can't enum  obj name for index [%i]: INDEX IS INVALID", index);
+        return "INVALID";
+    }
+    const std::string& name = (*list)[static_cast<size_t>(index)];
+    return name.empty() ? "NULL" : name;
+}
+
+int32_t GameCore::enumObjFind(const char* name, int32_t kind)
+{
+    const std::string wanted = lowerCase(nameOf(name));
+    if (kind == KIND_WAYPOINT) {
+        Scene* scene = currentScene();
+        return scene && scene->findWaypoint(wanted) ? 0 : -1;
+    }
+    const auto list = scene_objectList(kind);
+    if (!list)
+        return -1;
+    const auto found = std::find(list->begin(), list->end(), wanted);
+    return found == list->end() ? -1 : static_cast<int32_t>(found - list->begin());
+}
+
+bool GameCore::get_pose(PoseMatrix& out, const char* entity, const char* bone, int32_t flags)
+{
+    std::string name = lowerCase(nameOf(entity));
+    if (name == CAMERA_ENTITY) {
+        Scene* scene = currentScene();
+        const RenderCamera* camera = scene && !session_->loading() ? scene->currentCamera() : nullptr;
+        if (!camera)
+            return false;
+        out = camera->pose;
+        return true;
+    }
+    if (name.empty())
+        return logger().error("Can't map entity pose [%s]", name.c_str());
+    std::string entityBone;
+    if (const size_t colon = name.find(':'); colon != std::string::npos) {
+        entityBone = name.substr(colon + 1);
+        name.resize(colon);
+    }
+    if (Model* model = scene_findObject(name.c_str(), false)) {
+        if ((flags & POSE_MARK_READ) != 0)
+            model->state |= Model::STATE_POSE_READ;
+        std::string boneName = nameOf(bone);
+        if (boneName.empty() || ((flags & POSE_ENTITY_BONE_WINS) != 0 && !entityBone.empty()))
+            boneName = entityBone.empty() ? boneName : entityBone;
+        if (!boneName.empty()) {
+            const int32_t index = model->findBone(boneName);
+            if (index >= 0 && model->getBoneWorldPose(index, out)) {
+                // The bone's up axis becomes the pose's forward axis.
+                const Vector3 second = out.rotation.row[1];
+                out.rotation.row[1] = out.rotation.row[2] * -1.0f;
+                out.rotation.row[2] = second;
+                return true;
+            }
+            if ((flags & POSE_BONE_OPTIONAL) == 0)
+                return logger().error("get_pose: Can't find bone [%s] in model [%s]", boneName.c_str(),
+                    model->name().c_str());
+            if ((flags & POSE_NO_FALLBACK) != 0)
+                return false;
+        }
+        model->getWorldPose(out);
+        return true;
+    }
+    if (const PoseMatrix* waypoint = scene_findWaypointIndex(name.c_str())) {
+        out = *waypoint;
+        return true;
+    }
+    return logger().error("Can't find object or waypoint position with name [%s]", name.c_str());
+}
+
+float GameCore::distance2object(const char* first, const char* second)
+{
+    PoseMatrix a;
+    PoseMatrix b;
+    if (!get_pose(a, first, nullptr, 0)) {
+        logger().scriptError("Invalid arg1 [%s]: enter correct value", nameOf(first).c_str());
+        a = PoseMatrix::identity();
+    }
+    if (!get_pose(b, second, nullptr, 0)) {
+        logger().scriptError("Invalid arg2 [%s]: enter correct value", nameOf(second).c_str());
+        b = PoseMatrix::identity();
+    }
+    const Vector3 d = a.origin - b.origin;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+} // namespace kv

@@ -1,0 +1,158 @@
+// The world's scene commands, camera modes and entity poses, run by a
+// game's scripts over the stand-in debug scene: what each answers and logs
+// before and after a scene is loaded.
+#include "app/GameCore.h"
+#include "app/GameCoreFixture.h"
+#include "core/debug/StandInTrace.h"
+#include "support/GameLog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kv {
+namespace {
+
+constexpr const char* WORLD_GAME = R"(
+function system_script_precompilation() end
+function system_reset() end
+function game_start()
+    log("no scene: " .. tostring(world:setMainCharacter("x")) .. " " .. tostring(world:setLightSet("day", 0))
+        .. " " .. world:enum_obj(World.OBJ_OBJECT) .. " " .. world:enum_obj_name(World.OBJ_OBJECT, 1)
+        .. " " .. world:enum_obj_find(World.OBJ_WAYPOINT, "start") .. " " .. tostring(world:build_rain())
+        .. " " .. tostring(game:camera("fov 60")) .. " " .. tostring(world:camera_effect("crazy"))
+        .. " " .. world:getActionModel())
+    world.camera = 13
+    log("mode " .. world.camera)
+    sendEvent("enter")
+end
+function enter()
+    game:load("harbour")
+    world:setEvent(7, "over")
+    log("objects " .. world:enum_obj(World.OBJ_OBJECT) .. " " .. world:enum_obj_name(World.OBJ_OBJECT, 1)
+        .. " " .. world:enum_obj_name(World.OBJ_OBJECT, 0) .. " " .. world:enum_obj(World.OBJ_SPRITE)
+        .. " " .. world:enum_obj(World.OBJ_LIGHT) .. " " .. world:enum_obj_name(World.OBJ_PARTICLE, 1))
+    log("find " .. world:enum_obj_find(World.OBJ_WAYPOINT, "START") .. world:enum_obj_find(World.OBJ_WAYPOINT, "x")
+        .. world:enum_obj_find(World.OBJ_OBJECT, "cube") .. world:enum_obj_find(World.OBJ_SPRITE, "x"))
+    log("distance " .. world:distance2object("cube:top", "start") .. " " .. world:distance2object("cube", "%CAMERA%")
+        .. " " .. world:distance2object("nowhere", "start") .. " " .. world:distance2object("cube:tail", "cube"))
+    log("main " .. tostring(world:setMainCharacter("cube")) .. " " .. tostring(world:setMainCharacter("x")))
+    log("light " .. tostring(world:setLightSet("_default", 0)) .. " " .. tostring(world:setLightSet("night", 0)))
+    log("camera " .. tostring(game:camera("fov 60; move 0 1 -3")) .. " " .. tostring(game:camera(" ; "))
+        .. " " .. tostring(game:camera("fov sixty")) .. " " .. tostring(world:camera_effect("crazy"))
+        .. " " .. tostring(world:camera_effect("blur")))
+    world.camera_mask = "hall"
+    world.camera = World.Sprite
+    world.camera = World.Stillframe
+    world.camera = World.Game
+    world.camera = World.Game
+    log("mode " .. world.camera .. " " .. world.camera_mask)
+    sendEvent("tick")
+end
+-- A frame dispatches at most 50 queued events, so this leaves the camera
+-- ten frames to come to rest on the cube.
+ticks = 0
+function tick()
+    ticks = ticks + 1
+    if ticks >= 500 then world:quitGame() else sendEvent("tick") end
+end
+function over(w)
+    log("over " .. w:classof() .. " " .. world:getActionModel())
+    world:quitGame()
+end
+)";
+
+struct WorldGame : ::testing::Test {
+    test::GameCoreFixture game;
+    StandInTraceScope trace;
+
+    void SetUp() override
+    {
+        game.folder.script("main.lua", WORLD_GAME);
+        game.folder.gameIni("[debug]\nenable_script_log_msg = yes\ncamera_log = yes\n");
+        ASSERT_TRUE(game.folder.build());
+        ASSERT_EQ(game.make().run(), PROCESS_EXIT_GAME_ENDED);
+    }
+};
+
+TEST_F(WorldGame, WithoutASceneEveryCommandRefuses)
+{
+    for (const char* line : {
+             "log():no scene: false false 0 INVALID 0 true false false none",
+             "Can't set effect [crazy] to camera [(null)]: Effect NOT found",
+             "Can't find game object with name [x]",
+             "Can't set main character to object [x]: Object NOT found",
+             "Can't set scene lightset: Create scene first",
+             "Can't enum  obj name for index [0]",
+             "Can't generate rain map: load scene first",
+             "Can't set game camera mode to invalid value [13]. Valid range is 0..12",
+             "log():mode 0",
+         })
+        EXPECT_TRUE(game.logged(line)) << line;
+}
+
+TEST_F(WorldGame, TheSceneCommandsAnswerOverTheDebugScene)
+{
+    for (const char* line : {
+             "log():objects 1 cube INVALID 1 0 INVALID",
+             "Can't enum  obj name for index [-1]: INDEX IS INVALID",
+             "Can't enum  obj name for index [0]: INDEX IS INVALID",
+             "log():find 1010",
+             "Select main character [cube]",
+             "log():main true false",
+             "Can't set default scene lightset to [night]: LightSet not found",
+             "log():light true false",
+             "log():camera true false false true false",
+             "Can't set effect: invalid name: possible names is [none, crazy]",
+             "Expected commands for camera. Found empty string",
+             "Can't parse camera command [fov sixty]",
+         })
+        EXPECT_TRUE(game.logged(line)) << line;
+}
+
+TEST_F(WorldGame, PosesOfBonesWaypointsAndTheCamera)
+{
+    // top is half a unit above the cube, start one unit before it, the
+    // camera three; an unknown entity counts as the origin.
+    EXPECT_TRUE(game.logged("log():distance 1.1180340051651 3 1 0")) << ::testing::PrintToString(game.logTexts());
+    for (const char* line : {
+             "Can't find object or waypoint position with name [nowhere]",
+             "Invalid arg1 [nowhere]: enter correct value",
+             "get_pose: Can't find bone [tail] in model [cube]",
+             "Invalid arg1 [cube:tail]: enter correct value",
+         })
+        EXPECT_TRUE(game.logged(line)) << line;
+}
+
+TEST_F(WorldGame, CameraModesMoveTheSpritesAndRestartTheCamera)
+{
+    for (const char* line : {
+             "Set camera mask to [hall]",
+             "Set camera mode to [2d]. Now camera in [2d]",
+             "Assign camera position to screen [screen]",
+             "Set camera mode to [Stillframe]. Now camera in [Stillframe]",
+             "Set camera mode to [Game]. Now camera in [Game]",
+             "log():mode 1 hall",
+         })
+        EXPECT_TRUE(game.logged(line)) << line;
+    EXPECT_EQ(game.countLogged("Set camera mode to [Game]. Now camera in [Game]"), 1) << "the same mode again";
+    std::vector<std::string> camera;
+    for (const std::string& call : trace.calls())
+        if (call.starts_with("scene: ") || call.starts_with("camera: "))
+            camera.push_back(call);
+    // Observer restarts the camera when left, 2d too; Stillframe does not.
+    // The load pushes the sprites; 2d to Stillframe pops them, leaving
+    // Stillframe pushes them back.
+    const std::vector<std::string> expected = {"scene: push sprites", "camera: restart", "scene: pop sprites",
+        "camera: restart", "scene: push sprites", "camera: continue"};
+    EXPECT_TRUE(test::inOrder(camera, expected)) << ::testing::PrintToString(camera);
+}
+
+TEST_F(WorldGame, TheCameraRaisesTheWorldsOnActionOver)
+{
+    EXPECT_EQ(game.countLogged("log():over World cube"), 1);
+}
+
+} // namespace
+} // namespace kv
