@@ -8,47 +8,13 @@
 #include "sound/SoundBuffer.h"
 #include "sound/SoundSource.h"
 
-#include <vorbis/vorbisfile.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace kv::test {
 namespace {
 
 using SoundBufferTest = SoundFixture;
-
-// What vorbisfile itself decodes from the bytes, as 16-bit little-endian PCM.
-std::vector<int16_t> decodeDirectly(const std::vector<uint8_t>& bytes)
-{
-    struct Memory {
-        const std::vector<uint8_t>* bytes;
-        size_t position;
-    } memory{&bytes, 0};
-    const ov_callbacks callbacks{
-        [](void* out, size_t size, size_t count, void* source) -> size_t {
-            auto* m = static_cast<Memory*>(source);
-            const size_t n = std::min(size * count, m->bytes->size() - m->position);
-            std::memcpy(out, m->bytes->data() + m->position, n);
-            m->position += n;
-            return n / size;
-        },
-        nullptr, nullptr, nullptr};
-    OggVorbis_File file;
-    std::vector<int16_t> pcm;
-    if (ov_open_callbacks(&memory, &file, nullptr, 0, callbacks) != 0)
-        return pcm;
-    char block[4096];
-    int section = 0;
-    long n = 0;
-    while ((n = ov_read(&file, block, sizeof(block), 0, 2, 1, &section)) > 0) {
-        const size_t at = pcm.size();
-        pcm.resize(at + static_cast<size_t>(n) / 2);
-        std::memcpy(pcm.data() + at, block, static_cast<size_t>(n));
-    }
-    ov_clear(&file);
-    return pcm;
-}
 
 TEST_F(SoundBufferTest, ABufferIsStaticWhenTheSoundFitsElseARingOfTheChannelsLength)
 {
@@ -153,7 +119,7 @@ TEST_F(SoundBufferTest, StreamingPlaysTheDecodedPcmAndEndsAfterIt)
     addSound("effect", "hum", tone);
     openGame();
     startSound();
-    const std::vector<int16_t> expected = decodeDirectly(bytes);
+    const std::vector<int16_t> expected = decodePcm(bytes);
     ASSERT_GT(expected.size(), 44'100u * 2 * 2);
 
     SoundSource* source = sound_->sources().findOrAdd(SOUND_CHANNEL_EFFECT, "hum", "direct");

@@ -3,6 +3,11 @@
 #include "core/stream/MemoryStream.h"
 #include "platform/audio/AudioDevice.h"
 
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstring>
+
 namespace kv::test {
 
 void SoundFixture::addSound(const std::string& folder, const std::string& name, const PcmSound& sound)
@@ -61,6 +66,37 @@ int SoundFixture::countLogged(const std::string& text)
             ++count;
     }
     return count;
+}
+
+std::vector<int16_t> decodePcm(const std::vector<uint8_t>& bytes)
+{
+    struct Memory {
+        const std::vector<uint8_t>* bytes;
+        size_t position;
+    } memory{&bytes, 0};
+    const ov_callbacks callbacks{
+        [](void* out, size_t size, size_t count, void* source) -> size_t {
+            auto* m = static_cast<Memory*>(source);
+            const size_t n = std::min(size * count, m->bytes->size() - m->position);
+            std::memcpy(out, m->bytes->data() + m->position, n);
+            m->position += n;
+            return n / size;
+        },
+        nullptr, nullptr, nullptr};
+    OggVorbis_File file;
+    std::vector<int16_t> pcm;
+    if (ov_open_callbacks(&memory, &file, nullptr, 0, callbacks) != 0)
+        return pcm;
+    char block[4096];
+    int section = 0;
+    long n = 0;
+    while ((n = ov_read(&file, block, sizeof(block), 0, 2, 1, &section)) > 0) {
+        const size_t at = pcm.size();
+        pcm.resize(at + static_cast<size_t>(n) / 2);
+        std::memcpy(pcm.data() + at, block, static_cast<size_t>(n));
+    }
+    ov_clear(&file);
+    return pcm;
 }
 
 } // namespace kv::test

@@ -16,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -82,6 +83,9 @@ protected:
     platform::NullAudioOutput* output_ = nullptr;
     std::unique_ptr<SoundCore> sound_;
 };
+
+// What vorbisfile itself decodes from the bytes, as 16-bit little-endian PCM.
+std::vector<int16_t> decodePcm(const std::vector<uint8_t>& bytes);
 
 } // namespace test
 } // namespace kv
