@@ -8,7 +8,6 @@
 #include "sound/SoundBuffer.h"
 #include "sound/SoundSource.h"
 
-
 #include <cmath>
 
 namespace kv::test {
