@@ -33,17 +33,6 @@ using namespace kv::platform;
 
 constexpr int32_t MODEL_COUNT = 200;
 
-class NoSky final : public RenderSceneServices {
-public:
-    bool buildSkyDome(KvMeshStream_KvMS_D&) override { return true; }
-    bool allocateSkyDome(KvMeshStream_KvMS_D&) override { return true; }
-    void releaseSkyDome(KvMeshStream_KvMS_D&) override {}
-    bool allocateRainMaps(RainMapDataManager&) override { return true; }
-    void deallocateRainMaps(RainMapDataManager&) override {}
-    void readSkySettings(const IniConfig&) override {}
-    void readRainSettings(const IniConfig&) override {}
-};
-
 // A scene with one camera three units before the origin.
 class OneCamera final : public RenderScene {
 public:
@@ -105,7 +94,7 @@ public:
     PathTable paths;
     MemoryStream chunk;
     OneCamera scene;
-    NoSky sky;
+    NoSceneServices sky;
     SpinLock lock{1};
     ResourceDB database{paths};
     SpinLock loadingLock{5};

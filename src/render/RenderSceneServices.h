@@ -26,4 +26,17 @@ protected:
     ~RenderSceneServices() = default;
 };
 
+// No sky and no rain: all their work succeeds with nothing to do (hosts
+// without scenes: tools, benchmarks).
+class NoSceneServices final : public RenderSceneServices {
+public:
+    bool buildSkyDome(KvMeshStream_KvMS_D&) override { return true; }
+    bool allocateSkyDome(KvMeshStream_KvMS_D&) override { return true; }
+    void releaseSkyDome(KvMeshStream_KvMS_D&) override {}
+    bool allocateRainMaps(RainMapDataManager&) override { return true; }
+    void deallocateRainMaps(RainMapDataManager&) override {}
+    void readSkySettings(const IniConfig&) override {}
+    void readRainSettings(const IniConfig&) override {}
+};
+
 } // namespace kv

@@ -100,18 +100,6 @@ void declareChoice(IniConfig& config, const VideoSettingChoice& choice, const Vi
     variable->setComment("%s", help.c_str());
 }
 
-// No sky and no rain: all their work succeeds with nothing to do.
-class NoSceneServices final : public RenderSceneServices {
-public:
-    bool buildSkyDome(KvMeshStream_KvMS_D&) override { return true; }
-    bool allocateSkyDome(KvMeshStream_KvMS_D&) override { return true; }
-    void releaseSkyDome(KvMeshStream_KvMS_D&) override {}
-    bool allocateRainMaps(RainMapDataManager&) override { return true; }
-    void deallocateRainMaps(RainMapDataManager&) override {}
-    void readSkySettings(const IniConfig&) override {}
-    void readRainSettings(const IniConfig&) override {}
-};
-
 // The host of a video core that was never connected (tools that only
 // enumerate): the defaults of a game, no scene, and nothing to tell.
 class DetachedRenderHost final : public RenderHost {
