@@ -67,6 +67,7 @@ class Model;
 class Scene;
 class SceneCamera;
 struct PoseMatrix;
+struct Vector3;
 class VideoCore;
 class XmlData;
 class StillFrameCore;
@@ -149,6 +150,9 @@ public:
     [[nodiscard]] bool setMainCharacter(const char* name) override;
     Model* scene_findObject(const char* name, bool report);
     const PoseMatrix* scene_findWaypointIndex(const char* name);
+    // The dynamic waypoint of that name, else the nearest static one; none
+    // (logged without a scene) when the scene has none of that name.
+    const PoseMatrix* scene_nearestWaypoint(const char* name, const Vector3& position);
     [[nodiscard]] bool setLightSet(const char* name, int32_t mode) override;
     [[nodiscard]] bool buildRainMap() override;
     void visible_rain(bool visible) override;
@@ -168,6 +172,7 @@ public:
     float distance2object(const char* first, const char* second) override;
     [[nodiscard]] bool cameraEffect(const char* effect) override;
     std::string actionModel() override;
+    bool testObjectAim(const char* name) override;
     float minSimulationFps() const override { return minSimulationFps_; }
 
     // The parts a test drives on their own.

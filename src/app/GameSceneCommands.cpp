@@ -106,6 +106,26 @@ const PoseMatrix* GameCore::scene_findWaypointIndex(const char* name)
     return scene->findWaypoint(nameOf(name));
 }
 
+const PoseMatrix* GameCore::scene_nearestWaypoint(const char* name, const Vector3&)
+{
+    Scene* scene = currentScene();
+    if (!scene) {
+        logger().error("Can't search nearest waypoints: Create scene first");
+        return nullptr;
+    }
+    // The stand-in scene has no dynamic waypoints and one static waypoint
+    // per name, so the nearest of that name is the only one.
+    return scene->findWaypoint(nameOf(name));
+}
+
+bool GameCore::testObjectAim(const char* name)
+{
+    std::string aim = std::string("aim_") + (name ? name : "");
+    for (char& c : aim)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return scene_nearestWaypoint(aim.c_str(), {0.0f, 0.0f, 0.0f}) != nullptr;
+}
+
 bool GameCore::setLightSet(const char* name, int32_t mode)
 {
     Scene* scene = currentScene();

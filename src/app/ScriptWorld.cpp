@@ -119,6 +119,7 @@ void ScriptWorld::registerScript(lua_State* L)
         .method("camera_effect",
             [](ScriptWorld& self, const char* effect) { return self.host_.cameraEffect(effect); })
         .method("getActionModel", [](ScriptWorld& self) { return self.host_.actionModel(); })
+        .method("testObjectAim", [](ScriptWorld& self, const char* name) { return self.host_.testObjectAim(name); })
         .method("distance2object", [](ScriptWorld& self, const char* first, const char* second) {
             return self.host_.distance2object(first, second);
         })

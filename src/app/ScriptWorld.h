@@ -58,6 +58,8 @@ public:
     [[nodiscard]] virtual bool cameraEffect(const char* effect) = 0;
     // The object the current camera's cursor rests on; "none" otherwise.
     virtual std::string actionModel() = 0;
+    // Whether the scene has the aim waypoint of an object ("aim_<name>").
+    virtual bool testObjectAim(const char* name) = 0;
 
 protected:
     ~WorldHost() = default;

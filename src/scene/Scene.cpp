@@ -95,6 +95,7 @@ Scene::Scene(std::string name, RenderCore* render, SceneEvents* events)
     objects_.push_back(std::move(cube));
     sprites_.push_back(Sprite{SCREEN_SPRITE});
     waypoints_.push_back(Waypoint{"start", WAYPOINT_POINT, PoseMatrix::translation(Vector3{0.0f, 0.0f, -1.0f})});
+    waypoints_.push_back(Waypoint{"aim_cube", WAYPOINT_POINT, PoseMatrix::translation(Vector3{0.0f, 0.0f, -0.5f})});
     waypoints_.push_back(Waypoint{DEFAULT_CAMERA, WAYPOINT_CAMERA, camera.pose});
 }
 

@@ -9,8 +9,9 @@
 // Its contents, the same for every debug scene: the object "cube" at the
 // origin with the bone "top" half a unit above it, no particles, the sprite
 // "screen" (its screen-actions sprite), the waypoints "start" (kind 0, one
-// unit before the cube) and "default" (kind 3, the camera's place), the
-// light set "_default" and no rain map.
+// unit before the cube), "aim_cube" (kind 0, the cube's aim, half a unit
+// before it) and "default" (kind 3, the camera's place), the light set
+// "_default" and no rain map.
 #pragma once
 
 #include "render/RenderScene.h"

@@ -22,7 +22,7 @@ function game_start()
         .. " " .. world:enum_obj(World.OBJ_OBJECT) .. " " .. world:enum_obj_name(World.OBJ_OBJECT, 1)
         .. " " .. world:enum_obj_find(World.OBJ_WAYPOINT, "start") .. " " .. tostring(world:build_rain())
         .. " " .. tostring(game:camera("fov 60")) .. " " .. tostring(world:camera_effect("crazy"))
-        .. " " .. world:getActionModel())
+        .. " " .. world:getActionModel() .. " " .. tostring(world:testObjectAim("cube")))
     world.camera = 13
     log("mode " .. world.camera)
     sendEvent("enter")
@@ -37,6 +37,7 @@ function enter()
         .. world:enum_obj_find(World.OBJ_OBJECT, "cube") .. world:enum_obj_find(World.OBJ_SPRITE, "x"))
     log("distance " .. world:distance2object("cube:top", "start") .. " " .. world:distance2object("cube", "%CAMERA%")
         .. " " .. world:distance2object("nowhere", "start") .. " " .. world:distance2object("cube:tail", "cube"))
+    log("aim " .. tostring(world:testObjectAim("CUBE")) .. " " .. tostring(world:testObjectAim("door")))
     log("main " .. tostring(world:setMainCharacter("cube")) .. " " .. tostring(world:setMainCharacter("x")))
     log("light " .. tostring(world:setLightSet("_default", 0)) .. " " .. tostring(world:setLightSet("night", 0)))
     log("camera " .. tostring(game:camera("fov 60; move 0 1 -3")) .. " " .. tostring(game:camera(" ; "))
@@ -79,7 +80,8 @@ struct WorldGame : ::testing::Test {
 TEST_F(WorldGame, WithoutASceneEveryCommandRefuses)
 {
     for (const char* line : {
-             "log():no scene: false false 0 INVALID 0 true false false none",
+             "log():no scene: false false 0 INVALID 0 true false false none false",
+             "Can't search nearest waypoints: Create scene first",
              "Can't set effect [crazy] to camera [(null)]: Effect NOT found",
              "Can't find game object with name [x]",
              "Can't set main character to object [x]: Object NOT found",
@@ -100,6 +102,7 @@ TEST_F(WorldGame, TheSceneCommandsAnswerOverTheDebugScene)
              "Can't enum  obj name for index [0]: INDEX IS INVALID",
              "log():find 1010",
              "Select main character [cube]",
+             "log():aim true false",
              "log():main true false",
              "Can't set default scene lightset to [night]: LightSet not found",
              "log():light true false",

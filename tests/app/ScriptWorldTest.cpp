@@ -43,6 +43,7 @@ struct FakeWorldHost final : WorldHost {
     float distance2object(const char*, const char*) override { return 0.0f; }
     bool cameraEffect(const char*) override { return false; }
     std::string actionModel() override { return "none"; }
+    bool testObjectAim(const char* name) override { return std::string(name) == "door"; }
 
     int32_t exitCode = 0;
     int32_t cameraMode = 0;
