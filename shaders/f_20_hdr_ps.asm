@@ -73,47 +73,27 @@ dcl_2d s0
 dcl_2d s1
 #endif
 
+// One further tap of the blur: the texel at offset `tap`.xy weighted by `tap`.z.
+#define BLUR_TAP(tap) add r1.xy, t0, tap \
+    texld r1, r1, s0 \
+    mad r0, r1, tap.z, r0
 #if defined(PS_HDR_blur) || defined(PS_HDR_blursmall)
 add r1.xy, t0, c0
 texld r1, r1, s0
 mul r0, r1, c0.z
-add r1.xy, t0, c1
-texld r1, r1, s0
-mad r0, r1, c1.z, r0
-add r1.xy, t0, c2
-texld r1, r1, s0
-mad r0, r1, c2.z, r0
-add r1.xy, t0, c3
-texld r1, r1, s0
-mad r0, r1, c3.z, r0
-add r1.xy, t0, c4
-texld r1, r1, s0
-mad r0, r1, c4.z, r0
+BLUR_TAP(c1)
+BLUR_TAP(c2)
+BLUR_TAP(c3)
+BLUR_TAP(c4)
 #if TAPS > 5
-add r1.xy, t0, c5
-texld r1, r1, s0
-mad r0, r1, c5.z, r0
-add r1.xy, t0, c6
-texld r1, r1, s0
-mad r0, r1, c6.z, r0
-add r1.xy, t0, c7
-texld r1, r1, s0
-mad r0, r1, c7.z, r0
-add r1.xy, t0, c8
-texld r1, r1, s0
-mad r0, r1, c8.z, r0
-add r1.xy, t0, c9
-texld r1, r1, s0
-mad r0, r1, c9.z, r0
-add r1.xy, t0, c10
-texld r1, r1, s0
-mad r0, r1, c10.z, r0
-add r1.xy, t0, c11
-texld r1, r1, s0
-mad r0, r1, c11.z, r0
-add r1.xy, t0, c12
-texld r1, r1, s0
-mad r0, r1, c12.z, r0
+BLUR_TAP(c5)
+BLUR_TAP(c6)
+BLUR_TAP(c7)
+BLUR_TAP(c8)
+BLUR_TAP(c9)
+BLUR_TAP(c10)
+BLUR_TAP(c11)
+BLUR_TAP(c12)
 #endif
 mov oC0, r0
 #endif
@@ -135,90 +115,32 @@ mul r0.rgb, r0, r1.x
 mov oC0, r0
 #endif
 
+// One tap of the depth of field at the offsets `near` (high resolution) and
+// `far` (low): r3 high, r4 low, r5.x b, r5.y weight; r2 the sums.
+#define DOF_TAP(near, far) mad r6.xy, near, r1.x, t0 \
+    mad r7.xy, far, r1.y, t0 \
+    texld r3, r6, s0 \
+    texld r4, r7, s1 \
+    mad r5.x, r3.w, c20.w, -c20.y \
+    abs r5.x, r5.x \
+    lrp r4.rgb, r5.x, r4, r3 \
+    add r5.z, r3.w, -r0.w \
+    cmp r5.y, r5.z, c20.y, r5.x \
+    mad r2.rgb, r4, r5.y, r2 \
+    add r2.w, r2.w, r5.y
 #ifdef PS_HDR_PoissonDOF
 texld r0, t0, s0
 mad r1.x, r0.w, c22.x, c22.y
 abs r1.x, r1.x
 mul r1.y, r1.x, c22.z
 mov r2, c20.x
-// each tap: r3 high, r4 low, r5.x b, r5.y weight; r2 the sums
-mad r6.xy, c0, r1.x, t0
-mad r7.xy, c8, r1.y, t0
-texld r3, r6, s0
-texld r4, r7, s1
-mad r5.x, r3.w, c20.w, -c20.y
-abs r5.x, r5.x
-lrp r4.rgb, r5.x, r4, r3
-add r5.z, r3.w, -r0.w
-cmp r5.y, r5.z, c20.y, r5.x
-mad r2.rgb, r4, r5.y, r2
-add r2.w, r2.w, r5.y
-mad r6.xy, c1, r1.x, t0
-mad r7.xy, c9, r1.y, t0
-texld r3, r6, s0
-texld r4, r7, s1
-mad r5.x, r3.w, c20.w, -c20.y
-abs r5.x, r5.x
-lrp r4.rgb, r5.x, r4, r3
-add r5.z, r3.w, -r0.w
-cmp r5.y, r5.z, c20.y, r5.x
-mad r2.rgb, r4, r5.y, r2
-add r2.w, r2.w, r5.y
-mad r6.xy, c2, r1.x, t0
-mad r7.xy, c10, r1.y, t0
-texld r3, r6, s0
-texld r4, r7, s1
-mad r5.x, r3.w, c20.w, -c20.y
-abs r5.x, r5.x
-lrp r4.rgb, r5.x, r4, r3
-add r5.z, r3.w, -r0.w
-cmp r5.y, r5.z, c20.y, r5.x
-mad r2.rgb, r4, r5.y, r2
-add r2.w, r2.w, r5.y
-mad r6.xy, c3, r1.x, t0
-mad r7.xy, c11, r1.y, t0
-texld r3, r6, s0
-texld r4, r7, s1
-mad r5.x, r3.w, c20.w, -c20.y
-abs r5.x, r5.x
-lrp r4.rgb, r5.x, r4, r3
-add r5.z, r3.w, -r0.w
-cmp r5.y, r5.z, c20.y, r5.x
-mad r2.rgb, r4, r5.y, r2
-add r2.w, r2.w, r5.y
-mad r6.xy, c4, r1.x, t0
-mad r7.xy, c12, r1.y, t0
-texld r3, r6, s0
-texld r4, r7, s1
-mad r5.x, r3.w, c20.w, -c20.y
-abs r5.x, r5.x
-lrp r4.rgb, r5.x, r4, r3
-add r5.z, r3.w, -r0.w
-cmp r5.y, r5.z, c20.y, r5.x
-mad r2.rgb, r4, r5.y, r2
-add r2.w, r2.w, r5.y
-mad r6.xy, c5, r1.x, t0
-mad r7.xy, c13, r1.y, t0
-texld r3, r6, s0
-texld r4, r7, s1
-mad r5.x, r3.w, c20.w, -c20.y
-abs r5.x, r5.x
-lrp r4.rgb, r5.x, r4, r3
-add r5.z, r3.w, -r0.w
-cmp r5.y, r5.z, c20.y, r5.x
-mad r2.rgb, r4, r5.y, r2
-add r2.w, r2.w, r5.y
-mad r6.xy, c6, r1.x, t0
-mad r7.xy, c14, r1.y, t0
-texld r3, r6, s0
-texld r4, r7, s1
-mad r5.x, r3.w, c20.w, -c20.y
-abs r5.x, r5.x
-lrp r4.rgb, r5.x, r4, r3
-add r5.z, r3.w, -r0.w
-cmp r5.y, r5.z, c20.y, r5.x
-mad r2.rgb, r4, r5.y, r2
-add r2.w, r2.w, r5.y
+DOF_TAP(c0, c8)
+DOF_TAP(c1, c9)
+DOF_TAP(c2, c10)
+DOF_TAP(c3, c11)
+DOF_TAP(c4, c12)
+DOF_TAP(c5, c13)
+DOF_TAP(c6, c14)
 rcp r2.w, r2.w
 mul r2.rgb, r2, r2.w
 mov r2.a, c20.y
