@@ -82,6 +82,21 @@ dcl_blendindices v6
 dcl_blendweight v7
 #endif
 
+// A further bone's share (bone a0.x, weighted) of the position, the normal
+// and the tangent, added to r0, r1 and r2.
+#define BONE_POSITION(weight) dp4 r3.x, v0, c22[a0.x] \
+    dp4 r3.y, v0, c23[a0.x] \
+    dp4 r3.z, v0, c24[a0.x] \
+    mad r0.xyz, r3, weight, r0
+#define BONE_NORMAL(weight) dp3 r3.x, v1, c22[a0.x] \
+    dp3 r3.y, v1, c23[a0.x] \
+    dp3 r3.z, v1, c24[a0.x] \
+    mad r1.xyz, r3, weight, r1
+#define BONE_TANGENT(weight) dp3 r3.x, v5, c22[a0.x] \
+    dp3 r3.y, v5, c23[a0.x] \
+    dp3 r3.z, v5, c24[a0.x] \
+    mad r2.xyz, r3, weight, r2
+
 // r0 position, r1 normal, r2 binormal (object space)
 #if BONES
 mul r9, v6, c17.w
@@ -104,59 +119,32 @@ mul r2.xyz, r2, v7.x
 #endif
 #if BONES >= 2
 mova a0.x, r9.y
-dp4 r3.x, v0, c22[a0.x]
-dp4 r3.y, v0, c23[a0.x]
-dp4 r3.z, v0, c24[a0.x]
-mad r0.xyz, r3, v7.y, r0
+BONE_POSITION(v7.y)
 #if NEED_NORMAL
-dp3 r3.x, v1, c22[a0.x]
-dp3 r3.y, v1, c23[a0.x]
-dp3 r3.z, v1, c24[a0.x]
-mad r1.xyz, r3, v7.y, r1
+BONE_NORMAL(v7.y)
 #endif
 #if NEED_TANGENT
-dp3 r3.x, v5, c22[a0.x]
-dp3 r3.y, v5, c23[a0.x]
-dp3 r3.z, v5, c24[a0.x]
-mad r2.xyz, r3, v7.y, r2
+BONE_TANGENT(v7.y)
 #endif
 #endif
 #if BONES >= 3
 mova a0.x, r9.z
-dp4 r3.x, v0, c22[a0.x]
-dp4 r3.y, v0, c23[a0.x]
-dp4 r3.z, v0, c24[a0.x]
-mad r0.xyz, r3, v7.z, r0
+BONE_POSITION(v7.z)
 #if NEED_NORMAL
-dp3 r3.x, v1, c22[a0.x]
-dp3 r3.y, v1, c23[a0.x]
-dp3 r3.z, v1, c24[a0.x]
-mad r1.xyz, r3, v7.z, r1
+BONE_NORMAL(v7.z)
 #endif
 #if NEED_TANGENT
-dp3 r3.x, v5, c22[a0.x]
-dp3 r3.y, v5, c23[a0.x]
-dp3 r3.z, v5, c24[a0.x]
-mad r2.xyz, r3, v7.z, r2
+BONE_TANGENT(v7.z)
 #endif
 #endif
 #if BONES >= 4
 mova a0.x, r9.w
-dp4 r3.x, v0, c22[a0.x]
-dp4 r3.y, v0, c23[a0.x]
-dp4 r3.z, v0, c24[a0.x]
-mad r0.xyz, r3, v7.w, r0
+BONE_POSITION(v7.w)
 #if NEED_NORMAL
-dp3 r3.x, v1, c22[a0.x]
-dp3 r3.y, v1, c23[a0.x]
-dp3 r3.z, v1, c24[a0.x]
-mad r1.xyz, r3, v7.w, r1
+BONE_NORMAL(v7.w)
 #endif
 #if NEED_TANGENT
-dp3 r3.x, v5, c22[a0.x]
-dp3 r3.y, v5, c23[a0.x]
-dp3 r3.z, v5, c24[a0.x]
-mad r2.xyz, r3, v7.w, r2
+BONE_TANGENT(v7.w)
 #endif
 #endif
 mov r0.w, c17.y
