@@ -1,5 +1,6 @@
 #include "model/ModelContext.h"
 
+#include "core/log/Logger.h"
 #include "core/stream/MemoryStream.h"
 #include "platform/gfx/GfxResult.h"
 #include "render/MeshChunkPreview.h"
@@ -27,6 +28,25 @@ namespace {
 constexpr int32_t ADDRESS_WRAP = 1;
 // The depth test of opaque geometry (less or equal), after the 2D layer's "always".
 constexpr int32_t Z_FUNC_LESS_EQUAL = 6;
+
+// One pass of the model's material on the render core. The game's own fog
+// joins with the world; until then the material fogs with its defaults.
+class ModelMaterialPass final : public MaterialPassTarget {
+public:
+    ModelMaterialPass(RenderCore& render, double worldTime) : render_(render), worldTime_(worldTime) {}
+    ShaderStateBlock& stateBlock() override { return render_.shaders().stateBlock(); }
+    DeviceStateCache& stateCache() override { return render_.stateCache(); }
+    void bindTexture(TextureRef& texture, int32_t samplerKind, int32_t stage) override
+    {
+        texture.bind(render_, samplerKind, stage, false);
+    }
+    double worldTime() const override { return worldTime_; }
+    MaterialFog fog() const override { return {}; }
+
+private:
+    RenderCore& render_;
+    double worldTime_;
+};
 
 GfxMatrix gfxMatrixOf(const Matrix4& matrix)
 {
@@ -56,11 +76,35 @@ bool ModelContext::load(const std::string& chunk, const std::string& texture)
     mesh_ = MeshChunkPreview::readChunk(data, chunk.c_str());
     if (!mesh_)
         return false;
+    chunk_ = chunk;
     texture_.release(false);
+    material_.reset();
+    stale_ = true;
+    if (loadMaterial(chunk))
+        return true;
     texture_.setup(texture, TextureRef::KIND_2D, ADDRESS_WRAP, ADDRESS_WRAP, 1);
     // A missing texture is logged by the manager; the mesh is drawn untextured.
     (void)texture_.allocate(render_.textures(), 1, 0, 0, true, true);
-    stale_ = true;
+    return true;
+}
+
+bool ModelContext::loadMaterial(const std::string& name)
+{
+    MemoryStream data;
+    if (!render_.host().loadRenderData(name, MATERIAL_EXTENSION, MESH_MASK, data))
+        return false;
+    MaterialInfo info;
+    if (info.read(data) < 0)
+        return logger().error("Model [%s]: its material can't be read", name.c_str());
+    auto material = std::make_unique<Material>();
+    const MaterialVideo video = MaterialVideo::of(render_.video().device().currentSettings());
+    material->setup(info, video);
+    if (readScriptWave(material->waves, name, "", name))
+        logger().info("Model [%s]: %i material waves from the script variables", name.c_str(), material->waves.count);
+    // Failed slots are logged; the material draws with what it has.
+    if (material->hasFlag(Material::FLAG_VISIBLE))
+        (void)material->allocate(render_.textures(), video);
+    material_ = std::move(material);
     return true;
 }
 
@@ -118,9 +162,9 @@ bool ModelContext::draw()
     block.setZFunc(Z_FUNC_LESS_EQUAL);
     cache.setRenderState(CRS_ZENABLE, GFX_ZB_TRUE);
     // The texture tinted by the vertex colour; the vertex colour alone without one.
-    const bool textured = texture_.handler() != nullptr;
+    const bool textured = diffuse().currentHandler() != nullptr;
     if (textured)
-        texture_.bind(render_, 0, 0, false);
+        diffuse().bind(render_, material_ ? material_->samplerKinds[MATERIAL_SLOT_DIFFUSE] : 0, 0, false);
     cache.setStageState(0, CSS_COLOROP, textured ? GFX_TOP_MODULATE : GFX_TOP_SELECTARG2);
     cache.setStageState(0, CSS_COLORARG1, GFX_TA_TEXTURE);
     cache.setStageState(0, CSS_COLORARG2, GFX_TA_DIFFUSE);
@@ -135,6 +179,10 @@ bool ModelContext::draw()
         render_.shaders().clearPrograms();
         cache.setVertexShader(nullptr);
         cache.setPixelShader(nullptr);
+        if (material_) {
+            ModelMaterialPass pass(render_, worldTime_);
+            material_->applyShaderConstants(pass, nullptr, nullptr, true);
+        }
     }
     if (!mesh_->vertexBuffer().select(cache))
         return false;
@@ -162,6 +210,12 @@ bool ModelContext::useDynamicSet(const GfxMatrix& view, const GfxMatrix& project
         tiling->setValues(1.0f, 1.0f, 0.0f, 0.0f);
     if (VertexData* ambient = pixel->binding(SV_COLOR_AMBIENT))
         ambient->setValues(1.0f, 1.0f, 1.0f, 1.0f);
+    if (material_) {
+        // The material's strip, waves, samplers and modes over the defaults above.
+        ModelMaterialPass pass(render_, worldTime_);
+        material_->applyShaderConstants(pass, vertex, pixel, false);
+        return true;
+    }
     if (const VertexData* diffuse = pixel->binding(SV_DIFFUSE_MAP))
         for (const int32_t stage : diffuse->registers())
             if (stage >= 0)

@@ -1,7 +1,9 @@
 // Stand-in until the model subsystem is built: the render context of a
 // model that is one mesh chunk of the game's packages (mask "mesh") with one
 // texture on stage 0, placed by its world matrix and seen through its
-// scene's camera. It puts one item into draw list 1 while it is visible and
+// scene's camera. A stored material of the chunk's name (.kvmat, same mask)
+// takes the texture's place: the model is then one element of that
+// material, named as the chunk, whose waves come from script variables. It puts one item into draw list 1 while it is visible and
 // draws it through the state cache: select, commit, draw. With the shader
 // package loaded a textured model is a model surface of the dynamic set (its
 // texture under the ambient colour: "vs-dyn20-[B]", "ps-dyn20[B]"), else it
@@ -9,6 +11,7 @@
 #pragma once
 
 #include "platform/gfx/GfxTypes.h"
+#include "render/material/Material.h"
 #include "render/mesh/KvMeshStream.h"
 #include "render/queue/ObjectContext.h"
 #include "render/texture/TextureRef.h"
@@ -26,6 +29,7 @@ class ModelContext final : public ObjectContext {
 public:
     static constexpr const char* MESH_MASK = "mesh";
     static constexpr const char* MESH_EXTENSION = ".kvms";
+    static constexpr const char* MATERIAL_EXTENSION = ".kvmat";
     // The draw list and key of a model's item (opaque, drawn front to back).
     static constexpr int32_t DRAW_LIST = 1;
     static constexpr int32_t DRAW_KEY = 0;
@@ -34,9 +38,9 @@ public:
     // Releases its render object and texture.
     ~ModelContext() override;
 
-    // The chunk `chunk` of the game's packages and the texture `texture`;
-    // false when the game has no such chunk, or (logged) when it is no
-    // vertex stream.
+    // The chunk `chunk` of the game's packages and its material, else the
+    // texture `texture`; false when the game has no such chunk, or (logged)
+    // when it is no vertex stream.
     [[nodiscard]] bool load(const std::string& chunk, const std::string& texture);
     // Registers the model with the render queue under `name`; false (logged)
     // while the queue is locked.
@@ -46,6 +50,8 @@ public:
     // The device copy is made again at the next draw.
     void invalidate() { stale_ = true; }
     void setWorld(const platform::GfxMatrix& world) { world_ = world; }
+    // Seconds of the world clock: what the material's texture strip runs by.
+    void setWorldTime(double time) { worldTime_ = time; }
 
     void update(const PoseMatrix& camera) override;
     [[nodiscard]] bool testVisibility() override;
@@ -54,10 +60,18 @@ public:
     void renderToTarget(int32_t, int32_t, int32_t) override {}
 
     const TextureRef& texture() const { return texture_; }
+    // None when the game has no material for the chunk.
+    const Material* material() const { return material_.get(); }
+    const std::string& chunk() const { return chunk_; }
     bool loaded() const { return mesh_ != nullptr; }
 
 private:
     [[nodiscard]] bool draw();
+    // The chunk's stored material, set up, given its script waves and
+    // allocated; false when the game has none or it cannot be read (logged).
+    [[nodiscard]] bool loadMaterial(const std::string& name);
+    // The texture the model shows on its diffuse sampler.
+    TextureRef& diffuse() { return material_ ? material_->texture(MATERIAL_SLOT_DIFFUSE) : texture_; }
     // The dynamic set's programs made current with their constants and the
     // texture on their sampler; false (none current) without them.
     [[nodiscard]] bool useDynamicSet(const platform::GfxMatrix& view, const platform::GfxMatrix& projection);
@@ -66,6 +80,9 @@ private:
     const RenderCamera& camera_;
     std::unique_ptr<KvMeshStream> mesh_;
     TextureRef texture_;
+    std::unique_ptr<Material> material_;
+    std::string chunk_;
+    double worldTime_ = 0.0;
     platform::GfxMatrix world_;
     bool stale_ = true;
 };

@@ -123,15 +123,21 @@ bool Scene::push()
     (void)pushSprites();
     if (!render_)
         return true;
-    auto cube = std::make_unique<ModelContext>(*render_, cameras_[static_cast<size_t>(currentCamera_)]->camera());
-    // A game without the chunk shows no cube; a bad chunk is logged.
-    if (!cube->load(CUBE_CHUNK, CUBE_TEXTURE))
-        return true;
-    cube->setWorld(cubePlacement(0.0f));
-    if (!cube->create(name_ + "/" + CUBE_CHUNK))
-        return true; // logged: the queue is locked
-    models_.push_back(std::move(cube));
+    // A game without a chunk shows no such model; a bad chunk is logged, and
+    // so is a locked queue.
+    pushModel(CUBE_CHUNK, CUBE_TEXTURE, cubePlacement(0.0f));
+    pushModel(SEA_CHUNK, "", platform::GfxMatrix::identity());
     return true;
+}
+
+void Scene::pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world)
+{
+    auto model = std::make_unique<ModelContext>(*render_, cameras_[static_cast<size_t>(currentCamera_)]->camera());
+    if (!model->load(chunk, texture))
+        return;
+    model->setWorld(world);
+    if (model->create(name_ + "/" + chunk))
+        models_.push_back(std::move(model));
 }
 
 bool Scene::pop()
@@ -241,8 +247,11 @@ void Scene::setMainCharacter(Model* model)
 void Scene::renderUpdate(const CurrentTime& time)
 {
     const double turn = std::fmod(time.game.time, CUBE_TURN_SECONDS) / CUBE_TURN_SECONDS;
-    for (const auto& model : models_)
-        model->setWorld(cubePlacement(static_cast<float>(turn * TWO_PI)));
+    for (const auto& model : models_) {
+        model->setWorldTime(time.world.time);
+        if (model->chunk() == CUBE_CHUNK)
+            model->setWorld(cubePlacement(static_cast<float>(turn * TWO_PI)));
+    }
 }
 
 void Scene::invalidateModels()

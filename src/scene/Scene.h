@@ -14,6 +14,7 @@
 // "_default" and no rain map.
 #pragma once
 
+#include "platform/gfx/GfxTypes.h"
 #include "render/RenderScene.h"
 #include "scene/SceneCamera.h"
 
@@ -33,6 +34,8 @@ public:
     static constexpr const char* DEFAULT_CAMERA = "default";
     static constexpr const char* CUBE_CHUNK = "cube";
     static constexpr const char* CUBE_TEXTURE = "preview_dds";
+    // The water under the cube, where the game has its chunk.
+    static constexpr const char* SEA_CHUNK = "sea";
     // Seconds of game time for one turn of the cube.
     static constexpr double CUBE_TURN_SECONDS = 8.0;
 
@@ -102,6 +105,9 @@ public:
     double clockStamp = 0.0;
 
 private:
+    // A model of one chunk, placed by `world`, drawn while the scene is pushed.
+    void pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world);
+
     struct Sprite {
         std::string name;
         bool pushed = false;

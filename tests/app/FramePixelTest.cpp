@@ -5,6 +5,7 @@
 #include "core/stream/MemoryStream.h"
 #include "kvimage/ImageWriter.h"
 #include "kvimage/TextureFixtures.h"
+#include "kvmaterial/MaterialSource.h"
 #include "kvmesh/MeshSource.h"
 #include "platform/gfx/GfxBackends.h"
 #include "render/DeviceFixture.h"
@@ -15,6 +16,7 @@
 #include "support/PackageGame.h"
 #include "support/ScopedEnvironment.h"
 #include "support/StreamBytes.h"
+#include "model/ModelContext.h"
 #include "ui/StillFrameCore.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,24 @@ constexpr uint32_t CUBE = 0xFF20C040;
 constexpr uint32_t PANEL = 0xFFE02020;
 constexpr int32_t WIDTH = 400;
 constexpr int32_t HEIGHT = 300;
+
+std::string sampleText(const std::string& path)
+{
+    std::ifstream file(std::string(KV_SAMPLES_DIR) + "/demo/" + path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The sample's cube material as the material writer stores it.
+std::string sampleCubeMaterial()
+{
+    MaterialSourceResult parsed = parseMaterialSource(sampleText("meshes/cube.material"));
+    EXPECT_NE(parsed.info, nullptr) << parsed.error;
+    MemoryStream out;
+    EXPECT_GT(parsed.info->write(out), 0);
+    return test::contentsOf(out);
+}
 
 std::string sampleCubeChunk()
 {
@@ -158,6 +178,46 @@ TEST(FramePixels, WithTheShaderPackageTheCubeIsAModelSurfaceOfTheDynamicSet)
     EXPECT_EQ(set.currentVertexEntry()->name(), "vs-dyn20-[B]");
     EXPECT_TRUE(set.currentVertexEntry()->hasFlag(ShaderProgram::FLAG_CREATED));
     EXPECT_TRUE(set.currentPixelEntry()->hasFlag(ShaderProgram::FLAG_CREATED));
+    ASSERT_TRUE(scene.pop());
+    pixels.host.scene = nullptr;
+}
+
+TEST(FramePixels, TheCubesMaterialRunsItsStripWithTheWorldClock)
+{
+    PixelGame pixels;
+    const std::string strip = "cube_strip#h4x2";
+    pixels.game.loose("textures/" + strip + ".dds", ddsPicture(quadrantPicture(64, 16), true));
+    pixels.game.loose("textures/" + strip + "-s.dds", ddsPicture(solidPicture(16, 16, 0xFF808080), true));
+    pixels.game.loose("textures/" + strip + "-n2.dds", ddsPicture(solidPicture(16, 16, 0xFF8080FF), true));
+    pixels.host.files["mesh/cube.kvmat"] = sampleCubeMaterial();
+    ASSERT_TRUE(pixels.game.build());
+    std::filesystem::copy_file(KV_SHADER_PACKAGE, pixels.game.bin() + "/shaders.0050");
+    ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
+    Scene scene("lighthouse", pixels.render.get());
+    ASSERT_TRUE(scene.initialize());
+    pixels.host.scene = &scene;
+    ASSERT_TRUE(scene.push());
+    ASSERT_GE(scene.modelCount(), 1);
+    const Material* material = scene.model(0).material();
+    ASSERT_NE(material, nullptr);
+    // At details 2 its normal and specular maps load beside the strip.
+    for (const int32_t slot : {MATERIAL_SLOT_DIFFUSE, MATERIAL_SLOT_NORMAL_MAP, MATERIAL_SLOT_SPECULAR})
+        EXPECT_NE(material->texture(slot).currentHandler(), nullptr) << materialSlotName(slot);
+    EXPECT_EQ(material->animFrames, 4);
+    // Two frames a second over four frames: the strip moves by v = 2t / 16,
+    // half its width at t = 4 and all of it at t = 8.
+    const auto centreAt = [&pixels](double worldTime) {
+        pixels.host.resources.clocks.world.time = worldTime;
+        EXPECT_TRUE(pixels.render->renderFrame());
+        EXPECT_TRUE(pixels.video.device().suspendScene());
+        // Left of the centre, where the front face shows one half of the strip.
+        const uint32_t centre = pixels.pixel(WIDTH / 2 - 40, HEIGHT / 2);
+        EXPECT_TRUE(pixels.video.device().endScene());
+        return centre;
+    };
+    EXPECT_PRED_FORMAT2(test::rgbNear, centreAt(0.0), 0xFFFF0000u);
+    EXPECT_PRED_FORMAT2(test::rgbNear, centreAt(4.0), 0xFF00FF00u);
+    EXPECT_PRED_FORMAT2(test::rgbNear, centreAt(8.0), 0xFFFF0000u);
     ASSERT_TRUE(scene.pop());
     pixels.host.scene = nullptr;
 }

@@ -20,6 +20,7 @@ enum ShaderVariable : int32_t {
     SV_COLOR_DIFFUSE = 15,
     SV_COLOR_MAIN = 20,
     SV_LIGHT_DIRECTION = 22,
+    SV_LIGHT_GLOSS = 24,
     SV_BONES = 29,
     SV_TIME = 30,
     SV_WORLD = 32,
@@ -27,7 +28,11 @@ enum ShaderVariable : int32_t {
     SV_VIEW_PROJECTION = 34,
     SV_VIEW_INVERSE = 35,
     SV_WORLD_VIEW_PROJECTION = 36,
+    SV_WAVE_OFFSET = 38,
+    SV_WAVE1_DIR = 39,
+    SV_WAVE1_POWER_FREQ_AMP_SCALE = 40,
     SV_TT0 = 45,
+    SV_HEIGHT_MAP_DIMENSION = 63,
 };
 
 class ShaderVariableTable {
