@@ -50,8 +50,13 @@ done
 # map and its flat normal map; and the sea's water.
 "$kvimage" quadrants 256 64 "$sources/textures/cube_strip#h4x2.dds"
 "$kvimage" solid 64 16 FF808080 "$sources/textures/cube_strip#h4x2-s.dds"
-"$kvimage" solid 64 16 FF8080FF "$sources/textures/cube_strip#h4x2-n2.dds"
+"$kvimage" solid 64 16 808080FF "$sources/textures/cube_strip#h4x2-n2.dds"
 "$kvimage" solid 64 64 C02060A0 "$sources/textures/sea_water.dds"
+# The renderer's own water maps: the shader passes' wave and normal maps and
+# the fixed pipeline's animated layers (water_ls_x0000.dds ...).
+"$kvimage" quadrants 64 64 "$sources/textures/water20_wave.dds"
+"$kvimage" solid 64 64 808080FF "$sources/textures/water20_normal.dds"
+"$kvimage" frames 4 64 "$sources/textures/water_ls_x.dds"
 "$root/scripts/build-game.sh" --build "$build" "$sources" "$out"
 cp "$root/samples/demo/game-portrait.ini" "$out/game-portrait.ini"
 "$kvimage" pointer 32 "$out/cursor/pointer.png"

@@ -2,12 +2,19 @@
 
 #include "core/log/Logger.h"
 #include "core/stream/MemoryStream.h"
+#include "model/ModelElement.h"
 #include "platform/gfx/GfxResult.h"
 #include "render/MeshChunkPreview.h"
 #include "render/RenderCore.h"
 #include "render/RenderHost.h"
 #include "render/RenderScene.h"
 #include "render/VideoCore.h"
+#include "render/VideoDevice.h"
+#include "render/VideoSettings.h"
+#include "render/element/ElementLight.h"
+#include "render/element/ElementPasses.h"
+#include "render/element/FixedElementPasses.h"
+#include "render/element/RenderElementTarget.h"
 #include "render/mesh/BufferDevice.h"
 #include "render/queue/DrawItem.h"
 #include "render/queue/RenderObject.h"
@@ -28,25 +35,6 @@ namespace {
 constexpr int32_t ADDRESS_WRAP = 1;
 // The depth test of opaque geometry (less or equal), after the 2D layer's "always".
 constexpr int32_t Z_FUNC_LESS_EQUAL = 6;
-
-// One pass of the model's material on the render core. The game's own fog
-// joins with the world; until then the material fogs with its defaults.
-class ModelMaterialPass final : public MaterialPassTarget {
-public:
-    ModelMaterialPass(RenderCore& render, double worldTime) : render_(render), worldTime_(worldTime) {}
-    ShaderStateBlock& stateBlock() override { return render_.shaders().stateBlock(); }
-    DeviceStateCache& stateCache() override { return render_.stateCache(); }
-    void bindTexture(TextureRef& texture, int32_t samplerKind, int32_t stage) override
-    {
-        texture.bind(render_, samplerKind, stage, false);
-    }
-    double worldTime() const override { return worldTime_; }
-    MaterialFog fog() const override { return {}; }
-
-private:
-    RenderCore& render_;
-    double worldTime_;
-};
 
 GfxMatrix gfxMatrixOf(const Matrix4& matrix)
 {
@@ -161,10 +149,14 @@ bool ModelContext::draw()
     block.setFog(FOG_MODE_OFF, 0.0f, 0.0f, {});
     block.setZFunc(Z_FUNC_LESS_EQUAL);
     cache.setRenderState(CRS_ZENABLE, GFX_ZB_TRUE);
+    if (material_) {
+        drawElement();
+        return true;
+    }
     // The texture tinted by the vertex colour; the vertex colour alone without one.
-    const bool textured = diffuse().currentHandler() != nullptr;
+    const bool textured = texture_.handler() != nullptr;
     if (textured)
-        diffuse().bind(render_, material_ ? material_->samplerKinds[MATERIAL_SLOT_DIFFUSE] : 0, 0, false);
+        texture_.bind(render_, 0, 0, false);
     cache.setStageState(0, CSS_COLOROP, textured ? GFX_TOP_MODULATE : GFX_TOP_SELECTARG2);
     cache.setStageState(0, CSS_COLORARG1, GFX_TA_TEXTURE);
     cache.setStageState(0, CSS_COLORARG2, GFX_TA_DIFFUSE);
@@ -179,15 +171,38 @@ bool ModelContext::draw()
         render_.shaders().clearPrograms();
         cache.setVertexShader(nullptr);
         cache.setPixelShader(nullptr);
-        if (material_) {
-            ModelMaterialPass pass(render_, worldTime_);
-            material_->applyShaderConstants(pass, nullptr, nullptr, true);
-        }
     }
     if (!mesh_->vertexBuffer().select(cache))
         return false;
     render_.commitForDraw(false);
     return gfxSucceeded(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, mesh_->count() / 3));
+}
+
+void ModelContext::drawElement()
+{
+    RenderElementTarget target(render_, worldTime_, realTime_);
+    ModelElement element(render_, target, camera_, world_, *mesh_, lights_);
+    const int32_t type = material_->info.type;
+    const VideoSettings& video = render_.video().device().currentSettings();
+    if (video.details == 0 || !render_.shaders().initialized()) {
+        if (const FixedElementPass pass = fixedElementPassFor(type))
+            (void)pass(target, *material_, element, lights_.empty() ? -1 : 0);
+        return;
+    }
+    const ElementPass pass = elementPassFor(type, video.water, render_.mirrorPass());
+    if (!pass)
+        return;
+    int32_t ordinal = 0;
+    if (material_->hasFlag(Material::FLAG_MARK_ELEMENT)) {
+        for (int32_t light = 0; light < element.lightCount(); ++light) {
+            const int32_t subPasses = (element.lightFlags(light) & ELEMENT_LIGHT_THREE_PASSES) != 0 ? 3 : 1;
+            for (int32_t subPass = 0; subPass < subPasses; ++subPass)
+                (void)pass(target, *material_, element, light, ordinal, subPass);
+            ++ordinal;
+        }
+    }
+    if (ordinal == 0)
+        (void)pass(target, *material_, element, -1, -1, 0);
 }
 
 bool ModelContext::useDynamicSet(const GfxMatrix& view, const GfxMatrix& projection)
@@ -210,12 +225,6 @@ bool ModelContext::useDynamicSet(const GfxMatrix& view, const GfxMatrix& project
         tiling->setValues(1.0f, 1.0f, 0.0f, 0.0f);
     if (VertexData* ambient = pixel->binding(SV_COLOR_AMBIENT))
         ambient->setValues(1.0f, 1.0f, 1.0f, 1.0f);
-    if (material_) {
-        // The material's strip, waves, samplers and modes over the defaults above.
-        ModelMaterialPass pass(render_, worldTime_);
-        material_->applyShaderConstants(pass, vertex, pixel, false);
-        return true;
-    }
     if (const VertexData* diffuse = pixel->binding(SV_DIFFUSE_MAP))
         for (const int32_t stage : diffuse->registers())
             if (stage >= 0)

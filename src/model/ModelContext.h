@@ -3,7 +3,8 @@
 // texture on stage 0, placed by its world matrix and seen through its
 // scene's camera. A stored material of the chunk's name (.kvmat, same mask)
 // takes the texture's place: the model is then one element of that
-// material, named as the chunk, whose waves come from script variables. It puts one item into draw list 1 while it is visible and
+// material, named as the chunk, whose waves come from script variables,
+// drawn through the element passes and lit by the scene's lights. It puts one item into draw list 1 while it is visible and
 // draws it through the state cache: select, commit, draw. With the shader
 // package loaded a textured model is a model surface of the dynamic set (its
 // texture under the ambient colour: "vs-dyn20-[B]", "ps-dyn20[B]"), else it
@@ -19,10 +20,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kv {
 
 class RenderCore;
+struct ElementLight;
 struct RenderCamera;
 
 class ModelContext final : public ObjectContext {
@@ -50,8 +53,15 @@ public:
     // The device copy is made again at the next draw.
     void invalidate() { stale_ = true; }
     void setWorld(const platform::GfxMatrix& world) { world_ = world; }
-    // Seconds of the world clock: what the material's texture strip runs by.
-    void setWorldTime(double time) { worldTime_ = time; }
+    // Seconds of the world and real clocks: what the material's texture
+    // strip and the fixed pipeline's water run by.
+    void setTimes(double worldTime, double realTime)
+    {
+        worldTime_ = worldTime;
+        realTime_ = realTime;
+    }
+    // The lights that reach the model (the scene's; none: unlit).
+    void setLights(std::vector<const ElementLight*> lights) { lights_ = std::move(lights); }
 
     void update(const PoseMatrix& camera) override;
     [[nodiscard]] bool testVisibility() override;
@@ -70,8 +80,11 @@ private:
     // The chunk's stored material, set up, given its script waves and
     // allocated; false when the game has none or it cannot be read (logged).
     [[nodiscard]] bool loadMaterial(const std::string& name);
-    // The texture the model shows on its diffuse sampler.
-    TextureRef& diffuse() { return material_ ? material_->texture(MATERIAL_SLOT_DIFFUSE) : texture_; }
+    // The material's element through the element passes: the fixed-function
+    // pass of its type at details 0 (or without shaders), else the shader
+    // pass once per light that reaches it (three sub-passes for lights that
+    // ask for them), or once unlit.
+    void drawElement();
     // The dynamic set's programs made current with their constants and the
     // texture on their sampler; false (none current) without them.
     [[nodiscard]] bool useDynamicSet(const platform::GfxMatrix& view, const platform::GfxMatrix& projection);
@@ -83,6 +96,8 @@ private:
     std::unique_ptr<Material> material_;
     std::string chunk_;
     double worldTime_ = 0.0;
+    double realTime_ = 0.0;
+    std::vector<const ElementLight*> lights_;
     platform::GfxMatrix world_;
     bool stale_ = true;
 };

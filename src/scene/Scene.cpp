@@ -90,6 +90,8 @@ Scene::Scene(std::string name, RenderCore* render, SceneEvents* events)
     const RenderCamera camera = defaultCamera();
     cameras_.push_back(std::make_unique<SceneCamera>(DEFAULT_CAMERA, camera));
     currentCamera_ = 0;
+    light_.position = Vector3{-1.5f, 1.0f, -2.5f};
+    light_.radius = 12.0f;
     auto cube = std::make_unique<Model>(CUBE_CHUNK, PoseMatrix::identity());
     cube->addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
     objects_.push_back(std::move(cube));
@@ -136,6 +138,7 @@ void Scene::pushModel(const char* chunk, const char* texture, const platform::Gf
     if (!model->load(chunk, texture))
         return;
     model->setWorld(world);
+    model->setLights({&light_});
     if (model->create(name_ + "/" + chunk))
         models_.push_back(std::move(model));
 }
@@ -248,7 +251,7 @@ void Scene::renderUpdate(const CurrentTime& time)
 {
     const double turn = std::fmod(time.game.time, CUBE_TURN_SECONDS) / CUBE_TURN_SECONDS;
     for (const auto& model : models_) {
-        model->setWorldTime(time.world.time);
+        model->setTimes(time.world.time, time.real.time);
         if (model->chunk() == CUBE_CHUNK)
             model->setWorld(cubePlacement(static_cast<float>(turn * TWO_PI)));
     }

@@ -16,6 +16,7 @@
 
 #include "platform/gfx/GfxTypes.h"
 #include "render/RenderScene.h"
+#include "render/element/ElementLight.h"
 #include "scene/SceneCamera.h"
 
 #include <memory>
@@ -72,6 +73,8 @@ public:
     void invalidateModels() override;
 
     int32_t modelCount() const { return static_cast<int32_t>(models_.size()); }
+    // The light of the models with materials.
+    ElementLight& light() { return light_; }
     ModelContext& model(int32_t index) { return *models_[static_cast<size_t>(index)]; }
 
     // The objects (models) and sprites; the debug scene has no particles.
@@ -125,6 +128,9 @@ private:
     std::vector<std::unique_ptr<SceneCamera>> cameras_;
     int32_t currentCamera_ = -1;
     std::vector<std::unique_ptr<ModelContext>> models_;
+    // The debug scene's one light: a point light above the camera's left
+    // that lights the models with materials.
+    ElementLight light_;
     std::vector<std::unique_ptr<Model>> objects_;
     std::vector<Sprite> sprites_;
     std::vector<Waypoint> waypoints_;

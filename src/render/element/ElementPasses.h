@@ -1,0 +1,41 @@
+// Model elements with shaders (details 1 and 2): each pass derives the flag
+// combination of a shader set from the element's material, its mesh and the
+// light, makes that permutation current, writes its own constants and
+// modes, lets the model code upload the element's constants and draw. A
+// pass whose programs are missing turns the material into the failed
+// material. Model drawing chooses the pass by material type.
+#pragma once
+
+#include <cstdint>
+
+namespace kv {
+
+class ElementDrawer;
+class ElementPassTarget;
+class Material;
+
+// The failed material (type 62); nothing at details 0.
+bool renderElementAmbient(ElementPassTarget& target, Material& material, ElementDrawer& element);
+// Types 16 and 17.
+bool renderElementMaterialAmbient(ElementPassTarget& target, Material& material, ElementDrawer& element);
+// Every other type of 0-61 but water; `light` negative for an unlit draw,
+// `ordinal` counting the element's lit draws from 0, `subPass` 0..2.
+bool renderElementLit(ElementPassTarget& target, Material& material, ElementDrawer& element, int32_t light,
+    int32_t ordinal, int32_t subPass);
+// Water (types 26-28) with the water setting 2, and with 0 or 1 (normal).
+bool renderElementWater(ElementPassTarget& target, Material& material, ElementDrawer& element, int32_t light,
+    int32_t ordinal);
+bool renderElementWaterNormal(ElementPassTarget& target, Material& material, ElementDrawer& element, int32_t light,
+    int32_t ordinal);
+// The element drawn into a special target (the rain map's heights) with
+// the programs models draw themselves there with.
+void renderElementToTarget(ElementPassTarget& target, const Material& material, ElementDrawer& element);
+
+// The shader pass of a material type at the video settings in force: the
+// failed material's, the material ambient, water by the water setting (none
+// while the mirror pass draws or outside 0..2), the lit one for the rest.
+using ElementPass = bool (*)(ElementPassTarget&, Material&, ElementDrawer&, int32_t light, int32_t ordinal,
+    int32_t subPass);
+ElementPass elementPassFor(int32_t type, int32_t waterSetting, bool mirrorPass);
+
+} // namespace kv
