@@ -27,6 +27,8 @@ public:
     virtual double realTime() const = 0;
     // The current scene's reflection; none without a scene.
     virtual TextureRef* sceneReflection() = 0;
+    // The depth pass's alpha clip (render/HDR_depth_alpha_clip), 0..1.
+    virtual float depthAlphaClip() const = 0;
 
 protected:
     ~ElementPassTarget() = default;

@@ -26,6 +26,8 @@ using WaterFlags = MultyShaderWater20::Setup;
 // Less or equal: elements draw over what is at their depth.
 constexpr int32_t Z_LESS_EQUAL = 6;
 constexpr int32_t BLEND_ADD_ALPHA = 7;
+// The depth pass writes its depth into alpha alone.
+constexpr int32_t BLEND_DEPTH = 14;
 constexpr int32_t MAX_BONES_PER_VERTEX = 4;
 constexpr int32_t SAMPLER_KIND_WATER = 5;
 constexpr int32_t SAMPLER_KIND_REFLECTION = 2;
@@ -282,6 +284,35 @@ bool renderElementMaterialAmbient(ElementPassTarget& target, Material& material,
     flags.terrain = material.terrainMode;
     flags.wave = material.waves.count;
     return drawDynamic(target, material, element, flags, -1, -1, 0, false);
+}
+
+bool renderElementDepth(ElementPassTarget& target, Material& material, ElementDrawer& element,
+    const DepthOfField& depth)
+{
+    if (diffuseAlpha(material) == 0.0f)
+        return false;
+    DynamicFlags flags;
+    flags.wave = material.waves.count;
+    flags.bones = bonesOf(element);
+    flags.depth = DEPTH_YES;
+    // Blended and alpha-tested surfaces drop what their texture leaves out.
+    flags.ambient = material.blendMode >= 2 || material.alphaTestMode > 0 ? AMBIENT_BASE : AMBIENT_NO;
+    if (!select(target, material, target.shaders().dynamic(), flags))
+        return false;
+    constants(target, material, element, -1, -1, 0);
+    ShaderProgram* pixel = target.shaders().currentPixelProgram();
+    if (VertexData* range = pixel->binding(SV_TT0))
+        range->setValues(1.0f / (depth.focus - depth.nearPlane), depth.focus, 1.0f / (depth.farPlane - depth.focus),
+            depth.fourth);
+    if (VertexData* clip = pixel->binding(SV_TT1))
+        clip->setValues(target.depthAlphaClip(), 0.0f, 0.0f, 0.0f);
+    ShaderStateBlock& block = target.stateBlock();
+    block.setZFunc(Z_LESS_EQUAL);
+    fogOff(block);
+    block.setBlend(BLEND_DEPTH);
+    block.setAlphaTest(ALPHA_TEST_MASK);
+    draw(target, material, element);
+    return false;
 }
 
 bool renderElementLit(ElementPassTarget& target, Material& material, ElementDrawer& element, int32_t light,

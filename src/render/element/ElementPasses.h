@@ -27,6 +27,18 @@ bool renderElementWater(ElementPassTarget& target, Material& material, ElementDr
     int32_t ordinal);
 bool renderElementWaterNormal(ElementPassTarget& target, Material& material, ElementDrawer& element, int32_t light,
     int32_t ordinal);
+// The camera's depth-of-field record: near, focus and far distances and a
+// fourth value the depth output carries.
+struct DepthOfField {
+    float nearPlane = 1.0f;
+    float focus = 10.0f;
+    float farPlane = 100.0f;
+    float fourth = 0.0f;
+};
+// The depth-of-field depth of the element into the depth pass's target.
+// Always false.
+bool renderElementDepth(ElementPassTarget& target, Material& material, ElementDrawer& element,
+    const DepthOfField& depth);
 // The element drawn into a special target (the rain map's heights) with
 // the programs models draw themselves there with.
 void renderElementToTarget(ElementPassTarget& target, const Material& material, ElementDrawer& element);

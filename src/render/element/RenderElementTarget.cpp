@@ -49,4 +49,9 @@ const FixedWaterSettings& RenderElementTarget::fixedWater() const
     return render_.settings().fixedWater;
 }
 
+float RenderElementTarget::depthAlphaClip() const
+{
+    return render_.settings().HDR_depth_alpha_clip;
+}
+
 } // namespace kv

@@ -29,6 +29,7 @@ public:
     const FixedWaterSettings& fixedWater() const override;
     double realTime() const override { return realTime_; }
     TextureRef* sceneReflection() override { return reflection_; }
+    float depthAlphaClip() const override;
 
 private:
     RenderCore& render_;

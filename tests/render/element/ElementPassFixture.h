@@ -139,6 +139,7 @@ protected:
     const FixedWaterSettings& fixedWater() const override { return water; }
     double realTime() const override { return real; }
     TextureRef* sceneReflection() override { return nullptr; }
+    float depthAlphaClip() const override { return 0.5f; }
 
     TempDir dir;
     PathTable paths;

@@ -132,6 +132,22 @@ TEST_F(ElementPassesTest, RiverWaterWithoutReflectionTakesTheSkinAmbient)
     EXPECT_EQ(element.draws[1].water.light, LIGHT_DIRECT);
 }
 
+TEST_F(ElementPassesTest, TheDepthPassWritesTheDepthOfFieldAndKeepsAlphaForBlendedSurfaces)
+{
+    for (const auto& [fields, ambient] : {std::pair {"type 6", AMBIENT_NO}, std::pair {"type 6\nopacity 0.5",
+             AMBIENT_BASE}, std::pair {"type 6\nalphaTestKind 1", AMBIENT_BASE}}) {
+        SCOPED_TRACE(fields);
+        setup(std::string(fields) + "\ndiffuse rock");
+        element.draws.clear();
+        EXPECT_FALSE(renderElementDepth(*this, material, element, {1.0f, 5.0f, 9.0f, 0.25f}));
+        ASSERT_EQ(element.draws.size(), 1u);
+        EXPECT_EQ(element.draws[0].dynamic.depth, DEPTH_YES);
+        EXPECT_EQ(element.draws[0].dynamic.ambient, ambient);
+        EXPECT_EQ(element.draws[0].blendMode, 14);
+        EXPECT_EQ(element.draws[0].alphaTestMode, ALPHA_TEST_MASK);
+    }
+}
+
 TEST_F(ElementPassesTest, APassWithoutItsProgramsFailsTheMaterial)
 {
     shaderCore.releaseAll();
