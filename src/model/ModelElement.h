@@ -34,6 +34,11 @@ public:
     void setupShaderConstants(const Material& material, ShaderProgram* vertex, ShaderProgram* pixel, int32_t light,
         int32_t ordinal, int32_t subPass) override;
     void drawLod(const Material& material, bool singlePass) override;
+    bool worldMatrix(platform::GfxMatrix& out) const override
+    {
+        out = world_;
+        return true;
+    }
     int32_t bonesPerVertex() const override { return 0; }
     int32_t lightCount() const override { return static_cast<int32_t>(lights_.size()); }
     uint32_t lightFlags(int32_t light) const override;

@@ -4,6 +4,8 @@
 // it. The model code implements it; the passes call back into it.
 #pragma once
 
+#include "platform/gfx/GfxTypes.h"
+
 #include <cstdint>
 
 namespace kv {
@@ -35,6 +37,8 @@ public:
     // without `singlePass` a two-sided material draws twice.
     virtual void drawLod(const Material& material, bool singlePass) = 0;
 
+    // The model's placement as a world matrix; false when it has none.
+    virtual bool worldMatrix(platform::GfxMatrix& out) const = 0;
     // Bones per vertex of the mesh drawn.
     virtual int32_t bonesPerVertex() const = 0;
     // The lights of the model's light list: their flag words, whether one is

@@ -1,7 +1,7 @@
 // What the element passes draw through besides a material's own pass: the
 // shader core, the renderer's own textures and texture manager, the video
-// settings in force, the fixed pipeline's water settings, the real clock
-// and the current scene's reflection texture.
+// settings in force, the render settings, the real clock and the current
+// scene.
 #pragma once
 
 #include "render/material/MaterialPass.h"
@@ -12,7 +12,7 @@ namespace kv {
 
 class ShaderCore;
 class TextureManager;
-struct FixedWaterSettings;
+struct RenderSettings;
 struct VideoSettings;
 
 class ElementPassTarget : public MaterialPassTarget {
@@ -22,13 +22,14 @@ public:
     // One of the renderer's own references (RenderTextures' slots).
     virtual TextureRef& renderTexture(int32_t index) = 0;
     virtual const VideoSettings& video() const = 0;
-    virtual const FixedWaterSettings& fixedWater() const = 0;
+    // Section render and the fixed pipeline's water settings.
+    virtual const RenderSettings& renderSettings() const = 0;
     // Seconds of the real clock.
     virtual double realTime() const = 0;
-    // The current scene's reflection; none without a scene.
+    // Whether the game has a current scene, and its reflection (none
+    // without a scene or reflection).
+    virtual bool hasScene() const = 0;
     virtual TextureRef* sceneReflection() = 0;
-    // The depth pass's alpha clip (render/HDR_depth_alpha_clip), 0..1.
-    virtual float depthAlphaClip() const = 0;
 
 protected:
     ~ElementPassTarget() = default;

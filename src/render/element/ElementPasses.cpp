@@ -1,7 +1,9 @@
 #include "render/element/ElementPasses.h"
 
+#include "render/RenderSettings.h"
 #include "render/VideoSettings.h"
 #include "render/element/ElementDrawer.h"
+#include "render/element/ElementLight.h"
 #include "render/element/ElementPassTarget.h"
 #include "render/material/Material.h"
 #include "render/shader/MultyShaderDynamic20.h"
@@ -13,6 +15,7 @@
 #include "render/texture/TextureRef.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kv {
 
@@ -37,6 +40,13 @@ constexpr int32_t TARGET_PROGRAM = 2;
 constexpr int32_t RENDER_TEXTURE_WATER_WAVE = 12;
 constexpr int32_t RENDER_TEXTURE_WATER_NORMAL = 13;
 constexpr int32_t RENDER_TEXTURE_MIRROR = 14;
+constexpr int32_t RENDER_TEXTURE_WHITE = 8;
+constexpr int32_t RENDER_TEXTURE_SHADOW = 20;
+// The fixed programs of a caster's shadow on an element.
+constexpr int32_t SHADOW_VERTEX_PROGRAM = 17;
+constexpr int32_t SHADOW_PIXEL_PROGRAM = 16;
+constexpr int32_t Z_ALWAYS = 1;
+constexpr int32_t SAMPLER_KIND_PLAIN = 0;
 
 float diffuseAlpha(const Material& material)
 {
@@ -164,6 +174,26 @@ void bindWaterTextures(ElementPassTarget& target, bool reflection)
         bindStages(target, pixel, SV_SPECULAR_MAP, *scene, SAMPLER_KIND_REFLECTION);
         bindStages(target, pixel, SV_CUBE_MAP, *scene, SAMPLER_KIND_REFLECTION);
     }
+}
+
+// The shader clock: seconds, their square and their inverse.
+void setClock(ShaderCore& shaders, ShaderProgram* program)
+{
+    const ShaderGlobals& globals = shaders.globals();
+    if (VertexData* clock = program ? program->binding(SV_TIME) : nullptr)
+        clock->setValues(globals.time, globals.timeSquared, globals.inverseTime, 0.0f);
+}
+
+void setFromGlobals(ShaderProgram* program, int32_t variable, int32_t source)
+{
+    if (VertexData* binding = program ? program->binding(variable) : nullptr)
+        binding->setFromGlobals(source);
+}
+
+void clearDirty(ShaderProgram* program, int32_t variable)
+{
+    if (VertexData* binding = program ? program->binding(variable) : nullptr)
+        binding->clearDirty();
 }
 
 int32_t waterKind(int32_t type)
@@ -305,13 +335,133 @@ bool renderElementDepth(ElementPassTarget& target, Material& material, ElementDr
         range->setValues(1.0f / (depth.focus - depth.nearPlane), depth.focus, 1.0f / (depth.farPlane - depth.focus),
             depth.fourth);
     if (VertexData* clip = pixel->binding(SV_TT1))
-        clip->setValues(target.depthAlphaClip(), 0.0f, 0.0f, 0.0f);
+        clip->setValues(target.renderSettings().HDR_depth_alpha_clip, 0.0f, 0.0f, 0.0f);
     ShaderStateBlock& block = target.stateBlock();
     block.setZFunc(Z_LESS_EQUAL);
     fogOff(block);
     block.setBlend(BLEND_DEPTH);
     block.setAlphaTest(ALPHA_TEST_MASK);
     draw(target, material, element);
+    return false;
+}
+
+GfxMatrix shadowProjection(const ShadowCaster& caster)
+{
+    // The bias into texture space, the move to the caster's rectangle and
+    // its scale, folded into one matrix.
+    GfxMatrix rectangle;
+    rectangle.m = {0.5f / caster.w, 0, 0, 0, 0, -0.5f / caster.h, 0, 0, 0, 0, 0.5f, 0,
+        (0.5f - caster.x) / caster.w, (caster.y - 0.5f + caster.h) / caster.h, 0.5f, 1};
+    return gfxMultiply(caster.lightViewProjection, rectangle);
+}
+
+bool renderElementShadowed(ElementPassTarget& target, Material& material, ElementDrawer& element,
+    const ShadowCaster& caster)
+{
+    TextureRef& shadowTexture = target.renderTexture(RENDER_TEXTURE_SHADOW);
+    if (target.video().details == 0 || !target.hasScene() || !shadowTexture.currentHandler()
+        || diffuseAlpha(material) == 0.0f)
+        return false;
+    ShaderCore& shaders = target.shaders();
+    ShaderStateBlock& block = target.stateBlock();
+    block.setZFunc(Z_LESS_EQUAL);
+    ShaderProgram* vertex = shaders.setVertexProgram(SHADOW_VERTEX_PROGRAM);
+    ShaderProgram* pixel = shaders.setPixelProgram(SHADOW_PIXEL_PROGRAM);
+    if (!vertex || !pixel)
+        return false;
+    setFromGlobals(vertex, SV_VIEW_PROJECTION, GLOBAL_VIEW_PROJECTION);
+    setFromGlobals(vertex, SV_VIEW_INVERSE, GLOBAL_VIEW_INVERSE);
+    setClock(shaders, vertex);
+    setClock(shaders, pixel);
+    element.setupShaderConstants(material, vertex, pixel, -1, -1, 0);
+    target.stateCache().setRenderState(CRS_FILLMODE, GFX_FILL_SOLID);
+
+    clearDirty(vertex, SV_TT0);
+    clearDirty(vertex, SV_TT1);
+    clearDirty(pixel, SV_COLOR_AMBIENT);
+    if (VertexData* tiling = vertex->binding(SV_TT0))
+        tiling->setValues(1.0f, 1.0f, 0.0f, 0.0f);
+    if (VertexData* offset = vertex->binding(SV_TT1))
+        offset->setValues(target.renderSettings().shadow_offset, 0.0f, 0.0f, 0.0f);
+    if (VertexData* projection = vertex->binding(SV_SHADOW))
+        projection->setMatrix(shadowProjection(caster), MATRIX_PLAIN);
+    if (VertexData* direction = pixel->binding(SV_LIGHT_DIRECTION))
+        direction->setVector3(caster.lightDirection.data());
+    if (VertexData* position = pixel->binding(SV_OBJECT_SPACE_LIGHT_POS))
+        position->setVector3(caster.lightPosition.data());
+
+    const ElementLightShadow parameters = caster.shadow ? *caster.shadow : ElementLightShadow {};
+    float falloff = std::pow(parameters.offset + caster.distance, parameters.power);
+    if (falloff != 0.0f)
+        falloff = 1.0f / falloff;
+    if (VertexData* shape = pixel->binding(SV_TT1))
+        shape->setValues(2.0f * parameters.scale * caster.strength, parameters.power, falloff, 0.0f);
+    if (VertexData* rectangle = pixel->binding(SV_TT0))
+        rectangle->setValues(caster.w, caster.h, caster.x, -(caster.y - 1.0f + caster.h));
+    if (VertexData* colour = pixel->binding(SV_COLOR_AMBIENT))
+        colour->setXYZ(parameters.colour.data());
+
+    block.setZFunc(Z_LESS_EQUAL);
+    block.setAlphaTest(ALPHA_TEST_OFF);
+    block.setBlend(BLEND_MODE_ALPHA);
+    block.setCull(CULL_MODE_NONE);
+    bindStages(target, pixel, SV_DIFFUSE_MAP, shadowTexture, SAMPLER_KIND_PLAIN);
+    element.drawLod(material, false);
+    return false;
+}
+
+bool renderElementAmbientTextured(ElementPassTarget& target, Material& material, ElementDrawer& element,
+    const ShadowCaster& caster)
+{
+    if (diffuseAlpha(material) == 0.0f)
+        return false;
+    DynamicFlags flags;
+    flags.wave = material.waves.count;
+    flags.bones = bonesOf(element);
+    flags.ambient = AMBIENT_BASE;
+    if (!select(target, material, target.shaders().dynamic(), flags))
+        return false;
+    constants(target, material, element, -1, -1, 0);
+    ShaderCore& shaders = target.shaders();
+    ShaderProgram* vertex = shaders.currentVertexProgram();
+    ShaderProgram* pixel = shaders.currentPixelProgram();
+    if (VertexData* ambient = pixel->binding(SV_COLOR_AMBIENT)) {
+        ambient->clearDirty();
+        ambient->setValues(2.0f, 2.0f, 2.0f, 2.0f);
+    }
+    GfxMatrix world;
+    if (element.worldMatrix(world)) {
+        VertexData* worldBinding = vertex->binding(SV_WORLD);
+        VertexData* placed = vertex->binding(SV_WORLD_VIEW_PROJECTION);
+        if (worldBinding)
+            worldBinding->setMatrix(world, MATRIX_PLAIN);
+        if (placed)
+            placed->setMatrix(world, MATRIX_VIEW_PROJECTION);
+        if (VertexData* worldView = vertex->binding(SV_WORLD_VIEW))
+            worldView->setMatrix(world, MATRIX_VIEW);
+        setFromGlobals(vertex, SV_VIEW_PROJECTION, GLOBAL_VIEW_PROJECTION);
+        setFromGlobals(vertex, SV_VIEW_INVERSE, GLOBAL_VIEW_INVERSE);
+        setClock(shaders, vertex);
+        setClock(shaders, pixel);
+        // Seen from the caster's light instead of the camera.
+        if (worldBinding) {
+            worldBinding->clearDirty();
+            worldBinding->setMatrix(world, MATRIX_PLAIN);
+        }
+        if (placed) {
+            placed->clearDirty();
+            placed->setMatrix(gfxMultiply(world, caster.lightViewProjection), MATRIX_PLAIN);
+        }
+        bindStages(target, pixel, SV_DIFFUSE_MAP, allocatedRenderTexture(target, RENDER_TEXTURE_WHITE),
+            SAMPLER_KIND_PLAIN);
+        ShaderStateBlock& block = target.stateBlock();
+        block.setAlphaTest(ALPHA_TEST_OFF);
+        block.setBlend(0);
+        fogOff(block);
+        block.setCull(CULL_MODE_NONE);
+        block.setZFunc(Z_ALWAYS);
+        draw(target, material, element);
+    }
     return false;
 }
 

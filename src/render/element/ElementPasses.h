@@ -6,6 +6,9 @@
 // material. Model drawing chooses the pass by material type.
 #pragma once
 
+#include "platform/gfx/GfxTypes.h"
+
+#include <array>
 #include <cstdint>
 
 namespace kv {
@@ -13,6 +16,7 @@ namespace kv {
 class ElementDrawer;
 class ElementPassTarget;
 class Material;
+struct ElementLightShadow;
 
 // The failed material (type 62); nothing at details 0.
 bool renderElementAmbient(ElementPassTarget& target, Material& material, ElementDrawer& element);
@@ -39,6 +43,33 @@ struct DepthOfField {
 // Always false.
 bool renderElementDepth(ElementPassTarget& target, Material& material, ElementDrawer& element,
     const DepthOfField& depth);
+// One caster of the scene's soft shadows: its light, the light's
+// view-projection L, the distance d, its rectangle in the shadow texture,
+// its strength, and the casting light's shadow parameters (none: scale 1,
+// power 16, offset 2, black).
+struct ShadowCaster {
+    std::array<float, 3> lightDirection {};
+    std::array<float, 3> lightPosition {};
+    platform::GfxMatrix lightViewProjection;
+    float distance = 0.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    float w = 1.0f;
+    float h = 1.0f;
+    float strength = 1.0f;
+    const ElementLightShadow* shadow = nullptr;
+};
+// From the caster's light space into its rectangle of the shadow texture:
+// L, then the texture-space bias, the move to the rectangle and its scale.
+platform::GfxMatrix shadowProjection(const ShadowCaster& caster);
+// The caster's shadow on the element (fixed programs vertex 17, pixel 16);
+// nothing at details 0, without a scene, without the shadow texture's
+// handler or for a hidden material. Always false.
+bool renderElementShadowed(ElementPassTarget& target, Material& material, ElementDrawer& element,
+    const ShadowCaster& caster);
+// The element as a caster into the shadow texture, white. Always false.
+bool renderElementAmbientTextured(ElementPassTarget& target, Material& material, ElementDrawer& element,
+    const ShadowCaster& caster);
 // The element drawn into a special target (the rain map's heights) with
 // the programs models draw themselves there with.
 void renderElementToTarget(ElementPassTarget& target, const Material& material, ElementDrawer& element);

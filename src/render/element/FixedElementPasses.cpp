@@ -1,5 +1,6 @@
 #include "render/element/FixedElementPasses.h"
 
+#include "render/RenderSettings.h"
 #include "render/VideoSettings.h"
 #include "render/element/ElementDrawer.h"
 #include "render/element/ElementPassTarget.h"
@@ -92,7 +93,7 @@ uint32_t lightmappedFactor(const Material& material)
 // Alpha-tested overlays may be switched off; a hidden material draws nothing.
 bool skipped(const ElementPassTarget& target, const Material& material)
 {
-    return (target.fixedWater().disableOverlayRender && material.info.alphaTest != 0) || diffuseAlpha(material) == 0.0f;
+    return (target.renderSettings().fixedWater.disableOverlayRender && material.info.alphaTest != 0) || diffuseAlpha(material) == 0.0f;
 }
 
 void bindSlot(ElementPassTarget& target, const Material& material, int32_t slot, int32_t samplerKind, int32_t stage)
@@ -171,14 +172,14 @@ bool renderElementFixedLightmapped(ElementPassTarget& target, const Material& ma
 bool renderElementFixedDiffuseLit(ElementPassTarget& target, const Material& material, ElementDrawer& element,
     int32_t ordinal)
 {
-    if (target.fixedWater().disableOverlayRender && material.info.alphaTest != 0)
+    if (target.renderSettings().fixedWater.disableOverlayRender && material.info.alphaTest != 0)
         return false;
     if (ordinal < 0)
         return renderElementFixedDiffuse(target, material, element);
     if (diffuseAlpha(material) == 0.0f)
         return false;
     DeviceStateCache& cache = target.stateCache();
-    (void)element.setupFixedPipeline(material, 0, target.fixedWater().disableLighting);
+    (void)element.setupFixedPipeline(material, 0, target.renderSettings().fixedWater.disableLighting);
     bindSlot(target, material, MATERIAL_SLOT_DIFFUSE, material.samplerKinds[0], 0);
     const StageRow rows[] = {
         {GFX_TOP_MODULATE2X, TEX, DIF, GFX_TOP_MODULATE, TEX, DIF, 0, CUR, TTFF_OFF},
@@ -195,14 +196,14 @@ bool renderElementFixedDiffuseLit(ElementPassTarget& target, const Material& mat
 bool renderElementFixedLightmappedLit(ElementPassTarget& target, const Material& material, ElementDrawer& element,
     int32_t ordinal)
 {
-    if (target.fixedWater().disableOverlayRender && material.info.alphaTest != 0)
+    if (target.renderSettings().fixedWater.disableOverlayRender && material.info.alphaTest != 0)
         return false;
     if (ordinal < 0)
         return renderElementFixedLightmapped(target, material, element);
     if (diffuseAlpha(material) == 0.0f)
         return false;
     DeviceStateCache& cache = target.stateCache();
-    (void)element.setupFixedPipeline(material, 0, target.fixedWater().disableLighting);
+    (void)element.setupFixedPipeline(material, 0, target.renderSettings().fixedWater.disableLighting);
     cache.setRenderState(CRS_TEXTUREFACTOR, lightmappedFactor(material) | fixedAlphaByte(diffuseAlpha(material)));
     cache.setRenderState(CRS_AMBIENT, 0);
     bindSlot(target, material, MATERIAL_SLOT_DIFFUSE, material.samplerKinds[0], 0);
@@ -269,7 +270,7 @@ bool renderElementFixedDiffuseMulti(ElementPassTarget& target, const Material& m
         if (!bindAnimatedWaterFrame(target, stage))
             bindSlot(target, material, MATERIAL_SLOT_DIFFUSE, material.samplerKinds[0], stage);
 
-    const FixedWaterSettings& water = target.fixedWater();
+    const FixedWaterSettings& water = target.renderSettings().fixedWater;
     DeviceStateCache& cache = target.stateCache();
     const auto& ambient = material.colour(MATERIAL_COLOUR_AMBIENT);
     const auto& environment = material.colour(MATERIAL_COLOUR_ENVIRONMENT);

@@ -1,6 +1,7 @@
 #include "render/element/RenderElementTarget.h"
 
 #include "render/RenderCore.h"
+#include "render/RenderHost.h"
 #include "render/VideoCore.h"
 #include "render/VideoDevice.h"
 #include "render/shader/ShaderCore.h"
@@ -44,14 +45,14 @@ const VideoSettings& RenderElementTarget::video() const
     return render_.video().device().currentSettings();
 }
 
-const FixedWaterSettings& RenderElementTarget::fixedWater() const
+const RenderSettings& RenderElementTarget::renderSettings() const
 {
-    return render_.settings().fixedWater;
+    return render_.settings();
 }
 
-float RenderElementTarget::depthAlphaClip() const
+bool RenderElementTarget::hasScene() const
 {
-    return render_.settings().HDR_depth_alpha_clip;
+    return render_.host().currentRenderScene() != nullptr;
 }
 
 } // namespace kv

@@ -26,10 +26,10 @@ public:
     TextureManager& textures() override;
     TextureRef& renderTexture(int32_t index) override;
     const VideoSettings& video() const override;
-    const FixedWaterSettings& fixedWater() const override;
+    const RenderSettings& renderSettings() const override;
     double realTime() const override { return realTime_; }
+    bool hasScene() const override;
     TextureRef* sceneReflection() override { return reflection_; }
-    float depthAlphaClip() const override;
 
 private:
     RenderCore& render_;

@@ -5,6 +5,7 @@
 
 #include "core/path/PathTable.h"
 #include "kvmaterial/MaterialSource.h"
+#include "render/RenderSettings.h"
 #include "render/VideoSettings.h"
 #include "render/element/ElementDrawer.h"
 #include "render/element/ElementPassTarget.h"
@@ -69,6 +70,11 @@ public:
         draw.ordinal = lastOrdinal_;
         draws.push_back(draw);
     }
+    bool worldMatrix(platform::GfxMatrix& out) const override
+    {
+        out = world;
+        return true;
+    }
     int32_t bonesPerVertex() const override { return bones; }
     int32_t lightCount() const override { return static_cast<int32_t>(lights.size()); }
     uint32_t lightFlags(int32_t light) const override { return lights[static_cast<size_t>(light)].flags; }
@@ -80,6 +86,7 @@ public:
 
     std::vector<FakeLight> lights;
     int32_t bones = 0;
+    platform::GfxMatrix world;
     std::vector<ElementDraw> draws;
     std::vector<std::pair<int32_t, bool>> fixedSetups;
 
@@ -136,10 +143,10 @@ protected:
     TextureManager& textures() override { return *TextureManagerFixture::textures; }
     TextureRef& renderTexture(int32_t index) override { return renderTextures[index]; }
     const VideoSettings& video() const override { return videoSettings; }
-    const FixedWaterSettings& fixedWater() const override { return water; }
+    const RenderSettings& renderSettings() const override { return settings; }
     double realTime() const override { return real; }
+    bool hasScene() const override { return scene; }
     TextureRef* sceneReflection() override { return nullptr; }
-    float depthAlphaClip() const override { return 0.5f; }
 
     TempDir dir;
     PathTable paths;
@@ -148,7 +155,9 @@ protected:
     ShaderCore shaderCore;
     RenderTextures renderTextures;
     VideoSettings videoSettings;
-    FixedWaterSettings water;
+    RenderSettings settings;
+    FixedWaterSettings& water = settings.fixedWater;
+    bool scene = true;
     double world = 0.0;
     double real = 0.0;
     std::vector<Bind> binds;

@@ -5,14 +5,19 @@
 #include "render/element/ElementPassFixture.h"
 #include "render/element/ElementPasses.h"
 
+#include <tuple>
+
 namespace kv {
 namespace {
+
+using namespace platform;
 
 class ElementPassesTest : public test::ElementPassFixture {
 protected:
     void SetUp() override
     {
         dds("rock");
+        dds("procshadow1");
         ASSERT_TRUE(start());
         ASSERT_TRUE(loadShaders()) << game.log->lastText();
     }
@@ -146,6 +151,53 @@ TEST_F(ElementPassesTest, TheDepthPassWritesTheDepthOfFieldAndKeepsAlphaForBlend
         EXPECT_EQ(element.draws[0].blendMode, 14);
         EXPECT_EQ(element.draws[0].alphaTestMode, ALPHA_TEST_MASK);
     }
+}
+
+TEST(ShadowProjection, IsTheLightViewProjectionThenBiasRectangleMoveAndScale)
+{
+    ShadowCaster caster;
+    caster.lightViewProjection.m = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 1, 4, 5, 6, 1};
+    caster.x = 0.25f;
+    caster.y = 0.5f;
+    caster.w = 0.25f;
+    caster.h = 0.5f;
+    GfxMatrix bias;
+    bias.m = {0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1};
+    GfxMatrix move;
+    move.m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -caster.x, caster.y - 1.0f + caster.h, 0, 1};
+    GfxMatrix scale;
+    scale.m = {1.0f / caster.w, 0, 0, 0, 0, 1.0f / caster.h, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const GfxMatrix expected = gfxMultiply(gfxMultiply(gfxMultiply(caster.lightViewProjection, bias), move), scale);
+    const GfxMatrix actual = shadowProjection(caster);
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_NEAR(actual.m[i], expected.m[i], 1e-5f) << i;
+}
+
+TEST_F(ElementPassesTest, AShadowIsDrawnOnlyWithDetailsASceneAndTheShadowTexture)
+{
+    setup("type 6\ndiffuse rock");
+    const ShadowCaster caster;
+    EXPECT_FALSE(renderElementShadowed(*this, material, element, caster));
+    EXPECT_TRUE(element.draws.empty()) << "the shadow texture has no handler";
+    ASSERT_TRUE(renderTextures[20].allocate(*TextureManagerFixture::textures, 1, 0, 0, true, false));
+    for (const auto& [details, withScene, draws] :
+        {std::tuple {0, true, 0u}, std::tuple {2, false, 0u}, std::tuple {2, true, 1u}}) {
+        SCOPED_TRACE(std::to_string(details) + (withScene ? " scene" : " no scene"));
+        videoSettings.details = details;
+        scene = withScene;
+        element.draws.clear();
+        EXPECT_FALSE(renderElementShadowed(*this, material, element, caster));
+        EXPECT_EQ(element.draws.size(), draws);
+    }
+    EXPECT_EQ(element.draws[0].blendMode, BLEND_MODE_ALPHA);
+    EXPECT_EQ(shaderCore.currentVertexProgram(), &shaderCore.vertexProgram(17));
+    EXPECT_EQ(shaderCore.currentPixelProgram(), &shaderCore.pixelProgram(16));
+
+    element.draws.clear();
+    EXPECT_FALSE(renderElementAmbientTextured(*this, material, element, caster));
+    ASSERT_EQ(element.draws.size(), 1u);
+    EXPECT_EQ(element.draws[0].dynamic.ambient, AMBIENT_BASE);
+    EXPECT_EQ(element.draws[0].blendMode, 0);
 }
 
 TEST_F(ElementPassesTest, APassWithoutItsProgramsFailsTheMaterial)
