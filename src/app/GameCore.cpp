@@ -3,6 +3,7 @@
 #include "core/settings/SettingsAccess.h"
 #include "core/time/CurrentTime.h"
 #include "character/PhysicsCore.h"
+#include "app/GameSceneSounds.h"
 #include "app/GameSetupScript.h"
 #include "app/GameSoundHost.h"
 #include "app/ResourceScriptSources.h"
@@ -128,6 +129,11 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     sound_ = std::make_unique<SoundCore>();
     sound_->setHost(soundHost_.get());
     sound_->setProgressReport([this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); });
+    sceneSounds_ = std::make_unique<GameSceneSounds>(
+        *sound_, [this] { return session_->currentSceneLink(); },
+        LuaSoundCaller::Hooks{[this] { return script_->engine().state(); }, [this] { return script_->eventsBlocked(); }});
+    script_->engine().modules().set(SCRIPT_MODULE_SOUND,
+                                    [this](lua_State* L) { sceneSounds_->scriptManager().registerScript(L); });
     video_ = std::make_unique<VideoCore>();
     startVideo();
     // The render core owns the 2D layer; the frame and the key routing reach it here.
@@ -189,6 +195,7 @@ GameCore::~GameCore()
     waypoints_.reset();
     sceneActions_.reset();
     lightSets_.reset();
+    sceneSounds_.reset();
     sound_.reset();
     soundHost_.reset();
     clocks_.reset();
