@@ -3,8 +3,12 @@
 #include "core/log/Logger.h"
 #include "core/time/CurrentTime.h"
 #include "sound/Sound.h"
+#include "sound/SoundAliases.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundCore.h"
+#include "sound/SoundSource.h"
+
+#include <mutex>
 
 namespace kv {
 
@@ -38,7 +42,11 @@ GameSceneSounds::ChannelLists* GameSceneSounds::currentLists()
 Sound* GameSceneSounds::scene_findSound(int32_t channel, const std::string& name)
 {
     ChannelLists* scene = currentLists();
-    if (!scene || !isSoundChannel(channel))
+    if (!scene) {
+        logger().error("Can't search scene sounds: Create scene first");
+        return nullptr;
+    }
+    if (!isSoundChannel(channel))
         return nullptr;
     for (const auto& sound : (*scene)[static_cast<size_t>(channel)]) {
         if (sound && !sound->hasFlag(SOUND_DELETE_PENDING) && sound->name() == name)
@@ -49,16 +57,26 @@ Sound* GameSceneSounds::scene_findSound(int32_t channel, const std::string& name
 
 int32_t GameSceneSounds::scene_soundCount(int32_t channel)
 {
+    if (!isSoundChannel(channel)) {
+        logger().error("INVALID SOUND INDEX");
+        return -1;
+    }
     ChannelLists* scene = currentLists();
-    if (!scene || !isSoundChannel(channel))
+    if (!scene) {
+        logger().error("Can't search scene sounds: Create scene first");
         return 0;
+    }
     return static_cast<int32_t>((*scene)[static_cast<size_t>(channel)].size());
 }
 
 Sound* GameSceneSounds::scene_soundByIndex(int32_t channel, int32_t index)
 {
     ChannelLists* scene = currentLists();
-    if (!scene || !isSoundChannel(channel) || index < 0)
+    if (!scene) {
+        logger().error("Can't search scene sounds: Create scene first");
+        return nullptr;
+    }
+    if (!isSoundChannel(channel) || index < 0)
         return nullptr;
     const auto& list = (*scene)[static_cast<size_t>(channel)];
     return static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)].get() : nullptr;
@@ -68,11 +86,12 @@ Sound* GameSceneSounds::scene_createSound(int32_t channel, const std::string& al
 {
     ChannelLists* scene = currentLists();
     if (!scene) {
-        logger().error("Can't create sound [%s]: load scene first", name.c_str());
+        logger().error("Can't create sound [%s]: Create scene first", name.c_str());
         return nullptr;
     }
     if (!isSoundChannel(channel))
         return nullptr;
+    const std::lock_guard lock(core_.engineLock());
     if (scene_findSound(channel, name)) {
         logger().error("Scene sound [%s] already exist", name.c_str());
         return nullptr;
@@ -87,6 +106,8 @@ Sound* GameSceneSounds::scene_createSound(int32_t channel, const std::string& al
 
 bool GameSceneSounds::scene_deleteSound(int32_t channel, const std::string& name)
 {
+    if (!currentLists())
+        return logger().error("Can't delete sound [%s]: Create scene first", name.c_str());
     Sound* sound = scene_findSound(channel, name);
     if (!sound)
         return logger().error("Can't find scene sound [%s]: Sound Delete failed", name.c_str());
@@ -98,6 +119,46 @@ bool GameSceneSounds::scene_deleteSound(int32_t channel, const std::string& name
     sound->setFlags(SOUND_DELETE_PENDING);
     (void)sound->release();
     return true;
+}
+
+bool GameSceneSounds::scene_playSound(const std::string& name, const std::string& alias, int32_t channel)
+{
+    Sound* sound = scene_createSound(channel, alias, name);
+    if (sound)
+        return sound->play(false, false);
+    const SoundVolumes& volumes = core_.volumes();
+    const float audible = volumes.pairs[SOUND_VOLUME_MASTER].userVolume * volumes.pairs[SOUND_VOLUME_MASTER].scriptFactor *
+                          volumes.pairs[SOUND_VOLUME_EFFECT].userVolume * volumes.pairs[SOUND_VOLUME_EFFECT].scriptFactor;
+    if (!core_.hasDevice() || audible == 0.0f)
+        return true;
+    return logger().error("can't play sound [%s]: Sound not created", name.c_str());
+}
+
+Sound* GameSceneSounds::loadSound(int32_t channel, const std::string& resourceName, DataStream& in)
+{
+    ChannelLists* scene = currentLists();
+    if (!scene) {
+        logger().error("Can't create sound [%s]: Create scene first", resourceName.c_str());
+        return nullptr;
+    }
+    if (!isSoundChannel(channel)) {
+        logger().error("Invalid sound channel index %i", static_cast<int>(channel));
+        return nullptr;
+    }
+    const std::lock_guard lock(core_.engineLock());
+    SoundSource* source = core_.sources().findOrAdd(channel, resourceName, "direct");
+    std::unique_ptr<Sound> sound = source ? core_.newSoundFromAlias(*source, resourceName, 0, true, true) : nullptr;
+    if (!sound) {
+        logger().error("Can't load sound [%s]", resourceName.c_str());
+        return nullptr;
+    }
+    if (sound->read(in) < 0) {
+        logger().error("Can't read sound [%s]", resourceName.c_str());
+        return nullptr;
+    }
+    Sound* loaded = sound.get();
+    (*scene)[static_cast<size_t>(channel)].push_back(std::move(sound));
+    return loaded;
 }
 
 void GameSceneSounds::simulate(const CurrentTime& time)

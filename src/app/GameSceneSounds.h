@@ -20,6 +20,7 @@
 namespace kv {
 
 class CurrentTime;
+class DataStream;
 class Sound;
 class SoundCore;
 
@@ -38,6 +39,14 @@ public:
     Sound* scene_soundByIndex(int32_t channel, int32_t index) override;
     Sound* scene_createSound(int32_t channel, const std::string& alias, const std::string& name) override;
     bool scene_deleteSound(int32_t channel, const std::string& name) override;
+
+    // Creates a scene sound and plays it; without a sound device or with the
+    // effect volume silent a sound that was not made is no failure.
+    bool scene_playSound(const std::string& name, const std::string& alias, int32_t channel);
+    // A saved scene sound of the current scene again: made from its channel
+    // and resource (a silent dummy without a device), then its record read.
+    // Null (logged) when it cannot be made or its record is broken.
+    Sound* loadSound(int32_t channel, const std::string& resourceName, DataStream& in);
 
     // The current scene's frame: every sound simulated (scene sounds may take
     // a buffer beyond the preallocated ones), then its deleted ones removed.
