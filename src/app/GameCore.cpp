@@ -3,6 +3,7 @@
 #include "core/settings/SettingsAccess.h"
 #include "core/time/CurrentTime.h"
 #include "character/PhysicsCore.h"
+#include "app/GameMovieSounds.h"
 #include "app/GameSceneSounds.h"
 #include "app/GameSetupScript.h"
 #include "app/GameSoundHost.h"
@@ -46,6 +47,7 @@
 #include "platform/instance/InstanceLock.h"
 #include "platform/registry/Registry.h"
 #include "render/RenderCore.h"
+#include "render/movie/MoviePlayer.h"
 #include "render/RenderScene.h"
 #include "render/VideoCore.h"
 #include "scene/ObjectRepository.h"
@@ -144,6 +146,8 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
                                            std::move(stillFrames));
     objects_->setRenderer(render_.get());
     objects_->setEvents(this);
+    movieSounds_ = std::make_unique<GameMovieSounds>(*sound_, *resources_);
+    render_->moviePlayer().setSoundHost(movieSounds_.get());
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
                                     [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
     video_->connect(static_cast<RenderHost&>(*this), *render_);
@@ -196,6 +200,9 @@ GameCore::~GameCore()
     sceneActions_.reset();
     lightSets_.reset();
     sceneSounds_.reset();
+    // Movies that outlive the sound core play on silently.
+    render_->moviePlayer().setSoundHost(nullptr);
+    movieSounds_.reset();
     sound_.reset();
     soundHost_.reset();
     clocks_.reset();

@@ -56,6 +56,7 @@ class ResourceDB;
 class SaveGame;
 class ScriptContext;
 class ScriptEngine;
+class GameMovieSounds;
 class GameSceneSounds;
 class GameSoundHost;
 class SoundCore;
@@ -350,6 +351,8 @@ private:
     std::unique_ptr<SoundCore> sound_;
     // The scenes' sounds and the sound script classes.
     std::unique_ptr<GameSceneSounds> sceneSounds_;
+    // The movies' companion sounds.
+    std::unique_ptr<GameMovieSounds> movieSounds_;
     std::unique_ptr<VideoCore> video_;
     // The scene code's sky and rain work on the renderer's objects.
     std::unique_ptr<SceneSky> sceneSky_;

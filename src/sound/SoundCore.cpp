@@ -505,11 +505,6 @@ void readSoundDebugSettings(IniConfig& settings)
     (void)readFloatSetting(settings, "sound", "max3d_voice_distance", 30.0f);
 }
 
-void readMovieSettings(IniConfig&)
-{
-    traceStandIn("settings: movies");
-}
-
 void readSoundSettings(IniConfig& settings, SoundCore& sound)
 {
     sound.readSettings(settings);

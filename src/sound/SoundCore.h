@@ -182,7 +182,6 @@ private:
 };
 
 void readSoundDebugSettings(IniConfig& settings); // debug, sound
-void readMovieSettings(IniConfig& settings);      // movie
 // sound, setup-defaults (the default volumes), into the sound core.
 void readSoundSettings(IniConfig& settings, SoundCore& sound);
 
