@@ -48,6 +48,7 @@ public:
     uint32_t flags() const { return flags_; }
     bool hasFlag(uint32_t flag) const { return (flags_ & flag) != 0; }
     void setFlags(uint32_t flags) { flags_ |= flags; }
+    void clearFlags(uint32_t flags) { flags_ &= ~flags; }
     int32_t frameNumber() const { return frameNumber_; }
     uint64_t companion() const { return companion_; }
     const TheoraDecoder& decoder() const { return decoder_; }
