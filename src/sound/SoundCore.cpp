@@ -460,6 +460,7 @@ bool SoundCore::deleteAllSounds()
 bool SoundCore::updateVolumes(bool skipChannelSounds)
 {
     const std::lock_guard lock(engineLock_);
+    ++volumeUpdates_;
     bool ok = true;
     if (!skipChannelSounds) {
         for (auto& list : sounds_) {

@@ -129,6 +129,8 @@ public:
     // sounds are reached through the scene-volume update the game sets.
     [[nodiscard]] bool updateVolumes(bool skipChannelSounds);
     void setSceneVolumeUpdate(std::function<bool()> update) { sceneVolumes_ = std::move(update); }
+    // How many times the volumes were applied again (for tests and the log).
+    int64_t volumeUpdates() const { return volumeUpdates_; }
     // Calls the sounds' onPlay and onStop handlers.
     void setEventCaller(SoundEventCaller* caller) { context_.events = caller; }
 
@@ -179,6 +181,7 @@ private:
     platform::ListenerParameters listener_;
     std::atomic<int64_t> threadPasses_{0};
     std::function<bool()> sceneVolumes_;
+    int64_t volumeUpdates_ = 0;
 };
 
 void readSoundDebugSettings(IniConfig& settings); // debug, sound

@@ -6,7 +6,10 @@
 #include "core/time/CurrentTime.h"
 #include "sound/Sound.h"
 #include "sound/SoundChannel.h"
+#include "sound/SoundAliases.h"
 #include "sound/SoundCommands.h"
+
+#include <mutex>
 
 #include <cmath>
 
@@ -68,6 +71,11 @@ TEST_F(SoundCommandsTest, EffectSoundsStartThroughTheirEnvelopeAndGoOnceTheyEnde
     EXPECT_TRUE(first.hasFlag(SOUND_PLAYING));
     for (int i = 0; i < 200 && !sound_->channelSounds(SOUND_CHANNEL_EFFECT).empty(); ++i) {
         (void)pull(0.05);
+        {
+            // The sound thread's pass, at once: it finds the ended buffers.
+            const std::lock_guard lock(sound_->engineLock());
+            sound_->sources().serviceAll(0.0);
+        }
         EXPECT_TRUE(sound_->update(frame(0.05)));
     }
     EXPECT_TRUE(sound_->channelSounds(SOUND_CHANNEL_EFFECT).empty()) << "both went by themselves";
