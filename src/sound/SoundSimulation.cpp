@@ -100,6 +100,10 @@ bool Sound::simulate(const CurrentTime& time, int32_t mode)
     const bool restoring = hasFlag(SOUND_RESTORE);
     if ((blend.weight != before || restoring) && (hasFlag(SOUND_CONNECTED) || hasFlag(SOUND_MUTED)))
         (void)setVolume(blend.weight * 100.0f);
+    else if (blend.weight != before && !hasFlag(SOUND_PLAYING))
+        // The play below applies it: a fade-in starts at its weight, not at
+        // the volume the sound had before.
+        volume_ = blend.weight * 100.0f * attenuation();
     if (!hasFlag(SOUND_MUTED) && !(hasFlag(SOUND_PLAYING) && hasFlag(SOUND_CONNECTED))) {
         if (!play(force, false))
             blend.stop();

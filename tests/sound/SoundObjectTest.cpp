@@ -257,11 +257,13 @@ TEST_F(SoundObjectTest, AmbientAndMusicPlayOnlyWhileTheirEnvelopeRuns)
     EXPECT_EQ(caller_.calls, (std::vector<std::string>{"surf_stop(surf)"}));
     EXPECT_TRUE(bell.hasFlag(SOUND_PLAYING)) << "a one-shot effect plays without an envelope";
 
-    // With its envelope the ambient sound starts and fades in; the envelope
-    // counts again from the start of the sound.
+    // With its envelope the ambient sound starts and fades in, from the
+    // envelope's first weight; the envelope counts again from the start of
+    // the sound.
     surf.startBlend(1.0, 0.0);
     ASSERT_TRUE(surf.simulate(frame(0.1), SOUND_SIMULATE_FORCE_ALLOCATION));
     EXPECT_TRUE(surf.hasFlag(SOUND_PLAYING));
+    EXPECT_EQ(deviceVolume(surf), -3321) << "10 percent";
     ASSERT_TRUE(surf.simulate(frame(0.4), SOUND_SIMULATE_FORCE_ALLOCATION));
     EXPECT_NEAR(surf.volume(), 40.0f, 1.0f);
     EXPECT_TRUE(sound_->release());
