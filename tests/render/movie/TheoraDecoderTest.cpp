@@ -193,5 +193,25 @@ TEST_F(TheoraDecoderTest, FilesThatAreNoTheoraMoviesAreRefused)
     }
 }
 
+TEST_F(TheoraDecoderTest, DamagedMoviesDecodeWithinTheirBuffersWhateverTheyHold)
+{
+    const std::vector<uint8_t> movie = encodeTheora(flatClip(32, 16, fixtureColours(), 5));
+    for (size_t seed = 1; seed <= 64; ++seed) {
+        std::vector<uint8_t> damaged = movie;
+        for (size_t k = 0; k < 4; ++k)
+            damaged[(seed * 7919 + k * 104729) % damaged.size()] ^= static_cast<uint8_t>(seed * 37 + k);
+        load(damaged);
+        TheoraDecoder decoder;
+        if (decoder.readHeaders(*stream_)) {
+            std::vector<uint8_t> out(decoder.width() * decoder.height() * 4);
+            for (int frame = 0; frame < 8 && !decoder.endOfStream(); ++frame) {
+                decoder.decodeNextFrame();
+                decoder.outputFrame(out.data(), decoder.width() * 4, decoder.height());
+            }
+        }
+        decoder.close();
+    }
+}
+
 } // namespace
 } // namespace kv
