@@ -128,6 +128,7 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
         const RenderScene* scene = currentRenderScene();
         return scene ? scene->currentCamera() : nullptr;
     });
+    soundHost_->setWaypoints([this](const char* name) { return scene_findWaypointIndex(name); });
     sound_ = std::make_unique<SoundCore>();
     sound_->setHost(soundHost_.get());
     sound_->setProgressReport([this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); });

@@ -58,6 +58,8 @@ class ScriptContext;
 class ScriptEngine;
 class GameMovieSounds;
 class GameSceneSounds;
+class DataStream;
+class Sound;
 class GameSoundHost;
 class SoundCore;
 class TimeCore;
@@ -175,6 +177,15 @@ public:
     [[nodiscard]] bool cameraEffect(const char* effect) override;
     std::string actionModel() override;
     bool testObjectAim(const char* name) override;
+
+    // The sound commands (GameSoundCommands.cpp): global effect sounds, the
+    // current scene's sounds, and a saved scene sound loaded back.
+    bool playEffectSound(const char* alias, float fade);
+    bool stopEffectSounds(const char* group);
+    bool playPositionalSound(const char* name, const Vector3& position, const char* alias);
+    bool scene_playSound(const char* name, const char* alias, int32_t channel);
+    int32_t scene_soundCount(int32_t channel);
+    Sound* loadSound(int32_t channel, const std::string& resourceName, DataStream& in);
     float minSimulationFps() const override { return minSimulationFps_; }
 
     // The parts a test drives on their own.
