@@ -14,8 +14,9 @@ namespace {
 
 // Mesa's on-disk shader cache runs a thread that now and then deadlocks
 // llvmpipe's flush at a present once many translated programs are compiled
-// (the model passes compile a few dozen); the programs are translated and
-// compiled once a run anyway. A user's own setting wins.
+// (the model passes compile a few dozen); a game translates and compiles its
+// programs once a run anyway. A user's own setting wins. Headless devices
+// (tests, tools, benchmarks) keep the cache, which saves them the compiles.
 void turnMesaShaderCacheOff()
 {
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
@@ -50,7 +51,6 @@ std::unique_ptr<GfxSystem> openProbeGfx()
 
 std::unique_ptr<GfxSystem> openHeadlessGfx()
 {
-    turnMesaShaderCacheOff();
     std::shared_ptr<GlContext> context = EglSurfacelessContext::create();
     if (!context) {
         return nullptr;
