@@ -12,6 +12,7 @@
 #include "render/RenderLayer2D.h"
 #include "render/RenderSettings.h"
 #include "render/batch/BatchTarget.h"
+#include "render/texture/RenderTargetServices.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,7 @@ class RenderHost;
 class RenderQueue;
 class RenderSharedObjects;
 class RenderTextures;
+struct RenderTargetSettings;
 class SceneDataManager;
 class ShaderCore;
 class SpriteDataManager;
@@ -49,7 +51,7 @@ bool cameraModeDrawsScene(int32_t mode);
 // The camera kind a mode gives a camera that asks for the mode's kind.
 int32_t cameraKindOfMode(int32_t mode);
 
-class RenderCore final : public BatchTarget {
+class RenderCore final : public BatchTarget, public RenderTargetServices {
 public:
     // Seconds a loaded texture nobody references stays loaded.
     static constexpr double TEXTURE_UNREFERENCED_DELAY = 15.0;
@@ -61,6 +63,8 @@ public:
     static constexpr const char* SPLASH_ITEM = "splash";
     static constexpr const char* BLOOM_ITEM = "hdr_effect_bloom";
     static constexpr const char* DEPTH_OF_FIELD_ITEM = "hdr_effect_depth_of_field";
+    // The largest shift of a post-processing target's size the settings may give.
+    static constexpr int32_t MAX_TARGET_SHIFT = 15;
 
     // The texture manager and the data managers find and load their sources
     // through `resources`. `layer2D` is the 2D layer drawn over the scene;
@@ -84,6 +88,16 @@ public:
     // render targets; then the state cache's defaults. False without a
     // device or when the declarations cannot be made.
     [[nodiscard]] bool allocate_device();
+    // The render targets the video settings ask for, in the order
+    // screenshot, post-processing, reflection, shadows: with the device
+    // objects and when a scene is pushed. A target that cannot be made is
+    // logged and left out.
+    void allocateRenderTargets();
+    // What the target sizes follow on the current settings.
+    RenderTargetSettings targetSettings() const;
+    // Before the depth pass: unless in Stillframe, no current programs and
+    // every active context's data resident.
+    void prepareSceneRender();
     // game.splash (splash_screen.dds by default) from the loose textures,
     // shown over the whole virtual screen once; true without a picture.
     [[nodiscard]] bool renderSplash();
@@ -158,6 +172,9 @@ public:
     RenderTextures& renderTextures() { return *renderTextures_; }
     BufferDevice batchBufferDevice() override;
     void bindTexture(TextureRef& texture, int32_t stage) override;
+    uint32_t targetClearColour() const override;
+    void unbindStageTextures() override;
+    void restoreGammaRamp() override;
     DXPrimitiveBatch& batch();
     RenderSharedObjects& sharedObjects() { return *sharedObjects_; }
     // None when the game has no 2D layer.
