@@ -344,12 +344,6 @@ void RenderCore::commitForDraw(bool force)
     stateCache_->commit();
 }
 
-bool RenderCore::captureFrame(ImageBuffer& out, int32_t width, int32_t height)
-{
-    VideoDevice& device = video_.device();
-    return renderFrame() && device.suspendScene() && device.readBackBuffer(out, width, height);
-}
-
 bool RenderCore::allocateRenderData(bool)
 {
     // A texture that fails is logged and left out.

@@ -40,6 +40,7 @@ class SceneDataManager;
 class ShaderCore;
 class SpriteDataManager;
 class TextureManager;
+class TimeCore;
 class VideoCore;
 struct ResourceContext;
 
@@ -123,10 +124,20 @@ public:
     void commitForDraw(bool force) override;
     void setPostProcessing(int32_t value) { postProcessing_ = value; }
     int32_t postProcessing() const { return postProcessing_; }
-    // Draws the frame as it would be shown and reads it back, scaled to
-    // width x height (3 bytes a pixel); false without a device or when it
-    // cannot be drawn or read.
-    [[nodiscard]] bool captureFrame(ImageBuffer& out, int32_t width, int32_t height);
+    // The save-game screenshot: the current scene through its camera
+    // rendered into the screenshot target (with `prepared` the still-frame
+    // layer on top) and read back into `out`. True with `out` left empty
+    // when there is no screenshot target; false when the shot fails.
+    [[nodiscard]] bool takeSaveScreenshot(ImageBuffer& out, bool prepared);
+    // A stored screenshot shown in the save-screenshot texture of `slot`
+    // (0..3); false (logged) when the texture cannot be had or made.
+    [[nodiscard]] bool showSaveScreenshot(int32_t slot, const ImageBuffer& picture);
+    // A pass's view of the camera's scene, with the pass flag at
+    // `mirrorPass`: kind 2D clears the shaders and draws nothing.
+    void drawCameraView(const RenderCamera& camera, int32_t kind, bool mirrorPass);
+    // The 2D layer's still-frame layer (0) drawn, when the layer is set up.
+    void drawStillFrameLayer();
+    const TimeCore& clocks() const;
 
     // The device data of everything loaded: textures, the 2D items'
     // textures, sky and rain, models, sprites and particles; the current

@@ -43,6 +43,9 @@ function screen_start()
     if world:importExternalTexture("badge.png") then
         place("badge", "badge", 928, 16, 80, 80)
     end
+    -- The picture of the first listed save, once the game has shown it in
+    -- the first save slot (empty until then).
+    place("save", "procSaveScreenShot0", 848, 632, 160, 120)
     log("demo: " .. stillframe:count() .. " items on the screen, the window is "
         .. window.width .. "x" .. window.height)
 end

@@ -10,6 +10,8 @@
 
 namespace kv {
 
+struct RenderCamera;
+
 // The scene's depth, at the back buffer's size.
 class ProcDepth final : public ProcRenderTarget {
 public:
@@ -47,18 +49,41 @@ private:
     bool planePending_ = false;
 };
 
-// The save-game screenshot, at the game's screenshot size.
+// The save-game screenshot, at the game's screenshot size. Its texture is
+// cleared to black when made, so a shot taken without a scene saves a
+// defined picture.
 class ProcScreenShotExport final : public ProcRenderTarget {
 public:
     ProcScreenShotExport(const TextureEnvironment& environment, std::string name);
     [[nodiscard]] bool load() override;
+
+    // Unless a game is loading, the current scene through its current
+    // camera rendered into the target, in the game's screenshot camera mode
+    // (the mode and the camera are put back after); then the target's
+    // picture into `out`, through a PNG in memory. Without a scene or
+    // camera the target's picture as it is. False (logged) when the shot
+    // cannot be rendered or read.
+    [[nodiscard]] bool generate(RenderCore& render, ImageBuffer& out, bool drawLayer);
+    // The pass itself; with `drawLayer`, or without a camera, the
+    // still-frame layer on top. True when the pass could not begin.
+    [[nodiscard]] bool renderScreenshot(RenderCore& render, const RenderCamera* camera, bool drawLayer);
+
+private:
+    // The new texture cleared to black.
+    void clearOnce();
 };
 
 // Shows a stored screenshot; without a picture it loads as nothing.
 class ProcScreenShotImport final : public ProcRenderTarget {
 public:
+    // The texture is made from the picture through a TGA in memory,
+    // uncompressed and without mip filtering.
+    static constexpr uint32_t LOAD_FLAGS = LOAD_UNCOMPRESSED | LOAD_NO_MIP_FILTER;
+
     ProcScreenShotImport(const TextureEnvironment& environment, std::string name);
     [[nodiscard]] bool load() override;
+    // The texture made again from a 3-byte copy of `picture`.
+    [[nodiscard]] bool setImage(const ImageBuffer& picture);
 
     const ImageBuffer& image() const { return image_; }
 

@@ -3,6 +3,7 @@
 // back buffer, its depth buffer and viewport are the drawing's again after.
 #include "render/texture/ProcRenderTargets.h"
 
+#include "kvimage/TextureFixtures.h"
 #include "render/texture/RenderTargetServices.h"
 #include "support/GlTestDevice.h"
 
@@ -81,6 +82,28 @@ TEST_F(RenderTargetPixelTest, APassDrawsIntoTheTargetAndPutsTheBackBufferBack)
     drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, green);
     EXPECT_PRED_FORMAT2(test::rgbNear, pixel(WIDTH - 8, HEIGHT - 8), green);
     EXPECT_PRED_FORMAT2(test::rgbNear, test::readPixel(*device, target, 224, 64), CLEAR);
+}
+
+TEST_F(RenderTargetPixelTest, AnImportedScreenshotShowsItsPictureWithoutAlpha)
+{
+    ASSERT_TRUE(device);
+    ImageBuffer picture = quadrantPicture(320, 240);
+    ProcScreenShotImport import(environment, "procsavescreenshot0");
+    ASSERT_TRUE(import.setImage(picture));
+    ASSERT_NE(import.texture(), nullptr);
+    EXPECT_EQ(import.width(), 320);
+    EXPECT_EQ(import.height(), 240);
+    ASSERT_EQ(device->setTexture(0, import.texture()), GFX_OK);
+    drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0xFFFFFFFF);
+    ASSERT_EQ(device->setTexture(0, nullptr), GFX_OK);
+    // Quadrant centres of the view and of the picture.
+    for (const auto& [x, y] : {std::pair {160, 120}, std::pair {480, 120}, std::pair {160, 360},
+             std::pair {480, 360}}) {
+        const uint8_t* source = picture.row(y / 2) + (x / 2) * picture.bytesPerPixel();
+        const uint32_t expected = 0xFF000000u | static_cast<uint32_t>(source[2]) << 16
+            | static_cast<uint32_t>(source[1]) << 8 | source[0];
+        EXPECT_PRED_FORMAT2(test::rgbNear, pixel(x, y), expected) << x << "," << y;
+    }
 }
 
 } // namespace
