@@ -1,4 +1,5 @@
-// The four matrices of a render camera as the shader core takes them.
+// The four matrices of a render camera as the shader core takes them, and
+// a camera moved to a new pose.
 #pragma once
 
 #include "render/RenderScene.h"
@@ -7,5 +8,8 @@
 namespace kv {
 
 ShaderCameraMatrices shaderCameraOf(const RenderCamera& camera);
+// The camera at `pose` (orthonormal axes): its pose, view, inverse view and
+// view-projection follow; the projection stays.
+void placeRenderCamera(RenderCamera& camera, const PoseMatrix& pose);
 
 } // namespace kv

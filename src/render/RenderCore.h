@@ -14,6 +14,7 @@
 #include "render/batch/BatchTarget.h"
 #include "render/texture/RenderTargetServices.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -135,6 +136,12 @@ public:
     // A pass's view of the camera's scene, with the pass flag at
     // `mirrorPass`: kind 2D clears the shaders and draws nothing.
     void drawCameraView(const RenderCamera& camera, int32_t kind, bool mirrorPass);
+    // The water's plane, reported every fixed step, for the next mirror
+    // pass; false without a mirror target.
+    bool setMirrorPlane(const std::array<float, 3>& point, const std::array<float, 3>& normal);
+    // The mirror pass of the frame, when the settings ask for the
+    // reflection and the target exists (true whatever the pass gives).
+    bool renderActiveMirror();
     // The 2D layer's still-frame layer (0) drawn, when the layer is set up.
     void drawStillFrameLayer();
     const TimeCore& clocks() const;

@@ -73,8 +73,8 @@ bool RenderCore::renderFrame()
     }
     const RenderCamera* camera = currentCamera();
     if (camera && cameraModeDrawsScene(cameraMode())) {
-        // The mirror target is drawn here with the mirror pass.
         queue_->setLocked(true);
+        (void)renderActiveMirror(); // false when the settings ask for no reflection
         queue_->updateContexts();
         // The soft shadows of the camera's scene are drawn here with the shadow targets.
     }

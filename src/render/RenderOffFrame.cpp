@@ -1,6 +1,7 @@
 // The render core's passes outside the frame's own scene: the save-game
 // screenshot rendered into its target, the stored screenshots shown again
-// in their slots' textures, and the camera views those passes draw.
+// in their slots' textures, the mirror, and the camera views those passes
+// draw.
 #include "render/RenderCore.h"
 
 #include "core/image/ImageBuffer.h"
@@ -8,9 +9,12 @@
 #include "core/resource/ResourceContext.h"
 #include "core/time/TimeCore.h"
 #include "render/RenderCameraMatrices.h"
+#include "render/VideoCore.h"
+#include "render/VideoSettings.h"
 #include "render/batch/DXPrimitiveBatch.h"
 #include "render/queue/RenderQueue.h"
 #include "render/texture/ProcRenderTargets.h"
+#include "render/texture/RenderTextures.h"
 #include "render/texture/TextureManager.h"
 #include "render/texture/TextureRef.h"
 
@@ -52,6 +56,27 @@ void RenderCore::drawStillFrameLayer()
         return;
     layer2D_->render(0);
     (void)batch().flush(); // a failed draw leaves the layer undrawn
+}
+
+bool RenderCore::setMirrorPlane(const std::array<float, 3>& point, const std::array<float, 3>& normal)
+{
+    auto* mirror = dynamic_cast<ProcMirror*>((*renderTextures_)[RenderTextures::MIRROR].currentHandler());
+    if (mirror == nullptr)
+        return false;
+    mirror->setPlane(point, normal);
+    return true;
+}
+
+bool RenderCore::renderActiveMirror()
+{
+    const VideoSettings& settings = video_.currentSettings();
+    if (settings.details <= 0 || settings.waterReflection != 1 || settings.water <= 0)
+        return false;
+    auto* mirror = dynamic_cast<ProcMirror*>((*renderTextures_)[RenderTextures::MIRROR].currentHandler());
+    if (mirror == nullptr)
+        return false;
+    (void)mirror->render(*this); // a pass that fails keeps the last reflection
+    return true;
 }
 
 bool RenderCore::takeSaveScreenshot(ImageBuffer& out, bool prepared)

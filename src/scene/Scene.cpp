@@ -8,6 +8,7 @@
 #include "scene/SceneEvents.h"
 #include "render/RenderCore.h"
 
+#include <array>
 #include <cmath>
 
 namespace kv {
@@ -22,6 +23,9 @@ constexpr float NEAR_PLANE = 1.0f;
 constexpr float FAR_PLANE = 10.0f;
 constexpr float ASPECT = 4.0f / 3.0f;
 constexpr float HALF_FIELD = 0.5235988f;
+// The debug scene's water plane, below the cube.
+constexpr std::array<float, 3> WATER_POINT {0.0f, -1.0f, 0.0f};
+constexpr std::array<float, 3> WATER_NORMAL {0.0f, 1.0f, 0.0f};
 // The cube leans towards the camera so three of its faces show.
 constexpr float CUBE_TILT = -0.5f;
 
@@ -155,6 +159,12 @@ const RenderCamera* Scene::currentCamera() const
     return &cameras_[static_cast<size_t>(currentCamera_)]->camera();
 }
 
+void Scene::setCameraPose(const PoseMatrix& pose, const CurrentTime&)
+{
+    if (SceneCamera* camera = currentSceneCamera())
+        camera->setPose(pose);
+}
+
 SceneCamera* Scene::currentSceneCamera()
 {
     if (currentCamera_ < 0 || currentCamera_ >= static_cast<int32_t>(cameras_.size()))
@@ -166,6 +176,10 @@ void Scene::update(const CurrentTime&)
 {
     if (SceneCamera* camera = currentSceneCamera())
         camera->update(objects_.empty() ? std::string() : objects_.front()->name(), events_);
+    // The debug scene's water, a level plane below the cube, reports its
+    // plane as a water model does; the renderer reflects the scene in it.
+    if (render_)
+        (void)render_->setMirrorPlane(WATER_POINT, WATER_NORMAL); // false without a mirror target
 }
 
 Model* Scene::findModel(const std::string& name)

@@ -10,6 +10,8 @@
 #include "render/DeviceFixture.h"
 #include "render/shader/MultyShaderDynamic20.h"
 #include "render/shader/ShaderCore.h"
+#include "render/texture/DXTextureHandler.h"
+#include "render/texture/RenderTextures.h"
 #include "scene/Scene.h"
 #include "support/GlTestDevice.h"
 #include "support/PackageGame.h"
@@ -158,6 +160,37 @@ TEST(FramePixels, WithTheShaderPackageTheCubeIsAModelSurfaceOfTheDynamicSet)
     EXPECT_EQ(set.currentVertexEntry()->name(), "vs-dyn20-[B]");
     EXPECT_TRUE(set.currentVertexEntry()->hasFlag(ShaderProgram::FLAG_CREATED));
     EXPECT_TRUE(set.currentPixelEntry()->hasFlag(ShaderProgram::FLAG_CREATED));
+    ASSERT_TRUE(scene.pop());
+    pixels.host.scene = nullptr;
+}
+
+TEST(FramePixels, TheMirrorHoldsTheSceneCutAtTheWaterPlane)
+{
+    // The water through the middle of the cube, seen from the camera's own
+    // height: the reflected camera stands where the camera does, so the
+    // mirror holds the cube's upper half and nothing below the water.
+    PixelGame pixels;
+    ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
+    Scene scene("lighthouse", pixels.render.get());
+    ASSERT_TRUE(scene.initialize());
+    pixels.host.scene = &scene;
+    pixels.host.cameraMode = 1;
+    ASSERT_TRUE(scene.push());
+    ASSERT_TRUE(pixels.render->setMirrorPlane({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
+    ASSERT_TRUE(pixels.render->renderFrame());
+    ASSERT_TRUE(pixels.video.device().suspendScene());
+    const DXTextureHandler* mirror = pixels.render->renderTextures()[RenderTextures::MIRROR].handler();
+    ASSERT_NE(mirror, nullptr);
+    ASSERT_NE(mirror->texture2D(), nullptr);
+    EXPECT_EQ(mirror->width(), WIDTH);
+    GfxDevice& gfx = *pixels.video.device().gfxDevice();
+    GfxSurface* const surface = mirror->texture2D()->surfaceLevel(0);
+    EXPECT_PRED_FORMAT2(test::rgbNear, test::readPixel(gfx, surface, WIDTH / 2, HEIGHT / 2 - 10), CUBE) << "above";
+    EXPECT_FALSE(test::rgbNear("below", "cube", test::readPixel(gfx, surface, WIDTH / 2, HEIGHT / 2 + 10), CUBE))
+        << "below the water";
+    // The frame itself shows the whole cube: the clipping ended with the pass.
+    EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH / 2, HEIGHT / 2 + 10), CUBE);
+    ASSERT_TRUE(pixels.video.device().endScene());
     ASSERT_TRUE(scene.pop());
     pixels.host.scene = nullptr;
 }

@@ -53,10 +53,13 @@ struct FakeRenderScene final : RenderScene {
     const RenderCamera* currentCamera() const override { return hasCamera ? &camera : nullptr; }
     void renderUpdate(const CurrentTime&) override { ++updates; }
     void invalidateModels() override { ++invalidations; }
+    // The camera's heights as the passes placed it.
+    std::vector<float> poseHeights;
     void setCameraPose(const PoseMatrix& pose, const CurrentTime&) override
     {
         camera.pose = pose;
         cameraCalls.emplace_back("pose");
+        poseHeights.push_back(pose.origin.y);
     }
     void prepareCameraShot(const CurrentTime&) override { cameraCalls.emplace_back("prepare shot"); }
     void resetCamera() override { cameraCalls.emplace_back("reset"); }

@@ -46,6 +46,8 @@ function screen_start()
     -- The picture of the first listed save, once the game has shown it in
     -- the first save slot (empty until then).
     place("save", "procSaveScreenShot0", 848, 632, 160, 120)
+    -- The water's reflection: the scene seen from below its water plane.
+    place("mirror", "ProcMirror", 848, 496, 160, 120)
     log("demo: " .. stillframe:count() .. " items on the screen, the window is "
         .. window.width .. "x" .. window.height)
 end

@@ -8,6 +8,8 @@
 #include "render/RenderCore.h"
 #include "render/RenderHost.h"
 #include "render/RenderScene.h"
+#include "render/VideoCore.h"
+#include "render/batch/DXPrimitiveBatch.h"
 #include "render/queue/RenderQueue.h"
 #include "render/texture/TextureSaver.h"
 
@@ -82,6 +84,39 @@ void ProcMirror::setPlane(const std::array<float, 3>& point, const std::array<fl
     planePoint_ = point;
     planeNormal_ = normal;
     planePending_ = true;
+}
+
+bool ProcMirror::render(RenderCore& render)
+{
+    if (texture2D() == nullptr)
+        return false;
+    if (!planePending_)
+        return true;
+    planePending_ = false;
+    if (!beginScene(true))
+        return true;
+    RenderHost& host = render.host();
+    RenderScene* scene = host.gameLoading() ? nullptr : host.currentRenderScene();
+    if (scene != nullptr && scene->currentCamera() != nullptr) {
+        const CurrentTime time(render.clocks(), -1.0);
+        RenderQueue& queue = render.queue();
+        // A pass that runs while the frame holds the bit must not unlock the frame.
+        const bool wasLocked = queue.setLocked(true);
+        camera_.begin(*scene, render.video().device(), planePoint_, planeNormal_, time);
+        queue.updateContexts();
+        const int32_t mode = host.renderCameraMode();
+        if (mode != RENDER_CAMERA_MODE_STILLFRAME) {
+            scene->renderUpdate(CurrentTime(render.clocks(), 0.0));
+            const RenderCamera& camera = *scene->currentCamera();
+            const int32_t kind = camera.kind == RENDER_CAMERA_KIND_BY_MODE ? cameraKindOfMode(mode) : camera.kind;
+            render.drawCameraView(camera, kind, true);
+            render.batch().endPass();
+        }
+        (void)queue.setLocked(wasLocked);
+        camera_.end(*scene, render.video().device(), time);
+    }
+    (void)endScene();
+    return true;
 }
 
 ProcScreenShotExport::ProcScreenShotExport(const TextureEnvironment& environment, std::string name)

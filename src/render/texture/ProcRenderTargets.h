@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/image/ImageBuffer.h"
+#include "render/MirrorCamera.h"
 #include "render/texture/ProcRenderTarget.h"
 
 #include <array>
@@ -43,7 +44,14 @@ public:
     bool planePending() const { return planePending_; }
     void setPlanePending(bool pending) { planePending_ = pending; }
 
+    // The mirror pass, once a plane was set since the last one: the current
+    // scene through its camera reflected in the plane (in Stillframe the
+    // target is only cleared). A frame without a plane keeps the last
+    // reflection. False without a texture.
+    [[nodiscard]] bool render(RenderCore& render);
+
 private:
+    MirrorCamera camera_;
     std::array<float, 3> planePoint_ {0.0f, 0.0f, 0.0f};
     std::array<float, 3> planeNormal_ {0.0f, 1.0f, 0.0f};
     bool planePending_ = false;
