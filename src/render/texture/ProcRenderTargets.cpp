@@ -106,7 +106,7 @@ bool ProcMirror::render(RenderCore& render)
         queue.updateContexts();
         const int32_t mode = host.renderCameraMode();
         if (mode != RENDER_CAMERA_MODE_STILLFRAME) {
-            scene->renderUpdate(CurrentTime(render.clocks(), 0.0));
+            scene->renderUpdate(CurrentTime(render.clocks(), -1.0));
             const RenderCamera& camera = *scene->currentCamera();
             const int32_t kind = camera.kind == RENDER_CAMERA_KIND_BY_MODE ? cameraKindOfMode(mode) : camera.kind;
             render.drawCameraView(camera, kind, true);
