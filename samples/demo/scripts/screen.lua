@@ -43,11 +43,13 @@ function screen_start()
     if world:importExternalTexture("badge.png") then
         place("badge", "badge", 928, 16, 80, 80)
     end
+    -- The lighthouse movie, looping; its ambient sound fades in with it.
+    place("lighthouse", "lighthouse_loop", 752, 560, 256, 192)
     -- The picture of the first listed save, once the game has shown it in
     -- the first save slot (empty until then).
-    place("save", "procSaveScreenShot0", 848, 632, 160, 120)
+    place("save", "procSaveScreenShot0", 720, 16, 160, 120)
     -- The water's reflection: the scene seen from below its water plane.
-    place("mirror", "ProcMirror", 848, 496, 160, 120)
+    place("mirror", "ProcMirror", 848, 176, 160, 120)
     log("demo: " .. stillframe:count() .. " items on the screen, the window is "
         .. window.width .. "x" .. window.height)
 end

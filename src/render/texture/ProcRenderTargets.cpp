@@ -9,6 +9,7 @@
 #include "render/RenderHost.h"
 #include "render/RenderScene.h"
 #include "render/VideoCore.h"
+#include "render/movie/MoviePlayer.h"
 #include "render/batch/DXPrimitiveBatch.h"
 #include "render/queue/RenderQueue.h"
 #include "render/texture/TextureSaver.h"
@@ -173,8 +174,8 @@ bool ProcScreenShotExport::generate(RenderCore& render, ImageBuffer& out, bool d
         time.game.delta = 0.0;
         (void)host.setRenderCameraMode(host.screenshotCameraMode(), time); // a refused mode shoots in the one in force
         scene->prepareCameraShot(time);
-        // Movie textures would be played here to show a picture; no movie
-        // instance exists yet.
+        // Movie textures show a picture of this moment.
+        render.moviePlayer().playAll(time);
         result = renderScreenshot(render, scene->currentCamera(), drawLayer);
         (void)host.setRenderCameraMode(saved, time);
         scene->resetCamera();
