@@ -4,6 +4,7 @@
 // command texts played on the current camera.
 #include "app/GameCore.h"
 
+#include "character/ModelController.h"
 #include "core/log/Logger.h"
 #include "core/session/SaveGame.h"
 #include "core/time/CurrentTime.h"
@@ -82,6 +83,9 @@ bool GameCore::applyCameraMode(bool restart, const CurrentTime& time)
     if ((debugFlags_ & DEBUG_CAMERA_LOG) != 0)
         logger().scriptInfo("Set camera mode to [%s]. Now camera in [%s]", CAMERA_MODES[cameraMode_].name,
             CAMERA_MODES[effective].name);
+    if (currentScene())
+        if (ModelController* controller = scene_getMainController())
+            controller->clearPendingMovement();
     SceneCamera* camera = scene_camera(nullptr);
     if (!camera) {
         stateFlags_ &= ~STATE_CAMERA_POINTER_CONTROL;

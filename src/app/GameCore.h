@@ -15,7 +15,9 @@
 #include "app/ThisMainWindow.h"
 #include "core/script/ScriptHost.h"
 #include "core/session/SessionHost.h"
+#include "core/util/StringHelper.h"
 #include "render/RenderHost.h"
+#include "scene/SceneActions.h"
 #include "scene/SceneEvents.h"
 
 #include <array>
@@ -34,6 +36,7 @@ namespace kv {
 
 class CurrentTime;
 class AnimationCore;
+class ModelController;
 class DialogDataManager;
 class LightSetLibrary;
 class PathGridDataManager;
@@ -81,7 +84,8 @@ class GameCore final : private ScriptHost,
                        private MainWindowHost,
                        private WorldHost,
                        private RenderHost,
-                       private SceneEvents {
+                       private SceneEvents,
+                       private SceneNameSource {
 public:
     static constexpr const char* INSTANCE_NAME = "zp6 game instance";
     static constexpr size_t CAMERA_MASK_CAPACITY = 127;
@@ -173,6 +177,59 @@ public:
     [[nodiscard]] bool cameraEffect(const char* effect) override;
     std::string actionModel() override;
     bool testObjectAim(const char* name) override;
+    std::string actionName() override;
+    bool cursorInCurrentArea() override;
+    std::string actionLayer() override;
+
+    // The main character and its controller; none (silently) without one.
+    Model* scene_getMainCharacter();
+    ModelController* scene_getMainController();
+    // The new main character takes the role: logged, its controller active.
+    bool onMainCharacterSelected();
+    // The input cameras follow the new main character; false (logged) when
+    // it has no controller.
+    bool alignControlToMainCharacter(const CurrentTime& time);
+    // A waypoint of one kind (Scene::WAYPOINT_*); none (logged) without a scene.
+    const PoseMatrix* scene_findWaypoint(int32_t kind, const char* name);
+    // The object name the running main dialog gives `name`; "" without one.
+    std::string scene_lookObject(const char* name);
+    bool scene_isDialogActive();
+
+    // The sky, the light sets, the aims and the physics elements.
+    bool isSkyVisible() override;
+    void setSkyVisible(bool visible) override;
+    int32_t skyLightMode() override { return scene_skyValue(); }
+    int32_t scene_skyValue();
+    [[nodiscard]] bool setSkyLightMode(int32_t mode) override;
+    int32_t skyWeather() override;
+    [[nodiscard]] bool setSkyWeather(int32_t weather) override;
+    [[nodiscard]] bool setTriggerLightSet(const char* area, const char* lightSet, int32_t mode) override;
+    [[nodiscard]] bool catchAim(const char* name) override;
+    [[nodiscard]] bool moveAim(const char* name, const char* target, const char* source) override;
+    [[nodiscard]] bool alignAim(const char* name, const char* target) override;
+    [[nodiscard]] bool setCollisionVisible(const char* element, bool visible) override;
+    [[nodiscard]] bool link_objects(const char* model, const char* master, const char* bone) override;
+    [[nodiscard]] bool unlink_object(const char* model) override;
+
+    // The camera rigs of the input core that the world places.
+    [[nodiscard]] bool setCameraPose(const char* waypoint, float scale) override;
+    void setFirstPersonOffset(float x, float y, float z) override;
+    void setFirstPersonDistance(float distance) override;
+
+    // Screen actions of the current scene; each refuses (logged) without one.
+    [[nodiscard]] bool beginActionDraw(bool on);
+    [[nodiscard]] bool finishActionDraw();
+    [[nodiscard]] bool setScreenCursor(int32_t cursor);
+    [[nodiscard]] bool showActionsScreen(bool show);
+    [[nodiscard]] bool selectActionsScreen(const char* name);
+    // The current actions screen; none without a scene or a selected screen.
+    const SceneActions::Screen* currentActionLayer();
+    // The current screen's action under the pointer; -1 for none.
+    int32_t testActionAtCursor();
+
+    // The names of a resource group (StringHelper::listResourceNames) over
+    // the packages and the current scene.
+    [[nodiscard]] bool listResourceNames(int32_t group, std::vector<std::string>& out);
     float minSimulationFps() const override { return minSimulationFps_; }
 
     // The parts a test drives on their own.
@@ -299,6 +356,16 @@ private:
 
     // SceneEvents
     void raiseWorldEvent(int32_t event) override;
+
+    // SceneNameSource
+    std::vector<std::string> npcRandomizationGroups() override;
+    std::vector<std::string> sceneObjectNames(int32_t kind) override;
+
+    // The input core's camera rigs and virtual pointer, as far as the game
+    // core places and reads them.
+    void placeFreeCameraRig(const PoseMatrix& pose, float scale, const CurrentTime& time);
+    void resetCharacterCameraRig(const PoseMatrix& facing, const CurrentTime& time);
+    Vector3 pointerPosition() const;
 
     // Process-wide state.
     uint32_t debugFlags_ = 0;

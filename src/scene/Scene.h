@@ -7,26 +7,48 @@
 // games need of it.
 //
 // Its contents, the same for every debug scene: the object "cube" at the
-// origin with the bone "top" half a unit above it, no particles, the sprite
-// "screen" (its screen-actions sprite), the waypoints "start" (kind 0, one
-// unit before the cube), "aim_cube" (kind 0, the cube's aim, half a unit
-// before it) and "default" (kind 3, the camera's place), the light set
-// "_default" and no rain map.
+// origin with the bone "top" half a unit above it and the action "look", the
+// object "lamp" a quarter unit above the origin (not drawn), no particles, the sprite "screen" (its screen-actions sprite), the waypoints
+// "start" (kind 0, one unit before the cube), "aim_cube" (kind 0, the cube's
+// aim, half a unit before it), "gate" (kind 1, a trigger's place, two units
+// to the cube's right) and "default" (kind 3, the camera's place), the light
+// set "_default" (the only one the light-set library knows), a clear sky at
+// day, no rain map, no physics model and no dialog, and the screen actions
+// "screen" with the screen "main" of the layers "background" (the whole
+// grid) and "door" (its middle), selected.
+//
+// Scripts add dynamic waypoints (aims), which are found before the static
+// ones of the same name.
 #pragma once
 
 #include "render/RenderScene.h"
+#include "scene/SceneActions.h"
 #include "scene/SceneCamera.h"
 
+#include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace kv {
 
+class Dialog;
 class Model;
 class ModelContext;
+class PhysicsModel;
 class SceneEvents;
 class RenderCore;
+
+// The scene's sky record: weather (0 clear .. 3 fog), light mode (the time of
+// day, 0 morning .. 3 night) and flags.
+struct SceneSkyRecord {
+    static constexpr uint32_t FLAG_HIDDEN = 0x8;
+
+    int32_t weather = 0;
+    int32_t lightMode = 1;
+    uint32_t flags = 0;
+};
 
 class Scene final : public RenderScene {
 public:
@@ -38,9 +60,16 @@ public:
 
     static constexpr const char* DEFAULT_LIGHT_SET = "_default";
     static constexpr const char* SCREEN_SPRITE = "screen";
-    // Waypoint kinds.
+    // Waypoint kinds; WAYPOINT_ANY finds any kind.
     static constexpr int32_t WAYPOINT_POINT = 0;
+    static constexpr int32_t WAYPOINT_TRIGGER = 1;
+    static constexpr int32_t WAYPOINT_MODEL = 2;
     static constexpr int32_t WAYPOINT_CAMERA = 3;
+    static constexpr int32_t WAYPOINT_ANY = 7;
+    // Light-set modes: the four times of day, and the sky's current one.
+    static constexpr int32_t LIGHT_MODE_OF_SKY = 5;
+    // Flag byte: the scene's lighting changed and must be worked out again.
+    static constexpr uint8_t FLAG_LIGHT_STATE_DIRTY = 0x70;
 
     // Without a renderer the scene has no render models; without events
     // its camera raises none.
@@ -82,24 +111,71 @@ public:
     bool popSprites();
     int32_t pushedSpriteCount() const;
 
-    // A waypoint's pose by name (any kind), or of one kind; null when none.
+    // A waypoint's pose by name: the dynamic one, else a static one of any
+    // kind; null when none.
     const PoseMatrix* findWaypoint(const std::string& name) const;
+    // Of one kind (WAYPOINT_POINT and WAYPOINT_ANY also find dynamic ones).
     const PoseMatrix* findWaypointOfKind(int32_t kind, const std::string& name) const;
+    // The dynamic waypoint of that name, else the static point or model
+    // waypoint whose name begins with `name` nearest to `position`.
+    const PoseMatrix* findNearestWaypoint(const std::string& name, const Vector3& position) const;
+    // Moves the dynamic waypoint `name` (made at the identity when new) to
+    // face `target` from `source` (the main character, else the origin, when
+    // empty): "+" and "-" before the target name step 0.5 towards or away
+    // from it, "~" turns the waypoint round. A name of a static waypoint logs
+    // "Can't create dynamic waypoint [%s]: Already used in static waypoints";
+    // false also when an entity is missing or the two share a place.
+    [[nodiscard]] bool alignAim(const std::string& name, const std::string& target, const std::string& source);
+    // Makes the dynamic waypoint `name` for the point under the pointer;
+    // nothing is ever picked, so it stays where it was (false).
+    [[nodiscard]] bool catchAim(const std::string& name);
 
-    // "Can't set default scene lightset to [%s]: LightSet not found".
+    // The default light set of a time of day, of a trigger's area (placed on
+    // the trigger waypoint) or of a screen's camera area. False (logged) for
+    // a light set the library does not know ("Can't set default scene
+    // lightset to [%s]: LightSet not found", "Can't set area scene lightset
+    // to [%s]: LightSet not found", "Can't set camera [%s] scene lightset to
+    // [%s]: LightSet not found"); the name is kept all the same.
     [[nodiscard]] bool setDefaultLightSet(const std::string& name, int32_t mode);
-    const std::string& lightSet() const { return lightSet_; }
+    [[nodiscard]] bool setAreaLightSet(const std::string& waypoint, int32_t mode, const std::string& name);
+    [[nodiscard]] bool setCameraLightSet(const std::string& screen, int32_t mode, const std::string& name);
+    // The light set named for a time of day by default or in an area; "" when
+    // none is named.
+    std::string lightSet(int32_t mode = 1) const;
+    std::string areaLightSet(const std::string& area, int32_t mode) const;
+    // Recomputes the light set the scene's models take.
+    void relight();
+
+    // The sky record; showing and hiding it (the sky's dome and data go with it).
+    const SceneSkyRecord& sky() const { return sky_; }
+    void setSkyVisible(bool visible);
+    void setSkyWeather(int32_t weather) { sky_.weather = weather; }
+    void setSkyLightMode(int32_t mode) { sky_.lightMode = mode; }
+    // The lightmaps of the current weather and light mode onto the models.
+    void applyLightmaps();
+    // The random non-player characters made again.
+    void recreateRandomNpcs();
     // "Can't generate rain map [%s]: Create rain map setup file first".
     [[nodiscard]] bool generateRainMap();
     void setRainVisible(bool visible) { rainVisible_ = visible; }
     bool rainVisible() const { return rainVisible_; }
 
-    // The main character (null for none); selecting it marks the model.
+    // The main character (null for none); the previous one gives up the role.
     void setMainCharacter(Model* model);
     Model* mainCharacter() const { return mainCharacter_; }
 
-    // Game time at the end of the last loading phase.
+    // The scene's physics model and main dialog, which their subsystems own
+    // and attach; none in a debug scene.
+    PhysicsModel* physicsModel = nullptr;
+    Dialog* mainDialog = nullptr;
+
+    SceneActions& actions() { return actions_; }
+    const SceneActions& actions() const { return actions_; }
+
+    // Game time at the end of the last loading phase, and of the last change
+    // of the light mode.
     double clockStamp = 0.0;
+    uint8_t flagByte = 0;
 
 private:
     struct Sprite {
@@ -111,6 +187,18 @@ private:
         int32_t kind;
         PoseMatrix pose;
     };
+    struct LightArea {
+        std::string name;
+        std::array<std::string, 4> slots;
+    };
+
+    // The named static waypoint of kind point or model, if any.
+    bool isStaticAim(const std::string& name) const;
+    // The placement of a model of that name, else of the waypoint.
+    bool placementOf(const std::string& entity, PoseMatrix& out) const;
+    // Mode 5 as the sky's time of day; -1 out of bounds.
+    int32_t resolveMode(int32_t mode) const;
+    bool setSlot(std::string& slot, const std::string& name);
 
     std::string name_;
     RenderCore* render_;
@@ -122,9 +210,13 @@ private:
     std::vector<std::unique_ptr<Model>> objects_;
     std::vector<Sprite> sprites_;
     std::vector<Waypoint> waypoints_;
-    std::string lightSet_ = DEFAULT_LIGHT_SET;
+    std::map<std::string, PoseMatrix> dynamicWaypoints_;
+    std::array<std::string, 4> defaultLightSets_;
+    std::vector<LightArea> lightAreas_;
+    SceneSkyRecord sky_;
     bool rainVisible_ = false;
     Model* mainCharacter_ = nullptr;
+    SceneActions actions_{SCREEN_SPRITE};
 };
 
 } // namespace kv
