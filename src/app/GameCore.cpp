@@ -47,6 +47,7 @@
 #include "render/RenderCore.h"
 #include "render/RenderScene.h"
 #include "render/VideoCore.h"
+#include "app/LoadingStandIns.h"
 #include "scene/ObjectRepository.h"
 #include "scene/SceneSky.h"
 #include "sound/SoundCore.h"
@@ -98,6 +99,7 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     platform::installLogSink(platformLog_.get());
     resources_ = std::make_unique<ResourceDB>(*paths_);
     objects_ = std::make_unique<ObjectRepository>();
+    loadingStandIns_ = std::make_unique<LoadingStandIns>();
     setup_ = std::make_unique<GameSetupPair>();
     session_ = std::make_unique<SaveGame>();
     session_->attach(*this);

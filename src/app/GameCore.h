@@ -17,6 +17,7 @@
 #include "core/session/SessionHost.h"
 #include "core/util/StringHelper.h"
 #include "render/RenderHost.h"
+#include "scene/GameObject.h"
 #include "scene/SceneActions.h"
 #include "scene/SceneEvents.h"
 
@@ -49,7 +50,9 @@ struct ResourceContext;
 class IniConfig;
 class InputCore;
 class Logger;
+class LoadingStandIns;
 class ObjectRepository;
+class ResourceManagerCore;
 class PathTable;
 class PhysicsCore;
 class PlatformLogBridge;
@@ -85,7 +88,8 @@ class GameCore final : private ScriptHost,
                        private WorldHost,
                        private RenderHost,
                        private SceneEvents,
-                       private SceneNameSource {
+                       private SceneNameSource,
+                       private GameObjectFactory {
 public:
     static constexpr const char* INSTANCE_NAME = "zp6 game instance";
     static constexpr size_t CAMERA_MASK_CAPACITY = 127;
@@ -227,6 +231,18 @@ public:
     // The current screen's action under the pointer; -1 for none.
     int32_t testActionAtCursor();
 
+    // What the loading factories make until the subsystems' objects exist.
+    LoadingStandIns& loadingStandIns();
+    // The loading factories, one per object kind; null (logged) when the
+    // object cannot be made.
+    std::unique_ptr<GameObject> loadScene(const std::string& name);
+    std::unique_ptr<GameObject> loadPhysicsModel(const std::string& name, int32_t sceneIndex);
+    std::unique_ptr<GameObject> loadTrigger(const std::string& name, int32_t subtype, int32_t sceneIndex);
+    std::unique_ptr<GameObject> loadPhysicsTrigger(const std::string& name, int32_t sceneIndex);
+    std::unique_ptr<GameObject> loadSound(const std::string& name, int32_t subtype, int32_t sceneIndex);
+    // Particles, models, lights, dialogs, sprites and grids, for their scene.
+    std::unique_ptr<GameObject> loadSceneChild(int32_t kind, const std::string& name, int32_t sceneIndex);
+
     // The names of a resource group (StringHelper::listResourceNames) over
     // the packages and the current scene.
     [[nodiscard]] bool listResourceNames(int32_t group, std::vector<std::string>& out);
@@ -357,6 +373,12 @@ private:
     // SceneEvents
     void raiseWorldEvent(int32_t event) override;
 
+    // GameObjectFactory
+    std::unique_ptr<GameObject> createForLoading(int32_t kind, const std::string& name, int32_t subtype,
+        int32_t sceneIndex) override;
+    // The data manager of a kind's loading factory; none for physics models.
+    ResourceManagerCore* loadingDataManager(int32_t kind);
+
     // SceneNameSource
     std::vector<std::string> npcRandomizationGroups() override;
     std::vector<std::string> sceneObjectNames(int32_t kind) override;
@@ -391,6 +413,7 @@ private:
     std::unique_ptr<PlatformLogBridge> platformLog_;
     std::unique_ptr<ResourceDB> resources_;
     std::unique_ptr<ObjectRepository> objects_;
+    std::unique_ptr<LoadingStandIns> loadingStandIns_;
     // The applied and the edited settings of the user.
     std::unique_ptr<GameSetupPair> setup_;
     std::unique_ptr<SaveGame> session_;

@@ -85,7 +85,7 @@ platform::GfxMatrix cubePlacement(float yaw)
 } // namespace
 
 Scene::Scene(std::string name, RenderCore* render, SceneEvents* events)
-    : name_(std::move(name)), render_(render), events_(events)
+    : GameObject(std::move(name)), render_(render), events_(events)
 {
     // The debug scene's one camera; a saved scene read back has it too.
     const RenderCamera camera = defaultCamera();
@@ -119,13 +119,13 @@ bool Scene::selectCamera(const std::string& name)
             return true;
         }
     }
-    return logger().error("Can't find camera with name [%s] (scene [%s])", name.c_str(), name_.c_str());
+    return logger().error("Can't find camera with name [%s] (scene [%s])", name.c_str(), GameObject::name().c_str());
 }
 
 bool Scene::push()
 {
     if (pushed_)
-        return logger().error("Can't push scene [%s]: Already on stack", name_.c_str());
+        return logger().error("Can't push scene [%s]: Already on stack", name().c_str());
     pushed_ = true;
     (void)pushSprites();
     if (!render_)
@@ -135,7 +135,7 @@ bool Scene::push()
     if (!cube->load(CUBE_CHUNK, CUBE_TEXTURE))
         return true;
     cube->setWorld(cubePlacement(0.0f));
-    if (!cube->create(name_ + "/" + CUBE_CHUNK))
+    if (!cube->create(name() + "/" + CUBE_CHUNK))
         return true; // logged: the queue is locked
     models_.push_back(std::move(cube));
     return true;
@@ -416,7 +416,7 @@ void Scene::recreateRandomNpcs()
 
 bool Scene::generateRainMap()
 {
-    return logger().error("Can't generate rain map [%s]: Create rain map setup file first", name_.c_str());
+    return logger().error("Can't generate rain map [%s]: Create rain map setup file first", name().c_str());
 }
 
 void Scene::setMainCharacter(Model* model)

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "render/RenderScene.h"
+#include "scene/GameObject.h"
 #include "scene/SceneActions.h"
 #include "scene/SceneCamera.h"
 
@@ -50,7 +51,7 @@ struct SceneSkyRecord {
     uint32_t flags = 0;
 };
 
-class Scene final : public RenderScene {
+class Scene final : public RenderScene, public GameObject {
 public:
     static constexpr const char* DEFAULT_CAMERA = "default";
     static constexpr const char* CUBE_CHUNK = "cube";
@@ -78,7 +79,8 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    const std::string& name() const { return name_; }
+    int32_t type() const override { return OBJECT_SCENE; }
+    int32_t sceneIndex() const override { return 0; }
     bool initialize() { return selectCamera(DEFAULT_CAMERA); }
     // "Can't push scene [%s]: Already on stack" for a second push.
     bool push();
@@ -200,7 +202,6 @@ private:
     int32_t resolveMode(int32_t mode) const;
     bool setSlot(std::string& slot, const std::string& name);
 
-    std::string name_;
     RenderCore* render_;
     SceneEvents* events_;
     bool pushed_ = false;
