@@ -93,13 +93,18 @@ BENCHMARK(loadGame)->Unit(benchmark::kMillisecond);
 constexpr int32_t REPOSITORY_OBJECTS = 2000;
 
 struct StandInFactory final : GameObjectFactory {
-    std::unique_ptr<GameObject> createForLoading(int32_t kind, const std::string& name, int32_t subtype,
-        int32_t sceneIndex) override
+    GameObject* createForLoading(int32_t kind, const std::string& name, int32_t subtype, int32_t sceneIndex,
+        int32_t link) override
     {
+        std::unique_ptr<GameObject> object;
         if (kind == OBJECT_SCENE)
-            return std::make_unique<Scene>(name);
-        return std::make_unique<StandInObject>(kind, name, subtype, sceneIndex);
+            object = std::make_unique<Scene>(name);
+        else
+            object = std::make_unique<StandInObject>(kind, name, subtype, sceneIndex);
+        GameObject* placed = object.get();
+        return into->adopt(object, link) == link ? placed : nullptr;
     }
+    ObjectRepository* into = nullptr;
 };
 
 // A scene and 2,000 objects of six kinds in it, every tenth freed.
@@ -147,6 +152,7 @@ void loadRepository(benchmark::State& state)
     for (auto _ : state) {
         block.setPosition(0);
         ObjectRepository loaded;
+        factory.into = &loaded;
         if (loaded.read(block, factory) < 0)
             state.SkipWithError("read failed");
         loaded.releaseAll();

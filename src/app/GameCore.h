@@ -17,7 +17,7 @@
 #include "core/session/SessionHost.h"
 #include "core/util/StringHelper.h"
 #include "render/RenderHost.h"
-#include "scene/GameObject.h"
+#include "core/object/GameObject.h"
 #include "scene/SceneActions.h"
 #include "scene/SceneEvents.h"
 
@@ -236,12 +236,15 @@ public:
     // The loading factories, one per object kind; null (logged) when the
     // object cannot be made.
     std::unique_ptr<GameObject> loadScene(const std::string& name);
+    // A model is made in its scene, under its saved link.
+    GameObject* loadModel(const std::string& name, int32_t sceneIndex, int32_t link);
     std::unique_ptr<GameObject> loadPhysicsModel(const std::string& name, int32_t sceneIndex);
     std::unique_ptr<GameObject> loadTrigger(const std::string& name, int32_t subtype, int32_t sceneIndex);
     std::unique_ptr<GameObject> loadPhysicsTrigger(const std::string& name, int32_t sceneIndex);
     std::unique_ptr<GameObject> loadSound(const std::string& name, int32_t subtype, int32_t sceneIndex);
-    // Particles, models, lights, dialogs, sprites and grids, for their scene.
-    std::unique_ptr<GameObject> loadSceneChild(int32_t kind, const std::string& name, int32_t sceneIndex);
+    // Particles, lights, dialogs, sprites and grids, for their scene, under
+    // their saved link.
+    GameObject* loadSceneChild(int32_t kind, const std::string& name, int32_t sceneIndex, int32_t link);
 
     // The names of a resource group (StringHelper::listResourceNames) over
     // the packages and the current scene.
@@ -374,8 +377,10 @@ private:
     void raiseWorldEvent(int32_t event) override;
 
     // GameObjectFactory
-    std::unique_ptr<GameObject> createForLoading(int32_t kind, const std::string& name, int32_t subtype,
-        int32_t sceneIndex) override;
+    GameObject* createForLoading(int32_t kind, const std::string& name, int32_t subtype, int32_t sceneIndex,
+        int32_t link) override;
+    // The object registered under `link`; null when there is none.
+    GameObject* placeLoaded(std::unique_ptr<GameObject> object, int32_t link);
     // The data manager of a kind's loading factory; none for physics models.
     ResourceManagerCore* loadingDataManager(int32_t kind);
 

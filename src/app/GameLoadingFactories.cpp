@@ -2,7 +2,8 @@
 // the game core makes each object of its recorded kind, name, subtype and
 // owning scene. Each finds or makes the kind's data entry by name (a
 // missing resource is reported) and makes the object from it for its scene;
-// until the subsystems exist, the objects but scenes are stand-ins.
+// until the subsystems exist, the objects but scenes and models are
+// stand-ins.
 #include "app/GameCore.h"
 
 #include "app/LoadingStandIns.h"
@@ -16,7 +17,11 @@
 #include "core/resource/kinds/SceneDataManager.h"
 #include "core/resource/kinds/SpriteDataManager.h"
 #include "render/RenderCore.h"
+#include "model/Model.h"
 #include "scene/ObjectRepository.h"
+#include "scene/Particle.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
 
 namespace kv {
 
@@ -39,28 +44,50 @@ ResourceManagerCore* GameCore::loadingDataManager(int32_t kind)
     }
 }
 
-std::unique_ptr<GameObject> GameCore::createForLoading(int32_t kind, const std::string& name, int32_t subtype,
-    int32_t sceneIndex)
+GameObject* GameCore::placeLoaded(std::unique_ptr<GameObject> object, int32_t link)
+{
+    GameObject* placed = object.get();
+    return placed && objects_->adopt(object, link) == link ? placed : nullptr;
+}
+
+GameObject* GameCore::createForLoading(int32_t kind, const std::string& name, int32_t subtype, int32_t sceneIndex,
+    int32_t link)
 {
     switch (kind) {
-    case OBJECT_SCENE: return loadScene(name);
-    case OBJECT_PHYSICS_MODEL: return loadPhysicsModel(name, sceneIndex);
-    case OBJECT_TRIGGER: return loadTrigger(name, subtype, sceneIndex);
-    case OBJECT_PHYSICS_TRIGGER: return loadPhysicsTrigger(name, sceneIndex);
-    case OBJECT_SOUND: return loadSound(name, subtype, sceneIndex);
+    case OBJECT_SCENE: return placeLoaded(loadScene(name), link);
+    case OBJECT_MODEL: return loadModel(name, sceneIndex, link);
+    case OBJECT_PHYSICS_MODEL: return placeLoaded(loadPhysicsModel(name, sceneIndex), link);
+    case OBJECT_TRIGGER: return placeLoaded(loadTrigger(name, subtype, sceneIndex), link);
+    case OBJECT_PHYSICS_TRIGGER: return placeLoaded(loadPhysicsTrigger(name, sceneIndex), link);
+    case OBJECT_SOUND: return placeLoaded(loadSound(name, subtype, sceneIndex), link);
     case OBJECT_PARTICLE:
-    case OBJECT_MODEL:
     case OBJECT_LIGHT:
     case OBJECT_DIALOG:
     case OBJECT_SPRITE:
-    case OBJECT_GRID: return loadSceneChild(kind, name, sceneIndex);
+    case OBJECT_GRID: return loadSceneChild(kind, name, sceneIndex, link);
     default:
         logger().systemError(" Invalid game object type. Load stream corrupted");
         return nullptr;
     }
 }
 
-std::unique_ptr<GameObject> GameCore::loadSceneChild(int32_t kind, const std::string& name, int32_t sceneIndex)
+GameObject* GameCore::loadModel(const std::string& name, int32_t sceneIndex, int32_t link)
+{
+    if (sceneIndex == 0 || !objects_->object(sceneIndex)) {
+        logger().error("Can't find parent scene for model [%s]", name.c_str());
+        return nullptr;
+    }
+    (void)render_->models().findOrCreate(name, true);
+    Scene* scene = objects_->scene(sceneIndex);
+    Model* model = scene && loadingStandIns_->allow(OBJECT_MODEL, name, 0, sceneIndex)
+        ? scene->createModel(name, PoseMatrix::identity(), link)
+        : nullptr;
+    if (!model)
+        logger().error("Can't create model [%s] for loading", name.c_str());
+    return model;
+}
+
+GameObject* GameCore::loadSceneChild(int32_t kind, const std::string& name, int32_t sceneIndex, int32_t link)
 {
     // The kinds' names in the messages are those of the log ("particle", ...).
     const char* kindName = gameObjectTypeName(kind);
@@ -69,10 +96,21 @@ std::unique_ptr<GameObject> GameCore::loadSceneChild(int32_t kind, const std::st
         return nullptr;
     }
     (void)loadingDataManager(kind)->findOrCreate(name, true);
-    std::unique_ptr<GameObject> object = loadingStandIns_->create(kind, name, 0, sceneIndex);
-    if (!object)
+    GameObject* placed = nullptr;
+    Scene* scene = objects_->scene(sceneIndex);
+    // Particle effects and sprites live in their scene; the other kinds are
+    // stand-ins of the repository's.
+    if (kind == OBJECT_PARTICLE || kind == OBJECT_SPRITE) {
+        if (scene && loadingStandIns_->allow(kind, name, 0, sceneIndex))
+            placed = kind == OBJECT_PARTICLE
+                ? static_cast<GameObject*>(scene->createParticle(name, name, PoseMatrix::identity(), link))
+                : scene->createSprite(name, link);
+    } else {
+        placed = placeLoaded(loadingStandIns_->create(kind, name, 0, sceneIndex), link);
+    }
+    if (!placed)
         logger().error("Can't create %s [%s] for loading", kindName, name.c_str());
-    return object;
+    return placed;
 }
 
 std::unique_ptr<GameObject> GameCore::loadScene(const std::string& name)

@@ -12,6 +12,7 @@
 #include "input/InputCore.h"
 #include "model/Model.h"
 #include "scene/ObjectRepository.h"
+#include "scene/Particle.h"
 #include "scene/Scene.h"
 #include "story/Dialog.h"
 
@@ -242,7 +243,9 @@ std::optional<std::vector<std::string>> GameCore::scene_objectList(int32_t kind)
     std::vector<std::string> names;
     switch (kind) {
     case KIND_PARTICLE:
-        return names; // the debug scene's particle list is empty
+        for (int32_t i = 0; i < scene->particleCount(); ++i)
+            names.push_back(scene->particle(i).name());
+        return names;
     case KIND_MODEL:
         for (int32_t i = 0; i < scene->objectCount(); ++i)
             names.push_back(scene->object(i).name());

@@ -4,11 +4,16 @@
 
 namespace kv {
 
+bool LoadingStandIns::allow(int32_t kind, const std::string& name, int32_t subtype, int32_t sceneIndex)
+{
+    made_.push_back(Creation{kind, name, subtype, sceneIndex});
+    return !refuses(kind);
+}
+
 std::unique_ptr<GameObject> LoadingStandIns::create(int32_t kind, const std::string& name, int32_t subtype,
     int32_t sceneIndex)
 {
-    made_.push_back(Creation{kind, name, subtype, sceneIndex});
-    if (refuses(kind))
+    if (!allow(kind, name, subtype, sceneIndex))
         return nullptr;
     return std::make_unique<StandInObject>(kind, name, subtype, sceneIndex);
 }

@@ -1,6 +1,10 @@
 #include "model/Model.h"
 
+#include "core/debug/StandInTrace.h"
 #include "core/log/Logger.h"
+#include "core/math/MathFields.h"
+#include "core/stream/FieldReader.h"
+#include "core/stream/FieldWriter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -68,7 +72,7 @@ bool Model::link_object(const Model* master, const std::string& masterName, cons
     for (const Model* m = master; m && !loop; m = m->master_)
         loop = m == this;
     if (!master || loop || (!bone.empty() && master->findBone(bone) < 0))
-        return logger().error("Object [%s] link: Fail link to [%s] bone [%s]", name_.c_str(), masterName.c_str(),
+        return logger().error("Object [%s] link: Fail link to [%s] bone [%s]", name().c_str(), masterName.c_str(),
             bone.c_str());
     master_ = master;
     masterBone_ = bone;
@@ -79,7 +83,7 @@ void Model::setMainCharacter(bool on)
 {
     mainCharacter_ = on;
     if (on)
-        logger().info("Select main character [%s]", name_.c_str());
+        logger().info("Select main character [%s]", name().c_str());
 }
 
 bool Model::unlink()
@@ -87,6 +91,95 @@ bool Model::unlink()
     master_ = nullptr;
     masterBone_.clear();
     return true;
+}
+
+int32_t Model::write(DataStream& out) const
+{
+    FieldWriter fields(out);
+    fields(pose_);
+    return fields.result();
+}
+
+int32_t Model::read(DataStream& in)
+{
+    FieldReader fields(in, "model");
+    PoseMatrix pose;
+    fields(pose);
+    if (!fields.failed())
+        pose_ = pose;
+    return fields.result();
+}
+
+bool Model::setVisible(bool visible, float)
+{
+    visible_ = visible;
+    logger().info("%s object %s", visible ? "Show" : "Hide", name().c_str());
+    return true;
+}
+
+bool Model::teleportToWaypoint(const std::string& name, const PoseMatrix* waypoint, float offset)
+{
+    if (!waypoint)
+        return logger().error("Required waypoint with name [%s] to execute TELEPORT for object [%s]", name.c_str(),
+            this->name().c_str());
+    pose_ = *waypoint;
+    pose_.origin += waypoint->rotation.row[2] * offset;
+    return true;
+}
+
+void Model::addElement(std::string name, bool reflects)
+{
+    Element element;
+    element.name = std::move(name);
+    element.reflects = reflects;
+    elements_.push_back(std::move(element));
+}
+
+int32_t Model::findElement(const std::string& name) const
+{
+    for (size_t i = 0; i < elements_.size(); ++i)
+        if (sameName(elements_[i].name, name))
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool Model::pushLod(int32_t element, int32_t level)
+{
+    if (element < 0 || element >= static_cast<int32_t>(elements_.size()) || level < 0 || level >= LOD_COUNT)
+        return false;
+    traceStandIn("model: push level of detail");
+    elements_[static_cast<size_t>(element)].lods[level] = true;
+    return true;
+}
+
+bool Model::popLod(int32_t element, int32_t level)
+{
+    if (element < 0 || element >= static_cast<int32_t>(elements_.size()) || level < 0 || level >= LOD_COUNT)
+        return false;
+    traceStandIn("model: pop level of detail");
+    elements_[static_cast<size_t>(element)].lods[level] = false;
+    return true;
+}
+
+float Model::voice(const std::string& name)
+{
+    if (!visible_) {
+        logger().error("Can't play voice [%s] invisible object [%s]", name.c_str(), this->name().c_str());
+        return 0.0f;
+    }
+    // The stand-in's voices last a second; an unnamed one does not start.
+    if (name.empty())
+        return 0.0f;
+    traceStandIn("model: voice");
+    hasMorph_ = true;
+    morphFlags_ |= MORPH_PLAYING;
+    return 1.0f;
+}
+
+void Model::releaseMorph()
+{
+    hasMorph_ = false;
+    morphFlags_ = 0;
 }
 
 } // namespace kv

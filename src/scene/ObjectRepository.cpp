@@ -38,12 +38,16 @@ ObjectRepository::~ObjectRepository()
             logger().error("Object repository: game object [%i] [%s] still registered",
                 static_cast<int32_t>(position) + 1, slots_[position].object->name().c_str());
     }
+    // Owned scenes detach their models as they go, so the table must stay
+    // whole while they are deleted.
+    for (Slot& slot : slots_)
+        slot.owned.reset();
 }
 
 std::unique_ptr<Scene> ObjectRepository::makeScene(const std::string& name) const
 {
     logger().systemInfo("Can't find resource for scene [%s]. Create debug scene", name.c_str());
-    return std::make_unique<Scene>(name, render_, events_);
+    return std::make_unique<Scene>(name, render_, events_, const_cast<ObjectRepository*>(this));
 }
 
 int32_t ObjectRepository::createScene(const std::string& name)
@@ -52,38 +56,84 @@ int32_t ObjectRepository::createScene(const std::string& name)
     return adopt(scene);
 }
 
-int32_t ObjectRepository::adopt(std::unique_ptr<GameObject>& object, int32_t requested)
+int32_t ObjectRepository::takeSlot(int32_t requested)
 {
-    if (!object || requested < 0)
-        return 0;
-    size_t position = 0;
+    if (requested < 0)
+        return -1;
     if (requested > 0) {
-        if (requested > static_cast<int32_t>(slots_.size()) || slots_[static_cast<size_t>(requested) - 1].object)
-            return 0;
-        position = static_cast<size_t>(requested) - 1;
+        const size_t position = static_cast<size_t>(requested) - 1;
+        if (requested > static_cast<int32_t>(slots_.size()) || slots_[position].object)
+            return -1;
         const auto listed = std::find(free_.begin(), free_.end(), static_cast<int32_t>(position));
         if (listed != free_.end()) {
             *listed = free_.back();
             free_.pop_back();
         }
-    } else if (!free_.empty()) {
-        position = static_cast<size_t>(free_.back());
-        free_.pop_back();
-    } else {
-        if (static_cast<int32_t>(slots_.size()) >= MAX_LINK)
-            return 0;
-        position = slots_.size();
-        slots_.emplace_back();
+        return static_cast<int32_t>(position);
     }
-    object->selfLink_ = static_cast<int32_t>(position) + 1;
-    slots_[position].object = std::move(object);
-    slots_[position].dead = false;
-    return static_cast<int32_t>(position) + 1;
+    if (!free_.empty()) {
+        const int32_t position = free_.back();
+        free_.pop_back();
+        return position;
+    }
+    if (static_cast<int32_t>(slots_.size()) >= MAX_LINK)
+        return -1;
+    slots_.emplace_back();
+    return static_cast<int32_t>(slots_.size()) - 1;
+}
+
+int32_t ObjectRepository::adopt(std::unique_ptr<GameObject>& object, int32_t requested)
+{
+    if (!object)
+        return 0;
+    const int32_t position = takeSlot(requested);
+    if (position < 0)
+        return 0;
+    Slot& slot = slots_[static_cast<size_t>(position)];
+    object->selfLink_ = position + 1;
+    slot.object = object.get();
+    slot.owned = std::move(object);
+    slot.dead = false;
+    return position + 1;
+}
+
+int32_t ObjectRepository::attach(GameObject& object, int32_t requested)
+{
+    const int32_t position = takeSlot(requested);
+    if (position < 0)
+        return 0;
+    Slot& slot = slots_[static_cast<size_t>(position)];
+    object.selfLink_ = position + 1;
+    slot.object = &object;
+    slot.dead = false;
+    return position + 1;
+}
+
+void ObjectRepository::freeSlot(size_t position)
+{
+    Slot& slot = slots_[position];
+    if (slot.object)
+        slot.object->selfLink_ = 0;
+    slot.object = nullptr;
+    slot.dead = true;
+    if (std::find(free_.begin(), free_.end(), static_cast<int32_t>(position)) == free_.end())
+        free_.push_back(static_cast<int32_t>(position));
+    // A scene being deleted detaches its models from this table.
+    std::unique_ptr<GameObject> owned = std::move(slot.owned);
+    owned.reset();
+}
+
+void ObjectRepository::detach(const GameObject& object)
+{
+    const int32_t link = object.selfLink();
+    if (alive(link) && slots_[static_cast<size_t>(link) - 1].object == &object)
+        freeSlot(static_cast<size_t>(link) - 1);
 }
 
 bool ObjectRepository::alive(int32_t link) const
 {
-    return link > 0 && link <= static_cast<int32_t>(slots_.size()) && slots_[static_cast<size_t>(link) - 1].object;
+    return link > 0 && link <= static_cast<int32_t>(slots_.size()) &&
+        slots_[static_cast<size_t>(link) - 1].object != nullptr;
 }
 
 GameObject* ObjectRepository::object(int32_t link)
@@ -97,7 +147,7 @@ GameObject* ObjectRepository::object(int32_t link)
     const Slot& slot = slots_[static_cast<size_t>(link) - 1];
     if (slot.dead)
         logger().info("Try to access to dead object pointer [%i]. Redirect to null ptr", link);
-    return slot.object.get();
+    return slot.object;
 }
 
 Scene* ObjectRepository::scene(int32_t link)
@@ -108,13 +158,8 @@ Scene* ObjectRepository::scene(int32_t link)
 
 void ObjectRepository::destroy(int32_t link)
 {
-    if (!alive(link))
-        return;
-    const size_t position = static_cast<size_t>(link) - 1;
-    slots_[position].object.reset();
-    slots_[position].dead = true;
-    if (std::find(free_.begin(), free_.end(), static_cast<int32_t>(position)) == free_.end())
-        free_.push_back(static_cast<int32_t>(position));
+    if (alive(link))
+        freeSlot(static_cast<size_t>(link) - 1);
 }
 
 int32_t ObjectRepository::liveCount() const
@@ -126,12 +171,12 @@ int32_t ObjectRepository::liveCount() const
 void ObjectRepository::releaseAll()
 {
     for (size_t position = 0; position < slots_.size(); ++position) {
-        const GameObject* object = slots_[position].object.get();
+        const GameObject* object = slots_[position].object;
         if (!object)
             continue;
         logger().systemError("Object repository release unreferenced game object [%i] [%s] [%s]",
             static_cast<int32_t>(position), gameObjectTypeName(object->type()), object->name().c_str());
-        slots_[position].object.reset();
+        freeSlot(position);
     }
     slots_.clear();
     free_.clear();
@@ -241,11 +286,10 @@ int32_t ObjectRepository::readObject(DataStream& in, GameObjectFactory& factory)
     // The saved link must name a slot of the block that no object holds yet.
     if (link < 1 || link > static_cast<int32_t>(slots_.size()) || slots_[static_cast<size_t>(link) - 1].object)
         return broken();
-    std::unique_ptr<GameObject> object = factory.createForLoading(kind, name, subtype, sceneIndex);
-    if (!object)
+    GameObject* placed = factory.createForLoading(kind, name, subtype, sceneIndex, link);
+    if (!placed)
         return -1;
-    GameObject* placed = object.get();
-    if (adopt(object, link) != link)
+    if (placed->selfLink() != link)
         return broken();
     const int32_t body = placed->read(in);
     if (body < 0)

@@ -1,7 +1,8 @@
 // The table of live game objects. Objects are named by links: their slot's
 // position plus 1 (0 is no object). A freed slot is dead until it is given
 // again; freed positions are reused last freed first. The repository owns
-// what it holds.
+// the objects it adopts (scenes, stand-ins); objects that belong to a scene
+// (its models) are attached by the scene and detached when it lets them go.
 //
 // Saved form (the last record of a saved game), little-endian:
 //   int32 free count F, F x int32 free positions (stack order),
@@ -17,7 +18,7 @@
 // saved link; the free list and the slot count come back as saved.
 #pragma once
 
-#include "scene/GameObject.h"
+#include "core/object/GameObject.h"
 #include "scene/Scene.h"
 
 #include <cstdint>
@@ -59,6 +60,12 @@ public:
     // a new one, < 0 none. The link, or 0 when the object was not taken (it
     // stays with the caller).
     int32_t adopt(std::unique_ptr<GameObject>& object, int32_t requested = 0);
+    // The same for an object someone else owns; it must be detached before
+    // it goes.
+    int32_t attach(GameObject& object, int32_t requested = 0);
+    // Frees the object's slot without deleting it; nothing when the link does
+    // not hold that object.
+    void detach(const GameObject& object);
     // The object of a link: none for 0; an out-of-range link logs "OUT OF
     // OBJECT ACCESS index [%i]", a dead one "Try to access to dead object
     // pointer [%i]. Redirect to null ptr".
@@ -66,7 +73,8 @@ public:
     // The scene of a link, or null (logged as object() does).
     Scene* scene(int32_t link);
     bool alive(int32_t link) const;
-    // Deletes the object; its slot is dead and first to be reused.
+    // Frees the slot, deleting the object when the repository owns it; the
+    // slot is dead and first to be reused.
     void destroy(int32_t link);
 
     // Writes every live object.
@@ -75,7 +83,8 @@ public:
     // refused (logged, -1) before anything is allocated for it; a broken
     // record ends the reading (-1), leaving the objects read before it.
     [[nodiscard]] int32_t read(DataStream& in, GameObjectFactory& factory);
-    // Deletes every live object, naming each, and empties the table.
+    // Deletes every object it owns, naming each (and each attached object
+    // it forgets), and empties the table.
     void releaseAll();
     int32_t liveCount() const;
     int32_t slotCount() const { return static_cast<int32_t>(slots_.size()); }
@@ -83,9 +92,14 @@ public:
 
 private:
     struct Slot {
-        std::unique_ptr<GameObject> object;
+        GameObject* object = nullptr;
+        std::unique_ptr<GameObject> owned;
         bool dead = false;
     };
+
+    // The slot for `requested` (see adopt); -1 when there is none.
+    int32_t takeSlot(int32_t requested);
+    void freeSlot(size_t position);
 
     [[nodiscard]] int32_t writeObject(DataStream& out, const GameObject& object) const;
     [[nodiscard]] int32_t readObject(DataStream& in, GameObjectFactory& factory);

@@ -5,7 +5,10 @@
 #include "core/time/CurrentTime.h"
 #include "model/Model.h"
 #include "model/ModelContext.h"
+#include "scene/ObjectRepository.h"
+#include "scene/Particle.h"
 #include "scene/SceneEvents.h"
+#include "scene/Sprite.h"
 #include "render/RenderCore.h"
 
 #include <algorithm>
@@ -84,19 +87,13 @@ platform::GfxMatrix cubePlacement(float yaw)
 
 } // namespace
 
-Scene::Scene(std::string name, RenderCore* render, SceneEvents* events)
-    : GameObject(std::move(name)), render_(render), events_(events)
+Scene::Scene(std::string name, RenderCore* render, SceneEvents* events, ObjectRepository* objects)
+    : GameObject(std::move(name)), render_(render), events_(events), repository_(objects)
 {
     // The debug scene's one camera; a saved scene read back has it too.
     const RenderCamera camera = defaultCamera();
     cameras_.push_back(std::make_unique<SceneCamera>(DEFAULT_CAMERA, camera));
     currentCamera_ = 0;
-    auto cube = std::make_unique<Model>(CUBE_CHUNK, PoseMatrix::identity());
-    cube->addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
-    cube->addAction("look");
-    objects_.push_back(std::move(cube));
-    objects_.push_back(std::make_unique<Model>("lamp", PoseMatrix::translation(Vector3{0.0f, 0.25f, 0.0f})));
-    sprites_.push_back(Sprite{SCREEN_SPRITE});
     waypoints_.push_back(Waypoint{"start", WAYPOINT_POINT, PoseMatrix::translation(Vector3{0.0f, 0.0f, -1.0f})});
     waypoints_.push_back(Waypoint{"aim_cube", WAYPOINT_POINT, PoseMatrix::translation(Vector3{0.0f, 0.0f, -0.5f})});
     waypoints_.push_back(Waypoint{"gate", WAYPOINT_TRIGGER, PoseMatrix::translation(Vector3{2.0f, 0.0f, 0.0f})});
@@ -109,6 +106,92 @@ Scene::Scene(std::string name, RenderCore* render, SceneEvents* events)
 Scene::~Scene()
 {
     release();
+    if (!repository_)
+        return;
+    for (const auto& object : objects_)
+        repository_->detach(*object);
+    for (const auto& sprite : sprites_)
+        repository_->detach(*sprite);
+    for (const auto& particle : particles_)
+        repository_->detach(*particle);
+}
+
+bool Scene::initialize()
+{
+    (void)createModel(CUBE_CHUNK, PoseMatrix::identity());
+    (void)createModel("lamp", PoseMatrix::translation(Vector3{0.0f, 0.25f, 0.0f}));
+    (void)createSprite(SCREEN_SPRITE);
+    return selectCamera(DEFAULT_CAMERA);
+}
+
+const std::string& Scene::spriteName(int32_t index) const
+{
+    return sprites_[static_cast<size_t>(index)]->name();
+}
+
+Sprite* Scene::findSprite(const std::string& name)
+{
+    for (const auto& sprite : sprites_)
+        if (sprite->name() == name)
+            return sprite.get();
+    return nullptr;
+}
+
+Sprite* Scene::createSprite(const std::string& name, int32_t link)
+{
+    if (findSprite(name))
+        return nullptr;
+    auto sprite = std::make_unique<Sprite>(name, selfLink());
+    if (repository_ && repository_->attach(*sprite, link) == 0 && link != 0)
+        return nullptr;
+    sprite->pushed = pushed_;
+    sprites_.push_back(std::move(sprite));
+    return sprites_.back().get();
+}
+
+Particle* Scene::findParticle(const std::string& name)
+{
+    for (const auto& particle : particles_)
+        if (particle->name() == name)
+            return particle.get();
+    return nullptr;
+}
+
+Particle* Scene::createParticle(const std::string& name, const std::string& data, const PoseMatrix& pose,
+    int32_t link)
+{
+    if (findParticle(name)) {
+        logger().error("Particle with name [%s] already exist: Name can't be duplicated", name.c_str());
+        return nullptr;
+    }
+    auto particle = std::make_unique<Particle>(name, data, pose, selfLink());
+    if (repository_ && repository_->attach(*particle, link) == 0 && link != 0)
+        return nullptr;
+    particles_.push_back(std::move(particle));
+    return particles_.back().get();
+}
+
+Model* Scene::createModel(const std::string& name, const PoseMatrix& pose, int32_t link)
+{
+    if (findModel(name)) {
+        logger().error("Object with name [%s] already exist in scene [%s]", name.c_str(), GameObject::name().c_str());
+        return nullptr;
+    }
+    auto model = std::make_unique<Model>(name, pose, selfLink());
+    // The debug scene's model data.
+    if (name == CUBE_CHUNK) {
+        model->addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
+        model->addAction("look");
+        model->addElement("body");
+    } else if (name == "lamp") {
+        model->addElement("glass", true);
+        model->addElement("frame");
+    }
+    if (repository_ && repository_->attach(*model, link) == 0 && link != 0)
+        return nullptr;
+    model->pushed = pushed_;
+    objects_.push_back(std::move(model));
+    return objects_.back().get();
 }
 
 bool Scene::selectCamera(const std::string& name)
@@ -127,6 +210,8 @@ bool Scene::push()
     if (pushed_)
         return logger().error("Can't push scene [%s]: Already on stack", name().c_str());
     pushed_ = true;
+    for (const auto& object : objects_)
+        object->pushed = true;
     (void)pushSprites();
     if (!render_)
         return true;
@@ -144,6 +229,8 @@ bool Scene::push()
 bool Scene::pop()
 {
     pushed_ = false;
+    for (const auto& object : objects_)
+        object->pushed = false;
     (void)popSprites();
     // A model the queue cannot let go of now goes with its record's context.
     models_.clear();
@@ -194,24 +281,24 @@ Model* Scene::findModel(const std::string& name)
 bool Scene::pushSprites()
 {
     traceStandIn("scene: push sprites");
-    for (Sprite& sprite : sprites_)
-        sprite.pushed = true;
+    for (const auto& sprite : sprites_)
+        sprite->pushed = true;
     return true;
 }
 
 bool Scene::popSprites()
 {
     traceStandIn("scene: pop sprites");
-    for (Sprite& sprite : sprites_)
-        sprite.pushed = false;
+    for (const auto& sprite : sprites_)
+        sprite->pushed = false;
     return true;
 }
 
 int32_t Scene::pushedSpriteCount() const
 {
     int32_t count = 0;
-    for (const Sprite& sprite : sprites_)
-        count += sprite.pushed ? 1 : 0;
+    for (const auto& sprite : sprites_)
+        count += sprite->pushed ? 1 : 0;
     return count;
 }
 
@@ -429,8 +516,12 @@ void Scene::setMainCharacter(Model* model)
 void Scene::renderUpdate(const CurrentTime& time)
 {
     const double turn = std::fmod(time.game.time, CUBE_TURN_SECONDS) / CUBE_TURN_SECONDS;
-    for (const auto& model : models_)
+    // The cube's render model shows while the object "cube" does.
+    const Model* cube = findModel(CUBE_CHUNK);
+    for (const auto& model : models_) {
         model->setWorld(cubePlacement(static_cast<float>(turn * TWO_PI)));
+        model->setShown(!cube || cube->visible());
+    }
 }
 
 void Scene::invalidateModels()

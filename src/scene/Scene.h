@@ -21,8 +21,8 @@
 // ones of the same name.
 #pragma once
 
+#include "core/object/GameObject.h"
 #include "render/RenderScene.h"
-#include "scene/GameObject.h"
 #include "scene/SceneActions.h"
 #include "scene/SceneCamera.h"
 
@@ -37,7 +37,10 @@ namespace kv {
 class Dialog;
 class Model;
 class ModelContext;
+class ObjectRepository;
+class Particle;
 class PhysicsModel;
+class Sprite;
 class SceneEvents;
 class RenderCore;
 
@@ -73,15 +76,18 @@ public:
     static constexpr uint8_t FLAG_LIGHT_STATE_DIRTY = 0x70;
 
     // Without a renderer the scene has no render models; without events
-    // its camera raises none.
-    explicit Scene(std::string name, RenderCore* render = nullptr, SceneEvents* events = nullptr);
+    // its camera raises none; without a repository its objects have no links.
+    explicit Scene(std::string name, RenderCore* render = nullptr, SceneEvents* events = nullptr,
+        ObjectRepository* objects = nullptr);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
     int32_t type() const override { return OBJECT_SCENE; }
     int32_t sceneIndex() const override { return 0; }
-    bool initialize() { return selectCamera(DEFAULT_CAMERA); }
+    // Makes the debug scene's objects and sprite and selects the default
+    // camera.
+    bool initialize();
     // "Can't push scene [%s]: Already on stack" for a second push.
     bool push();
     bool pop();
@@ -102,12 +108,27 @@ public:
     int32_t modelCount() const { return static_cast<int32_t>(models_.size()); }
     ModelContext& model(int32_t index) { return *models_[static_cast<size_t>(index)]; }
 
-    // The objects (models) and sprites; the debug scene has no particles.
+    // The objects (models), sprites and particle effects; the debug scene
+    // has no particle effects.
     Model* findModel(const std::string& name);
+    // A model of the debug scene's model data (the cube's bone, action and
+    // element, the lamp's elements) under `link` (0 for a free one);
+    // "Object with name [%s] already exist in scene [%s]" for a second one.
+    Model* createModel(const std::string& name, const PoseMatrix& pose, int32_t link = 0);
     int32_t objectCount() const { return static_cast<int32_t>(objects_.size()); }
     Model& object(int32_t index) { return *objects_[static_cast<size_t>(index)]; }
     int32_t spriteCount() const { return static_cast<int32_t>(sprites_.size()); }
-    const std::string& spriteName(int32_t index) const { return sprites_[static_cast<size_t>(index)].name; }
+    const std::string& spriteName(int32_t index) const;
+    Sprite* findSprite(const std::string& name);
+    // A sprite under `link` (0 for a free one); null for a second one.
+    Sprite* createSprite(const std::string& name, int32_t link = 0);
+    // The particle effects; creating one of a name already used logs
+    // "Particle with name [%s] already exist: Name can't be duplicated".
+    int32_t particleCount() const { return static_cast<int32_t>(particles_.size()); }
+    Particle& particle(int32_t index) { return *particles_[static_cast<size_t>(index)]; }
+    Particle* findParticle(const std::string& name);
+    Particle* createParticle(const std::string& name, const std::string& data, const PoseMatrix& pose,
+        int32_t link = 0);
     // Every sprite into or out of the 2D layer; each stays once in or out.
     bool pushSprites();
     bool popSprites();
@@ -180,10 +201,6 @@ public:
     uint8_t flagByte = 0;
 
 private:
-    struct Sprite {
-        std::string name;
-        bool pushed = false;
-    };
     struct Waypoint {
         std::string name;
         int32_t kind;
@@ -204,12 +221,14 @@ private:
 
     RenderCore* render_;
     SceneEvents* events_;
+    ObjectRepository* repository_;
     bool pushed_ = false;
     std::vector<std::unique_ptr<SceneCamera>> cameras_;
     int32_t currentCamera_ = -1;
     std::vector<std::unique_ptr<ModelContext>> models_;
     std::vector<std::unique_ptr<Model>> objects_;
-    std::vector<Sprite> sprites_;
+    std::vector<std::unique_ptr<Sprite>> sprites_;
+    std::vector<std::unique_ptr<Particle>> particles_;
     std::vector<Waypoint> waypoints_;
     std::map<std::string, PoseMatrix> dynamicWaypoints_;
     std::array<std::string, 4> defaultLightSets_;

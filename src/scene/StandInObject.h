@@ -4,7 +4,7 @@
 // no state of its own.
 #pragma once
 
-#include "scene/GameObject.h"
+#include "core/object/GameObject.h"
 
 namespace kv {
 

@@ -6,6 +6,7 @@
 #include "app/GameCoreFixture.h"
 #include "app/LoadingStandIns.h"
 #include "core/script/ScriptEngine.h"
+#include "model/Model.h"
 #include "core/script/ScriptEvent.h"
 #include "scene/ObjectRepository.h"
 #include "scene/StandInObject.h"
@@ -34,11 +35,29 @@ struct Record {
     int32_t subtype;
 };
 
+// The saved block of the debug scene "harbour" (with its objects "cube"
+// and "lamp" and its sprite "screen" at links 2 to 4) and the records.
 std::string blockOf(const std::vector<Record>& records)
 {
     ObjectRepository objects;
     EXPECT_EQ(objects.createScene("harbour"), 1);
+    EXPECT_TRUE(objects.scene(1)->initialize());
     for (const Record& r : records) {
+        // Models, particle effects and sprites are the scene's own (the
+        // first two with their placement for a body).
+        Scene& scene = *objects.scene(1);
+        if (r.sceneIndex == 1 && r.kind == OBJECT_MODEL) {
+            EXPECT_NE(scene.createModel(r.name, PoseMatrix::identity()), nullptr);
+            continue;
+        }
+        if (r.sceneIndex == 1 && r.kind == OBJECT_PARTICLE) {
+            EXPECT_NE(scene.createParticle(r.name, r.name, PoseMatrix::identity()), nullptr);
+            continue;
+        }
+        if (r.sceneIndex == 1 && r.kind == OBJECT_SPRITE) {
+            EXPECT_NE(scene.createSprite(r.name), nullptr);
+            continue;
+        }
         std::unique_ptr<GameObject> object = std::make_unique<StandInObject>(r.kind, r.name, r.subtype, r.sceneIndex);
         EXPECT_GT(objects.adopt(object), 0);
     }
@@ -91,17 +110,21 @@ TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
         {OBJECT_LIGHT, "lantern", 1, 0}, {OBJECT_DIALOG, "talk", 1, 0}, {OBJECT_SPRITE, "map", 1, 0},
         {OBJECT_GRID, "paths", 1, 0},
     });
-    ASSERT_GT(load(block), 0);
+    ASSERT_GT(load(block), 0) << game.logTexts().back();
     // In the saved order of kinds; the scene itself is a scene.
     const std::vector<LoadingStandIns::Creation> expected = {
-        {OBJECT_PARTICLE, "smoke", 0, 1}, {OBJECT_MODEL, "hero", 0, 1}, {OBJECT_LIGHT, "lantern", 0, 1},
+        {OBJECT_PARTICLE, "smoke", 0, 1}, {OBJECT_MODEL, "cube", 0, 1}, {OBJECT_MODEL, "lamp", 0, 1},
+        {OBJECT_MODEL, "hero", 0, 1}, {OBJECT_LIGHT, "lantern", 0, 1}, {OBJECT_SPRITE, "screen", 0, 1},
         {OBJECT_SPRITE, "map", 0, 1}, {OBJECT_GRID, "paths", 0, 1}, {OBJECT_TRIGGER, "gate", 0, 1},
         {OBJECT_PHYSICS_MODEL, "hull", 0, 1}, {OBJECT_PHYSICS_TRIGGER, "gate", 0, 1}, {OBJECT_SOUND, "bell", 3, 0},
         {OBJECT_DIALOG, "talk", 0, 1},
     };
     EXPECT_EQ(app->loadingStandIns().made(), expected);
-    EXPECT_NE(app->currentScene(), nullptr);
+    ASSERT_NE(app->currentScene(), nullptr);
     EXPECT_TRUE(game.logged("Fail while create model [hero]: Resource file [hero.mh4] not found"));
+    // The models are back in their scene, the lamp where it was.
+    EXPECT_EQ(app->enumObjCount(OBJECT_MODEL), 3);
+    EXPECT_FLOAT_EQ(app->distance2object("lamp", "cube:top"), 0.25f);
     MemoryStream again;
     ASSERT_GT(app->save_all(again), 0);
     const std::string bytes = test::contentsOf(again);

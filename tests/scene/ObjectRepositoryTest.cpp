@@ -18,14 +18,19 @@ namespace {
 
 // Makes stand-ins of every kind but scenes, which it makes as scenes.
 struct RecordingFactory final : GameObjectFactory {
-    std::unique_ptr<GameObject> createForLoading(int32_t kind, const std::string& name, int32_t subtype,
-        int32_t sceneIndex) override
+    GameObject* createForLoading(int32_t kind, const std::string& name, int32_t subtype, int32_t sceneIndex,
+        int32_t link) override
     {
         made.push_back(name);
+        std::unique_ptr<GameObject> object;
         if (kind == OBJECT_SCENE)
-            return std::make_unique<Scene>(name);
-        return std::make_unique<StandInObject>(kind, name, subtype, sceneIndex);
+            object = std::make_unique<Scene>(name);
+        else
+            object = std::make_unique<StandInObject>(kind, name, subtype, sceneIndex);
+        GameObject* placed = object.get();
+        return into->adopt(object, link) == link ? placed : nullptr;
     }
+    ObjectRepository* into = nullptr;
     std::vector<std::string> made;
 };
 
@@ -71,6 +76,7 @@ protected:
     int32_t readInto(ObjectRepository& into, const std::string& bytes)
     {
         MemoryStream in = test::memoryStreamOf(bytes);
+        factory.into = &into;
         return into.read(in, factory);
     }
 

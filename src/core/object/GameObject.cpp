@@ -1,4 +1,4 @@
-#include "scene/GameObject.h"
+#include "core/object/GameObject.h"
 
 #include "core/log/Logger.h"
 #include "core/math/MathFields.h"

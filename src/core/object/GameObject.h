@@ -8,7 +8,6 @@
 #include "core/math/PoseMatrix.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace kv {
@@ -86,11 +85,11 @@ private:
 };
 
 // Makes the object of a saved record, of its kind, name, subtype and owning
-// scene; null (logged) when it cannot.
+// scene, and registers it under its saved link; null (logged) when it cannot.
 class GameObjectFactory {
 public:
-    virtual std::unique_ptr<GameObject> createForLoading(int32_t kind, const std::string& name, int32_t subtype,
-        int32_t sceneIndex) = 0;
+    virtual GameObject* createForLoading(int32_t kind, const std::string& name, int32_t subtype, int32_t sceneIndex,
+        int32_t link) = 0;
 
 protected:
     ~GameObjectFactory() = default;
