@@ -231,6 +231,23 @@ public:
     // The current screen's action under the pointer; -1 for none.
     int32_t testActionAtCursor();
 
+    // Commands on single objects of the current scene by link; a link that
+    // names no object (or no model, for the voices) is refused, logged.
+    bool teleport(int32_t link, const char* waypoint, float offset);
+    // The object shown or hidden; with an element name, that element of a model.
+    bool customize(const char* element, int32_t link, bool show);
+    bool resetObject(int32_t link);
+    bool playObject(int32_t link, bool play);
+    // Every particle effect (0), model (1) or sprite (11) of the scene whose
+    // name holds `pattern`; false for another kind or without a scene.
+    bool setGroupVisibility(int32_t kind, const char* pattern, bool show) override;
+    // The slave follows the master's bone at `offset` (zeros when none);
+    // master 0 sets it free.
+    bool linkObjects(const PoseMatrix* offset, int32_t slave, int32_t master, const char* bone);
+    bool object_voice(int32_t link, const char* voice);
+    bool test_voice(int32_t link);
+    bool stop_voice(int32_t link);
+
     // What the loading factories make until the subsystems' objects exist.
     LoadingStandIns& loadingStandIns();
     // The loading factories, one per object kind; null (logged) when the
@@ -375,6 +392,15 @@ private:
 
     // SceneEvents
     void raiseWorldEvent(int32_t event) override;
+
+    // The object of a link; none for 0.
+    GameObject* objectOf(int32_t link);
+    bool showElement(Model& model, const std::string& name, bool show);
+    // The model of a link, or null after "<command>: Can't find model link
+    // [%08X] object".
+    Model* voiceModel(int32_t link, const char* command);
+    // Moves a sound to a waypoint; the sound core's.
+    bool teleportSound(GameObject& sound, const char* waypoint);
 
     // GameObjectFactory
     GameObject* createForLoading(int32_t kind, const std::string& name, int32_t subtype, int32_t sceneIndex,

@@ -145,6 +145,9 @@ void ScriptWorld::registerScript(lua_State* L)
             return self.host_.link_objects(model, master, bone);
         })
         .method("unlink_object", [](ScriptWorld& self, const char* model) { return self.host_.unlink_object(model); })
+        .method("setGroupVisibility", [](ScriptWorld& self, int32_t kind, const char* pattern, bool show) {
+            return self.host_.setGroupVisibility(kind, pattern, show);
+        })
         .method("setCameraPose", [](ScriptWorld& self, const char* waypoint, float scale) {
             return self.host_.setCameraPose(waypoint, scale);
         })

@@ -87,6 +87,9 @@ public:
     // A model made to follow another (or its bone), and set free.
     [[nodiscard]] virtual bool link_objects(const char* model, const char* master, const char* bone) = 0;
     [[nodiscard]] virtual bool unlink_object(const char* model) = 0;
+    // Every particle effect (0), model (1) or sprite (11) whose name holds
+    // the pattern shown or hidden; false for another kind or without a scene.
+    virtual bool setGroupVisibility(int32_t kind, const char* pattern, bool show) = 0;
     // The fixed camera placed on a camera waypoint; the first-person
     // camera's offset and distance.
     [[nodiscard]] virtual bool setCameraPose(const char* waypoint, float scale) = 0;

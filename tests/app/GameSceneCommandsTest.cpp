@@ -13,6 +13,8 @@
 #include "core/time/CurrentTime.h"
 #include "model/Model.h"
 #include "scene/Scene.h"
+#include "scene/Particle.h"
+#include "scene/Sprite.h"
 #include "story/Dialog.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +295,129 @@ TEST_F(SceneCommands, ResourceNamesOfTheCurrentScene)
     EXPECT_TRUE(app->listResourceNames(4, names));
     EXPECT_TRUE(names.empty());
     EXPECT_FALSE(app->listResourceNames(5, names));
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+struct ObjectCommands : SceneCommands {
+    int32_t linkOf(const char* model) { return scene->findModel(model)->selfLink(); }
+};
+
+TEST_F(ObjectCommands, EmptyLinksAndKindsWithoutTheCommandAreRefused)
+{
+    const int32_t cube = linkOf("cube");
+    const int32_t sprite = scene->findSprite("screen")->selfLink();
+    const std::pair<bool, const char*> cases[] = {
+        {app->teleport(0, "start", 0.0f), "Can't teleport zero object"},
+        {app->customize(nullptr, 0, true), "Can't customize zero object"},
+        {app->resetObject(0), "Can't reset zero object"},
+        {app->playObject(0, true), "Can't change play for zero object"},
+        {app->linkObjects(nullptr, 0, cube, nullptr), "Can't link game objects: set slave model first"},
+        {app->teleport(99, "start", 0.0f), "OUT OF OBJECT ACCESS index [99]"},
+        {app->teleport(scene->selfLink(), "start", 0.0f), "Object type [scene] (harbour) not support teleport command"},
+        {app->teleport(sprite, "start", 0.0f), "Object type [sprite] (screen) not support teleport command"},
+        {app->resetObject(cube), "Object type [model] (cube) not support reset command"},
+        {app->playObject(cube, false), "Object type [model] (cube) not support customize command"},
+        {app->customize(nullptr, scene->selfLink(), false), "Object type [scene] (harbour) not support customize command"},
+        // Only models speak: a sprite's link is no model's.
+        {app->object_voice(sprite, "hello"), "object_voice: Can't find model link [00000004] object"},
+        {app->test_voice(sprite), "test_voice: Can't find model link [00000004] object"},
+        {app->stop_voice(0), "stop_voice: Can't find model link [00000000] object"},
+    };
+    for (const auto& [result, message] : cases) {
+        EXPECT_FALSE(result) << message;
+        EXPECT_TRUE(game.logged(message)) << message;
+    }
+}
+
+TEST_F(ObjectCommands, ModelsAndParticlesGoToWaypointsAndParticlesPlay)
+{
+    PoseMatrix pose;
+    EXPECT_TRUE(app->teleport(linkOf("cube"), "start", 0.5f));
+    ASSERT_TRUE(app->get_pose(pose, "cube", nullptr, 0));
+    EXPECT_EQ(pose.origin, (Vector3{0.0f, 0.0f, -0.5f}));
+    EXPECT_FALSE(app->teleport(linkOf("cube"), "nowhere", 0.0f));
+    EXPECT_TRUE(game.logged("Required waypoint with name [nowhere] to execute TELEPORT for object [cube]"));
+
+    Particle* smoke = scene->createParticle("smoke", "chimney", PoseMatrix::identity());
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_EQ(app->enumObjName(OBJECT_PARTICLE, 0), "smoke");
+    EXPECT_TRUE(app->teleport(smoke->selfLink(), "gate", 0.0f));
+    EXPECT_EQ(smoke->pose().origin, (Vector3{2.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(app->teleport(smoke->selfLink(), "nowhere", 0.0f));
+    EXPECT_TRUE(game.logged("Required waypoint with name [nowhere] to execute TELEPORT for particle object [smoke]"));
+    EXPECT_TRUE(app->playObject(smoke->selfLink(), false));
+    EXPECT_TRUE(smoke->paused());
+    EXPECT_TRUE(app->resetObject(smoke->selfLink()));
+    EXPECT_EQ(smoke->resets(), 1);
+    EXPECT_TRUE(app->customize(nullptr, smoke->selfLink(), false));
+    EXPECT_TRUE(game.logged("Hide particle [smoke] (chimney)"));
+}
+
+TEST_F(ObjectCommands, ElementsChangeOnlyWhenAskedForAnotherState)
+{
+    Model& lamp = *scene->findModel("lamp");
+    ASSERT_TRUE(lamp.drawn()) << "the loaded scene is pushed";
+    const int32_t before = game.core->log().recordCount();
+    EXPECT_TRUE(app->customize("GLASS", lamp.selfLink(), true));
+    EXPECT_EQ(game.core->log().recordCount(), before) << "already shown: nothing logged";
+    EXPECT_TRUE(app->customize("glass", lamp.selfLink(), false));
+    EXPECT_TRUE(game.logged("Hide object element [lamp.glass] (hidden)"));
+    const Model::Element& glass = lamp.element(lamp.findElement("glass"));
+    EXPECT_EQ(glass.flags & (Model::ELEMENT_VISIBLE | Model::ELEMENT_DRAWN), 0u);
+    EXPECT_TRUE(app->customize("glass", lamp.selfLink(), true));
+    EXPECT_TRUE(game.logged("Connected reflection for lamp:glass (lamp)"));
+    EXPECT_EQ(glass.flags & (Model::ELEMENT_LODS_ALLOCATED | Model::ELEMENT_REFLECTS),
+        Model::ELEMENT_LODS_ALLOCATED | Model::ELEMENT_REFLECTS);
+    EXPECT_TRUE(glass.lods[0] && glass.lods[1] && glass.lods[2]);
+    EXPECT_TRUE(app->customize("glass", lamp.selfLink(), false));
+    EXPECT_FALSE(glass.lods[0] || glass.lods[1] || glass.lods[2]);
+    EXPECT_FALSE(app->customize("roof", lamp.selfLink(), false));
+    EXPECT_TRUE(game.logged("Can't find element with name [roof] in model [lamp] object [lamp]"));
+}
+
+TEST_F(ObjectCommands, GroupsByNameFragment)
+{
+    EXPECT_TRUE(app->setGroupVisibility(OBJECT_MODEL, "cu", false));
+    EXPECT_FALSE(scene->findModel("cube")->visible());
+    EXPECT_TRUE(scene->findModel("lamp")->visible());
+    EXPECT_TRUE(game.logged("Hide object cube"));
+    EXPECT_TRUE(app->setGroupVisibility(OBJECT_MODEL, "", false)) << "an empty pattern matches nothing";
+    EXPECT_TRUE(scene->findModel("lamp")->visible());
+    EXPECT_FALSE(app->setGroupVisibility(OBJECT_LIGHT, "cu", true)) << "a kind without a list";
+    EXPECT_TRUE(app->setGroupVisibility(OBJECT_SPRITE, "scr", false));
+    EXPECT_FALSE(scene->findSprite("screen")->visible());
+    EXPECT_TRUE(app->setGroupVisibility(OBJECT_MODEL, "cube", true));
+    EXPECT_TRUE(scene->findModel("cube")->visible());
+}
+
+TEST_F(ObjectCommands, LinksAndVoices)
+{
+    GameObject& lamp = *scene->findModel("lamp");
+    const PoseMatrix offset = PoseMatrix::translation({0.0f, 0.1f, 0.0f});
+    EXPECT_TRUE(app->linkObjects(&offset, lamp.selfLink(), linkOf("cube"), "top"));
+    EXPECT_EQ(lamp.parentLink.parent, linkOf("cube"));
+    EXPECT_EQ(lamp.parentLink.boneName, "top");
+    EXPECT_EQ(lamp.parentLink.offset, offset);
+    EXPECT_TRUE(app->linkObjects(nullptr, lamp.selfLink(), linkOf("cube"), nullptr));
+    EXPECT_EQ(lamp.parentLink.offset.rotation.row[0], (Vector3{})) << "no offset: twelve zeros";
+    EXPECT_TRUE(app->linkObjects(nullptr, lamp.selfLink(), 0, "top"));
+    EXPECT_EQ(lamp.parentLink.parent, 0);
+    EXPECT_EQ(lamp.parentLink.boneName, "");
+
+    const int32_t cube = linkOf("cube");
+    EXPECT_FALSE(app->test_voice(cube));
+    EXPECT_TRUE(app->object_voice(cube, "voice/hello"));
+    EXPECT_TRUE(app->test_voice(cube));
+    EXPECT_TRUE(app->stop_voice(cube));
+    EXPECT_FALSE(app->test_voice(cube));
+    EXPECT_TRUE(app->customize(nullptr, cube, false));
+    EXPECT_FALSE(app->object_voice(cube, "voice/hello"));
+    EXPECT_TRUE(game.logged("Can't play voice [voice/hello] invisible object [cube]"));
 }
 
 } // namespace

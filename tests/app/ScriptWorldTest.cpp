@@ -84,6 +84,10 @@ struct FakeWorldHost final : WorldHost {
         return called("link_objects", {model, master, bone});
     }
     bool unlink_object(const char* model) override { return called("unlink_object", {model}); }
+    bool setGroupVisibility(int32_t kind, const char* pattern, bool show) override
+    {
+        return called("setGroupVisibility", {std::to_string(kind), pattern, show ? "show" : "hide"});
+    }
     bool setCameraPose(const char* waypoint, float scale) override
     {
         return called("setCameraPose", {waypoint, std::to_string(scale)});
@@ -206,6 +210,7 @@ TEST_F(ScriptWorldTest, SceneMembersForwardTheirArgumentsInOrder)
                       "world:collision('floor', false)\n"
                       "world:link_objects('lamp', 'cube', 'top')\n"
                       "world:unlink_object('lamp')\n"
+                      "world:setGroupVisibility(World.OBJ_OBJECT, 'cu', false)\n"
                       "world:setCameraPose('default', 2.5)\n"
                       "world:set_fps_pose(0, 1.5, 0)\n"
                       "world:set_fps_offset(0.25)\n"
@@ -216,6 +221,7 @@ TEST_F(ScriptWorldTest, SceneMembersForwardTheirArgumentsInOrder)
     const std::vector<std::string> forwarded = {
         "setTriggerLightSet(gate,dusk,2)", "catchAim(aim)", "alignAim(aim,+cube)", "moveAim(aim,~cube,start)",
         "collision(floor,hide)", "link_objects(lamp,cube,top)", "unlink_object(lamp)",
+        "setGroupVisibility(1,cu,hide)",
         "setCameraPose(default,2.500000)", "set_fps_pose(0.000000,1.500000,0.000000)", "set_fps_offset(0.250000)",
     };
     EXPECT_EQ(host.calls, forwarded);

@@ -1,7 +1,8 @@
 -- The demo's world: what the loaded scene holds, poses measured between its
 -- entities, aims and a linked lamp, the sky and its light sets, the fixed and
 -- first-person cameras, a camera command text, the clipboard, and the camera
--- switched to the still frames (the 3D shapes go, the 2D items stay) and back.
+-- switched to the still frames (the 3D shapes go, the 2D items stay) and back,
+-- then the cube hidden by name and shown again.
 
 function world_over(w)
     log("demo: the camera is over " .. w:classof() .. "'s " .. world:getActionModel() .. ", action "
@@ -52,12 +53,16 @@ function world_start()
     world.camera = World.Game
 end
 
--- Called each second: the still frames alone, then the game camera again.
+-- Called each second: the still frames alone, then the game camera again
+-- with the cube hidden by its name, then the cube back.
 function world_second(seconds)
     if seconds == 1 then
         world.camera = World.Stillframe
     elseif seconds == 2 then
         world.camera = World.Game
+        log("demo: objects of \"cub\" hidden " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "cub", false)))
+    elseif seconds == 3 then
+        log("demo: objects of \"cub\" shown " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "cub", true)))
     end
     log("demo: camera mode " .. world.camera)
 end
