@@ -12,6 +12,7 @@
 #include "render/RenderScene.h"
 #include "scene/CameraCommands.h"
 #include "scene/Scene.h"
+#include "scene/Sprite.h"
 
 #include <cstring>
 
@@ -107,12 +108,11 @@ bool GameCore::applyCameraMode(bool restart, const CurrentTime& time)
             stateFlags_ &= ~STATE_CAMERA_POINTER_CONTROL;
     }
     if ((stateFlags_ & STATE_PLAYER_CAMERA) == 0 && cameraMode_ == CAMERA_2D) {
-        Scene* scene = currentScene();
-        const bool screen = scene && scene->spriteCount() > 0;
+        const Sprite* screen = scene_findSprite(nullptr, true);
         if (!screen)
             logger().error("Fail assign camera position to NULL screen");
         else if ((debugFlags_ & DEBUG_CAMERA_LOG) != 0)
-            logger().scriptInfo("Assign camera position to screen [%s]", scene->spriteName(0).c_str());
+            logger().scriptInfo("Assign camera position to screen [%s]", screen->name().c_str());
     }
     return true;
 }

@@ -70,7 +70,9 @@ class TimerCoreAPI;
 struct IntersectionHelper;
 class LuaTimerCaller;
 class Model;
+class Particle;
 class Scene;
+class Sprite;
 class SceneCamera;
 struct PoseMatrix;
 struct Vector3;
@@ -193,6 +195,19 @@ public:
     // The input cameras follow the new main character; false (logged) when
     // it has no controller.
     bool alignControlToMainCharacter(const CurrentTime& time);
+    // Finders of particle effects, sprites (no name: the screen's) and
+    // lights, reporting a miss when asked; the screen's name, a model's
+    // trigger name ("^" and its name), and the screen switch.
+    Particle* scene_findParticle(const char* name, bool report);
+    Sprite* scene_findSprite(const char* name, bool report);
+    GameObject* scene_findLight(const char* name, bool report);
+    std::string scene_screenName();
+    std::string scene_triggerName(const char* name);
+    bool switchScreen();
+    // Creators; none without a scene. A 3D particle effect plays once and goes.
+    Particle* scene_createParticle(const char* name, const char* data, const PoseMatrix& pose);
+    Model* scene_createModel(const char* name, const char* data, const PoseMatrix& pose);
+    bool play3dParticle(const char* name, const char* data);
     // A waypoint of one kind (Scene::WAYPOINT_*); none (logged) without a scene.
     const PoseMatrix* scene_findWaypoint(int32_t kind, const char* name);
     // The object name the running main dialog gives `name`; "" without one.

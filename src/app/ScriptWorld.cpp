@@ -153,7 +153,8 @@ void ScriptWorld::registerScript(lua_State* L)
         })
         .method("set_fps_pose",
             [](ScriptWorld& self, float x, float y, float z) { self.host_.setFirstPersonOffset(x, y, z); })
-        .method("set_fps_offset", [](ScriptWorld& self, float distance) { self.host_.setFirstPersonDistance(distance); })
+        .method("set_fps_offset",
+            [](ScriptWorld& self, float distance) { self.host_.setFirstPersonDistance(distance); })
         .method("distance2object", [](ScriptWorld& self, const char* first, const char* second) {
             return self.host_.distance2object(first, second);
         })

@@ -6,16 +6,20 @@
 // clock stamp the session gives it, which is all the session and saved
 // games need of it.
 //
-// Its contents, the same for every debug scene: the object "cube" at the
-// origin with the bone "top" half a unit above it and the action "look", the
-// object "lamp" a quarter unit above the origin (not drawn), no particles, the sprite "screen" (its screen-actions sprite), the waypoints
-// "start" (kind 0, one unit before the cube), "aim_cube" (kind 0, the cube's
-// aim, half a unit before it), "gate" (kind 1, a trigger's place, two units
-// to the cube's right) and "default" (kind 3, the camera's place), the light
-// set "_default" (the only one the light-set library knows), a clear sky at
-// day, no rain map, no physics model and no dialog, and the screen actions
+// Its contents, the same for every debug scene: the waypoints "start" (kind
+// 0, one unit before the origin), "aim_cube" (kind 0, the cube's aim, half a
+// unit before it), "gate" (kind 1, a trigger's place, two units to the
+// right) and "default" (kind 3, the camera's place), the light set
+// "_default" (the only one the light-set library knows), a clear sky at day,
+// no rain map, no physics model and no dialog, and the screen actions
 // "screen" with the screen "main" of the layers "background" (the whole
-// grid) and "door" (its middle), selected.
+// grid) and "door" (its middle), selected. Setting it up makes its game
+// objects, registered in the object repository: the object "cube" at the
+// origin with the bone "top" half a unit above it, the action "look" and
+// the element "body", the object "lamp" a quarter unit above the origin
+// (not drawn) with the elements "glass" (reflecting) and "frame", and the
+// sprite "screen" (its screen-actions sprite); a saved game's records make
+// them again instead. It has no particle effects of its own.
 //
 // Scripts add dynamic waypoints (aims), which are found before the static
 // ones of the same name.

@@ -1,7 +1,8 @@
 // The game core's commands on a loaded debug scene, called in-process once
 // a script has loaded it: the main character and its controller, the sky
 // and light sets, aims, linked models, the cursor record, screen actions,
-// the physics elements, the fixed camera and the dialog's aliases.
+// the physics elements, the fixed camera and the dialog's aliases; and the
+// object commands by link.
 #include "app/GameCore.h"
 #include "app/GameCoreFixture.h"
 #include "character/ModelController.h"
@@ -33,7 +34,7 @@ function system_reset() end
 function enter() game:load("harbour") end
 )";
 
-TEST(SceneCommandsWithoutAScene, EachScreenActionCommandRefuses)
+TEST(SceneCommandsWithoutAScene, ScreenActionsFindersAndCreatorsRefuse)
 {
     test::GameCoreFixture game;
     game.folder.script("main.lua", SCENE_GAME);
@@ -54,6 +55,13 @@ TEST(SceneCommandsWithoutAScene, EachScreenActionCommandRefuses)
     }
     EXPECT_EQ(app.currentActionLayer(), nullptr);
     EXPECT_EQ(app.testActionAtCursor(), -1);
+    EXPECT_FALSE(app.switchScreen());
+    EXPECT_TRUE(game.logged("Invalid screen switch signal"));
+    EXPECT_FALSE(app.play3dParticle("spark", "sparks"));
+    EXPECT_TRUE(game.logged("Can't play 3d particle [spark]: scene not loaded"));
+    EXPECT_EQ(app.scene_findSprite(nullptr, true), nullptr);
+    EXPECT_EQ(app.scene_screenName(), "");
+    EXPECT_EQ(app.scene_triggerName("hero"), "");
     EXPECT_EQ(app.scene_getMainController(), nullptr);
     EXPECT_TRUE(game.logged("Can't get main character: load scene first"));
     std::vector<std::string> names{"x"};
@@ -297,11 +305,6 @@ TEST_F(SceneCommands, ResourceNamesOfTheCurrentScene)
     EXPECT_FALSE(app->listResourceNames(5, names));
 }
 
-} // namespace
-} // namespace kv
-
-namespace kv {
-namespace {
 
 struct ObjectCommands : SceneCommands {
     int32_t linkOf(const char* model) { return scene->findModel(model)->selfLink(); }
@@ -322,7 +325,8 @@ TEST_F(ObjectCommands, EmptyLinksAndKindsWithoutTheCommandAreRefused)
         {app->teleport(sprite, "start", 0.0f), "Object type [sprite] (screen) not support teleport command"},
         {app->resetObject(cube), "Object type [model] (cube) not support reset command"},
         {app->playObject(cube, false), "Object type [model] (cube) not support customize command"},
-        {app->customize(nullptr, scene->selfLink(), false), "Object type [scene] (harbour) not support customize command"},
+        {app->customize(nullptr, scene->selfLink(), false),
+            "Object type [scene] (harbour) not support customize command"},
         // Only models speak: a sprite's link is no model's.
         {app->object_voice(sprite, "hello"), "object_voice: Can't find model link [00000004] object"},
         {app->test_voice(sprite), "test_voice: Can't find model link [00000004] object"},
@@ -393,6 +397,32 @@ TEST_F(ObjectCommands, GroupsByNameFragment)
     EXPECT_FALSE(scene->findSprite("screen")->visible());
     EXPECT_TRUE(app->setGroupVisibility(OBJECT_MODEL, "cube", true));
     EXPECT_TRUE(scene->findModel("cube")->visible());
+}
+
+TEST_F(ObjectCommands, FindersAndCreatorsOfParticlesSpritesAndLights)
+{
+    EXPECT_EQ(app->scene_findSprite(nullptr, true), scene->findSprite("screen")) << "no name: the screen's";
+    EXPECT_EQ(app->scene_findSprite("map", true), nullptr);
+    EXPECT_TRUE(game.logged("Can't find game sprite with name [map]"));
+    EXPECT_EQ(app->scene_findParticle("smoke", true), nullptr);
+    EXPECT_TRUE(game.logged("Can't find particle with name [smoke]"));
+    EXPECT_EQ(app->scene_findLight("lantern", true), nullptr);
+    EXPECT_TRUE(game.logged("Can't find game light with name [lantern]"));
+    EXPECT_EQ(app->scene_screenName(), "screen");
+    EXPECT_EQ(app->scene_triggerName("hero"), "^hero");
+    EXPECT_TRUE(app->switchScreen());
+    EXPECT_TRUE(game.logged("Switch current screen to [screen]"));
+
+    ASSERT_NE(app->scene_createParticle("smoke", "chimney", PoseMatrix::identity()), nullptr);
+    EXPECT_EQ(app->scene_findParticle("smoke", false), scene->findParticle("smoke"));
+    EXPECT_EQ(app->scene_createParticle("smoke", "chimney", PoseMatrix::identity()), nullptr);
+    EXPECT_TRUE(game.logged("Particle with name [smoke] already exist: Name can't be duplicated"));
+    EXPECT_TRUE(app->play3dParticle("spark", "sparks"));
+    EXPECT_TRUE(scene->findParticle("spark")->releaseWhenDone);
+    ASSERT_NE(app->scene_createModel("boat", "boat", PoseMatrix::identity()), nullptr);
+    EXPECT_EQ(app->enumObjCount(OBJECT_MODEL), 3);
+    EXPECT_EQ(app->scene_createModel("boat", "boat", PoseMatrix::identity()), nullptr);
+    EXPECT_TRUE(game.logged("Object with name [boat] already exist in scene [harbour]"));
 }
 
 TEST_F(ObjectCommands, LinksAndVoices)
