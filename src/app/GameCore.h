@@ -62,6 +62,10 @@ class ResourceDB;
 class SaveGame;
 class ScriptContext;
 class ScriptEngine;
+class GameMovieSounds;
+class GameSceneSounds;
+class DataStream;
+class Sound;
 class GameSoundHost;
 class SoundCore;
 class TimeCore;
@@ -281,6 +285,15 @@ public:
     // The names of a resource group (StringHelper::listResourceNames) over
     // the packages and the current scene.
     [[nodiscard]] bool listResourceNames(int32_t group, std::vector<std::string>& out);
+
+    // The sound commands (GameSoundCommands.cpp): global effect sounds, the
+    // current scene's sounds, and a saved scene sound loaded back.
+    bool playEffectSound(const char* alias, float fade);
+    bool stopEffectSounds(const char* group);
+    bool playPositionalSound(const char* name, const Vector3& position, const char* alias);
+    bool scene_playSound(const char* name, const char* alias, int32_t channel);
+    int32_t scene_soundCount(int32_t channel);
+    Sound* loadSound(int32_t channel, const std::string& resourceName, DataStream& in);
     float minSimulationFps() const override { return minSimulationFps_; }
 
     // The parts a test drives on their own.
@@ -483,6 +496,10 @@ private:
     std::unique_ptr<InputCore> input_;
     std::unique_ptr<GameSoundHost> soundHost_;
     std::unique_ptr<SoundCore> sound_;
+    // The scenes' sounds and the sound script classes.
+    std::unique_ptr<GameSceneSounds> sceneSounds_;
+    // The movies' companion sounds.
+    std::unique_ptr<GameMovieSounds> movieSounds_;
     std::unique_ptr<VideoCore> video_;
     // The scene code's sky and rain work on the renderer's objects.
     std::unique_ptr<SceneSky> sceneSky_;

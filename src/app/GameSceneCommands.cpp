@@ -2,6 +2,7 @@
 // the main character, waypoints and aims, the object lists, linked models
 // and the poses of named entities. Each refuses, logged, without a scene.
 #include "app/GameCore.h"
+#include "app/GameSceneSounds.h"
 
 #include "core/log/Logger.h"
 #include "core/util/StringUtils.h"
@@ -66,8 +67,10 @@ void GameCore::raiseWorldEvent(int32_t event)
 
 void GameCore::updateCurrentScene(const CurrentTime& time)
 {
-    if (Scene* scene = currentScene(); scene && !session_->loading())
+    if (Scene* scene = currentScene(); scene && !session_->loading()) {
         scene->update(time);
+        sceneSounds_->simulate(time);
+    }
 }
 
 bool GameCore::scene_setMainCharacter(Model* model)

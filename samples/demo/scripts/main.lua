@@ -3,7 +3,8 @@
 -- the save back and shows what it restored, runs frames driven by its own
 -- script events, changes its settings through its options (options.lua), and
 -- a timer ends it after three seconds. screen.lua puts a few 2D items over
--- the frame; world.lua shows the world's scene commands and camera modes.
+-- the frame; world.lua shows the world's scene commands and camera modes;
+-- sound.lua plays the sample's music, ambient loop, clicks and voice.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -69,6 +70,7 @@ function demo_restore()
     start_clock()
     options_start()
     world_start()
+    sound_start()
     sendEvent("demo_frame")
 end
 
