@@ -57,7 +57,7 @@ int32_t GameCore::createScene(const std::string& name)
 
 bool GameCore::sceneExists(int32_t link)
 {
-    return objects_->alive(link);
+    return objects_->alive(link) && objects_->scene(link);
 }
 
 std::string GameCore::sceneName(int32_t link)
