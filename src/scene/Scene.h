@@ -103,8 +103,6 @@ public:
 
     const RenderCamera* currentCamera() const override;
     void setCameraPose(const PoseMatrix& pose, const CurrentTime& time) override;
-    // A scene with a screen shows its screen, not its 3D view, in a save's picture.
-    bool showsScreen() const override { return !actions_.name().empty(); }
     SceneCamera* currentSceneCamera();
     // Once a frame: the current camera's cursor record follows the object
     // under the cursor (the first object, for want of picking).

@@ -2,6 +2,7 @@
 // without a window: the splash screen from the loose textures over the whole
 // view, and a loaded scene's cube (the sample's mesh chunk, textured from the
 // packages) drawn through the render queue with the 2D layer over it.
+#include "core/image/ImageBuffer.h"
 #include "core/stream/MemoryStream.h"
 #include "kvimage/ImageWriter.h"
 #include "kvimage/TextureFixtures.h"
@@ -160,6 +161,38 @@ TEST(FramePixels, WithTheShaderPackageTheCubeIsAModelSurfaceOfTheDynamicSet)
     EXPECT_EQ(set.currentVertexEntry()->name(), "vs-dyn20-[B]");
     EXPECT_TRUE(set.currentVertexEntry()->hasFlag(ShaderProgram::FLAG_CREATED));
     EXPECT_TRUE(set.currentPixelEntry()->hasFlag(ShaderProgram::FLAG_CREATED));
+    ASSERT_TRUE(scene.pop());
+    pixels.host.scene = nullptr;
+}
+
+TEST(FramePixels, ASavesPictureIsTheSceneThroughItsCameraAtTheScreenshotSize)
+{
+    PixelGame pixels;
+    ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
+    Scene scene("lighthouse", pixels.render.get());
+    ASSERT_TRUE(scene.initialize());
+    pixels.host.scene = &scene;
+    ASSERT_TRUE(scene.push());
+    // A 2D panel over the whole screen shows only on a prepared picture.
+    RenderLayerItem* panel = pixels.render->layer2D()->create("panel");
+    ASSERT_NE(panel, nullptr);
+    panel->setRectangle(0.0f, 0.0f, 256.0f, 192.0f);
+    ASSERT_TRUE(panel->loadImage("panel"));
+    const uint32_t clear = 0xFF336699;
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared" : "taken by the save");
+        ImageBuffer picture;
+        ASSERT_TRUE(pixels.render->takeSaveScreenshot(picture, prepared));
+        ASSERT_EQ(picture.width(), 320);
+        ASSERT_EQ(picture.height(), 240);
+        const auto at = [&picture](int32_t x, int32_t y) {
+            const uint8_t* p = picture.row(y) + x * 3;
+            return 0xFF000000u | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+        };
+        EXPECT_PRED_FORMAT2(test::rgbNear, at(160, 120), CUBE) << "the cube in the middle";
+        EXPECT_PRED_FORMAT2(test::rgbNear, at(310, 230), clear) << "the view's clear colour";
+        EXPECT_PRED_FORMAT2(test::rgbNear, at(20, 15), prepared ? PANEL : clear) << "the panel's corner";
+    }
     ASSERT_TRUE(scene.pop());
     pixels.host.scene = nullptr;
 }
