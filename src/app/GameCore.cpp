@@ -50,6 +50,7 @@
 #include "render/movie/MoviePlayer.h"
 #include "render/RenderScene.h"
 #include "render/VideoCore.h"
+#include "app/LoadingStandIns.h"
 #include "scene/ObjectRepository.h"
 #include "scene/SceneSky.h"
 #include "sound/SoundCore.h"
@@ -101,6 +102,7 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     platform::installLogSink(platformLog_.get());
     resources_ = std::make_unique<ResourceDB>(*paths_);
     objects_ = std::make_unique<ObjectRepository>();
+    loadingStandIns_ = std::make_unique<LoadingStandIns>();
     setup_ = std::make_unique<GameSetupPair>();
     session_ = std::make_unique<SaveGame>();
     session_->attach(*this);

@@ -62,12 +62,14 @@ public:
     }
     // The lights that reach the model (the scene's; none: unlit).
     void setLights(std::vector<const ElementLight*> lights) { lights_ = std::move(lights); }
+    // A hidden model puts nothing in the draw lists.
+    void setShown(bool shown) { shown_ = shown; }
 
     void update(const PoseMatrix& camera) override;
     [[nodiscard]] bool testVisibility() override;
     [[nodiscard]] int32_t drawItems(DrawItem* items, int32_t count, int32_t index, int32_t direction) override;
     void prepare() override {}
-    void renderToTarget(int32_t, int32_t, int32_t) override {}
+    void renderToTarget(float, float, float) override {}
 
     const TextureRef& texture() const { return texture_; }
     // None when the game has no material for the chunk.
@@ -100,6 +102,7 @@ private:
     std::vector<const ElementLight*> lights_;
     platform::GfxMatrix world_;
     bool stale_ = true;
+    bool shown_ = true;
 };
 
 } // namespace kv
