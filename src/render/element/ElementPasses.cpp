@@ -12,6 +12,7 @@
 #include "render/shader/ShaderStateBlock.h"
 #include "render/state/DeviceStateCache.h"
 #include "render/texture/DXTextureHandler.h"
+#include "render/texture/RenderTextures.h"
 #include "render/texture/TextureRef.h"
 
 #include <algorithm>
@@ -39,9 +40,9 @@ constexpr int32_t TARGET_PROGRAM = 2;
 // The renderer's own references the water passes bind.
 constexpr int32_t RENDER_TEXTURE_WATER_WAVE = 12;
 constexpr int32_t RENDER_TEXTURE_WATER_NORMAL = 13;
-constexpr int32_t RENDER_TEXTURE_MIRROR = 14;
+constexpr int32_t RENDER_TEXTURE_MIRROR = RenderTextures::MIRROR;
 constexpr int32_t RENDER_TEXTURE_WHITE = 8;
-constexpr int32_t RENDER_TEXTURE_SHADOW = 20;
+constexpr int32_t RENDER_TEXTURE_SHADOW = RenderTextures::SHADOW1;
 // The fixed programs of a caster's shadow on an element.
 constexpr int32_t SHADOW_VERTEX_PROGRAM = 17;
 constexpr int32_t SHADOW_PIXEL_PROGRAM = 16;
