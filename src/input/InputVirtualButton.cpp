@@ -5,6 +5,7 @@
 #include "core/settings/IniConfig.h"
 #include "core/settings/SettingsAccess.h"
 #include "input/InputCore.h"
+#include "input/InputHost.h"
 #include "input/KeyCodeNames.h"
 
 #include <string>
@@ -202,6 +203,24 @@ void InputVirtualButton::writeKeys(int32_t index, const InputVirtualButtonValue&
             continue;
         config.category(section).variable(slotKey(index, slot)).setValue(keyCodeNames(code));
     }
+}
+
+void InputVirtualButton::keyEvent(const CurrentTime&, int32_t code, bool down)
+{
+    struct ModifierKey {
+        int32_t code;
+        uint32_t bit;
+    };
+    static constexpr ModifierKey MODIFIER_KEYS[] = {
+        {135, INPUT_MODIFIER_LCONTROL}, {136, INPUT_MODIFIER_LALT}, {137, INPUT_MODIFIER_LSHIFT},
+        {139, INPUT_MODIFIER_RCONTROL}, {140, INPUT_MODIFIER_RALT}, {141, INPUT_MODIFIER_RSHIFT},
+    };
+    for (const ModifierKey& key : MODIFIER_KEYS) {
+        if (key.code == code)
+            modifierMask_ = down ? (modifierMask_ | key.bit) : (modifierMask_ & ~key.bit);
+    }
+    if (host_)
+        (void)host_->dispatchKey(code, down);
 }
 
 void readDefaultKeyMap(IniConfig& settings)

@@ -1,8 +1,9 @@
-// Stand-in until the virtual buttons are built: the 73 buttons' table (the
-// name of each in the settings, its behaviour flags and its default keys),
-// the default map, and the user's bindings in the settings, two key slots
-// per button. Pressing, holding and the buttons' script events come with
-// the input devices.
+// The virtual buttons, so far: the 73 buttons' table (the name of each in the
+// settings, its behaviour flags and its default keys), the default map, the
+// user's bindings in the settings (two key slots per button), and the key
+// events of the devices, which keep the modifier keys' state and go to the
+// engine's key routing. Pressing, holding and the buttons' script events are
+// yet to come.
 #pragma once
 
 #include "input/KeyCodeNames.h"
@@ -14,7 +15,23 @@
 
 namespace kv {
 
+class CurrentTime;
 class IniConfig;
+class InputHost;
+
+// Modifier keys held, as kept from the key events.
+enum InputModifier : uint32_t {
+    INPUT_MODIFIER_LALT = 0x02,
+    INPUT_MODIFIER_LSHIFT = 0x04,
+    INPUT_MODIFIER_LCONTROL = 0x08,
+    INPUT_MODIFIER_RALT = 0x10,
+    INPUT_MODIFIER_RSHIFT = 0x20,
+    INPUT_MODIFIER_RCONTROL = 0x40,
+};
+// Either Alt, and every modifier but Alt.
+inline constexpr uint32_t INPUT_MODIFIER_ALT = INPUT_MODIFIER_LALT | INPUT_MODIFIER_RALT;
+inline constexpr uint32_t INPUT_MODIFIER_OTHERS =
+    INPUT_MODIFIER_LSHIFT | INPUT_MODIFIER_LCONTROL | INPUT_MODIFIER_RSHIFT | INPUT_MODIFIER_RCONTROL;
 
 inline constexpr int32_t INPUT_VIRTUAL_BUTTON_COUNT = 73;
 
@@ -53,6 +70,18 @@ public:
 
     // The default key name of a slot (0 or 1), as read at start.
     static const std::string& defaultKeyName(int32_t index, int32_t slot);
+
+    void setHost(InputHost* host) { host_ = host; }
+    // One key event of the devices: the modifier state follows the modifier
+    // keys, then the event goes to the engine's key routing.
+    void keyEvent(const CurrentTime& time, int32_t code, bool down);
+    // The wheel's movement; scrolling by the wheel is the buttons' to come.
+    void wheelEvent(float value) { (void)value; }
+    uint32_t modifierMask() const { return modifierMask_; }
+
+private:
+    InputHost* host_ = nullptr;
+    uint32_t modifierMask_ = 0;
 };
 
 } // namespace kv

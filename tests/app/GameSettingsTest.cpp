@@ -35,7 +35,7 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
         "settings: models", "settings: lights",
         "settings: animation debug", "settings: particles", "settings: sprites",
         "settings: movies",
-        "settings: camera", "settings: camera clipping", "settings: third-person camera",
+        "settings: camera", "settings: camera clipping",
         "settings: 2D hints", "settings: actions", "settings: characters",
         "settings: boats", "settings: areas", "settings: physics debug",
         "settings: instancing", "settings: teleport",

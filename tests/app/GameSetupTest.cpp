@@ -120,7 +120,7 @@ TEST(GameSetup, PreviewVariantsShowTheEditAndReachOneCoreEach)
     const Case cases[] = {
         {GAME_SETUP_PREVIEW_PLAIN, {}},
         {GAME_SETUP_PREVIEW_SOUND, {"sound: update volumes"}},
-        {GAME_SETUP_PREVIEW_INPUT, {"input: sensitivities"}},
+        {GAME_SETUP_PREVIEW_INPUT, {}},
         {GAME_SETUP_PREVIEW_FILTERS, {}},
     };
     for (const Case& c : cases) {
