@@ -77,7 +77,6 @@ void InputDevice::onEnumDevice(const platform::InputDeviceInfo& info)
     }
     record.kind = inputDeviceKindFromType(info.type);
     if (!setupDevice(record)) {
-        releaseDevice(record);
         records_.pop_back();
         return;
     }

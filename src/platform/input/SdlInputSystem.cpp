@@ -377,6 +377,9 @@ InputResult openInputSystem(std::unique_ptr<InputSystem>& out)
         out.reset();
         return INPUT_ERR_NOT_INITIALIZED;
     }
+    // Joystick data are dropped here while the window has no focus; SDL must
+    // not drop them first on desktops (and drivers) that report no focus.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     const bool joysticks = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
     if (!joysticks)
         logWarning("No joysticks: %s", SDL_GetError());
