@@ -42,8 +42,11 @@ bool InputDevice::initializeInterface()
 {
     system_.reset();
     const InputResult result = opener_ ? opener_(system_) : platform::INPUT_ERR_NOT_INITIALIZED;
-    if (inputSucceeded(result) && system_)
+    if (inputSucceeded(result) && system_) {
+        // A device set made again keeps the mode the camera asked for.
+        system_->setRelativeMouse(relativeMouse_);
         return true;
+    }
     system_.reset();
     return logger().error("Cannot initialize DirectInput8. Reason: [%s]",
                           directInputErrorText(inputSucceeded(result) ? platform::INPUT_ERR_NO_INTERFACE : result));
@@ -226,6 +229,7 @@ void InputDevice::flush(const CurrentTime& time)
 
 void InputDevice::setRelativeMouse(bool relative)
 {
+    relativeMouse_ = relative;
     if (system_)
         system_->setRelativeMouse(relative);
 }

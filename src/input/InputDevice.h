@@ -101,6 +101,7 @@ private:
     InputDeviceSink* sink_ = nullptr;
     std::unique_ptr<platform::InputSystem> system_;
     std::vector<InputDeviceRecord> records_;
+    bool relativeMouse_ = false;
 };
 
 } // namespace kv
