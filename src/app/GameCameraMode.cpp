@@ -122,6 +122,14 @@ bool GameCore::applyCameraMode(bool restart, const CurrentTime& time)
     return true;
 }
 
+int32_t GameCore::cameraRoute()
+{
+    const SceneCamera* camera = scene_camera(nullptr);
+    if (!camera)
+        return -1;
+    return camera->kind() == RENDER_CAMERA_KIND_BY_MODE ? pointerRouteByCameraMode(frameCameraMode()) : camera->kind();
+}
+
 void GameCore::placeCameraFromInput(const CurrentTime& time)
 {
     SceneCamera* camera = scene_camera(nullptr);
@@ -129,8 +137,7 @@ void GameCore::placeCameraFromInput(const CurrentTime& time)
         return;
     // Until scene cameras have kinds of their own, a camera of the mode's
     // kind takes the kind the mode routes the pointer to.
-    const int32_t kind =
-        camera->kind() == RENDER_CAMERA_KIND_BY_MODE ? pointerRouteByCameraMode(frameCameraMode()) : camera->kind();
+    const int32_t kind = cameraRoute();
     PoseMatrix pose = camera->camera().pose;
     switch (kind) {
     case CAMERA_KIND_POINTER: input_->cameraControl().computePose(pose, time); break;

@@ -40,6 +40,7 @@
 #include "core/timer/TimerCore.h"
 #include "core/timer/TimerCoreAPI.h"
 #include "input/InputCore.h"
+#include "input/InputButtonScript.h"
 #include "input/InputScript.h"
 #include "model/AnimationCore.h"
 #include "platform/gfx/GfxSystem.h"
@@ -127,6 +128,8 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
                                     [this](lua_State* L) { registerInputCoreScript(L, *input_); });
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_SETUP, registerInputSetupScript);
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_CURSOR, registerInputCursorScript);
+    script_->engine().modules().set(SCRIPT_MODULE_INPUT_BUTTON,
+                                    [this](lua_State* L) { registerInputButtonScript(L, static_cast<InputHost*>(this)); });
     soundHost_ = std::make_unique<GameSoundHost>(*session_, *variables_, stateFlags_, [this]() -> const RenderCamera* {
         const RenderScene* scene = currentRenderScene();
         return scene ? scene->currentCamera() : nullptr;

@@ -315,6 +315,9 @@ private:
     ModelController* mainController() override;
     MainCharacterLink mainCharacter(Vector3& facingOrigin) override;
     bool dispatchKey(int32_t code, bool down) override;
+    void postEventText(const std::string& text) override;
+    void runScript(const char* function) override;
+    int32_t cameraRoute() override;
     platform::Window* window() override;
     bool fullScreen() const override;
     platform::ScreenSize displayMode() const override;

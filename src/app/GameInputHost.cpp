@@ -4,6 +4,7 @@
 #include "app/GameCore.h"
 
 #include "core/log/Logger.h"
+#include "core/script/ScriptEngine.h"
 #include "core/session/SaveGame.h"
 #include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"
@@ -58,6 +59,17 @@ MainCharacterLink GameCore::mainCharacter(Vector3& facingOrigin)
 bool GameCore::dispatchKey(int32_t code, bool down)
 {
     return mainWindow_->dispatchKey(code, down);
+}
+
+void GameCore::postEventText(const std::string& text)
+{
+    scriptEngine().postEventText(text.c_str());
+}
+
+void GameCore::runScript(const char* function)
+{
+    // The handler is the game's choice: a game without it lets the key pass.
+    (void)scriptEngine().run(function);
 }
 
 platform::Window* GameCore::window()

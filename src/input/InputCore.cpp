@@ -29,6 +29,8 @@ void InputCore::setHost(InputHost* host)
     host_ = host;
     virtualDevices_.cursor().setHost(host);
     virtualDevices_.keys().setHost(host);
+    virtualDevices_.keys().setCameraControl(&cameraControl_);
+    virtualDevices_.keys().setDevices(&device_);
     cameraControl_.setHost(host);
     characterRig_.setHost(host);
     thirdPersonRig_.setHost(host);
@@ -39,6 +41,8 @@ bool InputCore::Initialize()
     flags_ |= FLAG_INITIALIZED;
     if (!device_.initialize())
         return false;
+    virtualDevices_.keys().catchMode = false;
+    virtualDevices_.keys().reset();
     cameraControl_.placeAtStart(START_DISTANCE);
     updateRelativeMouse();
     return true;
@@ -56,6 +60,7 @@ void InputCore::release()
 void InputCore::update(const CurrentTime& time)
 {
     device_.readAll(time);
+    virtualDevices_.keys().update(time);
     const int32_t mode = host_ ? host_->effectiveCameraMode() : 0;
     const int32_t inputClass = inputClassByCameraMode(mode);
     const bool controllerAllowed = inputClassAllowsController(inputClass);
@@ -149,6 +154,7 @@ void InputCore::updateRelativeMouse()
 void InputCore::clearState()
 {
     virtualDevices_.motion().clear();
+    virtualDevices_.keys().reset();
 }
 
 void InputCore::reset(const CurrentTime& time)
@@ -156,6 +162,7 @@ void InputCore::reset(const CurrentTime& time)
     device_.flush(time);
     resetCameras(time);
     virtualDevices_.motion().clear();
+    virtualDevices_.keys().reset();
 }
 
 void InputCore::lock()
@@ -176,16 +183,6 @@ void InputCore::unlock()
         device_.readDevice(record, time, false);
     logger().systemInfo(">>>>>>>>>>>>>>>>>>>>>>>>>>> Inputs Unlocked");
     flags_ &= ~FLAG_LOCKED;
-}
-
-int32_t InputCore::write(DataStream&) const
-{
-    return 0;
-}
-
-int32_t InputCore::read(DataStream&)
-{
-    return 0;
 }
 
 void InputCore::deviceOpened(VideoDevice& device)

@@ -42,7 +42,9 @@ public:
     [[nodiscard]] bool Initialize();
     // The frame's input step.
     void update(const CurrentTime& time);
-    // Saved records are still to come: nothing is written or read.
+    // The saved record: the three rigs, the cursor, the pointer movement and
+    // the buttons. Bytes moved or the first negative stream result; after
+    // reading, the movement is 0 and the buttons are reset.
     [[nodiscard]] int32_t write(DataStream& out) const;
     [[nodiscard]] int32_t read(DataStream& in);
     void release();
@@ -53,9 +55,9 @@ public:
     // resets the main controller and places the pointer control on the
     // scene's camera.
     void applyCameraMode();
-    // Pointer movement cleared.
+    // Pointer movement and the buttons' state cleared.
     void clearState();
-    // Flush, the cameras reset, pointer movement cleared.
+    // Flush, the cameras reset, pointer movement and the buttons cleared.
     void reset(const CurrentTime& time);
 
     void lock();

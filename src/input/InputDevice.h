@@ -86,6 +86,9 @@ public:
 
     // Relative mouse mode of the device set, when there is one.
     void setRelativeMouse(bool relative);
+    // Physical state; false without a device set.
+    bool keyDown(uint32_t scanCode) const { return system_ && system_->keyDown(scanCode); }
+    bool mouseButtonDown(int32_t button) const { return system_ && system_->mouseButtonDown(button); }
 
     std::vector<InputDeviceRecord>& records() { return records_; }
     bool hasInterface() const { return system_ != nullptr; }

@@ -34,11 +34,20 @@ public:
     // The main character's controller; null when there is none (without a
     // scene this logs that a scene must be loaded first).
     virtual ModelController* mainController() = 0;
-    // The main character and, when it resolves, the origin of its facing pose.
+    // The main character and, when it resolves, the origin of its facing pose
+    // and its controller (null for a model without one).
     virtual MainCharacterLink mainCharacter(Vector3& facingOrigin) = 0;
     // The engine's key routing (text box, Alt+Enter, the 2D layer); true when
     // the key was taken.
     virtual bool dispatchKey(int32_t code, bool down) = 0;
+    // Queues a script event text for the next dispatch; an empty one is ignored.
+    virtual void postEventText(const std::string& text) = 0;
+    // Calls a script function by name at once.
+    virtual void runScript(const char* function) = 0;
+    // What the current scene's camera drives: its mode, or the pointer route
+    // of the effective camera mode for a camera of the mode's kind; -1 with
+    // no scene, no camera, or while a saved game loads.
+    virtual int32_t cameraRoute() = 0;
 
     // The main window; null before it exists.
     virtual platform::Window* window() = 0;

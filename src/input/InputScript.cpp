@@ -2,6 +2,7 @@
 
 #include "core/script/bind/ClassBuilder.h"
 #include "core/script/bind/Module.h"
+#include "input/InputButtonScript.h"
 #include "input/InputCore.h"
 
 #include <string>
@@ -10,16 +11,18 @@ namespace kv {
 
 void registerInputCoreScript(lua_State* L, InputCore& input)
 {
+    registerInputButtonValueScript(L);
     InputCore* core = &input;
     bind::ClassBuilder<InputVirtualDevices>(L, "InputCore")
         .classof("InputCore")
         .property("setup", [](InputVirtualDevices& self) -> InputSetup& { return self.setup(); })
         .property("cursor", [](InputVirtualDevices& self) -> InputVirtualPointer& { return self.cursor(); })
+        .property("button", [](InputVirtualDevices& self) -> InputVirtualButton& { return self.keys(); })
         .method("lock", [core](InputVirtualDevices&) { core->lock(); })
         .method("unlock", [core](InputVirtualDevices&) { core->unlock(); })
         .method("isLocked", [core](const InputVirtualDevices&) { return core->isLocked(); })
         .note("`lock` drops key data from now on (the pointer still moves); `unlock` drains the devices and "
-              "takes keys again. The virtual buttons (`button`) are still to come.");
+              "takes keys again.");
     bind::Module(L).global("input", input.virtualDevices());
 }
 

@@ -1,5 +1,6 @@
 // The script classes of input, registered in this order when the engine
-// starts: "InputCore" (the global `input`), "InputSetup" and "InputCursor".
+// starts: "InputButtonValue" and "InputCore" (the global `input`),
+// "InputSetup", "InputCursor" and then "InputButton" (InputButtonScript.h).
 // Scripts create none of them; they reach the engine's own objects through
 // `input`.
 #pragma once

@@ -3,6 +3,7 @@
 // the tuning values that scale movement and time the buttons.
 #pragma once
 
+#include "input/InputSetup.h"
 #include "input/InputVirtualButton.h"
 #include "input/InputVirtualPointer.h"
 
@@ -10,20 +11,6 @@
 #include <cstdint>
 
 namespace kv {
-
-struct InputSetup {
-    // The user's mouse setting s (0..100) as 0.1 + 0.014 s, in both values.
-    std::array<float, 2> mouseSensitivity{0.8f, 0.8f};
-    // The x and y scale of pointer movement: the user's camera setting c
-    // (0..100) as 0.05 + 0.004 c.
-    std::array<float, 2> cameraSensitivity{0.25f, 0.25f};
-    float wheelScale = 0.25f;
-    // Negates vertical pointer movement.
-    bool invertCamera = false;
-    // Seconds: the buttons' hold limit and the period of a repeating button.
-    float buttonHoldLimit = 0.5f;
-    float buttonRepeatPeriod = 0.5f;
-};
 
 // Relative pointer and wheel movement gathered for the cameras between two
 // frames; only while enabled.
@@ -59,15 +46,15 @@ public:
     InputVirtualButton& keys() { return keys_; }
     const InputVirtualButton& keys() const { return keys_; }
 
-    InputVirtualButtons& buttons() { return buttons_; }
-    const InputVirtualButtons& buttons() const { return buttons_; }
+    // The buttons' bindings and state.
+    InputVirtualButtons& buttons() { return keys_.values; }
+    const InputVirtualButtons& buttons() const { return keys_.values; }
 
 private:
     InputSetup setup_;
     InputVirtualPointer cursor_;
     PointerMotion motion_{setup_};
-    InputVirtualButton keys_;
-    InputVirtualButtons buttons_{};
+    InputVirtualButton keys_{setup_};
 };
 
 } // namespace kv

@@ -1,7 +1,8 @@
 // What input asks of the controller of the scene's main character: its kind,
 // a reset when the camera mode is applied, its eye height, the placement of
-// the first-person camera and the pointer's movement. The character
-// subsystem's controllers implement it.
+// the first-person camera, the pointer's movement, and what the buttons drive
+// (walking, jumping, running, auto-move, crouch and item stances). The
+// character subsystem's controllers implement it.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,20 @@ public:
     // Places a camera pose given relative to the character's eyes in the world.
     virtual void cameraPose(PoseMatrix& pose) const = 0;
     virtual void pointerMove(float dx, float dy, float wheel, const CurrentTime& time) = 0;
+
+    virtual void setMoveForward(bool on) = 0;
+    virtual void setMoveBack(bool on) = 0;
+    virtual void setMoveLeft(bool on) = 0;
+    virtual void setMoveRight(bool on) = 0;
+    virtual void jump() = 0;
+    virtual void setRun(bool on) = 0;
+    virtual void flipRun() = 0;
+    // Auto-move stopped (`stop`) or switched over.
+    virtual void toggleAutoMove(bool stop) = 0;
+    virtual void flipCrouch() = 0;
+    virtual void setCrouch(bool on) = 0;
+    virtual void flipItem() = 0;
+    virtual void setItem(bool on) = 0;
 
 protected:
     ~ModelController() = default;

@@ -27,6 +27,7 @@ function system_script_precompilation() end
 function system_reset() end
 function game_start() end
 function game_window_alt_enter() log("alt enter") end
+function forward_down() log("forward down " .. tostring(input.button:get(InputButton.btnMoveFw).down)) end
 )";
 
 struct GameInput : ::testing::Test {
@@ -52,6 +53,7 @@ struct GameInput : ::testing::Test {
         for (int32_t i = 0; i < count; ++i) {
             game.clock.advanceSeconds(0.02);
             game.core->mainLoop().frame();
+            game.core->scriptEngine().dispatchEvents();
         }
     }
     // Runs a Lua chunk; the value of `result` afterwards, as text.
@@ -149,6 +151,46 @@ TEST_F(GameInput, ScriptsSeeTheCursorTheTuningAndTheLock)
     EXPECT_EQ(game.countLogged(">>>>>>>>>>>>>>>>>>>>>>>>>>> Inputs Unlocked"), 1);
     // The client area is 1024 wide: set moved the system cursor unclamped.
     EXPECT_EQ(game.windows->cursor.x, 2000);
+}
+
+TEST_F(GameInput, AKeyPressDrivesItsButtonAndPostsItsTextAfterTheFrame)
+{
+    start();
+    EXPECT_EQ(eval("input.button.onBtnFwDown = 'forward_down' result = input.button.onBtnFwDown"), "forward_down");
+    keyboard->push(0x11, DOWN); // W
+    frames(2);
+    EXPECT_EQ(game.countLogged("log():forward down true"), 1);
+}
+
+TEST_F(GameInput, ScriptsSeeTheButtonsTheirValuesAndKeyNames)
+{
+    start();
+    struct Case {
+        const char* chunk;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"result = input.button:classof() .. InputButton.btnSpecial0 .. InputButton.btnHotKey9 .. "
+         "InputButton.btnQuitGame",
+         "InputButton04972"},
+        {"result = tostring(InputButton.btnJump)", "nil"},
+        {"local fw = input.button:get(InputButton.btnMoveFw) "
+         "result = fw:classof() .. fw.action0 .. ',' .. fw.action1 .. ',' .. tostring(fw.down)",
+         "InputButtonSetup79,118,false"},
+        {"result = tostring(input.button:get(73)) .. tostring(input.button:get(-1))", "nilnil"},
+        {"result = input.button:get(7).action0", "187"},
+        {"result = input.button:getName(187) .. input.button:getName(5) .. input.button:getName(57)",
+         "undefined-- Undefined --KEY_A"},
+        {"local b = input.button b:doCatch() b:doCatch() b:stopCatch() b.catchedButton = 5 "
+         "result = b.catchedButton", "5"},
+        {"input.button:get(8).action1 = 79 result = input.button:get(8).action1", "79"},
+        {"result = pcall(function() input.button:get(8).down = true end)", "false"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eval(c.chunk), c.expected) << c.chunk;
+    EXPECT_EQ(game.countLogged("getButtonValue: Button Id out of index"), 2);
+    eval("input.button:switchCrouch()");
+    EXPECT_TRUE(game.logged("Can't get main character: load scene first"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // An input host for tests: a camera mode, a scene with or without a camera
 // and main character, a recording main controller, the fake window system's
-// window, a display mode, and every cursor and key call recorded.
+// window, a display mode, and every cursor, key, script and posted text
+// recorded.
 #pragma once
 
 #include "core/math/PoseMatrix.h"
@@ -20,6 +21,8 @@ struct RecordingController final : ModelController {
     float eye = 1.6f;
     int32_t resets = 0;
     std::vector<std::array<float, 3>> moves;
+    // The buttons' calls: "setMoveForward true", "jump", ...
+    std::vector<std::string> calls;
 
     int32_t getType() const override { return type; }
     void reset() override { ++resets; }
@@ -27,6 +30,20 @@ struct RecordingController final : ModelController {
     // The character stands at the origin: the eye pose is its own.
     void cameraPose(PoseMatrix&) const override {}
     void pointerMove(float dx, float dy, float wheel, const CurrentTime&) override { moves.push_back({dx, dy, wheel}); }
+    void setMoveForward(bool on) override { record("setMoveForward", on); }
+    void setMoveBack(bool on) override { record("setMoveBack", on); }
+    void setMoveLeft(bool on) override { record("setMoveLeft", on); }
+    void setMoveRight(bool on) override { record("setMoveRight", on); }
+    void jump() override { calls.push_back("jump"); }
+    void setRun(bool on) override { record("setRun", on); }
+    void flipRun() override { calls.push_back("flipRun"); }
+    void toggleAutoMove(bool stop) override { record("toggleAutoMove", stop); }
+    void flipCrouch() override { calls.push_back("flipCrouch"); }
+    void setCrouch(bool on) override { record("setCrouch", on); }
+    void flipItem() override { calls.push_back("flipItem"); }
+    void setItem(bool on) override { record("setItem", on); }
+
+    void record(const char* call, bool on) { calls.push_back(std::string(call) + (on ? " true" : " false")); }
 };
 
 struct RecordingInputHost final : InputHost {
@@ -40,6 +57,10 @@ struct RecordingInputHost final : InputHost {
     MainCharacterLink character = MainCharacterLink::NONE;
     Vector3 facing;
     bool full = false;
+    // The key routing takes every key.
+    bool takeKeys = false;
+    // What the scene's camera drives; -1 for no camera.
+    int32_t route = -1;
     platform::ScreenSize mode_{1024, 768};
     platform::FakeWindowSystem windows;
     std::unique_ptr<platform::Window> mainWindow;
@@ -72,8 +93,15 @@ struct RecordingInputHost final : InputHost {
     bool dispatchKey(int32_t code, bool down) override
     {
         calls.push_back("key " + std::to_string(code) + (down ? " down" : " up"));
-        return false;
+        return takeKeys;
     }
+    void postEventText(const std::string& text) override
+    {
+        if (!text.empty())
+            calls.push_back("post " + text);
+    }
+    void runScript(const char* function) override { calls.push_back(std::string("run ") + function); }
+    int32_t cameraRoute() override { return route; }
     platform::Window* window() override { return mainWindow.get(); }
     bool fullScreen() const override { return full; }
     platform::ScreenSize displayMode() const override { return mode_; }

@@ -82,6 +82,8 @@ public:
         return system_.createDevice(device, out);
     }
     void setRelativeMouse(bool relative) override { system_.setRelativeMouse(relative); }
+    bool keyDown(uint32_t scanCode) const override { return system_.keyDown(scanCode); }
+    bool mouseButtonDown(int32_t button) const override { return system_.mouseButtonDown(button); }
 
 private:
     FakeInputSystem& system_;

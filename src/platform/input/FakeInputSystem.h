@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ public:
     std::vector<InputDeviceInfo> enumDevices() override;
     InputResult createDevice(const InputDeviceInfo& device, std::unique_ptr<InputDeviceHandle>& out) override;
     void setRelativeMouse(bool relative) override { relativeMouse = relative; }
+    bool keyDown(uint32_t scanCode) const override { return keysDown.count(scanCode) != 0; }
+    bool mouseButtonDown(int32_t button) const override { return buttonsDown.count(button) != 0; }
 
     // A device of the type with the objects its standard format has (a mouse
     // X, Y, wheel and four buttons; a keyboard no objects listed; a joystick
@@ -53,6 +56,9 @@ public:
 
     InputResult openResult = INPUT_OK;
     bool relativeMouse = false;
+    // The physical state the test sets.
+    std::set<uint32_t> keysDown;
+    std::set<int32_t> buttonsDown;
     int32_t opens = 0;
     std::vector<std::shared_ptr<FakeInputDevice>> devices;
 };

@@ -112,6 +112,10 @@ public:
     // Relative pointer movement without a visible cursor (a mouse-look
     // camera), or the ordinary cursor.
     virtual void setRelativeMouse(bool relative) = 0;
+    // Whether the keyboard key of that scan code, or the mouse button (0
+    // left .. 3), is physically down now, as the events seen so far tell.
+    virtual bool keyDown(uint32_t scanCode) const = 0;
+    virtual bool mouseButtonDown(int32_t button) const = 0;
 };
 
 // Opens the device set: answers a result and the set. Tests give the engine

@@ -277,6 +277,12 @@ public:
         (void)SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
     }
 
+    bool keyDown(uint32_t scanCode) const override { return scanCode < keysDown_.size() && keysDown_[scanCode]; }
+    bool mouseButtonDown(int32_t button) const override
+    {
+        return button >= 0 && button < static_cast<int32_t>(buttonsDown_.size()) && buttonsDown_[button];
+    }
+
     bool takeSdlEvent(const SDL_Event& event) override
     {
         switch (event.type) {
@@ -327,11 +333,13 @@ private:
 
     void key(const SDL_KeyboardEvent& event)
     {
-        // The keyboard repeats a held key; the engine times its own repeats.
-        if (event.repeat != 0 || !focused_)
-            return;
         const auto scancode = static_cast<size_t>(event.keysym.scancode);
         if (scancode >= KEY_TABLE.size() || KEY_TABLE[scancode] == 0)
+            return;
+        // The physical state follows every event seen, focused or not.
+        keysDown_[KEY_TABLE[scancode]] = event.type == SDL_KEYDOWN;
+        // The keyboard repeats a held key; the engine times its own repeats.
+        if (event.repeat != 0 || !focused_)
             return;
         push(keyboard_, KEY_TABLE[scancode], event.type == SDL_KEYDOWN ? DOWN : 0);
     }
@@ -356,6 +364,7 @@ private:
         case SDL_BUTTON_X1: offset = MOUSE_BUTTON0 + 3; break;
         default: return; // the standard mouse format has four buttons
         }
+        buttonsDown_[offset - MOUSE_BUTTON0] = event.state == SDL_PRESSED;
         push(mouse_, offset, event.state == SDL_PRESSED ? DOWN : 0);
     }
 
@@ -365,6 +374,8 @@ private:
     std::shared_ptr<DeviceBuffer> mouse_;
     std::shared_ptr<DeviceBuffer> keyboard_;
     std::map<SDL_JoystickID, std::shared_ptr<DeviceBuffer>> joystickBuffers_;
+    std::array<bool, 0x100> keysDown_{};
+    std::array<bool, 4> buttonsDown_{};
 };
 
 } // namespace
