@@ -38,6 +38,8 @@ struct GameCoreFixture {
     // Scripts each layer as it is opened (`window` for the window's).
     std::function<void(platform::NullSystem& system, bool window)> prepareGfx;
     std::unique_ptr<GameCore> core;
+    // Changes the environment before the game is made (real backends...).
+    std::function<void(GameEnvironment&)> adjustEnvironment;
 
     GameEnvironment environment()
     {
@@ -74,7 +76,10 @@ struct GameCoreFixture {
     GameCore& make()
     {
         folder.dir.write("run/.keep", "");
-        core = std::make_unique<GameCore>(environment());
+        GameEnvironment chosen = environment();
+        if (adjustEnvironment)
+            adjustEnvironment(chosen);
+        core = std::make_unique<GameCore>(std::move(chosen));
         return *core;
     }
 

@@ -1,6 +1,7 @@
 // The sample game in a real X window (run under xvfb-run by the test script)
-// while xdotool moves the mouse and turns its wheel: the still frames' cursor
-// follows the mouse and the Observer camera moves with the wheel.
+// while xdotool moves the mouse, turns its wheel, clicks and types: the still
+// frames' cursor follows the mouse, the Observer camera moves with the wheel,
+// W and the left button post their texts, and F5 rebinds the hint.
 #include "core/file/FilePath.h"
 #include "platform/process/Process.h"
 #include "support/GameLog.h"
@@ -11,7 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace kv {
@@ -45,16 +48,22 @@ TEST(SampleInputWindow, TheMouseMovesTheCursorAndTheWheelMovesTheObserverCamera)
         .set("SDL_AUDIODRIVER", "dummy")
         .set("LIBGL_ALWAYS_SOFTWARE", "1")
         .set("LSAN_OPTIONS", "detect_leaks=0");
-    // The mouse wanders over the window and the wheel turns, a step each
-    // tenth of a second, while the demo runs.
+    // The mouse wanders over the window, the wheel turns, W is typed and the
+    // left button clicked, a step each tenth of a second, while the demo
+    // runs; once F5 and then K rebind the hint.
     std::atomic<bool> running = true;
     std::thread mouse([&running] {
         for (int step = 0; running && step < 100; ++step) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             const std::string x = std::to_string(200 + (step % 5) * 100);
-            (void)platform::runProgram("/usr/bin/xdotool",
-                                       {"search", "--onlyvisible", "--name", ".", "mousemove", "--window", "%1", x,
-                                        "300", "click", "4"});
+            std::vector<std::string> command = {"search", "--onlyvisible", "--name", ".", "windowfocus", "%1",
+                                                "mousemove", "--window", "%1", x, "300", "click", "4", "key", "w",
+                                                "click", "1"};
+            if (step == 5) {
+                for (const char* key : {"key", "F5", "key", "k"})
+                    command.emplace_back(key);
+            }
+            (void)platform::runProgram("/usr/bin/xdotool", command);
         }
     });
     const int status = platform::runProgram(sample + "/game", {}, dir.file("output.txt"));
@@ -73,6 +82,9 @@ TEST(SampleInputWindow, TheMouseMovesTheCursorAndTheWheelMovesTheObserverCamera)
     EXPECT_TRUE(anyStartsWith(lines, "log():demo: cursor at ", "log():demo: cursor at 512,384 in camera mode 0"))
         << log;
     EXPECT_TRUE(anyStartsWith(lines, "log():demo: the wheel moved the camera to ", "")) << log;
+    EXPECT_TRUE(anyStartsWith(lines, "log():demo: button onBtnFwDown", "")) << log;
+    EXPECT_TRUE(anyStartsWith(lines, "log():demo: action at ", "")) << log;
+    EXPECT_TRUE(anyStartsWith(lines, "log():demo: the hint's second key is KEY_K, written true", "")) << log;
 }
 
 } // namespace
