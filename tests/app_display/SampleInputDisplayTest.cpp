@@ -50,7 +50,7 @@ TEST(SampleInputWindow, TheMouseMovesTheCursorAndTheWheelMovesTheObserverCamera)
         .set("LSAN_OPTIONS", "detect_leaks=0");
     // The mouse wanders over the window, the wheel turns, W is typed and the
     // left button clicked, a step each tenth of a second, while the demo
-    // runs; once F5 and then K rebind the hint.
+    // runs; now and then F5 and then K rebind the hint.
     std::atomic<bool> running = true;
     std::thread mouse([&running] {
         for (int step = 0; running && step < 100; ++step) {
@@ -59,7 +59,7 @@ TEST(SampleInputWindow, TheMouseMovesTheCursorAndTheWheelMovesTheObserverCamera)
             std::vector<std::string> command = {"search", "--onlyvisible", "--name", ".", "windowfocus", "%1",
                                                 "mousemove", "--window", "%1", x, "300", "click", "4", "key", "w",
                                                 "click", "1"};
-            if (step == 5) {
+            if (step % 8 == 4) {
                 for (const char* key : {"key", "F5", "key", "k"})
                     command.emplace_back(key);
             }
