@@ -1,8 +1,12 @@
 // Saving and loading a game of 1 MiB of state with its 320 x 240 screenshot,
-// all in memory: screenshot to JPEG, state packed, footer; and back.
+// all in memory: screenshot to JPEG, state packed, footer; and back. And the
+// object repository's block of a scene with 2,000 objects, written and read
+// back through a factory.
 #include "core/image/ImageBuffer.h"
 #include "core/session/SaveFile.h"
 #include "core/stream/MemoryStream.h"
+#include "scene/ObjectRepository.h"
+#include "scene/StandInObject.h"
 
 #include <benchmark/benchmark.h>
 
@@ -85,6 +89,76 @@ void loadGame(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * STATE_SIZE);
 }
 BENCHMARK(loadGame)->Unit(benchmark::kMillisecond);
+
+constexpr int32_t REPOSITORY_OBJECTS = 2000;
+
+struct StandInFactory final : GameObjectFactory {
+    GameObject* createForLoading(int32_t kind, const std::string& name, int32_t subtype, int32_t sceneIndex,
+        int32_t link) override
+    {
+        std::unique_ptr<GameObject> object;
+        if (kind == OBJECT_SCENE)
+            object = std::make_unique<Scene>(name);
+        else
+            object = std::make_unique<StandInObject>(kind, name, subtype, sceneIndex);
+        GameObject* placed = object.get();
+        return into->adopt(object, link) == link ? placed : nullptr;
+    }
+    ObjectRepository* into = nullptr;
+};
+
+// A scene and 2,000 objects of six kinds in it, every tenth freed.
+void fillRepository(ObjectRepository& objects)
+{
+    const int32_t kinds[] = {OBJECT_PARTICLE, OBJECT_MODEL, OBJECT_LIGHT, OBJECT_SPRITE, OBJECT_TRIGGER, OBJECT_SOUND};
+    const int32_t scene = objects.createScene("lighthouse");
+    for (int32_t i = 0; i < REPOSITORY_OBJECTS; ++i) {
+        std::unique_ptr<GameObject> object = std::make_unique<StandInObject>(kinds[i % std::size(kinds)],
+            "object_" + std::to_string(i), 0, scene);
+        object->parentLink.boneName = i % 3 == 0 ? "bip01 head" : "";
+        (void)objects.adopt(object);
+    }
+    for (int32_t link = 2; link < REPOSITORY_OBJECTS; link += 10)
+        objects.destroy(link);
+}
+
+void saveRepository(benchmark::State& state)
+{
+    ObjectRepository objects;
+    fillRepository(objects);
+    MemoryStream block;
+    for (auto _ : state) {
+        block.release();
+        if (objects.write(block) < 0)
+            state.SkipWithError("write failed");
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.counters["block_bytes"] = block.size();
+    objects.releaseAll();
+}
+BENCHMARK(saveRepository)->Unit(benchmark::kMicrosecond);
+
+void loadRepository(benchmark::State& state)
+{
+    ObjectRepository objects;
+    fillRepository(objects);
+    MemoryStream block;
+    if (objects.write(block) < 0) {
+        state.SkipWithError("write failed");
+        return;
+    }
+    objects.releaseAll();
+    StandInFactory factory;
+    for (auto _ : state) {
+        block.setPosition(0);
+        ObjectRepository loaded;
+        factory.into = &loaded;
+        if (loaded.read(block, factory) < 0)
+            state.SkipWithError("read failed");
+        loaded.releaseAll();
+    }
+}
+BENCHMARK(loadRepository)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace kv

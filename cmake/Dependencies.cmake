@@ -44,6 +44,12 @@ pkg_check_modules(VORBISFILE IMPORTED_TARGET vorbisfile vorbis ogg)
 kv_require(VORBISFILE_FOUND "vorbisfile" libvorbis-dev libogg-dev)
 pkg_check_modules(VORBISENC IMPORTED_TARGET vorbisenc vorbis ogg)
 kv_require(VORBISENC_FOUND "vorbisenc" libvorbis-dev libogg-dev)
+# Movies decode through libtheora's legacy interface; the sample's movie and
+# the tests' fixtures are encoded with theoraenc.
+pkg_check_modules(THEORA IMPORTED_TARGET theora ogg)
+kv_require(THEORA_FOUND "theora" libtheora-dev libogg-dev)
+pkg_check_modules(THEORAENC IMPORTED_TARGET theoraenc theoradec ogg)
+kv_require(THEORAENC_FOUND "theoraenc" libtheora-dev libogg-dev)
 # Optional: crash reports name their stack frames through it when it is there.
 pkg_check_modules(LIBDW IMPORTED_TARGET libdw)
 if(NOT LIBDW_FOUND)

@@ -12,12 +12,14 @@
 # .texture/default/splash_screen.dds beside the game, the splash it shows
 # while it starts.
 # kvsound writes the sounds as Ogg Vorbis: music that streams (longer than
-# its channel's 10 s buffer), an ambient loop, three clicks and a mono voice.
+# its channel's 10 s buffer), an ambient loop, three clicks and a mono voice;
+# kvmovie writes the looping lighthouse movie (Ogg Theora), whose companion
+# is the ambient sound of its name.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 out=${2:?output folder}
-for program in kvmesh kvimage kvsound; do
+for program in kvmesh kvimage kvsound kvmovie; do
   if [ ! -x "$build/tools/$program/$program" ]; then
     echo "build-sample.sh: $build/tools/$program/$program is not built (scripts/build.sh release $program)" >&2
     exit 1
@@ -37,6 +39,9 @@ for variant in 1 2 3; do
   "$kvsound" click "$sources/effect/click0$variant.ogg" "$variant"
 done
 "$kvsound" voice "$sources/voice/keeper_hello.ogg" 2
+# The lighthouse movie (a 4:2:0 Theora clip) and its companion ambient sound.
+"$build/tools/kvmovie/kvmovie" lighthouse "$sources/movie/lighthouse_loop.ogv" 64 48 30
+"$kvsound" ambient "$sources/ambient/lighthouse_loop.ogg" 3
 "$kvimage" quadrants 256 256 "$sources/textures/preview_dds.dds"
 "$kvimage" quadrants 256 256 "$sources/textures/preview_photo.jpg"
 "$kvimage" quadrants 256 256 "$sources/textures/preview_photo.png"

@@ -4,6 +4,7 @@
 // command texts played on the current camera.
 #include "app/GameCore.h"
 
+#include "character/ModelController.h"
 #include "core/log/Logger.h"
 #include "core/session/SaveGame.h"
 #include "core/time/CurrentTime.h"
@@ -13,6 +14,7 @@
 #include "render/RenderScene.h"
 #include "scene/CameraCommands.h"
 #include "scene/Scene.h"
+#include "scene/Sprite.h"
 
 #include <cstring>
 
@@ -90,6 +92,9 @@ bool GameCore::applyCameraMode(bool restart, const CurrentTime& time)
     if ((debugFlags_ & DEBUG_CAMERA_LOG) != 0)
         logger().scriptInfo("Set camera mode to [%s]. Now camera in [%s]", CAMERA_MODES[cameraMode_].name,
             CAMERA_MODES[effective].name);
+    if (currentScene())
+        if (ModelController* controller = scene_getMainController())
+            controller->clearPendingMovement();
     SceneCamera* camera = scene_camera(nullptr);
     if (!camera) {
         stateFlags_ &= ~STATE_CAMERA_POINTER_CONTROL;
@@ -112,12 +117,11 @@ bool GameCore::applyCameraMode(bool restart, const CurrentTime& time)
     }
     input_->applyCameraMode();
     if ((stateFlags_ & STATE_PLAYER_CAMERA) == 0 && cameraMode_ == CAMERA_2D) {
-        Scene* scene = currentScene();
-        const bool screen = scene && scene->spriteCount() > 0;
+        const Sprite* screen = scene_findSprite(nullptr, true);
         if (!screen)
             logger().error("Fail assign camera position to NULL screen");
         else if ((debugFlags_ & DEBUG_CAMERA_LOG) != 0)
-            logger().scriptInfo("Assign camera position to screen [%s]", scene->spriteName(0).c_str());
+            logger().scriptInfo("Assign camera position to screen [%s]", screen->name().c_str());
     }
     return true;
 }

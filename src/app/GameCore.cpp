@@ -3,6 +3,8 @@
 #include "core/settings/SettingsAccess.h"
 #include "core/time/CurrentTime.h"
 #include "character/PhysicsCore.h"
+#include "app/GameMovieSounds.h"
+#include "app/GameSceneSounds.h"
 #include "app/GameSetupScript.h"
 #include "app/GameSoundHost.h"
 #include "app/ResourceScriptSources.h"
@@ -47,8 +49,10 @@
 #include "platform/instance/InstanceLock.h"
 #include "platform/registry/Registry.h"
 #include "render/RenderCore.h"
+#include "render/movie/MoviePlayer.h"
 #include "render/RenderScene.h"
 #include "render/VideoCore.h"
+#include "app/LoadingStandIns.h"
 #include "scene/ObjectRepository.h"
 #include "scene/SceneSky.h"
 #include "sound/SoundCore.h"
@@ -100,6 +104,7 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     platform::installLogSink(platformLog_.get());
     resources_ = std::make_unique<ResourceDB>(*paths_);
     objects_ = std::make_unique<ObjectRepository>();
+    loadingStandIns_ = std::make_unique<LoadingStandIns>();
     setup_ = std::make_unique<GameSetupPair>();
     session_ = std::make_unique<SaveGame>();
     session_->attach(*this);
@@ -134,9 +139,15 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
         const RenderScene* scene = currentRenderScene();
         return scene ? scene->currentCamera() : nullptr;
     });
+    soundHost_->setWaypoints([this](const char* name) { return scene_findWaypointIndex(name); });
     sound_ = std::make_unique<SoundCore>();
     sound_->setHost(soundHost_.get());
     sound_->setProgressReport([this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); });
+    sceneSounds_ = std::make_unique<GameSceneSounds>(
+        *sound_, [this] { return session_->currentSceneLink(); },
+        LuaSoundCaller::Hooks{[this] { return script_->engine().state(); }, [this] { return script_->eventsBlocked(); }});
+    script_->engine().modules().set(SCRIPT_MODULE_SOUND,
+                                    [this](lua_State* L) { sceneSounds_->scriptManager().registerScript(L); });
     video_ = std::make_unique<VideoCore>();
     startVideo();
     // The render core owns the 2D layer; the frame and the key routing reach it here.
@@ -147,6 +158,8 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
                                            std::move(stillFrames));
     objects_->setRenderer(render_.get());
     objects_->setEvents(this);
+    movieSounds_ = std::make_unique<GameMovieSounds>(*sound_, *resources_);
+    render_->moviePlayer().setSoundHost(movieSounds_.get());
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
                                     [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
     video_->connect(static_cast<RenderHost&>(*this), *render_);
@@ -198,6 +211,10 @@ GameCore::~GameCore()
     waypoints_.reset();
     sceneActions_.reset();
     lightSets_.reset();
+    sceneSounds_.reset();
+    // Movies that outlive the sound core play on silently.
+    render_->moviePlayer().setSoundHost(nullptr);
+    movieSounds_.reset();
     sound_.reset();
     soundHost_.reset();
     clocks_.reset();

@@ -17,7 +17,10 @@
 #include "core/script/ScriptHost.h"
 #include "core/session/SessionHost.h"
 #include "input/InputHost.h"
+#include "core/util/StringHelper.h"
 #include "render/RenderHost.h"
+#include "core/object/GameObject.h"
+#include "scene/SceneActions.h"
 #include "scene/SceneEvents.h"
 
 #include <array>
@@ -36,6 +39,8 @@ namespace kv {
 
 class CurrentTime;
 class AnimationCore;
+class ModelController;
+class InputModelController;
 class DialogDataManager;
 class LightSetLibrary;
 class PathGridDataManager;
@@ -48,7 +53,9 @@ struct ResourceContext;
 class IniConfig;
 class InputCore;
 class Logger;
+class LoadingStandIns;
 class ObjectRepository;
+class ResourceManagerCore;
 class PathTable;
 class PhysicsCore;
 class PlatformLogBridge;
@@ -58,6 +65,10 @@ class ResourceDB;
 class SaveGame;
 class ScriptContext;
 class ScriptEngine;
+class GameMovieSounds;
+class GameSceneSounds;
+class DataStream;
+class Sound;
 class GameSoundHost;
 class SoundCore;
 class TimeCore;
@@ -66,7 +77,9 @@ class TimerCoreAPI;
 struct IntersectionHelper;
 class LuaTimerCaller;
 class Model;
+class Particle;
 class Scene;
+class Sprite;
 class SceneCamera;
 struct PoseMatrix;
 struct Vector3;
@@ -84,7 +97,9 @@ class GameCore final : private ScriptHost,
                        private WorldHost,
                        private RenderHost,
                        private InputHost,
-                       private SceneEvents {
+                       private SceneEvents,
+                       private SceneNameSource,
+                       private GameObjectFactory {
 public:
     static constexpr const char* INSTANCE_NAME = "zp6 game instance";
     static constexpr size_t CAMERA_MASK_CAPACITY = 127;
@@ -176,6 +191,113 @@ public:
     [[nodiscard]] bool cameraEffect(const char* effect) override;
     std::string actionModel() override;
     bool testObjectAim(const char* name) override;
+    std::string actionName() override;
+    bool cursorInCurrentArea() override;
+    std::string actionLayer() override;
+
+    // The main character and its controller; none (silently) without one.
+    Model* scene_getMainCharacter();
+    ModelController* scene_getMainController();
+    // The new main character takes the role: logged, its controller active.
+    bool onMainCharacterSelected();
+    // The input cameras follow the new main character; false (logged) when
+    // it has no controller.
+    bool alignControlToMainCharacter(const CurrentTime& time);
+    // Finders of particle effects, sprites (no name: the screen's) and
+    // lights, reporting a miss when asked; the screen's name, a model's
+    // trigger name ("^" and its name), and the screen switch.
+    Particle* scene_findParticle(const char* name, bool report);
+    Sprite* scene_findSprite(const char* name, bool report);
+    GameObject* scene_findLight(const char* name, bool report);
+    std::string scene_screenName();
+    std::string scene_triggerName(const char* name);
+    bool switchScreen();
+    // Creators; none without a scene. A 3D particle effect plays once and goes.
+    Particle* scene_createParticle(const char* name, const char* data, const PoseMatrix& pose);
+    Model* scene_createModel(const char* name, const char* data, const PoseMatrix& pose);
+    bool play3dParticle(const char* name, const char* data);
+    // A waypoint of one kind (Scene::WAYPOINT_*); none (logged) without a scene.
+    const PoseMatrix* scene_findWaypoint(int32_t kind, const char* name);
+    // The object name the running main dialog gives `name`; "" without one.
+    std::string scene_lookObject(const char* name);
+    bool scene_isDialogActive();
+
+    // The sky, the light sets, the aims and the physics elements.
+    bool isSkyVisible() override;
+    void setSkyVisible(bool visible) override;
+    int32_t skyLightMode() override { return scene_skyValue(); }
+    int32_t scene_skyValue();
+    [[nodiscard]] bool setSkyLightMode(int32_t mode) override;
+    int32_t skyWeather() override;
+    [[nodiscard]] bool setSkyWeather(int32_t weather) override;
+    [[nodiscard]] bool setTriggerLightSet(const char* area, const char* lightSet, int32_t mode) override;
+    [[nodiscard]] bool catchAim(const char* name) override;
+    [[nodiscard]] bool moveAim(const char* name, const char* target, const char* source) override;
+    [[nodiscard]] bool alignAim(const char* name, const char* target) override;
+    [[nodiscard]] bool setCollisionVisible(const char* element, bool visible) override;
+    [[nodiscard]] bool link_objects(const char* model, const char* master, const char* bone) override;
+    [[nodiscard]] bool unlink_object(const char* model) override;
+
+    // The camera rigs of the input core that the world places.
+    [[nodiscard]] bool setCameraPose(const char* waypoint, float scale) override;
+    void setFirstPersonOffset(float x, float y, float z) override;
+    void setFirstPersonDistance(float distance) override;
+
+    // Screen actions of the current scene; each refuses (logged) without one.
+    [[nodiscard]] bool beginActionDraw(bool on);
+    [[nodiscard]] bool finishActionDraw();
+    [[nodiscard]] bool setScreenCursor(int32_t cursor);
+    [[nodiscard]] bool showActionsScreen(bool show);
+    [[nodiscard]] bool selectActionsScreen(const char* name);
+    // The current actions screen; none without a scene or a selected screen.
+    const SceneActions::Screen* currentActionLayer();
+    // The current screen's action under the pointer; -1 for none.
+    int32_t testActionAtCursor();
+
+    // Commands on single objects of the current scene by link; a link that
+    // names no object (or no model, for the voices) is refused, logged.
+    bool teleport(int32_t link, const char* waypoint, float offset);
+    // The object shown or hidden; with an element name, that element of a model.
+    bool customize(const char* element, int32_t link, bool show);
+    bool resetObject(int32_t link);
+    bool playObject(int32_t link, bool play);
+    // Every particle effect (0), model (1) or sprite (11) of the scene whose
+    // name holds `pattern`; false for another kind or without a scene.
+    bool setGroupVisibility(int32_t kind, const char* pattern, bool show) override;
+    // The slave follows the master's bone at `offset` (zeros when none);
+    // master 0 sets it free.
+    bool linkObjects(const PoseMatrix* offset, int32_t slave, int32_t master, const char* bone);
+    bool object_voice(int32_t link, const char* voice);
+    bool test_voice(int32_t link);
+    bool stop_voice(int32_t link);
+
+    // What the loading factories make until the subsystems' objects exist.
+    LoadingStandIns& loadingStandIns();
+    // The loading factories, one per object kind; null (logged) when the
+    // object cannot be made.
+    std::unique_ptr<GameObject> loadScene(const std::string& name);
+    // A model is made in its scene, under its saved link.
+    GameObject* loadModel(const std::string& name, int32_t sceneIndex, int32_t link);
+    std::unique_ptr<GameObject> loadPhysicsModel(const std::string& name, int32_t sceneIndex);
+    std::unique_ptr<GameObject> loadTrigger(const std::string& name, int32_t subtype, int32_t sceneIndex);
+    std::unique_ptr<GameObject> loadPhysicsTrigger(const std::string& name, int32_t sceneIndex);
+    std::unique_ptr<GameObject> loadSound(const std::string& name, int32_t subtype, int32_t sceneIndex);
+    // Particles, lights, dialogs, sprites and grids, for their scene, under
+    // their saved link.
+    GameObject* loadSceneChild(int32_t kind, const std::string& name, int32_t sceneIndex, int32_t link);
+
+    // The names of a resource group (StringHelper::listResourceNames) over
+    // the packages and the current scene.
+    [[nodiscard]] bool listResourceNames(int32_t group, std::vector<std::string>& out);
+
+    // The sound commands (GameSoundCommands.cpp): global effect sounds, the
+    // current scene's sounds, and a saved scene sound loaded back.
+    bool playEffectSound(const char* alias, float fade);
+    bool stopEffectSounds(const char* group);
+    bool playPositionalSound(const char* name, const Vector3& position, const char* alias);
+    bool scene_playSound(const char* name, const char* alias, int32_t channel);
+    int32_t scene_soundCount(int32_t channel);
+    Sound* loadSound(int32_t channel, const std::string& resourceName, DataStream& in);
     float minSimulationFps() const override { return minSimulationFps_; }
 
     // The parts a test drives on their own.
@@ -312,7 +434,7 @@ private:
     bool hasScene() const override;
     bool loading() const override;
     bool currentCameraPose(PoseMatrix& pose) override;
-    ModelController* mainController() override;
+    InputModelController* mainController() override;
     MainCharacterLink mainCharacter(Vector3& facingOrigin) override;
     bool dispatchKey(int32_t code, bool down) override;
     void postEventText(const std::string& text) override;
@@ -327,6 +449,33 @@ private:
     CurrentTime now() const override;
     void sleepMilliseconds(int32_t milliseconds) override;
     bool resourceLog() const override { return (debugFlags_ & DEBUG_RESOURCE_LOG) != 0; }
+
+    // The object of a link; none for 0.
+    GameObject* objectOf(int32_t link);
+    bool showElement(Model& model, const std::string& name, bool show);
+    // The model of a link, or null after "<command>: Can't find model link
+    // [%08X] object".
+    Model* voiceModel(int32_t link, const char* command);
+    // Moves a sound to a waypoint; the sound core's.
+    bool teleportSound(GameObject& sound, const char* waypoint);
+
+    // GameObjectFactory
+    GameObject* createForLoading(int32_t kind, const std::string& name, int32_t subtype, int32_t sceneIndex,
+        int32_t link) override;
+    // The object registered under `link`; null when there is none.
+    GameObject* placeLoaded(std::unique_ptr<GameObject> object, int32_t link);
+    // The data manager of a kind's loading factory; none for physics models.
+    ResourceManagerCore* loadingDataManager(int32_t kind);
+
+    // SceneNameSource
+    std::vector<std::string> npcRandomizationGroups() override;
+    std::vector<std::string> sceneObjectNames(int32_t kind) override;
+
+    // The input core's camera rigs and virtual pointer, as far as the game
+    // core places and reads them.
+    void placeFreeCameraRig(const PoseMatrix& pose, float scale, const CurrentTime& time);
+    void resetCharacterCameraRig(const PoseMatrix& facing, const CurrentTime& time);
+    Vector3 pointerPosition() const;
 
     // Process-wide state.
     uint32_t debugFlags_ = 0;
@@ -352,6 +501,7 @@ private:
     std::unique_ptr<PlatformLogBridge> platformLog_;
     std::unique_ptr<ResourceDB> resources_;
     std::unique_ptr<ObjectRepository> objects_;
+    std::unique_ptr<LoadingStandIns> loadingStandIns_;
     // The applied and the edited settings of the user.
     std::unique_ptr<GameSetupPair> setup_;
     std::unique_ptr<SaveGame> session_;
@@ -375,6 +525,10 @@ private:
     std::unique_ptr<InputCore> input_;
     std::unique_ptr<GameSoundHost> soundHost_;
     std::unique_ptr<SoundCore> sound_;
+    // The scenes' sounds and the sound script classes.
+    std::unique_ptr<GameSceneSounds> sceneSounds_;
+    // The movies' companion sounds.
+    std::unique_ptr<GameMovieSounds> movieSounds_;
     std::unique_ptr<VideoCore> video_;
     // The scene code's sky and rain work on the renderer's objects.
     std::unique_ptr<SceneSky> sceneSky_;

@@ -34,7 +34,7 @@ bool GameCore::currentCameraPose(PoseMatrix& pose)
     return true;
 }
 
-ModelController* GameCore::mainController()
+InputModelController* GameCore::mainController()
 {
     if (!currentScene()) {
         logger().error("Can't get main character: load scene first");

@@ -104,7 +104,7 @@ int32_t GameCore::load_all(DataStream& in)
     }
     total.add(blockLength);
 
-    if (!total.add(objects_->read(in)))
+    if (!total.add(objects_->read(in, *this)))
         return total.result();
     const int32_t scene = session_->currentSceneLink();
     if (!scene) {

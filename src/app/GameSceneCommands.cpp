@@ -1,16 +1,21 @@
 // The commands on the current scene that scripts reach through the world:
-// the main character, light sets, waypoints, rain, the object lists and
-// the poses of named entities. Each refuses, logged, without a scene.
+// the main character, waypoints and aims, the object lists, linked models
+// and the poses of named entities. Each refuses, logged, without a scene.
 #include "app/GameCore.h"
+#include "app/GameSceneSounds.h"
 
 #include "core/log/Logger.h"
 #include "core/util/StringUtils.h"
 #include "core/session/SaveGame.h"
 #include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"
+#include "character/ModelController.h"
+#include "input/InputCore.h"
 #include "model/Model.h"
 #include "scene/ObjectRepository.h"
+#include "scene/Particle.h"
 #include "scene/Scene.h"
+#include "story/Dialog.h"
 
 #include <algorithm>
 #include <cctype>
@@ -62,8 +67,10 @@ void GameCore::raiseWorldEvent(int32_t event)
 
 void GameCore::updateCurrentScene(const CurrentTime& time)
 {
-    if (Scene* scene = currentScene(); scene && !session_->loading())
+    if (Scene* scene = currentScene(); scene && !session_->loading()) {
         scene->update(time);
+        sceneSounds_->simulate(time);
+    }
 }
 
 bool GameCore::scene_setMainCharacter(Model* model)
@@ -71,12 +78,11 @@ bool GameCore::scene_setMainCharacter(Model* model)
     Scene* scene = currentScene();
     if (!scene)
         return logger().error("Can't set main character: load scene first");
+    // The role passes from the previous main character, then the controls
+    // follow the new one.
+    (void)onMainCharacterSelected();
     scene->setMainCharacter(model);
-    if (model) {
-        model->flags &= static_cast<uint8_t>(~Model::FLAG_UNSELECTED);
-        logger().info("Select main character [%s]", model->name().c_str());
-    }
-    return true;
+    return alignControlToMainCharacter(CurrentTime(*clocks_, -1.0));
 }
 
 bool GameCore::setMainCharacter(const char* name)
@@ -85,6 +91,51 @@ bool GameCore::setMainCharacter(const char* name)
     if (!model)
         return logger().error("Can't set main character to object [%s]: Object NOT found", nameOf(name).c_str());
     return scene_setMainCharacter(model);
+}
+
+Model* GameCore::scene_getMainCharacter()
+{
+    Scene* scene = currentScene();
+    if (!scene) {
+        logger().error("Can't get main character: load scene first");
+        return nullptr;
+    }
+    return scene->mainCharacter();
+}
+
+ModelController* GameCore::scene_getMainController()
+{
+    Model* model = scene_getMainCharacter();
+    return model ? model->controller : nullptr;
+}
+
+bool GameCore::onMainCharacterSelected()
+{
+    Model* model = scene_getMainCharacter();
+    if (!model)
+        return true;
+    model->flags &= static_cast<uint8_t>(~Model::FLAG_UNSELECTED);
+    logger().info("Select main character [%s]", model->name().c_str());
+    if (model->controller)
+        model->controller->activate();
+    return true;
+}
+
+bool GameCore::alignControlToMainCharacter(const CurrentTime& time)
+{
+    Model* model = scene_getMainCharacter();
+    if (!model)
+        return true;
+    model->setMainCharacter(true);
+    PoseMatrix facing;
+    model->getWorldPose(facing);
+    input_->resetCameras(time);
+    resetCharacterCameraRig(facing, time);
+    if (!model->controller)
+        return logger().error("Main character without controller: Attach conroller first");
+    model->controller->activate();
+    resetCharacterCameraRig(facing, time);
+    return true;
 }
 
 Model* GameCore::scene_findObject(const char* name, bool report)
@@ -106,16 +157,77 @@ const PoseMatrix* GameCore::scene_findWaypointIndex(const char* name)
     return scene->findWaypoint(nameOf(name));
 }
 
-const PoseMatrix* GameCore::scene_nearestWaypoint(const char* name, const Vector3&)
+const PoseMatrix* GameCore::scene_findWaypoint(int32_t kind, const char* name)
+{
+    Scene* scene = currentScene();
+    if (!scene) {
+        logger().error("Can't search waypoints: Create scene first");
+        return nullptr;
+    }
+    return scene->findWaypointOfKind(kind, nameOf(name));
+}
+
+const PoseMatrix* GameCore::scene_nearestWaypoint(const char* name, const Vector3& position)
 {
     Scene* scene = currentScene();
     if (!scene) {
         logger().error("Can't search nearest waypoints: Create scene first");
         return nullptr;
     }
-    // The stand-in scene has no dynamic waypoints and one static waypoint
-    // per name, so the nearest of that name is the only one.
-    return scene->findWaypoint(nameOf(name));
+    return scene->findNearestWaypoint(nameOf(name), position);
+}
+
+bool GameCore::catchAim(const char* name)
+{
+    Scene* scene = currentScene();
+    if (!scene)
+        return logger().error("Can't update current scene aim point: load scene first");
+    return scene->catchAim(nameOf(name));
+}
+
+bool GameCore::moveAim(const char* name, const char* target, const char* source)
+{
+    Scene* scene = currentScene();
+    if (!scene)
+        return logger().error("Can't move current scene aim point: load scene first");
+    return scene->alignAim(nameOf(name), nameOf(target), nameOf(source));
+}
+
+bool GameCore::alignAim(const char* name, const char* target)
+{
+    Scene* scene = currentScene();
+    if (!scene)
+        return logger().error("Can't align current scene aim point: load scene first");
+    return scene->alignAim(nameOf(name), nameOf(target), "");
+}
+
+bool GameCore::link_objects(const char* model, const char* master, const char* bone)
+{
+    Model* slave = scene_findObject(model, true);
+    if (!slave)
+        return logger().error("Failed attach model [%s] to [%s->%s]", nameOf(model).c_str(), nameOf(master).c_str(),
+            nameOf(bone).c_str());
+    return slave->link_object(scene_findObject(master, false), nameOf(master), nameOf(bone));
+}
+
+bool GameCore::unlink_object(const char* model)
+{
+    Model* slave = scene_findObject(model, true);
+    if (!slave)
+        return logger().error("Failed deattach model [%s]", nameOf(model).c_str());
+    return slave->unlink();
+}
+
+bool GameCore::scene_isDialogActive()
+{
+    Scene* scene = currentScene();
+    return scene && scene->mainDialog && scene->mainDialog->stateIndex >= 0;
+}
+
+std::string GameCore::scene_lookObject(const char* name)
+{
+    Scene* scene = currentScene();
+    return scene && scene->mainDialog ? scene->mainDialog->findOrAddAlias(nameOf(name)) : std::string();
 }
 
 bool GameCore::testObjectAim(const char* name)
@@ -126,32 +238,6 @@ bool GameCore::testObjectAim(const char* name)
     return scene_nearestWaypoint(aim.c_str(), {0.0f, 0.0f, 0.0f}) != nullptr;
 }
 
-bool GameCore::setLightSet(const char* name, int32_t mode)
-{
-    Scene* scene = currentScene();
-    if (!scene)
-        return logger().error("Can't set scene lightset: Create scene first");
-    return scene->setDefaultLightSet(nameOf(name), mode);
-}
-
-bool GameCore::buildRainMap()
-{
-    Scene* scene = currentScene();
-    if (!scene)
-        return logger().error("Can't generate rain map: load scene first");
-    if (!scene->generateRainMap())
-        return logger().error("Fail to generate rain map");
-    return true;
-}
-
-void GameCore::visible_rain(bool visible)
-{
-    if (Scene* scene = currentScene())
-        scene->setRainVisible(visible);
-    else
-        logger().error("Can't change rain visibility: load scene first");
-}
-
 std::optional<std::vector<std::string>> GameCore::scene_objectList(int32_t kind)
 {
     Scene* scene = currentScene();
@@ -160,7 +246,9 @@ std::optional<std::vector<std::string>> GameCore::scene_objectList(int32_t kind)
     std::vector<std::string> names;
     switch (kind) {
     case KIND_PARTICLE:
-        return names; // the debug scene's particle list is empty
+        for (int32_t i = 0; i < scene->particleCount(); ++i)
+            names.push_back(scene->particle(i).name());
+        return names;
     case KIND_MODEL:
         for (int32_t i = 0; i < scene->objectCount(); ++i)
             names.push_back(scene->object(i).name());
@@ -227,6 +315,9 @@ bool GameCore::get_pose(PoseMatrix& out, const char* entity, const char* bone, i
         entityBone = name.substr(colon + 1);
         name.resize(colon);
     }
+    // While the main dialog runs, names are its aliases.
+    if (scene_isDialogActive())
+        name = lowerCase(scene_lookObject(name.c_str()));
     if (Model* model = scene_findObject(name.c_str(), false)) {
         if ((flags & POSE_MARK_READ) != 0)
             model->state |= Model::STATE_POSE_READ;

@@ -1,6 +1,7 @@
 // What the game session asks of the engine: each step calls the core that
 // does it (several of them still stand-ins).
 #include "app/GameCore.h"
+#include "app/GameSceneSounds.h"
 
 #include "character/PhysicsCore.h"
 #include "app/ThisMainWindow.h"
@@ -58,7 +59,7 @@ int32_t GameCore::createScene(const std::string& name)
 
 bool GameCore::sceneExists(int32_t link)
 {
-    return objects_->alive(link);
+    return objects_->alive(link) && objects_->scene(link);
 }
 
 std::string GameCore::sceneName(int32_t link)
@@ -89,12 +90,14 @@ void GameCore::deleteScene(int32_t link)
 {
     if (Scene* scene = objects_->scene(link))
         scene->release();
+    sceneSounds_->dropScene(link);
     objects_->destroy(link);
 }
 
 bool GameCore::restoreSceneSounds(int32_t link, const CurrentTime& time)
 {
-    return sound_->restoreSceneSounds(link, time);
+    const bool restored = sceneSounds_->restore(link, time);
+    return sound_->restoreSceneSounds(link, time) && restored;
 }
 
 void GameCore::settleScene(int32_t link, const CurrentTime& time)
@@ -105,6 +108,7 @@ void GameCore::settleScene(int32_t link, const CurrentTime& time)
 
 void GameCore::releaseAllObjects()
 {
+    sceneSounds_->dropAll();
     objects_->releaseAll();
 }
 

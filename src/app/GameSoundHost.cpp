@@ -1,5 +1,6 @@
 #include "app/GameSoundHost.h"
 
+#include "core/math/PoseMatrix.h"
 #include "core/session/SaveGame.h"
 #include "core/variables/VariablesCore.h"
 #include "render/RenderScene.h"
@@ -25,6 +26,15 @@ bool GameSoundHost::listenerPose(SoundListenerPose& pose)
     pose.origin = audio(camera->pose.origin);
     pose.secondAxis = audio(camera->pose.rotation.row[1]);
     pose.thirdAxis = audio(camera->pose.rotation.row[2]);
+    return true;
+}
+
+bool GameSoundHost::findWaypoint(const std::string& name, platform::AudioVector& position)
+{
+    const PoseMatrix* waypoint = waypoints_ ? waypoints_(name.c_str()) : nullptr;
+    if (!waypoint)
+        return false;
+    position = {waypoint->origin.x, waypoint->origin.y, waypoint->origin.z};
     return true;
 }
 

@@ -1,6 +1,6 @@
 // What the sound system asks of the game: the current scene's name for its
-// alias table, the global script variables, the listener's pose and the
-// state word.
+// alias table, the global script variables, the listener's pose, the state
+// word and the scene's waypoints.
 #pragma once
 
 #include "sound/SoundHost.h"
@@ -11,6 +11,7 @@ namespace kv {
 
 class SaveGame;
 class VariablesCore;
+struct PoseMatrix;
 struct RenderCamera;
 
 class GameSoundHost final : public SoundHost {
@@ -26,12 +27,19 @@ public:
     ScriptVariable* globalVariables() override;
     bool listenerPose(SoundListenerPose& pose) override;
     uint32_t stateFlags() const override { return stateFlags_; }
+    bool findWaypoint(const std::string& name, platform::AudioVector& position) override;
+    // Where the current scene's waypoints are found; none finds none.
+    void setWaypoints(std::function<const PoseMatrix*(const char* name)> waypoints)
+    {
+        waypoints_ = std::move(waypoints);
+    }
 
 private:
     const SaveGame& session_;
     VariablesCore& variables_;
     const uint32_t& stateFlags_;
     std::function<const RenderCamera*()> camera_;
+    std::function<const PoseMatrix*(const char* name)> waypoints_;
 };
 
 } // namespace kv

@@ -28,6 +28,7 @@
 #include "platform/instance/InstanceLock.h"
 #include "platform/window/MessageBox.h"
 #include "render/RenderCore.h"
+#include "render/movie/MoviePlayer.h"
 #include "render/VideoCore.h"
 #include "render/texture/TextureManager.h"
 #include "scene/SceneSettings.h"
@@ -196,7 +197,7 @@ void GameCore::readSettings()
     readSpriteSettings(*settings_);
     render_->textures().readSettings(*settings_);
     readSoundDebugSettings(*settings_);
-    readMovieSettings(*settings_);
+    render_->moviePlayer().readSettings(*settings_);
     readCameraSettings(*settings_);
     readCameraClippingSettings(*settings_);
     readThirdPersonCameraSettings(*settings_);

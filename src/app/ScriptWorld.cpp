@@ -120,13 +120,50 @@ void ScriptWorld::registerScript(lua_State* L)
             [](ScriptWorld& self, const char* effect) { return self.host_.cameraEffect(effect); })
         .method("getActionModel", [](ScriptWorld& self) { return self.host_.actionModel(); })
         .method("testObjectAim", [](ScriptWorld& self, const char* name) { return self.host_.testObjectAim(name); })
+        .method("getActionName", [](ScriptWorld& self) { return self.host_.actionName(); })
+        .method("getCursorInCurrentArea", [](ScriptWorld& self) { return self.host_.cursorInCurrentArea(); })
+        .method("getActionLayer", [](ScriptWorld& self) { return self.host_.actionLayer(); })
+        .property("sky", [](ScriptWorld& self) { return self.host_.isSkyVisible(); },
+            [](ScriptWorld& self, bool visible) { self.host_.setSkyVisible(visible); })
+        .property("light", [](ScriptWorld& self) { return self.host_.skyLightMode(); },
+            [](ScriptWorld& self, int32_t mode) { (void)self.host_.setSkyLightMode(mode); })
+        .property("weather", [](ScriptWorld& self) { return self.host_.skyWeather(); },
+            [](ScriptWorld& self, int32_t weather) { (void)self.host_.setSkyWeather(weather); })
+        .method("setTriggerLightSet", [](ScriptWorld& self, const char* area, const char* lightSet, int32_t mode) {
+            return self.host_.setTriggerLightSet(area, lightSet, mode);
+        })
+        .method("catchAim", [](ScriptWorld& self, const char* name) { return self.host_.catchAim(name); })
+        .method("alignAim", [](ScriptWorld& self, const char* name, const char* target, const char* source) {
+            return self.host_.moveAim(name, target, source);
+        })
+        .method("alignAim",
+            [](ScriptWorld& self, const char* name, const char* target) { return self.host_.alignAim(name, target); })
+        .method("collision", [](ScriptWorld& self, const char* element, bool visible) {
+            return self.host_.setCollisionVisible(element, visible);
+        })
+        .method("link_objects", [](ScriptWorld& self, const char* model, const char* master, const char* bone) {
+            return self.host_.link_objects(model, master, bone);
+        })
+        .method("unlink_object", [](ScriptWorld& self, const char* model) { return self.host_.unlink_object(model); })
+        .method("setGroupVisibility", [](ScriptWorld& self, int32_t kind, const char* pattern, bool show) {
+            return self.host_.setGroupVisibility(kind, pattern, show);
+        })
+        .method("setCameraPose", [](ScriptWorld& self, const char* waypoint, float scale) {
+            return self.host_.setCameraPose(waypoint, scale);
+        })
+        .method("set_fps_pose",
+            [](ScriptWorld& self, float x, float y, float z) { self.host_.setFirstPersonOffset(x, y, z); })
+        .method("set_fps_offset",
+            [](ScriptWorld& self, float distance) { self.host_.setFirstPersonDistance(distance); })
         .method("distance2object", [](ScriptWorld& self, const char* first, const char* second) {
             return self.host_.distance2object(first, second);
         })
         .note("`clipboard` reads the desktop's text in the game's 8-bit code page, cut to 1,000 bytes. `camera` "
               "switches the game's camera mode (World.Game, World.Stillframe, ...); enum_obj_name counts from 1 and "
-              "enum_obj_find gives 0 when nothing of that name is found. The other scene commands come with the "
-              "scenes.");
+              "enum_obj_find gives 0 when nothing of that name is found. `light` and `weather` are the sky's time of "
+              "day and weather (World.Morning .., World.Clear ..). alignAim takes (aim, target) from the main "
+              "character or (aim, target, source); catchAim never picks a point and gives false. object, light, "
+              "particle and sprite come with their script classes.");
     for (const NamedValue& constant : WORLD_CONSTANTS)
         world.constant(constant.name, constant.value);
     bind::Module(L).global("world", *this);

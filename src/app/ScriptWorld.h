@@ -60,6 +60,41 @@ public:
     virtual std::string actionModel() = 0;
     // Whether the scene has the aim waypoint of an object ("aim_<name>").
     virtual bool testObjectAim(const char* name) = 0;
+    // The name of that object's action the cursor record names; "" for none.
+    virtual std::string actionName() = 0;
+    // Whether the current camera's cursor is inside its current area.
+    virtual bool cursorInCurrentArea() = 0;
+    // The recorded layer's name in the current actions screen; "none" otherwise.
+    virtual std::string actionLayer() = 0;
+
+    // The scene's sky: shown, its light mode (1 without a scene) and weather
+    // (0 without a scene); the setters refuse (logged) without a scene.
+    virtual bool isSkyVisible() = 0;
+    virtual void setSkyVisible(bool visible) = 0;
+    virtual int32_t skyLightMode() = 0;
+    [[nodiscard]] virtual bool setSkyLightMode(int32_t mode) = 0;
+    virtual int32_t skyWeather() = 0;
+    [[nodiscard]] virtual bool setSkyWeather(int32_t weather) = 0;
+    // The light set of a trigger's area, a screen's camera area or (no area
+    // name) the scene's default.
+    [[nodiscard]] virtual bool setTriggerLightSet(const char* area, const char* lightSet, int32_t mode) = 0;
+    // The dynamic aim waypoints.
+    [[nodiscard]] virtual bool catchAim(const char* name) = 0;
+    [[nodiscard]] virtual bool moveAim(const char* name, const char* target, const char* source) = 0;
+    [[nodiscard]] virtual bool alignAim(const char* name, const char* target) = 0;
+    // The scene's physics elements (all for none) shown or hidden.
+    [[nodiscard]] virtual bool setCollisionVisible(const char* element, bool visible) = 0;
+    // A model made to follow another (or its bone), and set free.
+    [[nodiscard]] virtual bool link_objects(const char* model, const char* master, const char* bone) = 0;
+    [[nodiscard]] virtual bool unlink_object(const char* model) = 0;
+    // Every particle effect (0), model (1) or sprite (11) whose name holds
+    // the pattern shown or hidden; false for another kind or without a scene.
+    virtual bool setGroupVisibility(int32_t kind, const char* pattern, bool show) = 0;
+    // The fixed camera placed on a camera waypoint; the first-person
+    // camera's offset and distance.
+    [[nodiscard]] virtual bool setCameraPose(const char* waypoint, float scale) = 0;
+    virtual void setFirstPersonOffset(float x, float y, float z) = 0;
+    virtual void setFirstPersonDistance(float distance) = 0;
 
 protected:
     ~WorldHost() = default;

@@ -6,7 +6,7 @@
 #include "core/settings/SettingsAccess.h"
 #include "core/time/CurrentTime.h"
 #include "input/InputHost.h"
-#include "input/ModelController.h"
+#include "input/InputModelController.h"
 
 #include <cmath>
 #include <numbers>
@@ -79,7 +79,7 @@ void CharacterCameraRig::reset(const CurrentTime&)
     smoother.restartTimes();
     if (!host_ || !host_->hasScene())
         return;
-    if (ModelController* controller = host_->mainController()) {
+    if (InputModelController* controller = host_->mainController()) {
         eyeHeight = eyeFrom = eyeTo = controller->eyeHeight(false);
         eyeStart = 0.0f;
     } else {
@@ -107,7 +107,7 @@ bool CharacterCameraRig::eyePose(PoseMatrix& out, double time)
     case MainCharacterLink::DEAD: logger().error("Can't get main controller: Set main character first"); return false;
     case MainCharacterLink::RESOLVED: break;
     }
-    if (ModelController* controller = host_->mainController()) {
+    if (InputModelController* controller = host_->mainController()) {
         const float height = controller->eyeHeight(false);
         if (height != eyeTo) {
             eyeTo = height;

@@ -10,7 +10,7 @@
 #include "input/InputHost.h"
 #include "input/InputSetup.h"
 #include "input/InputVirtualButton.h"
-#include "input/ModelController.h"
+#include "input/InputModelController.h"
 
 #include <cmath>
 
@@ -296,7 +296,7 @@ int32_t InputVirtualButton::cameraRoute() const
     return host_ ? host_->cameraRoute() : -1;
 }
 
-ModelController* InputVirtualButton::controller() const
+InputModelController* InputVirtualButton::controller() const
 {
     return host_ ? host_->mainController() : nullptr;
 }
@@ -313,7 +313,7 @@ void InputVirtualButton::moveDirection(int32_t direction, bool held, const Curre
         if (cameraControl_)
             cameraControl_->setMoveKey(DIRECTIONS[direction].cameraKey, held, time);
     } else if (route == 3 || route == 4 || route == 9) {
-        if (ModelController* model = controller()) {
+        if (InputModelController* model = controller()) {
             switch (direction) {
             case 0: model->setMoveForward(held); break;
             case 1: model->setMoveBack(held); break;
@@ -336,7 +336,7 @@ void InputVirtualButton::setMoveMode(bool held)
     if (route == CAMERA_ROUTE_POINTER && cameraControl_)
         cameraControl_->setSpeedFlags(held ? InputCameraControl::FAST : 0);
     if (controllerMode()) {
-        if (ModelController* model = controller())
+        if (InputModelController* model = controller())
             model->setRun(held);
     }
 }
@@ -349,7 +349,7 @@ void InputVirtualButton::applyMoveMode()
     if (route == CAMERA_ROUTE_POINTER && cameraControl_)
         cameraControl_->setSpeedFlags(moveModeHeld ? InputCameraControl::FAST : 0);
     if (controllerMode()) {
-        if (ModelController* model = controller())
+        if (InputModelController* model = controller())
             model->setRun(moveModeHeld);
     }
 }
@@ -358,7 +358,7 @@ void InputVirtualButton::stopAutoMove()
 {
     if (!controllerMode())
         return;
-    if (ModelController* model = controller())
+    if (InputModelController* model = controller())
         model->toggleAutoMove(true);
 }
 
@@ -409,7 +409,7 @@ void InputVirtualButton::fireEvent(int32_t button, ButtonEventKind kind, const C
             const int32_t inputClass = inputClassByCameraMode(host_ ? host_->effectiveCameraMode() : 0);
             if (inputClass != 2 && inputClass != 5) {
                 post(TEXT_JUMP);
-                if (ModelController* model = controller())
+                if (InputModelController* model = controller())
                     model->jump();
             }
         }
@@ -425,14 +425,14 @@ void InputVirtualButton::fireEvent(int32_t button, ButtonEventKind kind, const C
     case BUTTON_ALWAYSRUN:
         if (kind == BUTTON_EVENT_CLICK && controllerMode()) {
             post(TEXT_ALWAYS_RUN);
-            if (ModelController* model = controller())
+            if (InputModelController* model = controller())
                 model->flipRun();
         }
         return;
     case BUTTON_AUTOMOVE:
         if (kind == BUTTON_EVENT_CLICK && controllerMode()) {
             post(TEXT_AUTO_MOVE);
-            if (ModelController* model = controller())
+            if (InputModelController* model = controller())
                 model->toggleAutoMove(false);
         }
         return;

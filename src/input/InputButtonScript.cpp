@@ -6,7 +6,7 @@
 #include "input/InputHost.h"
 #include "input/InputVirtualButton.h"
 #include "input/KeyCodeNames.h"
-#include "input/ModelController.h"
+#include "input/InputModelController.h"
 
 #include <string>
 
@@ -46,7 +46,7 @@ constexpr NumberedButtons NUMBERED_BUTTONS[] = {
 
 // The main character's controller for the stance methods; null (logged
 // where the game logs it) when there is none.
-ModelController* stanceController(InputHost* host)
+InputModelController* stanceController(InputHost* host)
 {
     if (!host)
         return nullptr;
@@ -114,22 +114,22 @@ void registerInputButtonScript(lua_State* L, InputHost* host)
         .method("stopCatch", [](InputVirtualButton& self) { self.catchMode = false; })
         .method("switchCrouch",
                 [host](InputVirtualButton&) {
-                    if (ModelController* controller = stanceController(host))
+                    if (InputModelController* controller = stanceController(host))
                         controller->flipCrouch();
                 })
         .method("setCrouch",
                 [host](InputVirtualButton&, bool on) {
-                    if (ModelController* controller = stanceController(host))
+                    if (InputModelController* controller = stanceController(host))
                         controller->setCrouch(on);
                 })
         .method("switchItem",
                 [host](InputVirtualButton&) {
-                    if (ModelController* controller = stanceController(host))
+                    if (InputModelController* controller = stanceController(host))
                         controller->flipItem();
                 })
         .method("setItem",
                 [host](InputVirtualButton&, bool on) {
-                    if (ModelController* controller = stanceController(host))
+                    if (InputModelController* controller = stanceController(host))
                         controller->setItem(on);
                 })
         .note("The constants name the buttons (`get(InputButton.btnMoveFw)`); the `on...` properties are the script "

@@ -4,7 +4,7 @@
 #include "core/time/CurrentTime.h"
 #include "input/CameraModeRouting.h"
 #include "input/InputHost.h"
-#include "input/ModelController.h"
+#include "input/InputModelController.h"
 #include "render/VideoDevice.h"
 
 namespace kv {
@@ -89,8 +89,8 @@ void InputCore::routePointer(int32_t route, bool controllerAllowed, float dx, fl
         break;
     case 5:
         if (controllerAllowed && host_) {
-            ModelController* controller = host_->mainController();
-            if (controller && controller->getType() == ModelController::TYPE_POSITION)
+            InputModelController* controller = host_->mainController();
+            if (controller && controller->getType() == InputModelController::TYPE_POSITION)
                 controller->pointerMove(dx, dy, wheel, time);
         }
         break;
@@ -110,7 +110,7 @@ void InputCore::moveController(bool allowed, float dx, float dy, float wheel, co
 {
     if (!allowed || !host_)
         return;
-    if (ModelController* controller = host_->mainController())
+    if (InputModelController* controller = host_->mainController())
         controller->pointerMove(dx, dy, wheel, time);
 }
 
@@ -134,7 +134,7 @@ void InputCore::resetCameras(const CurrentTime& time)
 void InputCore::applyCameraMode()
 {
     if (host_ && host_->hasScene()) {
-        if (ModelController* controller = host_->mainController())
+        if (InputModelController* controller = host_->mainController())
             controller->reset();
         PoseMatrix pose;
         if (!host_->loading() && host_->currentCameraPose(pose))

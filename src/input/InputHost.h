@@ -12,7 +12,7 @@
 namespace kv {
 
 class CurrentTime;
-class ModelController;
+class InputModelController;
 struct PoseMatrix;
 struct Vector3;
 
@@ -33,7 +33,7 @@ public:
     virtual bool currentCameraPose(PoseMatrix& pose) = 0;
     // The main character's controller; null when there is none (without a
     // scene this logs that a scene must be loaded first).
-    virtual ModelController* mainController() = 0;
+    virtual InputModelController* mainController() = 0;
     // The main character and, when it resolves, the origin of its facing pose
     // and its controller (null for a model without one).
     virtual MainCharacterLink mainCharacter(Vector3& facingOrigin) = 0;

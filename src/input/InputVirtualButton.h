@@ -119,7 +119,7 @@ struct InputVirtualButtonValue {
 
 using InputVirtualButtons = std::array<InputVirtualButtonValue, INPUT_VIRTUAL_BUTTON_COUNT>;
 
-class ModelController;
+class InputModelController;
 
 class InputVirtualButton {
 public:
@@ -212,7 +212,7 @@ private:
     bool controllerMode() const;
     // The current camera's route; -1 without one.
     int32_t cameraRoute() const;
-    ModelController* controller() const;
+    InputModelController* controller() const;
     void releaseStuckDirections(const CurrentTime& time);
 
     const InputSetup& setup_;

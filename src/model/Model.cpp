@@ -1,5 +1,11 @@
 #include "model/Model.h"
 
+#include "core/debug/StandInTrace.h"
+#include "core/log/Logger.h"
+#include "core/math/MathFields.h"
+#include "core/stream/FieldReader.h"
+#include "core/stream/FieldWriter.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -29,13 +35,151 @@ int32_t Model::findBone(const std::string& name) const
     return -1;
 }
 
+void Model::getWorldPose(PoseMatrix& out) const
+{
+    out = pose_;
+    if (!master_)
+        return;
+    PoseMatrix parent;
+    const int32_t bone = masterBone_.empty() ? -1 : master_->findBone(masterBone_);
+    if (bone < 0 || !master_->getBoneWorldPose(bone, parent))
+        master_->getWorldPose(parent);
+    out.multiply(parent);
+}
+
 bool Model::getBoneWorldPose(int32_t bone, PoseMatrix& out) const
 {
     if (bone < 0 || bone >= static_cast<int32_t>(bones_.size()))
         return false;
+    PoseMatrix world;
+    getWorldPose(world);
     out = bones_[static_cast<size_t>(bone)].local;
-    out.multiply(pose_);
+    out.multiply(world);
     return true;
+}
+
+std::string Model::actionName(int32_t number) const
+{
+    if (number < 0 || number >= static_cast<int32_t>(actions_.size()))
+        return "";
+    return actions_[static_cast<size_t>(number)];
+}
+
+bool Model::link_object(const Model* master, const std::string& masterName, const std::string& bone)
+{
+    // A model cannot follow itself, nor a model that follows it.
+    bool loop = false;
+    for (const Model* m = master; m && !loop; m = m->master_)
+        loop = m == this;
+    if (!master || loop || (!bone.empty() && master->findBone(bone) < 0))
+        return logger().error("Object [%s] link: Fail link to [%s] bone [%s]", name().c_str(), masterName.c_str(),
+            bone.c_str());
+    master_ = master;
+    masterBone_ = bone;
+    return true;
+}
+
+void Model::setMainCharacter(bool on)
+{
+    mainCharacter_ = on;
+    if (on)
+        logger().info("Select main character [%s]", name().c_str());
+}
+
+bool Model::unlink()
+{
+    master_ = nullptr;
+    masterBone_.clear();
+    return true;
+}
+
+int32_t Model::write(DataStream& out) const
+{
+    FieldWriter fields(out);
+    fields(pose_);
+    return fields.result();
+}
+
+int32_t Model::read(DataStream& in)
+{
+    FieldReader fields(in, "model");
+    PoseMatrix pose;
+    fields(pose);
+    if (!fields.failed())
+        pose_ = pose;
+    return fields.result();
+}
+
+bool Model::setVisible(bool visible, float)
+{
+    visible_ = visible;
+    logger().info("%s object %s", visible ? "Show" : "Hide", name().c_str());
+    return true;
+}
+
+bool Model::teleportToWaypoint(const std::string& name, const PoseMatrix* waypoint, float offset)
+{
+    if (!waypoint)
+        return logger().error("Required waypoint with name [%s] to execute TELEPORT for object [%s]", name.c_str(),
+            this->name().c_str());
+    pose_ = *waypoint;
+    pose_.origin += waypoint->rotation.row[2] * offset;
+    return true;
+}
+
+void Model::addElement(std::string name, bool reflects)
+{
+    Element element;
+    element.name = std::move(name);
+    element.reflects = reflects;
+    elements_.push_back(std::move(element));
+}
+
+int32_t Model::findElement(const std::string& name) const
+{
+    for (size_t i = 0; i < elements_.size(); ++i)
+        if (sameName(elements_[i].name, name))
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool Model::pushLod(int32_t element, int32_t level)
+{
+    if (element < 0 || element >= static_cast<int32_t>(elements_.size()) || level < 0 || level >= LOD_COUNT)
+        return false;
+    traceStandIn("model: push level of detail");
+    elements_[static_cast<size_t>(element)].lods[level] = true;
+    return true;
+}
+
+bool Model::popLod(int32_t element, int32_t level)
+{
+    if (element < 0 || element >= static_cast<int32_t>(elements_.size()) || level < 0 || level >= LOD_COUNT)
+        return false;
+    traceStandIn("model: pop level of detail");
+    elements_[static_cast<size_t>(element)].lods[level] = false;
+    return true;
+}
+
+float Model::voice(const std::string& name)
+{
+    if (!visible_) {
+        logger().error("Can't play voice [%s] invisible object [%s]", name.c_str(), this->name().c_str());
+        return 0.0f;
+    }
+    // The stand-in's voices last a second; an unnamed one does not start.
+    if (name.empty())
+        return 0.0f;
+    traceStandIn("model: voice");
+    hasMorph_ = true;
+    morphFlags_ |= MORPH_PLAYING;
+    return 1.0f;
+}
+
+void Model::releaseMorph()
+{
+    hasMorph_ = false;
+    morphFlags_ = 0;
 }
 
 } // namespace kv

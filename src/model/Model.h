@@ -1,9 +1,13 @@
 // Stand-in until the model subsystem is built: a game object of a scene with
 // a name, a world placement and named bones placed relative to it, the flag
-// and state bytes the game reads.
+// and state bytes the game reads, a table of named actions, elements with
+// their visibility and levels of detail, a voice, the link that makes it
+// follow another model (or one of its bones) and the controller that moves
+// it, which the character subsystem owns. Its saved body is its placement.
 #pragma once
 
 #include "core/math/PoseMatrix.h"
+#include "core/object/GameObject.h"
 
 #include <cstdint>
 #include <string>
@@ -11,28 +15,100 @@
 
 namespace kv {
 
-class Model {
+class ModelController;
+
+class Model final : public GameObject {
 public:
     // Flag byte: cleared when the model is selected as main character.
     static constexpr uint8_t FLAG_UNSELECTED = 0x2;
     // State byte: set when a pose lookup asks to keep the model updated.
     static constexpr uint8_t STATE_POSE_READ = 0x1;
 
-    Model(std::string name, const PoseMatrix& pose) : name_(std::move(name)), pose_(pose) {}
+    // Element flags.
+    static constexpr uint32_t ELEMENT_DRAWN = 0x2;
+    static constexpr uint32_t ELEMENT_VISIBLE = 0x4;
+    static constexpr uint32_t ELEMENT_REFLECTS = 0x8;
+    static constexpr uint32_t ELEMENT_LODS_ALLOCATED = 0x20;
+    static constexpr int32_t LOD_COUNT = 3;
+    // The voice morph's playing bit.
+    static constexpr uint32_t MORPH_PLAYING = 0x2;
 
-    const std::string& name() const { return name_; }
+    Model(std::string name, const PoseMatrix& pose, int32_t sceneLink = 0)
+        : GameObject(std::move(name)), pose_(pose), sceneLink_(sceneLink)
+    {
+    }
+
+    int32_t type() const override { return OBJECT_MODEL; }
+    int32_t sceneIndex() const override { return sceneLink_; }
+    // The placement, 48 bytes.
+    [[nodiscard]] int32_t write(DataStream& out) const override;
+    [[nodiscard]] int32_t read(DataStream& in) override;
     // A bone placed by `local` in the model's own space.
     void addBone(std::string name, const PoseMatrix& local);
     // The bone's index (names compared without case), or -1.
     int32_t findBone(const std::string& name) const;
     // False for an index outside the bones.
     [[nodiscard]] bool getBoneWorldPose(int32_t bone, PoseMatrix& out) const;
-    void getWorldPose(PoseMatrix& out) const { out = pose_; }
+    // The model's own placement, after its master's (or the master's bone's)
+    // while it is linked.
+    void getWorldPose(PoseMatrix& out) const;
     void setWorldPose(const PoseMatrix& pose) { pose_ = pose; }
 
-    void setMainCharacter(bool on) { mainCharacter_ = on; }
+    // The action that cursor records name by number; "" outside the table.
+    void addAction(std::string name) { actions_.push_back(std::move(name)); }
+    std::string actionName(int32_t number) const;
+
+    // Follows `master` (by its bone when one is named), keeping the model's
+    // own placement as the offset. A missing master or bone logs "Object [%s]
+    // link: Fail link to [%s] bone [%s]" and gives false. The master is a
+    // model of the same scene, which lives as long as this one.
+    [[nodiscard]] bool link_object(const Model* master, const std::string& masterName, const std::string& bone);
+    // Stops following; true.
+    bool unlink();
+    const Model* master() const { return master_; }
+    const std::string& masterBone() const { return masterBone_; }
+
+    // Taking the role logs "Select main character [%s]".
+    void setMainCharacter(bool on);
     bool mainCharacter() const { return mainCharacter_; }
 
+    // Shown or hidden, with a fade of that many seconds (-1 for none):
+    // logs "%s object %s" ("Show" or "Hide", the name).
+    bool setVisible(bool visible, float fadeSeconds);
+    bool visible() const { return visible_; }
+    // Placed on the waypoint, `offset` along its forward axis; a missing
+    // waypoint logs "Required waypoint with name [%s] to execute TELEPORT
+    // for object [%s]".
+    bool teleportToWaypoint(const std::string& name, const PoseMatrix* waypoint, float offset);
+
+    struct Element {
+        std::string name;
+        uint32_t flags = ELEMENT_VISIBLE | ELEMENT_DRAWN;
+        bool reflects = false;
+        bool lods[LOD_COUNT] = {false, false, false};
+    };
+    void addElement(std::string name, bool reflects = false);
+    // The element's index (names compared without case), or -1.
+    int32_t findElement(const std::string& name) const;
+    Element& element(int32_t index) { return elements_[static_cast<size_t>(index)]; }
+    // A level of detail of an element made or let go of; false for one
+    // outside the element.
+    [[nodiscard]] bool pushLod(int32_t element, int32_t level);
+    [[nodiscard]] bool popLod(int32_t element, int32_t level);
+    // Whether the model is drawn: pushed with its scene and shown.
+    bool drawn() const { return pushed && visible_; }
+    bool pushed = false;
+
+    // Plays a voice with its lip-sync: its length in seconds, 0 when it
+    // does not start ("Can't play voice [%s] invisible object [%s]").
+    float voice(const std::string& name);
+    // The voice morph's flags; none without a voice.
+    bool hasVoiceMorph() const { return hasMorph_; }
+    uint32_t morphFlags() const { return morphFlags_; }
+    void stopVoiceMorph() { morphFlags_ &= ~MORPH_PLAYING; }
+    void releaseMorph();
+    // None until the character subsystem gives it one.
+    ModelController* controller = nullptr;
     uint8_t flags = FLAG_UNSELECTED;
     uint8_t state = 0;
 
@@ -42,9 +118,16 @@ private:
         PoseMatrix local;
     };
 
-    std::string name_;
     PoseMatrix pose_;
+    int32_t sceneLink_;
     std::vector<Bone> bones_;
+    std::vector<Element> elements_;
+    bool visible_ = true;
+    bool hasMorph_ = false;
+    uint32_t morphFlags_ = 0;
+    std::vector<std::string> actions_;
+    const Model* master_ = nullptr;
+    std::string masterBone_;
     bool mainCharacter_ = false;
 };
 

@@ -83,7 +83,7 @@ void ModelContext::update(const PoseMatrix&)
 
 bool ModelContext::testVisibility()
 {
-    if (!mesh_)
+    if (!mesh_ || !shown_)
         return false;
     DrawItem item;
     item.context = this;

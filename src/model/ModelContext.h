@@ -46,6 +46,8 @@ public:
     // The device copy is made again at the next draw.
     void invalidate() { stale_ = true; }
     void setWorld(const platform::GfxMatrix& world) { world_ = world; }
+    // A hidden model puts nothing in the draw lists.
+    void setShown(bool shown) { shown_ = shown; }
 
     void update(const PoseMatrix& camera) override;
     [[nodiscard]] bool testVisibility() override;
@@ -68,6 +70,7 @@ private:
     TextureRef texture_;
     platform::GfxMatrix world_;
     bool stale_ = true;
+    bool shown_ = true;
 };
 
 } // namespace kv

@@ -6,6 +6,7 @@
 #include "core/resource/kinds/LightDataManager.h"
 #include "core/resource/kinds/ModelDataManager.h"
 #include "core/resource/kinds/MovieDataManager.h"
+#include "render/movie/MoviePlayer.h"
 #include "core/resource/kinds/ParticleDataManager.h"
 #include "core/resource/kinds/RainMapDataManager.h"
 #include "core/resource/kinds/SceneDataManager.h"
@@ -92,7 +93,11 @@ void RenderCore::createMembers()
     movies_ = std::make_unique<MovieDataManager>(resources_);
     particles_ = std::make_unique<ParticleDataManager>(resources_);
     scenes_ = std::make_unique<SceneDataManager>(resources_);
+    // Movie textures hand their players back when they go, so the player
+    // outlives the texture manager.
+    moviePlayer_ = std::make_unique<MoviePlayer>(resources_.database);
     textures_ = std::make_unique<TextureManager>(resources_, TEXTURE_UNREFERENCED_DELAY);
+    textures_->setMoviePlayer(moviePlayer_.get());
     fonts_ = std::make_unique<FontData>(resources_);
     renderTextures_ = std::make_unique<RenderTextures>();
     sharedObjects_ = std::make_unique<RenderSharedObjects>(*this, resources_);
@@ -123,6 +128,7 @@ void RenderCore::destroyMembers()
     renderTextures_.reset();
     fonts_.reset();
     textures_.reset();
+    moviePlayer_.reset();
     lights_.reset();
     queue_.reset();
     shaders_.reset();
@@ -245,7 +251,7 @@ void RenderCore::updateResources(const CurrentTime& time)
     movies_->sweep();
     particles_->sweep();
     scenes_->sweep();
-    // The movie instances advance here with the movie player.
+    moviePlayer_->playAll(time);
 }
 
 void RenderCore::forgetStageTextures()
@@ -338,6 +344,7 @@ void RenderCore::deallocateRenderData()
     models_->deallocateAll();
     sprites_->deallocateAll();
     movies_->deallocateAll();
+    moviePlayer_->deallocateAll();
     declarations_->release();
     RenderSceneServices& scene = host_.sceneServices();
     scene.releaseSkyDome(sharedObjects_->skyDome());

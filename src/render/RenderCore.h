@@ -28,6 +28,7 @@ class IniConfig;
 class LightDataManager;
 class ModelDataManager;
 class MovieDataManager;
+class MoviePlayer;
 class ParticleDataManager;
 struct RenderCamera;
 class RenderHost;
@@ -151,6 +152,7 @@ public:
     ModelDataManager& models() { return *models_; }
     SpriteDataManager& sprites() { return *sprites_; }
     MovieDataManager& movies() { return *movies_; }
+    MoviePlayer& moviePlayer() { return *moviePlayer_; }
     ParticleDataManager& particles() { return *particles_; }
     SceneDataManager& scenes() { return *scenes_; }
     TextureManager& textures() { return *textures_; }
@@ -196,6 +198,7 @@ private:
     std::unique_ptr<ModelDataManager> models_;
     std::unique_ptr<SpriteDataManager> sprites_;
     std::unique_ptr<MovieDataManager> movies_;
+    std::unique_ptr<MoviePlayer> moviePlayer_;
     std::unique_ptr<ParticleDataManager> particles_;
     std::unique_ptr<SceneDataManager> scenes_;
     std::unique_ptr<TextureManager> textures_;

@@ -5,9 +5,13 @@
 #include "core/time/CurrentTime.h"
 #include "model/Model.h"
 #include "model/ModelContext.h"
+#include "scene/ObjectRepository.h"
+#include "scene/Particle.h"
 #include "scene/SceneEvents.h"
+#include "scene/Sprite.h"
 #include "render/RenderCore.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
@@ -83,25 +87,111 @@ platform::GfxMatrix cubePlacement(float yaw)
 
 } // namespace
 
-Scene::Scene(std::string name, RenderCore* render, SceneEvents* events)
-    : name_(std::move(name)), render_(render), events_(events)
+Scene::Scene(std::string name, RenderCore* render, SceneEvents* events, ObjectRepository* objects)
+    : GameObject(std::move(name)), render_(render), events_(events), repository_(objects)
 {
     // The debug scene's one camera; a saved scene read back has it too.
     const RenderCamera camera = defaultCamera();
     cameras_.push_back(std::make_unique<SceneCamera>(DEFAULT_CAMERA, camera));
     currentCamera_ = 0;
-    auto cube = std::make_unique<Model>(CUBE_CHUNK, PoseMatrix::identity());
-    cube->addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
-    objects_.push_back(std::move(cube));
-    sprites_.push_back(Sprite{SCREEN_SPRITE});
     waypoints_.push_back(Waypoint{"start", WAYPOINT_POINT, PoseMatrix::translation(Vector3{0.0f, 0.0f, -1.0f})});
     waypoints_.push_back(Waypoint{"aim_cube", WAYPOINT_POINT, PoseMatrix::translation(Vector3{0.0f, 0.0f, -0.5f})});
+    waypoints_.push_back(Waypoint{"gate", WAYPOINT_TRIGGER, PoseMatrix::translation(Vector3{2.0f, 0.0f, 0.0f})});
     waypoints_.push_back(Waypoint{DEFAULT_CAMERA, WAYPOINT_CAMERA, camera.pose});
+    defaultLightSets_.fill(DEFAULT_LIGHT_SET);
+    actions_.addScreen(SceneActions::Screen{"main", {"background", "door"}, {{0, 0, 256, 192}, {96, 48, 160, 144}}});
+    (void)actions_.selectScreen("main");
 }
 
 Scene::~Scene()
 {
     release();
+    if (!repository_)
+        return;
+    for (const auto& object : objects_)
+        repository_->detach(*object);
+    for (const auto& sprite : sprites_)
+        repository_->detach(*sprite);
+    for (const auto& particle : particles_)
+        repository_->detach(*particle);
+}
+
+bool Scene::initialize()
+{
+    (void)createModel(CUBE_CHUNK, PoseMatrix::identity());
+    (void)createModel("lamp", PoseMatrix::translation(Vector3{0.0f, 0.25f, 0.0f}));
+    (void)createSprite(SCREEN_SPRITE);
+    return selectCamera(DEFAULT_CAMERA);
+}
+
+const std::string& Scene::spriteName(int32_t index) const
+{
+    return sprites_[static_cast<size_t>(index)]->name();
+}
+
+Sprite* Scene::findSprite(const std::string& name)
+{
+    for (const auto& sprite : sprites_)
+        if (sprite->name() == name)
+            return sprite.get();
+    return nullptr;
+}
+
+Sprite* Scene::createSprite(const std::string& name, int32_t link)
+{
+    if (findSprite(name))
+        return nullptr;
+    auto sprite = std::make_unique<Sprite>(name, selfLink());
+    if (repository_ && repository_->attach(*sprite, link) == 0 && link != 0)
+        return nullptr;
+    sprite->pushed = pushed_;
+    sprites_.push_back(std::move(sprite));
+    return sprites_.back().get();
+}
+
+Particle* Scene::findParticle(const std::string& name)
+{
+    for (const auto& particle : particles_)
+        if (particle->name() == name)
+            return particle.get();
+    return nullptr;
+}
+
+Particle* Scene::createParticle(const std::string& name, const std::string& data, const PoseMatrix& pose,
+    int32_t link)
+{
+    if (findParticle(name)) {
+        logger().error("Particle with name [%s] already exist: Name can't be duplicated", name.c_str());
+        return nullptr;
+    }
+    auto particle = std::make_unique<Particle>(name, data, pose, selfLink());
+    if (repository_ && repository_->attach(*particle, link) == 0 && link != 0)
+        return nullptr;
+    particles_.push_back(std::move(particle));
+    return particles_.back().get();
+}
+
+Model* Scene::createModel(const std::string& name, const PoseMatrix& pose, int32_t link)
+{
+    if (findModel(name)) {
+        logger().error("Object with name [%s] already exist in scene [%s]", name.c_str(), GameObject::name().c_str());
+        return nullptr;
+    }
+    auto model = std::make_unique<Model>(name, pose, selfLink());
+    // The debug scene's model data.
+    if (name == CUBE_CHUNK) {
+        model->addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
+        model->addAction("look");
+        model->addElement("body");
+    } else if (name == "lamp") {
+        model->addElement("glass", true);
+        model->addElement("frame");
+    }
+    if (repository_ && repository_->attach(*model, link) == 0 && link != 0)
+        return nullptr;
+    model->pushed = pushed_;
+    objects_.push_back(std::move(model));
+    return objects_.back().get();
 }
 
 bool Scene::selectCamera(const std::string& name)
@@ -112,14 +202,16 @@ bool Scene::selectCamera(const std::string& name)
             return true;
         }
     }
-    return logger().error("Can't find camera with name [%s] (scene [%s])", name.c_str(), name_.c_str());
+    return logger().error("Can't find camera with name [%s] (scene [%s])", name.c_str(), GameObject::name().c_str());
 }
 
 bool Scene::push()
 {
     if (pushed_)
-        return logger().error("Can't push scene [%s]: Already on stack", name_.c_str());
+        return logger().error("Can't push scene [%s]: Already on stack", name().c_str());
     pushed_ = true;
+    for (const auto& object : objects_)
+        object->pushed = true;
     (void)pushSprites();
     if (!render_)
         return true;
@@ -128,7 +220,7 @@ bool Scene::push()
     if (!cube->load(CUBE_CHUNK, CUBE_TEXTURE))
         return true;
     cube->setWorld(cubePlacement(0.0f));
-    if (!cube->create(name_ + "/" + CUBE_CHUNK))
+    if (!cube->create(name() + "/" + CUBE_CHUNK))
         return true; // logged: the queue is locked
     models_.push_back(std::move(cube));
     return true;
@@ -137,6 +229,8 @@ bool Scene::push()
 bool Scene::pop()
 {
     pushed_ = false;
+    for (const auto& object : objects_)
+        object->pushed = false;
     (void)popSprites();
     // A model the queue cannot let go of now goes with its record's context.
     models_.clear();
@@ -164,8 +258,16 @@ SceneCamera* Scene::currentSceneCamera()
 
 void Scene::update(const CurrentTime&)
 {
-    if (SceneCamera* camera = currentSceneCamera())
-        camera->update(objects_.empty() ? std::string() : objects_.front()->name(), events_);
+    SceneCamera* camera = currentSceneCamera();
+    if (!camera)
+        return;
+    CursorRecord under;
+    if (!objects_.empty()) {
+        under.object = objects_.front()->name();
+        under.layer = actions_.currentScreen() ? 0 : -1;
+        under.areaFlags = CursorRecord::AREA_CURSOR_INSIDE;
+    }
+    camera->update(under, events_);
 }
 
 Model* Scene::findModel(const std::string& name)
@@ -179,70 +281,247 @@ Model* Scene::findModel(const std::string& name)
 bool Scene::pushSprites()
 {
     traceStandIn("scene: push sprites");
-    for (Sprite& sprite : sprites_)
-        sprite.pushed = true;
+    for (const auto& sprite : sprites_)
+        sprite->pushed = true;
     return true;
 }
 
 bool Scene::popSprites()
 {
     traceStandIn("scene: pop sprites");
-    for (Sprite& sprite : sprites_)
-        sprite.pushed = false;
+    for (const auto& sprite : sprites_)
+        sprite->pushed = false;
     return true;
 }
 
 int32_t Scene::pushedSpriteCount() const
 {
     int32_t count = 0;
-    for (const Sprite& sprite : sprites_)
-        count += sprite.pushed ? 1 : 0;
+    for (const auto& sprite : sprites_)
+        count += sprite->pushed ? 1 : 0;
     return count;
 }
 
 const PoseMatrix* Scene::findWaypoint(const std::string& name) const
 {
-    for (const Waypoint& waypoint : waypoints_)
-        if (waypoint.name == name)
-            return &waypoint.pose;
-    return nullptr;
+    if (const auto dynamic = dynamicWaypoints_.find(name); dynamic != dynamicWaypoints_.end())
+        return &dynamic->second;
+    return findWaypointOfKind(WAYPOINT_ANY, name);
 }
 
 const PoseMatrix* Scene::findWaypointOfKind(int32_t kind, const std::string& name) const
 {
+    if (kind == WAYPOINT_POINT || kind == WAYPOINT_ANY)
+        if (const auto dynamic = dynamicWaypoints_.find(name); dynamic != dynamicWaypoints_.end())
+            return &dynamic->second;
     for (const Waypoint& waypoint : waypoints_)
-        if (waypoint.kind == kind && waypoint.name == name)
+        if ((kind == WAYPOINT_ANY || waypoint.kind == kind) && waypoint.name == name)
             return &waypoint.pose;
     return nullptr;
 }
 
-bool Scene::setDefaultLightSet(const std::string& name, int32_t)
+const PoseMatrix* Scene::findNearestWaypoint(const std::string& name, const Vector3& position) const
 {
-    if (name != DEFAULT_LIGHT_SET)
-        return logger().error("Can't set default scene lightset to [%s]: LightSet not found", name.c_str());
-    lightSet_ = name;
+    if (const auto dynamic = dynamicWaypoints_.find(name); dynamic != dynamicWaypoints_.end())
+        return &dynamic->second;
+    const PoseMatrix* nearest = nullptr;
+    float best = 0.0f;
+    for (const Waypoint& waypoint : waypoints_) {
+        if ((waypoint.kind != WAYPOINT_POINT && waypoint.kind != WAYPOINT_MODEL) ||
+            waypoint.name.compare(0, name.size(), name) != 0)
+            continue;
+        const Vector3 d = waypoint.pose.origin - position;
+        const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (!nearest || distance < best) {
+            nearest = &waypoint.pose;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+bool Scene::isStaticAim(const std::string& name) const
+{
+    for (const Waypoint& waypoint : waypoints_)
+        if ((waypoint.kind == WAYPOINT_POINT || waypoint.kind == WAYPOINT_MODEL) && waypoint.name == name)
+            return true;
+    return false;
+}
+
+bool Scene::placementOf(const std::string& entity, PoseMatrix& out) const
+{
+    for (const auto& object : objects_) {
+        if (object->name() == entity) {
+            object->getWorldPose(out);
+            return true;
+        }
+    }
+    const PoseMatrix* waypoint = findWaypoint(entity);
+    if (waypoint)
+        out = *waypoint;
+    return waypoint != nullptr;
+}
+
+bool Scene::alignAim(const std::string& name, const std::string& target, const std::string& source)
+{
+    if (isStaticAim(name))
+        return logger().error("Can't create dynamic waypoint [%s]: Already used in static waypoints", name.c_str());
+    PoseMatrix& aim = dynamicWaypoints_.try_emplace(name.substr(0, 127), PoseMatrix::identity()).first->second;
+    float offset = 0.0f;
+    size_t at = 0;
+    for (; at < target.size() && (target[at] == '+' || target[at] == '-'); ++at)
+        offset += target[at] == '+' ? 0.5f : -0.5f;
+    const bool reverse = at < target.size() && target[at] == '~';
+    const std::string targetName = target.substr(reverse ? at + 1 : at);
+    PoseMatrix to;
+    if (!placementOf(targetName, to))
+        return false;
+    PoseMatrix from = PoseMatrix::identity();
+    if (!source.empty()) {
+        if (!placementOf(source, from))
+            return false;
+    } else if (mainCharacter_) {
+        mainCharacter_->getWorldPose(from);
+    }
+    Vector3 d = to.origin - from.origin;
+    if (reverse)
+        d = d * -1.0f;
+    const float length = std::sqrt(d.x * d.x + d.z * d.z);
+    if (length < 0.0001f)
+        return false;
+    const Vector3 a{d.x / length, 0.0f, d.z / length};
+    aim.rotation.row[0] = a;
+    aim.rotation.row[1] = Vector3{0.0f, 1.0f, 0.0f};
+    aim.rotation.row[2] = Vector3{-a.z, 0.0f, a.x};
+    aim.origin = from.origin + a * (reverse ? -offset : offset);
     return true;
+}
+
+bool Scene::catchAim(const std::string& name)
+{
+    if (isStaticAim(name))
+        return logger().error("Can't create dynamic waypoint [%s]: Already used in static waypoints", name.c_str());
+    dynamicWaypoints_.try_emplace(name.substr(0, 127), PoseMatrix::identity());
+    traceStandIn("scene: pick under the pointer");
+    return false;
+}
+
+int32_t Scene::resolveMode(int32_t mode) const
+{
+    if (mode == LIGHT_MODE_OF_SKY)
+        mode = sky_.lightMode;
+    return mode >= 0 && mode <= 3 ? mode : -1;
+}
+
+bool Scene::setSlot(std::string& slot, const std::string& name)
+{
+    slot = name.substr(0, 127);
+    flagByte |= FLAG_LIGHT_STATE_DIRTY;
+    // The light-set library of the debug scenes knows one light set.
+    return slot == DEFAULT_LIGHT_SET;
+}
+
+bool Scene::setDefaultLightSet(const std::string& name, int32_t mode)
+{
+    const int32_t slot = resolveMode(mode);
+    if (slot < 0)
+        logger().error("Can't set default lightset [%s]: mode out of bounds", name.c_str());
+    if (slot < 0 || !setSlot(defaultLightSets_[static_cast<size_t>(slot)], name))
+        return logger().error("Can't set default scene lightset to [%s]: LightSet not found", name.c_str());
+    return true;
+}
+
+bool Scene::setAreaLightSet(const std::string& waypoint, int32_t mode, const std::string& name)
+{
+    auto area = std::find_if(lightAreas_.begin(), lightAreas_.end(),
+        [&waypoint](const LightArea& each) { return each.name == waypoint; });
+    if (area == lightAreas_.end())
+        area = lightAreas_.insert(lightAreas_.end(), LightArea{waypoint, {}});
+    flagByte |= FLAG_LIGHT_STATE_DIRTY;
+    const int32_t slot = resolveMode(mode);
+    if (slot < 0)
+        logger().error("Can't set lightset [%s] on trigger [%s]: mode out of bounds", name.c_str(), waypoint.c_str());
+    if (slot < 0 || !setSlot(area->slots[static_cast<size_t>(slot)], name))
+        return logger().error("Can't set area scene lightset to [%s]: LightSet not found", name.c_str());
+    return true;
+}
+
+bool Scene::setCameraLightSet(const std::string& screen, int32_t mode, const std::string& name)
+{
+    auto area = std::find_if(lightAreas_.begin(), lightAreas_.end(),
+        [&screen](const LightArea& each) { return each.name == screen; });
+    if (area == lightAreas_.end())
+        area = lightAreas_.insert(lightAreas_.end(), LightArea{screen, {}});
+    flagByte |= FLAG_LIGHT_STATE_DIRTY;
+    const int32_t slot = resolveMode(mode);
+    if (slot < 0)
+        logger().error("Can't set lightset [%s] on camera [%s]: mode out of bounds", name.c_str(), screen.c_str());
+    if (slot < 0 || !setSlot(area->slots[static_cast<size_t>(slot)], name))
+        return logger().error("Can't set camera [%s] scene lightset to [%s]: LightSet not found", screen.c_str(),
+            name.c_str());
+    return true;
+}
+
+std::string Scene::lightSet(int32_t mode) const
+{
+    const int32_t slot = resolveMode(mode);
+    return slot < 0 ? std::string() : defaultLightSets_[static_cast<size_t>(slot)];
+}
+
+std::string Scene::areaLightSet(const std::string& area, int32_t mode) const
+{
+    const int32_t slot = resolveMode(mode);
+    for (const LightArea& each : lightAreas_)
+        if (each.name == area && slot >= 0)
+            return each.slots[static_cast<size_t>(slot)];
+    return "";
+}
+
+void Scene::relight()
+{
+    traceStandIn("scene: relight");
+}
+
+void Scene::setSkyVisible(bool visible)
+{
+    traceStandIn(visible ? "sky: show" : "sky: hide");
+    if (visible)
+        sky_.flags &= ~SceneSkyRecord::FLAG_HIDDEN;
+    else
+        sky_.flags |= SceneSkyRecord::FLAG_HIDDEN;
+}
+
+void Scene::applyLightmaps()
+{
+    traceStandIn("scene: apply lightmaps");
+}
+
+void Scene::recreateRandomNpcs()
+{
+    traceStandIn("scene: recreate random characters");
 }
 
 bool Scene::generateRainMap()
 {
-    return logger().error("Can't generate rain map [%s]: Create rain map setup file first", name_.c_str());
+    return logger().error("Can't generate rain map [%s]: Create rain map setup file first", name().c_str());
 }
 
 void Scene::setMainCharacter(Model* model)
 {
-    if (mainCharacter_)
+    if (mainCharacter_ && mainCharacter_ != model)
         mainCharacter_->setMainCharacter(false);
     mainCharacter_ = model;
-    if (model)
-        model->setMainCharacter(true);
 }
 
 void Scene::renderUpdate(const CurrentTime& time)
 {
     const double turn = std::fmod(time.game.time, CUBE_TURN_SECONDS) / CUBE_TURN_SECONDS;
-    for (const auto& model : models_)
+    // The cube's render model shows while the object "cube" does.
+    const Model* cube = findModel(CUBE_CHUNK);
+    for (const auto& model : models_) {
         model->setWorld(cubePlacement(static_cast<float>(turn * TWO_PI)));
+        model->setShown(!cube || cube->visible());
+    }
 }
 
 void Scene::invalidateModels()

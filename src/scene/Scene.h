@@ -6,29 +6,59 @@
 // clock stamp the session gives it, which is all the session and saved
 // games need of it.
 //
-// Its contents, the same for every debug scene: the object "cube" at the
-// origin with the bone "top" half a unit above it, no particles, the sprite
-// "screen" (its screen-actions sprite), the waypoints "start" (kind 0, one
-// unit before the cube), "aim_cube" (kind 0, the cube's aim, half a unit
-// before it) and "default" (kind 3, the camera's place), the light set
-// "_default" and no rain map.
+// Its contents, the same for every debug scene: the waypoints "start" (kind
+// 0, one unit before the origin), "aim_cube" (kind 0, the cube's aim, half a
+// unit before it), "gate" (kind 1, a trigger's place, two units to the
+// right) and "default" (kind 3, the camera's place), the light set
+// "_default" (the only one the light-set library knows), a clear sky at day,
+// no rain map, no physics model and no dialog, and the screen actions
+// "screen" with the screen "main" of the layers "background" (the whole
+// grid) and "door" (its middle), selected. Setting it up makes its game
+// objects, registered in the object repository: the object "cube" at the
+// origin with the bone "top" half a unit above it, the action "look" and
+// the element "body", the object "lamp" a quarter unit above the origin
+// (not drawn) with the elements "glass" (reflecting) and "frame", and the
+// sprite "screen" (its screen-actions sprite); a saved game's records make
+// them again instead. It has no particle effects of its own.
+//
+// Scripts add dynamic waypoints (aims), which are found before the static
+// ones of the same name.
 #pragma once
 
+#include "core/object/GameObject.h"
 #include "render/RenderScene.h"
+#include "scene/SceneActions.h"
 #include "scene/SceneCamera.h"
 
+#include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace kv {
 
+class Dialog;
 class Model;
 class ModelContext;
+class ObjectRepository;
+class Particle;
+class PhysicsModel;
+class Sprite;
 class SceneEvents;
 class RenderCore;
 
-class Scene final : public RenderScene {
+// The scene's sky record: weather (0 clear .. 3 fog), light mode (the time of
+// day, 0 morning .. 3 night) and flags.
+struct SceneSkyRecord {
+    static constexpr uint32_t FLAG_HIDDEN = 0x8;
+
+    int32_t weather = 0;
+    int32_t lightMode = 1;
+    uint32_t flags = 0;
+};
+
+class Scene final : public RenderScene, public GameObject {
 public:
     static constexpr const char* DEFAULT_CAMERA = "default";
     static constexpr const char* CUBE_CHUNK = "cube";
@@ -38,19 +68,30 @@ public:
 
     static constexpr const char* DEFAULT_LIGHT_SET = "_default";
     static constexpr const char* SCREEN_SPRITE = "screen";
-    // Waypoint kinds.
+    // Waypoint kinds; WAYPOINT_ANY finds any kind.
     static constexpr int32_t WAYPOINT_POINT = 0;
+    static constexpr int32_t WAYPOINT_TRIGGER = 1;
+    static constexpr int32_t WAYPOINT_MODEL = 2;
     static constexpr int32_t WAYPOINT_CAMERA = 3;
+    static constexpr int32_t WAYPOINT_ANY = 7;
+    // Light-set modes: the four times of day, and the sky's current one.
+    static constexpr int32_t LIGHT_MODE_OF_SKY = 5;
+    // Flag byte: the scene's lighting changed and must be worked out again.
+    static constexpr uint8_t FLAG_LIGHT_STATE_DIRTY = 0x70;
 
     // Without a renderer the scene has no render models; without events
-    // its camera raises none.
-    explicit Scene(std::string name, RenderCore* render = nullptr, SceneEvents* events = nullptr);
+    // its camera raises none; without a repository its objects have no links.
+    explicit Scene(std::string name, RenderCore* render = nullptr, SceneEvents* events = nullptr,
+        ObjectRepository* objects = nullptr);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    const std::string& name() const { return name_; }
-    bool initialize() { return selectCamera(DEFAULT_CAMERA); }
+    int32_t type() const override { return OBJECT_SCENE; }
+    int32_t sceneIndex() const override { return 0; }
+    // Makes the debug scene's objects and sprite and selects the default
+    // camera.
+    bool initialize();
     // "Can't push scene [%s]: Already on stack" for a second push.
     bool push();
     bool pop();
@@ -71,60 +112,135 @@ public:
     int32_t modelCount() const { return static_cast<int32_t>(models_.size()); }
     ModelContext& model(int32_t index) { return *models_[static_cast<size_t>(index)]; }
 
-    // The objects (models) and sprites; the debug scene has no particles.
+    // The objects (models), sprites and particle effects; the debug scene
+    // has no particle effects.
     Model* findModel(const std::string& name);
+    // A model of the debug scene's model data (the cube's bone, action and
+    // element, the lamp's elements) under `link` (0 for a free one);
+    // "Object with name [%s] already exist in scene [%s]" for a second one.
+    Model* createModel(const std::string& name, const PoseMatrix& pose, int32_t link = 0);
     int32_t objectCount() const { return static_cast<int32_t>(objects_.size()); }
     Model& object(int32_t index) { return *objects_[static_cast<size_t>(index)]; }
     int32_t spriteCount() const { return static_cast<int32_t>(sprites_.size()); }
-    const std::string& spriteName(int32_t index) const { return sprites_[static_cast<size_t>(index)].name; }
+    const std::string& spriteName(int32_t index) const;
+    Sprite* findSprite(const std::string& name);
+    // A sprite under `link` (0 for a free one); null for a second one.
+    Sprite* createSprite(const std::string& name, int32_t link = 0);
+    // The particle effects; creating one of a name already used logs
+    // "Particle with name [%s] already exist: Name can't be duplicated".
+    int32_t particleCount() const { return static_cast<int32_t>(particles_.size()); }
+    Particle& particle(int32_t index) { return *particles_[static_cast<size_t>(index)]; }
+    Particle* findParticle(const std::string& name);
+    Particle* createParticle(const std::string& name, const std::string& data, const PoseMatrix& pose,
+        int32_t link = 0);
     // Every sprite into or out of the 2D layer; each stays once in or out.
     bool pushSprites();
     bool popSprites();
     int32_t pushedSpriteCount() const;
 
-    // A waypoint's pose by name (any kind), or of one kind; null when none.
+    // A waypoint's pose by name: the dynamic one, else a static one of any
+    // kind; null when none.
     const PoseMatrix* findWaypoint(const std::string& name) const;
+    // Of one kind (WAYPOINT_POINT and WAYPOINT_ANY also find dynamic ones).
     const PoseMatrix* findWaypointOfKind(int32_t kind, const std::string& name) const;
+    // The dynamic waypoint of that name, else the static point or model
+    // waypoint whose name begins with `name` nearest to `position`.
+    const PoseMatrix* findNearestWaypoint(const std::string& name, const Vector3& position) const;
+    // Moves the dynamic waypoint `name` (made at the identity when new) to
+    // face `target` from `source` (the main character, else the origin, when
+    // empty): "+" and "-" before the target name step 0.5 towards or away
+    // from it, "~" turns the waypoint round. A name of a static waypoint logs
+    // "Can't create dynamic waypoint [%s]: Already used in static waypoints";
+    // false also when an entity is missing or the two share a place.
+    [[nodiscard]] bool alignAim(const std::string& name, const std::string& target, const std::string& source);
+    // Makes the dynamic waypoint `name` for the point under the pointer;
+    // nothing is ever picked, so it stays where it was (false).
+    [[nodiscard]] bool catchAim(const std::string& name);
 
-    // "Can't set default scene lightset to [%s]: LightSet not found".
+    // The default light set of a time of day, of a trigger's area (placed on
+    // the trigger waypoint) or of a screen's camera area. False (logged) for
+    // a light set the library does not know ("Can't set default scene
+    // lightset to [%s]: LightSet not found", "Can't set area scene lightset
+    // to [%s]: LightSet not found", "Can't set camera [%s] scene lightset to
+    // [%s]: LightSet not found"); the name is kept all the same.
     [[nodiscard]] bool setDefaultLightSet(const std::string& name, int32_t mode);
-    const std::string& lightSet() const { return lightSet_; }
+    [[nodiscard]] bool setAreaLightSet(const std::string& waypoint, int32_t mode, const std::string& name);
+    [[nodiscard]] bool setCameraLightSet(const std::string& screen, int32_t mode, const std::string& name);
+    // The light set named for a time of day by default or in an area; "" when
+    // none is named.
+    std::string lightSet(int32_t mode = 1) const;
+    std::string areaLightSet(const std::string& area, int32_t mode) const;
+    // Recomputes the light set the scene's models take.
+    void relight();
+
+    // The sky record; showing and hiding it (the sky's dome and data go with it).
+    const SceneSkyRecord& sky() const { return sky_; }
+    void setSkyVisible(bool visible);
+    void setSkyWeather(int32_t weather) { sky_.weather = weather; }
+    void setSkyLightMode(int32_t mode) { sky_.lightMode = mode; }
+    // The lightmaps of the current weather and light mode onto the models.
+    void applyLightmaps();
+    // The random non-player characters made again.
+    void recreateRandomNpcs();
     // "Can't generate rain map [%s]: Create rain map setup file first".
     [[nodiscard]] bool generateRainMap();
     void setRainVisible(bool visible) { rainVisible_ = visible; }
     bool rainVisible() const { return rainVisible_; }
 
-    // The main character (null for none); selecting it marks the model.
+    // The main character (null for none); the previous one gives up the role.
     void setMainCharacter(Model* model);
     Model* mainCharacter() const { return mainCharacter_; }
 
-    // Game time at the end of the last loading phase.
+    // The scene's physics model and main dialog, which their subsystems own
+    // and attach; none in a debug scene.
+    PhysicsModel* physicsModel = nullptr;
+    Dialog* mainDialog = nullptr;
+
+    SceneActions& actions() { return actions_; }
+    const SceneActions& actions() const { return actions_; }
+
+    // Game time at the end of the last loading phase, and of the last change
+    // of the light mode.
     double clockStamp = 0.0;
+    uint8_t flagByte = 0;
 
 private:
-    struct Sprite {
-        std::string name;
-        bool pushed = false;
-    };
     struct Waypoint {
         std::string name;
         int32_t kind;
         PoseMatrix pose;
     };
+    struct LightArea {
+        std::string name;
+        std::array<std::string, 4> slots;
+    };
 
-    std::string name_;
+    // The named static waypoint of kind point or model, if any.
+    bool isStaticAim(const std::string& name) const;
+    // The placement of a model of that name, else of the waypoint.
+    bool placementOf(const std::string& entity, PoseMatrix& out) const;
+    // Mode 5 as the sky's time of day; -1 out of bounds.
+    int32_t resolveMode(int32_t mode) const;
+    bool setSlot(std::string& slot, const std::string& name);
+
     RenderCore* render_;
     SceneEvents* events_;
+    ObjectRepository* repository_;
     bool pushed_ = false;
     std::vector<std::unique_ptr<SceneCamera>> cameras_;
     int32_t currentCamera_ = -1;
     std::vector<std::unique_ptr<ModelContext>> models_;
     std::vector<std::unique_ptr<Model>> objects_;
-    std::vector<Sprite> sprites_;
+    std::vector<std::unique_ptr<Sprite>> sprites_;
+    std::vector<std::unique_ptr<Particle>> particles_;
     std::vector<Waypoint> waypoints_;
-    std::string lightSet_ = DEFAULT_LIGHT_SET;
+    std::map<std::string, PoseMatrix> dynamicWaypoints_;
+    std::array<std::string, 4> defaultLightSets_;
+    std::vector<LightArea> lightAreas_;
+    SceneSkyRecord sky_;
     bool rainVisible_ = false;
     Model* mainCharacter_ = nullptr;
+    SceneActions actions_{SCREEN_SPRITE};
 };
 
 } // namespace kv

@@ -36,7 +36,7 @@ void SceneCamera::restart(bool full, const CurrentTime&)
     traceStandIn(full ? "camera: restart" : "camera: continue");
     ++restarts_;
     playing_.clear();
-    cursorObject_.clear();
+    cursor_ = CursorRecord();
     if (full)
         effect_ = "none";
 }
@@ -57,18 +57,24 @@ bool SceneCamera::play(std::vector<CameraCommand> commands)
     return true;
 }
 
-void SceneCamera::update(const std::string& underCursor, SceneEvents* events)
+void SceneCamera::update(const CursorRecord& underCursor, SceneEvents* events)
 {
-    if (underCursor == cursorObject_)
-        return;
-    const bool wasOver = !cursorObject_.empty();
-    cursorObject_ = underCursor;
+    const CursorRecord before = cursor_;
+    cursor_ = underCursor;
     if (!events)
         return;
-    if (wasOver)
-        events->raiseWorldEvent(WORLD_EVENT_ACTION_OUT);
-    if (!underCursor.empty())
-        events->raiseWorldEvent(WORLD_EVENT_ACTION_OVER);
+    if (underCursor.object != before.object) {
+        if (!before.object.empty())
+            events->raiseWorldEvent(WORLD_EVENT_ACTION_OUT);
+        if (!underCursor.object.empty())
+            events->raiseWorldEvent(WORLD_EVENT_ACTION_OVER);
+    }
+    if (underCursor.layer != before.layer) {
+        if (before.layer >= 0)
+            events->raiseWorldEvent(WORLD_EVENT_ACTION_LAYER_OUT);
+        if (underCursor.layer >= 0)
+            events->raiseWorldEvent(WORLD_EVENT_ACTION_LAYER_OVER);
+    }
 }
 
 } // namespace kv

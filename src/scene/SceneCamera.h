@@ -2,7 +2,9 @@
 // Its render camera is fixed; restarting it clears what it played, its
 // blender keeps the last command list played, and its cursor record rests
 // on the scene's first object from its first update after a restart (there
-// is no picking yet), which raises the world's onActionOver.
+// is no picking yet), which raises the world's onActionOver: the object's
+// first action, the current screen's first layer, and the cursor counts as
+// inside the current area while it rests on something.
 #pragma once
 
 #include "render/RenderScene.h"
@@ -16,6 +18,21 @@ namespace kv {
 
 class CurrentTime;
 class SceneEvents;
+
+// What lies under the cursor, as the camera records it.
+struct CursorRecord {
+    // The object's name; "" for none.
+    std::string object;
+    // The number of the object's action (the high byte of the recorded link).
+    int32_t action = 0;
+    // The index of the layer in the current actions screen; -1 for none.
+    int32_t layer = -1;
+    // The flags of the camera's current area record.
+    uint32_t areaFlags = 0;
+
+    // Area flag: the cursor is in the area.
+    static constexpr uint32_t AREA_CURSOR_INSIDE = 0x2000;
+};
 
 class SceneCamera {
 public:
@@ -39,10 +56,12 @@ public:
     [[nodiscard]] bool play(std::vector<CameraCommand> commands);
     const std::vector<CameraCommand>& playing() const { return playing_; }
 
-    // Moves the cursor record to `underCursor` ("" for nothing) and raises
-    // onActionOut and onActionOver as it changes.
-    void update(const std::string& underCursor, SceneEvents* events);
-    const std::string& cursorObject() const { return cursorObject_; }
+    // Moves the cursor record to `underCursor` and raises onActionOut and
+    // onActionOver as its object changes, onActionLayerOut and
+    // onActionLayerOver as its layer does.
+    void update(const CursorRecord& underCursor, SceneEvents* events);
+    const CursorRecord& cursor() const { return cursor_; }
+    const std::string& cursorObject() const { return cursor_.object; }
 
 private:
     std::string name_;
@@ -50,7 +69,7 @@ private:
     int32_t restarts_ = 0;
     std::string effect_ = "none";
     std::vector<CameraCommand> playing_;
-    std::string cursorObject_;
+    CursorRecord cursor_;
 };
 
 } // namespace kv

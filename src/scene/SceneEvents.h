@@ -9,6 +9,8 @@ namespace kv {
 // The world's event slots the camera raises.
 inline constexpr int32_t WORLD_EVENT_ACTION_OVER = 7;
 inline constexpr int32_t WORLD_EVENT_ACTION_OUT = 8;
+inline constexpr int32_t WORLD_EVENT_ACTION_LAYER_OVER = 9;
+inline constexpr int32_t WORLD_EVENT_ACTION_LAYER_OUT = 10;
 
 class SceneEvents {
 public:

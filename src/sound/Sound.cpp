@@ -3,15 +3,30 @@
 #include "core/log/Logger.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundContext.h"
+#include "sound/SoundEventCaller.h"
 #include "sound/SoundSource.h"
 
 #include <cstdio>
 #include <mutex>
+#include <unordered_map>
 
 namespace kv {
 
+namespace {
+
+// Sounds live on the main thread only.
+std::unordered_map<uint64_t, Sound*>& liveSounds()
+{
+    static std::unordered_map<uint64_t, Sound*> sounds;
+    return sounds;
+}
+
+uint64_t nextSoundId = 1;
+
+} // namespace
+
 Sound::Sound(SoundContext& context, SoundSource& source, const std::string& name, bool loop, bool want3D)
-    : context_(context), source_(source), name_(name.substr(0, MAX_NAME))
+    : context_(context), source_(source), id_(nextSoundId++), name_(name.substr(0, MAX_NAME))
 {
     if (loop)
         flags_ |= SOUND_LOOP;
@@ -21,11 +36,20 @@ Sound::Sound(SoundContext& context, SoundSource& source, const std::string& name
     // rolloff starts out of reach.
     parameters3D_.minDistance = context.softAttenuation ? 1'000'000'000.0f : 1.0f;
     parameters3D_.maxDistance = 1'000'000'000.0f;
+    script_ = std::make_unique<SoundScript>(*this, id_);
+    liveSounds()[id_] = this;
 }
 
 Sound::~Sound()
 {
+    liveSounds().erase(id_);
     (void)release();
+}
+
+Sound* Sound::byId(uint64_t id)
+{
+    const auto found = liveSounds().find(id);
+    return found == liveSounds().end() ? nullptr : found->second;
 }
 
 int32_t Sound::channel() const
@@ -40,6 +64,11 @@ void Sound::makeAutoName()
     std::snprintf(text, sizeof(text), "AUTO-%s-%08X", info ? info->name : "",
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));
     name_ = text;
+}
+
+double Sound::duration()
+{
+    return source_.duration();
 }
 
 bool Sound::push()
@@ -102,7 +131,55 @@ bool Sound::disconnect()
     return true;
 }
 
-bool Sound::stop(bool)
+void Sound::callEvent(int32_t event)
+{
+    // A copy: the handler may not change the slot, but it may delete others.
+    const std::string handler = script_->getEvent(event);
+    if (handler.empty() || !context_.events)
+        return;
+    flags_ |= SOUND_IN_EVENT;
+    (void)context_.events->callHandler(handler.c_str(), *this);
+    flags_ &= ~SOUND_IN_EVENT;
+}
+
+bool Sound::play(bool forceAllocation, bool autorelease)
+{
+    if (hasFlag(SOUND_AUTORELEASE))
+        return logger().error("Can't play sound [%s]: This sound in AUTORELEASE mode", name_.c_str());
+    const std::lock_guard lock(context_.engineLock);
+    if (autorelease)
+        flags_ |= SOUND_RELEASE_AFTER_PLAYING;
+    if (hasFlag(SOUND_RELEASE_AFTER_PLAYING))
+        flags_ |= SOUND_AUTORELEASE;
+    flags_ &= ~SOUND_RESTORE;
+    if (!hasFlag(SOUND_CONNECTED) && !connect(forceAllocation, 0.0))
+        return logger().error("Can't play sound [%s]: Delete this sound object from script", name_.c_str());
+    // Playing again starts from the beginning.
+    if (hasFlag(SOUND_PLAYING) && thread_ && thread_->buffer().isPlaying())
+        (void)thread_->buffer().stop();
+    if (!hasFlag(SOUND_CONNECTED))
+        return logger().error("Can't play sound buffer [%s]: not allocated", name_.c_str());
+    flags_ |= SOUND_PLAYING;
+    flags_ &= ~SOUND_MUTED;
+    callEvent(S_EVENT_ON_PLAY);
+
+    flags_ |= SOUND_VOLUME_REAPPLIED;
+    (void)updateVolume();
+    flags_ &= ~SOUND_VOLUME_REAPPLIED;
+
+    if (hasFlag(SOUND_CONNECTED) && thread_) {
+        if (hasFlag(SOUND_3D))
+            apply3D(true);
+        // A buffer that was made without preallocation gets its memory here.
+        if (!thread_->buffer().allocated() && !thread_->allocate())
+            return logger().error("Can't play sound [%s]", name_.c_str());
+        if (!thread_->buffer().isPlaying() && !thread_->buffer().play(hasFlag(SOUND_LOOP)))
+            return logger().error("Can't play sound [%s]", name_.c_str());
+    }
+    return true;
+}
+
+bool Sound::stop(bool notify)
 {
     const std::lock_guard lock(context_.engineLock);
     if (!hasFlag(SOUND_CONNECTED) && !hasFlag(SOUND_MUTED))
@@ -112,6 +189,9 @@ bool Sound::stop(bool)
     if (hasFlag(SOUND_CONNECTED) && !disconnect())
         return logger().error("Can't stop sound [%s]", name_.c_str());
     flags_ &= ~(SOUND_PLAYING | SOUND_MUTED);
+    if (notify)
+        callEvent(S_EVENT_ON_STOP);
+    fadeOut(0.0);
     return true;
 }
 

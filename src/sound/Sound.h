@@ -1,16 +1,25 @@
 // A named sound of a channel, made from a sound source. While it plays it
 // holds a playback instance of its source; it registers with the source for
-// as long as it lives. This is its life and its connection; playing, volume,
-// position, fades, events and its save record build on them.
+// as long as it lives. It carries a volume in percent, scaled by the channel
+// and master volumes and, when attenuated, by its distance to the listener;
+// a 3D parameter record and a position; a fade envelope that can start, fade
+// and end it; the script events onPlay and onStop; and a save record.
+//
+// Scripts hold sounds by id, so a deleted sound is an error in the script,
+// not a dangling pointer.
 #pragma once
 
 #include "platform/audio/AudioTypes.h"
+#include "sound/SoundScript.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kv {
 
+class CurrentTime;
+class DataStream;
 class SoundSource;
 class SoundThread;
 struct SoundContext;
@@ -33,14 +42,37 @@ inline constexpr uint32_t SOUND_AUTORELEASE = 0x4000;
 inline constexpr uint32_t SOUND_DELETE_PENDING = 0x8000;
 inline constexpr uint32_t SOUND_ATTENUATED = 0x100000;
 
+// The flags a saved sound never keeps: its connection, registration, event
+// and mute state belong to the running game.
+inline constexpr uint32_t SOUND_RUNTIME_FLAGS = SOUND_CONNECTED | SOUND_REGISTERED | SOUND_IN_EVENT | SOUND_MUTED;
+
+// The simulation mode bit that lets a sound take a buffer even when its
+// source is out of preallocated ones.
+inline constexpr int32_t SOUND_SIMULATE_FORCE_ALLOCATION = 2;
+
 class Sound {
 public:
     static constexpr size_t MAX_NAME = 127;
+    static constexpr float UNSET_VOLUME = -1.0f;
+    // Moves of a placed sound shorter than this are not sent.
+    static constexpr float MIN_MOVE = 0.05f;
+    // While a sound waits for its envelope, a longer game frame counts as
+    // this long, so the sound does not skip its start.
+    static constexpr double LONG_WAIT_DELTA = 0.1;
+    static constexpr double SHORT_WAIT_DELTA = 0.01;
+    // The device's silence, in hundredths of a decibel.
+    static constexpr int32_t SILENT_VOLUME = -10000;
+    // The 3D parameters' record size.
+    static constexpr uint32_t PARAMETERS_3D_SIZE = 64;
 
     Sound(SoundContext& context, SoundSource& source, const std::string& name, bool loop, bool want3D);
     ~Sound();
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
+
+    // The live sound of an id, or null.
+    static Sound* byId(uint64_t id);
+    uint64_t id() const { return id_; }
 
     const std::string& name() const { return name_; }
     // "AUTO-<channel>-<8 hex digits>", unique among live sounds.
@@ -50,27 +82,71 @@ public:
     SoundThread* thread() const { return thread_; }
     uint32_t flags() const { return flags_; }
     bool hasFlag(uint32_t flag) const { return (flags_ & flag) != 0; }
+    void setFlags(uint32_t flags) { flags_ |= flags; }
+    void clearFlags(uint32_t flags) { flags_ &= ~flags; }
     float volume() const { return volume_; }
     const platform::Buffer3DParameters& parameters3D() const { return parameters3D_; }
+    platform::Buffer3DParameters& parameters3D() { return parameters3D_; }
+    SoundScript& script() { return *script_; }
+    const SoundScript& script() const { return *script_; }
 
     [[nodiscard]] bool push();
     [[nodiscard]] bool pop();
     [[nodiscard]] bool release();
     [[nodiscard]] bool connect(bool forceAllocation, double time);
     [[nodiscard]] bool disconnect();
+
+    // Plays from the beginning (a playing sound restarts); autorelease makes
+    // it delete itself once it no longer plays.
+    [[nodiscard]] bool play(bool forceAllocation, bool autorelease);
     // Stops and gives the playback instance back; false, silent, when the
-    // sound neither holds one nor is muted.
+    // sound neither holds one nor is muted. Notify calls onStop.
     [[nodiscard]] bool stop(bool notify);
 
+    // The volume in percent; attenuated sounds are first scaled by their
+    // distance to the listener. A silent result mutes a playing sound (it
+    // gives its instance back), an audible one unmutes it.
+    [[nodiscard]] bool setVolume(float percent);
+    // Applies the stored volume again to a playing sound.
+    [[nodiscard]] bool updateVolume();
+    // The distance factor of an attenuated sound, 1 for others.
+    float attenuation() const;
+
+    [[nodiscard]] bool setPosition(const platform::AudioVector& position, bool immediate);
+    void apply3D(bool immediate);
+    [[nodiscard]] bool teleportToWaypoint(const char* waypoint);
+
+    void startBlend(double fadeIn, double start);
+    void fadeOut(double seconds);
+
+    // The per-frame step: restores, starts and stops the sound by its
+    // envelope and its buffer; deletes an autorelease sound that ended.
+    [[nodiscard]] bool simulate(const CurrentTime& time, int32_t mode);
+    // The resource's length in seconds (opens the source when needed), 0
+    // when it cannot be opened.
+    double duration();
+
+    // The save record: 3D parameters, flags, volume, own name, envelope and
+    // event handlers. Bytes moved or the first negative result.
+    [[nodiscard]] int32_t write(DataStream& out) const;
+    // A sound read is neither connected nor registered and restarts at its
+    // next simulation when it was playing.
+    [[nodiscard]] int32_t read(DataStream& in);
+
 private:
+    void callEvent(int32_t event);
+    void muteOrUnmute(int32_t hundredths);
+
     SoundContext& context_;
     SoundSource& source_;
+    uint64_t id_;
     uint32_t flags_ = 0;
     double resumeTime_ = 0.0;
     float volume_ = 100.0f;
     std::string name_;
     SoundThread* thread_ = nullptr;
     platform::Buffer3DParameters parameters3D_;
+    std::unique_ptr<SoundScript> script_;
 };
 
 } // namespace kv

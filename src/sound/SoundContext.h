@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/thread/SpinLock.h"
+#include "platform/audio/AudioTypes.h"
 #include "sound/SoundVolumes.h"
 
 #include <atomic>
@@ -15,11 +16,24 @@ namespace kv {
 
 class ResourceDB;
 class ScriptVariable;
+class SoundEventCaller;
 class SoundHost;
 
 namespace platform {
 class AudioDevice;
 }
+
+// How an attenuated sound's volume falls with its distance to the listener:
+// the factor -ln t, t running from 0 at the minimum distance to 1 at the
+// maximum, limited to minValue..maxValue.
+struct SoundAttenuation {
+    float minDistance = -2.0f;
+    float maxDistance = 100.0f;
+    float minValue = 0.01f;
+    float maxValue = 1.0f;
+
+    float factor(float distance) const;
+};
 
 struct SoundContext {
     explicit SoundContext(SpinLock& lock) : engineLock(lock) {}
@@ -28,6 +42,8 @@ struct SoundContext {
     platform::AudioDevice* device = nullptr;
     ResourceDB* resources = nullptr;
     SoundHost* host = nullptr;
+    // Calls the sounds' onPlay and onStop handlers; none calls nothing.
+    SoundEventCaller* events = nullptr;
     const SoundVolumes* volumes = nullptr;
     // The rate of the configured quality: the highest a decoded sound declares.
     uint32_t qualityRate = 44'100;
@@ -35,6 +51,9 @@ struct SoundContext {
     double duplicateCacheTime = 5.0;
     // use_soft_3d_attenuation: sounds scale their own volume by distance.
     bool softAttenuation = true;
+    SoundAttenuation attenuation;
+    // Where the listener stood at the last update.
+    platform::AudioVector listenerPosition;
     // The sound_log debug flag: buffer allocations and pushes are logged.
     bool soundLog = false;
     std::atomic<double> gameTime{0.0};

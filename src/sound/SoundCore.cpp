@@ -257,8 +257,6 @@ void SoundCore::setWindowActive(bool active)
 
 bool SoundCore::update(const CurrentTime& time, bool)
 {
-    // The sounds' own per-frame simulation comes with playing them.
-    traceStandIn("sound");
     context_.gameTime = time.game.time;
     const bool listening = hasListener_ && device_ && activeScene_ != 0;
     if (listening) {
@@ -272,7 +270,16 @@ bool SoundCore::update(const CurrentTime& time, bool)
             parameters.velocity = {};
         }
         listener_ = parameters;
+        context_.listenerPosition = parameters.position;
         (void)device_->setListener(parameters, DS3D_DEFERRED);
+    }
+    // A handler may create or delete sounds, so the lists are walked by
+    // index and each sound is looked at again after its simulation.
+    for (auto& list : sounds_) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i])
+                (void)list[i]->simulate(time, SOUND_SIMULATE_FORCE_ALLOCATION);
+        }
     }
     // Sounds whose deletion is pending go after every sound was updated.
     for (int32_t channel = 0; channel < SOUND_CHANNEL_COUNT; ++channel) {
@@ -450,12 +457,22 @@ bool SoundCore::deleteAllSounds()
     return true;
 }
 
-bool SoundCore::updateVolumes(bool)
+bool SoundCore::updateVolumes(bool skipChannelSounds)
 {
-    // Sounds take their volumes when they play; nothing plays yet.
-    traceStandIn("sound: update volumes");
     const std::lock_guard lock(engineLock_);
-    return true;
+    ++volumeUpdates_;
+    bool ok = true;
+    if (!skipChannelSounds) {
+        for (auto& list : sounds_) {
+            for (auto& sound : list) {
+                if (sound && !sound->updateVolume())
+                    ok = false;
+            }
+        }
+    }
+    if (sceneVolumes_ && !sceneVolumes_())
+        ok = false;
+    return ok;
 }
 
 void SoundCore::readSettings(const IniConfig& settings)
@@ -469,6 +486,8 @@ void SoundCore::readSettings(const IniConfig& settings)
     settings_.duplicateCacheTime = readFloatSetting(settings, section, "duplicate_thread_cache_time", 5.0f);
     settings_.disableDevice = readBoolSetting(settings, section, "disable_sound_device", false);
     context_.softAttenuation = settings_.softAttenuation;
+    context_.attenuation = {settings_.attenMinDistance, settings_.attenMaxDistance, settings_.attenMinValue,
+                            settings_.attenMaxValue};
     context_.duplicateCacheTime = settings_.duplicateCacheTime;
     SoundVolumes::readDefaults(settings);
     if (!volumes_.loaded) {
@@ -485,11 +504,6 @@ void readSoundDebugSettings(IniConfig& settings)
     (void)readFloatSetting(settings, "sound", "max3d_footsteps_distance", 15.0f);
     (void)readFloatSetting(settings, "sound", "max3d_anim_sound_distance", 30.0f);
     (void)readFloatSetting(settings, "sound", "max3d_voice_distance", 30.0f);
-}
-
-void readMovieSettings(IniConfig&)
-{
-    traceStandIn("settings: movies");
 }
 
 void readSoundSettings(IniConfig& settings, SoundCore& sound)

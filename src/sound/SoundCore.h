@@ -29,6 +29,7 @@ class IniConfig;
 class ResourceDB;
 class Sound;
 class SoundAliases;
+class SoundEventCaller;
 class SoundHost;
 class SoundSource;
 
@@ -124,8 +125,14 @@ public:
     SoundVolumes& volumes() { return volumes_; }
     const SoundVolumes& volumes() const { return volumes_; }
     // Gives every sound its volume again (all but the channel sounds when
-    // told to skip them); false when one of them failed.
+    // told to skip them); false when one of them failed. The active scene's
+    // sounds are reached through the scene-volume update the game sets.
     [[nodiscard]] bool updateVolumes(bool skipChannelSounds);
+    void setSceneVolumeUpdate(std::function<bool()> update) { sceneVolumes_ = std::move(update); }
+    // How many times the volumes were applied again (for tests and the log).
+    int64_t volumeUpdates() const { return volumeUpdates_; }
+    // Calls the sounds' onPlay and onStop handlers.
+    void setEventCaller(SoundEventCaller* caller) { context_.events = caller; }
 
     // Read by the sound thread without the engine lock.
     void setPaused(bool paused) { paused_ = paused; }
@@ -173,10 +180,11 @@ private:
     std::unique_ptr<SoundAliases> aliases_;
     platform::ListenerParameters listener_;
     std::atomic<int64_t> threadPasses_{0};
+    std::function<bool()> sceneVolumes_;
+    int64_t volumeUpdates_ = 0;
 };
 
 void readSoundDebugSettings(IniConfig& settings); // debug, sound
-void readMovieSettings(IniConfig& settings);      // movie
 // sound, setup-defaults (the default volumes), into the sound core.
 void readSoundSettings(IniConfig& settings, SoundCore& sound);
 

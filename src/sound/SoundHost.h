@@ -1,6 +1,6 @@
 // What the sound system asks of the game: the current scene's name (for its
-// alias table), the global script variables, the listener's pose and the
-// engine's state word. The application implements it.
+// alias table), the global script variables, the listener's pose, the
+// engine's state word and the scene's waypoints. The application implements it.
 #pragma once
 
 #include "platform/audio/AudioTypes.h"
@@ -31,6 +31,9 @@ public:
     virtual bool listenerPose(SoundListenerPose& pose) = 0;
     // The application's state word (bit 31: quiet release).
     virtual uint32_t stateFlags() const = 0;
+    // The position of a waypoint of the current scene; false when it has
+    // none of that name.
+    virtual bool findWaypoint(const std::string&, platform::AudioVector&) { return false; }
 };
 
 } // namespace kv

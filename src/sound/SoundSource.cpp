@@ -229,6 +229,11 @@ bool SoundSource::close()
 {
     bool result = true;
     const bool quiet = context_.quietRelease();
+    // Instances kept for reuse were given back: they go without a report.
+    for (size_t i = threads_.size(); i-- > 0;) {
+        if (threads_[i] && threads_[i]->buffer().isReleased())
+            (void)removeThread(i);
+    }
     if (!threads_.empty() && !quiet) {
         logger().warning("Not all sounds threads released. Try automatic release.");
         logger().warning("Threads count = [%i] name = [%s] alias = [%s]", static_cast<int>(threads_.size()),

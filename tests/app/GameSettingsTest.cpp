@@ -34,7 +34,6 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
         "settings: companion", "settings: fixed-function lights", "settings: grid",
         "settings: models", "settings: lights",
         "settings: animation debug", "settings: particles", "settings: sprites",
-        "settings: movies",
         "settings: camera", "settings: camera clipping",
         "settings: 2D hints", "settings: actions", "settings: characters",
         "settings: boats", "settings: areas", "settings: physics debug",

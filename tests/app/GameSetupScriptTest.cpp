@@ -163,14 +163,13 @@ TEST_F(GameSetupScript, TheFieldOfViewIsTheNormalOneOrTheWideOne)
 TEST_F(GameSetupScript, VolumesArePercentagesAndAChangeIsHeardAtOnce)
 {
     load();
-    StandInTraceScope trace;
+    const int64_t updates = fixture.game.sound.volumeUpdates();
     EXPECT_EQ(eval("setup:setVolume(0, 70)"), "true");
     EXPECT_FLOAT_EQ(fixture.edited().sound.pairs[SOUND_VOLUME_MASTER].userVolume, 0.7f);
     EXPECT_FLOAT_EQ(fixture.game.sound.volumes().pairs[SOUND_VOLUME_MASTER].userVolume, 0.7f);
-    EXPECT_EQ(trace.calls(), std::vector<std::string>{"sound: update volumes"});
-    trace.clear();
+    EXPECT_EQ(fixture.game.sound.volumeUpdates(), updates + 1) << "the sounds take the new volume";
     EXPECT_EQ(eval("setup:setVolume(0, 70.4)"), "true");
-    EXPECT_TRUE(trace.calls().empty()) << "too small a change to preview";
+    EXPECT_EQ(fixture.game.sound.volumeUpdates(), updates + 1) << "too small a change to preview";
     EXPECT_EQ(eval("setup:setVolume(5, 25)"), "true");
     EXPECT_FLOAT_EQ(fixture.edited().sound.pairs[SOUND_VOLUME_MUSIC].userVolume, 0.25f);
     EXPECT_EQ(eval("setup:volume(5)"), "25");

@@ -116,12 +116,13 @@ TEST(GameSetup, PreviewVariantsShowTheEditAndReachOneCoreEach)
     struct Case {
         GameSetupPreview variant;
         std::vector<std::string> calls;
+        int64_t volumeUpdates;
     };
     const Case cases[] = {
-        {GAME_SETUP_PREVIEW_PLAIN, {}},
-        {GAME_SETUP_PREVIEW_SOUND, {"sound: update volumes"}},
-        {GAME_SETUP_PREVIEW_INPUT, {}},
-        {GAME_SETUP_PREVIEW_FILTERS, {}},
+        {GAME_SETUP_PREVIEW_PLAIN, {}, 0},
+        {GAME_SETUP_PREVIEW_SOUND, {}, 1},
+        {GAME_SETUP_PREVIEW_INPUT, {}, 0},
+        {GAME_SETUP_PREVIEW_FILTERS, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
@@ -131,8 +132,10 @@ TEST(GameSetup, PreviewVariantsShowTheEditAndReachOneCoreEach)
         fixture.edited().sound.pairs[SOUND_VOLUME_VOICE].userVolume = 0.2f;
         fixture.edited().mouseSense = 100.0f;
         StandInTraceScope trace;
+        const int64_t updates = fixture.game.sound.volumeUpdates();
         EXPECT_TRUE(GameSetup::preview(fixture.pair(), fixture.parts(), c.variant));
         EXPECT_EQ(trace.calls(), c.calls);
+        EXPECT_EQ(fixture.game.sound.volumeUpdates(), updates + c.volumeUpdates);
         EXPECT_EQ(fixture.device().gammaRamp(), gammaRampFor(0.3f)) << "the edited brightness shows";
         EXPECT_EQ(fixture.video.settings(VideoCore::SAFE_SETTINGS).gamma, fixture.applied().video.gamma);
         EXPECT_EQ(fixture.game.sound.volumes().pairs[SOUND_VOLUME_VOICE].userVolume, 0.2f);

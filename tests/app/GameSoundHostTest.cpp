@@ -2,6 +2,7 @@
 // (its origin, second and third axes), or none without a camera.
 #include "app/GameSoundHost.h"
 
+#include "core/math/PoseMatrix.h"
 #include "core/session/SaveGame.h"
 #include "core/variables/VariablesCore.h"
 #include "render/RenderScene.h"
@@ -32,6 +33,21 @@ TEST(GameSoundHost, TheListenerFollowsTheSceneCamera)
     EXPECT_EQ(pose.origin, (platform::AudioVector {3.0f, 4.0f, 5.0f}));
     EXPECT_EQ(pose.secondAxis, (platform::AudioVector {0.0f, 1.0f, 0.0f}));
     EXPECT_EQ(pose.thirdAxis, (platform::AudioVector {1.0f, 0.0f, 0.0f}));
+}
+
+TEST(GameSoundHost, SoundsTeleportToTheScenesWaypoints)
+{
+    SaveGame session;
+    VariablesCore variables;
+    const uint32_t flags = 0;
+    GameSoundHost host(session, variables, flags, [] { return static_cast<const RenderCamera*>(nullptr); });
+    platform::AudioVector position;
+    EXPECT_FALSE(host.findWaypoint("pier", position)) << "no scene, no waypoints";
+    const PoseMatrix pier = PoseMatrix::translation({7.0f, 0.5f, -2.0f});
+    host.setWaypoints([&pier](const char* name) { return std::string(name) == "pier" ? &pier : nullptr; });
+    ASSERT_TRUE(host.findWaypoint("pier", position));
+    EXPECT_EQ(position, (platform::AudioVector {7.0f, 0.5f, -2.0f}));
+    EXPECT_FALSE(host.findWaypoint("cliff", position));
 }
 
 } // namespace

@@ -23,6 +23,14 @@ function game_start()
         .. " " .. world:enum_obj_find(World.OBJ_WAYPOINT, "start") .. " " .. tostring(world:build_rain())
         .. " " .. tostring(game:camera("fov 60")) .. " " .. tostring(world:camera_effect("crazy"))
         .. " " .. world:getActionModel() .. " " .. tostring(world:testObjectAim("cube")))
+    world.light = World.Night
+    world.weather = World.Rain
+    log("no scene either: " .. tostring(world:catchAim("a")) .. " " .. tostring(world:alignAim("a", "b"))
+        .. " " .. tostring(world:alignAim("a", "b", "c")) .. " " .. tostring(world:collision("floor", true))
+        .. " " .. tostring(world:setTriggerLightSet("gate", "_default", 1)) .. " " .. tostring(world.sky)
+        .. " " .. world.light .. " " .. world.weather .. " " .. tostring(world:setCameraPose("default", 1))
+        .. " " .. tostring(world:link_objects("lamp", "cube", "top")) .. " [" .. world:getActionName() .. "] "
+        .. tostring(world:getCursorInCurrentArea()) .. " " .. world:getActionLayer())
     world.camera = 13
     log("mode " .. world.camera)
     sendEvent("enter")
@@ -90,6 +98,16 @@ TEST_F(WorldGame, WithoutASceneEveryCommandRefuses)
              "Can't generate rain map: load scene first",
              "Can't set game camera mode to invalid value [13]. Valid range is 0..12",
              "log():mode 0",
+             "Can't set sky light mode: load scene first",
+             "Can't set sky weather: load scene first",
+             "Can't update current scene aim point: load scene first",
+             "Can't align current scene aim point: load scene first",
+             "Can't move current scene aim point: load scene first",
+             "Can't change scene physics elements visibility: Create scene first",
+             "Can't search waypoints: Create scene first",
+             "Can't setup fixed camera position to camera waypoint [default]: Waypoint not found",
+             "Failed attach model [lamp] to [cube->top]",
+             "log():no scene either: false false false false false false 1 0 false false [] false none",
          })
         EXPECT_TRUE(game.logged(line)) << line;
 }
@@ -97,13 +115,14 @@ TEST_F(WorldGame, WithoutASceneEveryCommandRefuses)
 TEST_F(WorldGame, TheSceneCommandsAnswerOverTheDebugScene)
 {
     for (const char* line : {
-             "log():objects 1 cube INVALID 1 0 INVALID",
+             "log():objects 2 cube INVALID 1 0 INVALID",
              "Can't enum  obj name for index [-1]: INDEX IS INVALID",
              "Can't enum  obj name for index [0]: INDEX IS INVALID",
              "log():find 1010",
              "Select main character [cube]",
              "log():aim true false",
-             "log():main true false",
+             "Main character without controller: Attach conroller first",
+             "log():main false false",
              "Can't set default scene lightset to [night]: LightSet not found",
              "log():light true false",
              "log():camera true false false true false",

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 namespace kv {
 namespace {
 
@@ -44,7 +48,70 @@ struct FakeWorldHost final : WorldHost {
     bool cameraEffect(const char*) override { return false; }
     std::string actionModel() override { return "none"; }
     bool testObjectAim(const char* name) override { return std::string(name) == "door"; }
+    std::string actionName() override { return "open"; }
+    bool cursorInCurrentArea() override { return true; }
+    std::string actionLayer() override { return "door"; }
+    bool isSkyVisible() override { return sky; }
+    void setSkyVisible(bool visible) override { sky = visible; }
+    int32_t skyLightMode() override { return lightMode; }
+    bool setSkyLightMode(int32_t mode) override
+    {
+        lightMode = mode;
+        return true;
+    }
+    int32_t skyWeather() override { return weather; }
+    bool setSkyWeather(int32_t value) override
+    {
+        weather = value;
+        return true;
+    }
+    bool setTriggerLightSet(const char* area, const char* lightSet, int32_t mode) override
+    {
+        return called("setTriggerLightSet", {area, lightSet, std::to_string(mode)});
+    }
+    bool catchAim(const char* name) override { return called("catchAim", {name}); }
+    bool moveAim(const char* name, const char* target, const char* source) override
+    {
+        return called("moveAim", {name, target, source});
+    }
+    bool alignAim(const char* name, const char* target) override { return called("alignAim", {name, target}); }
+    bool setCollisionVisible(const char* element, bool visible) override
+    {
+        return called("collision", {element, visible ? "show" : "hide"});
+    }
+    bool link_objects(const char* model, const char* master, const char* bone) override
+    {
+        return called("link_objects", {model, master, bone});
+    }
+    bool unlink_object(const char* model) override { return called("unlink_object", {model}); }
+    bool setGroupVisibility(int32_t kind, const char* pattern, bool show) override
+    {
+        return called("setGroupVisibility", {std::to_string(kind), pattern, show ? "show" : "hide"});
+    }
+    bool setCameraPose(const char* waypoint, float scale) override
+    {
+        return called("setCameraPose", {waypoint, std::to_string(scale)});
+    }
+    void setFirstPersonOffset(float x, float y, float z) override
+    {
+        called("set_fps_pose", {std::to_string(x), std::to_string(y), std::to_string(z)});
+    }
+    void setFirstPersonDistance(float distance) override { called("set_fps_offset", {std::to_string(distance)}); }
 
+    // Records a forwarded call as "name(a,b,..)"; true.
+    bool called(const char* name, std::initializer_list<std::string> arguments)
+    {
+        std::string call = std::string(name) + "(";
+        for (const std::string& argument : arguments)
+            call += (call.back() == '(' ? "" : ",") + argument;
+        calls.push_back(call + ")");
+        return true;
+    }
+
+    std::vector<std::string> calls;
+    bool sky = true;
+    int32_t lightMode = 1;
+    int32_t weather = 0;
     int32_t exitCode = 0;
     int32_t cameraMode = 0;
     std::string cameraMask = "auto";
@@ -129,6 +196,42 @@ TEST_F(ScriptWorldTest, CameraAndEnumerationMembersForwardToTheGame)
         {"world:enum_obj_find(World.OBJ_OBJECT, 'x')", "0"},   // -1 (not found) reads 0
         {"world:rain(true)", "true"},
         {"world:build_rain()", "true"},                        // true even when refused
+    };
+    for (const auto& [expression, expected] : cases)
+        EXPECT_EQ(eval(expression), expected) << expression;
+}
+
+TEST_F(ScriptWorldTest, SceneMembersForwardTheirArgumentsInOrder)
+{
+    ASSERT_EQ(lua.run("world:setTriggerLightSet('gate', 'dusk', World.Evening)\n"
+                      "world:catchAim('aim')\n"
+                      "world:alignAim('aim', '+cube')\n"
+                      "world:alignAim('aim', '~cube', 'start')\n"
+                      "world:collision('floor', false)\n"
+                      "world:link_objects('lamp', 'cube', 'top')\n"
+                      "world:unlink_object('lamp')\n"
+                      "world:setGroupVisibility(World.OBJ_OBJECT, 'cu', false)\n"
+                      "world:setCameraPose('default', 2.5)\n"
+                      "world:set_fps_pose(0, 1.5, 0)\n"
+                      "world:set_fps_offset(0.25)\n"
+                      "world.sky = false\n"
+                      "world.light = World.Night\n"
+                      "world.weather = World.Rain"),
+        "");
+    const std::vector<std::string> forwarded = {
+        "setTriggerLightSet(gate,dusk,2)", "catchAim(aim)", "alignAim(aim,+cube)", "moveAim(aim,~cube,start)",
+        "collision(floor,hide)", "link_objects(lamp,cube,top)", "unlink_object(lamp)",
+        "setGroupVisibility(1,cu,hide)",
+        "setCameraPose(default,2.500000)", "set_fps_pose(0.000000,1.500000,0.000000)", "set_fps_offset(0.250000)",
+    };
+    EXPECT_EQ(host.calls, forwarded);
+    const std::pair<const char*, const char*> cases[] = {
+        {"world.sky", "false"},
+        {"world.light", "3"},
+        {"world.weather", "2"},
+        {"world:getActionName()", "open"},
+        {"world:getCursorInCurrentArea()", "true"},
+        {"world:getActionLayer()", "door"},
     };
     for (const auto& [expression, expected] : cases)
         EXPECT_EQ(eval(expression), expected) << expression;

@@ -96,7 +96,7 @@ TEST_F(Routing, ThePlayerModeMovesOnlyAPositionController)
 {
     enter(12);
     input.virtualDevices().motion().enabled = true; // class 3 gathers none; force some
-    host.controller.type = ModelController::TYPE_POSITION;
+    host.controller.type = InputModelController::TYPE_POSITION;
     move(8, 4, 0);
     EXPECT_TRUE(host.controller.moves.empty()) << "class 3 does not allow the controller";
     EXPECT_EQ(inputClassByCameraMode(12), 3);

@@ -7,7 +7,7 @@
 #include "core/math/PoseMatrix.h"
 #include "core/time/CurrentTime.h"
 #include "input/InputHost.h"
-#include "input/ModelController.h"
+#include "input/InputModelController.h"
 #include "platform/window/FakeWindowSystem.h"
 
 #include <memory>
@@ -16,7 +16,7 @@
 
 namespace kv::test {
 
-struct RecordingController final : ModelController {
+struct RecordingController final : InputModelController {
     int32_t type = 0;
     float eye = 1.6f;
     int32_t resets = 0;
@@ -79,7 +79,7 @@ struct RecordingInputHost final : InputHost {
         pose = cameraPoseValue;
         return true;
     }
-    ModelController* mainController() override
+    InputModelController* mainController() override
     {
         if (!scene)
             calls.push_back("no scene");

@@ -1,7 +1,9 @@
 // The stand-in scene on a render core over the null device: pushed, it shows
 // the game's cube as a model drawn through the render queue; a game without
 // the chunk shows none; a locked queue refuses the model; popping lets go of
-// it; and refreshed models make their device copy again.
+// it; a hidden cube object is not drawn; and refreshed models make their
+// device copy again.
+#include "model/Model.h"
 #include "model/ModelContext.h"
 #include "render/DeviceFixture.h"
 #include "render/queue/RenderQueue.h"
@@ -52,6 +54,22 @@ TEST_F(SceneModelTest, APushedSceneDrawsItsCubeThroughTheQueueUntilItIsPopped)
     ASSERT_TRUE(scene.pop());
     EXPECT_EQ(render.queue().objectCount(), 0);
     EXPECT_EQ(drawsOfAFrame(), 0);
+}
+
+TEST_F(SceneModelTest, TheCubeVanishesFromTheFrameWhileItsObjectIsHidden)
+{
+    host.files["mesh/cube.kvms"] = cubeChunk();
+    ASSERT_TRUE(scene.initialize());
+    ASSERT_TRUE(scene.push());
+    EXPECT_EQ(drawsOfAFrame(), 1);
+    // The frame's render update, after its draw, passes the change on.
+    (void)scene.findModel(Scene::CUBE_CHUNK)->setVisible(false, -1.0f);
+    (void)drawsOfAFrame();
+    EXPECT_EQ(drawsOfAFrame(), 0);
+    (void)scene.findModel(Scene::CUBE_CHUNK)->setVisible(true, -1.0f);
+    (void)drawsOfAFrame();
+    EXPECT_EQ(drawsOfAFrame(), 1);
+    ASSERT_TRUE(scene.pop());
 }
 
 TEST_F(SceneModelTest, AGameWithoutTheChunkShowsNoCubeAndSaysNothing)

@@ -4,7 +4,8 @@
 -- script events, changes its settings through its options (options.lua), and
 -- a timer ends it after three seconds. screen.lua puts a few 2D items over
 -- the frame; world.lua shows the world's scene commands and camera modes;
--- input.lua shows the cursor and the mouse-driven camera.
+-- input.lua shows the cursor, the mouse-driven camera and the virtual buttons;
+-- sound.lua plays the sample's music, ambient loop, clicks and voice.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -71,6 +72,7 @@ function demo_restore()
     options_start()
     world_start()
     input_start()
+    sound_start()
     sendEvent("demo_frame")
 end
 

@@ -43,6 +43,8 @@ function screen_start()
     if world:importExternalTexture("badge.png") then
         place("badge", "badge", 928, 16, 80, 80)
     end
+    -- The lighthouse movie, looping; its ambient sound fades in with it.
+    place("lighthouse", "lighthouse_loop", 752, 560, 256, 192)
     log("demo: " .. stillframe:count() .. " items on the screen, the window is "
         .. window.width .. "x" .. window.height)
 end

@@ -2,7 +2,7 @@
 
 #include "core/image/ImageFile.h"
 #include "core/log/Logger.h"
-#include "core/resource/kinds/MovieDataManager.h"
+#include "render/movie/MoviePlayer.h"
 #include "render/texture/ProcTexMap.h"
 
 #include <algorithm>
@@ -151,8 +151,8 @@ bool DXCompressedPackedTextureHandler::startMovie()
     if (movie_ != nullptr)
         return true;
     release();
-    MovieDataManager* movies = environment().movies;
-    movie_ = movies != nullptr ? movies->pushInstance(name(), MOVIE_PLAYER_OPTIONS) : nullptr;
+    MoviePlayer* movies = environment().movies;
+    movie_ = movies != nullptr ? movies->pushInstance(*this, MOVIE_PLAYER_OPTIONS) : nullptr;
     return movie_ != nullptr;
 }
 

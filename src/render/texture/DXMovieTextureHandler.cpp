@@ -1,7 +1,7 @@
 #include "render/texture/DXMovieTextureHandler.h"
 
 #include "core/log/Logger.h"
-#include "core/resource/kinds/MovieDataManager.h"
+#include "render/movie/MoviePlayer.h"
 #include "render/texture/ProcTexMap.h"
 
 namespace kv {
@@ -18,9 +18,9 @@ bool DXMovieTextureHandler::load()
 {
     if (texture() != nullptr)
         return true;
-    MovieDataManager* movies = environment().movies;
+    MoviePlayer* movies = environment().movies;
     if (movie_ == nullptr && movies != nullptr)
-        movie_ = movies->pushInstance(name(), PLAYER_OPTIONS);
+        movie_ = movies->pushInstance(*this, PLAYER_OPTIONS);
     return movie_ != nullptr;
 }
 

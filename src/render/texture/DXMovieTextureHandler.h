@@ -24,7 +24,7 @@ public:
     // True when the movie's player exists.
     [[nodiscard]] bool load() override;
     // A texture of the frame's size; false (logged) when it cannot be made.
-    [[nodiscard]] bool createFrameTexture(int32_t width, int32_t height, bool alpha);
+    [[nodiscard]] bool createFrameTexture(int32_t width, int32_t height, bool alpha) override;
     void freeData() override;
 
 private:

@@ -74,6 +74,9 @@ public:
     virtual int32_t kind() const = 0;
     [[nodiscard]] virtual bool load() = 0;
     [[nodiscard]] virtual bool createMovieTexture() { return false; }
+    // The texture a movie plays into, at the movie's frame size; only movie
+    // textures make one.
+    [[nodiscard]] virtual bool createFrameTexture(int32_t, int32_t, bool) { return false; }
     virtual void release();
     virtual void freeData() {}
     virtual void unload();

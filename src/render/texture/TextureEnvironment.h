@@ -10,7 +10,7 @@
 
 namespace kv {
 
-class MovieDataManager;
+class MoviePlayer;
 
 struct TextureEnvironment {
     platform::GfxDevice* device = nullptr;
@@ -18,7 +18,7 @@ struct TextureEnvironment {
     int32_t quality = 1; // 2: keep image files uncompressed
     bool resourceLog = false;
     const TextureSourceFiles* files = nullptr;
-    MovieDataManager* movies = nullptr; // none: no movie is ever played
+    MoviePlayer* movies = nullptr; // none: no movie is ever played
 };
 
 } // namespace kv

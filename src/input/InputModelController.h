@@ -12,7 +12,7 @@ namespace kv {
 class CurrentTime;
 struct PoseMatrix;
 
-class ModelController {
+class InputModelController {
 public:
     // A position controller (the kind that takes the pointer in the Player
     // camera mode).
@@ -41,7 +41,7 @@ public:
     virtual void setItem(bool on) = 0;
 
 protected:
-    ~ModelController() = default;
+    ~InputModelController() = default;
 };
 
 } // namespace kv

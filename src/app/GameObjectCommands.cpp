@@ -1,0 +1,211 @@
+// The commands on single objects of the current scene, named by link:
+// moving them to waypoints, showing and hiding them (a model's elements
+// too), restarting and pausing particle effects, linking one object to
+// another and the voices of models. Dialogs, characters and the world call
+// them; a link that names no object is refused, logged.
+#include "app/GameCore.h"
+
+#include "core/debug/StandInTrace.h"
+#include "core/log/Logger.h"
+#include "core/util/StringUtils.h"
+#include "model/Model.h"
+#include "scene/ObjectRepository.h"
+#include "scene/Particle.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
+
+#include <cstring>
+
+namespace kv {
+
+namespace {
+
+std::string textOf(const char* text)
+{
+    return text ? std::string(text, strnlen(text, NAME_CAPACITY - 1)) : std::string();
+}
+
+bool unsupported(const GameObject& object, const char* command)
+{
+    return logger().error("Object type [%s] (%s) not support %s command", gameObjectTypeName(object.type()),
+        object.name().c_str(), command);
+}
+
+} // namespace
+
+GameObject* GameCore::objectOf(int32_t link)
+{
+    return link != 0 ? objects_->object(link) : nullptr;
+}
+
+bool GameCore::teleport(int32_t link, const char* waypoint, float offset)
+{
+    GameObject* object = objectOf(link);
+    if (!object)
+        return logger().error("Can't teleport zero object");
+    const std::string name = textOf(waypoint);
+    if (auto* particle = dynamic_cast<Particle*>(object))
+        return particle->teleport(name, scene_findWaypointIndex(name.c_str()), offset);
+    if (auto* model = dynamic_cast<Model*>(object))
+        return model->teleportToWaypoint(name, scene_findWaypointIndex(name.c_str()), offset);
+    if (object->type() == OBJECT_SOUND)
+        return teleportSound(*object, name.c_str());
+    return unsupported(*object, "teleport");
+}
+
+bool GameCore::customize(const char* element, int32_t link, bool show)
+{
+    GameObject* object = objectOf(link);
+    if (!object)
+        return logger().error("Can't customize zero object");
+    if (auto* particle = dynamic_cast<Particle*>(object))
+        return particle->setVisible(show);
+    if (auto* sprite = dynamic_cast<Sprite*>(object))
+        return sprite->setVisible(show);
+    auto* model = dynamic_cast<Model*>(object);
+    if (!model)
+        return unsupported(*object, "customize");
+    if (!element || !*element)
+        return model->setVisible(show, -1.0f);
+    return showElement(*model, textOf(element), show);
+}
+
+bool GameCore::showElement(Model& model, const std::string& name, bool show)
+{
+    const int32_t index = model.findElement(name);
+    // The stand-in model's data is named after the model.
+    if (index < 0)
+        return logger().error("Can't find element with name [%s] in model [%s] object [%s]", name.c_str(),
+            model.name().c_str(), model.name().c_str());
+    Model::Element& element = model.element(index);
+    if (((element.flags & Model::ELEMENT_VISIBLE) != 0) == show)
+        return true;
+    logger().systemInfo("%s object element [%s.%s] (%s)", show ? "Show" : "Hide", model.name().c_str(),
+        element.name.c_str(), show ? "visible" : "hidden");
+    element.flags = show ? element.flags | Model::ELEMENT_VISIBLE : element.flags & ~Model::ELEMENT_VISIBLE;
+    element.flags = show && model.visible() ? element.flags | Model::ELEMENT_DRAWN
+                                            : element.flags & ~Model::ELEMENT_DRAWN;
+    if (!model.drawn())
+        return true;
+    if (show) {
+        bool all = true;
+        for (int32_t level = 0; level < Model::LOD_COUNT; ++level)
+            all = model.pushLod(index, level) && all;
+        element.flags = all ? element.flags | Model::ELEMENT_LODS_ALLOCATED
+                            : element.flags & ~Model::ELEMENT_LODS_ALLOCATED;
+        if (element.reflects) {
+            element.flags |= Model::ELEMENT_REFLECTS;
+            logger().info("Connected reflection for %s:%s (%s)", model.name().c_str(), element.name.c_str(),
+                model.name().c_str());
+        }
+        traceStandIn("model: geometry and bounds changed");
+    } else {
+        for (int32_t level = 0; level < Model::LOD_COUNT; ++level)
+            if (element.lods[level])
+                (void)model.popLod(index, level);
+        element.flags &= ~Model::ELEMENT_LODS_ALLOCATED;
+    }
+    return true;
+}
+
+bool GameCore::resetObject(int32_t link)
+{
+    GameObject* object = objectOf(link);
+    if (!object)
+        return logger().error("Can't reset zero object");
+    auto* particle = dynamic_cast<Particle*>(object);
+    if (!particle)
+        return unsupported(*object, "reset");
+    particle->reset();
+    return true;
+}
+
+bool GameCore::playObject(int32_t link, bool play)
+{
+    GameObject* object = objectOf(link);
+    if (!object)
+        return logger().error("Can't change play for zero object");
+    auto* particle = dynamic_cast<Particle*>(object);
+    // Only particle effects play; the others answer as customize does.
+    if (!particle)
+        return unsupported(*object, "customize");
+    return particle->setPaused(!play);
+}
+
+bool GameCore::setGroupVisibility(int32_t kind, const char* pattern, bool show)
+{
+    Scene* scene = currentScene();
+    if (!scene || (kind != OBJECT_PARTICLE && kind != OBJECT_MODEL && kind != OBJECT_SPRITE))
+        return false;
+    const std::string fragment = textOf(pattern);
+    std::vector<int32_t> links;
+    const auto take = [&](const GameObject& object) {
+        if (!fragment.empty() && object.name().find(fragment) != std::string::npos)
+            links.push_back(object.selfLink());
+    };
+    if (kind == OBJECT_PARTICLE)
+        for (int32_t i = 0; i < scene->particleCount(); ++i)
+            take(scene->particle(i));
+    if (kind == OBJECT_MODEL)
+        for (int32_t i = 0; i < scene->objectCount(); ++i)
+            take(scene->object(i));
+    if (kind == OBJECT_SPRITE)
+        for (int32_t i = 0; i < scene->spriteCount(); ++i)
+            take(*scene->findSprite(scene->spriteName(i)));
+    for (const int32_t link : links)
+        (void)customize(nullptr, link, show);
+    return true;
+}
+
+bool GameCore::linkObjects(const PoseMatrix* offset, int32_t slave, int32_t master, const char* bone)
+{
+    GameObject* object = objectOf(slave);
+    if (!object)
+        return logger().error("Can't link game objects: set slave model first");
+    ParentLink& parent = object->parentLink;
+    parent.boneName.clear();
+    if (master == 0) {
+        parent.parent = 0;
+        return true;
+    }
+    parent.boneName = textOf(bone);
+    parent.parent = master;
+    // Without an offset, twelve zeros.
+    PoseMatrix zero;
+    zero.rotation = Matrix3{};
+    parent.offset = offset ? *offset : zero;
+    return true;
+}
+
+Model* GameCore::voiceModel(int32_t link, const char* command)
+{
+    // Only a model speaks; another object is no model to it.
+    auto* model = dynamic_cast<Model*>(objectOf(link));
+    if (!model)
+        logger().error("%s: Can't find model link [%08X] object", command, static_cast<uint32_t>(link));
+    return model;
+}
+
+bool GameCore::object_voice(int32_t link, const char* voice)
+{
+    Model* model = voiceModel(link, "object_voice");
+    return model && model->voice(voice ? voice : "") > 0.0f;
+}
+
+bool GameCore::test_voice(int32_t link)
+{
+    const Model* model = voiceModel(link, "test_voice");
+    return model && model->hasVoiceMorph() && (model->morphFlags() & Model::MORPH_PLAYING) != 0;
+}
+
+bool GameCore::stop_voice(int32_t link)
+{
+    Model* model = voiceModel(link, "stop_voice");
+    if (!model)
+        return false;
+    if (model->hasVoiceMorph())
+        model->releaseMorph();
+    return true;
+}
+
+} // namespace kv

@@ -1,0 +1,240 @@
+#include "app/GameSceneSounds.h"
+
+#include "core/log/Logger.h"
+#include "core/time/CurrentTime.h"
+#include "sound/Sound.h"
+#include "sound/SoundAliases.h"
+#include "sound/SoundChannel.h"
+#include "sound/SoundCore.h"
+#include "sound/SoundSource.h"
+
+#include <mutex>
+
+namespace kv {
+
+GameSceneSounds::GameSceneSounds(SoundCore& core, std::function<int32_t()> currentScene,
+                                 LuaSoundCaller::Hooks scripts)
+    : core_(core), currentScene_(std::move(currentScene)), caller_(std::move(scripts)), manager_(core, this)
+{
+    core_.setEventCaller(&caller_);
+    core_.setSceneVolumeUpdate([this] { return updateVolumes(); });
+}
+
+GameSceneSounds::~GameSceneSounds()
+{
+    dropAll();
+    core_.setSceneVolumeUpdate(nullptr);
+    core_.setEventCaller(nullptr);
+}
+
+GameSceneSounds::ChannelLists* GameSceneSounds::lists(int32_t sceneLink)
+{
+    if (sceneLink == 0)
+        return nullptr;
+    return &scenes_[sceneLink];
+}
+
+GameSceneSounds::ChannelLists* GameSceneSounds::currentLists()
+{
+    return lists(currentScene_ ? currentScene_() : 0);
+}
+
+Sound* GameSceneSounds::scene_findSound(int32_t channel, const std::string& name)
+{
+    ChannelLists* scene = currentLists();
+    if (!scene) {
+        logger().error("Can't search scene sounds: Create scene first");
+        return nullptr;
+    }
+    if (!isSoundChannel(channel))
+        return nullptr;
+    for (const auto& sound : (*scene)[static_cast<size_t>(channel)]) {
+        if (sound && !sound->hasFlag(SOUND_DELETE_PENDING) && sound->name() == name)
+            return sound.get();
+    }
+    return nullptr;
+}
+
+int32_t GameSceneSounds::scene_soundCount(int32_t channel)
+{
+    if (!isSoundChannel(channel)) {
+        logger().error("INVALID SOUND INDEX");
+        return -1;
+    }
+    ChannelLists* scene = currentLists();
+    if (!scene) {
+        logger().error("Can't search scene sounds: Create scene first");
+        return 0;
+    }
+    return static_cast<int32_t>((*scene)[static_cast<size_t>(channel)].size());
+}
+
+Sound* GameSceneSounds::scene_soundByIndex(int32_t channel, int32_t index)
+{
+    ChannelLists* scene = currentLists();
+    if (!scene) {
+        logger().error("Can't search scene sounds: Create scene first");
+        return nullptr;
+    }
+    if (!isSoundChannel(channel) || index < 0)
+        return nullptr;
+    const auto& list = (*scene)[static_cast<size_t>(channel)];
+    return static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)].get() : nullptr;
+}
+
+Sound* GameSceneSounds::scene_createSound(int32_t channel, const std::string& alias, const std::string& name)
+{
+    ChannelLists* scene = currentLists();
+    if (!scene) {
+        logger().error("Can't create sound [%s]: Create scene first", name.c_str());
+        return nullptr;
+    }
+    if (!isSoundChannel(channel))
+        return nullptr;
+    const std::lock_guard lock(core_.engineLock());
+    if (scene_findSound(channel, name)) {
+        logger().error("Scene sound [%s] already exist", name.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<Sound> owned;
+    Sound* sound = core_.createSound(name.c_str(), channel, alias, SOUND_CREATE_SCENE, &owned);
+    if (!sound || !owned)
+        return nullptr;
+    (*scene)[static_cast<size_t>(channel)].push_back(std::move(owned));
+    return sound;
+}
+
+bool GameSceneSounds::scene_deleteSound(int32_t channel, const std::string& name)
+{
+    if (!currentLists())
+        return logger().error("Can't delete sound [%s]: Create scene first", name.c_str());
+    Sound* sound = scene_findSound(channel, name);
+    if (!sound)
+        return logger().error("Can't find scene sound [%s]: Sound Delete failed", name.c_str());
+    if (sound->hasFlag(SOUND_IN_EVENT))
+        return logger().error("Scene Sound [%s] try to delete self from our event handler", name.c_str());
+    if (sound->hasFlag(SOUND_PLAYING))
+        (void)sound->stop(true);
+    // Removed after the frame, so a list being walked never loses an entry.
+    sound->setFlags(SOUND_DELETE_PENDING);
+    (void)sound->release();
+    return true;
+}
+
+bool GameSceneSounds::scene_playSound(const std::string& name, const std::string& alias, int32_t channel)
+{
+    Sound* sound = scene_createSound(channel, alias, name);
+    if (sound)
+        return sound->play(false, false);
+    const SoundVolumes& volumes = core_.volumes();
+    const float audible = volumes.pairs[SOUND_VOLUME_MASTER].userVolume * volumes.pairs[SOUND_VOLUME_MASTER].scriptFactor *
+                          volumes.pairs[SOUND_VOLUME_EFFECT].userVolume * volumes.pairs[SOUND_VOLUME_EFFECT].scriptFactor;
+    if (!core_.hasDevice() || audible == 0.0f)
+        return true;
+    return logger().error("can't play sound [%s]: Sound not created", name.c_str());
+}
+
+Sound* GameSceneSounds::loadSound(int32_t channel, const std::string& resourceName, DataStream& in)
+{
+    ChannelLists* scene = currentLists();
+    if (!scene) {
+        logger().error("Can't create sound [%s]: Create scene first", resourceName.c_str());
+        return nullptr;
+    }
+    if (!isSoundChannel(channel)) {
+        logger().error("Invalid sound channel index %i", static_cast<int>(channel));
+        return nullptr;
+    }
+    const std::lock_guard lock(core_.engineLock());
+    SoundSource* source = core_.sources().findOrAdd(channel, resourceName, "direct");
+    std::unique_ptr<Sound> sound = source ? core_.newSoundFromAlias(*source, resourceName, 0, true, true) : nullptr;
+    if (!sound) {
+        logger().error("Can't load sound [%s]", resourceName.c_str());
+        return nullptr;
+    }
+    if (sound->read(in) < 0) {
+        logger().error("Can't read sound [%s]", resourceName.c_str());
+        return nullptr;
+    }
+    Sound* loaded = sound.get();
+    (*scene)[static_cast<size_t>(channel)].push_back(std::move(sound));
+    return loaded;
+}
+
+void GameSceneSounds::simulate(const CurrentTime& time)
+{
+    ChannelLists* scene = currentLists();
+    if (!scene)
+        return;
+    for (auto& list : *scene) {
+        // By index: a handler may add sounds to the list.
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i])
+                (void)list[i]->simulate(time, SOUND_SIMULATE_FORCE_ALLOCATION);
+        }
+        std::erase_if(list, [](const std::unique_ptr<Sound>& sound) {
+            return !sound || sound->hasFlag(SOUND_DELETE_PENDING);
+        });
+    }
+}
+
+bool GameSceneSounds::updateVolumes()
+{
+    ChannelLists* scene = currentLists();
+    bool ok = true;
+    if (!scene)
+        return ok;
+    for (auto& list : *scene) {
+        for (auto& sound : list) {
+            if (sound && !sound->updateVolume())
+                ok = false;
+        }
+    }
+    return ok;
+}
+
+bool GameSceneSounds::restore(int32_t sceneLink, const CurrentTime& time)
+{
+    ChannelLists* scene = lists(sceneLink);
+    if (!scene)
+        return true;
+    for (auto& list : *scene) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i] && list[i]->hasFlag(SOUND_RESTORE))
+                (void)list[i]->simulate(time, SOUND_SIMULATE_FORCE_ALLOCATION);
+        }
+    }
+    return true;
+}
+
+void GameSceneSounds::dropScene(int32_t sceneLink)
+{
+    const auto found = scenes_.find(sceneLink);
+    if (found == scenes_.end())
+        return;
+    for (auto& list : found->second) {
+        for (auto& sound : list) {
+            if (sound && sound->hasFlag(SOUND_PLAYING))
+                (void)sound->stop(true);
+        }
+    }
+    scenes_.erase(found);
+}
+
+void GameSceneSounds::dropAll()
+{
+    while (!scenes_.empty())
+        dropScene(scenes_.begin()->first);
+}
+
+size_t GameSceneSounds::soundCount() const
+{
+    size_t count = 0;
+    for (const auto& [link, scene] : scenes_) {
+        for (const auto& list : scene)
+            count += list.size();
+    }
+    return count;
+}
+
+} // namespace kv

@@ -1,0 +1,123 @@
+// The commands on the current scene's weather and light: rain, the sky's
+// visibility, weather and time of day, the light sets, and the physics
+// elements shown for debugging. Each refuses, logged, without a scene.
+#include "app/GameCore.h"
+
+#include "character/PhysicsModel.h"
+#include "core/log/Logger.h"
+#include "core/time/CurrentTime.h"
+#include "core/time/TimeCore.h"
+#include "core/util/StringUtils.h"
+#include "scene/Scene.h"
+
+#include <cstring>
+
+namespace kv {
+
+namespace {
+
+std::string nameOf(const char* text)
+{
+    return text ? std::string(text, strnlen(text, NAME_CAPACITY - 1)) : std::string();
+}
+
+} // namespace
+
+bool GameCore::setLightSet(const char* name, int32_t mode)
+{
+    Scene* scene = currentScene();
+    if (!scene)
+        return logger().error("Can't set scene lightset: Create scene first");
+    return scene->setDefaultLightSet(nameOf(name), mode);
+}
+
+bool GameCore::setTriggerLightSet(const char* area, const char* lightSet, int32_t mode)
+{
+    Scene* scene = currentScene();
+    if (!scene)
+        return logger().error("Can't set scene lightset: Create scene first");
+    if (!area || !*area)
+        return scene->setDefaultLightSet(nameOf(lightSet), mode);
+    // A trigger's waypoint places a box area; another name is a screen's.
+    if (scene->findWaypointOfKind(Scene::WAYPOINT_TRIGGER, nameOf(area)))
+        return scene->setAreaLightSet(nameOf(area), mode, nameOf(lightSet));
+    return scene->setCameraLightSet(nameOf(area), mode, nameOf(lightSet));
+}
+
+bool GameCore::buildRainMap()
+{
+    Scene* scene = currentScene();
+    if (!scene)
+        return logger().error("Can't generate rain map: load scene first");
+    if (!scene->generateRainMap())
+        return logger().error("Fail to generate rain map");
+    return true;
+}
+
+void GameCore::visible_rain(bool visible)
+{
+    if (Scene* scene = currentScene())
+        scene->setRainVisible(visible);
+    else
+        logger().error("Can't change rain visibility: load scene first");
+}
+
+bool GameCore::isSkyVisible()
+{
+    const Scene* scene = currentScene();
+    return scene && (scene->sky().flags & SceneSkyRecord::FLAG_HIDDEN) == 0;
+}
+
+void GameCore::setSkyVisible(bool visible)
+{
+    if (Scene* scene = currentScene())
+        scene->setSkyVisible(visible);
+}
+
+int32_t GameCore::scene_skyValue()
+{
+    const Scene* scene = currentScene();
+    return scene ? scene->sky().lightMode : 1;
+}
+
+int32_t GameCore::skyWeather()
+{
+    const Scene* scene = currentScene();
+    return scene ? scene->sky().weather : 0;
+}
+
+bool GameCore::setSkyWeather(int32_t weather)
+{
+    Scene* scene = currentScene();
+    if (!scene)
+        return logger().error("Can't set sky weather: load scene first");
+    scene->setSkyWeather(weather);
+    scene->applyLightmaps();
+    return true;
+}
+
+bool GameCore::setSkyLightMode(int32_t mode)
+{
+    Scene* scene = currentScene();
+    if (!scene)
+        return logger().error("Can't set sky light mode: load scene first");
+    scene->setSkyLightMode(mode);
+    scene->applyLightmaps();
+    scene->flagByte |= Scene::FLAG_LIGHT_STATE_DIRTY;
+    scene->relight();
+    scene->clockStamp = CurrentTime(*clocks_, -1.0).game.time;
+    scene->recreateRandomNpcs();
+    return true;
+}
+
+bool GameCore::setCollisionVisible(const char* element, bool visible)
+{
+    Scene* scene = currentScene();
+    if (!scene)
+        return logger().error("Can't change scene physics elements visibility: Create scene first");
+    if (!scene->physicsModel)
+        return logger().error("Can't change scene physics elements visibility: Create scene physics model first");
+    return scene->physicsModel->setVisible(element, visible);
+}
+
+} // namespace kv

@@ -1,0 +1,25 @@
+// Stand-in until characters are built: a model's controller as far as the
+// game core drives it. It is activated when its model becomes the main
+// character and drops its pending movement when the camera mode changes.
+#pragma once
+
+#include <cstdint>
+
+namespace kv {
+
+class ModelController {
+public:
+    // The controller takes the player's input from now on.
+    void activate();
+    // Forgets the movement it was about to make.
+    void clearPendingMovement();
+
+    int32_t activations() const { return activations_; }
+    int32_t pendingMovementClears() const { return clears_; }
+
+private:
+    int32_t activations_ = 0;
+    int32_t clears_ = 0;
+};
+
+} // namespace kv

@@ -1,0 +1,15 @@
+#include "story/Dialog.h"
+
+namespace kv {
+
+void Dialog::addAlias(const std::string& alias, const std::string& object)
+{
+    aliases_.emplace(alias, object);
+}
+
+const std::string& Dialog::findOrAddAlias(const std::string& name)
+{
+    return aliases_.emplace(name, name).first->second;
+}
+
+} // namespace kv

@@ -1,0 +1,174 @@
+// The loading factories, through a whole saved game whose repository block
+// (the last record) is one the repository's own writer made: every kind
+// reaches its factory and the game saves the same block again; a record the
+// factory of its kind refuses fails the load with the kind's message.
+#include "app/GameCore.h"
+#include "app/GameCoreFixture.h"
+#include "app/LoadingStandIns.h"
+#include "core/script/ScriptEngine.h"
+#include "model/Model.h"
+#include "core/script/ScriptEvent.h"
+#include "scene/ObjectRepository.h"
+#include "scene/StandInObject.h"
+#include "support/StreamBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kv {
+namespace {
+
+constexpr const char* SCENE_GAME = R"(
+function system_script_precompilation() end
+function system_reset() end
+function enter() game:load("harbour") end
+)";
+
+// One stand-in record to add after the scene "harbour" (link 1).
+struct Record {
+    int32_t kind;
+    const char* name;
+    int32_t sceneIndex;
+    int32_t subtype;
+};
+
+// The saved block of the debug scene "harbour" (with its objects "cube"
+// and "lamp" and its sprite "screen" at links 2 to 4) and the records.
+std::string blockOf(const std::vector<Record>& records)
+{
+    ObjectRepository objects;
+    EXPECT_EQ(objects.createScene("harbour"), 1);
+    EXPECT_TRUE(objects.scene(1)->initialize());
+    for (const Record& r : records) {
+        // Models, particle effects and sprites are the scene's own (the
+        // first two with their placement for a body).
+        Scene& scene = *objects.scene(1);
+        if (r.sceneIndex == 1 && r.kind == OBJECT_MODEL) {
+            EXPECT_NE(scene.createModel(r.name, PoseMatrix::identity()), nullptr);
+            continue;
+        }
+        if (r.sceneIndex == 1 && r.kind == OBJECT_PARTICLE) {
+            EXPECT_NE(scene.createParticle(r.name, r.name, PoseMatrix::identity()), nullptr);
+            continue;
+        }
+        if (r.sceneIndex == 1 && r.kind == OBJECT_SPRITE) {
+            EXPECT_NE(scene.createSprite(r.name), nullptr);
+            continue;
+        }
+        std::unique_ptr<GameObject> object = std::make_unique<StandInObject>(r.kind, r.name, r.subtype, r.sceneIndex);
+        EXPECT_GT(objects.adopt(object), 0);
+    }
+    MemoryStream out;
+    EXPECT_GT(objects.write(out), 0);
+    objects.releaseAll();
+    return test::contentsOf(out);
+}
+
+// A game with the scene "harbour" loaded, and its saved state.
+struct SavedGame {
+    test::GameCoreFixture game;
+    GameCore* app = nullptr;
+    // The saved game without its repository block.
+    std::string state;
+
+    void start()
+    {
+        game.folder.script("main.lua", SCENE_GAME);
+        ASSERT_TRUE(game.folder.build());
+        app = &game.make();
+        ASSERT_TRUE(app->initSystem());
+        ASSERT_TRUE(app->initEngine());
+        app->scriptEngine().queueEvent(ScriptEvent("enter"));
+        app->scriptEngine().dispatchEvents();
+        ASSERT_NE(app->currentScene(), nullptr);
+        MemoryStream saved;
+        ASSERT_GT(app->save_all(saved), 0);
+        const std::string bytes = test::contentsOf(saved);
+        const std::string sceneOnly = blockOf({});
+        ASSERT_EQ(bytes.substr(bytes.size() - sceneOnly.size()), sceneOnly) << "the repository block ends the save";
+        state = bytes.substr(0, bytes.size() - sceneOnly.size());
+    }
+    int32_t load(const std::string& block)
+    {
+        MemoryStream in = test::memoryStreamOf(state + block);
+        return app->load_all(in);
+    }
+};
+
+struct LoadingFactories : ::testing::Test, SavedGame {
+    void SetUp() override { start(); }
+};
+
+TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
+{
+    const std::string block = blockOf({
+        {OBJECT_PARTICLE, "smoke", 1, 0}, {OBJECT_MODEL, "hero", 1, 0}, {OBJECT_PHYSICS_MODEL, "hull", 1, 0},
+        {OBJECT_TRIGGER, "gate", 1, 0}, {OBJECT_PHYSICS_TRIGGER, "gate", 1, 0}, {OBJECT_SOUND, "bell", 0, 3},
+        {OBJECT_LIGHT, "lantern", 1, 0}, {OBJECT_DIALOG, "talk", 1, 0}, {OBJECT_SPRITE, "map", 1, 0},
+        {OBJECT_GRID, "paths", 1, 0},
+    });
+    ASSERT_GT(load(block), 0) << game.logTexts().back();
+    // In the saved order of kinds; the scene itself is a scene.
+    const std::vector<LoadingStandIns::Creation> expected = {
+        {OBJECT_PARTICLE, "smoke", 0, 1}, {OBJECT_MODEL, "cube", 0, 1}, {OBJECT_MODEL, "lamp", 0, 1},
+        {OBJECT_MODEL, "hero", 0, 1}, {OBJECT_LIGHT, "lantern", 0, 1}, {OBJECT_SPRITE, "screen", 0, 1},
+        {OBJECT_SPRITE, "map", 0, 1}, {OBJECT_GRID, "paths", 0, 1}, {OBJECT_TRIGGER, "gate", 0, 1},
+        {OBJECT_PHYSICS_MODEL, "hull", 0, 1}, {OBJECT_PHYSICS_TRIGGER, "gate", 0, 1}, {OBJECT_SOUND, "bell", 3, 0},
+        {OBJECT_DIALOG, "talk", 0, 1},
+    };
+    EXPECT_EQ(app->loadingStandIns().made(), expected);
+    ASSERT_NE(app->currentScene(), nullptr);
+    EXPECT_TRUE(game.logged("Fail while create model [hero]: Resource file [hero.mh4] not found"));
+    // The models are back in their scene, the lamp where it was.
+    EXPECT_EQ(app->enumObjCount(OBJECT_MODEL), 3);
+    EXPECT_FLOAT_EQ(app->distance2object("lamp", "cube:top"), 0.25f);
+    MemoryStream again;
+    ASSERT_GT(app->save_all(again), 0);
+    const std::string bytes = test::contentsOf(again);
+    EXPECT_EQ(bytes.substr(bytes.size() - block.size()), block);
+}
+
+TEST_F(LoadingFactories, ARefusedRecordFailsTheLoadWithItsKindsMessage)
+{
+    struct Case {
+        Record record;
+        int32_t failingKind;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{OBJECT_MODEL, "hero", 0, 0}, -1, "Can't find parent scene for model [hero]"},
+        {{OBJECT_PARTICLE, "smoke", 9, 0}, -1, "Can't find parent scene for particle [smoke]"},
+        {{OBJECT_TRIGGER, "gate", 1, 1}, -1, "Invalid trigger type [gate] for loading"},
+        {{OBJECT_TRIGGER, "gate", 0, 0}, -1, "Can't find parent scene for trigger [gate] for loading"},
+        {{OBJECT_LIGHT, "lantern", 1, 0}, OBJECT_LIGHT, "Can't create light [lantern] for loading"},
+        {{OBJECT_SOUND, "bell", 0, 0}, OBJECT_SOUND,
+            "Can't create new sound instance [bell] for loading. Create dummy"},
+        {{OBJECT_PHYSICS_TRIGGER, "gate", 1, 0}, OBJECT_PHYSICS_TRIGGER,
+            "Can't create physics trigger [gate] for loading"},
+        {{OBJECT_PHYSICS_MODEL, "hull", 1, 0}, OBJECT_PHYSICS_MODEL, "Can't create physics model [hull] for loading"},
+        {{OBJECT_GRID, "paths", 1, 0}, -1, nullptr},
+        {{OBJECT_GRID, "paths", 1, 0}, OBJECT_SCENE, "Can't create scene [harbour] for loading"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message ? c.message : "accepted");
+        SavedGame fresh;
+        fresh.start();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        if (c.failingKind >= 0)
+            fresh.app->loadingStandIns().failKind(c.failingKind);
+        const int32_t result = fresh.load(blockOf({c.record}));
+        if (!c.message) {
+            EXPECT_GT(result, 0);
+            continue;
+        }
+        EXPECT_LT(result, 0);
+        EXPECT_TRUE(fresh.game.logged(c.message));
+    }
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,60 @@
+// The sample game, built by the project's own script and run to its end on
+// SDL's disk audio driver: what it plays reaches the file, and it is not
+// silence while its music plays.
+#include "core/file/FilePath.h"
+#include "platform/process/Process.h"
+#include "support/GameLog.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace kv {
+namespace {
+
+TEST(SampleSound, TheSamplesMusicReachesTheDiskDriversFile)
+{
+    const char* source = std::getenv("KV_TEST_SOURCE_DIR");
+    if (!source)
+        GTEST_SKIP() << "KV_TEST_SOURCE_DIR is not set";
+    const FilePath game(test::builtGame());
+    const std::string build = game.join(game.count() - 2);
+    test::TempDir dir;
+    const std::string sample = dir.file("sample");
+    ASSERT_EQ(platform::runProgram("/bin/bash", {std::string(source) + "/scripts/build-sample.sh", build, sample},
+                                   dir.file("build.txt")),
+              0)
+        << dir.read("build.txt");
+
+    const std::string audio = dir.file("audio.raw");
+    test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", dir.file("share").c_str())
+        .set("SDL_VIDEODRIVER", "offscreen")
+        .set("SDL_AUDIODRIVER", "disk")
+        .set("SDL_DISKAUDIOFILE", audio.c_str())
+        .set("LSAN_OPTIONS", "detect_leaks=0");
+    ASSERT_EQ(platform::runProgram(sample + "/game", {}, dir.file("output.txt")), 0) << dir.read("output.txt");
+    const std::string log = dir.read("share/Bellmoray/Game/log/game.log");
+    EXPECT_NE(log.find("demo: music theme fades in"), std::string::npos) << log;
+    EXPECT_NE(log.find("demo: voice keeper stopped"), std::string::npos) << log;
+
+    // 16-bit stereo at 44,100 Hz: the music has faded in after two seconds.
+    const std::string raw = dir.read("audio.raw");
+    std::vector<int16_t> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+    const size_t fadedIn = 2 * 44'100 * 2;
+    ASSERT_GT(samples.size(), fadedIn + 44'100) << "the run wrote " << raw.size() << " bytes";
+    double energy = 0.0;
+    for (size_t i = fadedIn; i < samples.size(); ++i)
+        energy += static_cast<double>(samples[i]) * samples[i];
+    const double rms = std::sqrt(energy / static_cast<double>(samples.size() - fadedIn));
+    EXPECT_GT(rms, 100.0) << "the output is silent";
+}
+
+} // namespace
+} // namespace kv
