@@ -40,6 +40,8 @@ public:
 
     const std::string& name() const { return name_; }
     const RenderCamera& camera() const { return camera_; }
+    // Moves the render camera (the mirror pass reflects it and puts it back).
+    void setPose(const PoseMatrix& pose);
     int32_t kind() const { return camera_.kind; }
     // Puts the camera at a pose (the cameras driven by input give it one each
     // frame); the view follows, the projection stays.
