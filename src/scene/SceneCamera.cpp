@@ -6,31 +6,6 @@
 #include "scene/SceneEvents.h"
 
 namespace kv {
-namespace {
-
-Matrix4 multiply4(const Matrix4& a, const Matrix4& b)
-{
-    Matrix4 out;
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 4; ++column) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += a.m[row][k] * b.m[k][column];
-            out.m[row][column] = sum;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
-void SceneCamera::setPose(const PoseMatrix& pose)
-{
-    camera_.pose = pose;
-    camera_.viewInverse = pose.toMatrix4x4();
-    camera_.view = pose.inverse().toMatrix4x4();
-    camera_.viewProjection = multiply4(camera_.view, camera_.projection);
-}
 
 void SceneCamera::restart(bool full, const CurrentTime&)
 {

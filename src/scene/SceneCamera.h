@@ -40,12 +40,10 @@ public:
 
     const std::string& name() const { return name_; }
     const RenderCamera& camera() const { return camera_; }
-    // Moves the render camera (the mirror pass reflects it and puts it back).
+    // Moves the render camera (the mirror pass reflects it and puts it back;
+    // the cameras driven by input place it each frame).
     void setPose(const PoseMatrix& pose);
     int32_t kind() const { return camera_.kind; }
-    // Puts the camera at a pose (the cameras driven by input give it one each
-    // frame); the view follows, the projection stays.
-    void setPose(const PoseMatrix& pose);
 
     // Clears the played commands and the cursor record.
     void restart(bool full, const CurrentTime& time);
