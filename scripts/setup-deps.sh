@@ -10,7 +10,7 @@ packages=(
   libogg-dev libvorbis-dev libtheora-dev libtinyxml-dev
   libsdl2-dev libgl-dev libegl-dev libopengl-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libmojoshader-dev
-  libdw-dev libfreetype-dev fonts-dejavu-core xvfb xauth
+  libdw-dev libfreetype-dev fonts-dejavu-core xvfb xauth xdotool
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
 )

@@ -9,6 +9,8 @@
 #include "core/session/SaveGame.h"
 #include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"
+#include "input/CameraModeRouting.h"
+#include "input/InputCore.h"
 #include "render/RenderScene.h"
 #include "scene/CameraCommands.h"
 #include "scene/Scene.h"
@@ -21,6 +23,12 @@ namespace kv {
 namespace {
 
 constexpr int32_t LAST_CAMERA_MODE = CAMERA_PLAYER;
+
+// Camera kinds whose pose input gives.
+constexpr int32_t CAMERA_KIND_POINTER = 2;
+constexpr int32_t CAMERA_KIND_CHARACTER = 4;
+constexpr int32_t CAMERA_KIND_FREE = 6;
+constexpr int32_t CAMERA_KIND_THIRD_PERSON = 9;
 
 enum FollowFlag : int8_t { FOLLOW_CLEAR, FOLLOW_SET, FOLLOW_KEEP };
 
@@ -115,6 +123,7 @@ bool GameCore::applyCameraMode(bool restart, const CurrentTime& time)
         else
             stateFlags_ &= ~STATE_CAMERA_POINTER_CONTROL;
     }
+    input_->applyCameraMode();
     if ((stateFlags_ & STATE_PLAYER_CAMERA) == 0 && cameraMode_ == CAMERA_2D) {
         const Sprite* screen = scene_findSprite(nullptr, true);
         if (!screen)
@@ -123,6 +132,33 @@ bool GameCore::applyCameraMode(bool restart, const CurrentTime& time)
             logger().scriptInfo("Assign camera position to screen [%s]", screen->name().c_str());
     }
     return true;
+}
+
+int32_t GameCore::cameraRoute()
+{
+    const SceneCamera* camera = scene_camera(nullptr);
+    if (!camera)
+        return -1;
+    return camera->kind() == RENDER_CAMERA_KIND_BY_MODE ? pointerRouteByCameraMode(frameCameraMode()) : camera->kind();
+}
+
+void GameCore::placeCameraFromInput(const CurrentTime& time)
+{
+    SceneCamera* camera = scene_camera(nullptr);
+    if (!camera)
+        return;
+    // Until scene cameras have kinds of their own, a camera of the mode's
+    // kind takes the kind the mode routes the pointer to.
+    const int32_t kind = cameraRoute();
+    PoseMatrix pose = camera->camera().pose;
+    switch (kind) {
+    case CAMERA_KIND_POINTER: input_->cameraControl().computePose(pose, time); break;
+    case CAMERA_KIND_CHARACTER: input_->characterRig().computePose(pose, time); break;
+    case CAMERA_KIND_FREE: input_->freeRig().computePose(pose, time); break;
+    case CAMERA_KIND_THIRD_PERSON: input_->thirdPersonRig().computeThirdPersonPose(pose, time); break;
+    default: return;
+    }
+    camera->setPose(pose);
 }
 
 void GameCore::setCameraMask(const char* mask)

@@ -42,6 +42,8 @@
 #include "core/timer/TimerCore.h"
 #include "core/timer/TimerCoreAPI.h"
 #include "input/InputCore.h"
+#include "input/InputButtonScript.h"
+#include "input/InputScript.h"
 #include "model/AnimationCore.h"
 #include "platform/gfx/GfxSystem.h"
 #include "platform/instance/InstanceLock.h"
@@ -125,7 +127,14 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     questData_ = std::make_unique<QuestDataManager>(*resourceContext_);
     quests_ = std::make_unique<QuestLogic>();
     dialogs_ = std::make_unique<DialogDataManager>(*resourceContext_);
-    input_ = std::make_unique<InputCore>();
+    input_ = std::make_unique<InputCore>(environment_.openInputSystem);
+    input_->setHost(static_cast<InputHost*>(this));
+    script_->engine().modules().set(SCRIPT_MODULE_INPUT_CORE,
+                                    [this](lua_State* L) { registerInputCoreScript(L, *input_); });
+    script_->engine().modules().set(SCRIPT_MODULE_INPUT_SETUP, registerInputSetupScript);
+    script_->engine().modules().set(SCRIPT_MODULE_INPUT_CURSOR, registerInputCursorScript);
+    script_->engine().modules().set(SCRIPT_MODULE_INPUT_BUTTON,
+                                    [this](lua_State* L) { registerInputButtonScript(L, static_cast<InputHost*>(this)); });
     soundHost_ = std::make_unique<GameSoundHost>(*session_, *variables_, stateFlags_, [this]() -> const RenderCamera* {
         const RenderScene* scene = currentRenderScene();
         return scene ? scene->currentCamera() : nullptr;

@@ -3,7 +3,8 @@
 // flags, exit code, camera mode, pause) and runs start-up, the game and the
 // release. Nothing reaches it directly: each part it wires gets the cores it
 // works with and a narrow host interface (ScriptHost, SessionHost,
-// MainLoopHost, MainWindowHost, WorldHost, RenderHost) that it implements.
+// MainLoopHost, MainWindowHost, WorldHost, RenderHost, InputHost) that it
+// implements.
 #pragma once
 
 #include "app/GameEnvironment.h"
@@ -15,6 +16,7 @@
 #include "app/ThisMainWindow.h"
 #include "core/script/ScriptHost.h"
 #include "core/session/SessionHost.h"
+#include "input/InputHost.h"
 #include "core/util/StringHelper.h"
 #include "render/RenderHost.h"
 #include "core/object/GameObject.h"
@@ -38,6 +40,7 @@ namespace kv {
 class CurrentTime;
 class AnimationCore;
 class ModelController;
+class InputModelController;
 class DialogDataManager;
 class LightSetLibrary;
 class PathGridDataManager;
@@ -93,6 +96,7 @@ class GameCore final : private ScriptHost,
                        private MainWindowHost,
                        private WorldHost,
                        private RenderHost,
+                       private InputHost,
                        private SceneEvents,
                        private SceneNameSource,
                        private GameObjectFactory {
@@ -305,6 +309,7 @@ public:
     ThisMainWindow& mainWindow() { return *mainWindow_; }
     VideoCore& video() { return *video_; }
     RenderCore& render() { return *render_; }
+    InputCore& input() { return *input_; }
 
 private:
     // Opens the probe and starts the video core on it.
@@ -373,6 +378,9 @@ private:
     bool exitRequested() const override { return exitCode_ >= 0; }
     int32_t frameCameraMode() const override;
     void updateCurrentScene(const CurrentTime& time) override;
+    // The current scene's camera takes the pose its kind asks of input (the
+    // pointer control, a rig); other kinds keep theirs.
+    void placeCameraFromInput(const CurrentTime& time) override;
 
     // MainWindowHost, WorldHost
     void pauseForWindow(bool paused) override { pause(paused); }
@@ -422,6 +430,27 @@ private:
 
     // SceneEvents
     void raiseWorldEvent(int32_t event) override;
+
+    // InputHost
+    int32_t effectiveCameraMode() const override { return frameCameraMode(); }
+    bool hasScene() const override;
+    bool loading() const override;
+    bool currentCameraPose(PoseMatrix& pose) override;
+    InputModelController* mainController() override;
+    MainCharacterLink mainCharacter(Vector3& facingOrigin) override;
+    bool dispatchKey(int32_t code, bool down) override;
+    void postEventText(const std::string& text) override;
+    void runScript(const char* function) override;
+    int32_t cameraRoute() override;
+    platform::Window* window() override;
+    bool fullScreen() const override;
+    platform::ScreenSize displayMode() const override;
+    void createCursor(const std::string& name) override;
+    void updateCursor() override;
+    void showCursor(bool show) override;
+    CurrentTime now() const override;
+    void sleepMilliseconds(int32_t milliseconds) override;
+    bool resourceLog() const override { return (debugFlags_ & DEBUG_RESOURCE_LOG) != 0; }
 
     // The object of a link; none for 0.
     GameObject* objectOf(int32_t link);

@@ -17,6 +17,7 @@ GameEnvironment GameEnvironment::system()
     environment.openGfxSystem = [](platform::Window* window) {
         return window ? platform::openGfxOnWindow(*window) : platform::openProbeGfx();
     };
+    environment.openInputSystem = platform::openInputSystem;
     environment.registry = &platform::systemRegistry();
     environment.messageBox = &platform::systemMessageBox();
     environment.webLauncher = &platform::systemWebLauncher();

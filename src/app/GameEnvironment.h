@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/path/PathTable.h"
+#include "platform/input/InputSystem.h"
 #include "platform/time/Clock.h"
 
 #include <functional>
@@ -30,6 +31,8 @@ struct GameEnvironment {
     // of its own that asks the displays and the driver before the window
     // exists. Null when it cannot be opened.
     std::function<std::unique_ptr<platform::GfxSystem>(platform::Window* window)> openGfxSystem;
+    // Opens the input devices (fed by the window system's event pump).
+    platform::InputSystemOpener openInputSystem;
     const platform::Registry* registry = nullptr;
     platform::MessageBox* messageBox = nullptr;
     // Tells the user one line on the terminal (a start-up failure that ends

@@ -26,6 +26,7 @@ void ThisMainLoop::frame()
     parts_.clocks.advance();
     const CurrentTime time(parts_.clocks, -1.0);
     parts_.input.update(time);
+    host_.placeCameraFromInput(time);
     parts_.timers.update(time);
     host_.updateCurrentScene(time);
     // A current scene's timers, NPC randomization, per-frame update and

@@ -53,6 +53,8 @@ public:
     virtual float minSimulationFps() const = 0;
     // The current scene's per-frame update (its camera among it).
     virtual void updateCurrentScene(const CurrentTime& time) = 0;
+    // After input: the scene's camera follows the input-driven cameras.
+    virtual void placeCameraFromInput(const CurrentTime& time) = 0;
 
 protected:
     ~MainLoopHost() = default;

@@ -14,28 +14,6 @@
 #include <utility>
 
 namespace kv {
-namespace {
-
-// The modifier bits of the input device's state, from the window's keys,
-// until the input devices report them.
-uint32_t inputModifiers(uint32_t windowModifiers)
-{
-    uint32_t bits = 0;
-    if (windowModifiers & (platform::WINDOW_MODIFIER_LEFT_ALT | platform::WINDOW_MODIFIER_RIGHT_ALT))
-        bits |= INPUT_MODIFIER_ALT;
-    if (windowModifiers & (platform::WINDOW_MODIFIER_LEFT_CTRL | platform::WINDOW_MODIFIER_RIGHT_CTRL |
-                           platform::WINDOW_MODIFIER_LEFT_SHIFT | platform::WINDOW_MODIFIER_RIGHT_SHIFT |
-                           platform::WINDOW_MODIFIER_LEFT_GUI | platform::WINDOW_MODIFIER_RIGHT_GUI))
-        bits |= INPUT_MODIFIER_OTHERS;
-    return bits;
-}
-
-int32_t engineKey(int32_t windowKey)
-{
-    return windowKey == platform::WINDOW_KEY_RETURN ? ENGINE_KEY_RETURN : -1;
-}
-
-} // namespace
 
 ThisMainWindow::ThisMainWindow(MainWindowHost& host, MainWindowParts parts) : host_(host), parts_(std::move(parts))
 {
@@ -155,8 +133,7 @@ void ThisMainWindow::handle(const platform::WindowEvent& event)
             parts_.textInput.onChar(event.text[i]);
         break;
     case WindowEventType::DISPLAY_CHANGED: reposition(); break;
-    case WindowEventType::KEY_DOWN: keyEvent(event, true); break;
-    case WindowEventType::KEY_UP: keyEvent(event, false); break;
+    case WindowEventType::MOVED: parts_.input.updatePointerFromSystemCursor(); break;
     }
 }
 
@@ -214,16 +191,6 @@ void ThisMainWindow::restore()
     minimized_ = false;
     host_.pauseForWindow(false);
     callWindowScript("game_window_ncactivate", "true");
-}
-
-void ThisMainWindow::keyEvent(const platform::WindowEvent& event, bool pressed)
-{
-    parts_.input.setModifierState(inputModifiers(event.modifiers));
-    if (event.repeat)
-        return;
-    const int32_t key = engineKey(event.key);
-    if (key >= 0)
-        dispatchKey(key, pressed);
 }
 
 bool ThisMainWindow::dispatchKey(int32_t key, bool pressed)

@@ -1,7 +1,8 @@
 // The game's one top-level window: created, titled and placed from the
 // current video settings, it turns the desktop's events into game pauses,
 // script calls and script events, hands typed characters to the text input
-// box, and routes Alt+Enter to the scripts.
+// box, and routes the input devices' keys: the text box, Alt+Enter, the 2D
+// layer.
 #pragma once
 
 #include "platform/window/WindowEvent.h"
@@ -97,7 +98,6 @@ private:
     void quitRequested();
     void minimize();
     void restore();
-    void keyEvent(const platform::WindowEvent& event, bool pressed);
     void callWindowScript(const char* function, const char* argument);
 
     MainWindowHost& host_;

@@ -147,7 +147,37 @@ bool inTable(int32_t index)
     return index >= 0 && index < INPUT_VIRTUAL_BUTTON_COUNT;
 }
 
+struct TextNames {
+    std::array<std::string, INPUT_BUTTON_TEXT_COUNT> names;
+
+    TextNames()
+    {
+        static constexpr const char* NAMED[TEXT_HOT1] = {
+            "onAction", "onBtnJump", "onBtnHint", "onBtnFwDown", "onBtnFwUp", "onBtnBkDown", "onBtnBkUp",
+            "onBtnStepLeftDown", "onBtnStepLeftUp", "onBtnStepRightDown", "onBtnStepRightUp", "onAlwaysRun",
+            "onAutoMove", "onSwitchMoveMode", "onSetMoveModeDown", "onSetMoveModeUp", "onCrouch", "onCamera",
+            "onNextItem", "onPrevItem", "onScrollDown", "onScrollUp", "onOpenMainMenu", "onOpenGameMenu",
+            "onOpenGameMenuInventory", "onOpenGameMenuDialogs", "onOpenGameMenuReports", "onOpenGameMenuDocuments",
+            "onOpenGameMenuMaps", "onQuickSave", "onQuickLoad", "onPause"};
+        for (int32_t i = 0; i < TEXT_HOT1; ++i)
+            names[static_cast<size_t>(i)] = NAMED[i];
+        for (int32_t i = 0; i < 9; ++i)
+            names[static_cast<size_t>(TEXT_HOT1 + i)] = "onHot" + std::to_string(i + 1);
+        for (int32_t i = 0; i < 10; ++i)
+            names[static_cast<size_t>(TEXT_DEBUG0 + i)] = "onDebug" + std::to_string(i);
+        for (int32_t i = 0; i < 12; ++i)
+            names[static_cast<size_t>(TEXT_F1 + i)] = "onF" + std::to_string(i + 1);
+        names[TEXT_QUIT_GAME] = "onQuitGame";
+    }
+};
+
 } // namespace
+
+const char* InputVirtualButton::textName(int32_t text)
+{
+    static const TextNames table;
+    return text >= 0 && text < INPUT_BUTTON_TEXT_COUNT ? table.names[static_cast<size_t>(text)].c_str() : "";
+}
 
 const char* InputVirtualButton::iniName(int32_t index)
 {
@@ -169,7 +199,6 @@ const std::string& InputVirtualButton::defaultKeyName(int32_t index, int32_t slo
 
 void InputVirtualButton::setDefaultMap(std::span<InputVirtualButtonValue, INPUT_VIRTUAL_BUTTON_COUNT> buttons)
 {
-    traceStandIn("input: default key map");
     for (InputVirtualButtonValue& button : buttons)
         button = InputVirtualButtonValue{};
     for (int32_t index = 0; index < INPUT_VIRTUAL_BUTTON_COUNT; ++index) {
@@ -197,9 +226,11 @@ void InputVirtualButton::writeKeys(int32_t index, const InputVirtualButtonValue&
     const int32_t slots[2] = {value.action0, value.action1};
     for (int32_t slot = 0; slot < 2; ++slot) {
         const int32_t code = slots[slot];
-        // A slot holding a code outside the names writes nothing either.
-        if (code == INPUT_ACTION_NONE || code < 0 || code >= INPUT_KEY_CODE_COUNT)
+        // A slot holding a code outside the names writes nothing.
+        if (code < 0 || code >= INPUT_KEY_CODE_COUNT)
             continue;
+        // An unbound slot is written as "NONE", which reads back as unbound:
+        // a binding the user removed must not come back from an older line.
         config.category(section).variable(slotKey(index, slot)).setValue(keyCodeNames(code));
     }
 }

@@ -40,7 +40,8 @@ public:
 
     const std::string& name() const { return name_; }
     const RenderCamera& camera() const { return camera_; }
-    // Moves the render camera (the mirror pass reflects it and puts it back).
+    // Moves the render camera (the mirror pass reflects it and puts it back;
+    // the cameras driven by input place it each frame).
     void setPose(const PoseMatrix& pose);
     int32_t kind() const { return camera_.kind; }
 

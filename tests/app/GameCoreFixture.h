@@ -1,11 +1,13 @@
 // An application object on fakes: a fake clock, a fake window system whose
-// events the test queues before start-up, the null graphics layer, a fake
-// registry and message box, and a game folder whose scripts the test writes.
+// events the test queues before start-up, fake input devices, the null
+// graphics layer, a fake registry and message box, and a game folder whose
+// scripts the test writes.
 #pragma once
 
 #include "app/GameCore.h"
 #include "core/log/Logger.h"
 #include "platform/gfx/null/NullSystem.h"
+#include "platform/input/FakeInputSystem.h"
 #include "platform/registry/FakeRegistry.h"
 #include "platform/window/FakeWindowSystem.h"
 #include "platform/window/MessageBox.h"
@@ -25,6 +27,8 @@ struct GameCoreFixture {
     platform::FakeMessageBox messageBox;
     std::vector<platform::WindowEvent> startEvents;
     platform::FakeWindowSystem* windows = nullptr;
+    // The input devices: none unless the test adds them.
+    platform::FakeInputSystem inputs;
     bool noDisplay = false;
     // The lines the game told on the terminal.
     std::vector<std::string> told;
@@ -34,6 +38,8 @@ struct GameCoreFixture {
     // Scripts each layer as it is opened (`window` for the window's).
     std::function<void(platform::NullSystem& system, bool window)> prepareGfx;
     std::unique_ptr<GameCore> core;
+    // Changes the environment before the game is made (real backends...).
+    std::function<void(GameEnvironment&)> adjustEnvironment;
 
     GameEnvironment environment()
     {
@@ -46,6 +52,7 @@ struct GameCoreFixture {
         environment.instanceLockFolder = folder.lockFolder();
         environment.buildStamp = "Mon Dec 14 10:00:00 2026";
         environment.tellUser = [this](const std::string& line) { told.push_back(line); };
+        environment.openInputSystem = inputs.opener();
         environment.openWindowSystem = [this]() -> std::unique_ptr<platform::WindowSystem> {
             if (noDisplay)
                 return nullptr;
@@ -69,7 +76,10 @@ struct GameCoreFixture {
     GameCore& make()
     {
         folder.dir.write("run/.keep", "");
-        core = std::make_unique<GameCore>(environment());
+        GameEnvironment chosen = environment();
+        if (adjustEnvironment)
+            adjustEnvironment(chosen);
+        core = std::make_unique<GameCore>(std::move(chosen));
         return *core;
     }
 

@@ -54,11 +54,6 @@ struct TickingGame {
 
 struct GameRun : ::testing::Test, TickingGame {};
 
-WindowEvent keyDown(uint32_t modifiers, bool repeat = false)
-{
-    return WindowEvent::keyEvent(WindowEventType::KEY_DOWN, platform::WINDOW_KEY_RETURN, modifiers, repeat);
-}
-
 TEST_F(GameRun, TheCloseButtonAsksTheScriptsAndTheGameGoesOn)
 {
     game.startEvents = {WindowEvent::of(WindowEventType::CLOSE_REQUESTED)};
@@ -81,18 +76,6 @@ TEST_F(GameRun, AQuitFromTheSessionEndsThePumpWithExitCodeOne)
     // The release runs the events still queued; a quit among them does not
     // change why the game ended.
     EXPECT_EQ(game.countLogged("Called exit from task manager (Ctrl+Alt+Del)"), 1);
-}
-
-TEST_F(GameRun, AltEnterReachesTheScriptsOncePerPressAndOnlyWithAltAlone)
-{
-    game.startEvents = {
-        keyDown(platform::WINDOW_MODIFIER_LEFT_ALT),
-        keyDown(platform::WINDOW_MODIFIER_LEFT_ALT, true),
-        keyDown(platform::WINDOW_MODIFIER_LEFT_ALT | platform::WINDOW_MODIFIER_LEFT_CTRL),
-        keyDown(0),
-    };
-    EXPECT_EQ(run(), PROCESS_EXIT_GAME_ENDED);
-    EXPECT_EQ(game.countLogged("log():alt enter"), 1);
 }
 
 TEST_F(GameRun, FocusLossPausesAWindowedGame)

@@ -4,6 +4,7 @@
 // the physics elements, the fixed camera and the dialog's aliases; and the
 // object commands by link.
 #include "app/GameCore.h"
+#include "input/InputCore.h"
 #include "app/GameCoreFixture.h"
 #include "character/ModelController.h"
 #include "character/PhysicsModel.h"
@@ -114,8 +115,10 @@ TEST_F(SceneCommands, TheMainCharactersControllerTakesTheRoleAndDropsMovementOnC
     // then the controls follow it.
     EXPECT_EQ(controller.activations(), 2);
     EXPECT_EQ(app->scene_getMainController(), &controller);
-    EXPECT_TRUE(traced("input: reset cameras"));
-    EXPECT_TRUE(traced("input: character rig facing 0.000 0.000 1.000"));
+    // The first-person rig looks the way the character faces.
+    PoseMatrix eyes;
+    app->input().characterRig().computePose(eyes, now());
+    EXPECT_NEAR(eyes.rotation.row[2].z, 1.0f, 1e-4f);
     EXPECT_TRUE(app->setCameraMode(CAMERA_EDITOR, now()));
     EXPECT_EQ(controller.pendingMovementClears(), 1);
     scene->findModel("cube")->controller = nullptr;
@@ -274,7 +277,8 @@ TEST_F(SceneCommands, PhysicsElementsNeedTheScenesPhysicsModel)
 TEST_F(SceneCommands, TheFixedCameraGoesOnCameraWaypointsOnly)
 {
     EXPECT_TRUE(app->setCameraPose("default", 2.5f));
-    EXPECT_TRUE(traced("input: free rig at 0.000 0.000 -3.000 scale 2.500"));
+    EXPECT_EQ(app->input().freeRig().position, (Vector3{0.0f, 0.0f, -3.0f}));
+    EXPECT_EQ(app->input().freeRig().scale, 2.5f);
     EXPECT_FALSE(app->setCameraPose("start", 1.0f));
     EXPECT_TRUE(game.logged("Can't setup fixed camera position to camera waypoint [start]: Waypoint not found"));
 }

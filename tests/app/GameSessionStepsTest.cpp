@@ -1,5 +1,5 @@
 // The game session's steps reach the cores that do them: loading a scene,
-// saving and restoring call sound, animation and input in the session's
+// saving and restoring call sound and animation in the session's
 // order (the renderer's steps show in what it draws: see the frame tests).
 #include "app/GameCore.h"
 #include "app/GameCoreFixture.h"
@@ -31,7 +31,7 @@ end
 
 bool isSessionStep(const std::string& call)
 {
-    for (const char* prefix : {"sound: ", "animations: ", "input: "})
+    for (const char* prefix : {"sound: ", "animations: "})
         if (call.rfind(prefix, 0) == 0)
             return true;
     return false;
@@ -52,14 +52,10 @@ TEST(GameSessionSteps, LoadSaveAndRestoreReachTheCoresInTheSessionsOrder)
     const std::vector<std::string> loadScene = {
         "animations: allocate", "sound: restore scene sounds",
     };
-    const std::vector<std::string> save = {
-        "input: flush", "input: reset cameras", "input: clear state", "input: reset",
-    };
     const std::vector<std::string> restore = {
-        "input: flush", "input: reset cameras", "animations: allocate", "sound: restore scene sounds",
+        "animations: allocate", "sound: restore scene sounds",
     };
     std::vector<std::string> all = loadScene;
-    all.insert(all.end(), save.begin(), save.end());
     all.insert(all.end(), restore.begin(), restore.end());
     EXPECT_TRUE(test::inOrder(steps, all)) << ::testing::PrintToString(steps);
 }

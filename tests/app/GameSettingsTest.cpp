@@ -34,7 +34,7 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
         "settings: companion", "settings: fixed-function lights", "settings: grid",
         "settings: models", "settings: lights",
         "settings: animation debug", "settings: particles", "settings: sprites",
-        "settings: camera", "settings: camera clipping", "settings: third-person camera",
+        "settings: camera", "settings: camera clipping",
         "settings: 2D hints", "settings: actions", "settings: characters",
         "settings: boats", "settings: areas", "settings: physics debug",
         "settings: instancing", "settings: teleport",

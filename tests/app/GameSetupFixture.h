@@ -10,6 +10,7 @@
 #include "core/settings/IniConfig.h"
 #include "core/util/TextLines.h"
 #include "input/InputCore.h"
+#include "platform/input/FakeInputSystem.h"
 #include "render/DeviceFixture.h"
 #include "sound/SoundCore.h"
 #include "sound/SoundVolumes.h"
@@ -25,7 +26,8 @@ struct SetupGame {
     IniConfig settings;
     PathTable paths;
     SoundCore sound;
-    InputCore input;
+    platform::FakeInputSystem inputs;
+    InputCore input{inputs.opener()};
     int32_t customCursor = 1;
     GameSetupPair pair;
 

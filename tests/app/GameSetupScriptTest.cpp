@@ -196,10 +196,9 @@ TEST_F(GameSetupScript, SensitivitiesAreAppliedThroughTheInputCore)
 TEST_F(GameSetupScript, WholeNumberSettingsCutNumbersAndRefuseOthers)
 {
     load();
-    StandInTraceScope trace;
     EXPECT_EQ(eval("setup:setCustomCursor(3.9)"), "true");
     EXPECT_EQ(fixture.game.customCursor, 3);
-    EXPECT_EQ(trace.calls(), std::vector<std::string>{"input: initialize devices"});
+    EXPECT_EQ(fixture.game.inputs.opens, 1) << "the devices were opened again";
     EXPECT_EQ(eval("setup:setCrosshairTransparency(-2.5)"), "true");
     EXPECT_EQ(fixture.edited().crosshairTransparency, -2.0f);
     fixture.edited().crosshairTransparency = 0.75f;

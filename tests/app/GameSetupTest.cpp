@@ -121,7 +121,7 @@ TEST(GameSetup, PreviewVariantsShowTheEditAndReachOneCoreEach)
     const Case cases[] = {
         {GAME_SETUP_PREVIEW_PLAIN, {}, 0},
         {GAME_SETUP_PREVIEW_SOUND, {}, 1},
-        {GAME_SETUP_PREVIEW_INPUT, {"input: sensitivities"}, 0},
+        {GAME_SETUP_PREVIEW_INPUT, {}, 0},
         {GAME_SETUP_PREVIEW_FILTERS, {}, 0},
     };
     for (const Case& c : cases) {
@@ -206,15 +206,13 @@ TEST(GameSetup, SetupIniHoldsTheUsersSectionsAndReadsBackIntoTheSameRecords)
     EXPECT_NE(text.find("jump_0"), std::string::npos);
     EXPECT_EQ(text.find("windowMode"), std::string::npos) << "locked in game.ini";
     EXPECT_EQ(text.find("crosshair "), std::string::npos) << "locked in game.ini";
-    EXPECT_EQ(text.find("forward_1"), std::string::npos) << "an unbound slot writes nothing";
+    EXPECT_NE(text.find("forward_1           = NONE\r\n"), std::string::npos) << "an unbound slot is written unbound";
 
     test::SetupGame fresh(fixture.dir.path(), "[video]\nwindowMode = YES\n[camera]\ncrosshair = 4\n");
     GameSetup::loadSettings(fresh.pair, fresh.parts(fixture.video), true);
     EXPECT_EQ(fresh.pair.applied, fixture.applied());
     EXPECT_EQ(fresh.pair.edited, fixture.applied());
-    InputVirtualButtons expected = buttons;
-    expected[3].action1 = keyCodeFromName("UpArrow");
-    EXPECT_EQ(fresh.input.virtualDevices().buttons(), expected) << "the unbound slot takes its default again";
+    EXPECT_EQ(fresh.input.virtualDevices().buttons(), buttons) << "the unbound slot stays unbound";
 }
 
 TEST(GameSetup, CancelPutsTheAppliedRecordBackAndAppliesIt)

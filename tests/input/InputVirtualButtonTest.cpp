@@ -107,7 +107,9 @@ TEST(InputVirtualButton, TheUsersBindingsReplaceTheDefaultsSlotBySlot)
     }
 }
 
-TEST(InputVirtualButton, WritingSkipsUnboundSlotsAndLockedKeys)
+// An unbound slot is written as NONE: a binding the user removed must not
+// come back from an older line at the next start.
+TEST(InputVirtualButton, WritingUnbindsEmptySlotsAndKeepsLockedKeys)
 {
     IniConfig settings = iniFrom("[keys]\nhint_0 = KEY_H\n", true);
     settings.category("keys").variable("forward_1").setValue("UpArrow");
@@ -117,9 +119,12 @@ TEST(InputVirtualButton, WritingSkipsUnboundSlotsAndLockedKeys)
                                   settings, InputVirtualButton::KEYS_SECTION);
     const IniCategory& keys = settings.category("keys");
     EXPECT_EQ(keys.findVariable("forward_0")->value(), "KEY_Z");
-    EXPECT_EQ(keys.findVariable("forward_1")->value(), "UpArrow") << "an earlier binding stays";
+    EXPECT_EQ(keys.findVariable("forward_1")->value(), "NONE") << "the earlier binding is gone";
     EXPECT_EQ(keys.findVariable("hint_0")->value(), "KEY_H") << "locked";
-    EXPECT_EQ(keys.findVariable("hint_1"), nullptr);
+    EXPECT_EQ(keys.findVariable("hint_1")->value(), "NONE");
+    InputVirtualButtonValue back{keyCodeFromName("KEY_Q"), keyCodeFromName("KEY_Q"), 0x58};
+    InputVirtualButton::readKeys(FORWARD, back, settings, InputVirtualButton::KEYS_SECTION);
+    EXPECT_EQ(back.action1, INPUT_ACTION_NONE) << "NONE reads back as unbound";
 }
 
 } // namespace

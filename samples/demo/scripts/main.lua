@@ -4,6 +4,7 @@
 -- script events, changes its settings through its options (options.lua), and
 -- a timer ends it after three seconds. screen.lua puts a few 2D items over
 -- the frame; world.lua shows the world's scene commands and camera modes;
+-- input.lua shows the cursor, the mouse-driven camera and the virtual buttons;
 -- sound.lua plays the sample's music, ambient loop, clicks and voice.
 
 local demo = { frames = 0, seconds = 0 }
@@ -72,6 +73,7 @@ function demo_restore()
     start_clock()
     options_start()
     world_start()
+    input_start()
     sound_start()
     sendEvent("demo_frame")
 end
@@ -79,6 +81,7 @@ end
 -- Runs once per frame: each call queues the next.
 function demo_frame()
     demo.frames = demo.frames + 1
+    input_frame()
     sendEvent("demo_frame")
 end
 
@@ -87,6 +90,7 @@ function demo_second(timer)
     demo.seconds = demo.seconds + 1
     log("demo: " .. timer:id() .. " second " .. demo.seconds .. ", frame " .. demo.frames)
     world_second(demo.seconds)
+    input_second(demo.seconds)
     if demo.seconds >= 3 then
         log("demo: done after " .. demo.frames .. " frames")
         timer:stop()

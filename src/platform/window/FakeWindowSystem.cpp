@@ -11,8 +11,8 @@ std::string describe(const WindowRect& rect)
 
 class FakeWindow final : public Window {
 public:
-    FakeWindow(std::vector<std::string>& calls, const WindowSpec& request)
-        : calls_(calls), title_(request.title), rect_(request.rect), fullScreen_(request.fullScreen)
+    FakeWindow(FakeWindowSystem& system, const WindowSpec& request)
+        : system_(system), calls_(system.calls), title_(request.title), rect_(request.rect), fullScreen_(request.fullScreen)
     {
     }
     ~FakeWindow() override { calls_.push_back("destroy"); }
@@ -53,8 +53,16 @@ public:
     void restore() override { calls_.push_back("restore"); }
     void setTopmost(bool topmost) override { calls_.push_back(topmost ? "topmost" : "not topmost"); }
     void raise() override { calls_.push_back("raise"); }
+    ScreenSize clientSize() const override { return {rect_.width, rect_.height}; }
+    CursorPoint cursorPosition() const override { return system_.cursor; }
+    void warpCursor(const CursorPoint& point) override
+    {
+        system_.cursor = point;
+        calls_.push_back("warp " + std::to_string(point.x) + "," + std::to_string(point.y));
+    }
 
 private:
+    FakeWindowSystem& system_;
     std::vector<std::string>& calls_;
     std::string title_;
     WindowRect rect_;
@@ -70,7 +78,7 @@ std::unique_ptr<Window> FakeWindowSystem::createWindow(const WindowSpec& request
                     (request.fullScreen ? " full-screen" : " windowed") + (failCreation ? " failed" : ""));
     if (failCreation)
         return nullptr;
-    return std::make_unique<FakeWindow>(calls, request);
+    return std::make_unique<FakeWindow>(*this, request);
 }
 
 bool FakeWindowSystem::pollEvent(WindowEvent& event)

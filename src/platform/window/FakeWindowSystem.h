@@ -1,6 +1,6 @@
 // A window system for engine tests: events come from a script the test
 // queues, and every call the engine makes is recorded as a line of text
-// ("create [Loading...] 0,0 1024x768 windowed", "title [Game]", "show", ...).
+// ("create [Loading...] 0,0 1024x768 windowed", "title [Game]", "show", "warp 10,20", ...).
 #pragma once
 
 #include "platform/window/WindowSystem.h"
@@ -25,6 +25,8 @@ public:
     size_t queuedEvents() const { return events_.size(); }
 
     ScreenSize screen{1920, 1080};
+    // The system cursor relative to the client area of the windows made here.
+    CursorPoint cursor;
     bool failCreation = false;
     std::vector<std::string> calls;
     FakeClipboard fakeClipboard;

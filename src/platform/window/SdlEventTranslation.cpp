@@ -16,6 +16,7 @@ std::optional<WindowEvent> translateWindowEvent(const SDL_WindowEvent& window)
     case SDL_WINDOWEVENT_MINIMIZED: return WindowEvent::of(WindowEventType::MINIMIZED);
     case SDL_WINDOWEVENT_RESTORED: return WindowEvent::of(WindowEventType::RESTORED);
     case SDL_WINDOWEVENT_DISPLAY_CHANGED: return WindowEvent::of(WindowEventType::DISPLAY_CHANGED);
+    case SDL_WINDOWEVENT_MOVED: return WindowEvent::of(WindowEventType::MOVED);
     default: return std::nullopt;
     }
 }
@@ -46,26 +47,6 @@ void appendUtf16(std::u16string& out, char32_t code)
 }
 
 } // namespace
-
-uint32_t windowModifiers(uint16_t sdlModifiers)
-{
-    struct Bit {
-        uint16_t sdl;
-        uint32_t window;
-    };
-    static constexpr Bit BITS[] = {
-        {KMOD_LSHIFT, WINDOW_MODIFIER_LEFT_SHIFT}, {KMOD_RSHIFT, WINDOW_MODIFIER_RIGHT_SHIFT},
-        {KMOD_LCTRL, WINDOW_MODIFIER_LEFT_CTRL},   {KMOD_RCTRL, WINDOW_MODIFIER_RIGHT_CTRL},
-        {KMOD_LALT, WINDOW_MODIFIER_LEFT_ALT},     {KMOD_RALT, WINDOW_MODIFIER_RIGHT_ALT},
-        {KMOD_LGUI, WINDOW_MODIFIER_LEFT_GUI},     {KMOD_RGUI, WINDOW_MODIFIER_RIGHT_GUI},
-    };
-    uint32_t modifiers = 0;
-    for (const Bit& bit : BITS) {
-        if ((sdlModifiers & bit.sdl) != 0)
-            modifiers |= bit.window;
-    }
-    return modifiers;
-}
 
 std::u16string utf8ToUtf16(const char* utf8)
 {
@@ -103,11 +84,6 @@ std::optional<WindowEvent> translateSdlEvent(const SDL_Event& event)
     case SDL_WINDOWEVENT: return translateWindowEvent(event.window);
     case SDL_DISPLAYEVENT: return WindowEvent::of(WindowEventType::DISPLAY_CHANGED);
     case SDL_TEXTINPUT: return WindowEvent::textEvent(utf8ToUtf16(event.text.text));
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        return WindowEvent::keyEvent(event.type == SDL_KEYDOWN ? WindowEventType::KEY_DOWN : WindowEventType::KEY_UP,
-                                     static_cast<int32_t>(event.key.keysym.scancode),
-                                     windowModifiers(event.key.keysym.mod), event.key.repeat != 0);
     default: return std::nullopt;
     }
 }

@@ -11,12 +11,9 @@
 
 namespace kv::platform {
 
-// Nothing for events the engine does not take from the window system (mouse
-// and other input go to the input subsystem).
+// Nothing for events the engine does not take from the window system (keys,
+// the mouse and joysticks go to the input devices).
 std::optional<WindowEvent> translateSdlEvent(const SDL_Event& event);
-
-// SDL's modifier state as window modifier bits.
-uint32_t windowModifiers(uint16_t sdlModifiers);
 
 // UTF-8 as UTF-16 code units; each malformed sequence becomes U+FFFD.
 std::u16string utf8ToUtf16(const char* utf8);

@@ -2,6 +2,7 @@
 #include "platform/log/LogSink.h"
 #include "platform/window/QuitSignals.h"
 #include "platform/window/SdlEventTranslation.h"
+#include "platform/window/SdlInputRouting.h"
 #include "platform/window/SdlWindowHandle.h"
 #include "platform/window/WindowSystem.h"
 
@@ -16,6 +17,16 @@ namespace {
 // Waiting is done in slices this long, so a quit signal is seen promptly even
 // when the video driver's wait does not wake for it.
 constexpr int32_t WAIT_SLICE_MILLISECONDS = 10;
+
+SdlInputListener* inputListener = nullptr;
+
+// The input devices see every event first; what they keep is no window event.
+std::optional<WindowEvent> routeSdlEvent(const SDL_Event& event)
+{
+    if (inputListener && inputListener->takeSdlEvent(event))
+        return std::nullopt;
+    return translateSdlEvent(event);
+}
 
 class SdlWindow final : public Window {
 public:
@@ -52,6 +63,30 @@ public:
     void restore() override { SDL_RestoreWindow(window_); }
     void setTopmost(bool topmost) override { SDL_SetWindowAlwaysOnTop(window_, topmost ? SDL_TRUE : SDL_FALSE); }
     void raise() override { SDL_RaiseWindow(window_); }
+
+    ScreenSize clientSize() const override
+    {
+        ScreenSize size;
+        SDL_GetWindowSize(window_, &size.width, &size.height);
+        return size;
+    }
+    CursorPoint cursorPosition() const override
+    {
+        int x = 0;
+        int y = 0;
+        if (SDL_GetMouseFocus() == window_) {
+            SDL_GetMouseState(&x, &y);
+            return {x, y};
+        }
+        // Outside the window: the desktop's cursor less the client area's
+        // corner (SDL places windows by their client area).
+        SDL_GetGlobalMouseState(&x, &y);
+        int left = 0;
+        int top = 0;
+        SDL_GetWindowPosition(window_, &left, &top);
+        return {x - left, y - top};
+    }
+    void warpCursor(const CursorPoint& point) override { SDL_WarpMouseInWindow(window_, point.x, point.y); }
 
     SDL_Window* handle() const { return window_; }
 
@@ -116,7 +151,7 @@ public:
         }
         SDL_Event sdlEvent;
         while (SDL_PollEvent(&sdlEvent) != 0) {
-            if (const std::optional<WindowEvent> translated = translateSdlEvent(sdlEvent)) {
+            if (const std::optional<WindowEvent> translated = routeSdlEvent(sdlEvent)) {
                 event = *translated;
                 return true;
             }
@@ -136,7 +171,7 @@ public:
             const auto slice = static_cast<int>(std::min<Uint64>(deadline - now, WAIT_SLICE_MILLISECONDS));
             SDL_Event sdlEvent;
             if (SDL_WaitEventTimeout(&sdlEvent, slice) != 0) {
-                if (const std::optional<WindowEvent> translated = translateSdlEvent(sdlEvent)) {
+                if (const std::optional<WindowEvent> translated = routeSdlEvent(sdlEvent)) {
                     event = *translated;
                     return true;
                 }
@@ -152,6 +187,11 @@ private:
 };
 
 } // namespace
+
+void setSdlInputListener(SdlInputListener* listener)
+{
+    inputListener = listener;
+}
 
 std::unique_ptr<WindowSystem> openWindowSystem()
 {

@@ -1,6 +1,7 @@
 // What the window system tells the engine, in the engine's own terms: the
 // pump drains these and answers each (pause on focus loss, script events on
-// the close button, quit on the session's request...).
+// the close button, quit on the session's request...). Keys, the mouse and
+// joysticks are the input devices' (platform/input), typed text the window's.
 #pragma once
 
 #include <cstdint>
@@ -19,29 +20,7 @@ enum class WindowEventType : uint8_t {
     RESTORED,
     TEXT_INPUT,      // typed characters, in `text`
     DISPLAY_CHANGED, // a screen was added, removed or changed
-    KEY_DOWN,        // `key`, `modifiers`, `repeat`
-    KEY_UP,
-};
-
-// Modifier keys held while a key went down or up.
-enum WindowKeyModifier : uint32_t {
-    WINDOW_MODIFIER_LEFT_SHIFT = 0x01,
-    WINDOW_MODIFIER_RIGHT_SHIFT = 0x02,
-    WINDOW_MODIFIER_LEFT_CTRL = 0x04,
-    WINDOW_MODIFIER_RIGHT_CTRL = 0x08,
-    WINDOW_MODIFIER_LEFT_ALT = 0x10,
-    WINDOW_MODIFIER_RIGHT_ALT = 0x20,
-    WINDOW_MODIFIER_LEFT_GUI = 0x40,
-    WINDOW_MODIFIER_RIGHT_GUI = 0x80,
-};
-
-// Keys are numbered by physical position as USB keyboards number them (the
-// HID usage ids), whatever the layout; the input subsystem maps them to the
-// engine's key codes.
-enum WindowKey : int32_t {
-    WINDOW_KEY_RETURN = 40,
-    WINDOW_KEY_ESCAPE = 41,
-    WINDOW_KEY_KEYPAD_ENTER = 88,
+    MOVED,           // the window was moved
 };
 
 struct WindowEvent {
@@ -49,9 +28,6 @@ struct WindowEvent {
     static constexpr int32_t TEXT_CAPACITY = 32;
 
     WindowEventType type = WindowEventType::ACTIVATED;
-    int32_t key = 0;
-    uint32_t modifiers = 0;
-    bool repeat = false; // a key held down, repeated by the keyboard
     int32_t textLength = 0;
     char16_t text[TEXT_CAPACITY] = {};
 
@@ -59,14 +35,6 @@ struct WindowEvent {
     {
         WindowEvent event;
         event.type = type;
-        return event;
-    }
-    static WindowEvent keyEvent(WindowEventType type, int32_t key, uint32_t modifiers, bool repeat = false)
-    {
-        WindowEvent event = of(type);
-        event.key = key;
-        event.modifiers = modifiers;
-        event.repeat = repeat;
         return event;
     }
     // Text beyond TEXT_CAPACITY units is dropped.

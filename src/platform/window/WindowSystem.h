@@ -28,6 +28,14 @@ struct WindowRect {
     bool operator==(const WindowRect&) const = default;
 };
 
+// A point of the window's client area, from its top-left corner; may lie
+// outside it.
+struct CursorPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const CursorPoint&) const = default;
+};
+
 struct WindowSpec {
     std::string title; // UTF-8
     WindowRect rect;
@@ -62,6 +70,13 @@ public:
     virtual void setTopmost(bool topmost) = 0;
     // Brings the window to the front and asks for the focus.
     virtual void raise() = 0;
+
+    // The size of the client area (the display mode's size in full-screen form).
+    virtual ScreenSize clientSize() const = 0;
+    // Where the system cursor is, relative to the client area.
+    virtual CursorPoint cursorPosition() const = 0;
+    // Moves the system cursor to a point of the client area.
+    virtual void warpCursor(const CursorPoint& point) = 0;
 };
 
 class WindowSystem {

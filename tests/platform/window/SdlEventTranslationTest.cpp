@@ -13,16 +13,6 @@ SDL_Event windowEvent(Uint8 kind)
     return event;
 }
 
-SDL_Event keyEvent(Uint32 type, SDL_Scancode scancode, Uint16 modifiers, Uint8 repeat)
-{
-    SDL_Event event{};
-    event.type = type;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.mod = modifiers;
-    event.key.repeat = repeat;
-    return event;
-}
-
 SDL_Event typeOnly(Uint32 type)
 {
     SDL_Event event{};
@@ -46,12 +36,14 @@ TEST(SdlEventTranslation, WindowAndSessionEventsBecomeWindowEvents)
         {windowEvent(SDL_WINDOWEVENT_MINIMIZED), WindowEventType::MINIMIZED, "minimized"},
         {windowEvent(SDL_WINDOWEVENT_RESTORED), WindowEventType::RESTORED, "restored"},
         {windowEvent(SDL_WINDOWEVENT_DISPLAY_CHANGED), WindowEventType::DISPLAY_CHANGED, "moved to another screen"},
-        {windowEvent(SDL_WINDOWEVENT_MOVED), std::nullopt, "moved: not the engine's"},
+        {windowEvent(SDL_WINDOWEVENT_MOVED), WindowEventType::MOVED, "moved: the cursor is read again"},
         {windowEvent(SDL_WINDOWEVENT_ENTER), std::nullopt, "pointer entered: input's"},
         {typeOnly(SDL_QUIT), WindowEventType::QUIT_REQUESTED, "session quit"},
         {typeOnly(SDL_DISPLAYEVENT), WindowEventType::DISPLAY_CHANGED, "screen added or changed"},
         {typeOnly(SDL_MOUSEMOTION), std::nullopt, "mouse: input's"},
         {typeOnly(SDL_MOUSEBUTTONDOWN), std::nullopt, "mouse: input's"},
+        {typeOnly(SDL_KEYDOWN), std::nullopt, "keys: input's"},
+        {typeOnly(SDL_KEYUP), std::nullopt, "keys: input's"},
     };
     for (const Case& c : cases) {
         const std::optional<WindowEvent> translated = translateSdlEvent(c.event);
@@ -59,37 +51,6 @@ TEST(SdlEventTranslation, WindowAndSessionEventsBecomeWindowEvents)
         if (translated) {
             EXPECT_EQ(translated->type, *c.expected) << c.what;
         }
-    }
-}
-
-TEST(SdlEventTranslation, KeysCarryPositionModifiersAndRepeat)
-{
-    struct Case {
-        SDL_Event event;
-        WindowEventType type;
-        int32_t key;
-        uint32_t modifiers;
-        bool repeat;
-        const char* what;
-    };
-    const Case cases[] = {
-        {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT, 0), WindowEventType::KEY_DOWN, WINDOW_KEY_RETURN,
-         WINDOW_MODIFIER_LEFT_ALT, false, "Alt+Enter"},
-        {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_RALT | KMOD_LCTRL, 1), WindowEventType::KEY_DOWN,
-         WINDOW_KEY_RETURN, WINDOW_MODIFIER_RIGHT_ALT | WINDOW_MODIFIER_LEFT_CTRL, true, "Ctrl+Alt+Enter, repeated"},
-        {keyEvent(SDL_KEYUP, SDL_SCANCODE_KP_ENTER, KMOD_NONE, 0), WindowEventType::KEY_UP, WINDOW_KEY_KEYPAD_ENTER, 0,
-         false, "keypad Enter released"},
-        {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, KMOD_NUM | KMOD_CAPS | KMOD_RSHIFT | KMOD_RGUI, 0),
-         WindowEventType::KEY_DOWN, WINDOW_KEY_ESCAPE, WINDOW_MODIFIER_RIGHT_SHIFT | WINDOW_MODIFIER_RIGHT_GUI, false,
-         "lock keys are not modifiers"},
-    };
-    for (const Case& c : cases) {
-        const std::optional<WindowEvent> translated = translateSdlEvent(c.event);
-        ASSERT_TRUE(translated) << c.what;
-        EXPECT_EQ(translated->type, c.type) << c.what;
-        EXPECT_EQ(translated->key, c.key) << c.what;
-        EXPECT_EQ(translated->modifiers, c.modifiers) << c.what;
-        EXPECT_EQ(translated->repeat, c.repeat) << c.what;
     }
 }
 

@@ -98,14 +98,11 @@ TEST_F(SdlWindowSystemOffscreen, PumpTranslatesQueuedEventsInOrderAndSkipsOthers
     push(event);
 
     const std::vector<WindowEvent> events = drain();
-    ASSERT_EQ(events.size(), 4u);
+    ASSERT_EQ(events.size(), 3u) << "keys and the mouse are the input devices'";
     EXPECT_EQ(events[0].type, WindowEventType::DEACTIVATED);
-    EXPECT_EQ(events[1].type, WindowEventType::KEY_DOWN);
-    EXPECT_EQ(events[1].key, WINDOW_KEY_RETURN);
-    EXPECT_EQ(events[1].modifiers, WINDOW_MODIFIER_LEFT_ALT);
-    EXPECT_EQ(events[2].type, WindowEventType::TEXT_INPUT);
-    EXPECT_EQ(events[2].textView(), u"\u0416");
-    EXPECT_EQ(events[3].type, WindowEventType::CLOSE_REQUESTED);
+    EXPECT_EQ(events[1].type, WindowEventType::TEXT_INPUT);
+    EXPECT_EQ(events[1].textView(), u"\u0416");
+    EXPECT_EQ(events[2].type, WindowEventType::CLOSE_REQUESTED);
     // The close button is a request for the scripts: SDL must not add a quit
     // of its own for the last window.
     WindowEvent none;
@@ -166,25 +163,27 @@ TEST(FakeWindowSystem, RecordsCallsAndAnswersScriptedEvents)
 {
     FakeWindowSystem system;
     system.queueEvent(WindowEvent::of(WindowEventType::DEACTIVATED));
-    system.queueEvent(WindowEvent::keyEvent(WindowEventType::KEY_DOWN, WINDOW_KEY_RETURN, WINDOW_MODIFIER_LEFT_ALT));
+    system.queueEvent(WindowEvent::of(WindowEventType::CLOSE_REQUESTED));
     {
         auto window = system.createWindow({"Loading...", {0, 0, 1024, 768}, false, true});
         ASSERT_TRUE(window);
         EXPECT_EQ(nativeHandle(*window), nullptr);
         window->setTitle("Game");
         window->show();
+        window->warpCursor({10, 20});
+        EXPECT_EQ(window->cursorPosition(), (CursorPoint{10, 20}));
     }
     WindowEvent event;
     ASSERT_TRUE(system.pollEvent(event));
     EXPECT_EQ(event.type, WindowEventType::DEACTIVATED);
     ASSERT_TRUE(system.waitEvent(event, 25));
-    EXPECT_EQ(event.key, WINDOW_KEY_RETURN);
+    EXPECT_EQ(event.type, WindowEventType::CLOSE_REQUESTED);
     EXPECT_FALSE(system.pollEvent(event));
     system.failCreation = true;
     EXPECT_EQ(system.createWindow({"Loading...", {0, 0, 1024, 768}, true, true}), nullptr);
 
     const std::vector<std::string> expected = {
-        "create [Loading...] 0,0 1024x768 windowed", "title [Game]", "show", "destroy", "wait 25",
+        "create [Loading...] 0,0 1024x768 windowed", "title [Game]", "show", "warp 10,20", "destroy", "wait 25",
         "create [Loading...] 0,0 1024x768 full-screen failed"};
     EXPECT_EQ(system.calls, expected);
 }

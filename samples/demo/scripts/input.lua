@@ -1,0 +1,111 @@
+-- The demo's input: the cursor starts in the middle of the virtual screen; a
+-- small 2D item follows it while the still frames show (the cursor follows
+-- the mouse there). Otherwise the Observer camera takes the mouse: moving it
+-- turns the view, the wheel moves the view forward and back (the log shows
+-- the camera's distance from the cube as it changes). Input is locked and
+-- unlocked once, which the log shows too.
+--
+-- The virtual buttons post the texts this script gives them: W, A, S, D and
+-- the arrows log their down and up texts (and fly the Observer camera,
+-- faster with Shift), the left button (or a joystick's first button) logs
+-- the cursor, the wheel logs its scrolling, Esc opens the "main menu", which
+-- ends the demo, and F5 catches the next key and binds it as the hint's
+-- second key, written to setup.ini.
+
+local marker = { item = nil, at = "", distance = -1, done = false }
+
+local function observe(why)
+    world.camera = World.Observer
+    marker.distance = world:distance2object("cube", "%CAMERA%")
+    log("demo: " .. why .. ", the Observer camera follows the mouse from "
+        .. string.format("%.2f", marker.distance) .. " before the cube")
+end
+
+-- A button text that logs itself.
+local function logged(text)
+    local handler = "input_" .. text
+    _G[handler] = function() log("demo: button " .. text) end
+    input.button[text] = handler
+end
+
+function input_action()
+    log("demo: action at " .. input.cursor.x .. "," .. input.cursor.y)
+end
+
+function input_main_menu()
+    log("demo: Esc opens the main menu, which ends the demo")
+    world:quitGame()
+end
+
+function input_rebind()
+    log("demo: press a key for the hint")
+    input.button.onCatch = "input_caught"
+    input.button:doCatch()
+end
+
+function input_caught()
+    local key = input.button.catchedButton
+    input.button:get(InputButton.btnHint).action1 = key
+    setup:init()
+    log("demo: the hint's second key is " .. input.button:getName(key) .. ", written " .. tostring(setup:apply()))
+end
+
+local function buttons_start()
+    for _, text in ipairs({ "onBtnFwDown", "onBtnFwUp", "onBtnBkDown", "onBtnBkUp", "onBtnStepLeftDown",
+                            "onBtnStepLeftUp", "onBtnStepRightDown", "onBtnStepRightUp", "onSetMoveModeDown",
+                            "onSetMoveModeUp", "onScrollUp", "onScrollDown", "onBtnHint" }) do
+        logged(text)
+    end
+    input.button.onAction = "input_action"
+    input.button.onOpenMainMenu = "input_main_menu"
+    input.button.onF5 = "input_rebind"
+    local forward = input.button:get(InputButton.btnMoveFw)
+    log("demo: forward is " .. input.button:getName(forward.action0) .. " and "
+        .. input.button:getName(forward.action1) .. ", the hint " .. input.button:getName(
+            input.button:get(InputButton.btnHint).action0))
+end
+
+function input_start()
+    input.cursor:set(512, 384)
+    log("demo: the cursor starts at " .. input.cursor.x .. "," .. input.cursor.y .. " within "
+        .. input.cursor.maxX .. "x" .. input.cursor.maxY .. ", buttons hold "
+        .. input.setup.button_hold_limit .. " s")
+    marker.item = stillframe:create("cursor_marker")
+    marker.item.width, marker.item.height = 12, 12
+    if not marker.item:set("procwhitemap") then
+        log("demo: no texture for the cursor marker")
+    end
+    marker.item.order = 2
+    input:lock()
+    log("demo: input locked " .. tostring(input:isLocked()))
+    input:unlock()
+    buttons_start()
+    observe("the view")
+end
+
+-- Each frame: the marker sits on the cursor; a move is logged.
+function input_frame()
+    local x, y = input.cursor.x, input.cursor.y
+    marker.item.x, marker.item.y = x - 6, y - 6
+    local at = string.format("%d,%d", x, y)
+    if at ~= marker.at then
+        marker.at = at
+        log("demo: cursor at " .. at .. " in camera mode " .. world.camera)
+    end
+    if world.camera == World.Observer and not marker.done then
+        local distance = world:distance2object("cube", "%CAMERA%")
+        if math.abs(distance - marker.distance) > 0.25 then
+            marker.distance = distance
+            log("demo: the wheel moved the camera to " .. string.format("%.2f", distance) .. " from the cube")
+        end
+    end
+end
+
+function input_second(seconds)
+    if seconds == 2 then
+        observe("the view again")
+    elseif seconds >= 3 then
+        -- The demo ends: the scene goes with it.
+        marker.done = true
+    end
+end

@@ -1,0 +1,75 @@
+// Input in a real X window (run under xvfb-run by the test script): the
+// pointer moved by xdotool reaches the game's virtual cursor.
+#include "platform/process/Process.h"
+#include "support/GameFolder.h"
+#include "support/GameLog.h"
+#include "support/ScopedEnvironment.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <utility>
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+// The point (160, 120) of a 640 x 480 window is a quarter of the way in:
+// (256, 192) in the 1024 x 768 virtual screen.
+TEST(GameInputWindow, TheVirtualCursorFollowsThePointerInTheStillFrames)
+{
+    if (!std::getenv("DISPLAY") || platform::runProgram("/usr/bin/xdotool", {"version"}) != 0)
+        GTEST_SKIP() << "no X display or no xdotool";
+    test::GameFolder folder;
+    test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", folder.userData().c_str())
+        .set("XDG_RUNTIME_DIR", folder.lockFolder().c_str())
+        .set("SDL_VIDEODRIVER", nullptr)
+        .set("SDL_AUDIODRIVER", "dummy")
+        .set("LSAN_OPTIONS", "detect_leaks=0");
+    folder.dir.write("run/.keep", "");
+    folder.script("main.lua", R"(
+function system_script_precompilation() end
+function system_reset() end
+local seen = ""
+function game_start()
+    world.camera = World.Stillframe
+    local limit = timersAPI:getGlobal():create_system("limit", 10.0)
+    limit:setEvent(6, "give_up")
+    sendEvent("tick")
+end
+function give_up() log("no cursor") world:quitGame() end
+function tick()
+    local now = input.cursor.x .. "," .. input.cursor.y
+    if now ~= seen then
+        seen = now
+        log("cursor " .. now)
+    end
+    if now == "256,192" then world:quitGame() else sendEvent("tick") end
+end
+)");
+    folder.gameIni("[debug]\nenable_script_log_msg = yes\n[video]\nwindowMode = YES\nres_width = 640\n"
+                   "res_height = 480\n");
+    ASSERT_TRUE(folder.build());
+    std::filesystem::copy_file(test::builtGame(), folder.executable());
+    // The pointer moves over the game's window (the one visible window of the
+    // display) while it runs, first across, then to its place.
+    std::thread pointer([] {
+        for (const auto& [x, y] : {std::pair{"600", "400"}, {"160", "120"}}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            (void)platform::runProgram("/usr/bin/xdotool",
+                                       {"search", "--onlyvisible", "--name", ".", "mousemove", "--window", "%1", x, y});
+        }
+    });
+    const int status = platform::runProgram(folder.executable(), {}, folder.dir.file("output.txt"));
+    pointer.join();
+    EXPECT_EQ(status, 0) << folder.dir.read("output.txt");
+    const auto lines = test::logLines(folder.logText());
+    EXPECT_TRUE(test::inOrder(lines, {"Found input devices:", "0: [Mouse]", "1: [Keyboard]", "log():cursor 256,192",
+                                      "Called exit from script"}))
+        << folder.logText();
+}
+
+} // namespace
+} // namespace kv
