@@ -40,7 +40,7 @@ struct Record {
 
 // The saved block of the debug scene "harbour" (with its objects "cube"
 // and "lamp" and its sprite "screen" at links 2 to 4) and the records.
-std::string blockOf(const std::vector<Record>& records)
+std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nullptr)
 {
     // Without a device every sound is a dummy of its source; its record is
     // that of any sound.
@@ -73,7 +73,10 @@ std::string blockOf(const std::vector<Record>& records)
             }
             sound->setSceneIndex(r.sceneIndex);
             std::unique_ptr<GameObject> object = std::move(sound);
-            EXPECT_GT(objects.adopt(object), 0);
+            const int32_t link = objects.adopt(object);
+            EXPECT_GT(link, 0);
+            if (soundLink)
+                *soundLink = link;
             continue;
         }
         std::unique_ptr<GameObject> object = std::make_unique<StandInObject>(r.kind, r.name, r.subtype, r.sceneIndex);
@@ -122,12 +125,13 @@ struct LoadingFactories : ::testing::Test, SavedGame {
 
 TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
 {
+    int32_t bellLink = 0;
     const std::string block = blockOf({
         {OBJECT_PARTICLE, "smoke", 1, 0}, {OBJECT_MODEL, "hero", 1, 0}, {OBJECT_PHYSICS_MODEL, "hull", 1, 0},
         {OBJECT_TRIGGER, "gate", 1, 0}, {OBJECT_PHYSICS_TRIGGER, "gate", 1, 0}, {OBJECT_SOUND, "bell", 1, 3},
         {OBJECT_LIGHT, "lantern", 1, 0}, {OBJECT_DIALOG, "talk", 1, 0}, {OBJECT_SPRITE, "map", 1, 0},
         {OBJECT_GRID, "paths", 1, 0},
-    });
+    }, &bellLink);
     ASSERT_GT(load(block), 0) << game.logTexts().back();
     // In the saved order of kinds; the scene itself is a scene.
     const std::vector<LoadingStandIns::Creation> expected = {
@@ -148,6 +152,12 @@ TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
     ASSERT_GT(app->save_all(again), 0);
     const std::string bytes = test::contentsOf(again);
     EXPECT_EQ(bytes.substr(bytes.size() - block.size()), block);
+
+    // The world moves the sound to the scene's waypoints.
+    EXPECT_FALSE(app->teleport(bellLink, "nowhere", 0.0f));
+    EXPECT_TRUE(game.logged("Required waypoint with name [nowhere] to execute TELEPORT for Sound object [bell]"));
+    EXPECT_TRUE(app->teleport(bellLink, "start", 0.0f));
+    EXPECT_FALSE(game.logged("Object type [sound] (bell) not support teleport command"));
 }
 
 TEST_F(LoadingFactories, ARefusedRecordFailsTheLoadWithItsKindsMessage)
