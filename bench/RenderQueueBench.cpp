@@ -2,6 +2,9 @@
 // one draw item (the stand-in model: a 36-vertex cube through the state
 // cache), on the GL device on Mesa's software rasterizer and on the null
 // device (the queue's and the cache's own cost). Run with LP_NUM_THREADS=2.
+// The mirror frames are the GL frame at 1280 x 720 with the water's plane
+// reported before each frame (argument 1), so the scene is drawn into the
+// mirror target too, against the same frame without a plane (0).
 #include "core/package/ResourceDB.h"
 #include "core/path/PathTable.h"
 #include "core/resource/ResourceContext.h"
@@ -102,7 +105,7 @@ public:
     ResourceContext resources{database, loadingLock, clocks};
 };
 
-void queueFrame(benchmark::State& state, bool gl)
+void queueFrame(benchmark::State& state, bool gl, int32_t width = 640, int32_t height = 480, bool mirror = false)
 {
     BenchHost host;
     VideoCore video;
@@ -119,8 +122,8 @@ void queueFrame(benchmark::State& state, bool gl)
     });
     VideoSettings settings;
     settings.windowMode = 1;
-    settings.res_width = 640;
-    settings.res_height = 480;
+    settings.res_width = width;
+    settings.res_height = height;
     video.currentSettings() = settings;
     if (!video.initialize() || !render.initialize() || !render.allocate_device()) {
         state.SkipWithError("no device");
@@ -141,6 +144,10 @@ void queueFrame(benchmark::State& state, bool gl)
         models.push_back(std::move(model));
     }
     for (auto _ : state) {
+        if (mirror && !render.setMirrorPlane({0.0f, -1.0f, 0.0f}, {0.0f, 1.0f, 0.0f})) {
+            state.SkipWithError("no mirror target");
+            break;
+        }
         if (!render.renderFrame() || !video.device().endScene()) {
             state.SkipWithError("frame failed");
             break;
@@ -153,7 +160,10 @@ void queueFrame(benchmark::State& state, bool gl)
 void BM_QueueFrameNull(benchmark::State& state) { queueFrame(state, false); }
 void BM_QueueFrameGl(benchmark::State& state) { queueFrame(state, true); }
 
+void BM_MirrorFrameGl(benchmark::State& state) { queueFrame(state, true, 1280, 720, state.range(0) != 0); }
+
 BENCHMARK(BM_QueueFrameNull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QueueFrameGl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MirrorFrameGl)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -54,6 +54,14 @@ constexpr CameraModeRow CAMERA_MODES[LAST_CAMERA_MODE + 1] = {
 
 } // namespace
 
+int32_t GameCore::screenshotCameraMode() const
+{
+    // The 2D grid setting (which shoots in mode 2d) is not read yet.
+    if ((stateFlags_ & STATE_CAMERA_FOLLOWS_POINTER) != 0 && (stateFlags_ & STATE_PLAYER_CAMERA) == 0)
+        return CAMERA_GAME;
+    return CAMERA_3D;
+}
+
 bool GameCore::setCameraMode(int32_t mode, const CurrentTime& time)
 {
     if (mode == cameraMode_)

@@ -414,6 +414,8 @@ private:
     void setExitCode(int32_t code) override { exitCode_ = code; }
     void stopMainLoop() override;
     int32_t renderCameraMode() const override { return frameCameraMode(); }
+    int32_t screenshotCameraMode() const override;
+    bool setRenderCameraMode(int32_t mode, const CurrentTime& time) override { return setCameraMode(mode, time); }
     bool gameLoading() const override;
     RenderScene* currentRenderScene() override;
     RenderSceneServices& sceneServices() override;

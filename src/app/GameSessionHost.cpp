@@ -10,7 +10,6 @@
 #include "core/script/ScriptContext.h"
 #include "core/session/SaveGame.h"
 #include "core/time/CurrentTime.h"
-#include "core/util/PackColor.h"
 #include "core/time/TimeCore.h"
 #include "core/timer/TimerCore.h"
 #include "core/variables/VariablesCore.h"
@@ -28,7 +27,6 @@
 #include "ui/StillFrameCore.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace kv {
 
@@ -248,29 +246,14 @@ bool GameCore::openWebAddress(const std::string& address)
     return kv::openWebAddress(address, *environment_.webLauncher);
 }
 
-bool GameCore::takeScreenshot(ImageBuffer& out, bool)
+bool GameCore::takeScreenshot(ImageBuffer& out, bool prepared)
 {
-    // The frame the game shows, read back from the drawing device; without
-    // one, a picture of the view cleared to its clear colour.
-    if (render_->captureFrame(out, SaveGame::screenshotWidth(), SaveGame::screenshotHeight()))
-        return true;
-    if (!out.allocate(SaveGame::screenshotWidth(), SaveGame::screenshotHeight(), false))
-        return false;
-    const std::array<float, 3> color = clearColor();
-    const uint32_t rgb = packColorRGB(color[0], color[1], color[2]);
-    const uint8_t bgr[3] = {static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb >> 16)};
-    for (int32_t y = 0; y < out.height(); ++y) {
-        uint8_t* row = out.row(y);
-        for (int32_t x = 0; x < out.width(); ++x)
-            std::memcpy(row + x * 3, bgr, 3);
-    }
-    return true;
+    return render_->takeSaveScreenshot(out, prepared);
 }
 
-bool GameCore::showSaveImage(int32_t, const ImageBuffer&)
+bool GameCore::showSaveImage(int32_t slot, const ImageBuffer& image)
 {
-    // No textures to show it in until the renderer's texture slots exist.
-    return true;
+    return render_->showSaveScreenshot(slot, image);
 }
 
 } // namespace kv

@@ -53,7 +53,7 @@ public:
     [[nodiscard]] bool testVisibility() override;
     [[nodiscard]] int32_t drawItems(DrawItem* items, int32_t count, int32_t index, int32_t direction) override;
     void prepare() override {}
-    void renderToTarget(int32_t, int32_t, int32_t) override {}
+    void renderToTarget(float, float, float) override {}
 
     const TextureRef& texture() const { return texture_; }
     bool loaded() const { return mesh_ != nullptr; }

@@ -33,9 +33,11 @@
 #include "render/texture/TextureManager.h"
 #include "render/texture/TextureRef.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace kv {
 
@@ -98,6 +100,7 @@ void RenderCore::createMembers()
     moviePlayer_ = std::make_unique<MoviePlayer>(resources_.database);
     textures_ = std::make_unique<TextureManager>(resources_, TEXTURE_UNREFERENCED_DELAY);
     textures_->setMoviePlayer(moviePlayer_.get());
+    textures_->useTargetServices(this);
     fonts_ = std::make_unique<FontData>(resources_);
     renderTextures_ = std::make_unique<RenderTextures>();
     sharedObjects_ = std::make_unique<RenderSharedObjects>(*this, resources_);
@@ -186,12 +189,9 @@ bool RenderCore::allocate_device()
         else
             (void)layer2D_->allocateDevice(); // logged; the layer draws nothing without its quad
     }
-    // A target that cannot be made is logged by the targets; the others go on.
-    (void)renderTextures_->allocateScreenshotTarget();
-    (void)renderTextures_->allocatePostProcessTargets();
-    (void)renderTextures_->allocateReflectionTarget();
-    (void)renderTextures_->allocateShadowTargets();
+    // The targets are made on the device with its settings.
     textures_->useDevice(device, video.currentSettings(), (host_.debugFlags() & RENDER_DEBUG_RESOURCE_LOG) != 0);
+    allocateRenderTargets();
     // The device-data textures dropped with the last device are made now
     // (the rest follow with the render data); one that fails is logged and
     // left out.
@@ -201,6 +201,59 @@ bool RenderCore::allocate_device()
     stateCache_->applyDefaults(video.currentSettings().aa > 0);
     deviceAllocated_ = declared;
     return declared;
+}
+
+void RenderCore::allocateRenderTargets()
+{
+    const RenderTargetSettings settings = targetSettings();
+    // A target that cannot be made is logged by the targets; the others go on.
+    (void)renderTextures_->allocateScreenshotTarget(*textures_);
+    (void)renderTextures_->allocatePostTargets(*textures_, settings);
+    (void)renderTextures_->allocateReflection(*textures_, settings);
+    (void)renderTextures_->allocateShadowTargets(*textures_, settings);
+}
+
+RenderTargetSettings RenderCore::targetSettings() const
+{
+    const VideoSettings& video = video_.currentSettings();
+    RenderTargetSettings settings;
+    settings.details = video.details;
+    settings.quality = video.quality;
+    settings.shadows = video.shadows;
+    settings.water = video.water;
+    settings.waterReflection = video.waterReflection;
+    settings.ppBloom = video.pp_bloom;
+    settings.ppDepth = video.pp_depth;
+    settings.backBufferShift = settings_.HDR_BB_downscale_power;
+    settings.depthShift = settings_.HDR_depth_downscale_power;
+    settings.bloomShift = settings_.HDR_bloom_downsample_power;
+    settings.shadowMaxWidth = settings_.shadowTextureMaxWidth;
+    settings.shadowMaxHeight = settings_.shadowTextureMaxHeight;
+    settings.shadowSoftMax = settings_.shadowSoftTextureMax;
+    return settings;
+}
+
+void RenderCore::prepareSceneRender()
+{
+    if (cameraMode() == RENDER_CAMERA_MODE_STILLFRAME)
+        return;
+    shaders_->resetState();
+    queue_->loadContextData();
+}
+
+uint32_t RenderCore::targetClearColour() const
+{
+    return video_.device().clearColour();
+}
+
+void RenderCore::unbindStageTextures()
+{
+    shaders_->unbindTextures();
+}
+
+void RenderCore::restoreGammaRamp()
+{
+    video_.device().restoreGammaRamp();
 }
 
 bool RenderCore::renderSplash()
@@ -295,12 +348,6 @@ void RenderCore::commitForDraw(bool force)
     shaders_->stateBlock().apply(*stateCache_, shaders_->alphaReferences());
     shaders_->commitPrograms(force);
     stateCache_->commit();
-}
-
-bool RenderCore::captureFrame(ImageBuffer& out, int32_t width, int32_t height)
-{
-    VideoDevice& device = video_.device();
-    return renderFrame() && device.suspendScene() && device.readBackBuffer(out, width, height);
 }
 
 bool RenderCore::allocateRenderData(bool)
@@ -405,7 +452,24 @@ void RenderCore::readSettings(const IniConfig& settings)
 {
     settings_ = readRenderSection(settings);
     shaders_->alphaReferences() = readAlphaReferences(settings);
-    // The shadow targets' settings join here with the targets.
+    // The shifts of the post-processing targets: beyond 15 (or below 0) a
+    // shift of a size means nothing.
+    for (auto [key, power] : {std::pair {"HDR_BB_downscale_power", &settings_.HDR_BB_downscale_power},
+             std::pair {"HDR_depth_downscale_power", &settings_.HDR_depth_downscale_power},
+             std::pair {"HDR_bloom_downsample_power", &settings_.HDR_bloom_downsample_power}}) {
+        const int32_t clamped = std::clamp(*power, 0, MAX_TARGET_SHIFT);
+        if (clamped != *power)
+            logger().warning("Render setting %s = %i is out of 0..%i; %i is used", key, *power, MAX_TARGET_SHIFT,
+                clamped);
+        *power = clamped;
+    }
+    const auto whole = [&settings](const char* key, int32_t value) {
+        return static_cast<int32_t>(
+            std::clamp(readFloatSetting(settings, "shadow", key, static_cast<float>(value)), -2.0e9f, 2.0e9f));
+    };
+    settings_.shadowTextureMaxWidth = whole("shadow_texture_max_width", settings_.shadowTextureMaxWidth);
+    settings_.shadowTextureMaxHeight = whole("shadow_texture_max_height", settings_.shadowTextureMaxHeight);
+    settings_.shadowSoftTextureMax = whole("shadow_soft_texture_max", settings_.shadowSoftTextureMax);
     settings_.debugShaderName = readTextSetting(settings, "debug", "debug_shader_name", std::string());
     // The console's text and background settings join here with the console.
     RenderSceneServices& scene = host_.sceneServices();

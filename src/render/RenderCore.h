@@ -12,7 +12,9 @@
 #include "render/RenderLayer2D.h"
 #include "render/RenderSettings.h"
 #include "render/batch/BatchTarget.h"
+#include "render/texture/RenderTargetServices.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -35,10 +37,12 @@ class RenderHost;
 class RenderQueue;
 class RenderSharedObjects;
 class RenderTextures;
+struct RenderTargetSettings;
 class SceneDataManager;
 class ShaderCore;
 class SpriteDataManager;
 class TextureManager;
+class TimeCore;
 class VideoCore;
 struct ResourceContext;
 
@@ -50,7 +54,7 @@ bool cameraModeDrawsScene(int32_t mode);
 // The camera kind a mode gives a camera that asks for the mode's kind.
 int32_t cameraKindOfMode(int32_t mode);
 
-class RenderCore final : public BatchTarget {
+class RenderCore final : public BatchTarget, public RenderTargetServices {
 public:
     // Seconds a loaded texture nobody references stays loaded.
     static constexpr double TEXTURE_UNREFERENCED_DELAY = 15.0;
@@ -62,6 +66,8 @@ public:
     static constexpr const char* SPLASH_ITEM = "splash";
     static constexpr const char* BLOOM_ITEM = "hdr_effect_bloom";
     static constexpr const char* DEPTH_OF_FIELD_ITEM = "hdr_effect_depth_of_field";
+    // The largest shift of a post-processing target's size the settings may give.
+    static constexpr int32_t MAX_TARGET_SHIFT = 15;
 
     // The texture manager and the data managers find and load their sources
     // through `resources`. `layer2D` is the 2D layer drawn over the scene;
@@ -85,6 +91,16 @@ public:
     // render targets; then the state cache's defaults. False without a
     // device or when the declarations cannot be made.
     [[nodiscard]] bool allocate_device();
+    // The render targets the video settings ask for, in the order
+    // screenshot, post-processing, reflection, shadows: with the device
+    // objects and when a scene is pushed. A target that cannot be made is
+    // logged and left out.
+    void allocateRenderTargets();
+    // What the target sizes follow on the current settings.
+    RenderTargetSettings targetSettings() const;
+    // Before the depth pass: unless in Stillframe, no current programs and
+    // every active context's data resident.
+    void prepareSceneRender();
     // game.splash (splash_screen.dds by default) from the loose textures,
     // shown over the whole virtual screen once; true without a picture.
     [[nodiscard]] bool renderSplash();
@@ -110,10 +126,26 @@ public:
     void commitForDraw(bool force) override;
     void setPostProcessing(int32_t value) { postProcessing_ = value; }
     int32_t postProcessing() const { return postProcessing_; }
-    // Draws the frame as it would be shown and reads it back, scaled to
-    // width x height (3 bytes a pixel); false without a device or when it
-    // cannot be drawn or read.
-    [[nodiscard]] bool captureFrame(ImageBuffer& out, int32_t width, int32_t height);
+    // The save-game screenshot: the current scene through its camera
+    // rendered into the screenshot target (with `prepared` the still-frame
+    // layer on top) and read back into `out`. True with `out` left empty
+    // when there is no screenshot target; false when the shot fails.
+    [[nodiscard]] bool takeSaveScreenshot(ImageBuffer& out, bool prepared);
+    // A stored screenshot shown in the save-screenshot texture of `slot`
+    // (0..3); false (logged) when the texture cannot be had or made.
+    [[nodiscard]] bool showSaveScreenshot(int32_t slot, const ImageBuffer& picture);
+    // A pass's view of the camera's scene, with the pass flag at
+    // `mirrorPass`: kind 2D clears the shaders and draws nothing.
+    void drawCameraView(const RenderCamera& camera, int32_t kind, bool mirrorPass);
+    // The water's plane, reported every fixed step, for the next mirror
+    // pass; false without a mirror target.
+    bool setMirrorPlane(const std::array<float, 3>& point, const std::array<float, 3>& normal);
+    // The mirror pass of the frame, when the settings ask for the
+    // reflection and the target exists (true whatever the pass gives).
+    bool renderActiveMirror();
+    // The 2D layer's still-frame layer (0) drawn, when the layer is set up.
+    void drawStillFrameLayer();
+    const TimeCore& clocks() const;
 
     // The device data of everything loaded: textures, the 2D items'
     // textures, sky and rain, models, sprites and particles; the current
@@ -160,6 +192,9 @@ public:
     RenderTextures& renderTextures() { return *renderTextures_; }
     BufferDevice batchBufferDevice() override;
     void bindTexture(TextureRef& texture, int32_t stage) override;
+    uint32_t targetClearColour() const override;
+    void unbindStageTextures() override;
+    void restoreGammaRamp() override;
     DXPrimitiveBatch& batch();
     RenderSharedObjects& sharedObjects() { return *sharedObjects_; }
     // None when the game has no 2D layer.

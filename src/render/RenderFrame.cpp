@@ -10,6 +10,7 @@
 #include "core/resource/ResourceContext.h"
 #include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"
+#include "render/RenderCameraMatrices.h"
 #include "render/RenderHost.h"
 #include "render/RenderScene.h"
 #include "render/VideoCore.h"
@@ -17,27 +18,12 @@
 #include "render/queue/RenderQueue.h"
 #include "render/shader/ShaderCore.h"
 
-#include <cstring>
-
 namespace kv {
 
 namespace {
 
 // The failed game state: entering it releases the game.
 constexpr int32_t GAME_STATE_FAILED = 15;
-
-platform::GfxMatrix gfxMatrixOf(const Matrix4& matrix)
-{
-    platform::GfxMatrix out;
-    std::memcpy(out.m.data(), &matrix.m[0][0], sizeof(matrix.m));
-    return out;
-}
-
-ShaderCameraMatrices shaderCameraOf(const RenderCamera& camera)
-{
-    return {gfxMatrixOf(camera.view), gfxMatrixOf(camera.viewInverse), gfxMatrixOf(camera.projection),
-        gfxMatrixOf(camera.viewProjection)};
-}
 
 } // namespace
 
@@ -87,8 +73,8 @@ bool RenderCore::renderFrame()
     }
     const RenderCamera* camera = currentCamera();
     if (camera && cameraModeDrawsScene(cameraMode())) {
-        // The mirror target is drawn here with the mirror pass.
         queue_->setLocked(true);
+        (void)renderActiveMirror(); // false when the settings ask for no reflection
         queue_->updateContexts();
         // The soft shadows of the camera's scene are drawn here with the shadow targets.
     }

@@ -19,6 +19,7 @@ class Clock;
 
 namespace kv {
 
+class CurrentTime;
 class IniConfig;
 class MemoryStream;
 class PathTable;
@@ -28,6 +29,9 @@ class SpinLock;
 
 // The debug flag (resource_log) that logs texture memory and loading.
 inline constexpr uint32_t RENDER_DEBUG_RESOURCE_LOG = 0x1;
+
+// The game camera mode whose pictures are the 3D scene as its camera frames it.
+inline constexpr int32_t RENDER_CAMERA_MODE_3D = 10;
 
 // The exit reason of a game whose renderer cannot make its device objects.
 inline constexpr int32_t RENDER_EXIT_ALLOCATION_FAILED = 4;
@@ -72,6 +76,11 @@ public:
     // The game camera mode the frame draws by: the player's when the game
     // follows the player camera.
     virtual int32_t renderCameraMode() const = 0;
+    // The camera mode a save screenshot is taken in (3d unless the game
+    // says otherwise), and the game camera mode switched for the shot and
+    // back; false when the game refuses the mode.
+    virtual int32_t screenshotCameraMode() const { return RENDER_CAMERA_MODE_3D; }
+    virtual bool setRenderCameraMode(int32_t, const CurrentTime&) { return false; }
     // Whether a game is being loaded (the frame then draws no scene).
     virtual bool gameLoading() const = 0;
     // The game session's current scene; none without one.

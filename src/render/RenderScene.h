@@ -14,6 +14,8 @@ namespace kv {
 class CurrentTime;
 
 enum RenderCameraKind : int32_t {
+    // Draws the scene as the pointer's camera sees it: the save screenshot.
+    RENDER_CAMERA_KIND_POINTER = 2,
     // Draws no 3D draw lists: the 2D mode.
     RENDER_CAMERA_KIND_2D = 7,
     // The kind follows the game camera mode.
@@ -38,6 +40,19 @@ public:
     virtual void renderUpdate(const CurrentTime& time) = 0;
     // Every model to be refreshed: after device data was allocated.
     virtual void invalidateModels() = 0;
+
+    // What the off-frame passes (the mirror, the save screenshot) do with
+    // the current camera. A scene whose cameras do not move keeps them as
+    // they are.
+    // The camera placed at `pose`; its view and projection follow.
+    virtual void setCameraPose(const PoseMatrix&, const CurrentTime&) {}
+    // Set up for a still shot: the default field of view, its visibility
+    // and its update.
+    virtual void prepareCameraShot(const CurrentTime&) {}
+    // Back to its own motion after the shot.
+    virtual void resetCamera() {}
+    // The scene shows a screen instead of its 3D view.
+    virtual bool showsScreen() const { return false; }
 
 protected:
     ~RenderScene() = default;

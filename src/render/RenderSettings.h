@@ -37,6 +37,11 @@ struct RenderSettings {
     // Read as 0..255, kept as a fraction.
     float HDR_depth_alpha_clip = 127.0f / 255.0f;
 
+    // Section shadow: the shadow targets' largest sides.
+    int32_t shadowTextureMaxWidth = 4096;
+    int32_t shadowTextureMaxHeight = 4096;
+    int32_t shadowSoftTextureMax = 1024;
+
     // debug/debug_shader_name: the shader whose work is logged.
     std::string debugShaderName;
     // render-cache/enable_render_caching[CacheRenderTime_SKY]: the sky dome's

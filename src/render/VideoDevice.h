@@ -148,6 +148,10 @@ public:
     // Sets the whole back buffer, then the game view, as the viewport; with
     // `clear` clears each (black, then the clear colour).
     [[nodiscard]] bool clearViewport(bool clear);
+    // The game view's clear colour with the alpha of its clears (ARGB).
+    uint32_t clearColour() const;
+    // The gamma ramp sent again, calibrated, on swap chain 0.
+    void restoreGammaRamp();
     [[nodiscard]] bool clearDepth();
     // The frame as drawn so far, read from the back buffer and scaled to
     // width x height (3 bytes a pixel, blue first); false without a device

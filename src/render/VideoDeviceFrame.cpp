@@ -75,8 +75,7 @@ bool VideoDevice::clearViewport(bool clear)
 {
     if (!checkDevice())
         return false;
-    const RenderHost& host = core_.host();
-    const GfxColor alpha = alphaByte((host.clearAlphaTerm() + 1.0f) * 0.5f) << 24;
+    const GfxColor alpha = clearColour() & 0xFF000000u;
     const uint32_t flags = GFX_CLEAR_TARGET | (parameters_.enableAutoDepthStencil ? GFX_CLEAR_ZBUFFER : 0u);
     const GfxViewport whole{0, 0, parameters_.backBufferWidth, parameters_.backBufferHeight, 0.0f, 1.0f};
     if (gfxFailed(device_->setViewport(whole)))
@@ -91,8 +90,21 @@ bool VideoDevice::clearViewport(bool clear)
         return false;
     if (!clear)
         return true;
+    return gfxSucceeded(device_->clear(0, nullptr, flags, clearColour(), 1.0f, 0));
+}
+
+uint32_t VideoDevice::clearColour() const
+{
+    const RenderHost& host = core_.host();
+    const GfxColor alpha = alphaByte((host.clearAlphaTerm() + 1.0f) * 0.5f) << 24;
     const std::array<float, 3> color = host.clearColor();
-    return gfxSucceeded(device_->clear(0, nullptr, flags, alpha | packColorRGB(color[0], color[1], color[2]), 1.0f, 0));
+    return alpha | packColorRGB(color[0], color[1], color[2]);
+}
+
+void VideoDevice::restoreGammaRamp()
+{
+    if (device_)
+        device_->setGammaRamp(0, GFX_GAMMA_CALIBRATE, gammaRamp_);
 }
 
 bool VideoDevice::clearDepth()

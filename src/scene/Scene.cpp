@@ -12,6 +12,7 @@
 #include "render/RenderCore.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace kv {
@@ -26,6 +27,9 @@ constexpr float NEAR_PLANE = 1.0f;
 constexpr float FAR_PLANE = 10.0f;
 constexpr float ASPECT = 4.0f / 3.0f;
 constexpr float HALF_FIELD = 0.5235988f;
+// The debug scene's water plane, below the cube.
+constexpr std::array<float, 3> WATER_POINT {0.0f, -1.0f, 0.0f};
+constexpr std::array<float, 3> WATER_NORMAL {0.0f, 1.0f, 0.0f};
 // The cube leans towards the camera so three of its faces show.
 constexpr float CUBE_TILT = -0.5f;
 
@@ -249,6 +253,12 @@ const RenderCamera* Scene::currentCamera() const
     return &cameras_[static_cast<size_t>(currentCamera_)]->camera();
 }
 
+void Scene::setCameraPose(const PoseMatrix& pose, const CurrentTime&)
+{
+    if (SceneCamera* camera = currentSceneCamera())
+        camera->setPose(pose);
+}
+
 SceneCamera* Scene::currentSceneCamera()
 {
     if (currentCamera_ < 0 || currentCamera_ >= static_cast<int32_t>(cameras_.size()))
@@ -258,6 +268,10 @@ SceneCamera* Scene::currentSceneCamera()
 
 void Scene::update(const CurrentTime&)
 {
+    // The debug scene's water, a level plane below the cube, reports its
+    // plane as a water model does; the renderer reflects the scene in it.
+    if (render_)
+        (void)render_->setMirrorPlane(WATER_POINT, WATER_NORMAL); // false without a mirror target
     SceneCamera* camera = currentSceneCamera();
     if (!camera)
         return;

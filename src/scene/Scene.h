@@ -102,6 +102,7 @@ public:
     bool selectCamera(const std::string& name);
 
     const RenderCamera* currentCamera() const override;
+    void setCameraPose(const PoseMatrix& pose, const CurrentTime& time) override;
     SceneCamera* currentSceneCamera();
     // Once a frame: the current camera's cursor record follows the object
     // under the cursor (the first object, for want of picking).

@@ -2,6 +2,7 @@
 
 #include "core/debug/StandInTrace.h"
 #include "core/log/Logger.h"
+#include "render/RenderCameraMatrices.h"
 #include "scene/SceneEvents.h"
 
 namespace kv {
@@ -14,6 +15,11 @@ void SceneCamera::restart(bool full, const CurrentTime&)
     cursor_ = CursorRecord();
     if (full)
         effect_ = "none";
+}
+
+void SceneCamera::setPose(const PoseMatrix& pose)
+{
+    placeRenderCamera(camera_, pose);
 }
 
 bool SceneCamera::setEffect(const std::string& effect)

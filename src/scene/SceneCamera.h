@@ -40,6 +40,8 @@ public:
 
     const std::string& name() const { return name_; }
     const RenderCamera& camera() const { return camera_; }
+    // Moves the render camera (the mirror pass reflects it and puts it back).
+    void setPose(const PoseMatrix& pose);
     int32_t kind() const { return camera_.kind; }
 
     // Clears the played commands and the cursor record.

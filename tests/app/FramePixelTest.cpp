@@ -2,6 +2,7 @@
 // without a window: the splash screen from the loose textures over the whole
 // view, and a loaded scene's cube (the sample's mesh chunk, textured from the
 // packages) drawn through the render queue with the 2D layer over it.
+#include "core/image/ImageBuffer.h"
 #include "core/stream/MemoryStream.h"
 #include "kvimage/ImageWriter.h"
 #include "kvimage/TextureFixtures.h"
@@ -10,6 +11,8 @@
 #include "render/DeviceFixture.h"
 #include "render/shader/MultyShaderDynamic20.h"
 #include "render/shader/ShaderCore.h"
+#include "render/texture/DXTextureHandler.h"
+#include "render/texture/RenderTextures.h"
 #include "scene/Scene.h"
 #include "support/GlTestDevice.h"
 #include "support/PackageGame.h"
@@ -158,6 +161,69 @@ TEST(FramePixels, WithTheShaderPackageTheCubeIsAModelSurfaceOfTheDynamicSet)
     EXPECT_EQ(set.currentVertexEntry()->name(), "vs-dyn20-[B]");
     EXPECT_TRUE(set.currentVertexEntry()->hasFlag(ShaderProgram::FLAG_CREATED));
     EXPECT_TRUE(set.currentPixelEntry()->hasFlag(ShaderProgram::FLAG_CREATED));
+    ASSERT_TRUE(scene.pop());
+    pixels.host.scene = nullptr;
+}
+
+TEST(FramePixels, ASavesPictureIsTheSceneThroughItsCameraAtTheScreenshotSize)
+{
+    PixelGame pixels;
+    ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
+    Scene scene("lighthouse", pixels.render.get());
+    ASSERT_TRUE(scene.initialize());
+    pixels.host.scene = &scene;
+    ASSERT_TRUE(scene.push());
+    // A 2D panel over the whole screen shows only on a prepared picture.
+    RenderLayerItem* panel = pixels.render->layer2D()->create("panel");
+    ASSERT_NE(panel, nullptr);
+    panel->setRectangle(0.0f, 0.0f, 256.0f, 192.0f);
+    ASSERT_TRUE(panel->loadImage("panel"));
+    const uint32_t clear = 0xFF336699;
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared" : "taken by the save");
+        ImageBuffer picture;
+        ASSERT_TRUE(pixels.render->takeSaveScreenshot(picture, prepared));
+        ASSERT_EQ(picture.width(), 320);
+        ASSERT_EQ(picture.height(), 240);
+        const auto at = [&picture](int32_t x, int32_t y) {
+            const uint8_t* p = picture.row(y) + x * 3;
+            return 0xFF000000u | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+        };
+        EXPECT_PRED_FORMAT2(test::rgbNear, at(160, 120), CUBE) << "the cube in the middle";
+        EXPECT_PRED_FORMAT2(test::rgbNear, at(310, 230), clear) << "the view's clear colour";
+        EXPECT_PRED_FORMAT2(test::rgbNear, at(20, 15), prepared ? PANEL : clear) << "the panel's corner";
+    }
+    ASSERT_TRUE(scene.pop());
+    pixels.host.scene = nullptr;
+}
+
+TEST(FramePixels, TheMirrorHoldsTheSceneCutAtTheWaterPlane)
+{
+    // The water through the middle of the cube, seen from the camera's own
+    // height: the reflected camera stands where the camera does, so the
+    // mirror holds the cube's upper half and nothing below the water.
+    PixelGame pixels;
+    ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
+    Scene scene("lighthouse", pixels.render.get());
+    ASSERT_TRUE(scene.initialize());
+    pixels.host.scene = &scene;
+    pixels.host.cameraMode = 1;
+    ASSERT_TRUE(scene.push());
+    ASSERT_TRUE(pixels.render->setMirrorPlane({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
+    ASSERT_TRUE(pixels.render->renderFrame());
+    ASSERT_TRUE(pixels.video.device().suspendScene());
+    const DXTextureHandler* mirror = pixels.render->renderTextures()[RenderTextures::MIRROR].handler();
+    ASSERT_NE(mirror, nullptr);
+    ASSERT_NE(mirror->texture2D(), nullptr);
+    EXPECT_EQ(mirror->width(), WIDTH);
+    GfxDevice& gfx = *pixels.video.device().gfxDevice();
+    GfxSurface* const surface = mirror->texture2D()->surfaceLevel(0);
+    EXPECT_PRED_FORMAT2(test::rgbNear, test::readPixel(gfx, surface, WIDTH / 2, HEIGHT / 2 - 10), CUBE) << "above";
+    EXPECT_FALSE(test::rgbNear("below", "cube", test::readPixel(gfx, surface, WIDTH / 2, HEIGHT / 2 + 10), CUBE))
+        << "below the water";
+    // The frame itself shows the whole cube: the clipping ended with the pass.
+    EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH / 2, HEIGHT / 2 + 10), CUBE);
+    ASSERT_TRUE(pixels.video.device().endScene());
     ASSERT_TRUE(scene.pop());
     pixels.host.scene = nullptr;
 }

@@ -78,20 +78,24 @@ TEST(GameWindow, ASavedGameShowsTheDrawnSceneInItsScreenshot)
     struct Case {
         const char* what;
         const char* video;
+        // The script builds the shot first: the 2D layer is drawn on it.
+        bool prepared;
         std::vector<Point> points;
     };
-    // The view is cleared to the game's clear colour (white fog); the script
-    // puts a red 2D panel in its top left corner.
+    // The shot is the scene rendered through its camera into a 320 x 240
+    // target, whatever the window's shape: the view cleared to the game's
+    // clear colour (white fog); the script's red 2D panel in its top left
+    // corner only on a shot built beforehand.
     const uint32_t white = 0xFFFFFF;
     const uint32_t quad = 0xFF0000;
     const Case cases[] = {
-        {"landscape: the view is the whole window", "res_width = 1024\nres_height = 768\n",
+        {"landscape, built beforehand", "res_width = 1024\nres_height = 768\n", true,
          {{40, 30, quad, "the panel"}, {10, 230, white, "the background"}, {160, 120, white, "the middle"}}},
-        // 600 x 800 shows a view of 600 x 480 from row 160: rows 0 to 47 and
-        // 192 to 239 of the 320 x 240 picture are the black bars.
-        {"portrait: letter-boxed", "res_width = 600\nres_height = 800\n",
-         {{160, 10, 0x000000, "the bar above"}, {160, 230, 0x000000, "the bar below"}, {40, 65, quad, "the panel"},
+        {"portrait: not letter-boxed", "res_width = 600\nres_height = 800\n", true,
+         {{160, 10, white, "no bar above"}, {160, 230, white, "no bar below"}, {40, 30, quad, "the panel"},
           {310, 60, white, "the background"}}},
+        {"taken by the save: no 2D layer", "res_width = 1024\nres_height = 768\n", false,
+         {{40, 30, white, "no panel"}, {10, 230, white, "the background"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,10 +121,12 @@ function enter()
     red.r, red.g, red.b, red.a = 1, 0, 0, 1 -- doubled over the mid-grey "white" map
     panel.color = red
     panel:set("procwhitemap")
-    log("saved " .. tostring(game:load("harbour") and game:save("shot")))
+    local loaded = game:load("harbour")
+    if PREPARED then game:buildScreenShot() end
+    log("saved " .. tostring(loaded and game:save("shot")))
     world:quitGame()
 end
-)");
+)" + std::string(c.prepared ? "PREPARED = true\n" : "PREPARED = false\n"));
         folder.gameIni(std::string("[debug]\nenable_script_log_msg = yes\n[video]\nwindowMode = YES\n") + c.video);
         ASSERT_TRUE(folder.build());
         std::filesystem::copy_file(test::builtGame(), folder.executable());

@@ -46,10 +46,24 @@ struct FakeRenderScene final : RenderScene {
     bool hasCamera = true;
     int32_t updates = 0;
     int32_t invalidations = 0;
+    bool screen = false;
+    // What the off-frame passes did with the camera.
+    std::vector<std::string> cameraCalls;
     FakeRenderScene() { camera.kind = RENDER_CAMERA_KIND_BY_MODE; }
     const RenderCamera* currentCamera() const override { return hasCamera ? &camera : nullptr; }
     void renderUpdate(const CurrentTime&) override { ++updates; }
     void invalidateModels() override { ++invalidations; }
+    // The camera's heights as the passes placed it.
+    std::vector<float> poseHeights;
+    void setCameraPose(const PoseMatrix& pose, const CurrentTime&) override
+    {
+        camera.pose = pose;
+        cameraCalls.emplace_back("pose");
+        poseHeights.push_back(pose.origin.y);
+    }
+    void prepareCameraShot(const CurrentTime&) override { cameraCalls.emplace_back("prepare shot"); }
+    void resetCamera() override { cameraCalls.emplace_back("reset"); }
+    bool showsScreen() const override { return screen; }
 };
 
 struct FakeRenderHost final : RenderHost {
@@ -108,6 +122,16 @@ struct FakeRenderHost final : RenderHost {
     void setExitCode(int32_t code) override { exitCode = code; }
     void stopMainLoop() override { calls.push_back("stop main loop"); }
     int32_t renderCameraMode() const override { return cameraMode; }
+    // The mode a save screenshot asks for; each switch is recorded.
+    int32_t shotMode = RENDER_CAMERA_MODE_3D;
+    std::vector<int32_t> modeSwitches;
+    int32_t screenshotCameraMode() const override { return shotMode; }
+    bool setRenderCameraMode(int32_t mode, const CurrentTime&) override
+    {
+        modeSwitches.push_back(mode);
+        cameraMode = mode;
+        return true;
+    }
     bool gameLoading() const override { return loading; }
     RenderScene* currentRenderScene() override { return scene; }
     RenderSceneServices& sceneServices() override { return sceneWork; }

@@ -125,7 +125,7 @@ struct CountingContext final : ObjectContext {
         return index + direction;
     }
     void prepare() override {}
-    void renderToTarget(int32_t, int32_t, int32_t) override {}
+    void renderToTarget(float, float, float) override {}
 };
 
 // A render core with the recording layer over a video core on the null device.

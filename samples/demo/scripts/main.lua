@@ -58,6 +58,8 @@ function demo_enter()
     game:dir_build()
     log("demo: saved " .. tostring(saved) .. ", " .. game:dir_count() .. " save(s), first "
         .. game:dir_name(0))
+    -- The first save's picture in the first slot, which the screen shows.
+    log("demo: save picture shown " .. tostring(game:dir_map(0, 0)))
     -- Change the state, then restore the save: the visit count comes back.
     visits.value = 100
     globals:get("demo.keeper").value = "nobody"

@@ -45,6 +45,11 @@ function screen_start()
     end
     -- The lighthouse movie, looping; its ambient sound fades in with it.
     place("lighthouse", "lighthouse_loop", 752, 560, 256, 192)
+    -- The picture of the first listed save, once the game has shown it in
+    -- the first save slot (empty until then).
+    place("save", "procSaveScreenShot0", 720, 16, 160, 120)
+    -- The water's reflection: the scene seen from below its water plane.
+    place("mirror", "ProcMirror", 848, 176, 160, 120)
     log("demo: " .. stillframe:count() .. " items on the screen, the window is "
         .. window.width .. "x" .. window.height)
 end

@@ -32,7 +32,7 @@ public:
     // Makes its data resident and draws its pre-pass (the depth pass).
     virtual void prepare() = 0;
     // Draws itself into a special target with the target pass's arguments.
-    virtual void renderToTarget(int32_t first, int32_t second, int32_t third) = 0;
+    virtual void renderToTarget(float first, float second, float third) = 0;
 
     // The registry record drawing this context; none before it is created.
     RenderObject* renderObject() const { return renderObject_; }

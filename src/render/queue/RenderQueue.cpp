@@ -132,7 +132,7 @@ void RenderQueue::loadContextData()
     }
 }
 
-void RenderQueue::renderContexts(int32_t first, int32_t second, int32_t third)
+void RenderQueue::renderContexts(float first, float second, float third)
 {
     for (RenderObject& object : objects_) {
         if (object.context)

@@ -49,7 +49,7 @@ public:
     // visible context (the depth pass).
     void loadContextData();
     // Every registered context into a special target, without the lock.
-    void renderContexts(int32_t first, int32_t second, int32_t third);
+    void renderContexts(float first, float second, float third);
     // The draw lists freed (at the renderer's release).
     void releaseLists();
 

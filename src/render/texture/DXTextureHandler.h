@@ -140,6 +140,12 @@ public:
 protected:
     const TextureEnvironment& environment() const { return environment_; }
     void setAlpha(bool hasAlpha);
+    // The size asked for, before a texture is made to it.
+    void setSize(int32_t width, int32_t height)
+    {
+        width_ = width;
+        height_ = height;
+    }
     void followSpecialUsage();
     void adoptTexture(std::unique_ptr<platform::GfxTexture> texture, platform::GfxFormat requested);
     void adoptCubeTexture(std::unique_ptr<platform::GfxCubeTexture> texture, platform::GfxFormat requested);

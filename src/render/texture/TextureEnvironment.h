@@ -1,8 +1,8 @@
 // What every texture handler reads when it creates its texture: the device
 // (none while there is no device), the video settings that pick pools, sizes
-// and compression, the resource-log switch, where source files come from
-// and who plays movies. One environment is shared by all handlers and
-// follows the settings.
+// and compression, the resource-log switch, where source files come from,
+// who plays movies and what passes into render targets need. One
+// environment is shared by all handlers and follows the settings.
 #pragma once
 
 #include "platform/gfx/GfxDevice.h"
@@ -11,6 +11,7 @@
 namespace kv {
 
 class MoviePlayer;
+class RenderTargetServices;
 
 struct TextureEnvironment {
     platform::GfxDevice* device = nullptr;
@@ -19,6 +20,7 @@ struct TextureEnvironment {
     bool resourceLog = false;
     const TextureSourceFiles* files = nullptr;
     MoviePlayer* movies = nullptr; // none: no movie is ever played
+    RenderTargetServices* targets = nullptr; // none: passes clear to black and touch no stage
 };
 
 } // namespace kv

@@ -13,6 +13,7 @@
 #include "render/texture/DXFileTextureHandler.h"
 #include "render/texture/DXMovieTextureHandler.h"
 #include "render/texture/DXPackedTextureHandler.h"
+#include "render/texture/ProcRenderTargets.h"
 #include "render/texture/ProcTexMap.h"
 #include "render/texture/TextureRef.h"
 
@@ -184,6 +185,21 @@ void TextureManager::registerProcedural()
         std::make_unique<ProcSpecularNHxKMap>(environment_),
         std::make_unique<ProcGhostMap>(environment_),
         std::make_unique<ProcWhiteMap>(environment_),
+        std::make_unique<ProcScreenShotExport>(environment_, "procsavescreenshot"),
+        std::make_unique<ProcScreenShotImport>(environment_, "procsavescreenshot0"),
+        std::make_unique<ProcScreenShotImport>(environment_, "procsavescreenshot1"),
+        std::make_unique<ProcScreenShotImport>(environment_, "procsavescreenshot2"),
+        std::make_unique<ProcScreenShotImport>(environment_, "procsavescreenshot3"),
+        std::make_unique<ProcDepth>(environment_),
+        std::make_unique<ProcHDR>(environment_, "prochdr1"),
+        std::make_unique<ProcHDR>(environment_, "prochdr2"),
+        std::make_unique<ProcHDR>(environment_, "prochdr3"),
+        std::make_unique<ProcHDR>(environment_, "prochdr4"),
+        std::make_unique<ProcHDR>(environment_, "prochdr5"),
+        std::make_unique<ProcHDR>(environment_, "procpoissondof"),
+        std::make_unique<ProcHDR>(environment_, "procshadow1"),
+        std::make_unique<ProcHDR>(environment_, "procshadow2"),
+        std::make_unique<ProcMirror>(environment_),
     };
     // A name already taken keeps its handler; the new map is dropped.
     for (std::unique_ptr<DXTextureHandler>& map : maps)

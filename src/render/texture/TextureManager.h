@@ -23,6 +23,7 @@ namespace kv {
 
 class CurrentTime;
 class IniConfig;
+class RenderTargetServices;
 class TextureRef;
 struct ResourceContext;
 struct VideoSettings;
@@ -57,6 +58,8 @@ public:
     // The device textures are made on (none while there is none), the
     // settings that shape them, and the resource-log switch.
     void useDevice(platform::GfxDevice* device, const VideoSettings& settings, bool resourceLog);
+    // What passes into the render targets ask of the renderer.
+    void useTargetServices(RenderTargetServices* services) { environment_.targets = services; }
 
     // The handler registered under `name`, else a new one of `kind` (see
     // TextureFindKind; other kinds find registered names only); none when
@@ -74,7 +77,7 @@ public:
     // when the name is taken, the path leaves the folder or names no file
     // (logged only with warnIfMissing).
     [[nodiscard]] bool registerExternal(std::string_view path, bool warnIfMissing);
-    // The procedural maps, each unless its name is taken.
+    // The procedural maps and the render targets, each unless its name is taken.
     void registerProcedural();
     // Loads the referenced handlers without a texture (with `all` every one,
     // else only device-data textures), reporting progress stage 14 with

@@ -65,10 +65,10 @@ public:
         return jump >= 0 ? jump : index + direction * run;
     }
     void prepare() override { journal_.push_back("prepare " + name_); }
-    void renderToTarget(int32_t first, int32_t second, int32_t third) override
+    void renderToTarget(float first, float second, float third) override
     {
-        journal_.push_back("target " + name_ + " " + std::to_string(first) + std::to_string(second)
-            + std::to_string(third));
+        journal_.push_back("target " + name_ + " " + std::to_string(static_cast<int32_t>(first))
+            + std::to_string(static_cast<int32_t>(second)) + std::to_string(static_cast<int32_t>(third)));
     }
 
 private:

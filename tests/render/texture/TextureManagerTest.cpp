@@ -75,10 +75,12 @@ TEST_F(TextureManagerTest, RegisteringProceduralMapsKeepsNamesAlreadyTaken)
     ASSERT_TRUE(open());
     DXTextureHandler* taken = textures->find("procwhitemap", TEXTURE_FIND_PACKED);
     textures->registerProcedural();
-    EXPECT_EQ(textures->handlerCount(), 6);
+    // Six maps and fifteen render targets, one name already taken.
+    EXPECT_EQ(textures->handlerCount(), 21);
     EXPECT_EQ(textures->find("procwhitemap", 6), taken);
     for (const char* name : {"procnormalizercubemap", "proclightattenuation", "proc2dlightmask", "procspecularmap",
-             "procghostmap"})
+             "procghostmap", "procsavescreenshot", "procsavescreenshot0", "procsavescreenshot3", "procdepth",
+             "prochdr1", "prochdr5", "procpoissondof", "procshadow1", "procshadow2", "procmirror"})
         EXPECT_EQ(textures->find(name, 6)->kind(), TEXTURE_KIND_PROC) << name;
 }
 

@@ -1,0 +1,249 @@
+#include "render/texture/ProcRenderTargets.h"
+
+#include "core/image/PngImage.h"
+#include "core/log/Logger.h"
+#include "core/session/SaveGame.h"
+#include "core/stream/MemoryStream.h"
+#include "core/time/CurrentTime.h"
+#include "render/RenderCore.h"
+#include "render/RenderHost.h"
+#include "render/RenderScene.h"
+#include "render/VideoCore.h"
+#include "render/movie/MoviePlayer.h"
+#include "render/batch/DXPrimitiveBatch.h"
+#include "render/queue/RenderQueue.h"
+#include "render/texture/TextureSaver.h"
+
+namespace kv {
+
+using namespace platform;
+
+namespace {
+
+// Size not given yet: the renderer's references size the target.
+constexpr int32_t UNSIZED = -1;
+
+} // namespace
+
+ProcDepth::ProcDepth(const TextureEnvironment& environment)
+    : ProcRenderTarget(environment, "procdepth", GFX_FORMAT_A8R8G8B8, 256, 256)
+{
+    withDepth_ = true;
+    useOwnClearColour_ = true;
+}
+
+bool ProcDepth::load()
+{
+    if (refuseSecondLoad())
+        return false;
+    if (const GfxPresentParameters* parameters = backBuffer())
+        setSize(parameters->backBufferWidth, parameters->backBufferHeight);
+    usage_ = GFX_USAGE_RENDERTARGET;
+    format_ = GFX_FORMAT_A8R8G8B8;
+    mipLevels_ = 1;
+    pool_ = GFX_POOL_DEFAULT;
+    dynamic_ = false;
+    if (!create())
+        return logger().error("Cant allocate procedure texture [%s]", name().c_str());
+    return true;
+}
+
+ProcHDR::ProcHDR(const TextureEnvironment& environment, std::string name)
+    : ProcHDR(environment, std::move(name), false)
+{
+}
+
+ProcHDR::ProcHDR(const TextureEnvironment& environment, std::string name, bool withDepth)
+    : ProcRenderTarget(environment, std::move(name), GFX_FORMAT_UNKNOWN, UNSIZED, UNSIZED)
+{
+    withDepth_ = withDepth;
+}
+
+bool ProcHDR::load()
+{
+    if (refuseSecondLoad())
+        return false;
+    usage_ = GFX_USAGE_RENDERTARGET;
+    if (width() <= 0 || height() <= 0)
+        return logger().error("Setup texture [%s] first. Fail allocate", name().c_str());
+    if (format_ == GFX_FORMAT_UNKNOWN) {
+        if (const GfxPresentParameters* parameters = backBuffer())
+            format_ = parameters->backBufferFormat;
+    }
+    pool_ = GFX_POOL_DEFAULT;
+    dynamic_ = false;
+    mipLevels_ = 1;
+    if (!create())
+        return logger().error("Cant allocate procedure texture [%s]", name().c_str());
+    return true;
+}
+
+ProcMirror::ProcMirror(const TextureEnvironment& environment) : ProcHDR(environment, "procmirror", true) {}
+
+void ProcMirror::setPlane(const std::array<float, 3>& point, const std::array<float, 3>& normal)
+{
+    planePoint_ = point;
+    planeNormal_ = normal;
+    planePending_ = true;
+}
+
+bool ProcMirror::render(RenderCore& render)
+{
+    if (texture2D() == nullptr)
+        return false;
+    if (!planePending_)
+        return true;
+    planePending_ = false;
+    if (!beginScene(true))
+        return true;
+    RenderHost& host = render.host();
+    RenderScene* scene = host.gameLoading() ? nullptr : host.currentRenderScene();
+    if (scene != nullptr && scene->currentCamera() != nullptr) {
+        const CurrentTime time(render.clocks(), -1.0);
+        RenderQueue& queue = render.queue();
+        // A pass that runs while the frame holds the bit must not unlock the frame.
+        const bool wasLocked = queue.setLocked(true);
+        camera_.begin(*scene, render.video().device(), planePoint_, planeNormal_, time);
+        queue.updateContexts();
+        const int32_t mode = host.renderCameraMode();
+        if (mode != RENDER_CAMERA_MODE_STILLFRAME) {
+            scene->renderUpdate(CurrentTime(render.clocks(), -1.0));
+            const RenderCamera& camera = *scene->currentCamera();
+            const int32_t kind = camera.kind == RENDER_CAMERA_KIND_BY_MODE ? cameraKindOfMode(mode) : camera.kind;
+            render.drawCameraView(camera, kind, true);
+            render.batch().endPass();
+        }
+        (void)queue.setLocked(wasLocked);
+        camera_.end(*scene, render.video().device(), time);
+    }
+    (void)endScene();
+    return true;
+}
+
+ProcScreenShotExport::ProcScreenShotExport(const TextureEnvironment& environment, std::string name)
+    : ProcRenderTarget(environment, std::move(name), GFX_FORMAT_X8R8G8B8, SaveGame::screenshotWidth(),
+          SaveGame::screenshotHeight())
+{
+    pool_ = GFX_POOL_MANAGED;
+    withDepth_ = true;
+}
+
+bool ProcScreenShotExport::load()
+{
+    if (texture() != nullptr)
+        return logger().systemError("Can't twice allocate %s texture", name().c_str());
+    setSize(SaveGame::screenshotWidth(), SaveGame::screenshotHeight());
+    usage_ = GFX_USAGE_RENDERTARGET;
+    format_ = GFX_FORMAT_X8R8G8B8;
+    mipLevels_ = 1;
+    pool_ = GFX_POOL_DEFAULT;
+    dynamic_ = false;
+    if (!create())
+        return logger().systemError("Cant allocate procedure texture [%s]", name().c_str());
+    clearOnce();
+    return true;
+}
+
+void ProcScreenShotExport::clearOnce()
+{
+    GfxDevice* device = environment().device;
+    GfxSurface* surface = texture2D() ? texture2D()->surfaceLevel(0) : nullptr;
+    if (device == nullptr || surface == nullptr)
+        return;
+    GfxSurface* const target = device->renderTarget(0);
+    const GfxViewport viewport = device->viewport();
+    const GfxViewport whole {0, 0, width(), height(), 0.0f, 1.0f};
+    // A target left as the device made it would be saved as it is: better
+    // black than whatever the memory held. A refused step leaves it so.
+    if (gfxSucceeded(device->setRenderTarget(0, surface)) && gfxSucceeded(device->setViewport(whole)))
+        (void)device->clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    (void)device->setRenderTarget(0, target);
+    (void)device->setViewport(viewport);
+}
+
+bool ProcScreenShotExport::generate(RenderCore& render, ImageBuffer& out, bool drawLayer)
+{
+    bool result = true;
+    RenderHost& host = render.host();
+    RenderScene* scene = host.gameLoading() ? nullptr : host.currentRenderScene();
+    if (scene != nullptr && scene->currentCamera() != nullptr) {
+        logger().systemInfo("Generate screen shot for save game");
+        const int32_t saved = host.renderCameraMode();
+        CurrentTime time(render.clocks(), -1.0);
+        time.world.delta = 0.0;
+        time.game.delta = 0.0;
+        (void)host.setRenderCameraMode(host.screenshotCameraMode(), time); // a refused mode shoots in the one in force
+        scene->prepareCameraShot(time);
+        // Movie textures show a picture of this moment.
+        render.moviePlayer().playAll(time);
+        result = renderScreenshot(render, scene->currentCamera(), drawLayer);
+        (void)host.setRenderCameraMode(saved, time);
+        scene->resetCamera();
+        if (!result)
+            return false;
+    }
+    GfxDevice* device = environment().device;
+    MemoryStream png;
+    if (device == nullptr || texture2D() == nullptr || !TextureSaver::saveToPng(*device, *texture2D(), png))
+        return logger().error("Can't save screen shoot to file in memory");
+    out.release();
+    PngImage decoded;
+    if (png.setPosition(0) != 0 || !readPng(png, decoded) || !decoded.toImage(out, false, false))
+        return false; // the reader has logged why
+    return result;
+}
+
+bool ProcScreenShotExport::renderScreenshot(RenderCore& render, const RenderCamera* camera, bool drawLayer)
+{
+    if (texture2D() == nullptr)
+        return logger().error("Can't render screenshot: RT texture [%s] not allocated", name().c_str());
+    if (environment().device == nullptr)
+        return false;
+    if (!beginScene(true))
+        return true;
+    RenderQueue& queue = render.queue();
+    // A pass that runs while the frame holds the bit must not unlock the frame.
+    const bool wasLocked = queue.setLocked(true);
+    queue.updateContexts();
+    const RenderScene* scene = render.host().currentRenderScene();
+    if (camera != nullptr && scene != nullptr) {
+        const int32_t kind = scene->showsScreen() ? RENDER_CAMERA_KIND_2D : RENDER_CAMERA_KIND_POINTER;
+        render.drawCameraView(*camera, kind, false);
+    }
+    (void)queue.setLocked(wasLocked);
+    if (drawLayer || camera == nullptr || scene == nullptr)
+        render.drawStillFrameLayer();
+    (void)endScene();
+    return true;
+}
+
+ProcScreenShotImport::ProcScreenShotImport(const TextureEnvironment& environment, std::string name)
+    : ProcRenderTarget(environment, std::move(name), GFX_FORMAT_X8R8G8B8, SaveGame::screenshotWidth(),
+          SaveGame::screenshotHeight())
+{
+    pool_ = GFX_POOL_MANAGED;
+    withDepth_ = true;
+}
+
+bool ProcScreenShotImport::load()
+{
+    // No stored picture shown yet: nothing to make, and nothing failed.
+    if (!image_.hasPixels())
+        return true;
+    image_.writeTgaHeader();
+    usage_ = 0;
+    pool_ = GFX_POOL_MANAGED;
+    dynamic_ = false;
+    mipLevels_ = 1;
+    return createFromMemory(image_.fileBytes(), static_cast<size_t>(image_.fileSize()), LOAD_FLAGS);
+}
+
+bool ProcScreenShotImport::setImage(const ImageBuffer& picture)
+{
+    release();
+    if (!image_.copyAsRGB(picture))
+        return false;
+    return load();
+}
+
+} // namespace kv
