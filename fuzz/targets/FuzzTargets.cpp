@@ -29,6 +29,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"font_header", fuzzFontHeader},
     FuzzTarget{"mesh_chunk", fuzzMeshChunk},
     FuzzTarget{"ogg_sound", fuzzOggSound},
+    FuzzTarget{"theora_movie", fuzzTheoraMovie},
 };
 
 } // namespace

@@ -50,5 +50,6 @@ void fuzzTextureFile(std::span<const uint8_t> bytes);
 void fuzzFontHeader(std::span<const uint8_t> bytes);
 void fuzzMeshChunk(std::span<const uint8_t> bytes);
 void fuzzOggSound(std::span<const uint8_t> bytes);
+void fuzzTheoraMovie(std::span<const uint8_t> bytes);
 
 } // namespace kv::fuzz
