@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace kv::test {
 namespace {
@@ -111,6 +113,14 @@ TEST_F(GfxBackendsWindowTest, TheWindowChoiceDrawsIntoTheGameWindow)
     ASSERT_EQ(device->createOffscreenPlainSurface(16, 16, GFX_FORMAT_A8R8G8B8, GFX_POOL_SCRATCH, &cursor), GFX_OK);
     EXPECT_EQ(device->setCursorProperties(0, 0, cursor.get()), GFX_OK);
     EXPECT_FALSE(device->showCursor(true));
+    // The game sets its cursor every frame: a driver without cursors (the
+    // offscreen one) says so once, not once a frame.
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_EQ(device->setCursorProperties(0, 0, cursor.get()), GFX_OK);
+    const std::vector<RecordingLogSink::Record> records = log.records();
+    EXPECT_LE(std::count_if(records.begin(), records.end(),
+                  [](const RecordingLogSink::Record& record) { return record.text.rfind("Can't make cursor", 0) == 0; }),
+        1);
     for (const RecordingLogSink::Record& record : log.records())
         EXPECT_NE(record.text.rfind("GL error", 0), 0u) << record.text;
 }

@@ -137,6 +137,11 @@ void SdlGlContext::setCursorImage(const uint32_t* pixels, int32_t width, int32_t
     int32_t hotSpotY)
 {
     std::vector<uint32_t> copy(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+    if (cursor_ && copy == cursorPixels_ && width == cursorWidth_ && hotSpotX == cursorHotSpotX_
+        && hotSpotY == cursorHotSpotY_) {
+        SDL_SetCursor(cursor_);
+        return;
+    }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(copy.data(), width, height, 32, width * 4,
         SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
@@ -146,7 +151,9 @@ void SdlGlContext::setCursorImage(const uint32_t* pixels, int32_t width, int32_t
     SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotSpotX, hotSpotY);
     SDL_FreeSurface(surface);
     if (!cursor) {
-        logWarning("Can't make cursor: %s", SDL_GetError());
+        if (!cursorFailureLogged_)
+            logWarning("Can't make cursor: %s", SDL_GetError());
+        cursorFailureLogged_ = true;
         return;
     }
     SDL_SetCursor(cursor);
@@ -154,6 +161,10 @@ void SdlGlContext::setCursorImage(const uint32_t* pixels, int32_t width, int32_t
         SDL_FreeCursor(cursor_);
     }
     cursor_ = cursor;
+    cursorPixels_ = std::move(copy);
+    cursorWidth_ = width;
+    cursorHotSpotX_ = hotSpotX;
+    cursorHotSpotY_ = hotSpotY;
 }
 
 void SdlGlContext::showCursor(bool show)

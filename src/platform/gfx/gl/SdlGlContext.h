@@ -6,7 +6,9 @@
 
 #include "platform/gfx/gl/GlContext.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -55,6 +57,13 @@ private:
     SDL_Window* ownWindow_ = nullptr;
     void* context_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;
+    // The picture behind cursor_: the same picture again makes no new cursor.
+    std::vector<uint32_t> cursorPixels_;
+    int32_t cursorWidth_ = 0;
+    int32_t cursorHotSpotX_ = 0;
+    int32_t cursorHotSpotY_ = 0;
+    // A video driver without cursors refuses every picture: one warning says so.
+    bool cursorFailureLogged_ = false;
 };
 
 } // namespace kv::platform
