@@ -1,17 +1,10 @@
 // kvmaterial: writes a stored material (.kvmat) from its text form.
-#include "core/log/Logger.h"
+#include "common/TextFileTool.h"
 #include "kvmaterial/MaterialSource.h"
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
-
-constexpr int EXIT_FAILED = 1;
-constexpr int EXIT_USAGE = 2;
 
 constexpr const char* USAGE = "Usage: kvmaterial <input.material> <output.kvmat>\n"
                               "\n"
@@ -35,42 +28,17 @@ constexpr const char* USAGE = "Usage: kvmaterial <input.material> <output.kvmat>
                               "Exit status: 0 written, 1 the input is wrong or the file could not be\n"
                               "written, 2 wrong usage.\n";
 
-int usage(const std::string& problem)
-{
-    std::fprintf(stderr, "kvmaterial: %s\n\n%s", problem.c_str(), USAGE);
-    return EXIT_USAGE;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    for (const std::string& argument : arguments) {
-        if (argument == "--help") {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-    }
-    if (arguments.size() != 2)
-        return usage("give an input and an output file");
-    kv::ScopedLogger log;
-    std::ifstream input(arguments[0], std::ios::binary);
-    if (!input) {
-        std::fprintf(stderr, "kvmaterial: can't read [%s]\n", arguments[0].c_str());
-        return EXIT_FAILED;
-    }
-    std::ostringstream text;
-    text << input.rdbuf();
-    const kv::MaterialSourceResult source = kv::parseMaterialSource(text.str());
-    if (!source.info) {
-        std::fprintf(stderr, "kvmaterial: %s: %s\n", arguments[0].c_str(), source.error.c_str());
-        return EXIT_FAILED;
-    }
-    std::string error;
-    if (!kv::writeMaterialFile(*source.info, arguments[1], error)) {
-        std::fprintf(stderr, "kvmaterial: %s\n", error.c_str());
-        return EXIT_FAILED;
-    }
-    return 0;
+    return kv::tools::runTextFileTool("kvmaterial", USAGE, argc, argv,
+        [](const std::string& text, const std::string& inputPath, const std::string& outputPath) -> std::string {
+            const auto source = kv::parseMaterialSource(text);
+            if (!source.info)
+                return inputPath + ": " + source.error;
+            std::string error;
+            return kv::writeMaterialFile(*source.info, outputPath, error) ? std::string()
+                : error.empty() ? "can't write [" + outputPath + "]" : error;
+        });
 }
