@@ -4,20 +4,10 @@
 // at details 2 and through the fixed-function passes at details 0, at
 // 1280 x 720 on the GL device on Mesa's software rasterizer. Run with
 // LP_NUM_THREADS=2.
-#include "core/package/ResourceDB.h"
-#include "core/path/PathTable.h"
-#include "core/resource/ResourceContext.h"
-#include "core/settings/IniConfig.h"
-#include "core/stream/MemoryStream.h"
-#include "core/thread/SpinLock.h"
-#include "core/time/TimeCore.h"
+#include "BenchRenderHost.h"
 #include "model/ModelContext.h"
 #include "platform/gfx/GfxBackends.h"
-#include "platform/time/Clock.h"
 #include "render/RenderCore.h"
-#include "render/RenderHost.h"
-#include "render/RenderScene.h"
-#include "render/RenderSceneServices.h"
 #include "render/VideoCore.h"
 #include "render/element/ElementLight.h"
 #include "render/material/MaterialInfo.h"
@@ -40,84 +30,23 @@ constexpr int32_t MODEL_COUNT = 200;
 // Position, normal, colour, texture coordinates and binormal.
 constexpr int32_t BUMP_FORMAT = 10;
 
-class OneCamera final : public RenderScene {
-public:
-    OneCamera()
-    {
-        for (int i = 0; i < 4; ++i) {
-            camera.view.m[i][i] = 1.0f;
-            camera.projection.m[i][i] = 1.0f;
-        }
-        camera.view.m[3][2] = 3.0f;
-        camera.projection.m[2][3] = 1.0f;
-        camera.projection.m[3][3] = 0.0f;
-        camera.kind = RENDER_CAMERA_KIND_BY_MODE;
-    }
-    const RenderCamera* currentCamera() const override { return &camera; }
-    void renderUpdate(const CurrentTime&) override {}
-    void invalidateModels() override {}
-    RenderCamera camera;
-};
-
-// The game around the render core: the cube's chunk and its material.
-class BenchHost final : public RenderHost {
-public:
-    BenchHost()
-    {
-        std::unique_ptr<KvMeshStream> cube = KvMeshStream::create(BUMP_FORMAT, 36);
-        (void)KvMeshStream::writeChunk(*cube, chunk);
-        MaterialInfo info;
-        info.block.type = 13;
-        info.sources[MATERIAL_SOURCE_DIFFUSE].setup("strip#h4x2", TextureRef::KIND_2D, 1, 1, 0);
-        (void)info.write(material);
-        paths.set(PATH_EXECUTABLE_FOLDER, std::filesystem::path(KV_SHADER_PACKAGE).parent_path().string());
-    }
-    void raiseWindow() override {}
-    void quitOnDeviceFailure() override {}
-    std::array<float, 3> clearColor() const override { return {0.2f, 0.4f, 0.6f}; }
-    float clearAlphaTerm() const override { return 0.8f; }
-    uint32_t debugFlags() const override { return 0; }
-    const IniConfig& renderSettings() const override { return settings; }
-    PathTable& renderPaths() override { return paths; }
-    bool loadRenderData(std::string_view, std::string_view extension, std::string_view, MemoryStream& stream) override
-    {
-        MemoryStream& source = extension == ModelContext::MATERIAL_EXTENSION ? material : chunk;
-        const int32_t size = static_cast<int32_t>(source.size());
-        std::vector<char> bytes(static_cast<size_t>(size));
-        (void)source.setPosition(0);
-        return source.read(bytes.data(), size) == size && stream.write(bytes.data(), size) == size
-            && stream.setPosition(0) == 0;
-    }
-    Clock& renderClock() override { return systemClock(); }
-    void startReload() override {}
-    void finishReload() override {}
-    void deviceOpened() override {}
-    int32_t customCursor() const override { return 1; }
-    void setGameState(int32_t) override {}
-    void setExitCode(int32_t) override {}
-    void stopMainLoop() override {}
-    int32_t renderCameraMode() const override { return 0; }
-    bool gameLoading() const override { return false; }
-    RenderScene* currentRenderScene() override { return &scene; }
-    RenderSceneServices& sceneServices() override { return sky; }
-    SpinLock& engineLock() override { return lock; }
-
-    IniConfig settings;
-    PathTable paths;
-    MemoryStream chunk;
-    MemoryStream material;
-    OneCamera scene;
-    NoSceneServices sky;
-    SpinLock lock{1};
-    ResourceDB database{paths};
-    SpinLock loadingLock{5};
-    TimeCore clocks{systemClock()};
-    ResourceContext resources{database, loadingLock, clocks};
-};
+// The stand-in model's chunk (the cube's 36 vertices with normals) and its
+// material: type 13 with a texture strip.
+void setUpCube(bench::BenchRenderHost& host)
+{
+    std::unique_ptr<KvMeshStream> cube = KvMeshStream::create(BUMP_FORMAT, 36);
+    (void)KvMeshStream::writeChunk(*cube, host.chunk);
+    MaterialInfo info;
+    info.block.type = 13;
+    info.sources[MATERIAL_SOURCE_DIFFUSE].setup("strip#h4x2", TextureRef::KIND_2D, 1, 1, 0);
+    (void)info.write(host.material);
+    host.paths.set(PATH_EXECUTABLE_FOLDER, std::filesystem::path(KV_SHADER_PACKAGE).parent_path().string());
+}
 
 void elementFrame(benchmark::State& state, int32_t details)
 {
-    BenchHost host;
+    bench::BenchRenderHost host;
+    setUpCube(host);
     VideoCore video;
     RenderCore render(video, host, host.resources);
     video.connect(host, render);

@@ -5,21 +5,11 @@
 // The mirror frames are the GL frame at 1280 x 720 with the water's plane
 // reported before each frame (argument 1), so the scene is drawn into the
 // mirror target too, against the same frame without a plane (0).
-#include "core/package/ResourceDB.h"
-#include "core/path/PathTable.h"
-#include "core/resource/ResourceContext.h"
-#include "core/settings/IniConfig.h"
-#include "core/stream/MemoryStream.h"
-#include "core/thread/SpinLock.h"
-#include "core/time/TimeCore.h"
+#include "BenchRenderHost.h"
 #include "model/ModelContext.h"
 #include "platform/gfx/GfxBackends.h"
 #include "platform/gfx/null/NullSystem.h"
-#include "platform/time/Clock.h"
 #include "render/RenderCore.h"
-#include "render/RenderHost.h"
-#include "render/RenderScene.h"
-#include "render/RenderSceneServices.h"
 #include "render/VideoCore.h"
 #include "render/mesh/KvMeshStream.h"
 
@@ -36,78 +26,12 @@ using namespace kv::platform;
 
 constexpr int32_t MODEL_COUNT = 200;
 
-// A scene with one camera three units before the origin.
-class OneCamera final : public RenderScene {
-public:
-    OneCamera()
-    {
-        for (int i = 0; i < 4; ++i) {
-            camera.view.m[i][i] = 1.0f;
-            camera.projection.m[i][i] = 1.0f;
-        }
-        camera.view.m[3][2] = 3.0f;
-        camera.projection.m[2][3] = 1.0f;
-        camera.projection.m[3][3] = 0.0f;
-        camera.kind = RENDER_CAMERA_KIND_BY_MODE;
-    }
-    const RenderCamera* currentCamera() const override { return &camera; }
-    void renderUpdate(const CurrentTime&) override {}
-    void invalidateModels() override {}
-    RenderCamera camera;
-};
-
-// The game around the render core: a chunk of 36 vertices for every model.
-class BenchHost final : public RenderHost {
-public:
-    BenchHost()
-    {
-        std::unique_ptr<KvMeshStream> cube = KvMeshStream::create(2, 36);
-        (void)KvMeshStream::writeChunk(*cube, chunk);
-    }
-    void raiseWindow() override {}
-    void quitOnDeviceFailure() override {}
-    std::array<float, 3> clearColor() const override { return {0.2f, 0.4f, 0.6f}; }
-    float clearAlphaTerm() const override { return 0.8f; }
-    uint32_t debugFlags() const override { return 0; }
-    const IniConfig& renderSettings() const override { return settings; }
-    PathTable& renderPaths() override { return paths; }
-    bool loadRenderData(std::string_view, std::string_view, std::string_view, MemoryStream& stream) override
-    {
-        const int32_t size = static_cast<int32_t>(chunk.size());
-        std::vector<char> bytes(static_cast<size_t>(size));
-        (void)chunk.setPosition(0);
-        return chunk.read(bytes.data(), size) == size && stream.write(bytes.data(), size) == size
-            && stream.setPosition(0) == 0;
-    }
-    Clock& renderClock() override { return systemClock(); }
-    void startReload() override {}
-    void finishReload() override {}
-    void deviceOpened() override {}
-    int32_t customCursor() const override { return 1; }
-    void setGameState(int32_t) override {}
-    void setExitCode(int32_t) override {}
-    void stopMainLoop() override {}
-    int32_t renderCameraMode() const override { return 0; }
-    bool gameLoading() const override { return false; }
-    RenderScene* currentRenderScene() override { return &scene; }
-    RenderSceneServices& sceneServices() override { return sky; }
-    SpinLock& engineLock() override { return lock; }
-
-    IniConfig settings;
-    PathTable paths;
-    MemoryStream chunk;
-    OneCamera scene;
-    NoSceneServices sky;
-    SpinLock lock{1};
-    ResourceDB database{paths};
-    SpinLock loadingLock{5};
-    TimeCore clocks{systemClock()};
-    ResourceContext resources{database, loadingLock, clocks};
-};
-
 void queueFrame(benchmark::State& state, bool gl, int32_t width = 640, int32_t height = 480, bool mirror = false)
 {
-    BenchHost host;
+    bench::BenchRenderHost host;
+    // A chunk of 36 vertices for every model.
+    std::unique_ptr<KvMeshStream> cube = KvMeshStream::create(2, 36);
+    (void)KvMeshStream::writeChunk(*cube, host.chunk);
     VideoCore video;
     RenderCore render(video, host, host.resources);
     video.connect(host, render);

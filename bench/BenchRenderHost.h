@@ -1,0 +1,90 @@
+// The game around the render core in the renderer's benchmarks: a scene with
+// one camera three units before the origin, and a host that hands every model
+// the same mesh chunk and, when one is set, the same stored material.
+#pragma once
+
+#include "core/package/ResourceDB.h"
+#include "core/path/PathTable.h"
+#include "core/resource/ResourceContext.h"
+#include "core/settings/IniConfig.h"
+#include "core/stream/MemoryStream.h"
+#include "core/thread/SpinLock.h"
+#include "core/time/TimeCore.h"
+#include "model/ModelContext.h"
+#include "platform/time/Clock.h"
+#include "render/RenderHost.h"
+#include "render/RenderScene.h"
+#include "render/RenderSceneServices.h"
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace kv::bench {
+
+// A scene with one camera three units before the origin.
+class OneCamera final : public RenderScene {
+public:
+    OneCamera()
+    {
+        for (int i = 0; i < 4; ++i) {
+            camera.view.m[i][i] = 1.0f;
+            camera.projection.m[i][i] = 1.0f;
+        }
+        camera.view.m[3][2] = 3.0f;
+        camera.projection.m[2][3] = 1.0f;
+        camera.projection.m[3][3] = 0.0f;
+        camera.kind = RENDER_CAMERA_KIND_BY_MODE;
+    }
+    const RenderCamera* currentCamera() const override { return &camera; }
+    void renderUpdate(const CurrentTime&) override {}
+    void invalidateModels() override {}
+    RenderCamera camera;
+};
+
+class BenchRenderHost final : public RenderHost {
+public:
+    void raiseWindow() override {}
+    void quitOnDeviceFailure() override {}
+    std::array<float, 3> clearColor() const override { return {0.2f, 0.4f, 0.6f}; }
+    float clearAlphaTerm() const override { return 0.8f; }
+    uint32_t debugFlags() const override { return 0; }
+    const IniConfig& renderSettings() const override { return settings; }
+    PathTable& renderPaths() override { return paths; }
+    bool loadRenderData(std::string_view, std::string_view extension, std::string_view, MemoryStream& stream) override
+    {
+        MemoryStream& source = extension == ModelContext::MATERIAL_EXTENSION && material.size() > 0 ? material : chunk;
+        const int32_t size = static_cast<int32_t>(source.size());
+        std::vector<char> bytes(static_cast<size_t>(size));
+        (void)source.setPosition(0);
+        return source.read(bytes.data(), size) == size && stream.write(bytes.data(), size) == size
+            && stream.setPosition(0) == 0;
+    }
+    platform::Clock& renderClock() override { return platform::systemClock(); }
+    void startReload() override {}
+    void finishReload() override {}
+    void deviceOpened() override {}
+    int32_t customCursor() const override { return 1; }
+    void setGameState(int32_t) override {}
+    void setExitCode(int32_t) override {}
+    void stopMainLoop() override {}
+    int32_t renderCameraMode() const override { return 0; }
+    bool gameLoading() const override { return false; }
+    RenderScene* currentRenderScene() override { return &scene; }
+    RenderSceneServices& sceneServices() override { return sky; }
+    SpinLock& engineLock() override { return lock; }
+
+    IniConfig settings;
+    PathTable paths;
+    MemoryStream chunk;
+    MemoryStream material;
+    OneCamera scene;
+    NoSceneServices sky;
+    SpinLock lock{1};
+    ResourceDB database{paths};
+    SpinLock loadingLock{5};
+    TimeCore clocks{platform::systemClock()};
+    ResourceContext resources{database, loadingLock, clocks};
+};
+
+} // namespace kv::bench
