@@ -3,7 +3,8 @@
 # build-sample.sh <build folder> <output folder>. See build-game.sh, which
 # does the packages for any game's sources. The sample's mesh chunks are
 # written first by kvmesh from their text form (meshes/*.mesh to .kvms, in a
-# copy of the sources, so nothing is written into the source tree). Beside
+# copy of the sources, so nothing is written into the source tree), and
+# their materials by kvmaterial (meshes/*.material to .kvmat). Beside
 # the packages the sample gets game-portrait.ini, the portrait variant of its
 # game.ini, and cursor/pointer.png, the hardware cursor, made by kvimage.
 # kvimage also writes the textures the frame shows: a DDS with its mip
@@ -19,7 +20,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 out=${2:?output folder}
-for program in kvmesh kvimage kvsound kvmovie; do
+for program in kvmesh kvmaterial kvimage kvsound kvmovie; do
   if [ ! -x "$build/tools/$program/$program" ]; then
     echo "build-sample.sh: $build/tools/$program/$program is not built (scripts/build.sh release $program)" >&2
     exit 1
@@ -30,6 +31,9 @@ trap 'rm -rf "$sources"' EXIT
 cp -r "$root/samples/demo/." "$sources"
 for mesh in "$sources"/meshes/*.mesh; do
   "$build/tools/kvmesh/kvmesh" "$mesh" "${mesh%.mesh}.kvms"
+done
+for material in "$sources"/meshes/*.material; do
+  "$build/tools/kvmaterial/kvmaterial" "$material" "${material%.material}.kvmat"
 done
 kvimage="$build/tools/kvimage/kvimage"
 kvsound="$build/tools/kvsound/kvsound"
@@ -47,6 +51,17 @@ done
 "$kvimage" quadrants 256 256 "$sources/textures/preview_photo.png"
 "$kvimage" quadrants 128 128 "$sources/textures/preview_alpha.png"
 "$kvimage" frames 4 64 "$sources/textures/preview_frames.dds"
+# The cube's material: a strip of four frames side by side, its specular
+# map and its flat normal map; and the sea's water.
+"$kvimage" quadrants 256 64 "$sources/textures/cube_strip#h4x2.dds"
+"$kvimage" solid 64 16 FF808080 "$sources/textures/cube_strip#h4x2-s.dds"
+"$kvimage" solid 64 16 808080FF "$sources/textures/cube_strip#h4x2-n2.dds"
+"$kvimage" solid 64 64 C02060A0 "$sources/textures/sea_water.dds"
+# The renderer's own water maps: the shader passes' wave and normal maps and
+# the fixed pipeline's animated layers (water_ls_x0000.dds ...).
+"$kvimage" quadrants 64 64 "$sources/textures/water20_wave.dds"
+"$kvimage" solid 64 64 808080FF "$sources/textures/water20_normal.dds"
+"$kvimage" frames 4 64 "$sources/textures/water_ls_x.dds"
 "$root/scripts/build-game.sh" --build "$build" "$sources" "$out"
 cp "$root/samples/demo/game-portrait.ini" "$out/game-portrait.ini"
 "$kvimage" pointer 32 "$out/cursor/pointer.png"

@@ -5,6 +5,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-deps.sh"
-"$root/scripts/build.sh" release game kvpack kvvars kvshader kvimage kvmesh kvsound kvmovie
+"$root/scripts/build.sh" release game kvpack kvvars kvshader kvimage kvmesh kvmaterial kvsound kvmovie
 "$root/scripts/build-sample.sh" "$root/build-release" "$root/sample-data"
 exec "$root/sample-data/game" "$@"

@@ -9,6 +9,7 @@
 //       writes <output-folder>/<target>/<seed>
 #include "VariableSource.h"
 #include "kvfont/FontHeaderWriter.h"
+#include "kvmaterial/MaterialSource.h"
 #include "kvmesh/MeshSource.h"
 #include "kvsound/SoundWriter.h"
 #include "targets/SavedGlobalsTree.h"
@@ -545,12 +546,31 @@ void meshChunks(SeedFolder& seeds, const std::filesystem::path& meshes)
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(meshes, error)) {
         const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".mesh")
+            continue;
         const kv::MeshSourceResult parsed = kv::parseMeshSource(textOf(entry.path()));
         MemoryStream out;
         if (!parsed.stream || kv::KvMeshStream::writeChunk(*parsed.stream, out) < 0)
             seeds.missing("mesh_chunk", name);
         else
             seeds.write("mesh_chunk", name + ".kvms", out);
+    }
+}
+
+// The sample's materials, written by the material writer.
+void materials(SeedFolder& seeds, const std::filesystem::path& meshes)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(meshes, error)) {
+        if (entry.path().extension() != ".material")
+            continue;
+        const std::string name = entry.path().filename().string();
+        const kv::MaterialSourceResult parsed = kv::parseMaterialSource(textOf(entry.path()));
+        MemoryStream out;
+        if (!parsed.info || parsed.info->write(out) < 0)
+            seeds.missing("material_info", name);
+        else
+            seeds.write("material_info", name + ".kvmat", out);
     }
 }
 
@@ -604,6 +624,7 @@ int main(int argc, char** argv)
     images(seeds);
     ddsFiles(seeds);
     meshChunks(seeds, sample / "meshes");
+    materials(seeds, sample / "meshes");
     sounds(seeds);
     return seeds.failed() ? 1 : 0;
 }

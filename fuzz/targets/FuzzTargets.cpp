@@ -28,6 +28,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"texture_file", fuzzTextureFile},
     FuzzTarget{"font_header", fuzzFontHeader},
     FuzzTarget{"mesh_chunk", fuzzMeshChunk},
+    FuzzTarget{"material_info", fuzzMaterialInfo},
     FuzzTarget{"ogg_sound", fuzzOggSound},
 };
 

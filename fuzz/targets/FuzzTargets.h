@@ -49,6 +49,7 @@ void fuzzDdsImage(std::span<const uint8_t> bytes);
 void fuzzTextureFile(std::span<const uint8_t> bytes);
 void fuzzFontHeader(std::span<const uint8_t> bytes);
 void fuzzMeshChunk(std::span<const uint8_t> bytes);
+void fuzzMaterialInfo(std::span<const uint8_t> bytes);
 void fuzzOggSound(std::span<const uint8_t> bytes);
 
 } // namespace kv::fuzz

@@ -1,12 +1,20 @@
 #include "model/ModelContext.h"
 
+#include "core/log/Logger.h"
 #include "core/stream/MemoryStream.h"
+#include "model/ModelElement.h"
 #include "platform/gfx/GfxResult.h"
 #include "render/MeshChunkPreview.h"
 #include "render/RenderCore.h"
 #include "render/RenderHost.h"
 #include "render/RenderScene.h"
 #include "render/VideoCore.h"
+#include "render/VideoDevice.h"
+#include "render/VideoSettings.h"
+#include "render/element/ElementLight.h"
+#include "render/element/ElementPasses.h"
+#include "render/element/FixedElementPasses.h"
+#include "render/element/RenderElementTarget.h"
 #include "render/mesh/BufferDevice.h"
 #include "render/queue/DrawItem.h"
 #include "render/queue/RenderObject.h"
@@ -56,11 +64,35 @@ bool ModelContext::load(const std::string& chunk, const std::string& texture)
     mesh_ = MeshChunkPreview::readChunk(data, chunk.c_str());
     if (!mesh_)
         return false;
+    chunk_ = chunk;
     texture_.release(false);
+    material_.reset();
+    stale_ = true;
+    if (loadMaterial(chunk))
+        return true;
     texture_.setup(texture, TextureRef::KIND_2D, ADDRESS_WRAP, ADDRESS_WRAP, 1);
     // A missing texture is logged by the manager; the mesh is drawn untextured.
     (void)texture_.allocate(render_.textures(), 1, 0, 0, true, true);
-    stale_ = true;
+    return true;
+}
+
+bool ModelContext::loadMaterial(const std::string& name)
+{
+    MemoryStream data;
+    if (!render_.host().loadRenderData(name, MATERIAL_EXTENSION, MESH_MASK, data))
+        return false;
+    MaterialInfo info;
+    if (info.read(data) < 0)
+        return logger().error("Model [%s]: its material can't be read", name.c_str());
+    auto material = std::make_unique<Material>();
+    const MaterialVideo video = MaterialVideo::of(render_.video().device().currentSettings());
+    material->setup(info, video);
+    if (readScriptWave(material->waves, name, "", name))
+        logger().info("Model [%s]: %i material waves from the script variables", name.c_str(), material->waves.count);
+    // Failed slots are logged; the material draws with what it has.
+    if (material->hasFlag(Material::FLAG_VISIBLE))
+        (void)material->allocate(render_.textures(), video);
+    material_ = std::move(material);
     return true;
 }
 
@@ -117,6 +149,10 @@ bool ModelContext::draw()
     block.setFog(FOG_MODE_OFF, 0.0f, 0.0f, {});
     block.setZFunc(Z_FUNC_LESS_EQUAL);
     cache.setRenderState(CRS_ZENABLE, GFX_ZB_TRUE);
+    if (material_) {
+        drawElement();
+        return true;
+    }
     // The texture tinted by the vertex colour; the vertex colour alone without one.
     const bool textured = texture_.handler() != nullptr;
     if (textured)
@@ -140,6 +176,33 @@ bool ModelContext::draw()
         return false;
     render_.commitForDraw(false);
     return gfxSucceeded(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, mesh_->count() / 3));
+}
+
+void ModelContext::drawElement()
+{
+    RenderElementTarget target(render_, worldTime_, realTime_);
+    ModelElement element(render_, target, camera_, world_, *mesh_, lights_);
+    const int32_t type = material_->info.type;
+    const VideoSettings& video = render_.video().device().currentSettings();
+    if (video.details == 0 || !render_.shaders().initialized()) {
+        if (const FixedElementPass pass = fixedElementPassFor(type))
+            (void)pass(target, *material_, element, lights_.empty() ? -1 : 0);
+        return;
+    }
+    const ElementPass pass = elementPassFor(type, video.water, render_.mirrorPass());
+    if (!pass)
+        return;
+    int32_t ordinal = 0;
+    if (material_->hasFlag(Material::FLAG_MARK_ELEMENT)) {
+        for (int32_t light = 0; light < element.lightCount(); ++light) {
+            const int32_t subPasses = (element.lightFlags(light) & ELEMENT_LIGHT_THREE_PASSES) != 0 ? 3 : 1;
+            for (int32_t subPass = 0; subPass < subPasses; ++subPass)
+                (void)pass(target, *material_, element, light, ordinal, subPass);
+            ++ordinal;
+        }
+    }
+    if (ordinal == 0)
+        (void)pass(target, *material_, element, -1, -1, 0);
 }
 
 bool ModelContext::useDynamicSet(const GfxMatrix& view, const GfxMatrix& projection)

@@ -1,7 +1,10 @@
 // Stand-in until the model subsystem is built: the render context of a
 // model that is one mesh chunk of the game's packages (mask "mesh") with one
 // texture on stage 0, placed by its world matrix and seen through its
-// scene's camera. It puts one item into draw list 1 while it is visible and
+// scene's camera. A stored material of the chunk's name (.kvmat, same mask)
+// takes the texture's place: the model is then one element of that
+// material, named as the chunk, whose waves come from script variables,
+// drawn through the element passes and lit by the scene's lights. It puts one item into draw list 1 while it is visible and
 // draws it through the state cache: select, commit, draw. With the shader
 // package loaded a textured model is a model surface of the dynamic set (its
 // texture under the ambient colour: "vs-dyn20-[B]", "ps-dyn20[B]"), else it
@@ -9,6 +12,7 @@
 #pragma once
 
 #include "platform/gfx/GfxTypes.h"
+#include "render/material/Material.h"
 #include "render/mesh/KvMeshStream.h"
 #include "render/queue/ObjectContext.h"
 #include "render/texture/TextureRef.h"
@@ -16,16 +20,19 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kv {
 
 class RenderCore;
+struct ElementLight;
 struct RenderCamera;
 
 class ModelContext final : public ObjectContext {
 public:
     static constexpr const char* MESH_MASK = "mesh";
     static constexpr const char* MESH_EXTENSION = ".kvms";
+    static constexpr const char* MATERIAL_EXTENSION = ".kvmat";
     // The draw list and key of a model's item (opaque, drawn front to back).
     static constexpr int32_t DRAW_LIST = 1;
     static constexpr int32_t DRAW_KEY = 0;
@@ -34,9 +41,9 @@ public:
     // Releases its render object and texture.
     ~ModelContext() override;
 
-    // The chunk `chunk` of the game's packages and the texture `texture`;
-    // false when the game has no such chunk, or (logged) when it is no
-    // vertex stream.
+    // The chunk `chunk` of the game's packages and its material, else the
+    // texture `texture`; false when the game has no such chunk, or (logged)
+    // when it is no vertex stream.
     [[nodiscard]] bool load(const std::string& chunk, const std::string& texture);
     // Registers the model with the render queue under `name`; false (logged)
     // while the queue is locked.
@@ -46,6 +53,15 @@ public:
     // The device copy is made again at the next draw.
     void invalidate() { stale_ = true; }
     void setWorld(const platform::GfxMatrix& world) { world_ = world; }
+    // Seconds of the world and real clocks: what the material's texture
+    // strip and the fixed pipeline's water run by.
+    void setTimes(double worldTime, double realTime)
+    {
+        worldTime_ = worldTime;
+        realTime_ = realTime;
+    }
+    // The lights that reach the model (the scene's; none: unlit).
+    void setLights(std::vector<const ElementLight*> lights) { lights_ = std::move(lights); }
     // A hidden model puts nothing in the draw lists.
     void setShown(bool shown) { shown_ = shown; }
 
@@ -56,10 +72,21 @@ public:
     void renderToTarget(float, float, float) override {}
 
     const TextureRef& texture() const { return texture_; }
+    // None when the game has no material for the chunk.
+    const Material* material() const { return material_.get(); }
+    const std::string& chunk() const { return chunk_; }
     bool loaded() const { return mesh_ != nullptr; }
 
 private:
     [[nodiscard]] bool draw();
+    // The chunk's stored material, set up, given its script waves and
+    // allocated; false when the game has none or it cannot be read (logged).
+    [[nodiscard]] bool loadMaterial(const std::string& name);
+    // The material's element through the element passes: the fixed-function
+    // pass of its type at details 0 (or without shaders), else the shader
+    // pass once per light that reaches it (three sub-passes for lights that
+    // ask for them), or once unlit.
+    void drawElement();
     // The dynamic set's programs made current with their constants and the
     // texture on their sampler; false (none current) without them.
     [[nodiscard]] bool useDynamicSet(const platform::GfxMatrix& view, const platform::GfxMatrix& projection);
@@ -68,6 +95,11 @@ private:
     const RenderCamera& camera_;
     std::unique_ptr<KvMeshStream> mesh_;
     TextureRef texture_;
+    std::unique_ptr<Material> material_;
+    std::string chunk_;
+    double worldTime_ = 0.0;
+    double realTime_ = 0.0;
+    std::vector<const ElementLight*> lights_;
     platform::GfxMatrix world_;
     bool stale_ = true;
     bool shown_ = true;

@@ -475,7 +475,7 @@ void RenderCore::readSettings(const IniConfig& settings)
     RenderSceneServices& scene = host_.sceneServices();
     scene.readSkySettings(settings);
     scene.readRainSettings(settings);
-    // The fixed pipeline's water settings join here with the water passes.
+    settings_.fixedWater = readFixedWaterSettings(settings);
     settings_.skyRenderCaching =
         readBoolSetting(settings, "render-cache", "enable_render_caching[CacheRenderTime_SKY]", true);
 }

@@ -1,6 +1,8 @@
 // Section render as the render core reads it, every key by its exact name.
 #pragma once
 
+#include "render/material/FixedWaterSettings.h"
+
 #include <cstdint>
 #include <string>
 
@@ -47,6 +49,8 @@ struct RenderSettings {
     // render-cache/enable_render_caching[CacheRenderTime_SKY]: the sky dome's
     // buffers stay cached, so only the rain maps are allocated with the data.
     bool skyRenderCaching = true;
+    // render_ffp: how the fixed-function passes draw water.
+    FixedWaterSettings fixedWater;
 };
 
 // Section render; a missing key takes its default.

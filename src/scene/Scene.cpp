@@ -98,6 +98,8 @@ Scene::Scene(std::string name, RenderCore* render, SceneEvents* events, ObjectRe
     const RenderCamera camera = defaultCamera();
     cameras_.push_back(std::make_unique<SceneCamera>(DEFAULT_CAMERA, camera));
     currentCamera_ = 0;
+    light_.position = Vector3{-1.5f, 1.0f, -2.5f};
+    light_.radius = 12.0f;
     waypoints_.push_back(Waypoint{"start", WAYPOINT_POINT, PoseMatrix::translation(Vector3{0.0f, 0.0f, -1.0f})});
     waypoints_.push_back(Waypoint{"aim_cube", WAYPOINT_POINT, PoseMatrix::translation(Vector3{0.0f, 0.0f, -0.5f})});
     waypoints_.push_back(Waypoint{"gate", WAYPOINT_TRIGGER, PoseMatrix::translation(Vector3{2.0f, 0.0f, 0.0f})});
@@ -219,15 +221,22 @@ bool Scene::push()
     (void)pushSprites();
     if (!render_)
         return true;
-    auto cube = std::make_unique<ModelContext>(*render_, cameras_[static_cast<size_t>(currentCamera_)]->camera());
-    // A game without the chunk shows no cube; a bad chunk is logged.
-    if (!cube->load(CUBE_CHUNK, CUBE_TEXTURE))
-        return true;
-    cube->setWorld(cubePlacement(0.0f));
-    if (!cube->create(name() + "/" + CUBE_CHUNK))
-        return true; // logged: the queue is locked
-    models_.push_back(std::move(cube));
+    // A game without a chunk shows no such model; a bad chunk is logged, and
+    // so is a locked queue.
+    pushModel(CUBE_CHUNK, CUBE_TEXTURE, cubePlacement(0.0f));
+    pushModel(SEA_CHUNK, "", platform::GfxMatrix::identity());
     return true;
+}
+
+void Scene::pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world)
+{
+    auto model = std::make_unique<ModelContext>(*render_, cameras_[static_cast<size_t>(currentCamera_)]->camera());
+    if (!model->load(chunk, texture))
+        return;
+    model->setWorld(world);
+    model->setLights({&light_});
+    if (model->create(name() + "/" + chunk))
+        models_.push_back(std::move(model));
 }
 
 bool Scene::pop()
@@ -533,6 +542,9 @@ void Scene::renderUpdate(const CurrentTime& time)
     // The cube's render model shows while the object "cube" does.
     const Model* cube = findModel(CUBE_CHUNK);
     for (const auto& model : models_) {
+        model->setTimes(time.world.time, time.real.time);
+        if (model->chunk() != CUBE_CHUNK)
+            continue;
         model->setWorld(cubePlacement(static_cast<float>(turn * TWO_PI)));
         model->setShown(!cube || cube->visible());
     }

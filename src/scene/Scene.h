@@ -26,7 +26,9 @@
 #pragma once
 
 #include "core/object/GameObject.h"
+#include "platform/gfx/GfxTypes.h"
 #include "render/RenderScene.h"
+#include "render/element/ElementLight.h"
 #include "scene/SceneActions.h"
 #include "scene/SceneCamera.h"
 
@@ -63,6 +65,8 @@ public:
     static constexpr const char* DEFAULT_CAMERA = "default";
     static constexpr const char* CUBE_CHUNK = "cube";
     static constexpr const char* CUBE_TEXTURE = "preview_dds";
+    // The water under the cube, where the game has its chunk.
+    static constexpr const char* SEA_CHUNK = "sea";
     // Seconds of game time for one turn of the cube.
     static constexpr double CUBE_TURN_SECONDS = 8.0;
 
@@ -111,6 +115,8 @@ public:
     void invalidateModels() override;
 
     int32_t modelCount() const { return static_cast<int32_t>(models_.size()); }
+    // The light of the models with materials.
+    ElementLight& light() { return light_; }
     ModelContext& model(int32_t index) { return *models_[static_cast<size_t>(index)]; }
 
     // The objects (models), sprites and particle effects; the debug scene
@@ -206,6 +212,9 @@ public:
     uint8_t flagByte = 0;
 
 private:
+    // A model of one chunk, placed by `world`, drawn while the scene is pushed.
+    void pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world);
+
     struct Waypoint {
         std::string name;
         int32_t kind;
@@ -231,6 +240,9 @@ private:
     std::vector<std::unique_ptr<SceneCamera>> cameras_;
     int32_t currentCamera_ = -1;
     std::vector<std::unique_ptr<ModelContext>> models_;
+    // The debug scene's one light: a point light above the camera's left
+    // that lights the models with materials.
+    ElementLight light_;
     std::vector<std::unique_ptr<Model>> objects_;
     std::vector<std::unique_ptr<Sprite>> sprites_;
     std::vector<std::unique_ptr<Particle>> particles_;

@@ -6,6 +6,7 @@
 #include "core/stream/MemoryStream.h"
 #include "kvimage/ImageWriter.h"
 #include "kvimage/TextureFixtures.h"
+#include "kvmaterial/MaterialSource.h"
 #include "kvmesh/MeshSource.h"
 #include "platform/gfx/GfxBackends.h"
 #include "render/DeviceFixture.h"
@@ -18,11 +19,13 @@
 #include "support/PackageGame.h"
 #include "support/ScopedEnvironment.h"
 #include "support/StreamBytes.h"
+#include "model/ModelContext.h"
 #include "ui/StillFrameCore.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -36,6 +39,24 @@ constexpr uint32_t CUBE = 0xFF20C040;
 constexpr uint32_t PANEL = 0xFFE02020;
 constexpr int32_t WIDTH = 400;
 constexpr int32_t HEIGHT = 300;
+
+std::string sampleText(const std::string& path)
+{
+    std::ifstream file(std::string(KV_SAMPLES_DIR) + "/demo/" + path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The sample's cube material as the material writer stores it.
+std::string sampleCubeMaterial()
+{
+    MaterialSourceResult parsed = parseMaterialSource(sampleText("meshes/cube.material"));
+    EXPECT_NE(parsed.info, nullptr) << parsed.error;
+    MemoryStream out;
+    EXPECT_GT(parsed.info->write(out), 0);
+    return test::contentsOf(out);
+}
 
 std::string sampleCubeChunk()
 {
@@ -57,6 +78,7 @@ struct PixelGame {
     test::FakeRenderHost host;
     VideoCore video;
     std::unique_ptr<RenderCore> render;
+    int32_t details = 2;
 
     PixelGame()
     {
@@ -82,6 +104,7 @@ struct PixelGame {
                                    GfxDisplayMode{1920, 1080, 60, GFX_FORMAT_X8R8G8B8}, 1920, 1080};
         video.start(facts, [] { return openHeadlessGfx(); });
         video.currentSettings() = test::DeviceFixture::windowed(WIDTH, HEIGHT);
+        video.currentSettings().details = details;
         return video.initialize() && render->initialize() && render->allocate_device();
     }
     uint32_t pixel(int32_t x, int32_t y)
@@ -163,6 +186,98 @@ TEST(FramePixels, WithTheShaderPackageTheCubeIsAModelSurfaceOfTheDynamicSet)
     EXPECT_TRUE(set.currentPixelEntry()->hasFlag(ShaderProgram::FLAG_CREATED));
     ASSERT_TRUE(scene.pop());
     pixels.host.scene = nullptr;
+}
+
+// The sample's cube with its material: the strip, its specular and normal
+// maps, the shader package; lit by the debug scene's light.
+struct MaterialPixelGame {
+    PixelGame pixels;
+    std::unique_ptr<Scene> scene;
+
+    explicit MaterialPixelGame(int32_t details)
+    {
+        pixels.details = details;
+        const std::string strip = "cube_strip#h4x2";
+        pixels.game.loose("textures/" + strip + ".dds", ddsPicture(quadrantPicture(64, 16), true));
+        pixels.game.loose("textures/" + strip + "-s.dds", ddsPicture(solidPicture(16, 16, 0xFF808080), true));
+        // A flat compressed normal map: x in alpha and y in green at the middle.
+        pixels.game.loose("textures/" + strip + "-n2.dds", ddsPicture(solidPicture(16, 16, 0x808080FF), true));
+        pixels.host.files["mesh/cube.kvmat"] = sampleCubeMaterial();
+    }
+    bool start()
+    {
+        if (!pixels.game.build())
+            return false;
+        std::filesystem::copy_file(KV_SHADER_PACKAGE, pixels.game.bin() + "/shaders.0050");
+        if (!pixels.start())
+            return false;
+        scene = std::make_unique<Scene>("lighthouse", pixels.render.get());
+        pixels.host.scene = scene.get();
+        return scene->initialize() && scene->push() && scene->modelCount() >= 1;
+    }
+    // Pixels of a frame at a world-clock time.
+    std::function<uint32_t(int32_t, int32_t)> frameAt(double worldTime)
+    {
+        pixels.host.resources.clocks.world.time = worldTime;
+        EXPECT_TRUE(pixels.render->renderFrame());
+        EXPECT_TRUE(pixels.video.device().suspendScene());
+        return [this](int32_t x, int32_t y) { return pixels.pixel(x, y); };
+    }
+    void endFrame() { EXPECT_TRUE(pixels.video.device().endScene()); }
+    ~MaterialPixelGame()
+    {
+        if (scene)
+            (void)scene->pop();
+        pixels.host.scene = nullptr;
+    }
+};
+
+uint32_t channel(uint32_t colour, int32_t shift)
+{
+    return (colour >> shift) & 0xFF;
+}
+
+TEST(FramePixels, TheCubesMaterialRunsItsStripWithTheWorldClock)
+{
+    MaterialPixelGame game(2);
+    ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
+    const Material* material = game.scene->model(0).material();
+    ASSERT_NE(material, nullptr);
+    // At details 2 its normal and specular maps load beside the strip.
+    for (const int32_t slot : {MATERIAL_SLOT_DIFFUSE, MATERIAL_SLOT_NORMAL_MAP, MATERIAL_SLOT_SPECULAR})
+        EXPECT_NE(material->texture(slot).currentHandler(), nullptr) << materialSlotName(slot);
+    EXPECT_EQ(material->animFrames, 4);
+    // Two frames a second over four frames: the strip moves by v = 2t / 16,
+    // half its width at t = 4 and all of it at t = 8. Left of the centre the
+    // front face shows the red or the green half of the test card.
+    const int32_t x = WIDTH / 2 - 40;
+    const int32_t y = HEIGHT / 2;
+    for (const auto& [time, redHalf] : {std::pair {0.0, true}, std::pair {4.0, false}, std::pair {8.0, true}}) {
+        const uint32_t colour = game.frameAt(time)(x, y);
+        game.endFrame();
+        EXPECT_EQ(channel(colour, 16) > channel(colour, 8), redHalf) << time << std::hex << " " << colour;
+    }
+}
+
+TEST(FramePixels, TheLightLightsTheSideThatFacesIt)
+{
+    for (const int32_t details : {2, 0}) {
+        SCOPED_TRACE(details);
+        MaterialPixelGame game(details);
+        ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
+        // The front face shows the red quarter of the test card: lit while
+        // the light is before it, dark once the light is behind the cube.
+        const int32_t x = WIDTH / 2 - 60;
+        const int32_t y = HEIGHT / 2;
+        const uint32_t lit = game.frameAt(0.0)(x, y);
+        game.endFrame();
+        game.scene->light().position = Vector3 {0.0f, 0.0f, 4.0f};
+        const uint32_t dark = game.frameAt(0.0)(x, y);
+        game.endFrame();
+        EXPECT_GT(channel(lit, 16), 0x60u) << std::hex << lit;
+        EXPECT_LT(channel(dark, 16), 0x20u) << std::hex << dark;
+        EXPECT_LT(channel(lit, 8) + channel(lit, 0), 0x20u) << std::hex << lit;
+    }
 }
 
 TEST(FramePixels, ASavesPictureIsTheSceneThroughItsCameraAtTheScreenshotSize)

@@ -34,7 +34,8 @@ ToolRun runTool(const std::string& name, const std::vector<std::string>& argumen
 
 TEST(ToolUsage, HelpAnswersWithTheUsageAndSuccess)
 {
-    for (const char* tool : {"kvpack", "kvshader", "kvvars", "kvfont", "kvluadoc", "kvmesh", "kvsound", "gfxdemo"}) {
+    for (const char* tool : {"kvpack", "kvshader", "kvvars", "kvfont", "kvluadoc", "kvmesh", "kvmaterial", "kvsound",
+             "gfxdemo"}) {
         const ToolRun run = runTool(tool, {"--help"});
         EXPECT_EQ(run.status, 0) << tool << "\n" << run.output;
         EXPECT_EQ(run.output.rfind("Usage:", 0), 0u) << tool << "\n" << run.output;

@@ -1,8 +1,9 @@
 -- The sample's options screen, without a screen to show: a second after the
 -- saved game is restored it reads the settings the engine runs with, turns
 -- the brightness up a little, picks the next resolution of the list (the
--- first when the window's size is not in it), asks for normal details and
--- applies. The settings are written to setup.ini in
+-- first when the window's size is not in it), asks for low details (the
+-- fixed pipeline: the scene's models then draw through the fixed-function
+-- passes) and applies. The settings are written to setup.ini in
 -- the user folder, so the next run starts with them.
 --
 -- A change that needs a new display mode makes apply answer false; the game
@@ -44,7 +45,7 @@ function options_open()
     else
         setup:setVSync(not setup:VSync())
     end
-    setup:setGDetails(2)
+    setup:setGDetails(1)
     local applied = setup:apply()
     log("options: applied " .. tostring(applied) .. ", now " .. options_size() .. ", vertical sync "
         .. tostring(setup:VSync()))

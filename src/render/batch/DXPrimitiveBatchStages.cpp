@@ -3,7 +3,6 @@
 // the device state cache and the shader state block.
 #include "render/batch/DXPrimitiveBatch.h"
 
-#include "core/util/PackColor.h"
 #include "render/batch/BatchTarget.h"
 #include "render/batch/ScreenMatrices.h"
 #include "render/material/Material.h"
@@ -77,6 +76,22 @@ void selectAddressing(TextureRef* texture, uint32_t flags)
         (flags & DRAW_KEY_WRAP_V) != 0 ? ADDRESS_WRAP : ADDRESS_CLAMP);
 }
 
+// A material's fixed-function form on the batch's target. The batch draws
+// particles and 2D items, which no world clock animates, under the game's
+// default fog.
+class BatchMaterialPass final : public MaterialPassTarget {
+public:
+    explicit BatchMaterialPass(BatchTarget& target) : target_(target) {}
+    ShaderStateBlock& stateBlock() override { return target_.shaders().stateBlock(); }
+    DeviceStateCache& stateCache() override { return target_.stateCache(); }
+    void bindTexture(TextureRef& texture, int32_t, int32_t stage) override { target_.bindTexture(texture, stage); }
+    double worldTime() const override { return 0.0; }
+    MaterialFog fog() const override { return {}; }
+
+private:
+    BatchTarget& target_;
+};
+
 const DXTextureHandler* currentHandlerOf(const TextureRef* texture)
 {
     return texture ? texture->currentHandler() : nullptr;
@@ -100,16 +115,16 @@ void DXPrimitiveBatch::setupMaterialStages()
     DeviceStateCache& cache = target_.stateCache();
     ShaderCore& shaders = target_.shaders();
     noShaders(shaders, cache);
-    material_->applyShaderConstants(shaders.stateBlock());
-    target_.bindTexture(const_cast<TextureRef&>(material_->diffuse()), 0);
+    BatchMaterialPass pass(target_);
+    material_->applyShaderConstants(pass, nullptr, nullptr, true);
+    target_.bindTexture(const_cast<TextureRef&>(material_->texture(MATERIAL_SLOT_DIFFUSE)), 0);
     disableTextureTransform(cache, 0);
     setStage(cache, 0, {GFX_TOP_MODULATE, GFX_TA_TEXTURE, GFX_TA_DIFFUSE, GFX_TOP_MODULATE, GFX_TA_TEXTURE,
         GFX_TA_DIFFUSE, 0});
     setStage(cache, 1, {GFX_TOP_MODULATE2X, GFX_TA_CURRENT, GFX_TA_TFACTOR, GFX_TOP_MODULATE, GFX_TA_CURRENT,
         GFX_TA_TFACTOR, 0});
     setStage(cache, 2, STAGE_DISABLED);
-    const std::array<float, 3>& colour = material_->colour;
-    cache.setRenderState(CRS_TEXTUREFACTOR, packColorARGB(colour[0], colour[1], colour[2], material_->alpha));
+    cache.setRenderState(CRS_TEXTUREFACTOR, material_->packedAmbient());
 }
 
 void DXPrimitiveBatch::setupDrawKeyStages()

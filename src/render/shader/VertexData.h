@@ -88,6 +88,10 @@ public:
     // eighth and later are dropped).
     void addRegister(int32_t registerIndex);
 
+    // The value taken as sent, or as changed, without setting it.
+    void clearDirty() { dirty_ = false; }
+    void markDirty() { dirty_ = true; }
+
     virtual VertexDataKind kind() const = 0;
     const std::array<int32_t, REGISTER_COUNT>& registers() const { return registers_; }
     int32_t elements() const { return source_.elements; }
@@ -106,7 +110,6 @@ protected:
     const platform::GfxConstantTable& table() const { return *source_.constants; }
     platform::GfxConstantHandle handle() const { return source_.handle; }
     const ShaderGlobals& globals() const { return *source_.globals; }
-    void markDirty() { dirty_ = true; }
 
 private:
     VertexDataSource source_;

@@ -125,6 +125,11 @@ public:
     platform::GfxPixelShader* pendingPixelShader() const { return pixelShaderPending_; }
     int32_t currentDeclaration() const { return declarationCurrent_; }
     platform::GfxVertexShader* pendingVertexShader() const { return vertexShaderPending_; }
+    const platform::GfxMaterial& pendingMaterial() const { return materialPending_; }
+    const platform::GfxMatrix& pendingTransform(int32_t slot) const
+    {
+        return transformPending_[static_cast<size_t>(slot)];
+    }
 
 private:
     using SamplerBlock = std::array<std::array<int32_t, CACHED_SAMPLER_STATE_COUNT>, STAGE_COUNT>;

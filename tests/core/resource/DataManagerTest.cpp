@@ -146,6 +146,17 @@ TEST_F(DataManagerTest, LightSetsLoadOnlyOnRequest)
     EXPECT_EQ(lightSets.readResource(stream, "default", 0), -1);
     EXPECT_EQ(game.log->lastText(), "This resource (LSL) loaded at request base only");
     EXPECT_EQ(game.log->record(0).kind, LOG_ERROR);
+
+    // A request makes the set once; every holder shares the record.
+    LightSet* const night = lightSets.request("night", false);
+    ASSERT_NE(night, nullptr);
+    EXPECT_EQ(night->groups[0].main, (std::array<float, 3> {1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(night->groups[1].environment, (std::array<float, 3> {1.0f, 1.0f, 1.0f}));
+    EXPECT_NE(lightSets.request("dawn", true), nullptr);
+    EXPECT_EQ(lightSets.request("night", true), night);
+    EXPECT_EQ(lightSets.count(), 2);
+    EXPECT_EQ(lightSets.request("", false), nullptr);
+    EXPECT_EQ(game.log->lastText(), "Can't request lightset with empty NAME!! []");
 }
 
 template <typename Manager>

@@ -49,7 +49,7 @@ protected:
 
 TEST_F(DXPrimitiveBatchTest, AppendsOfOneStateShareOneDrawAndAnotherStateStartsAGeneration)
 {
-    second.colour = {1.0f, 0.0f, 0.0f};
+    second.colour(MATERIAL_COLOUR_AMBIENT) = {1.0f, 0.0f, 0.0f, 1.0f};
     ASSERT_TRUE(append(6, &first));
     ASSERT_TRUE(append(3, &first));
     ASSERT_TRUE(append(3, &second));
@@ -107,7 +107,7 @@ TEST_F(DXPrimitiveBatchTest, FlushDrawsOnlyWhatIsPending)
 
 TEST_F(DXPrimitiveBatchTest, AFailedDrawInsideAnAppendDropsThePendingVerticesAndRefusesTheNewOnes)
 {
-    second.alpha = 0.5f;
+    second.setOpacity(0.5f);
     ASSERT_TRUE(append(6, &first));
     null.script().failNext("drawPrimitive", GFX_ERR_INVALID_CALL);
     EXPECT_FALSE(append(3, &second));
@@ -161,8 +161,7 @@ TEST_F(DXPrimitiveBatchTest, AReleasedMaterialStopsBeingTheBatchsOwn)
 
 TEST_F(DXPrimitiveBatchTest, AMaterialDrawSetsTheFixedFunctionStages)
 {
-    first.colour = {0.5f, 1.5f, -1.0f};
-    first.alpha = 0.5f;
+    first.colour(MATERIAL_COLOUR_AMBIENT) = {0.5f, 1.5f, -1.0f, 0.5f};
     first.blendMode = 8;
     ASSERT_TRUE(append(3, &first));
     ASSERT_TRUE(batch.flush());

@@ -1,0 +1,174 @@
+// One frame of the render core with the stand-in model drawn 200 times as
+// one lit element of a normal-mapped, specular material with a texture
+// strip: through the shader passes (set selection, constants, commit, draw)
+// at details 2 and through the fixed-function passes at details 0, at
+// 1280 x 720 on the GL device on Mesa's software rasterizer. Run with
+// LP_NUM_THREADS=2.
+#include "core/package/ResourceDB.h"
+#include "core/path/PathTable.h"
+#include "core/resource/ResourceContext.h"
+#include "core/settings/IniConfig.h"
+#include "core/stream/MemoryStream.h"
+#include "core/thread/SpinLock.h"
+#include "core/time/TimeCore.h"
+#include "model/ModelContext.h"
+#include "platform/gfx/GfxBackends.h"
+#include "platform/time/Clock.h"
+#include "render/RenderCore.h"
+#include "render/RenderHost.h"
+#include "render/RenderScene.h"
+#include "render/RenderSceneServices.h"
+#include "render/VideoCore.h"
+#include "render/element/ElementLight.h"
+#include "render/material/MaterialInfo.h"
+#include "render/shader/ShaderCore.h"
+#include "render/mesh/KvMeshStream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kv;
+using namespace kv::platform;
+
+constexpr int32_t MODEL_COUNT = 200;
+// Position, normal, colour, texture coordinates and binormal.
+constexpr int32_t BUMP_FORMAT = 10;
+
+class OneCamera final : public RenderScene {
+public:
+    OneCamera()
+    {
+        for (int i = 0; i < 4; ++i) {
+            camera.view.m[i][i] = 1.0f;
+            camera.projection.m[i][i] = 1.0f;
+        }
+        camera.view.m[3][2] = 3.0f;
+        camera.projection.m[2][3] = 1.0f;
+        camera.projection.m[3][3] = 0.0f;
+        camera.kind = RENDER_CAMERA_KIND_BY_MODE;
+    }
+    const RenderCamera* currentCamera() const override { return &camera; }
+    void renderUpdate(const CurrentTime&) override {}
+    void invalidateModels() override {}
+    RenderCamera camera;
+};
+
+// The game around the render core: the cube's chunk and its material.
+class BenchHost final : public RenderHost {
+public:
+    BenchHost()
+    {
+        std::unique_ptr<KvMeshStream> cube = KvMeshStream::create(BUMP_FORMAT, 36);
+        (void)KvMeshStream::writeChunk(*cube, chunk);
+        MaterialInfo info;
+        info.block.type = 13;
+        info.sources[MATERIAL_SOURCE_DIFFUSE].setup("strip#h4x2", TextureRef::KIND_2D, 1, 1, 0);
+        (void)info.write(material);
+        paths.set(PATH_EXECUTABLE_FOLDER, std::filesystem::path(KV_SHADER_PACKAGE).parent_path().string());
+    }
+    void raiseWindow() override {}
+    void quitOnDeviceFailure() override {}
+    std::array<float, 3> clearColor() const override { return {0.2f, 0.4f, 0.6f}; }
+    float clearAlphaTerm() const override { return 0.8f; }
+    uint32_t debugFlags() const override { return 0; }
+    const IniConfig& renderSettings() const override { return settings; }
+    PathTable& renderPaths() override { return paths; }
+    bool loadRenderData(std::string_view, std::string_view extension, std::string_view, MemoryStream& stream) override
+    {
+        MemoryStream& source = extension == ModelContext::MATERIAL_EXTENSION ? material : chunk;
+        const int32_t size = static_cast<int32_t>(source.size());
+        std::vector<char> bytes(static_cast<size_t>(size));
+        (void)source.setPosition(0);
+        return source.read(bytes.data(), size) == size && stream.write(bytes.data(), size) == size
+            && stream.setPosition(0) == 0;
+    }
+    Clock& renderClock() override { return systemClock(); }
+    void startReload() override {}
+    void finishReload() override {}
+    void deviceOpened() override {}
+    int32_t customCursor() const override { return 1; }
+    void setGameState(int32_t) override {}
+    void setExitCode(int32_t) override {}
+    void stopMainLoop() override {}
+    int32_t renderCameraMode() const override { return 0; }
+    bool gameLoading() const override { return false; }
+    RenderScene* currentRenderScene() override { return &scene; }
+    RenderSceneServices& sceneServices() override { return sky; }
+    SpinLock& engineLock() override { return lock; }
+
+    IniConfig settings;
+    PathTable paths;
+    MemoryStream chunk;
+    MemoryStream material;
+    OneCamera scene;
+    NoSceneServices sky;
+    SpinLock lock{1};
+    ResourceDB database{paths};
+    SpinLock loadingLock{5};
+    TimeCore clocks{systemClock()};
+    ResourceContext resources{database, loadingLock, clocks};
+};
+
+void elementFrame(benchmark::State& state, int32_t details)
+{
+    BenchHost host;
+    VideoCore video;
+    RenderCore render(video, host, host.resources);
+    video.connect(host, render);
+    const VideoHostFacts facts{PROCESSOR_ARCHITECTURE_AMD64, 1, GfxDisplayMode{1920, 1080, 60, GFX_FORMAT_X8R8G8B8},
+                               1920, 1080};
+    video.start(facts, [] { return openHeadlessGfx(); });
+    VideoSettings settings;
+    settings.windowMode = 1;
+    settings.res_width = 1280;
+    settings.res_height = 720;
+    settings.details = details;
+    video.currentSettings() = settings;
+    if (!video.initialize() || !render.initialize() || !render.allocate_device()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    if (details != 0 && !render.shaders().initialized()) {
+        state.SkipWithError("no shader package");
+        return;
+    }
+    ElementLight light;
+    light.position = Vector3{-1.5f, 1.0f, -2.5f};
+    std::vector<std::unique_ptr<ModelContext>> models;
+    for (int32_t i = 0; i < MODEL_COUNT; ++i) {
+        auto model = std::make_unique<ModelContext>(render, host.scene.camera);
+        GfxMatrix world;
+        world.at(0, 0) = world.at(1, 1) = world.at(2, 2) = 0.05f;
+        world.at(3, 0) = -1.0f + 0.1f * static_cast<float>(i % 20);
+        world.at(3, 1) = -0.5f + 0.1f * static_cast<float>(i / 20);
+        model->setWorld(world);
+        model->setLights({&light});
+        if (!model->load("cube", "none") || !model->material() || !model->create("model " + std::to_string(i))) {
+            state.SkipWithError("no model");
+            return;
+        }
+        models.push_back(std::move(model));
+    }
+    for (auto _ : state) {
+        if (!render.renderFrame() || !video.device().endScene()) {
+            state.SkipWithError("frame failed");
+            break;
+        }
+    }
+    models.clear();
+    render.release();
+}
+
+void BM_ElementFrameShaderPasses(benchmark::State& state) { elementFrame(state, 2); }
+void BM_ElementFrameFixedPasses(benchmark::State& state) { elementFrame(state, 0); }
+
+BENCHMARK(BM_ElementFrameShaderPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ElementFrameFixedPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,197 @@
+#include "model/ModelElement.h"
+
+#include "platform/gfx/GfxMath.h"
+#include "platform/gfx/GfxResult.h"
+#include "render/RenderCore.h"
+#include "render/RenderScene.h"
+#include "render/element/ElementLight.h"
+#include "render/element/ElementPassTarget.h"
+#include "render/material/Material.h"
+#include "render/mesh/KvMeshStream.h"
+#include "render/shader/ShaderCore.h"
+#include "render/state/DeviceStateCache.h"
+
+#include <cstring>
+
+namespace kv {
+
+using namespace platform;
+
+namespace {
+
+GfxMatrix gfxMatrixOf(const Matrix4& matrix)
+{
+    GfxMatrix out;
+    std::memcpy(out.m.data(), &matrix.m[0][0], sizeof(matrix.m));
+    return out;
+}
+
+// A point through a row-vector matrix.
+std::array<float, 3> transformPoint(const GfxMatrix& m, float x, float y, float z)
+{
+    return {x * m.m[0] + y * m.m[4] + z * m.m[8] + m.m[12], x * m.m[1] + y * m.m[5] + z * m.m[9] + m.m[13],
+        x * m.m[2] + y * m.m[6] + z * m.m[10] + m.m[14]};
+}
+
+std::array<float, 3> transformDirection(const GfxMatrix& m, float x, float y, float z)
+{
+    return {x * m.m[0] + y * m.m[4] + z * m.m[8], x * m.m[1] + y * m.m[5] + z * m.m[9],
+        x * m.m[2] + y * m.m[6] + z * m.m[10]};
+}
+
+void setColour(ShaderProgram* program, int32_t variable, const std::array<float, 4>& colour)
+{
+    if (VertexData* binding = program ? program->binding(variable) : nullptr)
+        binding->setVector4(colour.data());
+}
+
+GfxColorValue colourValue(const std::array<float, 3>& rgb)
+{
+    return {rgb[0], rgb[1], rgb[2], 1.0f};
+}
+
+} // namespace
+
+ModelElement::ModelElement(RenderCore& render, ElementPassTarget& target, const RenderCamera& camera,
+    const GfxMatrix& world, const KvMeshStream& mesh, const std::vector<const ElementLight*>& lights)
+    : render_(render), target_(target), camera_(camera), world_(world), mesh_(mesh), lights_(lights)
+{
+    float determinant = 0.0f;
+    if (!gfxMatrixInverse(&worldInverse_, &determinant, world_))
+        worldInverse_ = GfxMatrix::identity();
+}
+
+const ElementLight* ModelElement::lightAt(int32_t light) const
+{
+    return light >= 0 && light < lightCount() ? lights_[static_cast<size_t>(light)] : nullptr;
+}
+
+uint32_t ModelElement::lightFlags(int32_t light) const
+{
+    const ElementLight* record = lightAt(light);
+    return record ? record->flags : 0;
+}
+
+bool ModelElement::lightIsPoint(int32_t light) const
+{
+    const ElementLight* record = lightAt(light);
+    return record && record->isPointLight();
+}
+
+bool ModelElement::lightHasAttenuationMap(int32_t light) const
+{
+    const ElementLight* record = lightAt(light);
+    return record && record->hasAttenuationMap();
+}
+
+bool ModelElement::setupFixedPipeline(const Material& material, int32_t lightSelector, bool lightingOff)
+{
+    DeviceStateCache& cache = render_.stateCache();
+    cache.setTransform(CT_WORLD, world_);
+    cache.setTransform(CT_VIEW, gfxMatrixOf(camera_.view));
+    cache.setTransform(CT_PROJECTION, gfxMatrixOf(camera_.projection));
+    if (lightSelector < 0)
+        return false;
+    int32_t enabled = 0;
+    if (!lights_.empty() && !lightingOff) {
+        cache.setRenderState(CRS_LIGHTING, 1);
+        cache.setRenderState(CRS_SPECULARENABLE, 0);
+        for (const ElementLight* light : lights_) {
+            if (enabled == MAX_FIXED_LIGHTS)
+                break;
+            GfxLight fixed;
+            fixed.type = light->isPointLight() ? GFX_LIGHT_POINT : GFX_LIGHT_DIRECTIONAL;
+            fixed.diffuse = colourValue(light->diffuse);
+            fixed.specular = colourValue(light->specular);
+            fixed.position = {light->position.x, light->position.y, light->position.z};
+            fixed.direction = {light->direction.x, light->direction.y, light->direction.z};
+            fixed.range = light->radius;
+            // Linear fall-off to the light's reach.
+            fixed.attenuation0 = 1.0f;
+            fixed.attenuation1 = 1.0f / light->radius;
+            cache.setLight(enabled, fixed);
+            cache.enableLight(enabled, true);
+            ++enabled;
+        }
+    } else {
+        cache.setRenderState(CRS_LIGHTING, 0);
+        cache.setRenderState(CRS_SPECULARENABLE, 0);
+        GfxMaterial plain;
+        plain.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+        plain.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+        cache.setMaterial(plain);
+    }
+    for (int32_t index = enabled; index < MAX_FIXED_LIGHTS; ++index)
+        cache.enableLight(index, false);
+    material.applyShaderConstants(target_, nullptr, nullptr, true);
+    return true;
+}
+
+void ModelElement::setupShaderConstants(const Material& material, ShaderProgram* vertex, ShaderProgram* pixel,
+    int32_t light, int32_t, int32_t)
+{
+    const GfxMatrix view = gfxMatrixOf(camera_.view);
+    const GfxMatrix projection = gfxMatrixOf(camera_.projection);
+    if (vertex) {
+        if (VertexData* place = vertex->binding(SV_WORLD_VIEW_PROJECTION))
+            place->setMatrix(gfxMultiply(gfxMultiply(world_, view), projection), MATRIX_PLAIN);
+        if (VertexData* world = vertex->binding(SV_WORLD))
+            world->setMatrix(world_, MATRIX_PLAIN);
+        // The eye is the inverse view's fourth row.
+        const Matrix4& eye = camera_.viewInverse;
+        const std::array<float, 3> eyeInObject = transformPoint(worldInverse_, eye.m[3][0], eye.m[3][1], eye.m[3][2]);
+        if (VertexData* binding = vertex->binding(SV_OBJECT_SPACE_EYE_POS))
+            binding->setVector3(eyeInObject.data());
+        if (const ElementLight* record = lightAt(light)) {
+            const Vector3& p = record->position;
+            const std::array<float, 3> position = transformPoint(worldInverse_, p.x, p.y, p.z);
+            const Vector3& d = record->direction;
+            const std::array<float, 3> direction = transformDirection(worldInverse_, d.x, d.y, d.z);
+            if (VertexData* binding = vertex->binding(SV_OBJECT_SPACE_LIGHT_POS))
+                binding->setVector3(position.data());
+            if (VertexData* binding = vertex->binding(SV_LIGHT_DIRECTION))
+                binding->setVector3(direction.data());
+            if (VertexData* binding = vertex->binding(SV_INV_LIGHT_RADIUS))
+                binding->setValues(1.0f / record->radius, 0.0f, 0.0f, 0.0f);
+        }
+    }
+    std::array<float, 4> ambient = material.colour(MATERIAL_COLOUR_AMBIENT);
+    for (size_t c = 0; c < ambient.size(); ++c)
+        ambient[c] += material.ambientOffset[c];
+    setColour(pixel, SV_COLOR_AMBIENT, ambient);
+    setColour(pixel, SV_COLOR_DIFFUSE, material.colour(MATERIAL_COLOUR_DIFFUSE));
+    setColour(pixel, SV_COLOR_SPECULAR, material.colour(MATERIAL_COLOUR_SPECULAR));
+    setColour(pixel, SV_COLOR_ENVIRONMENT, material.colour(MATERIAL_COLOUR_ENVIRONMENT));
+    setColour(pixel, SV_COLOR_MAIN, material.colour(MATERIAL_COLOUR_MAIN));
+    setColour(pixel, SV_COLOR_GLOBAL, material.colour(MATERIAL_COLOUR_GLOBAL));
+    if (const ElementLight* record = lightAt(light)) {
+        setColour(pixel, SV_COLOR_LIGHT_DIFFUSE, {record->diffuse[0], record->diffuse[1], record->diffuse[2], 1.0f});
+        setColour(pixel, SV_COLOR_LIGHT_SPECULAR,
+            {record->specular[0], record->specular[1], record->specular[2], 1.0f});
+    }
+    material.applyShaderConstants(target_, vertex, pixel, false);
+}
+
+void ModelElement::drawLod(const Material& material, bool singlePass)
+{
+    if (!singlePass && material.info.drawKind == DRAW_KIND_TWO_SIDED) {
+        ShaderStateBlock& block = render_.shaders().stateBlock();
+        block.setCull(CULL_MODE_CLOCKWISE);
+        drawOnce();
+        block.setCull(CULL_MODE_COUNTER_CLOCKWISE);
+    }
+    drawOnce();
+}
+
+void ModelElement::drawOnce()
+{
+    DeviceStateCache& cache = render_.stateCache();
+    GfxDevice* device = cache.device();
+    if (!device || !mesh_.vertexBuffer().select(cache))
+        return;
+    render_.commitForDraw(false);
+    if (gfxSucceeded(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, mesh_.count() / 3)))
+        ++drawCount_;
+}
+
+} // namespace kv
