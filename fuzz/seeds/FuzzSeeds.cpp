@@ -11,6 +11,7 @@
 #include "kvfont/FontHeaderWriter.h"
 #include "kvmaterial/MaterialSource.h"
 #include "kvmesh/MeshSource.h"
+#include "kvmovie/MovieWriter.h"
 #include "kvsound/SoundWriter.h"
 #include "targets/SavedGlobalsTree.h"
 
@@ -599,6 +600,32 @@ void sounds(SeedFolder& seeds)
     }
 }
 
+// Movies of the kinds the fixtures and the sample's are, short, through
+// kvmovie's writer: flat colours at the fixtures' size, a frame rate with a
+// divisor, a picture wider than high and the sample's sweeping beam.
+void movies(SeedFolder& seeds)
+{
+    kv::MovieClip slow = kv::flatClip(16, 16, kv::fixtureColours(), 3);
+    slow.fpsNumerator = 30'000;
+    slow.fpsDenominator = 1'001;
+    const struct {
+        const char* name;
+        kv::MovieClip clip;
+    } movies[] = {
+        {"flat-32x16.ogv", kv::flatClip(32, 16, kv::fixtureColours(), 5)},
+        {"flat-16x16-ntsc.ogv", slow},
+        {"flat-64x16.ogv", kv::flatClip(64, 16, {kv::fixtureColours()[2]}, 2)},
+        {"lighthouse-48x32.ogv", kv::lighthouseClip(48, 32, 6)},
+    };
+    for (const auto& movie : movies) {
+        const std::vector<uint8_t> bytes = kv::encodeTheora(movie.clip);
+        if (bytes.empty())
+            seeds.missing("theora_movie", movie.name);
+        else
+            seeds.write("theora_movie", movie.name, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -626,5 +653,6 @@ int main(int argc, char** argv)
     meshChunks(seeds, sample / "meshes");
     materials(seeds, sample / "meshes");
     sounds(seeds);
+    movies(seeds);
     return seeds.failed() ? 1 : 0;
 }

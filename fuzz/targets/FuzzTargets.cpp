@@ -30,6 +30,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"mesh_chunk", fuzzMeshChunk},
     FuzzTarget{"material_info", fuzzMaterialInfo},
     FuzzTarget{"ogg_sound", fuzzOggSound},
+    FuzzTarget{"theora_movie", fuzzTheoraMovie},
 };
 
 } // namespace

@@ -51,5 +51,6 @@ void fuzzFontHeader(std::span<const uint8_t> bytes);
 void fuzzMeshChunk(std::span<const uint8_t> bytes);
 void fuzzMaterialInfo(std::span<const uint8_t> bytes);
 void fuzzOggSound(std::span<const uint8_t> bytes);
+void fuzzTheoraMovie(std::span<const uint8_t> bytes);
 
 } // namespace kv::fuzz

@@ -144,7 +144,7 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     sound_->setHost(soundHost_.get());
     sound_->setProgressReport([this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); });
     sceneSounds_ = std::make_unique<GameSceneSounds>(
-        *sound_, [this] { return session_->currentSceneLink(); },
+        *sound_, *objects_, [this] { return session_->currentSceneLink(); },
         LuaSoundCaller::Hooks{[this] { return script_->engine().state(); }, [this] { return script_->eventsBlocked(); }});
     script_->engine().modules().set(SCRIPT_MODULE_SOUND,
                                     [this](lua_State* L) { sceneSounds_->scriptManager().registerScript(L); });

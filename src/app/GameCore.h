@@ -281,7 +281,9 @@ public:
     std::unique_ptr<GameObject> loadPhysicsModel(const std::string& name, int32_t sceneIndex);
     std::unique_ptr<GameObject> loadTrigger(const std::string& name, int32_t subtype, int32_t sceneIndex);
     std::unique_ptr<GameObject> loadPhysicsTrigger(const std::string& name, int32_t sceneIndex);
-    std::unique_ptr<GameObject> loadSound(const std::string& name, int32_t subtype, int32_t sceneIndex);
+    // A scene sound of channel `subtype` made from its resource `name` (a
+    // dummy when it cannot play), in its scene's list, under its saved link.
+    Sound* loadSound(const std::string& name, int32_t subtype, int32_t sceneIndex, int32_t link);
     // Particles, lights, dialogs, sprites and grids, for their scene, under
     // their saved link.
     GameObject* loadSceneChild(int32_t kind, const std::string& name, int32_t sceneIndex, int32_t link);
@@ -290,14 +292,13 @@ public:
     // the packages and the current scene.
     [[nodiscard]] bool listResourceNames(int32_t group, std::vector<std::string>& out);
 
-    // The sound commands (GameSoundCommands.cpp): global effect sounds, the
-    // current scene's sounds, and a saved scene sound loaded back.
+    // The sound commands (GameSoundCommands.cpp): global effect sounds and
+    // the current scene's sounds.
     bool playEffectSound(const char* alias, float fade);
     bool stopEffectSounds(const char* group);
     bool playPositionalSound(const char* name, const Vector3& position, const char* alias);
     bool scene_playSound(const char* name, const char* alias, int32_t channel);
     int32_t scene_soundCount(int32_t channel);
-    Sound* loadSound(int32_t channel, const std::string& resourceName, DataStream& in);
     float minSimulationFps() const override { return minSimulationFps_; }
 
     // The parts a test drives on their own.
@@ -458,8 +459,8 @@ private:
     // The model of a link, or null after "<command>: Can't find model link
     // [%08X] object".
     Model* voiceModel(int32_t link, const char* command);
-    // Moves a sound to a waypoint; the sound core's.
-    bool teleportSound(GameObject& sound, const char* waypoint);
+    // Moves a sound to a waypoint of the current scene.
+    bool teleportSound(Sound& sound, const char* waypoint);
 
     // GameObjectFactory
     GameObject* createForLoading(int32_t kind, const std::string& name, int32_t subtype, int32_t sceneIndex,

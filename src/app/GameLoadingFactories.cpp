@@ -2,8 +2,9 @@
 // the game core makes each object of its recorded kind, name, subtype and
 // owning scene. Each finds or makes the kind's data entry by name (a
 // missing resource is reported) and makes the object from it for its scene;
-// until the subsystems exist, the objects but scenes and models are
-// stand-ins.
+// until the subsystems exist, the objects but scenes, models, particle
+// effects, sprites and sounds are stand-ins. Sounds are loaded by the sound
+// commands (GameSoundCommands.cpp).
 #include "app/GameCore.h"
 
 #include "app/LoadingStandIns.h"
@@ -22,6 +23,7 @@
 #include "scene/Particle.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "sound/Sound.h"
 
 namespace kv {
 
@@ -59,7 +61,7 @@ GameObject* GameCore::createForLoading(int32_t kind, const std::string& name, in
     case OBJECT_PHYSICS_MODEL: return placeLoaded(loadPhysicsModel(name, sceneIndex), link);
     case OBJECT_TRIGGER: return placeLoaded(loadTrigger(name, subtype, sceneIndex), link);
     case OBJECT_PHYSICS_TRIGGER: return placeLoaded(loadPhysicsTrigger(name, sceneIndex), link);
-    case OBJECT_SOUND: return placeLoaded(loadSound(name, subtype, sceneIndex), link);
+    case OBJECT_SOUND: return loadSound(name, subtype, sceneIndex, link);
     case OBJECT_PARTICLE:
     case OBJECT_LIGHT:
     case OBJECT_DIALOG:

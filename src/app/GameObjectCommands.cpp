@@ -13,6 +13,7 @@
 #include "scene/Particle.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "sound/Sound.h"
 
 #include <cstring>
 
@@ -48,8 +49,8 @@ bool GameCore::teleport(int32_t link, const char* waypoint, float offset)
         return particle->teleport(name, scene_findWaypointIndex(name.c_str()), offset);
     if (auto* model = dynamic_cast<Model*>(object))
         return model->teleportToWaypoint(name, scene_findWaypointIndex(name.c_str()), offset);
-    if (object->type() == OBJECT_SOUND)
-        return teleportSound(*object, name.c_str());
+    if (auto* sound = dynamic_cast<Sound*>(object))
+        return teleportSound(*sound, name.c_str());
     return unsupported(*object, "teleport");
 }
 

@@ -1,6 +1,7 @@
 #include "app/GameSceneSounds.h"
 
 #include "core/log/Logger.h"
+#include "scene/ObjectRepository.h"
 #include "core/time/CurrentTime.h"
 #include "sound/Sound.h"
 #include "sound/SoundAliases.h"
@@ -12,9 +13,9 @@
 
 namespace kv {
 
-GameSceneSounds::GameSceneSounds(SoundCore& core, std::function<int32_t()> currentScene,
+GameSceneSounds::GameSceneSounds(SoundCore& core, ObjectRepository& objects, std::function<int32_t()> currentScene,
                                  LuaSoundCaller::Hooks scripts)
-    : core_(core), currentScene_(std::move(currentScene)), caller_(std::move(scripts)), manager_(core, this)
+    : core_(core), objects_(objects), currentScene_(std::move(currentScene)), caller_(std::move(scripts)), manager_(core, this)
 {
     core_.setEventCaller(&caller_);
     core_.setSceneVolumeUpdate([this] { return updateVolumes(); });
@@ -37,6 +38,23 @@ GameSceneSounds::ChannelLists* GameSceneSounds::lists(int32_t sceneLink)
 GameSceneSounds::ChannelLists* GameSceneSounds::currentLists()
 {
     return lists(currentScene_ ? currentScene_() : 0);
+}
+
+Sound* GameSceneSounds::keep(ChannelLists& scene, int32_t sceneLink, std::unique_ptr<Sound> sound, int32_t link)
+{
+    sound->setSceneIndex(sceneLink);
+    // A sound made now that finds the repository full plays on unsaved; a
+    // loaded one must take its saved slot.
+    if (objects_.attach(*sound, link) == 0 && link != 0)
+        return nullptr;
+    Sound* kept = sound.get();
+    scene[static_cast<size_t>(sound->channel())].push_back(std::move(sound));
+    return kept;
+}
+
+void GameSceneSounds::forget(Sound& sound)
+{
+    objects_.detach(sound);
 }
 
 Sound* GameSceneSounds::scene_findSound(int32_t channel, const std::string& name)
@@ -100,8 +118,7 @@ Sound* GameSceneSounds::scene_createSound(int32_t channel, const std::string& al
     Sound* sound = core_.createSound(name.c_str(), channel, alias, SOUND_CREATE_SCENE, &owned);
     if (!sound || !owned)
         return nullptr;
-    (*scene)[static_cast<size_t>(channel)].push_back(std::move(owned));
-    return sound;
+    return keep(*scene, currentScene_(), std::move(owned), 0);
 }
 
 bool GameSceneSounds::scene_deleteSound(int32_t channel, const std::string& name)
@@ -115,9 +132,11 @@ bool GameSceneSounds::scene_deleteSound(int32_t channel, const std::string& name
         return logger().error("Scene Sound [%s] try to delete self from our event handler", name.c_str());
     if (sound->hasFlag(SOUND_PLAYING))
         (void)sound->stop(true);
-    // Removed after the frame, so a list being walked never loses an entry.
+    // Removed after the frame, so a list being walked never loses an entry;
+    // a save before then no longer carries it.
     sound->setFlags(SOUND_DELETE_PENDING);
     (void)sound->release();
+    forget(*sound);
     return true;
 }
 
@@ -134,31 +153,27 @@ bool GameSceneSounds::scene_playSound(const std::string& name, const std::string
     return logger().error("can't play sound [%s]: Sound not created", name.c_str());
 }
 
-Sound* GameSceneSounds::loadSound(int32_t channel, const std::string& resourceName, DataStream& in)
+Sound* GameSceneSounds::loadSound(int32_t channel, const std::string& resourceName, int32_t sceneLink, int32_t link)
 {
-    ChannelLists* scene = currentLists();
-    if (!scene) {
-        logger().error("Can't create sound [%s]: Create scene first", resourceName.c_str());
+    ChannelLists* scene = lists(sceneLink);
+    if (!scene)
         return nullptr;
-    }
     if (!isSoundChannel(channel)) {
         logger().error("Invalid sound channel index %i", static_cast<int>(channel));
         return nullptr;
     }
     const std::lock_guard lock(core_.engineLock());
-    SoundSource* source = core_.sources().findOrAdd(channel, resourceName, "direct");
-    std::unique_ptr<Sound> sound = source ? core_.newSoundFromAlias(*source, resourceName, 0, true, true) : nullptr;
+    SoundSource* source = core_.sources().findEffect(channel, resourceName);
+    if (!source)
+        return nullptr;
+    std::unique_ptr<Sound> sound = core_.newSoundFromAlias(*source, resourceName, 0, true, true);
     if (!sound) {
-        logger().error("Can't load sound [%s]", resourceName.c_str());
-        return nullptr;
+        // A sound whose resource is gone keeps its place and its record, so
+        // the game saves it again as it was.
+        logger().systemError("Can't create new sound instance [%s] for loading. Create dummy", resourceName.c_str());
+        sound = core_.newDummySound(*source, resourceName);
     }
-    if (sound->read(in) < 0) {
-        logger().error("Can't read sound [%s]", resourceName.c_str());
-        return nullptr;
-    }
-    Sound* loaded = sound.get();
-    (*scene)[static_cast<size_t>(channel)].push_back(std::move(sound));
-    return loaded;
+    return keep(*scene, sceneLink, std::move(sound), link);
 }
 
 void GameSceneSounds::simulate(const CurrentTime& time)
@@ -172,8 +187,12 @@ void GameSceneSounds::simulate(const CurrentTime& time)
             if (list[i])
                 (void)list[i]->simulate(time, SOUND_SIMULATE_FORCE_ALLOCATION);
         }
-        std::erase_if(list, [](const std::unique_ptr<Sound>& sound) {
-            return !sound || sound->hasFlag(SOUND_DELETE_PENDING);
+        std::erase_if(list, [this](const std::unique_ptr<Sound>& sound) {
+            if (sound && !sound->hasFlag(SOUND_DELETE_PENDING))
+                return false;
+            if (sound)
+                forget(*sound);
+            return true;
         });
     }
 }
@@ -200,8 +219,13 @@ bool GameSceneSounds::restore(int32_t sceneLink, const CurrentTime& time)
         return true;
     for (auto& list : *scene) {
         for (size_t i = 0; i < list.size(); ++i) {
-            if (list[i] && list[i]->hasFlag(SOUND_RESTORE))
+            if (!list[i] || !list[i]->hasFlag(SOUND_RESTORE))
+                continue;
+            // A sound that was not playing has nothing to restart.
+            if (list[i]->hasFlag(SOUND_PLAYING))
                 (void)list[i]->simulate(time, SOUND_SIMULATE_FORCE_ALLOCATION);
+            else
+                list[i]->clearFlags(SOUND_RESTORE);
         }
     }
     return true;
@@ -216,6 +240,8 @@ void GameSceneSounds::dropScene(int32_t sceneLink)
         for (auto& sound : list) {
             if (sound && sound->hasFlag(SOUND_PLAYING))
                 (void)sound->stop(true);
+            if (sound)
+                forget(*sound);
         }
     }
     scenes_.erase(found);

@@ -2,6 +2,8 @@
 // five channel lists, simulated and updated while it is the current scene,
 // their deleted sounds removed after each frame, their volumes re-applied
 // when a volume changes and their playing sounds restarted after a load.
+// Each scene sound holds a slot of the object repository for as long as it
+// is in a list, so the saved game carries it and loading brings it back.
 // Together with the sound core's global sounds they are what the script
 // class "SoundManager" reaches, and they call the sounds' script handlers.
 #pragma once
@@ -20,14 +22,15 @@
 namespace kv {
 
 class CurrentTime;
-class DataStream;
+class ObjectRepository;
 class Sound;
 class SoundCore;
 
 class GameSceneSounds final : public SoundSceneCommands {
 public:
     // `currentScene` answers the current scene's link (0 without one).
-    GameSceneSounds(SoundCore& core, std::function<int32_t()> currentScene, LuaSoundCaller::Hooks scripts);
+    GameSceneSounds(SoundCore& core, ObjectRepository& objects, std::function<int32_t()> currentScene,
+                    LuaSoundCaller::Hooks scripts);
     ~GameSceneSounds() override;
     GameSceneSounds(const GameSceneSounds&) = delete;
     GameSceneSounds& operator=(const GameSceneSounds&) = delete;
@@ -43,10 +46,11 @@ public:
     // Creates a scene sound and plays it; without a sound device or with the
     // effect volume silent a sound that was not made is no failure.
     bool scene_playSound(const std::string& name, const std::string& alias, int32_t channel);
-    // A saved scene sound of the current scene again: made from its channel
-    // and resource (a silent dummy without a device), then its record read.
-    // Null (logged) when it cannot be made or its record is broken.
-    Sound* loadSound(int32_t channel, const std::string& resourceName, DataStream& in);
+    // A saved sound of a scene again, in its saved slot, before its record
+    // is read: made from its channel and resource, or a dummy of them when
+    // the resource cannot be played. Null (logged) for a channel outside
+    // 0..4 or a slot that is taken.
+    Sound* loadSound(int32_t channel, const std::string& resourceName, int32_t sceneLink, int32_t link);
 
     // The current scene's frame: every sound simulated (scene sounds may take
     // a buffer beyond the preallocated ones), then its deleted ones removed.
@@ -65,8 +69,13 @@ private:
     using ChannelLists = std::array<std::vector<std::unique_ptr<Sound>>, 5>;
     ChannelLists* lists(int32_t sceneLink);
     ChannelLists* currentLists();
+    // Takes the sound into the scene's list and the repository.
+    Sound* keep(ChannelLists& scene, int32_t sceneLink, std::unique_ptr<Sound> sound, int32_t link);
+    // Gives the repository slot back; the sound goes with its list entry.
+    void forget(Sound& sound);
 
     SoundCore& core_;
+    ObjectRepository& objects_;
     std::function<int32_t()> currentScene_;
     LuaSoundCaller caller_;
     ScriptSoundManager manager_;

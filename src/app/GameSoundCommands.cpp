@@ -1,11 +1,17 @@
 // The sound commands the engine's own callers (dialogs, characters, the
-// world) reach: they run on the sound core and the current scene's sounds.
+// world) reach: they run on the sound core and the current scene's sounds;
+// and the loading factory of saved scene sounds.
 #include "app/GameCore.h"
 #include "app/GameSceneSounds.h"
 
+#include "core/log/Logger.h"
 #include "core/math/Vector3.h"
+#include "scene/ObjectRepository.h"
+#include "sound/Sound.h"
 #include "sound/SoundCommands.h"
 #include "sound/SoundCore.h"
+
+#include <mutex>
 
 namespace kv {
 
@@ -34,9 +40,19 @@ int32_t GameCore::scene_soundCount(int32_t channel)
     return sceneSounds_->scene_soundCount(channel);
 }
 
-Sound* GameCore::loadSound(int32_t channel, const std::string& resourceName, DataStream& in)
+Sound* GameCore::loadSound(const std::string& name, int32_t subtype, int32_t sceneIndex, int32_t link)
 {
-    return sceneSounds_->loadSound(channel, resourceName, in);
+    if (!objects_->scene(sceneIndex)) {
+        logger().error("Can't find parent scene for sound [%s]", name.c_str());
+        return nullptr;
+    }
+    return sceneSounds_->loadSound(subtype, name, sceneIndex, link);
+}
+
+bool GameCore::teleportSound(Sound& sound, const char* waypoint)
+{
+    const std::lock_guard lock(sound_->engineLock());
+    return sound.teleportToWaypoint(waypoint);
 }
 
 } // namespace kv

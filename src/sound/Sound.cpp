@@ -26,7 +26,8 @@ uint64_t nextSoundId = 1;
 } // namespace
 
 Sound::Sound(SoundContext& context, SoundSource& source, const std::string& name, bool loop, bool want3D)
-    : context_(context), source_(source), id_(nextSoundId++), name_(name.substr(0, MAX_NAME))
+    : GameObject(source.resourceName()), context_(context), source_(source), id_(nextSoundId++),
+      name_(name.substr(0, MAX_NAME))
 {
     if (loop)
         flags_ |= SOUND_LOOP;

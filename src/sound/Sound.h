@@ -5,10 +5,17 @@
 // a 3D parameter record and a position; a fade envelope that can start, fade
 // and end it; the script events onPlay and onStop; and a save record.
 //
+// A sound is a game object: a scene's sounds are kept in the object
+// repository and saved there (kind sound, the channel for subtype, the
+// source's resource name for name, the save record for body); global sounds
+// take no slot and are never saved. Its own name, which scripts see, is the
+// one it was created with.
+//
 // Scripts hold sounds by id, so a deleted sound is an error in the script,
 // not a dangling pointer.
 #pragma once
 
+#include "core/object/GameObject.h"
 #include "platform/audio/AudioTypes.h"
 #include "sound/SoundScript.h"
 
@@ -50,9 +57,8 @@ inline constexpr uint32_t SOUND_RUNTIME_FLAGS = SOUND_CONNECTED | SOUND_REGISTER
 // source is out of preallocated ones.
 inline constexpr int32_t SOUND_SIMULATE_FORCE_ALLOCATION = 2;
 
-class Sound {
+class Sound final : public GameObject {
 public:
-    static constexpr size_t MAX_NAME = 127;
     static constexpr float UNSET_VOLUME = -1.0f;
     // Moves of a placed sound shorter than this are not sent.
     static constexpr float MIN_MOVE = 0.05f;
@@ -66,15 +72,24 @@ public:
     static constexpr uint32_t PARAMETERS_3D_SIZE = 64;
 
     Sound(SoundContext& context, SoundSource& source, const std::string& name, bool loop, bool want3D);
-    ~Sound();
+    ~Sound() override;
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
+
+    // GameObject: the channel is the subtype; the scene is the one whose
+    // lists hold the sound (0 for a global sound).
+    int32_t type() const override { return OBJECT_SOUND; }
+    int32_t subtype() const override { return channel(); }
+    int32_t sceneIndex() const override { return sceneIndex_; }
+    void setSceneIndex(int32_t sceneLink) { sceneIndex_ = sceneLink; }
 
     // The live sound of an id, or null.
     static Sound* byId(uint64_t id);
     uint64_t id() const { return id_; }
 
+    // The own name; the object's name (GameObject::name) is the resource's.
     const std::string& name() const { return name_; }
+    const std::string& resourceName() const { return GameObject::name(); }
     // "AUTO-<channel>-<8 hex digits>", unique among live sounds.
     void makeAutoName();
     int32_t channel() const;
@@ -128,10 +143,10 @@ public:
 
     // The save record: 3D parameters, flags, volume, own name, envelope and
     // event handlers. Bytes moved or the first negative result.
-    [[nodiscard]] int32_t write(DataStream& out) const;
+    [[nodiscard]] int32_t write(DataStream& out) const override;
     // A sound read is neither connected nor registered and restarts at its
     // next simulation when it was playing.
-    [[nodiscard]] int32_t read(DataStream& in);
+    [[nodiscard]] int32_t read(DataStream& in) override;
 
 private:
     void callEvent(int32_t event);
@@ -140,6 +155,7 @@ private:
     SoundContext& context_;
     SoundSource& source_;
     uint64_t id_;
+    int32_t sceneIndex_ = 0;
     uint32_t flags_ = 0;
     double resumeTime_ = 0.0;
     float volume_ = 100.0f;

@@ -318,11 +318,8 @@ bool SoundCore::allocateSounds()
 std::unique_ptr<Sound> SoundCore::newSoundFromAlias(SoundSource& source, const std::string& name, uint32_t flags,
                                                     bool push, bool dummy)
 {
-    if (!device_ || context_.masterProduct() == 0.0f) {
-        if (dummy)
-            return std::make_unique<Sound>(context_, source, name, false, false);
-        return nullptr;
-    }
+    if (!device_ || context_.masterProduct() == 0.0f)
+        return dummy ? newDummySound(source, name) : nullptr;
     const SoundChannelInfo* info = soundChannelInfo(source.channel());
     if (!info || !context_.resources ||
         context_.resources->find(".ogg", source.resourceName(), info->folder) == NO_PACKAGE_FILE) {
@@ -340,6 +337,11 @@ std::unique_ptr<Sound> SoundCore::newSoundFromAlias(SoundSource& source, const s
         return nullptr;
     }
     return sound;
+}
+
+std::unique_ptr<Sound> SoundCore::newDummySound(SoundSource& source, const std::string& name)
+{
+    return std::make_unique<Sound>(context_, source, name, false, false);
 }
 
 Sound* SoundCore::createSound(const char* name, int32_t channel, const std::string& alias, uint32_t flags,

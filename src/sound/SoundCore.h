@@ -111,6 +111,9 @@ public:
                        std::unique_ptr<Sound>* sceneOwner = nullptr);
     std::unique_ptr<Sound> newSoundFromAlias(SoundSource& source, const std::string& name, uint32_t flags, bool push,
                                              bool dummy);
+    // A sound of the source that is neither looping, 3D nor registered with
+    // it: what a saved sound whose resource is gone comes back as.
+    std::unique_ptr<Sound> newDummySound(SoundSource& source, const std::string& name);
     int32_t findSound(int32_t channel, const std::string& name) const;
     bool deleteSound(int32_t channel, int32_t index, const std::string& name);
     bool deleteByName(int32_t channel, const std::string& name, bool mustExist);

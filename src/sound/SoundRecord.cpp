@@ -56,7 +56,11 @@ int32_t Sound::write(DataStream& out) const
 {
     FieldWriter fields(out);
     const auto length = static_cast<uint8_t>(std::min<size_t>(name_.size(), MAX_NAME));
-    fields(parameters3D_)(flags_)(volume_)(length);
+    // What the running game holds (connection, registration, events, muting,
+    // a pending restart) is not saved: a loaded sound sets it anew, and so
+    // saving a loaded game again gives the same bytes.
+    const uint32_t savedFlags = flags_ & ~(SOUND_RUNTIME_FLAGS | SOUND_RESTORE);
+    fields(parameters3D_)(savedFlags)(volume_)(length);
     if (fields.result() < 0)
         return fields.result();
     int32_t total = fields.result();

@@ -10,6 +10,9 @@
 #include "core/script/ScriptEvent.h"
 #include "scene/ObjectRepository.h"
 #include "scene/StandInObject.h"
+#include "sound/Sound.h"
+#include "sound/SoundAliases.h"
+#include "sound/SoundCore.h"
 #include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +40,11 @@ struct Record {
 
 // The saved block of the debug scene "harbour" (with its objects "cube"
 // and "lamp" and its sprite "screen" at links 2 to 4) and the records.
-std::string blockOf(const std::vector<Record>& records)
+std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nullptr)
 {
+    // Without a device every sound is a dummy of its source; its record is
+    // that of any sound.
+    SoundCore sounds;
     ObjectRepository objects;
     EXPECT_EQ(objects.createScene("harbour"), 1);
     EXPECT_TRUE(objects.scene(1)->initialize());
@@ -56,6 +62,21 @@ std::string blockOf(const std::vector<Record>& records)
         }
         if (r.sceneIndex == 1 && r.kind == OBJECT_SPRITE) {
             EXPECT_NE(scene.createSprite(r.name), nullptr);
+            continue;
+        }
+        if (r.kind == OBJECT_SOUND) {
+            SoundSource* source = sounds.sources().findEffect(r.subtype, r.name);
+            std::unique_ptr<Sound> sound = source ? sounds.newDummySound(*source, r.name) : nullptr;
+            if (!sound) {
+                ADD_FAILURE() << "no sound " << r.name;
+                continue;
+            }
+            sound->setSceneIndex(r.sceneIndex);
+            std::unique_ptr<GameObject> object = std::move(sound);
+            const int32_t link = objects.adopt(object);
+            EXPECT_GT(link, 0);
+            if (soundLink)
+                *soundLink = link;
             continue;
         }
         std::unique_ptr<GameObject> object = std::make_unique<StandInObject>(r.kind, r.name, r.subtype, r.sceneIndex);
@@ -104,20 +125,20 @@ struct LoadingFactories : ::testing::Test, SavedGame {
 
 TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
 {
+    int32_t bellLink = 0;
     const std::string block = blockOf({
         {OBJECT_PARTICLE, "smoke", 1, 0}, {OBJECT_MODEL, "hero", 1, 0}, {OBJECT_PHYSICS_MODEL, "hull", 1, 0},
-        {OBJECT_TRIGGER, "gate", 1, 0}, {OBJECT_PHYSICS_TRIGGER, "gate", 1, 0}, {OBJECT_SOUND, "bell", 0, 3},
+        {OBJECT_TRIGGER, "gate", 1, 0}, {OBJECT_PHYSICS_TRIGGER, "gate", 1, 0}, {OBJECT_SOUND, "bell", 1, 3},
         {OBJECT_LIGHT, "lantern", 1, 0}, {OBJECT_DIALOG, "talk", 1, 0}, {OBJECT_SPRITE, "map", 1, 0},
         {OBJECT_GRID, "paths", 1, 0},
-    });
+    }, &bellLink);
     ASSERT_GT(load(block), 0) << game.logTexts().back();
     // In the saved order of kinds; the scene itself is a scene.
     const std::vector<LoadingStandIns::Creation> expected = {
         {OBJECT_PARTICLE, "smoke", 0, 1}, {OBJECT_MODEL, "cube", 0, 1}, {OBJECT_MODEL, "lamp", 0, 1},
         {OBJECT_MODEL, "hero", 0, 1}, {OBJECT_LIGHT, "lantern", 0, 1}, {OBJECT_SPRITE, "screen", 0, 1},
         {OBJECT_SPRITE, "map", 0, 1}, {OBJECT_GRID, "paths", 0, 1}, {OBJECT_TRIGGER, "gate", 0, 1},
-        {OBJECT_PHYSICS_MODEL, "hull", 0, 1}, {OBJECT_PHYSICS_TRIGGER, "gate", 0, 1}, {OBJECT_SOUND, "bell", 3, 0},
-        {OBJECT_DIALOG, "talk", 0, 1},
+        {OBJECT_PHYSICS_MODEL, "hull", 0, 1}, {OBJECT_PHYSICS_TRIGGER, "gate", 0, 1}, {OBJECT_DIALOG, "talk", 0, 1},
     };
     EXPECT_EQ(app->loadingStandIns().made(), expected);
     ASSERT_NE(app->currentScene(), nullptr);
@@ -125,10 +146,18 @@ TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
     // The models are back in their scene, the lamp where it was.
     EXPECT_EQ(app->enumObjCount(OBJECT_MODEL), 3);
     EXPECT_FLOAT_EQ(app->distance2object("lamp", "cube:top"), 0.25f);
+    // The sound is the scene's again.
+    EXPECT_EQ(app->scene_soundCount(3), 1);
     MemoryStream again;
     ASSERT_GT(app->save_all(again), 0);
     const std::string bytes = test::contentsOf(again);
     EXPECT_EQ(bytes.substr(bytes.size() - block.size()), block);
+
+    // The world moves the sound to the scene's waypoints.
+    EXPECT_FALSE(app->teleport(bellLink, "nowhere", 0.0f));
+    EXPECT_TRUE(game.logged("Required waypoint with name [nowhere] to execute TELEPORT for Sound object [bell]"));
+    EXPECT_TRUE(app->teleport(bellLink, "start", 0.0f));
+    EXPECT_FALSE(game.logged("Object type [sound] (bell) not support teleport command"));
 }
 
 TEST_F(LoadingFactories, ARefusedRecordFailsTheLoadWithItsKindsMessage)
@@ -144,8 +173,7 @@ TEST_F(LoadingFactories, ARefusedRecordFailsTheLoadWithItsKindsMessage)
         {{OBJECT_TRIGGER, "gate", 1, 1}, -1, "Invalid trigger type [gate] for loading"},
         {{OBJECT_TRIGGER, "gate", 0, 0}, -1, "Can't find parent scene for trigger [gate] for loading"},
         {{OBJECT_LIGHT, "lantern", 1, 0}, OBJECT_LIGHT, "Can't create light [lantern] for loading"},
-        {{OBJECT_SOUND, "bell", 0, 0}, OBJECT_SOUND,
-            "Can't create new sound instance [bell] for loading. Create dummy"},
+        {{OBJECT_SOUND, "bell", 9, 0}, -1, "Can't find parent scene for sound [bell]"},
         {{OBJECT_PHYSICS_TRIGGER, "gate", 1, 0}, OBJECT_PHYSICS_TRIGGER,
             "Can't create physics trigger [gate] for loading"},
         {{OBJECT_PHYSICS_MODEL, "hull", 1, 0}, OBJECT_PHYSICS_MODEL, "Can't create physics model [hull] for loading"},

@@ -1,6 +1,7 @@
 // The sample game, built by the project's own script and run to its end on
 // SDL's disk audio driver: what it plays reaches the file, and it is not
-// silence while its music plays.
+// silence while its music plays; the scene sound it saved comes back with
+// its saved game.
 #include "core/file/FilePath.h"
 #include "platform/process/Process.h"
 #include "support/GameLog.h"
@@ -42,6 +43,10 @@ TEST(SampleSound, TheSamplesMusicReachesTheDiskDriversFile)
     const std::string log = dir.read("share/Bellmoray/Game/log/game.log");
     EXPECT_NE(log.find("demo: music theme fades in"), std::string::npos) << log;
     EXPECT_NE(log.find("demo: voice keeper stopped"), std::string::npos) << log;
+    // The scene's ambient loop was saved with the game and restored with it.
+    EXPECT_NE(log.find("demo: the scene's ambient loop waves came back with the saved game, 1 on its channel"),
+              std::string::npos)
+        << log;
 
     // 16-bit stereo at 44,100 Hz: the music has faded in after two seconds.
     const std::string raw = dir.read("audio.raw");

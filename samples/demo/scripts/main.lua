@@ -54,6 +54,7 @@ function demo_enter()
     visits.value = visits.value + 1
     log("demo: scene " .. game.scene .. ", visit " .. visits.value .. ", keeper "
         .. globals:get("demo.keeper").value .. ", " .. locales:get("menu.greeting").value)
+    sound_scene_start()
     local saved = game:save("demo1", locales:get("menu.save_title"))
     game:dir_build()
     log("demo: saved " .. tostring(saved) .. ", " .. game:dir_count() .. " save(s), first "

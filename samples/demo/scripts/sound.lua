@@ -1,7 +1,19 @@
 -- The sample's sounds: music fading in over two seconds by its envelope, the
--- scene's ambient loop (its envelope running), a random click each second
+-- scene's ambient loop (its envelope running; made before the game is saved,
+-- it comes back when the save is restored), a random click each second
 -- (the 2D items raise no click events yet), a voice line whose events log,
 -- and an options step that halves the master volume and restores it.
+
+-- The scene's own sounds, saved with the game.
+function sound_scene_start()
+    local waves = soundManager:create(SoundManager.AmbientLoop, "waves", "waves_loop")
+    if waves then
+        waves.blend:start(0, 1)
+        waves.blend:run()
+        log("demo: the scene's ambient loop " .. waves:name() .. ", " .. soundManager:getCount(SoundManager.AmbientLoop)
+            .. " on its channel")
+    end
+end
 
 function sound_start()
     local music = soundManager:gCreate(SoundManager.Music, "theme", "theme")
@@ -10,12 +22,11 @@ function sound_start()
         music.blend:run()
         log("demo: music " .. music:name() .. " fades in, " .. string.format("%.1f", music:duration()) .. " s")
     end
-    local waves = soundManager:create(SoundManager.AmbientLoop, "waves", "waves_loop")
+    -- The scene's ambient loop was saved with the game and came back with it.
+    local waves = soundManager:get(SoundManager.AmbientLoop, "waves")
     if waves then
-        waves.blend:start(0, 1)
-        waves.blend:run()
-        log("demo: the scene's ambient loop " .. waves:name() .. ", " .. soundManager:getCount(SoundManager.AmbientLoop)
-            .. " on its channel")
+        log("demo: the scene's ambient loop " .. waves:name() .. " came back with the saved game, "
+            .. soundManager:getCount(SoundManager.AmbientLoop) .. " on its channel")
     end
     local voice = soundManager:gCreate(SoundManager.Voice, "keeper", "keeper_hello")
     if voice then

@@ -21,6 +21,9 @@ struct TheoraDecoder::State {
     bool streamReady = false;
     bool headerReady = false;
     bool decoderReady = false;
+    // Whether the decoder holds a picture: until it has taken a frame its
+    // output buffer is not set up, and reading it reads wild memory.
+    bool pictureReady = false;
 };
 
 namespace {
@@ -284,6 +287,8 @@ void TheoraDecoder::decodeNextFrame()
     }
     if (theora_decode_packetin(&s.decoder, &packet) != 0)
         logger().error("Theora: can't decode frame %lld", static_cast<long long>(decodedFrames_ + 1));
+    else
+        s.pictureReady = true;
     ++decodedFrames_;
 }
 
@@ -294,7 +299,9 @@ void TheoraDecoder::outputFrame(uint8_t* destination, size_t pitch, size_t rows)
         return;
     yuv_buffer yuv;
     std::memset(&yuv, 0, sizeof(yuv));
-    if (theora_decode_YUVout(&s.decoder, &yuv) != 0) {
+    if (!s.pictureReady) {
+        // Nothing decoded yet: the frame buffer keeps what it holds.
+    } else if (theora_decode_YUVout(&s.decoder, &yuv) != 0) {
         // The frame buffer keeps the last picture.
         logger().error("During theora_decode_YUVout...");
     } else {
@@ -340,6 +347,7 @@ void TheoraDecoder::rewind()
     ogg_sync_reset(&s.sync);
     ogg_stream_reset(&s.stream);
     theora_clear(&s.decoder);
+    s.pictureReady = false;
     s.decoderReady = theora_decode_init(&s.decoder, &s.info) == 0;
 }
 

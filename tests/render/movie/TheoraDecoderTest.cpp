@@ -193,6 +193,28 @@ TEST_F(TheoraDecoderTest, FilesThatAreNoTheoraMoviesAreRefused)
     }
 }
 
+TEST_F(TheoraDecoderTest, AMovieWithoutFramesOutputsNoPictureBeforeOrAfterARewind)
+{
+    const std::vector<uint8_t> movie = encodeTheora(flatClip(32, 16, fixtureColours(), 2));
+    // The writer's first two pages hold the three headers; the frames follow.
+    const std::string bytes(movie.begin(), movie.end());
+    const size_t framesStart = bytes.find("OggS", bytes.find("OggS", 4) + 4);
+    ASSERT_NE(framesStart, std::string::npos);
+    load({movie.begin(), movie.begin() + static_cast<ptrdiff_t>(framesStart)});
+    ASSERT_TRUE(decoder_.readHeaders(*stream_));
+    // Until the decoder holds a picture it has none to give: the texture
+    // gets the frame buffer's zeros.
+    std::vector<uint8_t> out(32 * 16 * 4, 0x55);
+    for (int pass = 0; pass < 2; ++pass) {
+        decoder_.decodeNextFrame();
+        EXPECT_TRUE(decoder_.endOfStream());
+        EXPECT_EQ(decoder_.decodedFrames(), 0);
+        decoder_.outputFrame(out.data(), 32 * 4, 16);
+        EXPECT_EQ(out, std::vector<uint8_t>(32 * 16 * 4, 0));
+        decoder_.rewind();
+    }
+}
+
 TEST_F(TheoraDecoderTest, DamagedMoviesDecodeWithinTheirBuffersWhateverTheyHold)
 {
     const std::vector<uint8_t> movie = encodeTheora(flatClip(32, 16, fixtureColours(), 5));
