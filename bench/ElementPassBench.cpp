@@ -2,7 +2,9 @@
 // one lit element of a normal-mapped, specular material with a texture
 // strip: through the shader passes (set selection, constants, commit, draw)
 // at details 2 and through the fixed-function passes at details 0, at
-// 1280 x 720 on the GL device on Mesa's software rasterizer. Run with
+// 1280 x 720 on the GL device on Mesa's software rasterizer. The
+// post-processing benchmark draws one model with bloom and depth of field
+// (argument 1) or without (0): the difference is the whole chain. Run with
 // LP_NUM_THREADS=2.
 #include "BenchRenderHost.h"
 #include "model/ModelContext.h"
@@ -13,6 +15,7 @@
 #include "render/material/MaterialInfo.h"
 #include "render/shader/ShaderCore.h"
 #include "render/mesh/KvMeshStream.h"
+#include "ui/StillFrameCore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,12 +46,12 @@ void setUpCube(bench::BenchRenderHost& host)
     host.paths.set(PATH_EXECUTABLE_FOLDER, std::filesystem::path(KV_SHADER_PACKAGE).parent_path().string());
 }
 
-void elementFrame(benchmark::State& state, int32_t details)
+void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount = MODEL_COUNT, bool effects = false)
 {
     bench::BenchRenderHost host;
     setUpCube(host);
     VideoCore video;
-    RenderCore render(video, host, host.resources);
+    RenderCore render(video, host, host.resources, std::make_unique<StillFrameCore>());
     video.connect(host, render);
     const VideoHostFacts facts{PROCESSOR_ARCHITECTURE_AMD64, 1, GfxDisplayMode{1920, 1080, 60, GFX_FORMAT_X8R8G8B8},
                                1920, 1080};
@@ -58,11 +61,14 @@ void elementFrame(benchmark::State& state, int32_t details)
     settings.res_width = 1280;
     settings.res_height = 720;
     settings.details = details;
+    settings.pp_bloom = effects ? 1 : 0;
+    settings.pp_depth = effects ? 1 : 0;
     video.currentSettings() = settings;
     if (!video.initialize() || !render.initialize() || !render.allocate_device()) {
         state.SkipWithError("no device");
         return;
     }
+    render.setPostProcessing(effects ? 1 : 0);
     if (details != 0 && !render.shaders().initialized()) {
         state.SkipWithError("no shader package");
         return;
@@ -70,7 +76,7 @@ void elementFrame(benchmark::State& state, int32_t details)
     ElementLight light;
     light.position = Vector3{-1.5f, 1.0f, -2.5f};
     std::vector<std::unique_ptr<ModelContext>> models;
-    for (int32_t i = 0; i < MODEL_COUNT; ++i) {
+    for (int32_t i = 0; i < modelCount; ++i) {
         auto model = std::make_unique<ModelContext>(render, host.scene.camera);
         GfxMatrix world;
         world.at(0, 0) = world.at(1, 1) = world.at(2, 2) = 0.05f;
@@ -97,6 +103,9 @@ void elementFrame(benchmark::State& state, int32_t details)
 void BM_ElementFrameShaderPasses(benchmark::State& state) { elementFrame(state, 2); }
 void BM_ElementFrameFixedPasses(benchmark::State& state) { elementFrame(state, 0); }
 
+void BM_PostProcessChain(benchmark::State& state) { elementFrame(state, 2, 1, state.range(0) != 0); }
+
+BENCHMARK(BM_PostProcessChain)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ElementFrameShaderPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ElementFrameFixedPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -178,6 +178,18 @@ bool ModelContext::draw()
     return gfxSucceeded(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, mesh_->count() / 3));
 }
 
+void ModelContext::prepare()
+{
+    // The camera's depth-of-field record is fixed until the camera carries
+    // its own: sharp around the debug scene's cube, three units away.
+    static constexpr DepthOfField CAMERA_DEPTH_OF_FIELD {1.0f, 3.0f, 20.0f, 0.0f};
+    if (!shown_ || !material_ || !mesh_ || stale_ || !mesh_->gpuAllocated() || !render_.shaders().initialized())
+        return;
+    RenderElementTarget target(render_, worldTime_, realTime_);
+    ModelElement element(render_, target, camera_, world_, *mesh_, lights_);
+    (void)renderElementDepth(target, *material_, element, CAMERA_DEPTH_OF_FIELD);
+}
+
 void ModelContext::drawElement()
 {
     RenderElementTarget target(render_, worldTime_, realTime_);

@@ -68,7 +68,9 @@ public:
     void update(const PoseMatrix& camera) override;
     [[nodiscard]] bool testVisibility() override;
     [[nodiscard]] int32_t drawItems(DrawItem* items, int32_t count, int32_t index, int32_t direction) override;
-    void prepare() override {}
+    // The depth pass: the model's depth-of-field factor into the alpha the
+    // frame's colour-write mask leaves open.
+    void prepare() override;
     void renderToTarget(float, float, float) override {}
 
     const TextureRef& texture() const { return texture_; }

@@ -66,6 +66,10 @@ public:
     static constexpr const char* SPLASH_ITEM = "splash";
     static constexpr const char* BLOOM_ITEM = "hdr_effect_bloom";
     static constexpr const char* DEPTH_OF_FIELD_ITEM = "hdr_effect_depth_of_field";
+    // Colour-write masks: every channel, colour only, alpha only.
+    static constexpr uint32_t COLOR_WRITE_ALL = 15;
+    static constexpr uint32_t COLOR_WRITE_RGB = 7;
+    static constexpr uint32_t COLOR_WRITE_ALPHA = 8;
     // The largest shift of a post-processing target's size the settings may give.
     static constexpr int32_t MAX_TARGET_SHIFT = 15;
 
@@ -116,9 +120,15 @@ public:
     [[nodiscard]] bool renderScene(const RenderCamera& camera);
     // The 2D layer: its effect layer, what the batch holds, its interface layer.
     bool render2DLayer();
+    // The post-processing chain over the frame drawn so far, with its
+    // items; true without a scene or camera or while a game loads. False
+    // when a step fails (logged).
+    [[nodiscard]] bool postProcess();
     // The post-processing items deleted when they exist; always true.
     bool removePostEffects();
     void removeFailedEffects(bool bloomMissing, bool depthMissing);
+    // The bright pass's threshold, offset and power.
+    std::array<float, 3> skyBloom() const;
 
     // The per-draw commit: the shader state block's modes into the state
     // cache, then the cache to the device. `force` uploads the programs'
@@ -212,6 +222,12 @@ private:
     int32_t cameraMode() const;
     // The current scene's current camera; none while a game loads.
     const RenderCamera* currentCamera() const;
+    // A full-screen item of the effect layer showing `image`, made when
+    // absent; false without a layer.
+    bool showPostItem(const char* name, const char* image, int32_t order, uint32_t imageFlags);
+    // Before post-processing: the depth-of-field factor of every visible
+    // context written into the alpha channel alone.
+    void renderDepthPass();
     // A renderer that cannot make its objects ends the game.
     void endGameOnAllocationFailure();
 

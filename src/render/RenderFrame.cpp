@@ -1,8 +1,8 @@
 // One rendered frame of the render core: the periodic model refresh, the
 // device test, the lazy allocation of the device objects, the scene through
-// the current camera drawn by the render queue, and the 2D layer. The
-// post-processing chain joins with the render targets; until then its items
-// are removed every frame.
+// the current camera drawn by the render queue, the depth pass and the
+// post-processing chain between a suspended and a resumed scene, and the 2D
+// layer.
 #include "render/RenderCore.h"
 
 #include "core/log/Logger.h"
@@ -17,6 +17,7 @@
 #include "render/batch/DXPrimitiveBatch.h"
 #include "render/queue/RenderQueue.h"
 #include "render/shader/ShaderCore.h"
+#include "render/state/DeviceStateCache.h"
 
 namespace kv {
 
@@ -84,7 +85,7 @@ bool RenderCore::renderFrame()
         return false;
     }
     if (camera)
-        (void)renderScene(*camera); // only a suspended scene fails, and post-processing does not suspend yet
+        (void)renderScene(*camera); // a scene that cannot be suspended or resumed is the device's to recover
     render2DLayer();
     queue_->setLocked(false);
     frameCounter_ = (frameCounter_ + 1) % FRAME_COUNTER_LIMIT;
@@ -114,12 +115,35 @@ bool RenderCore::renderScene(const RenderCamera& camera)
         if (batch().hasPending())
             (void)batch().flush(); // a failed draw leaves the view as it is
     }
-    // Post-processing counts as off until the render targets exist: its
-    // items go, whatever the mode.
-    if (video_.currentSettings().details != 0)
-        removePostEffects();
+    VideoSettings& video = video_.currentSettings();
+    if (video.details != 0) {
+        if (drawsScene && postProcessing_ == 1) {
+            if (video.pp_depth == 1)
+                renderDepthPass();
+            VideoDevice& device = video_.device();
+            if (!device.suspendScene())
+                return false;
+            if (!postProcess()) {
+                video.pp_bloom = 0;
+                video.pp_depth = 0;
+                logger().systemError("Failed Post-processing effects disabled");
+            }
+            if (!device.resumeScene())
+                return false;
+        } else {
+            removePostEffects();
+        }
+    }
     (void)batch().flush();
     return true;
+}
+
+void RenderCore::renderDepthPass()
+{
+    stateCache_->setRenderState(CRS_COLORWRITEENABLE, COLOR_WRITE_ALPHA);
+    (void)video_.device().clearDepth(); // a lost device fails the suspend that follows
+    prepareSceneRender();
+    stateCache_->setRenderState(CRS_COLORWRITEENABLE, COLOR_WRITE_RGB);
 }
 
 bool RenderCore::render2DLayer()

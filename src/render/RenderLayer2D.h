@@ -18,6 +18,10 @@ public:
     virtual void setColour(float red, float green, float blue, float alpha) = 0;
     // Clears the item's flag bits `bits`.
     virtual void clearFlags(uint32_t bits) = 0;
+    // Items draw in ascending order.
+    virtual void setOrder(int32_t order) = 0;
+    // The image source's flag bits `set` set, then `clear` cleared.
+    virtual void setImageFlags(uint32_t set, uint32_t clear) = 0;
     // The image by texture name; false (logged) when it cannot be loaded.
     [[nodiscard]] virtual bool loadImage(const char* name) = 0;
 
@@ -51,6 +55,10 @@ public:
     // A new item; none when the name is taken.
     virtual RenderLayerItem* create(const char* name) = 0;
     virtual void deleteByName(const char* name) = 0;
+    // The unit quad (corners +-0.5, texture coordinates from 0 to 1) drawn
+    // with the current programs and states: the full-screen passes of
+    // post-processing. False when the layer has no device objects.
+    [[nodiscard]] virtual bool drawQuad() = 0;
 };
 
 } // namespace kv

@@ -71,6 +71,11 @@ void StillFrameCore::deleteByName(const char* name)
         data_->deleteByName(name);
 }
 
+bool StillFrameCore::drawQuad()
+{
+    return data_ && data_->drawQuad();
+}
+
 void StillFrameCore::update(const CurrentTime&)
 {
     traceStandIn("still frames");

@@ -33,6 +33,7 @@ public:
     RenderLayerItem* find(const char* name) override;
     RenderLayerItem* create(const char* name) override;
     void deleteByName(const char* name) override;
+    [[nodiscard]] bool drawQuad() override;
 
     // The per-frame step of the items.
     void update(const CurrentTime& time);

@@ -56,6 +56,8 @@ public:
     void setRectangle(float x, float y, float width, float height) override;
     void setColour(float red, float green, float blue, float alpha) override;
     void clearFlags(uint32_t bits) override { flags &= ~bits; }
+    void setOrder(int32_t value) override { order = value; }
+    void setImageFlags(uint32_t set, uint32_t clear) override { image.flags = (image.flags | set) & ~clear; }
     // The image by texture name, reused when it is the one loaded already;
     // false (logged) for an empty name or one that cannot be loaded.
     [[nodiscard]] bool loadImage(const char* name) override;

@@ -79,11 +79,13 @@ struct PixelGame {
     VideoCore video;
     std::unique_ptr<RenderCore> render;
     int32_t details = 2;
+    int32_t ppBloom = 0;
+    int32_t ppDepth = 0;
 
-    PixelGame()
+    explicit PixelGame(uint32_t cubeColour = CUBE)
     {
         environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
-        ImageBuffer cube = solidPicture(16, 16, CUBE);
+        ImageBuffer cube = solidPicture(16, 16, cubeColour);
         game.loose("textures/" + std::string(Scene::CUBE_TEXTURE) + ".dds", ddsPicture(cube, true));
         ImageBuffer panel = solidPicture(16, 16, PANEL);
         game.loose("textures/panel.dds", ddsPicture(panel, true));
@@ -105,7 +107,12 @@ struct PixelGame {
         video.start(facts, [] { return openHeadlessGfx(); });
         video.currentSettings() = test::DeviceFixture::windowed(WIDTH, HEIGHT);
         video.currentSettings().details = details;
-        return video.initialize() && render->initialize() && render->allocate_device();
+        video.currentSettings().pp_bloom = ppBloom;
+        video.currentSettings().pp_depth = ppDepth;
+        if (!video.initialize() || !render->initialize() || !render->allocate_device())
+            return false;
+        render->setPostProcessing(ppBloom == 1 || ppDepth == 1 ? 1 : 0);
+        return true;
     }
     uint32_t pixel(int32_t x, int32_t y)
     {
@@ -341,6 +348,73 @@ TEST(FramePixels, TheMirrorHoldsTheSceneCutAtTheWaterPlane)
     ASSERT_TRUE(pixels.video.device().endScene());
     ASSERT_TRUE(scene.pop());
     pixels.host.scene = nullptr;
+}
+
+bool logged(const Logger& log, const std::string& text)
+{
+    for (int32_t i = 0; i < log.recordCount(); ++i)
+        if (log.record(i).text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Pixels of the middle row of the frame that are not the clear colour.
+int32_t litPixelsOfTheMiddleRow(PixelGame& pixels)
+{
+    int32_t lit = 0;
+    for (int32_t x = 0; x < WIDTH; ++x)
+        if (!test::rgbNear("pixel", "clear", pixels.pixel(x, HEIGHT / 2), 0xFF336699))
+            ++lit;
+    return lit;
+}
+
+TEST(FramePixels, TheBloomMakesAWhiteCubeGlowPastItsEdges)
+{
+    int32_t lit[2] = {0, 0};
+    for (const int32_t bloom : {0, 1}) {
+        SCOPED_TRACE(bloom ? "bloom" : "no bloom");
+        PixelGame pixels(0xFFFFFFFF);
+        pixels.ppBloom = bloom;
+        ASSERT_TRUE(pixels.game.build());
+        std::filesystem::copy_file(KV_SHADER_PACKAGE, pixels.game.bin() + "/shaders.0050");
+        ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
+        Scene scene("lighthouse", pixels.render.get());
+        ASSERT_TRUE(scene.initialize());
+        pixels.host.scene = &scene;
+        ASSERT_TRUE(scene.push());
+        ASSERT_TRUE(pixels.render->renderFrame());
+        ASSERT_TRUE(pixels.video.device().suspendScene());
+        lit[bloom] = litPixelsOfTheMiddleRow(pixels);
+        EXPECT_EQ(pixels.render->layer2D()->find(RenderCore::BLOOM_ITEM) != nullptr, bloom == 1);
+        EXPECT_FALSE(logged(pixels.game.log.get(), "Post-processing")) << pixels.game.log->lastText();
+        ASSERT_TRUE(pixels.video.device().endScene());
+        ASSERT_TRUE(scene.pop());
+        pixels.host.scene = nullptr;
+    }
+    EXPECT_GT(lit[0], 0);
+    EXPECT_GT(lit[1], lit[0] + 4) << "the glow reaches past the cube";
+}
+
+TEST(FramePixels, TheDepthOfFieldKeepsTheCubeInFocusAndItsDebugViewShowsTheAlphaAsGrey)
+{
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug view" : "depth of field");
+        MaterialPixelGame game(2);
+        game.pixels.ppDepth = 1;
+        if (debug)
+            game.pixels.host.settings = test::iniFrom("[render]\nHDR_debug_poisson = yes\n");
+        ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
+        const auto at = game.frameAt(0.0);
+        EXPECT_NE(game.pixels.render->layer2D()->find(RenderCore::DEPTH_OF_FIELD_ITEM), nullptr);
+        const uint32_t middle = at(WIDTH / 2, HEIGHT / 2);
+        if (debug) {
+            EXPECT_EQ(channel(middle, 16), channel(middle, 8));
+            EXPECT_EQ(channel(middle, 8), channel(middle, 0));
+        } else {
+            EXPECT_NE(channel(middle, 16), channel(middle, 8)) << "the cube keeps its colours";
+        }
+        game.endFrame();
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "render/queue/RenderObject.h"
 #include "render/queue/RenderQueue.h"
 #include "render/state/DeviceStateCache.h"
+#include "render/texture/ProcRenderTargets.h"
+#include "render/texture/RenderTextures.h"
 #include "render/texture/TextureManager.h"
 #include "kvimage/TextureFixtures.h"
 #include "support/PackageGame.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +36,8 @@ struct FakeItem final : RenderLayerItem {
     float width = 0.0f;
     float height = 0.0f;
     uint32_t flags = 0xF;
+    uint32_t imageFlags = 0;
+    int32_t order = 0;
     std::string image;
 
     void setRectangle(float left, float top, float w, float h) override
@@ -44,6 +49,8 @@ struct FakeItem final : RenderLayerItem {
     }
     void setColour(float, float, float, float) override {}
     void clearFlags(uint32_t bits) override { flags &= ~bits; }
+    void setOrder(int32_t value) override { order = value; }
+    void setImageFlags(uint32_t set, uint32_t clear) override { imageFlags = (imageFlags | set) & ~clear; }
     bool loadImage(const char* name) override
     {
         image = name;
@@ -51,8 +58,11 @@ struct FakeItem final : RenderLayerItem {
     }
     std::string text(const std::string& name) const
     {
-        char placed[96];
+        char placed[128];
         std::snprintf(placed, sizeof(placed), "@%g,%g %gx%g flags %u", x, y, width, height, flags);
+        if (order != 0 || imageFlags != 0)
+            std::snprintf(placed + std::strlen(placed), sizeof(placed) - std::strlen(placed),
+                " order %d image %#x", order, imageFlags);
         return name + ":" + image + placed;
     }
 };
@@ -104,6 +114,12 @@ struct FakeLayer final : RenderLayer2D {
         return slot.get();
     }
     void deleteByName(const char* name) override { items.erase(name); }
+    bool drawQuad() override
+    {
+        ++quads;
+        return true;
+    }
+    int32_t quads = 0;
 };
 
 // Counts its tests and draws; one item in list 1.
@@ -124,7 +140,14 @@ struct CountingContext final : ObjectContext {
         ++draws;
         return index + direction;
     }
-    void prepare() override {}
+    // The colour-write mask each prepare ran under, with a cache to read it from.
+    const DeviceStateCache* cache = nullptr;
+    std::vector<int32_t> prepareMasks;
+    void prepare() override
+    {
+        if (cache)
+            prepareMasks.push_back(cache->pendingRenderState(CRS_COLORWRITEENABLE));
+    }
     void renderToTarget(float, float, float) override {}
 };
 
@@ -141,12 +164,17 @@ struct LayeredRender : test::VideoFixture {
         render = std::make_unique<RenderCore>(video, host, host.resources, std::move(owned));
         video.connect(host, *render);
     }
-    bool start(int32_t details = 2)
+    bool start(int32_t details = 2, bool effects = false)
     {
         // A small view: the null device clears it pixel by pixel.
         VideoSettings settings = test::windowedSettings(160, 120);
         settings.details = details;
-        return startAndInitialize(settings) && render->initialize() && render->allocate_device();
+        settings.pp_bloom = effects ? 1 : 0;
+        settings.pp_depth = effects ? 1 : 0;
+        if (!startAndInitialize(settings) || !render->initialize() || !render->allocate_device())
+            return false;
+        render->setPostProcessing(effects ? 1 : 0);
+        return true;
     }
     platform::NullDevice& nullDevice() { return *static_cast<platform::NullDevice*>(video.device().gfxDevice()); }
     int32_t calls(const std::string& name) { return system->log().count(name); }
@@ -397,6 +425,64 @@ TEST_F(RenderFrameTest, TheCameraModeAndKindChooseWhatTheSceneDraws)
         EXPECT_TRUE(RenderObject::release(fixture.render->queue(), context.renderObject()));
         fixture.host.scene = nullptr;
     }
+}
+
+TEST_F(RenderFrameTest, TheEffectsShowAsFullScreenItemsOfTheEffectLayerAfterADepthPass)
+{
+    ASSERT_TRUE(start(2, true));
+    test::FakeRenderScene scene;
+    host.scene = &scene;
+    CountingContext context(render->queue());
+    context.cache = &render->stateCache();
+    ASSERT_NE(RenderObject::create(render->queue(), context, "model"), nullptr);
+    ASSERT_TRUE(frame());
+    // The depth of field (order -2) under the additive bloom (order -1).
+    EXPECT_EQ(layer->calls.front(), "render 1 "
+                                    "hdr_effect_bloom:ProcHDR5@0,0 1024x768 flags 3 order -1 image 0x1400 "
+                                    "hdr_effect_depth_of_field:ProcPoissonDOF@0,0 1024x768 flags 3 order -2 "
+                                    "image 0x1000");
+    // Alpha only while the depth pass prepares the contexts, colour after.
+    EXPECT_EQ(context.prepareMasks, std::vector<int32_t>{8});
+    EXPECT_EQ(render->stateCache().pendingRenderState(CRS_COLORWRITEENABLE), 7);
+    EXPECT_EQ(video.currentSettings().pp_bloom, 1);
+    EXPECT_TRUE(RenderObject::release(render->queue(), context.renderObject()));
+    host.scene = nullptr;
+}
+
+TEST_F(RenderFrameTest, AFailedStepSwitchesBothEffectsOffForTheRun)
+{
+    ASSERT_TRUE(start(2, true));
+    test::FakeRenderScene scene;
+    host.scene = &scene;
+    ASSERT_TRUE(frame());
+    ASSERT_NE(layer->find(RenderCore::BLOOM_ITEM), nullptr);
+    // Without the copy of the frame nothing can follow.
+    render->renderTextures()[RenderTextures::HDR3].currentHandler()->release();
+    ASSERT_TRUE(frame());
+    EXPECT_TRUE(logged("Failed Post-processing effects disabled"));
+    EXPECT_EQ(video.currentSettings().pp_bloom, 0);
+    EXPECT_EQ(video.currentSettings().pp_depth, 0);
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(layer->find(RenderCore::BLOOM_ITEM), nullptr);
+    EXPECT_EQ(layer->find(RenderCore::DEPTH_OF_FIELD_ITEM), nullptr);
+    host.scene = nullptr;
+}
+
+TEST_F(RenderFrameTest, ABlurFromASourceWithoutTextureNamesItsDestination)
+{
+    ASSERT_TRUE(start(2, true));
+    RenderTextures& targets = render->renderTextures();
+    auto* destination = dynamic_cast<ProcHDR*>(targets[RenderTextures::HDR2].currentHandler());
+    ASSERT_NE(destination, nullptr);
+    TextureRef unallocated;
+    EXPECT_FALSE(destination->renderBlur(*render, 0, unallocated, 1.0f, 0.0f, 5.0f, ProcHDR::PIXEL_PROGRAM_BLUR));
+    EXPECT_EQ(lastLine(), "Can't generate [prochdr2] procedure texture: source not allocated");
+    auto* poisson = dynamic_cast<ProcHDR*>(targets[RenderTextures::POISSON_DOF].currentHandler());
+    ASSERT_NE(poisson, nullptr);
+    EXPECT_FALSE(poisson->renderDepthOfField(*render, unallocated, targets[RenderTextures::HDR1]));
+    EXPECT_EQ(lastLine(), "Can't generate [procpoissondof] procedure texture: full source not allocated");
+    EXPECT_FALSE(poisson->renderDepthOfField(*render, targets[RenderTextures::HDR3], unallocated));
+    EXPECT_EQ(lastLine(), "Can't generate [procpoissondof] procedure texture: blur source not allocated");
 }
 
 } // namespace

@@ -24,11 +24,44 @@ public:
 // buffer's format unless the sizing gives one.
 class ProcHDR : public ProcRenderTarget {
 public:
+    // The programs of the full-screen passes.
+    static constexpr int32_t VERTEX_PROGRAM_PLAIN = 6;
+    static constexpr int32_t PIXEL_PROGRAM_BLUR = 5;
+    static constexpr int32_t PIXEL_PROGRAM_BLUR_SMALL = 6;
+    static constexpr int32_t PIXEL_PROGRAM_BRIGHT = 8;
+    static constexpr int32_t PIXEL_PROGRAM_DEPTH_OF_FIELD = 10;
+    static constexpr int32_t PIXEL_PROGRAM_DEPTH_OF_FIELD_DEBUG = 11;
+
     ProcHDR(const TextureEnvironment& environment, std::string name);
     [[nodiscard]] bool load() override;
 
+    // The game's view of the back buffer copied into the target (stretched
+    // when the view is not the target's size). False without a texture or
+    // device, or when the copy fails; the target is marked as having alpha
+    // in every case.
+    [[nodiscard]] bool captureBackBuffer(RenderCore& render);
+    // One direction of a separable blur of `source` into the target. A
+    // negative shift divides the offsets by 2^-shift. False without a
+    // texture, or (logged) without an allocated source; true when the pass
+    // cannot begin.
+    [[nodiscard]] bool renderBlur(RenderCore& render, int32_t shift, TextureRef& source, float offsetX,
+        float offsetY, float coefficient, int32_t pixelProgram);
+    // The bloom's bright pass: threshold, offset and power from `bloom`.
+    [[nodiscard]] bool renderBright(RenderCore& render, TextureRef& source, const std::array<float, 3>& bloom);
+    // The depth of field from the sharp `full` source and its `blurred` copy.
+    [[nodiscard]] bool renderDepthOfField(RenderCore& render, TextureRef& full, TextureRef& blurred);
+
 protected:
     ProcHDR(const TextureEnvironment& environment, std::string name, bool withDepth);
+
+private:
+    // The shared frame of a full-screen pass: begun, drawn with the plain
+    // vertex program and `pixelProgram` after `constants` set the pass's own
+    // values, ended. True when the pass cannot begin.
+    template <typename Constants>
+    bool runPass(RenderCore& render, int32_t pixelProgram, const Constants& constants);
+    // "Can't generate [%s] procedure texture: %ssource not allocated".
+    bool sourceAllocated(const TextureRef& source, const char* which) const;
 };
 
 // The water's reflection: sized as a post-processing target, with a depth
