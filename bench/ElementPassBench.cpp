@@ -46,7 +46,8 @@ void setUpCube(bench::BenchRenderHost& host)
     host.paths.set(PATH_EXECUTABLE_FOLDER, std::filesystem::path(KV_SHADER_PACKAGE).parent_path().string());
 }
 
-void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount = MODEL_COUNT, bool effects = false)
+// `effects`: 0 none, 1 bloom and depth of field, 2 bloom alone, 3 depth of field alone.
+void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount = MODEL_COUNT, int64_t effects = 0)
 {
     bench::BenchRenderHost host;
     setUpCube(host);
@@ -61,8 +62,8 @@ void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount =
     settings.res_width = 1280;
     settings.res_height = 720;
     settings.details = details;
-    settings.pp_bloom = effects ? 1 : 0;
-    settings.pp_depth = effects ? 1 : 0;
+    settings.pp_bloom = effects == 1 || effects == 2 ? 1 : 0;
+    settings.pp_depth = effects == 1 || effects == 3 ? 1 : 0;
     video.currentSettings() = settings;
     if (!video.initialize() || !render.initialize() || !render.allocate_device()) {
         state.SkipWithError("no device");
@@ -103,9 +104,9 @@ void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount =
 void BM_ElementFrameShaderPasses(benchmark::State& state) { elementFrame(state, 2); }
 void BM_ElementFrameFixedPasses(benchmark::State& state) { elementFrame(state, 0); }
 
-void BM_PostProcessChain(benchmark::State& state) { elementFrame(state, 2, 1, state.range(0) != 0); }
+void BM_PostProcessChain(benchmark::State& state) { elementFrame(state, 2, 1, state.range(0)); }
 
-BENCHMARK(BM_PostProcessChain)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostProcessChain)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ElementFrameShaderPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ElementFrameFixedPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
 
