@@ -1,10 +1,13 @@
 // The input core's part of a saved game: the three rigs, the cursor, the
 // pointer movement and the virtual buttons, field by field with no header.
 // The pointer camera, the devices, the lock and the tuning are not saved.
+#include "core/log/Logger.h"
 #include "core/math/MathFields.h"
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
 #include "input/InputCore.h"
+
+#include <cmath>
 
 namespace kv {
 namespace {
@@ -77,6 +80,14 @@ int32_t InputCore::read(DataStream& in)
     fields(motion.enabled)(motion.dx)(motion.dy)(motion.wheel);
     if (!add(total, fields.result()))
         return total;
+    // The cursor's place becomes window coordinates: a broken number in the
+    // record is refused rather than carried into them.
+    for (const float value : {cursor.x, cursor.y, cursor.minX, cursor.minY, cursor.maxX, cursor.maxY}) {
+        if (!std::isfinite(value)) {
+            logger().error("Saved input cursor is broken: a coordinate is not a number");
+            return -1;
+        }
+    }
     if (!add(total, virtualDevices_.keys().read(in)))
         return total;
     // Movement and the buttons' state belong to the frame they came in.

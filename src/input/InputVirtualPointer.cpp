@@ -3,8 +3,20 @@
 #include "input/InputHost.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kv {
+
+namespace {
+
+// Scripts may move the cursor anywhere: the system cursor's warp keeps to
+// what a window coordinate can hold.
+int32_t windowCoordinate(float value)
+{
+    return static_cast<int32_t>(std::clamp(value, -1.0e9f, 1.0e9f));
+}
+
+} // namespace
 
 void InputVirtualPointer::setLimits(float newMinX, float newMinY, float newMaxX, float newMaxY)
 {
@@ -23,8 +35,9 @@ void InputVirtualPointer::clamp()
 
 void InputVirtualPointer::set(float newX, float newY)
 {
-    x = newX;
-    y = newY;
+    // A coordinate that is not a number keeps the current one.
+    x = std::isnan(newX) ? x : newX;
+    y = std::isnan(newY) ? y : newY;
     platform::Window* window = host_ ? host_->window() : nullptr;
     if (window) {
         // The origin is the client area's corner, so no frame or caption
@@ -32,8 +45,8 @@ void InputVirtualPointer::set(float newX, float newY)
         const platform::ScreenSize client = window->clientSize();
         const float w = static_cast<float>(client.width);
         const float h = static_cast<float>(client.height);
-        window->warpCursor({static_cast<int32_t>(w * newX * (1.0f / SCREEN_WIDTH)),
-                            static_cast<int32_t>(h * newY * (1.0f / SCREEN_HEIGHT))});
+        window->warpCursor({windowCoordinate(w * x * (1.0f / SCREEN_WIDTH)),
+                            windowCoordinate(h * y * (1.0f / SCREEN_HEIGHT))});
     }
     clamp();
 }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace kv {
 namespace {
 
@@ -85,6 +88,20 @@ TEST_F(CoreRecord, ACutRecordIsRefusedAtEveryLength)
         part.setPosition(0);
         auto back = make();
         EXPECT_LT(back->read(part), 0) << cut;
+    }
+}
+
+TEST_F(CoreRecord, ACursorThatIsNotANumberIsRefused)
+{
+    for (const float broken : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        auto input = make();
+        input->virtualDevices().cursor().maxX = broken;
+        MemoryStream record;
+        ASSERT_GT(input->write(record), 0);
+        record.setPosition(0);
+        auto back = make();
+        EXPECT_LT(back->read(record), 0) << broken;
+        EXPECT_EQ(log->lastText(), "Saved input cursor is broken: a coordinate is not a number");
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace kv {
 namespace {
 
@@ -59,6 +61,13 @@ TEST_F(Pointer, SetMovesTheSystemCursorUnclampedAndClampsItself)
     host.mainWindow->place({0, 0, 800, 600});
     cursor.set(2000, 100);
     EXPECT_EQ(host.windows.cursor, (platform::CursorPoint{1562, 78}));
+    EXPECT_EQ(cursor.x, 1023.0f);
+    EXPECT_EQ(cursor.y, 100.0f);
+
+    // A script's wild values: no warp beyond a window coordinate, and a
+    // coordinate that is not a number keeps the current one.
+    cursor.set(1.0e30f, std::nanf(""));
+    EXPECT_EQ(host.windows.cursor, (platform::CursorPoint{1000000000, 78}));
     EXPECT_EQ(cursor.x, 1023.0f);
     EXPECT_EQ(cursor.y, 100.0f);
 }
