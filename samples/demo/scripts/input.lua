@@ -94,7 +94,7 @@ function input_frame()
     end
     if world.camera == World.Observer and not marker.done then
         local distance = world:distance2object("cube", "%CAMERA%")
-        if math.abs(distance - marker.distance) > 0.25 then
+        if math.abs(distance - marker.distance) > 0.1 then
             marker.distance = distance
             log("demo: the wheel moved the camera to " .. string.format("%.2f", distance) .. " from the cube")
         end
