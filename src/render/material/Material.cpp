@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace kv {
@@ -151,7 +152,9 @@ void Material::setup(const MaterialInfo& stored, const MaterialVideo& video)
     flags |= FLAG_NORMAL_MAPS | FLAG_HEIGHT_MAPS;
 
     opaqueList = 1;
-    layer = info.renderLayer + (info.alphaTest != 0 ? 1 : 0);
+    // The stored base comes from the file: the two steps up (alpha test,
+    // translucency) must stay representable.
+    layer = std::min(info.renderLayer, std::numeric_limits<int32_t>::max() - 2) + (info.alphaTest != 0 ? 1 : 0);
     alphaTestMode = alphaTestModeFor(video);
     blendMode = 0;
     waves.count = 0;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,9 @@ TEST_F(MaterialTest, OpacityAndBlendKindChooseTheBlendMode)
         EXPECT_EQ(material.opaqueList, c.opaqueList);
         EXPECT_EQ(material.layer, c.layer);
     }
+    // A stored base at the top of the range stays there, two steps up included.
+    setup("alphaTest 1\nopacity 0.5\nrenderLayer 2147483647");
+    EXPECT_GE(material.layer, std::numeric_limits<int32_t>::max() - 2);
 }
 
 TEST_F(MaterialTest, ZeroOpacityHidesAndKeepsAlphaAndBlendMode)
