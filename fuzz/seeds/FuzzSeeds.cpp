@@ -13,6 +13,7 @@
 #include "kvmesh/MeshSource.h"
 #include "kvmovie/MovieWriter.h"
 #include "kvsound/SoundWriter.h"
+#include "targets/FuzzTargets.h"
 #include "targets/SavedGlobalsTree.h"
 
 #include "core/image/ImageFile.h"
@@ -357,6 +358,13 @@ void savedRecords(SeedFolder& seeds)
             seeds.missing("saved_clocks", "clocks");
         else
             seeds.write("saved_clocks", "clocks", out);
+    }
+    {
+        MemoryStream out;
+        if (kv::fuzz::writeShadowsSeed(out) < 0)
+            seeds.missing("saved_shadows", "caster-and-receiver");
+        else
+            seeds.write("saved_shadows", "caster-and-receiver", out);
     }
     {
         kv::StringPair trigger{"door_opens", "door_closes"};

@@ -31,6 +31,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"material_info", fuzzMaterialInfo},
     FuzzTarget{"ogg_sound", fuzzOggSound},
     FuzzTarget{"theora_movie", fuzzTheoraMovie},
+    FuzzTarget{"saved_shadows", fuzzSavedShadows},
 };
 
 } // namespace

@@ -12,6 +12,10 @@
 #include <span>
 #include <string_view>
 
+namespace kv {
+class DataStream;
+}
+
 namespace kv::fuzz {
 
 using FuzzFunction = void (*)(std::span<const uint8_t> bytes);
@@ -52,5 +56,9 @@ void fuzzMeshChunk(std::span<const uint8_t> bytes);
 void fuzzMaterialInfo(std::span<const uint8_t> bytes);
 void fuzzOggSound(std::span<const uint8_t> bytes);
 void fuzzTheoraMovie(std::span<const uint8_t> bytes);
+void fuzzSavedShadows(std::span<const uint8_t> bytes);
+
+// The seed of the shadows' target: a record of the writer's own.
+int32_t writeShadowsSeed(DataStream& out);
 
 } // namespace kv::fuzz

@@ -158,6 +158,7 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
                                            std::move(stillFrames));
     objects_->setRenderer(render_.get());
     objects_->setEvents(this);
+    objects_->setLightSets(lightSets_.get());
     movieSounds_ = std::make_unique<GameMovieSounds>(*sound_, *resources_);
     render_->moviePlayer().setSoundHost(movieSounds_.get());
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,

@@ -19,6 +19,7 @@
 #include "core/resource/kinds/SpriteDataManager.h"
 #include "render/RenderCore.h"
 #include "model/Model.h"
+#include "scene/Light.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Particle.h"
 #include "scene/Scene.h"
@@ -100,13 +101,17 @@ GameObject* GameCore::loadSceneChild(int32_t kind, const std::string& name, int3
     (void)loadingDataManager(kind)->findOrCreate(name, true);
     GameObject* placed = nullptr;
     Scene* scene = objects_->scene(sceneIndex);
-    // Particle effects and sprites live in their scene; the other kinds are
-    // stand-ins of the repository's.
-    if (kind == OBJECT_PARTICLE || kind == OBJECT_SPRITE) {
-        if (scene && loadingStandIns_->allow(kind, name, 0, sceneIndex))
-            placed = kind == OBJECT_PARTICLE
-                ? static_cast<GameObject*>(scene->createParticle(name, name, PoseMatrix::identity(), link))
-                : scene->createSprite(name, link);
+    // Particle effects, sprites and lights live in their scene; the other
+    // kinds are stand-ins of the repository's.
+    if (kind == OBJECT_PARTICLE || kind == OBJECT_SPRITE || kind == OBJECT_LIGHT) {
+        if (scene && loadingStandIns_->allow(kind, name, 0, sceneIndex)) {
+            if (kind == OBJECT_PARTICLE)
+                placed = scene->createParticle(name, name, PoseMatrix::identity(), link);
+            else if (kind == OBJECT_LIGHT)
+                placed = scene->createLight(name, link);
+            else
+                placed = scene->createSprite(name, link);
+        }
     } else {
         placed = placeLoaded(loadingStandIns_->create(kind, name, 0, sceneIndex), link);
     }

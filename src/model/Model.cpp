@@ -22,9 +22,9 @@ bool sameName(const std::string& a, const std::string& b)
 
 } // namespace
 
-void Model::addBone(std::string name, const PoseMatrix& local)
+void Model::addBone(std::string name, const PoseMatrix& local, float heightOffset)
 {
-    bones_.push_back(Bone{std::move(name), local});
+    bones_.push_back(Bone{std::move(name), local, heightOffset});
 }
 
 int32_t Model::findBone(const std::string& name) const

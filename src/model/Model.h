@@ -4,10 +4,15 @@
 // their visibility and levels of detail, a voice, the link that makes it
 // follow another model (or one of its bones) and the controller that moves
 // it, which the character subsystem owns. Its saved body is its placement.
+//
+// For the scene's shadows it is a caster or receiver with the bounds of its
+// model data, the lights that reach its elements, and the render context
+// that draws it (none while its scene is not shown).
 #pragma once
 
 #include "core/math/PoseMatrix.h"
 #include "core/object/GameObject.h"
+#include "render/shadow/ShadowWorld.h"
 
 #include <cstdint>
 #include <string>
@@ -15,9 +20,10 @@
 
 namespace kv {
 
+class ModelContext;
 class ModelController;
 
-class Model final : public GameObject {
+class Model final : public GameObject, public ShadowModel {
 public:
     // Flag byte: cleared when the model is selected as main character.
     static constexpr uint8_t FLAG_UNSELECTED = 0x2;
@@ -43,8 +49,9 @@ public:
     // The placement, 48 bytes.
     [[nodiscard]] int32_t write(DataStream& out) const override;
     [[nodiscard]] int32_t read(DataStream& in) override;
-    // A bone placed by `local` in the model's own space.
-    void addBone(std::string name, const PoseMatrix& local);
+    // A bone placed by `local` in the model's own space, standing
+    // `heightOffset` above the ground its pose is measured from.
+    void addBone(std::string name, const PoseMatrix& local, float heightOffset = 0.0f);
     // The bone's index (names compared without case), or -1.
     int32_t findBone(const std::string& name) const;
     // False for an index outside the bones.
@@ -107,8 +114,31 @@ public:
     uint32_t morphFlags() const { return morphFlags_; }
     void stopVoiceMorph() { morphFlags_ &= ~MORPH_PLAYING; }
     void releaseMorph();
+    // The shadows' view of the model.
+    const std::string& shadowName() const override { return name(); }
+    // The caster and receiver bits with the in-view bits of a drawn model
+    // and the main character's bit.
+    uint32_t shadowFlags() const override;
+    bool isActive() const override { return drawn(); }
+    void shadowWorldPose(PoseMatrix& out) const override { getWorldPose(out); }
+    bool shadowBone(const char* name, PoseMatrix& pose, float& heightOffset) const override;
+    bool visibleBounds(const PoseMatrix& frame, Vector3& min, Vector3& max) const override;
+    Vector3 dataSize() const override;
+    void collectElementLinks(std::vector<GameObjectLink>& out) const override;
+    const std::string& lightSetName() const override { return lightSet_; }
+    void drawShadowProjection(const ShadowItem& item, const ElementLightShadow* parameters) override;
+    void drawShadowPass(const ShadowItem& item, const ElementLightShadow* parameters) override;
+    // FLAG_SHADOW_CASTER and FLAG_SHADOW_RECEIVER set or cleared.
+    void setShadowFlag(uint32_t flag, bool on);
+    // The model data's bounds in the model's own space.
+    void setBounds(const Vector3& min, const Vector3& max);
+    // The lights that reach the model's lit elements.
+    void setElementLights(std::vector<GameObjectLink> lights) { elementLights_ = std::move(lights); }
+
     // None until the character subsystem gives it one.
     ModelController* controller = nullptr;
+    // What draws the model while its scene is shown.
+    ModelContext* context = nullptr;
     uint8_t flags = FLAG_UNSELECTED;
     uint8_t state = 0;
 
@@ -116,7 +146,9 @@ private:
     struct Bone {
         std::string name;
         PoseMatrix local;
+        float heightOffset = 0.0f;
     };
+    bool anyElementVisible() const;
 
     PoseMatrix pose_;
     int32_t sceneLink_;
@@ -129,6 +161,12 @@ private:
     const Model* master_ = nullptr;
     std::string masterBone_;
     bool mainCharacter_ = false;
+    uint32_t shadowBits_ = 0;
+    bool hasBounds_ = false;
+    Vector3 boundsMin_;
+    Vector3 boundsMax_;
+    std::vector<GameObjectLink> elementLights_;
+    std::string lightSet_ = "_default";
 };
 
 } // namespace kv

@@ -22,6 +22,7 @@
 #include "render/shader/MultyShaderDynamic20.h"
 #include "render/shader/ShaderCore.h"
 #include "render/shader/ShaderVariableTable.h"
+#include "render/shadow/SceneShadows.h"
 #include "render/state/DeviceStateCache.h"
 
 #include <cstring>
@@ -215,6 +216,26 @@ void ModelContext::drawElement()
     }
     if (ordinal == 0)
         (void)pass(target, *material_, element, -1, -1, 0);
+    if (shadows_ && shadowModel_)
+        shadows_->drawReceiver(render_, *shadowModel_);
+}
+
+void ModelContext::drawShadowProjection(const ShadowCaster& caster)
+{
+    if (!material_ || !mesh_ || stale_ || !mesh_->gpuAllocated() || !render_.shaders().initialized())
+        return;
+    RenderElementTarget target(render_, worldTime_, realTime_);
+    ModelElement element(render_, target, camera_, world_, *mesh_, lights_);
+    (void)renderElementAmbientTextured(target, *material_, element, caster);
+}
+
+void ModelContext::drawShadowPass(const ShadowCaster& caster)
+{
+    if (!material_ || !mesh_ || stale_ || !mesh_->gpuAllocated() || !render_.shaders().initialized())
+        return;
+    RenderElementTarget target(render_, worldTime_, realTime_);
+    ModelElement element(render_, target, camera_, world_, *mesh_, lights_);
+    (void)renderElementShadowed(target, *material_, element, caster);
 }
 
 bool ModelContext::useDynamicSet(const GfxMatrix& view, const GfxMatrix& projection)

@@ -25,8 +25,11 @@
 namespace kv {
 
 class RenderCore;
+class SceneShadows;
+class ShadowModel;
 struct ElementLight;
 struct RenderCamera;
+struct ShadowCaster;
 
 class ModelContext final : public ObjectContext {
 public:
@@ -64,6 +67,18 @@ public:
     void setLights(std::vector<const ElementLight*> lights) { lights_ = std::move(lights); }
     // A hidden model puts nothing in the draw lists.
     void setShown(bool shown) { shown_ = shown; }
+    // After its own passes the model takes the shadows of `shadows` as
+    // `model` (none: it takes none).
+    void setShadowReceiver(SceneShadows* shadows, ShadowModel* model)
+    {
+        shadows_ = shadows;
+        shadowModel_ = model;
+    }
+    // The model's element with a caster's record: its silhouette into the
+    // shadow target, and darkened by the caster's shadow. Nothing before the
+    // model's first draw or without its material.
+    void drawShadowProjection(const ShadowCaster& caster);
+    void drawShadowPass(const ShadowCaster& caster);
 
     void update(const PoseMatrix& camera) override;
     [[nodiscard]] bool testVisibility() override;
@@ -105,6 +120,8 @@ private:
     platform::GfxMatrix world_;
     bool stale_ = true;
     bool shown_ = true;
+    SceneShadows* shadows_ = nullptr;
+    ShadowModel* shadowModel_ = nullptr;
 };
 
 } // namespace kv

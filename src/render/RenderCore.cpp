@@ -463,13 +463,10 @@ void RenderCore::readSettings(const IniConfig& settings)
                 clamped);
         *power = clamped;
     }
-    const auto whole = [&settings](const char* key, int32_t value) {
-        return static_cast<int32_t>(
-            std::clamp(readFloatSetting(settings, "shadow", key, static_cast<float>(value)), -2.0e9f, 2.0e9f));
-    };
-    settings_.shadowTextureMaxWidth = whole("shadow_texture_max_width", settings_.shadowTextureMaxWidth);
-    settings_.shadowTextureMaxHeight = whole("shadow_texture_max_height", settings_.shadowTextureMaxHeight);
-    settings_.shadowSoftTextureMax = whole("shadow_soft_texture_max", settings_.shadowSoftTextureMax);
+    shadowSettings_ = ShadowSettings::read(settings);
+    settings_.shadowTextureMaxWidth = shadowSettings_.shadow_texture_max_width;
+    settings_.shadowTextureMaxHeight = shadowSettings_.shadow_texture_max_height;
+    settings_.shadowSoftTextureMax = shadowSettings_.shadow_soft_texture_max;
     settings_.debugShaderName = readTextSetting(settings, "debug", "debug_shader_name", std::string());
     // The console's text and background settings join here with the console.
     RenderSceneServices& scene = host_.sceneServices();

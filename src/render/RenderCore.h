@@ -12,6 +12,7 @@
 #include "render/RenderLayer2D.h"
 #include "render/RenderSettings.h"
 #include "render/batch/BatchTarget.h"
+#include "render/shadow/ShadowSettings.h"
 #include "render/texture/RenderTargetServices.h"
 
 #include <array>
@@ -179,6 +180,8 @@ public:
     // Section render and the other render settings in their order.
     void readSettings(const IniConfig& settings);
     const RenderSettings& settings() const { return settings_; }
+    // Section shadow.
+    const ShadowSettings& shadowSettings() const { return shadowSettings_; }
 
     bool deviceAllocated() const { return deviceAllocated_; }
     int32_t frameCounter() const { return frameCounter_; }
@@ -235,6 +238,7 @@ private:
     RenderHost& host_;
     ResourceContext& resources_;
     RenderSettings settings_;
+    ShadowSettings shadowSettings_;
 
     bool deviceAllocated_ = false;
     int32_t frameCounter_ = 0;

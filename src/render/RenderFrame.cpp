@@ -17,6 +17,7 @@
 #include "render/batch/DXPrimitiveBatch.h"
 #include "render/queue/RenderQueue.h"
 #include "render/shader/ShaderCore.h"
+#include "render/shadow/SceneShadows.h"
 #include "render/state/DeviceStateCache.h"
 
 namespace kv {
@@ -77,7 +78,9 @@ bool RenderCore::renderFrame()
         queue_->setLocked(true);
         (void)renderActiveMirror(); // false when the settings ask for no reflection
         queue_->updateContexts();
-        // The soft shadows of the camera's scene are drawn here with the shadow targets.
+        if (RenderScene* scene = host_.currentRenderScene())
+            if (SceneShadows* shadows = scene->shadows())
+                (void)shadows->renderShadowMap(*this); // a frame without shadows still draws
     }
     if (!device.beginScene()) {
         // The frame ends here: render objects may be made and released again.

@@ -12,6 +12,7 @@
 namespace kv {
 
 class CurrentTime;
+class SceneShadows;
 
 enum RenderCameraKind : int32_t {
     // Draws the scene as the pointer's camera sees it: the save screenshot.
@@ -53,6 +54,8 @@ public:
     virtual void resetCamera() {}
     // The scene shows a screen instead of its 3D view.
     virtual bool showsScreen() const { return false; }
+    // The scene's projected shadows; none for a scene without.
+    virtual SceneShadows* shadows() { return nullptr; }
 
 protected:
     ~RenderScene() = default;

@@ -47,7 +47,9 @@ ObjectRepository::~ObjectRepository()
 std::unique_ptr<Scene> ObjectRepository::makeScene(const std::string& name) const
 {
     logger().systemInfo("Can't find resource for scene [%s]. Create debug scene", name.c_str());
-    return std::make_unique<Scene>(name, render_, events_, const_cast<ObjectRepository*>(this));
+    auto scene = std::make_unique<Scene>(name, render_, events_, const_cast<ObjectRepository*>(this));
+    scene->setLightSets(lightSets_);
+    return scene;
 }
 
 int32_t ObjectRepository::createScene(const std::string& name)

@@ -29,6 +29,7 @@
 namespace kv {
 
 class DataStream;
+class LightSetLibrary;
 class RenderCore;
 class SceneEvents;
 
@@ -49,6 +50,8 @@ public:
     void setRenderer(RenderCore* render) { render_ = render; }
     // What the scenes made from now on raise their events on.
     void setEvents(SceneEvents* events) { events_ = events; }
+    // The light sets the scenes made from now on take their shadows' blur from.
+    void setLightSets(LightSetLibrary* lightSets) { lightSets_ = lightSets; }
     // A new debug scene ("Can't find resource for scene [%s]. Create debug
     // scene"), not yet held; the caller adopts it.
     std::unique_ptr<Scene> makeScene(const std::string& name) const;
@@ -108,6 +111,7 @@ private:
     std::vector<int32_t> free_;
     RenderCore* render_ = nullptr;
     SceneEvents* events_ = nullptr;
+    LightSetLibrary* lightSets_ = nullptr;
 };
 
 } // namespace kv

@@ -5,11 +5,14 @@
 #include "core/time/CurrentTime.h"
 #include "model/Model.h"
 #include "model/ModelContext.h"
+#include "scene/Light.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Particle.h"
+#include "scene/SceneShadowWorld.h"
 #include "scene/SceneEvents.h"
 #include "scene/Sprite.h"
 #include "render/RenderCore.h"
+#include "render/shadow/SceneShadows.h"
 
 #include <algorithm>
 #include <array>
@@ -30,6 +33,10 @@ constexpr float HALF_FIELD = 0.5235988f;
 // The debug scene's water plane, below the cube.
 constexpr std::array<float, 3> WATER_POINT {0.0f, -1.0f, 0.0f};
 constexpr std::array<float, 3> WATER_NORMAL {0.0f, 1.0f, 0.0f};
+// The model data of the cube and of the water under it.
+constexpr float CUBE_HALF = 0.7f;
+constexpr Vector3 SEA_LOW{-3.0f, -1.2f, -1.0f};
+constexpr Vector3 SEA_HIGH{3.0f, -1.2f, 5.0f};
 // The cube leans towards the camera so three of its faces show.
 constexpr float CUBE_TILT = -0.5f;
 
@@ -89,10 +96,19 @@ platform::GfxMatrix cubePlacement(float yaw)
     return platform::gfxMultiply(around, tilt);
 }
 
+// The shadow settings of a scene without a renderer.
+const ShadowSettings& defaultShadows()
+{
+    static const ShadowSettings settings;
+    return settings;
+}
+
 } // namespace
 
 Scene::Scene(std::string name, RenderCore* render, SceneEvents* events, ObjectRepository* objects)
-    : GameObject(std::move(name)), render_(render), events_(events), repository_(objects)
+    : GameObject(std::move(name)), render_(render), events_(events), repository_(objects),
+      shadowWorld_(std::make_unique<SceneShadowWorld>(*this, objects, render)),
+      shadows_(std::make_unique<SceneShadows>(*shadowWorld_, render ? render->shadowSettings() : defaultShadows()))
 {
     // The debug scene's one camera; a saved scene read back has it too.
     const RenderCamera camera = defaultCamera();
@@ -120,6 +136,8 @@ Scene::~Scene()
         repository_->detach(*sprite);
     for (const auto& particle : particles_)
         repository_->detach(*particle);
+    for (const auto& light : lights_)
+        repository_->detach(*light);
 }
 
 bool Scene::initialize()
@@ -189,9 +207,15 @@ Model* Scene::createModel(const std::string& name, const PoseMatrix& pose, int32
         model->addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
         model->addAction("look");
         model->addElement("body");
+        model->setBounds(Vector3{-CUBE_HALF, -CUBE_HALF, -CUBE_HALF}, Vector3{CUBE_HALF, CUBE_HALF, CUBE_HALF});
+        model->setShadowFlag(Model::FLAG_SHADOW_CASTER, true);
     } else if (name == "lamp") {
         model->addElement("glass", true);
         model->addElement("frame");
+    } else if (name == SEA_CHUNK) {
+        model->addElement("water");
+        model->setBounds(SEA_LOW, SEA_HIGH);
+        model->setShadowFlag(Model::FLAG_SHADOW_RECEIVER, true);
     }
     if (repository_ && repository_->attach(*model, link) == 0 && link != 0)
         return nullptr;
@@ -225,6 +249,7 @@ bool Scene::push()
     // so is a locked queue.
     pushModel(CUBE_CHUNK, CUBE_TEXTURE, cubePlacement(0.0f));
     pushModel(SEA_CHUNK, "", platform::GfxMatrix::identity());
+    setupShadows();
     return true;
 }
 
@@ -235,8 +260,9 @@ void Scene::pushModel(const char* chunk, const char* texture, const platform::Gf
         return;
     model->setWorld(world);
     model->setLights({&light_});
-    if (model->create(name() + "/" + chunk))
-        models_.push_back(std::move(model));
+    if (!model->create(name() + "/" + chunk))
+        return;
+    models_.push_back(std::move(model));
 }
 
 bool Scene::pop()
@@ -245,14 +271,18 @@ bool Scene::pop()
     for (const auto& object : objects_)
         object->pushed = false;
     (void)popSprites();
+    for (const auto& object : objects_)
+        object->context = nullptr;
     // A model the queue cannot let go of now goes with its record's context.
     models_.clear();
+    shadows_->freeAtlas();
     return true;
 }
 
 void Scene::release()
 {
     (void)pop();
+    shadows_->clear();
 }
 
 const RenderCamera* Scene::currentCamera() const
@@ -275,8 +305,9 @@ SceneCamera* Scene::currentSceneCamera()
     return cameras_[static_cast<size_t>(currentCamera_)].get();
 }
 
-void Scene::update(const CurrentTime&)
+void Scene::update(const CurrentTime& time)
 {
+    updateShadows(time);
     // The debug scene's water, a level plane below the cube, reports its
     // plane as a water model does; the renderer reflects the scene in it.
     if (render_)

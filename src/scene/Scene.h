@@ -41,6 +41,8 @@
 namespace kv {
 
 class Dialog;
+class Light;
+class LightSetLibrary;
 class Model;
 class ModelContext;
 class ObjectRepository;
@@ -48,6 +50,8 @@ class Particle;
 class PhysicsModel;
 class Sprite;
 class SceneEvents;
+class SceneShadows;
+class SceneShadowWorld;
 class RenderCore;
 
 // The scene's sky record: weather (0 clear .. 3 fog), light mode (the time of
@@ -93,6 +97,9 @@ public:
 
     int32_t type() const override { return OBJECT_SCENE; }
     int32_t sceneIndex() const override { return 0; }
+    // The scene's own saved state: its shadows' record.
+    [[nodiscard]] int32_t write(DataStream& out) const override;
+    [[nodiscard]] int32_t read(DataStream& in) override;
     // Makes the debug scene's objects and sprite and selects the default
     // camera.
     bool initialize();
@@ -102,6 +109,20 @@ public:
     bool pushed() const { return pushed_; }
     // Releases what the scene owns before it is deleted.
     void release();
+
+    // The projected shadows of the scene's models. A scene shown by a
+    // renderer casts the cube's shadow from its light onto the water.
+    SceneShadows* shadows() override { return shadows_.get(); }
+    // The light sets whose soft-shadow values the shadows' blur takes.
+    void setLightSets(LightSetLibrary* lightSets);
+    // A light of the scene under `link` (0 for a free one), placed as the
+    // scene data places a light of that name; null for a second one.
+    Light* createLight(const std::string& name, int32_t link = 0);
+    Light* findLight(const std::string& name);
+    int32_t lightCount() const { return static_cast<int32_t>(lights_.size()); }
+    // A model of the scene made a shadow caster or receiver, or no longer one.
+    void setShadowCaster(Model& model, bool on);
+    void setShadowReceiver(Model& model, bool on);
     // "Can't find camera with name [%s] (scene [%s])" for an unknown name.
     bool selectCamera(const std::string& name);
 
@@ -214,6 +235,15 @@ public:
 private:
     // A model of one chunk, placed by `world`, drawn while the scene is pushed.
     void pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world);
+    // In a game with the water: the debug scene's light as an object, the
+    // water as a model that receives and the cube as one that casts, each
+    // made and registered unless a saved game brought it back; then the
+    // drawn models joined to their objects.
+    void setupShadows();
+    // Every model lit by the scene's lights, then the shadows' step.
+    void updateShadows(const CurrentTime& time);
+    // The drawn model of a game object, and back, while the scene is pushed.
+    void connectModel(ModelContext& context, const std::string& chunk);
 
     struct Waypoint {
         std::string name;
@@ -254,6 +284,9 @@ private:
     bool rainVisible_ = false;
     Model* mainCharacter_ = nullptr;
     SceneActions actions_{SCREEN_SPRITE};
+    std::vector<std::unique_ptr<Light>> lights_;
+    std::unique_ptr<SceneShadowWorld> shadowWorld_;
+    std::unique_ptr<SceneShadows> shadows_;
 };
 
 } // namespace kv

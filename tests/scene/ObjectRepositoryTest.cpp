@@ -164,10 +164,11 @@ TEST_F(ObjectRepositoryTest, BrokenBlocksAreRefused)
              bytes[28] = static_cast<char>(200);
              return bytes;
          }(), "Can't load object: save file data is broken"},
-        // The scene's bone name length follows its parent and offset.
+        // The scene's bone name length follows its body (its shadows' two
+        // empty counts), its parent and offset.
         {"a bone name of 200 bytes", [&block] {
              std::string bytes = block;
-             bytes[88] = static_cast<char>(200);
+             bytes[96] = static_cast<char>(200);
              return bytes;
          }(), "Can't read parent link: bone name of 200 characters"},
     };

@@ -2,8 +2,11 @@
 
 #include "core/log/Logger.h"
 #include "render/RenderCore.h"
+#include "render/RenderHost.h"
+#include "render/RenderScene.h"
 #include "render/queue/RenderQueue.h"
 #include "render/shader/ShaderCore.h"
+#include "render/shadow/SceneShadows.h"
 #include "render/texture/RenderTargetServices.h"
 #include "render/texture/TextureRef.h"
 #include "render/texture/TextureRequirements.h"
@@ -266,6 +269,19 @@ bool ProcRenderTarget::renderSceneOrtho(RenderCore& render, const OrthoArea& are
     queue.updateContexts();
     queue.renderContexts(area.centreX, area.centreZ, area.bottomHeight);
     (void)queue.setLocked(wasLocked);
+    (void)endScene();
+    return true;
+}
+
+bool ProcRenderTarget::renderShadowCasters(RenderCore& render)
+{
+    if (texture2D() == nullptr || environment().device == nullptr)
+        return false;
+    if (!beginScene(true))
+        return true;
+    if (RenderScene* scene = render.host().currentRenderScene())
+        if (SceneShadows* shadows = scene->shadows())
+            shadows->drawCasters();
     (void)endScene();
     return true;
 }

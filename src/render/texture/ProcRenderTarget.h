@@ -70,6 +70,10 @@ public:
     // The projection of that pass (row vectors): world (x, y, z) to the
     // target's clip space.
     static platform::GfxMatrix orthoProjection(const OrthoArea& area);
+    // The current scene's shadow casters into the target, each into its
+    // atlas slot. False without a texture or device; true when the pass
+    // could not begin (nothing drawn).
+    [[nodiscard]] bool renderShadowCasters(RenderCore& render);
 
     RenderToSurface* renderToSurface() const { return surfaceRenderer_.get(); }
     platform::GfxSurface* surface() const { return surface_; }

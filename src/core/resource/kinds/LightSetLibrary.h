@@ -30,6 +30,9 @@ struct LightSet {
     static constexpr size_t GROUP_COUNT = 2;
     std::string name;
     std::array<LightingBlock, GROUP_COUNT> groups {};
+    // The blur offset, in texels, of the soft shadows of models lit by the
+    // set; a new record's is that of the shadow settings' default.
+    float softShadow = 1.5f;
 };
 
 class LightSetLibrary final : public DataManager {

@@ -1,0 +1,103 @@
+// The model as the scene's shadows see it: its flags, bones, bounds and
+// lights, and its elements drawn into the shadow target or darkened by a
+// caster's shadow through its render context.
+#include "model/Model.h"
+
+#include "model/ModelContext.h"
+#include "render/shadow/ShadowItem.h"
+
+#include <algorithm>
+
+namespace kv {
+
+uint32_t Model::shadowFlags() const
+{
+    uint32_t bits = shadowBits_;
+    if (drawn())
+        bits |= FLAG_LIT | FLAG_IN_VIEW;
+    if (mainCharacter_)
+        bits |= FLAG_MAIN_CHARACTER;
+    return bits;
+}
+
+void Model::setShadowFlag(uint32_t flag, bool on)
+{
+    const uint32_t mask = flag & (FLAG_SHADOW_CASTER | FLAG_SHADOW_RECEIVER);
+    shadowBits_ = on ? shadowBits_ | mask : shadowBits_ & ~mask;
+}
+
+void Model::setBounds(const Vector3& min, const Vector3& max)
+{
+    hasBounds_ = true;
+    boundsMin_ = min;
+    boundsMax_ = max;
+}
+
+bool Model::anyElementVisible() const
+{
+    return std::any_of(elements_.begin(), elements_.end(),
+        [](const Element& element) { return (element.flags & ELEMENT_VISIBLE) != 0; });
+}
+
+bool Model::shadowBone(const char* name, PoseMatrix& pose, float& heightOffset) const
+{
+    for (size_t i = 0; i < bones_.size(); ++i) {
+        if (bones_[i].name == name && getBoneWorldPose(static_cast<int32_t>(i), pose)) {
+            heightOffset = bones_[i].heightOffset;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Model::visibleBounds(const PoseMatrix& frame, Vector3& min, Vector3& max) const
+{
+    if (!hasBounds_ || !anyElementVisible())
+        return false;
+    PoseMatrix place;
+    getWorldPose(place);
+    place.multiply(frame);
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector3 local {(corner & 1) ? boundsMax_.x : boundsMin_.x, (corner & 2) ? boundsMax_.y : boundsMin_.y,
+            (corner & 4) ? boundsMax_.z : boundsMin_.z};
+        const Vector3 p = place.transformPoint(local);
+        if (corner == 0) {
+            min = p;
+            max = p;
+            continue;
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            min[axis] = std::min(min[axis], p[axis]);
+            max[axis] = std::max(max[axis], p[axis]);
+        }
+    }
+    return true;
+}
+
+Vector3 Model::dataSize() const
+{
+    return hasBounds_ ? boundsMax_ - boundsMin_ : Vector3 {1.0f, 1.0f, 1.0f};
+}
+
+void Model::collectElementLinks(std::vector<GameObjectLink>& out) const
+{
+    if (!anyElementVisible())
+        return;
+    for (const GameObjectLink light : elementLights_)
+        if (std::find(out.begin(), out.end(), light) == out.end())
+            out.push_back(light);
+}
+
+void Model::drawShadowProjection(const ShadowItem& item, const ElementLightShadow* parameters)
+{
+    if (context)
+        context->drawShadowProjection(item.casterRecord(parameters));
+}
+
+void Model::drawShadowPass(const ShadowItem& item, const ElementLightShadow* parameters)
+{
+    if (context)
+        context->drawShadowPass(item.casterRecord(parameters));
+}
+
+} // namespace kv

@@ -1,0 +1,127 @@
+// The scene's side of its shadows: its lights as objects, the models that
+// cast and receive, the drawn models they go with, and the shadows' record
+// inside the scene's own.
+#include "scene/Scene.h"
+
+#include "core/time/CurrentTime.h"
+#include "model/Model.h"
+#include "model/ModelContext.h"
+#include "render/shadow/SceneShadows.h"
+#include "scene/Light.h"
+#include "scene/ObjectRepository.h"
+#include "scene/SceneShadowWorld.h"
+
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+// The debug scene's light: its one point light, as an object.
+constexpr const char* SCENE_LIGHT = "light";
+
+GameObjectLink linkOf(const GameObject& object)
+{
+    return static_cast<GameObjectLink>(object.selfLink());
+}
+
+} // namespace
+
+int32_t Scene::write(DataStream& out) const
+{
+    return shadows_->write(out);
+}
+
+int32_t Scene::read(DataStream& in)
+{
+    return shadows_->read(in);
+}
+
+void Scene::setLightSets(LightSetLibrary* lightSets)
+{
+    shadowWorld_->setLightSets(lightSets);
+}
+
+Light* Scene::findLight(const std::string& name)
+{
+    for (const auto& light : lights_)
+        if (light->name() == name)
+            return light.get();
+    return nullptr;
+}
+
+Light* Scene::createLight(const std::string& name, int32_t link)
+{
+    if (findLight(name))
+        return nullptr;
+    const PoseMatrix pose = name == SCENE_LIGHT ? PoseMatrix::translation(light_.position) : PoseMatrix::identity();
+    auto light = std::make_unique<Light>(name, pose, selfLink());
+    if (repository_ && repository_->attach(*light, link) == 0 && link != 0)
+        return nullptr;
+    lights_.push_back(std::move(light));
+    return lights_.back().get();
+}
+
+void Scene::setShadowCaster(Model& model, bool on)
+{
+    model.setShadowFlag(Model::FLAG_SHADOW_CASTER, on);
+    if (on)
+        (void)shadows_->addCaster(linkOf(model));
+    else
+        (void)shadows_->removeCaster(linkOf(model));
+}
+
+void Scene::setShadowReceiver(Model& model, bool on)
+{
+    model.setShadowFlag(Model::FLAG_SHADOW_RECEIVER, on);
+    if (on)
+        (void)shadows_->addReceiver(linkOf(model));
+    else
+        (void)shadows_->removeReceiver(linkOf(model));
+}
+
+void Scene::setupShadows()
+{
+    // Only a game with the water shows where the cube's shadow falls.
+    const auto water = std::find_if(models_.begin(), models_.end(),
+        [](const std::unique_ptr<ModelContext>& model) { return model->chunk() == SEA_CHUNK; });
+    if (water == models_.end())
+        return;
+    if (!findLight(SCENE_LIGHT))
+        (void)createLight(SCENE_LIGHT);
+    Model* sea = findModel(SEA_CHUNK);
+    if (!sea)
+        sea = createModel(SEA_CHUNK, PoseMatrix::identity());
+    // A loaded scene has its shadows' registrations back from its record.
+    if (sea && std::find(shadows_->receivers().begin(), shadows_->receivers().end(), linkOf(*sea))
+            == shadows_->receivers().end())
+        setShadowReceiver(*sea, true);
+    Model* cube = findModel(CUBE_CHUNK);
+    if (cube && !shadows_->findCaster(linkOf(*cube)))
+        setShadowCaster(*cube, true);
+    for (const auto& model : models_)
+        connectModel(*model, model->chunk());
+}
+
+void Scene::updateShadows(const CurrentTime& time)
+{
+    // The scene's every light reaches every model.
+    std::vector<GameObjectLink> lights;
+    for (const auto& light : lights_)
+        if (light->selfLink() != 0)
+            lights.push_back(linkOf(*light));
+    for (const auto& object : objects_)
+        object->setElementLights(lights);
+    shadows_->update(time);
+}
+
+void Scene::connectModel(ModelContext& context, const std::string& chunk)
+{
+    Model* model = findModel(chunk);
+    if (!model)
+        return;
+    model->context = &context;
+    context.setShadowReceiver(shadows_.get(), model);
+}
+
+} // namespace kv
