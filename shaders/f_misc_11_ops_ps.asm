@@ -17,7 +17,8 @@
 //   declared so that it has a constant table like every program.
 // - PS_RAINMAP_RENDER: sDiffuseMap * vColorMain, alpha by the vertex fade.
 // - PS_SHADOWCAST: the shadow colour vColorAmbient with alpha
-//   saturate(shadow texture's red * vTT1.x), the caster's strength.
+//   saturate(shadow texture's alpha * vTT1.x), the caster's strength; the
+//   shadow targets are alpha-only, so alpha is all they hold.
 // - PS_SHADOWD: the depth clip z / w as grey, alpha vColorAmbient.a.
 // - PS_PP_BLACKWHITE, PS_PP_SEPIA: the 2D item's picture as its plain
 //   draw shows it (sDiffuseMap times twice the vertex colour, alpha times
@@ -191,7 +192,7 @@ mov oC0, r0
 dcl t0
 dcl_2d s0
 texldp r1, t0, s0
-mul_sat r0.a, r1.x, c5.x
+mul_sat r0.a, r1.w, c5.x
 mov r0.rgb, c0
 mov oC0, r0
 #endif

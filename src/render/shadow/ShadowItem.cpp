@@ -175,10 +175,12 @@ ShadowCaster ShadowItem::casterRecord(const ElementLightShadow* parameters) cons
     static_assert(sizeof(record.lightViewProjection.m) == sizeof(projection.m));
     std::memcpy(record.lightViewProjection.m.data(), &projection.m[0][0], sizeof(projection.m));
     record.distance = depthRange;
-    record.x = slotU;
-    record.y = slotV;
-    record.w = slotWidth;
-    record.h = slotHeight;
+    // The projection already leads into the item's slot: the texture is
+    // read over its whole rectangle.
+    record.x = 0.0f;
+    record.y = 0.0f;
+    record.w = 1.0f;
+    record.h = 1.0f;
     record.strength = weight;
     record.shadow = parameters;
     return record;

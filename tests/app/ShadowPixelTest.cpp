@@ -1,0 +1,215 @@
+// The scene's shadows drawn by OpenGL on Mesa's software rasterizer: the
+// debug scene's cube, lit by its light, casts its shadow onto the water
+// model under it; a soft shadow's edge fades where a hard one steps.
+#include "core/stream/MemoryStream.h"
+#include "core/time/CurrentTime.h"
+#include "kvimage/ImageWriter.h"
+#include "kvimage/TextureFixtures.h"
+#include "kvmaterial/MaterialSource.h"
+#include "kvmesh/MeshSource.h"
+#include "platform/gfx/GfxBackends.h"
+#include "render/DeviceFixture.h"
+#include "render/shadow/SceneShadows.h"
+#include "scene/ObjectRepository.h"
+#include "scene/Scene.h"
+#include "support/GlTestDevice.h"
+#include "support/PackageGame.h"
+#include "support/ScopedEnvironment.h"
+#include "support/StreamBytes.h"
+#include "ui/StillFrameCore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace kv {
+namespace {
+
+using namespace platform;
+
+constexpr int32_t WIDTH = 400;
+constexpr int32_t HEIGHT = 300;
+
+std::string sampleChunk(const char* name)
+{
+    std::ifstream file(std::string(KV_SAMPLES_DIR) + "/demo/meshes/" + name + ".mesh");
+    std::stringstream text;
+    text << file.rdbuf();
+    MeshSourceResult parsed = parseMeshSource(text.str());
+    EXPECT_NE(parsed.stream, nullptr) << parsed.error;
+    MemoryStream out;
+    EXPECT_GT(KvMeshStream::writeChunk(*parsed.stream, out), 0);
+    return test::contentsOf(out);
+}
+
+// A plain lit material of one white texture.
+std::string plainMaterial()
+{
+    MaterialSourceResult parsed = parseMaterialSource("type 6\ndiffuse plain\n");
+    EXPECT_NE(parsed.info, nullptr) << parsed.error;
+    MemoryStream out;
+    EXPECT_GT(parsed.info->write(out), 0);
+    return test::contentsOf(out);
+}
+
+// The debug scene with the sample's cube and water meshes, both of the plain
+// material, over the headless GL device with the shader package.
+struct ShadowGame {
+    test::ScopedEnvironment environment;
+    test::PackageGame game {"[data#.pak]\n.dds >> textures\n"};
+    test::FakeRenderHost host;
+    VideoCore video;
+    std::unique_ptr<RenderCore> render;
+    ObjectRepository objects;
+    Scene* scene = nullptr;
+
+    // A small shadow target keeps the software rasterizer quick.
+    explicit ShadowGame(const std::string& shadowSettings =
+                            "[shadow]\nshadow_texture_max_width = 256\nshadow_texture_max_height = 256\n")
+    {
+        environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
+        game.loose("textures/plain.dds", ddsPicture(solidPicture(16, 16, 0xFFFFFFFF), true));
+        host.files["mesh/cube.kvms"] = sampleChunk("cube");
+        host.files["mesh/sea.kvms"] = sampleChunk("sea");
+        host.files["mesh/cube.kvmat"] = plainMaterial();
+        host.files["mesh/sea.kvmat"] = plainMaterial();
+        host.settings = test::iniFrom(shadowSettings);
+        host.cameraMode = RENDER_CAMERA_MODE_3D;
+    }
+    bool start(int32_t shadows)
+    {
+        if (!game.build())
+            return false;
+        std::filesystem::copy_file(KV_SHADER_PACKAGE, game.bin() + "/shaders.0050");
+        host.paths.initialize({game.bin() + "/quorel", game.dir.file("share"), false});
+        if (!host.database.initialize())
+            return false;
+        render = std::make_unique<RenderCore>(video, host, host.resources, std::make_unique<StillFrameCore>());
+        video.connect(host, *render);
+        const VideoHostFacts facts {PROCESSOR_ARCHITECTURE_AMD64, 1,
+            GfxDisplayMode {1920, 1080, 60, GFX_FORMAT_X8R8G8B8}, 1920, 1080};
+        video.start(facts, [] { return openHeadlessGfx(); });
+        video.currentSettings() = test::DeviceFixture::windowed(WIDTH, HEIGHT);
+        video.currentSettings().details = 2;
+        video.currentSettings().quality = 2;
+        video.currentSettings().shadows = shadows;
+        if (!video.initialize() || !render->initialize() || !render->allocate_device())
+            return false;
+        objects.setRenderer(render.get());
+        scene = objects.scene(objects.createScene("lighthouse"));
+        if (!scene)
+            return false;
+        host.scene = scene;
+        return scene->initialize() && scene->push() && scene->modelCount() == 2;
+    }
+    // One frame after `seconds` of game time; the back buffer is left to read.
+    void frameAfter(double seconds)
+    {
+        CurrentTime time;
+        time.game.delta = seconds;
+        scene->update(time);
+        ASSERT_TRUE(render->renderFrame());
+        ASSERT_TRUE(video.device().suspendScene());
+    }
+    void endFrame() { ASSERT_TRUE(video.device().endScene()); }
+    uint32_t pixel(int32_t x, int32_t y)
+    {
+        GfxDevice& gfx = *video.device().gfxDevice();
+        return test::readPixel(gfx, gfx.backBuffer(), x, y);
+    }
+    ~ShadowGame()
+    {
+        if (scene)
+            (void)scene->pop();
+        host.scene = nullptr;
+        objects.releaseAll();
+        if (render)
+            render->release();
+    }
+};
+
+int32_t brightness(uint32_t colour)
+{
+    return static_cast<int32_t>(((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF));
+}
+
+// The row across the shadow's right edge, behind and right of the cube.
+constexpr int32_t EDGE_ROW = 215;
+constexpr int32_t IN_SHADOW = 300;
+constexpr int32_t LIT_FLOOR = 100;
+// Where the row crosses from the shadow to the lit floor, short of the
+// floor's far end.
+constexpr int32_t EDGE_FROM = 290;
+constexpr int32_t EDGE_TO = 355;
+
+// The brightness of the floor along the edge row, from the shadow to the lit
+// floor, after the shadow faded in.
+std::vector<int32_t> edgeRow(ShadowGame& game)
+{
+    game.frameAfter(0.0); // the meshes reach the device at their first draw
+    game.endFrame();
+    game.frameAfter(2.0);
+    std::vector<int32_t> row;
+    for (int32_t x = EDGE_FROM; x < EDGE_TO; ++x)
+        row.push_back(brightness(game.pixel(x, EDGE_ROW)));
+    game.endFrame();
+    return row;
+}
+
+TEST(ShadowPixels, TheFloorIsDarkerUnderTheCubesShadow)
+{
+    ShadowGame game;
+    ASSERT_TRUE(game.start(1)) << game.game.log->lastText();
+    game.frameAfter(0.0);
+    game.endFrame();
+    // Before the light's item faded in the floor is lit on both sides.
+    game.frameAfter(0.0);
+    const int32_t litInside = brightness(game.pixel(IN_SHADOW, EDGE_ROW));
+    game.endFrame();
+    game.frameAfter(2.0);
+    const int32_t shadowed = brightness(game.pixel(IN_SHADOW, EDGE_ROW));
+    const int32_t outside = brightness(game.pixel(LIT_FLOOR, EDGE_ROW));
+    game.endFrame();
+    EXPECT_GT(litInside, 120);
+    EXPECT_GT(outside, 120);
+    EXPECT_LT(shadowed, outside / 4);
+    const SceneShadows& shadows = *game.scene->shadows();
+    ASSERT_EQ(shadows.casters().size(), 1u);
+    ASSERT_EQ(shadows.casters()[0].items.size(), 1u);
+    EXPECT_FLOAT_EQ(shadows.casters()[0].items[0].weight, 1.0f);
+}
+
+TEST(ShadowPixels, ASoftShadowsEdgeIsAGradientWhereAHardOneSteps)
+{
+    // Pixels between a fifth and four fifths of the way from the shadow to
+    // the lit floor.
+    const auto between = [](const std::vector<int32_t>& row) {
+        const int32_t dark = *std::min_element(row.begin(), row.end());
+        const int32_t lit = *std::max_element(row.begin(), row.end());
+        int32_t count = 0;
+        for (const int32_t value : row)
+            count += value > dark + (lit - dark) / 5 && value < lit - (lit - dark) / 5 ? 1 : 0;
+        return count;
+    };
+    int32_t hard = 0;
+    {
+        ShadowGame game;
+        ASSERT_TRUE(game.start(1)) << game.game.log->lastText();
+        hard = between(edgeRow(game));
+    }
+    int32_t soft = 0;
+    {
+        ShadowGame game;
+        ASSERT_TRUE(game.start(2)) << game.game.log->lastText();
+        soft = between(edgeRow(game));
+    }
+    EXPECT_LE(hard, 3) << "a step";
+    EXPECT_GE(soft, hard + 6) << "a gradient";
+}
+
+} // namespace
+} // namespace kv
