@@ -70,7 +70,7 @@ public:
     void stopMainLoop() override {}
     int32_t renderCameraMode() const override { return 0; }
     bool gameLoading() const override { return false; }
-    RenderScene* currentRenderScene() override { return &scene; }
+    RenderScene* currentRenderScene() override { return sceneOverride ? sceneOverride : &scene; }
     RenderSceneServices& sceneServices() override { return sky; }
     SpinLock& engineLock() override { return lock; }
 
@@ -79,6 +79,8 @@ public:
     MemoryStream chunk;
     MemoryStream material;
     OneCamera scene;
+    // A benchmark's own scene instead of the one camera.
+    RenderScene* sceneOverride = nullptr;
     NoSceneServices sky;
     SpinLock lock{1};
     ResourceDB database{paths};

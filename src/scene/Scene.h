@@ -19,7 +19,10 @@
 // the element "body", the object "lamp" a quarter unit above the origin
 // (not drawn) with the elements "glass" (reflecting) and "frame", and the
 // sprite "screen" (its screen-actions sprite); a saved game's records make
-// them again instead. It has no particle effects of its own.
+// them again instead. It has no particle effects of its own. Pushed in a
+// game with the water's chunk it also makes the light object "light" (the
+// scene's point light) and the water model "sea": the cube casts a shadow
+// from the light onto the water.
 //
 // Scripts add dynamic waypoints (aims), which are found before the static
 // ones of the same name.

@@ -53,10 +53,14 @@ function world_start()
     world.camera = World.Game
 end
 
--- Called each second: the still frames alone, then the game camera again
--- with the cube hidden by its name, then the cube back.
+-- Called each second: a save whose picture shows the cube's shadow, the
+-- still frames alone, then the game camera again with the cube hidden by its
+-- name, then the cube back.
 function world_second(seconds)
     if seconds == 1 then
+        -- A second after the restored game began the cube's shadow from the
+        -- scene's light has faded in on the water: the save's picture shows it.
+        log("demo: saved with the cube's shadow " .. tostring(game:save("shadows")))
         world.camera = World.Stillframe
     elseif seconds == 2 then
         world.camera = World.Game
