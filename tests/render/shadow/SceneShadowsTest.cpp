@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 namespace kv {
@@ -283,6 +284,62 @@ TEST_F(SceneShadowsTest, TheFortySeventhItemOfAStepGetsNoSlot)
     world.targetReady = false;
     step(0.1);
     EXPECT_EQ(itemsOf(5)[0].slotIndex, 0);
+}
+
+// A world point through an item's projection (row vectors): clip x, y, z, w.
+std::array<float, 4> project(const ShadowItem& item, const Vector3& p)
+{
+    std::array<float, 4> out {};
+    const float in[4] = {p.x, p.y, p.z, 1.0f};
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            out[static_cast<size_t>(column)] += in[row] * item.projection.m[row][column];
+    return out;
+}
+
+TEST_F(SceneShadowsTest, AProjectionCentresTheCasterInItsSlotAsTheLightSeesIt)
+{
+    FakeShadowModel model;
+    model.pose = PoseMatrix::translation({2.0f, 0.0f, 1.0f});
+    ShadowAtlasSlot slot {true, 256, 2, 0.5f, 0.25f, 0.25f, 0.25f};
+    const struct {
+        bool directional;
+        PoseMatrix pose;
+        bool bounded;
+        const char* what;
+    } cases[] = {
+        {false, PoseMatrix::translation({2.0f, 10.0f, 1.0f}), true, "a point light straight above"},
+        {false, PoseMatrix::translation({-3.0f, 4.0f, -2.0f}), true, "a point light to the side"},
+        {true, PoseMatrix {Matrix3 {{Vector3 {1, 0, 0}, Vector3 {0, 0, 1}, Vector3 {0, -1, 0}}}, {}}, true,
+            "a directional light shining down"},
+        {false, PoseMatrix::translation({-3.0f, 4.0f, -2.0f}), false, "a caster without bounds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        light_.isDirectional = c.directional;
+        light_.pose = c.pose;
+        model.bounded = c.bounded;
+        ShadowItem item;
+        item.takeSlot(slot);
+        item.computeProjection(model, light_, 0.0f);
+        // The caster's centre falls on the slot's centre, flat (depth 0).
+        const std::array<float, 4> centre = project(item, model.pose.origin);
+        EXPECT_NEAR(centre[0] / centre[3], 2.0f * slot.u - 1.0f + slot.width, 1e-4f);
+        EXPECT_NEAR(centre[1] / centre[3], 2.0f * slot.v - 1.0f + slot.height, 1e-4f);
+        EXPECT_NEAR(centre[2], 0.0f, 1e-6f);
+        // Every corner of its bounds stays inside the slot.
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vector3 p = model.pose.transformPoint({(corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                (corner & 4) ? 0.5f : -0.5f});
+            const std::array<float, 4> clip = project(item, p);
+            EXPECT_GT(clip[0], 2.0f * slot.u - 1.0f);
+            EXPECT_LT(clip[0], 2.0f * (slot.u + slot.width) - 1.0f);
+            EXPECT_GT(clip[1], 2.0f * slot.v - 1.0f);
+            EXPECT_LT(clip[1], 2.0f * (slot.v + slot.height) - 1.0f);
+        }
+        EXPECT_NEAR(length(item.direction), 1.0f, 1e-5f);
+        EXPECT_EQ(item.depthRange > 0.0f, c.bounded);
+    }
 }
 
 TEST_F(SceneShadowsTest, DuplicateRegistrationsAndUnknownRemovalsAreLoggedAndChangeNothing)
