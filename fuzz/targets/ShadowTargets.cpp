@@ -26,9 +26,7 @@ void fuzzSavedShadows(std::span<const uint8_t> bytes)
     SceneShadows shadows(scene, settings);
     if (shadows.read(stream) < 0)
         return;
-    ShadowAtlas& atlas = const_cast<ShadowAtlas&>(shadows.atlas());
-    atlas.resize(ShadowScene::TARGET_SIZE, ShadowScene::TARGET_SIZE);
-    atlas.build(settings.shadow_texture_min_item);
+    shadows.prepareAtlas(ShadowScene::TARGET_SIZE, ShadowScene::TARGET_SIZE);
     CurrentTime time;
     time.game.delta = STEP_SECONDS;
     for (int32_t i = 0; i < STEPS; ++i) {

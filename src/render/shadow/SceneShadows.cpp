@@ -18,8 +18,8 @@ uint32_t indexOf(GameObjectLink link)
 }
 
 // The first entry whose link's index is not below that of `link`.
-template <typename T>
-auto lowerByIndex(std::vector<T>& entries, GameObjectLink link, GameObjectLink T::*field)
+template <typename Entries, typename T>
+auto lowerByIndex(Entries& entries, GameObjectLink link, GameObjectLink T::*field)
 {
     return std::lower_bound(entries.begin(), entries.end(), indexOf(link),
         [field](const T& entry, uint32_t index) { return indexOf(entry.*field) < index; });
@@ -81,9 +81,8 @@ bool SceneShadows::removeReceiver(GameObjectLink link)
 
 const SceneShadows::Caster* SceneShadows::findCaster(GameObjectLink link) const
 {
-    auto& casters = const_cast<std::vector<Caster>&>(casters_);
-    const auto at = lowerByIndex(casters, link, &Caster::link);
-    return at != casters.end() && indexOf(at->link) == indexOf(link) ? &*at : nullptr;
+    const auto at = lowerByIndex(casters_, link, &Caster::link);
+    return at != casters_.end() && indexOf(at->link) == indexOf(link) ? &*at : nullptr;
 }
 
 bool SceneShadows::casterLit(const ShadowModel* model) const
@@ -186,6 +185,14 @@ void SceneShadows::update(const CurrentTime& time)
             item.takeSlot(*slot);
         }
     }
+}
+
+void SceneShadows::prepareAtlas(int32_t width, int32_t height)
+{
+    if (!atlas_.needsBuild(width, height))
+        return;
+    atlas_.resize(width, height);
+    atlas_.build(settings_.shadow_texture_min_item);
 }
 
 void SceneShadows::clear()

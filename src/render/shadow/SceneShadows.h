@@ -64,9 +64,13 @@ public:
     // the step's game time, and the slots go to the casters in view,
     // nearest first.
     void update(const CurrentTime& time);
-    // The casters' silhouettes into the first shadow target and the soft
-    // blur into and back from the second. True but where the frame must
-    // know better (see the source).
+    // The casters' silhouettes into the first shadow target and, for soft
+    // shadows, the blur into the second and back. Nothing at details 0,
+    // without the target's texture, or while no caster shows a shadow and
+    // none did at the last render. A pass that fails lets go of the first
+    // target's reference; a failed blur ("Can't render blur X in Soft
+    // shadow", or Y) of the second's. Always true: a frame without shadows
+    // still draws.
     bool renderShadowMap(RenderCore& render);
     // Every item with a slot drawn on `model`, while the first shadow target
     // has a texture.
@@ -84,6 +88,9 @@ public:
     void clear();
     // The scene was popped: the atlas is made again at the next render.
     void freeAtlas() { atlas_.clear(); }
+    // The atlas's slots for a first shadow target of that size, made again
+    // when the size changed or the atlas was freed.
+    void prepareAtlas(int32_t width, int32_t height);
 
     const ShadowAtlas& atlas() const { return atlas_; }
     const std::vector<Caster>& casters() const { return casters_; }

@@ -113,10 +113,7 @@ bool SceneShadows::renderShadowMap(RenderCore& render)
     ProcHDR* target = shadowTarget(first);
     if (video.details == 0 || !target)
         return true;
-    if (atlas_.needsBuild(target->width(), target->height())) {
-        atlas_.resize(target->width(), target->height());
-        atlas_.build(settings_.shadow_texture_min_item);
-    }
+    prepareAtlas(target->width(), target->height());
     const bool any = anyShown();
     if (!any && !hadShadows_)
         return true;

@@ -83,8 +83,7 @@ TEST_F(SceneShadowsRecordTest, ALoadedSceneGetsItsItemsBackWithoutSlotsAndReplay
         EXPECT_EQ(after[i].fadeTime, SceneShadows::LOADED_FADE_SECONDS);
     }
     // The first update hands out the slots and plays the fade again.
-    const_cast<ShadowAtlas&>(loaded.atlas()).resize(1024, 1024);
-    const_cast<ShadowAtlas&>(loaded.atlas()).build(64);
+    loaded.prepareAtlas(1024, 1024);
     step(loaded, 0.05);
     EXPECT_EQ(after[0].slotIndex, 0);
     EXPECT_EQ(after[1].slotIndex, 1);

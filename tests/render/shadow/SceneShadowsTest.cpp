@@ -50,12 +50,7 @@ protected:
         shadows.update(CurrentTime(clocks, -1.0));
     }
     // A 1024 x 1024 atlas with the default slots.
-    void buildAtlas()
-    {
-        ShadowAtlas& atlas = const_cast<ShadowAtlas&>(shadows.atlas());
-        atlas.resize(1024, 1024);
-        atlas.build(settings.shadow_texture_min_item);
-    }
+    void buildAtlas() { shadows.prepareAtlas(1024, 1024); }
     const std::vector<ShadowItem>& itemsOf(GameObjectLink link)
     {
         static const std::vector<ShadowItem> none;
@@ -355,8 +350,10 @@ TEST_F(SceneShadowsTest, DuplicateRegistrationsAndUnknownRemovalsAreLoggedAndCha
     EXPECT_EQ(shadows.receivers(), std::vector<GameObjectLink> {9});
     ASSERT_EQ(shadows.casters().size(), 2u);
     ASSERT_EQ(log->recordCount(), 3);
-    EXPECT_EQ(log->record(0).text, "Shadow: Can't add shadow receiver object [boat] to scene [harbour]: Already registered");
-    EXPECT_EQ(log->record(1).text, "Shadow: Can't add shadow caster object [null] to scene [harbour]: Already registered");
+    EXPECT_EQ(log->record(0).text,
+        "Shadow: Can't add shadow receiver object [boat] to scene [harbour]: Already registered");
+    EXPECT_EQ(log->record(1).text,
+        "Shadow: Can't add shadow caster object [null] to scene [harbour]: Already registered");
     EXPECT_EQ(log->record(2).text, "Can't delete shadow receive [0000002A]");
     EXPECT_TRUE(shadows.removeCaster(9));
     EXPECT_FALSE(shadows.removeCaster(9));
