@@ -1,0 +1,151 @@
+// The debug scene's shadows on a render core over the null device: pushed
+// in a game with the water, the cube casts from the scene's light onto the
+// water model; a saved game brings the same shadows back after its first
+// step, without registering anything twice.
+#include "core/log/Logger.h"
+#include "core/stream/MemoryStream.h"
+#include "core/time/CurrentTime.h"
+#include "model/Model.h"
+#include "render/DeviceFixture.h"
+#include "render/shadow/SceneShadows.h"
+#include "scene/Light.h"
+#include "scene/ObjectRepository.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
+#include "support/StreamBytes.h"
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+std::string chunk()
+{
+    std::unique_ptr<KvMeshStream> stream = KvMeshStream::create(2, 36);
+    MemoryStream out;
+    EXPECT_GT(KvMeshStream::writeChunk(*stream, out), 0);
+    return test::contentsOf(out);
+}
+
+// Makes a saved game's objects again as the game does: scenes by the
+// repository, models, lights and sprites by their scene.
+struct SceneFactory final : GameObjectFactory {
+    GameObject* createForLoading(int32_t kind, const std::string& name, int32_t, int32_t sceneIndex,
+        int32_t link) override
+    {
+        if (kind == OBJECT_SCENE) {
+            std::unique_ptr<GameObject> scene = into.makeScene(name);
+            GameObject* placed = scene.get();
+            return into.adopt(scene, link) == link ? placed : nullptr;
+        }
+        Scene* scene = into.scene(sceneIndex);
+        if (!scene)
+            return nullptr;
+        if (kind == OBJECT_MODEL)
+            return scene->createModel(name, PoseMatrix::identity(), link);
+        if (kind == OBJECT_LIGHT)
+            return scene->createLight(name, link);
+        return kind == OBJECT_SPRITE ? scene->createSprite(name, link) : nullptr;
+    }
+    explicit SceneFactory(ObjectRepository& repository) : into(repository) {}
+    ObjectRepository& into;
+};
+
+class SceneShadowsSaveTest : public testing::Test, protected test::DeviceFixture {
+protected:
+    void SetUp() override
+    {
+        host.files["mesh/cube.kvms"] = chunk();
+        host.files["mesh/sea.kvms"] = chunk();
+        host.cameraMode = RENDER_CAMERA_MODE_3D;
+        VideoSettings settings = windowed(320, 240);
+        settings.details = 2;
+        settings.shadows = 1;
+        ASSERT_TRUE(makeDevice(settings) && render.initialize() && render.allocate_device());
+        objects.setRenderer(&render);
+        loaded.setRenderer(&render);
+    }
+    void TearDown() override
+    {
+        host.scene = nullptr;
+        objects.releaseAll();
+        loaded.releaseAll();
+    }
+    // One frame (the atlas is made at the first), then a step.
+    void frameAndStep(Scene& scene, double seconds)
+    {
+        host.scene = &scene;
+        ASSERT_TRUE(render.renderFrame());
+        ASSERT_TRUE(device().endScene());
+        CurrentTime time;
+        time.game.delta = seconds;
+        scene.update(time);
+    }
+
+    ObjectRepository objects;
+    ObjectRepository loaded;
+};
+
+TEST_F(SceneShadowsSaveTest, ASavedGameBringsTheSameShadowsBackAfterItsFirstStep)
+{
+    Scene* scene = objects.scene(objects.createScene("harbour"));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->initialize());
+    ASSERT_TRUE(scene->push());
+    const Light* light = scene->findLight("light");
+    const Model* cube = scene->findModel(Scene::CUBE_CHUNK);
+    const Model* sea = scene->findModel(Scene::SEA_CHUNK);
+    ASSERT_TRUE(light && cube && sea);
+    const SceneShadows& shadows = *scene->shadows();
+    EXPECT_EQ(shadows.receivers(), std::vector<GameObjectLink> {static_cast<GameObjectLink>(sea->selfLink())});
+    frameAndStep(*scene, 0.5);
+    ASSERT_EQ(shadows.casters().size(), 1u);
+    ASSERT_EQ(shadows.casters()[0].items.size(), 1u);
+    const ShadowItem saved = shadows.casters()[0].items[0];
+    EXPECT_EQ(saved.casterLink, static_cast<GameObjectLink>(cube->selfLink()));
+    EXPECT_EQ(saved.lightLink, static_cast<GameObjectLink>(light->selfLink()));
+    EXPECT_TRUE(saved.hasSlot());
+    EXPECT_FLOAT_EQ(saved.weight, 0.5f);
+
+    MemoryStream out;
+    ASSERT_GT(objects.write(out), 0);
+    ASSERT_TRUE(scene->pop());
+    host.scene = nullptr;
+    MemoryStream in = test::memoryStreamOf(test::contentsOf(out));
+    SceneFactory factory(loaded);
+    ASSERT_GT(loaded.read(in, factory), 0);
+    Scene* again = loaded.scene(scene->selfLink());
+    ASSERT_NE(again, nullptr);
+    log->clear();
+    ASSERT_TRUE(again->push());
+    EXPECT_EQ(log->recordCount(), 0) << log->lastText();
+    const SceneShadows& back = *again->shadows();
+    EXPECT_EQ(back.receivers(), shadows.receivers());
+    ASSERT_EQ(back.casters().size(), 1u);
+    ASSERT_EQ(back.casters()[0].items.size(), 1u);
+    EXPECT_FALSE(back.casters()[0].items[0].hasSlot());
+    // The first step plays the saved fade again within a tenth of a second.
+    frameAndStep(*again, 0.05);
+    const ShadowItem& item = back.casters()[0].items[0];
+    EXPECT_EQ(item.casterLink, saved.casterLink);
+    EXPECT_EQ(item.lightLink, saved.lightLink);
+    EXPECT_EQ(item.slotIndex, saved.slotIndex);
+    EXPECT_FLOAT_EQ(item.weight, saved.weight);
+    ASSERT_TRUE(again->pop());
+}
+
+TEST_F(SceneShadowsSaveTest, AGameWithoutTheWaterMakesNoShadowObjects)
+{
+    host.files.erase("mesh/sea.kvms");
+    Scene* scene = objects.scene(objects.createScene("harbour"));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->initialize());
+    ASSERT_TRUE(scene->push());
+    EXPECT_EQ(scene->lightCount(), 0);
+    EXPECT_EQ(scene->findModel(Scene::SEA_CHUNK), nullptr);
+    EXPECT_TRUE(scene->shadows()->casters().empty());
+    ASSERT_TRUE(scene->pop());
+}
+
+} // namespace
+} // namespace kv
