@@ -6,7 +6,8 @@
 # copy of the sources, so nothing is written into the source tree), and
 # their materials by kvmaterial (meshes/*.material to .kvmat). Beside
 # the packages the sample gets game-portrait.ini, the portrait variant of its
-# game.ini, and cursor/pointer.png, the hardware cursor, made by kvimage.
+# game.ini, game-effects.ini, its variant with bloom and depth of field, and
+# cursor/pointer.png, the hardware cursor, made by kvimage.
 # kvimage also writes the textures the frame shows: a DDS with its mip
 # levels, a JPEG with a PNG alpha, a PNG alone and a run of four frames
 # (packed from textures/), and the loose external texture
@@ -64,6 +65,7 @@ done
 "$kvimage" frames 4 64 "$sources/textures/water_ls_x.dds"
 "$root/scripts/build-game.sh" --build "$build" "$sources" "$out"
 cp "$root/samples/demo/game-portrait.ini" "$out/game-portrait.ini"
+cp "$root/samples/demo/game-effects.ini" "$out/game-effects.ini"
 "$kvimage" pointer 32 "$out/cursor/pointer.png"
 "$kvimage" solid 256 256 FF3A6EA5 "$out/.texture/default/splash_screen.dds"
 # The scripts import this one themselves (world:importExternalTexture).

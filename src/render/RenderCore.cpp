@@ -29,6 +29,7 @@
 #include "render/queue/RenderQueue.h"
 #include "render/shader/ShaderCore.h"
 #include "render/state/DeviceStateCache.h"
+#include "render/texture/ProcRenderTargets.h"
 #include "render/texture/RenderTextures.h"
 #include "render/texture/TextureManager.h"
 #include "render/texture/TextureRef.h"
@@ -327,7 +328,12 @@ BufferDevice RenderCore::batchBufferDevice()
 
 void RenderCore::bindTexture(TextureRef& texture, int32_t stage)
 {
-    texture.bind(*this, 0, stage, false);
+    // An item that shows a target of the full-screen passes (the bloom, the
+    // depth of field) draws a copy of the screen back over the screen.
+    if (dynamic_cast<const ProcHDR*>(texture.currentHandler()))
+        texture.bindOverScreen(*this, 0, stage);
+    else
+        texture.bind(*this, 0, stage, false);
 }
 
 DXPrimitiveBatch& RenderCore::batch()

@@ -440,6 +440,9 @@ bool VideoCore::restoreDeviceObjects()
 {
     RenderHost& game = host();
     game.startReload();
+    // The targets are made for the settings in force, which a new display
+    // mode may have brought: the effects follow them too.
+    updatePostProcessing(game.renderSettings());
     if (render_ && !render_->allocate_device())
         return false;
     const bool allocated = !render_ || render_->allocateRenderData(true);

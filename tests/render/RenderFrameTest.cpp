@@ -468,6 +468,28 @@ TEST_F(RenderFrameTest, AFailedStepSwitchesBothEffectsOffForTheRun)
     host.scene = nullptr;
 }
 
+TEST_F(RenderFrameTest, DeviceObjectsMadeAgainForNewSettingsTurnTheEffectsOnAndOff)
+{
+    ASSERT_TRUE(start(2, false));
+    test::FakeRenderScene scene;
+    host.scene = &scene;
+    EXPECT_FALSE(video.postProcessing());
+    // The options' settings, applied with a new display mode.
+    for (const int32_t effects : {1, 0}) {
+        SCOPED_TRACE(effects ? "on" : "off");
+        video.currentSettings().pp_bloom = effects;
+        video.currentSettings().pp_depth = effects;
+        render->deallocateRenderData();
+        ASSERT_TRUE(video.restoreDeviceObjects());
+        EXPECT_EQ(video.postProcessing(), effects == 1);
+        ASSERT_TRUE(video.renderFrame());
+        ASSERT_TRUE(video.device().endScene());
+        EXPECT_EQ(layer->find(RenderCore::BLOOM_ITEM) != nullptr, effects == 1);
+        EXPECT_EQ(layer->find(RenderCore::DEPTH_OF_FIELD_ITEM) != nullptr, effects == 1);
+    }
+    host.scene = nullptr;
+}
+
 TEST_F(RenderFrameTest, ABlurFromASourceWithoutTextureNamesItsDestination)
 {
     ASSERT_TRUE(start(2, true));

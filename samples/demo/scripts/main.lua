@@ -2,7 +2,8 @@
 -- lighthouse in a global variable, saves the game, lists the saves, loads
 -- the save back and shows what it restored, runs frames driven by its own
 -- script events, changes its settings through its options (options.lua), and
--- a timer ends it after three seconds. screen.lua puts a few 2D items over
+-- a timer ends it after three seconds (seven when it started with bloom or
+-- depth of field, effects.lua). screen.lua puts a few 2D items over
 -- the frame; world.lua shows the world's scene commands and camera modes;
 -- input.lua shows the cursor, the mouse-driven camera and the virtual buttons;
 -- sound.lua plays the sample's music, ambient loop, clicks and voice.
@@ -76,6 +77,7 @@ function demo_restore()
     world_start()
     input_start()
     sound_start()
+    effects_start()
     sendEvent("demo_frame")
 end
 
@@ -92,7 +94,7 @@ function demo_second(timer)
     log("demo: " .. timer:id() .. " second " .. demo.seconds .. ", frame " .. demo.frames)
     world_second(demo.seconds)
     input_second(demo.seconds)
-    if demo.seconds >= 3 then
+    if effects_second(demo.seconds) then
         log("demo: done after " .. demo.frames .. " frames")
         timer:stop()
         world:quitGame()

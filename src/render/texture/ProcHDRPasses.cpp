@@ -47,7 +47,7 @@ void bindSampler(RenderCore& render, const ShaderProgram* pixel, int32_t variabl
         return;
     for (const int32_t stage : sampler->registers())
         if (stage >= 0)
-            texture.bind(render, samplerKind, stage, false);
+            texture.bindOverScreen(render, samplerKind, stage);
 }
 
 void setMatrix(ShaderProgram* program, int32_t variable, const GfxMatrix& matrix)

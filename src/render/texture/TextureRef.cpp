@@ -331,6 +331,20 @@ void TextureRef::bind(RenderCore& render, int32_t samplerKind, int32_t stage, bo
     cache.setSamplerState(stage, GFX_SAMP_BORDERCOLOR, 0);
 }
 
+void TextureRef::bindOverScreen(RenderCore& render, int32_t samplerKind, int32_t stage)
+{
+    bind(render, samplerKind, stage, false);
+    if (!present_ || !currentHandler() || stage < 0 || stage >= TextureBindings::STAGE_COUNT
+        || samplerKind < 0 || samplerKind >= SAMPLER_KIND_COUNT)
+        return;
+    const FilterTriple& triple = render.video().device().samplerFilters()[static_cast<size_t>(samplerKind)].normal;
+    const auto plain = [](GfxTextureFilterType type) { return type == GFX_TEXF_ANISOTROPIC ? GFX_TEXF_LINEAR : type; };
+    DeviceStateCache& cache = render.stateCache();
+    cache.setSamplerState(stage, GFX_SAMP_MINFILTER, plain(triple.min));
+    cache.setSamplerState(stage, GFX_SAMP_MAGFILTER, plain(triple.mag));
+    cache.setSamplerState(stage, GFX_SAMP_MAXANISOTROPY, 1);
+}
+
 void TextureRef::allocateAndBind(RenderCore& render, uint32_t flags, int32_t stage, int32_t samplerKind,
     bool highQuality)
 {

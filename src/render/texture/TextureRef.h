@@ -84,6 +84,12 @@ public:
     // The current handler's texture and this reference's sampler states on
     // stage `stage`, with the filters of sampler kind `samplerKind`.
     void bind(RenderCore& render, int32_t samplerKind, int32_t stage, bool highQuality);
+    // bind, for a texture drawn over the screen texel for texel or at a
+    // fixed scale of it (the post-processing passes and the items that show
+    // their targets): such a footprint is never oblique, so anisotropic
+    // filtering would only cost time; it samples linearly instead, whatever
+    // the filter level the user chose.
+    void bindOverScreen(RenderCore& render, int32_t samplerKind, int32_t stage);
     // bind, after allocating (allocateDefault, not quiet) a present
     // reference that has no handler yet; a texture that is not found leaves
     // the stage as bind leaves it without one.

@@ -94,6 +94,50 @@ TEST_F(TextureBindTest, HighQualityFiltersNeedDetailsAndTheAskingReference)
     }
 }
 
+TEST_F(TextureBindTest, OverTheScreenAnisotropicFiltersSampleLinearlyWhateverTheLevel)
+{
+    // The texture setting: 0 linear, 1 and 2 anisotropic.
+    for (const int32_t level : {0, 1, 2}) {
+        VideoSettings settings = windowed();
+        settings.texture = level;
+        settings.pp_bloom = 1;
+        ASSERT_TRUE(startAndInitialize(settings) && render.initialize() && render.allocate_device());
+        TextureRef& screen = render.renderTextures()[RenderTextures::HDR3];
+        ASSERT_NE(screen.currentHandler(), nullptr);
+        struct Case {
+            int32_t kind;
+            std::array<GfxTextureFilterType, 3> expected; // min, mag, mip
+        };
+        const Case cases[] = {
+            {0, {GFX_TEXF_LINEAR, GFX_TEXF_LINEAR, GFX_TEXF_LINEAR}},
+            {17, {GFX_TEXF_NONE, GFX_TEXF_POINT, GFX_TEXF_POINT}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE("texture " + std::to_string(level) + ", kind " + std::to_string(c.kind));
+            screen.bind(render, c.kind, 3, false);
+            const bool anisotropic = sampler(3, GFX_SAMP_MINFILTER) == GFX_TEXF_ANISOTROPIC;
+            EXPECT_EQ(anisotropic, level != 0 && c.kind == 0) << "a plain bind follows the level";
+            screen.bindOverScreen(render, c.kind, 3);
+            EXPECT_EQ(sampler(3, GFX_SAMP_MINFILTER), static_cast<int32_t>(c.expected[0]));
+            EXPECT_EQ(sampler(3, GFX_SAMP_MAGFILTER), static_cast<int32_t>(c.expected[1]));
+            EXPECT_EQ(sampler(3, GFX_SAMP_MIPFILTER), static_cast<int32_t>(c.expected[2]));
+            EXPECT_EQ(sampler(3, GFX_SAMP_MAXANISOTROPY), 1);
+            EXPECT_EQ(bindings().textures[3], screen.handler()->texture());
+        }
+        // The 2D layer's items show a post-processing target the same way,
+        // and any other texture as the level has it.
+        render.bindTexture(screen, 3);
+        EXPECT_EQ(sampler(3, GFX_SAMP_MINFILTER), GFX_TEXF_LINEAR);
+        TextureRef white;
+        white.setup("procwhitemap", TextureRef::KIND_2D, 1, 1, 0);
+        ASSERT_TRUE(white.allocateDefault(render.textures(), 0, false));
+        render.bindTexture(white, 3);
+        EXPECT_EQ(sampler(3, GFX_SAMP_MINFILTER), level != 0 ? GFX_TEXF_ANISOTROPIC : GFX_TEXF_LINEAR);
+        white.release(false);
+        render.release();
+    }
+}
+
 TEST_F(TextureBindTest, WithTheCacheOnATextureIsMadeAtItsFirstBindAndStamped)
 {
     ASSERT_TRUE(start(2));
