@@ -3,11 +3,8 @@
 // view, and a loaded scene's cube (the sample's mesh chunk, textured from the
 // packages) drawn through the render queue with the 2D layer over it.
 #include "core/image/ImageBuffer.h"
-#include "core/stream/MemoryStream.h"
 #include "kvimage/ImageWriter.h"
 #include "kvimage/TextureFixtures.h"
-#include "kvmaterial/MaterialSource.h"
-#include "kvmesh/MeshSource.h"
 #include "platform/gfx/GfxBackends.h"
 #include "render/DeviceFixture.h"
 #include "render/shader/MultyShaderDynamic20.h"
@@ -17,6 +14,7 @@
 #include "scene/Scene.h"
 #include "support/GlTestDevice.h"
 #include "support/PackageGame.h"
+#include "support/SampleData.h"
 #include "support/ScopedEnvironment.h"
 #include "support/StreamBytes.h"
 #include "model/ModelContext.h"
@@ -26,8 +24,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <fstream>
-#include <sstream>
 
 namespace kv {
 namespace {
@@ -39,36 +35,6 @@ constexpr uint32_t CUBE = 0xFF20C040;
 constexpr uint32_t PANEL = 0xFFE02020;
 constexpr int32_t WIDTH = 400;
 constexpr int32_t HEIGHT = 300;
-
-std::string sampleText(const std::string& path)
-{
-    std::ifstream file(std::string(KV_SAMPLES_DIR) + "/demo/" + path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The sample's cube material as the material writer stores it.
-std::string sampleCubeMaterial()
-{
-    MaterialSourceResult parsed = parseMaterialSource(sampleText("meshes/cube.material"));
-    EXPECT_NE(parsed.info, nullptr) << parsed.error;
-    MemoryStream out;
-    EXPECT_GT(parsed.info->write(out), 0);
-    return test::contentsOf(out);
-}
-
-std::string sampleCubeChunk()
-{
-    std::ifstream file(std::string(KV_SAMPLES_DIR) + "/demo/meshes/cube.mesh");
-    std::stringstream text;
-    text << file.rdbuf();
-    MeshSourceResult parsed = parseMeshSource(text.str());
-    EXPECT_NE(parsed.stream, nullptr) << parsed.error;
-    MemoryStream out;
-    EXPECT_GT(KvMeshStream::writeChunk(*parsed.stream, out), 0);
-    return test::contentsOf(out);
-}
 
 // A game of one packed texture (the cube's) and a loose splash, on a render
 // core with the game's 2D layer over the headless GL device.
@@ -91,7 +57,7 @@ struct PixelGame {
         game.loose("textures/panel.dds", ddsPicture(panel, true));
         ImageBuffer splash = solidPicture(64, 64, SPLASH);
         game.loose("bin/.texture/default/splash_screen.dds", ddsPicture(splash, true), "game");
-        host.files["mesh/cube.kvms"] = sampleCubeChunk();
+        host.files["mesh/cube.kvms"] = test::sampleMeshChunk("cube");
     }
     bool start()
     {
@@ -209,7 +175,7 @@ struct MaterialPixelGame {
         pixels.game.loose("textures/" + strip + "-s.dds", ddsPicture(solidPicture(16, 16, 0xFF808080), true));
         // A flat compressed normal map: x in alpha and y in green at the middle.
         pixels.game.loose("textures/" + strip + "-n2.dds", ddsPicture(solidPicture(16, 16, 0x808080FF), true));
-        pixels.host.files["mesh/cube.kvmat"] = sampleCubeMaterial();
+        pixels.host.files["mesh/cube.kvmat"] = test::storedMaterial(test::sampleText("meshes/cube.material"));
     }
     bool start()
     {

@@ -1,12 +1,9 @@
 // The scene's shadows drawn by OpenGL on Mesa's software rasterizer: the
 // debug scene's cube, lit by its light, casts its shadow onto the water
 // model under it; a soft shadow's edge fades where a hard one steps.
-#include "core/stream/MemoryStream.h"
 #include "core/time/CurrentTime.h"
 #include "kvimage/ImageWriter.h"
 #include "kvimage/TextureFixtures.h"
-#include "kvmaterial/MaterialSource.h"
-#include "kvmesh/MeshSource.h"
 #include "platform/gfx/GfxBackends.h"
 #include "render/DeviceFixture.h"
 #include "render/shadow/SceneShadows.h"
@@ -14,6 +11,7 @@
 #include "scene/Scene.h"
 #include "support/GlTestDevice.h"
 #include "support/PackageGame.h"
+#include "support/SampleData.h"
 #include "support/ScopedEnvironment.h"
 #include "support/StreamBytes.h"
 #include "ui/StillFrameCore.h"
@@ -22,8 +20,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace kv {
@@ -33,28 +29,8 @@ using namespace platform;
 
 constexpr int32_t WIDTH = 400;
 constexpr int32_t HEIGHT = 300;
-
-std::string sampleChunk(const char* name)
-{
-    std::ifstream file(std::string(KV_SAMPLES_DIR) + "/demo/meshes/" + name + ".mesh");
-    std::stringstream text;
-    text << file.rdbuf();
-    MeshSourceResult parsed = parseMeshSource(text.str());
-    EXPECT_NE(parsed.stream, nullptr) << parsed.error;
-    MemoryStream out;
-    EXPECT_GT(KvMeshStream::writeChunk(*parsed.stream, out), 0);
-    return test::contentsOf(out);
-}
-
 // A plain lit material of one white texture.
-std::string plainMaterial()
-{
-    MaterialSourceResult parsed = parseMaterialSource("type 6\ndiffuse plain\n");
-    EXPECT_NE(parsed.info, nullptr) << parsed.error;
-    MemoryStream out;
-    EXPECT_GT(parsed.info->write(out), 0);
-    return test::contentsOf(out);
-}
+constexpr const char* PLAIN_MATERIAL = "type 6\ndiffuse plain\n";
 
 // The debug scene with the sample's cube and water meshes, both of the plain
 // material, over the headless GL device with the shader package.
@@ -73,10 +49,10 @@ struct ShadowGame {
     {
         environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
         game.loose("textures/plain.dds", ddsPicture(solidPicture(16, 16, 0xFFFFFFFF), true));
-        host.files["mesh/cube.kvms"] = sampleChunk("cube");
-        host.files["mesh/sea.kvms"] = sampleChunk("sea");
-        host.files["mesh/cube.kvmat"] = plainMaterial();
-        host.files["mesh/sea.kvmat"] = plainMaterial();
+        host.files["mesh/cube.kvms"] = test::sampleMeshChunk("cube");
+        host.files["mesh/sea.kvms"] = test::sampleMeshChunk("sea");
+        host.files["mesh/cube.kvmat"] = test::storedMaterial(PLAIN_MATERIAL);
+        host.files["mesh/sea.kvmat"] = test::storedMaterial(PLAIN_MATERIAL);
         host.settings = test::iniFrom(shadowSettings);
         host.cameraMode = RENDER_CAMERA_MODE_3D;
     }

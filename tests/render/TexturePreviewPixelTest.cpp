@@ -3,10 +3,8 @@
 // found in the game's packages through the texture manager and bound on
 // stage 0, and the animated one steps a frame a second.
 #include "core/image/ImageFile.h"
-#include "core/stream/MemoryStream.h"
 #include "kvimage/ImageWriter.h"
 #include "kvimage/TextureFixtures.h"
-#include "kvmesh/MeshSource.h"
 #include "platform/gfx/GfxBackends.h"
 #include "render/DeviceFixture.h"
 #include "render/MeshChunkPreview.h"
@@ -14,30 +12,17 @@
 #include "render/mesh/BufferDevice.h"
 #include "support/GlTestDevice.h"
 #include "support/PackageGame.h"
+#include "support/SampleData.h"
 #include "support/ScopedEnvironment.h"
 #include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace kv {
 namespace {
 
 using namespace platform;
-
-std::string sampleShapeChunk()
-{
-    std::ifstream file(std::string(KV_SAMPLES_DIR) + "/demo/meshes/preview_dc.mesh");
-    std::stringstream text;
-    text << file.rdbuf();
-    MeshSourceResult parsed = parseMeshSource(text.str());
-    EXPECT_NE(parsed.stream, nullptr) << parsed.error;
-    MemoryStream out;
-    EXPECT_GT(KvMeshStream::writeChunk(*parsed.stream, out), 0);
-    return test::contentsOf(out);
-}
 
 // An opaque alpha as a PNG: the colour channels are not read.
 std::string opaquePng()
@@ -67,7 +52,7 @@ TEST(TexturePreviewPixels, EachCopyShowsItsTextureAndTheAnimationStepsEverySecon
     test::FakeRenderHost host;
     host.paths.initialize({game.bin() + "/quorel", game.dir.file("share"), false});
     ASSERT_TRUE(host.database.initialize());
-    host.files["mesh/preview_dc.kvms"] = sampleShapeChunk();
+    host.files["mesh/preview_dc.kvms"] = test::sampleMeshChunk("preview_dc");
     VideoCore video;
     RenderCore render(video, host, host.resources);
     video.connect(host, render);
