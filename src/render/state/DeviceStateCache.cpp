@@ -50,7 +50,7 @@ void DeviceStateCache::reset(GfxDevice* device, bool fixedPipeline)
 {
     device_ = device;
     fixedPipeline_ = fixedPipeline;
-    const std::array<int32_t, CACHED_SAMPLER_STATE_COUNT> samplerDefaults {
+    const std::array<StateValue, CACHED_SAMPLER_STATE_COUNT> samplerDefaults {
         GFX_TADDRESS_WRAP, GFX_TADDRESS_WRAP, GFX_TADDRESS_WRAP, 0, GFX_TEXF_POINT, GFX_TEXF_POINT, GFX_TEXF_NONE,
         0, 0, 1};
     samplerPending_.fill(samplerDefaults);
@@ -120,7 +120,7 @@ void DeviceStateCache::applyDefaults(bool antialias)
     enablePending_.fill(false);
 
     GfxDevice& device = *device_;
-    constexpr std::array<int32_t, CACHED_STAGE_STATE_COUNT> stageDefaults {
+    constexpr std::array<StateValue, CACHED_STAGE_STATE_COUNT> stageDefaults {
         GFX_TOP_DISABLE, 0, 0, GFX_TOP_DISABLE, 0, 0, 0, GFX_TTFF_DISABLE, 0, 0, GFX_TA_CURRENT, 0};
     for (int32_t stage = 0; stage < FIXED_STAGE_COUNT; ++stage) {
         stagePending_[static_cast<size_t>(stage)] = stageDefaults;
@@ -130,7 +130,7 @@ void DeviceStateCache::applyDefaults(bool antialias)
             ignore(device.setTextureStageState(stage, state, 0));
         ignore(device.setTexture(stage, nullptr));
     }
-    constexpr std::array<int32_t, CACHED_SAMPLER_STATE_COUNT> samplerDefaults {
+    constexpr std::array<StateValue, CACHED_SAMPLER_STATE_COUNT> samplerDefaults {
         GFX_TADDRESS_WRAP, GFX_TADDRESS_WRAP, GFX_TADDRESS_WRAP, 0, GFX_TEXF_LINEAR, GFX_TEXF_LINEAR,
         GFX_TEXF_LINEAR, 0, 0, 1};
     for (int32_t stage = 0; stage < STAGE_COUNT; ++stage) {
@@ -167,7 +167,7 @@ void DeviceStateCache::applyDefaults(bool antialias)
     for (int32_t state = 0; state < CACHED_RENDER_STATE_COUNT; ++state) {
         const CachedRenderStateRow& row = CACHED_RENDER_STATES[static_cast<size_t>(state)];
         if (row.hasDefault)
-            renderPending_[static_cast<size_t>(state)] = static_cast<int32_t>(row.defaultValue);
+            renderPending_[static_cast<size_t>(state)] = row.defaultValue;
     }
     commit();
 }
@@ -181,7 +181,7 @@ void DeviceStateCache::setSamplerState(int32_t stage, GfxSamplerState state, uin
 {
     if (stage < 0 || stage >= STAGE_COUNT || state < GFX_SAMP_ADDRESSU || state > GFX_SAMP_MAXANISOTROPY)
         return;
-    samplerPending_[static_cast<size_t>(stage)][static_cast<size_t>(state - 1)] = static_cast<int32_t>(value);
+    samplerPending_[static_cast<size_t>(stage)][static_cast<size_t>(state - 1)] = value;
     samplerDirty_[static_cast<size_t>(stage)] = true;
 }
 
@@ -189,7 +189,7 @@ void DeviceStateCache::setStageState(int32_t stage, CachedStageState state, uint
 {
     if (stage < 0 || stage >= STAGE_COUNT)
         return;
-    stagePending_[static_cast<size_t>(stage)][static_cast<size_t>(state)] = static_cast<int32_t>(value);
+    stagePending_[static_cast<size_t>(stage)][static_cast<size_t>(state)] = value;
     stageDirty_[static_cast<size_t>(stage)] = true;
 }
 
@@ -225,12 +225,12 @@ void DeviceStateCache::enableLight(int32_t index, bool enable)
 
 int32_t DeviceStateCache::pendingStageState(int32_t stage, CachedStageState state) const
 {
-    return stagePending_[static_cast<size_t>(stage)][static_cast<size_t>(state)];
+    return static_cast<int32_t>(stagePending_[static_cast<size_t>(stage)][static_cast<size_t>(state)]);
 }
 
 int32_t DeviceStateCache::pendingSamplerState(int32_t stage, GfxSamplerState state) const
 {
-    return samplerPending_[static_cast<size_t>(stage)][static_cast<size_t>(state - 1)];
+    return static_cast<int32_t>(samplerPending_[static_cast<size_t>(stage)][static_cast<size_t>(state - 1)]);
 }
 
 void DeviceStateCache::commit()
@@ -298,7 +298,7 @@ void DeviceStateCache::commitStages()
             continue;
         for (int32_t state = 0; state < CACHED_STAGE_STATE_COUNT; ++state) {
             const auto i = static_cast<size_t>(state);
-            int32_t value = stagePending_[s][i];
+            StateValue value = stagePending_[s][i];
             if (shaded && state == CSS_TEXCOORDINDEX)
                 value = stage;
             else if (shaded && state == CSS_TEXTURETRANSFORMFLAGS)
@@ -316,7 +316,8 @@ void DeviceStateCache::commitRenderStates()
 {
     for (int32_t state = 0; state < CACHED_RENDER_STATE_COUNT; ++state) {
         const auto i = static_cast<size_t>(state);
-        if (renderPending_[i] == renderCurrent_[i])
+        // A state nobody has set has nothing to send.
+        if (renderPending_[i] == renderCurrent_[i] || renderPending_[i] == UNKNOWN)
             continue;
         renderCurrent_[i] = renderPending_[i];
         ignore(device_->setRenderState(CACHED_RENDER_STATES[i].state, static_cast<uint32_t>(renderCurrent_[i])));

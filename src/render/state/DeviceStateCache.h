@@ -57,8 +57,13 @@ class DeviceStateCache {
 public:
     static constexpr int32_t STAGE_COUNT = 16;
     static constexpr int32_t LIGHT_COUNT = 8;
-    // A current value the device must be told again.
-    static constexpr int32_t UNKNOWN = -1;
+    // A state's value as the cache keeps it: wider than the device's 32 bits
+    // so that UNKNOWN stands apart from every value (0xFFFFFFFF is a real
+    // one, a white blend factor or border colour).
+    using StateValue = int64_t;
+    // A current value the device must be told again; as a pending render
+    // state, one nobody has set yet.
+    static constexpr StateValue UNKNOWN = -1;
 
     // The declarations are read when a commit changes the declaration.
     explicit DeviceStateCache(const DXStreamDeclarations& declarations);
@@ -84,7 +89,7 @@ public:
     // ---- setters: plain stores into the pending values
     void setRenderState(CachedRenderState state, uint32_t value)
     {
-        renderPending_[static_cast<size_t>(state)] = static_cast<int32_t>(value);
+        renderPending_[static_cast<size_t>(state)] = value;
     }
     void setRenderStateFloat(CachedRenderState state, float value);
     void setSamplerState(int32_t stage, platform::GfxSamplerState state, uint32_t value);
@@ -113,11 +118,11 @@ public:
     // ---- what is pending and what the device is known to hold
     int32_t pendingRenderState(CachedRenderState state) const
     {
-        return renderPending_[static_cast<size_t>(state)];
+        return static_cast<int32_t>(renderPending_[static_cast<size_t>(state)]);
     }
     int32_t currentRenderState(CachedRenderState state) const
     {
-        return renderCurrent_[static_cast<size_t>(state)];
+        return static_cast<int32_t>(renderCurrent_[static_cast<size_t>(state)]);
     }
     int32_t pendingStageState(int32_t stage, CachedStageState state) const;
     int32_t pendingSamplerState(int32_t stage, platform::GfxSamplerState state) const;
@@ -132,8 +137,8 @@ public:
     }
 
 private:
-    using SamplerBlock = std::array<std::array<int32_t, CACHED_SAMPLER_STATE_COUNT>, STAGE_COUNT>;
-    using StageBlock = std::array<std::array<int32_t, CACHED_STAGE_STATE_COUNT>, STAGE_COUNT>;
+    using SamplerBlock = std::array<std::array<StateValue, CACHED_SAMPLER_STATE_COUNT>, STAGE_COUNT>;
+    using StageBlock = std::array<std::array<StateValue, CACHED_STAGE_STATE_COUNT>, STAGE_COUNT>;
 
     // Lights, their enable bytes and the material, pending and current, back to zero.
     void forgetLightsAndMaterial();
@@ -156,8 +161,8 @@ private:
     StageBlock stagePending_ {};
     StageBlock stageCurrent_ {};
 
-    std::array<int32_t, CACHED_RENDER_STATE_COUNT> renderPending_ {};
-    std::array<int32_t, CACHED_RENDER_STATE_COUNT> renderCurrent_ {};
+    std::array<StateValue, CACHED_RENDER_STATE_COUNT> renderPending_ {};
+    std::array<StateValue, CACHED_RENDER_STATE_COUNT> renderCurrent_ {};
 
     std::array<bool, CACHED_TRANSFORM_COUNT> transformDirty_ {};
     std::array<platform::GfxMatrix, CACHED_TRANSFORM_COUNT> transformPending_ {};

@@ -56,15 +56,13 @@ TEST_F(DeviceStateCacheTest, DefaultsGoOutInTheTablesOrder)
     cache.applyDefaults(true);
     std::vector<std::string> expected;
     for (const CachedRenderStateRow& row : CACHED_RENDER_STATES) {
-        // BLENDFACTOR's default, FFFFFFFF, is the cache's mark of an unknown
-        // value: it is never sent, and the device's own default is the same.
-        if (row.hasDefault && row.defaultValue != 0xFFFFFFFFu)
+        if (row.hasDefault)
             expected.push_back("setRenderState(" + std::to_string(row.state) + ", " +
                 std::to_string(row.defaultValue) + ")");
     }
     std::vector<std::string> renderStates = null.calls().texts({"setRenderState"});
     // The states applyDefaults sets on the device itself come first.
-    ASSERT_EQ(expected.size(), 37u);
+    ASSERT_EQ(expected.size(), 38u);
     ASSERT_EQ(renderStates.size(), 17 + expected.size());
     EXPECT_EQ(renderStates[15], "setRenderState(161, 1)"); // multisampling, as the settings ask
     renderStates.erase(renderStates.begin(), renderStates.begin() + 17);
@@ -198,6 +196,28 @@ TEST_F(DeviceStateCacheTest, StreamIndicesMaterialAndTransformsGoOnceEach)
     cache.commit();
     EXPECT_EQ(null.calls().count("setStreamSource"), 1);
     EXPECT_GT(null.calls().count("setSamplerState"), 0);
+}
+
+TEST_F(DeviceStateCacheTest, AllOnesIsAValueLikeAnyOtherAfterAForget)
+{
+    // White is all ones, as a blend factor or a border colour: the device
+    // must hear it whatever it held when the cache forgot.
+    for (const uint32_t held : {0x80808080u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(held);
+        ASSERT_EQ(null.device->setRenderState(GFX_RS_BLENDFACTOR, held), GFX_OK);
+        ASSERT_EQ(null.device->setSamplerState(2, GFX_SAMP_BORDERCOLOR, held), GFX_OK);
+        cache.forget();
+        cache.setRenderState(CRS_BLENDFACTOR, 0xFFFFFFFFu);
+        cache.setSamplerState(2, GFX_SAMP_BORDERCOLOR, 0xFFFFFFFFu);
+        cache.commit();
+        EXPECT_EQ(null.device->renderState(GFX_RS_BLENDFACTOR), 0xFFFFFFFFu);
+        EXPECT_EQ(null.device->samplerState(2, GFX_SAMP_BORDERCOLOR), 0xFFFFFFFFu);
+        // Known now: not sent again.
+        null.calls().clear();
+        cache.setRenderState(CRS_BLENDFACTOR, 0xFFFFFFFFu);
+        cache.commit();
+        EXPECT_EQ(null.calls().count("setRenderState"), 0);
+    }
 }
 
 TEST_F(DeviceStateCacheTest, WithoutADeviceNothingIsSent)
