@@ -48,14 +48,7 @@ struct GameProcess : ::testing::Test {
     {
         if (!fileExists(builtGame()))
             GTEST_FAIL() << "the game is not built at " << builtGame();
-        environment.set("XDG_DATA_HOME", folder.userData().c_str())
-            .set("XDG_RUNTIME_DIR", folder.lockFolder().c_str())
-            .set("SDL_VIDEODRIVER", "offscreen")
-            .set("SDL_AUDIODRIVER", "dummy")
-        // SDL's video drivers load system libraries whose leaks at exit name
-        // no module, so they cannot be suppressed by name; the engine's own
-        // code is leak-checked in-process on the fake window system.
-        .set("LSAN_OPTIONS", "detect_leaks=0");
+        environment.gameProcess(folder.userData(), folder.lockFolder(), "offscreen");
         folder.dir.write("run/.keep", "");
     }
 

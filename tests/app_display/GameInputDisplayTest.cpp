@@ -23,11 +23,7 @@ TEST(GameInputWindow, TheVirtualCursorFollowsThePointerInTheStillFrames)
         GTEST_SKIP() << "no X display or no xdotool";
     test::GameFolder folder;
     test::ScopedEnvironment environment;
-    environment.set("XDG_DATA_HOME", folder.userData().c_str())
-        .set("XDG_RUNTIME_DIR", folder.lockFolder().c_str())
-        .set("SDL_VIDEODRIVER", nullptr)
-        .set("SDL_AUDIODRIVER", "dummy")
-        .set("LSAN_OPTIONS", "detect_leaks=0");
+    environment.gameProcess(folder.userData(), folder.lockFolder(), nullptr);
     folder.dir.write("run/.keep", "");
     folder.script("main.lua", R"(
 function system_script_precompilation() end

@@ -24,14 +24,7 @@ TEST(GameWindow, TheGameRunsInARealWindowAndEndsWhenItsScriptQuits)
         GTEST_SKIP() << "no X display";
     test::GameFolder folder;
     test::ScopedEnvironment environment;
-    environment.set("XDG_DATA_HOME", folder.userData().c_str())
-        .set("XDG_RUNTIME_DIR", folder.lockFolder().c_str())
-        .set("SDL_VIDEODRIVER", nullptr)
-        .set("SDL_AUDIODRIVER", "dummy")
-        // SDL's video drivers load system libraries whose leaks at exit name
-        // no module, so they cannot be suppressed by name; the engine's own
-        // code is leak-checked in-process on the fake window system.
-        .set("LSAN_OPTIONS", "detect_leaks=0");
+    environment.gameProcess(folder.userData(), folder.lockFolder(), nullptr);
     folder.dir.write("run/.keep", "");
     folder.script("main.lua", R"(
 function system_script_precompilation() end
@@ -103,12 +96,8 @@ TEST(GameWindow, ASavedGameShowsTheDrawnSceneInItsScreenshot)
         std::filesystem::create_directories(folder.gameFolder());
         std::filesystem::copy_file(KV_SHADER_PACKAGE, folder.gameFolder() + "/shaders.0050");
         test::ScopedEnvironment environment;
-        environment.set("XDG_DATA_HOME", folder.userData().c_str())
-            .set("XDG_RUNTIME_DIR", folder.lockFolder().c_str())
-            .set("SDL_VIDEODRIVER", nullptr)
-            .set("SDL_AUDIODRIVER", "dummy")
-            .set("LIBGL_ALWAYS_SOFTWARE", "1")
-            .set("LSAN_OPTIONS", "detect_leaks=0");
+        environment.gameProcess(folder.userData(), folder.lockFolder(), nullptr)
+            .set("LIBGL_ALWAYS_SOFTWARE", "1");
         folder.dir.write("run/.keep", "");
         folder.script("main.lua", R"(
 function system_script_precompilation() end

@@ -50,12 +50,8 @@ TEST(SampleInputWindow, TheWheelMovesTheCameraAndKeysAndClicksPostTheirTexts)
               0)
         << dir.read("build.txt");
     test::ScopedEnvironment environment;
-    environment.set("XDG_DATA_HOME", dir.file("xdg").c_str())
-        .set("XDG_RUNTIME_DIR", dir.path().c_str())
-        .set("SDL_VIDEODRIVER", nullptr)
-        .set("SDL_AUDIODRIVER", "dummy")
-        .set("LIBGL_ALWAYS_SOFTWARE", "1")
-        .set("LSAN_OPTIONS", "detect_leaks=0");
+    environment.gameProcess(dir.file("xdg"), dir.path(), nullptr)
+        .set("LIBGL_ALWAYS_SOFTWARE", "1");
     // The mouse wanders over the window, the wheel turns, W is typed and the
     // left button clicked, a step each tenth of a second, while the demo
     // runs; now and then F5 and then K rebind the hint.

@@ -110,15 +110,9 @@ TEST(GuideExample, TheGuidesGameBuildsRunsAndLogsWhatTheGuideSays)
 
     const FilePath gamePath(game);
     test::ScopedEnvironment environment;
-    environment.set("BELLMORAY", sourceDir().c_str())
-        .set("KV_BUILD_DIR", gamePath.join(gamePath.count() - 2).c_str())
-        .set("XDG_DATA_HOME", dir.file("share").c_str())
-        .set("XDG_RUNTIME_DIR", dir.file("run").c_str())
-        .set("SDL_VIDEODRIVER", "offscreen")
-        .set("SDL_AUDIODRIVER", "dummy")
-        // As in the other whole-game tests: SDL's video drivers leak at exit
-        // in libraries that cannot be suppressed by name.
-        .set("LSAN_OPTIONS", "detect_leaks=0");
+    environment.gameProcess(dir.file("share"), dir.file("run"), "offscreen")
+        .set("BELLMORAY", sourceDir().c_str())
+        .set("KV_BUILD_DIR", gamePath.join(gamePath.count() - 2).c_str());
     dir.write("run/.keep", "");
     const int status = platform::runProgram("/bin/bash", {"-euc", "cd \"$1\"\n" + commands, "guide", dir.path()},
                                             dir.file("output.txt"));

@@ -37,6 +37,21 @@ public:
         return *this;
     }
 
+    // A whole game run as its own process: its user folders, its
+    // single-instance lock folder, SDL's video driver `videoDriver` (null:
+    // the display's own) and no sound device. SDL's video drivers load
+    // system libraries whose leaks at exit name no module, so they cannot be
+    // suppressed by name: the child's leak check is off, and the engine's own
+    // code is leak-checked in-process on the fake window system.
+    ScopedEnvironment& gameProcess(const std::string& userData, const std::string& lockFolder, const char* videoDriver)
+    {
+        return set("XDG_DATA_HOME", userData.c_str())
+            .set("XDG_RUNTIME_DIR", lockFolder.c_str())
+            .set("SDL_VIDEODRIVER", videoDriver)
+            .set("SDL_AUDIODRIVER", "dummy")
+            .set("LSAN_OPTIONS", "detect_leaks=0");
+    }
+
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
