@@ -39,7 +39,11 @@ trap print_stage_times EXIT
 begin_stage "set-up"
 "$root/scripts/setup-deps.sh"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# Up to GCC 13 and LLVM 16 the sanitizer runtime's __tls_get_addr hook can mistake a
+# dynamic TLS block (Mesa's driver threads make them) for an old glibc layout;
+# the leak checker's tracer then reads a bogus range and dies at exit, after
+# the test has passed. Leaks are still found without the hook.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Leaks that Mesa's drivers keep until exit are not ours (driver libraries only).
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}
