@@ -1,3 +1,4 @@
+#include "platform/log/RecordingLogSink.h"
 #include "platform/window/FakeWindowSystem.h"
 #include "platform/window/SdlWindowHandle.h"
 #include "platform/window/WindowSystem.h"
@@ -152,11 +153,25 @@ TEST_F(SdlWindowSystemOffscreen, ClipboardKeepsUtf8TextAndCutsIt)
     EXPECT_FALSE(clipboard.text(1000));
 }
 
-TEST(SdlWindowSystem, WithoutADisplayNoWindowSystemOpens)
+TEST(SdlWindowSystem, WithoutADisplayNoWindowSystemOpensAndTheLogSaysWhichWasTried)
 {
-    test::ScopedEnvironment environment;
-    environment.set("SDL_VIDEODRIVER", nullptr).set("DISPLAY", nullptr).set("WAYLAND_DISPLAY", nullptr);
-    EXPECT_EQ(openWindowSystem(), nullptr);
+    const struct {
+        const char* display;
+        const char* expected;
+    } cases[] = {
+        {nullptr, "DISPLAY and WAYLAND_DISPLAY name none"},
+        {":987", "DISPLAY=:987"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display ? c.display : "no display");
+        test::ScopedEnvironment environment;
+        environment.set("SDL_VIDEODRIVER", nullptr).set("DISPLAY", c.display).set("WAYLAND_DISPLAY", nullptr);
+        RecordingLogSink log;
+        EXPECT_EQ(openWindowSystem(), nullptr);
+        const auto records = log.records();
+        ASSERT_FALSE(records.empty());
+        EXPECT_NE(records.back().text.find(c.expected), std::string::npos) << records.back().text;
+    }
 }
 
 TEST(FakeWindowSystem, RecordsCallsAndAnswersScriptedEvents)
