@@ -212,18 +212,18 @@ std::unique_ptr<WindowSystem> openWindowSystem()
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if ((driver == "offscreen" || driver == "dummy") && !environmentVariable("SDL_VIDEODRIVER")) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        const std::optional<std::string> x11 = environmentVariable("DISPLAY");
-        const std::optional<std::string> wayland = environmentVariable("WAYLAND_DISPLAY");
-        if (!x11 && !wayland) {
+        // A display that is named but refuses us (gone, or no authorization)
+        // is a different fault from having none: say which one was tried.
+        std::string named;
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            if (const std::optional<std::string> value = environmentVariable(variable))
+                named += (named.empty() ? "" : ", ") + std::string(variable) + "=" + *value;
+        }
+        if (named.empty())
             logError("No display to open a window on: DISPLAY and WAYLAND_DISPLAY name none "
                      "(SDL_VIDEODRIVER=offscreen runs without one)");
-        } else {
-            // A display that is named but refuses us (gone, or no authorization)
-            // is a different fault from having none: say which one was tried.
-            logError("Can't open the display named by %s%s%s%s%s (SDL_VIDEODRIVER=offscreen runs without one)",
-                x11 ? "DISPLAY=" : "", x11 ? x11->c_str() : "", x11 && wayland ? ", " : "",
-                wayland ? "WAYLAND_DISPLAY=" : "", wayland ? wayland->c_str() : "");
-        }
+        else
+            logError("Can't open the display named by %s (SDL_VIDEODRIVER=offscreen runs without one)", named.c_str());
         return nullptr;
     }
     installQuitSignalHandlers();
