@@ -24,7 +24,7 @@ namespace {
 using namespace kv;
 using namespace kv::platform;
 
-constexpr int32_t MODEL_COUNT = 200;
+constexpr int32_t QUEUE_MODEL_COUNT = 200;
 
 void queueFrame(benchmark::State& state, bool gl, int32_t width = 640, int32_t height = 480, bool mirror = false)
 {
@@ -54,7 +54,7 @@ void queueFrame(benchmark::State& state, bool gl, int32_t width = 640, int32_t h
         return;
     }
     std::vector<std::unique_ptr<ModelContext>> models;
-    for (int32_t i = 0; i < MODEL_COUNT; ++i) {
+    for (int32_t i = 0; i < QUEUE_MODEL_COUNT; ++i) {
         auto model = std::make_unique<ModelContext>(render, host.scene.camera);
         GfxMatrix world;
         world.at(0, 0) = world.at(1, 1) = world.at(2, 2) = 0.05f;

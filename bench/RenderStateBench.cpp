@@ -82,7 +82,7 @@ struct CacheScene {
     }
 };
 
-CacheScene* pick(benchmark::State& state)
+CacheScene* pickCacheScene(benchmark::State& state)
 {
     static CacheScene gl(true);
     static CacheScene null(false);
@@ -97,7 +97,7 @@ CacheScene* pick(benchmark::State& state)
 
 void BM_CacheCommitWithNothingChanged(benchmark::State& state)
 {
-    CacheScene* scene = pick(state);
+    CacheScene* scene = pickCacheScene(state);
     if (!scene)
         return;
     for (auto _ : state)
@@ -108,7 +108,7 @@ BENCHMARK(BM_CacheCommitWithNothingChanged)->Arg(1)->Arg(0)->UseRealTime();
 
 void BM_CacheCommitWithASamplerChangeOnEveryStage(benchmark::State& state)
 {
-    CacheScene* scene = pick(state);
+    CacheScene* scene = pickCacheScene(state);
     if (!scene)
         return;
     uint32_t filter = GFX_TEXF_POINT;
@@ -177,7 +177,7 @@ void drawFrame(CacheScene& scene, Change change)
 
 void BM_FrameOf1000DrawsThroughTheCache(benchmark::State& state)
 {
-    CacheScene* scene = pick(state);
+    CacheScene* scene = pickCacheScene(state);
     if (!scene)
         return;
     const auto change = static_cast<Change>(state.range(1));

@@ -32,7 +32,7 @@ public:
     const char* resourceOwnerName() const override { return "owner"; }
 };
 
-struct BenchGame {
+struct ManagerBenchGame {
     PathTable paths;
     ResourceDB database{paths};
     SpinLock loadingLock{5};
@@ -51,7 +51,7 @@ std::vector<std::string> shuffledNames()
 
 void BM_ResourceLookup(benchmark::State& state)
 {
-    BenchGame game;
+    ManagerBenchGame game;
     BenchManager manager(game.context, BENCH_TYPE);
     const std::vector<std::string> names = shuffledNames();
     for (const std::string& name : names)
@@ -66,7 +66,7 @@ BENCHMARK(BM_ResourceLookup);
 
 void BM_ResourceFill(benchmark::State& state)
 {
-    BenchGame game;
+    ManagerBenchGame game;
     const std::vector<std::string> names = shuffledNames();
     for (auto _ : state) {
         BenchManager manager(game.context, BENCH_TYPE);
@@ -80,7 +80,7 @@ BENCHMARK(BM_ResourceFill)->Unit(benchmark::kMillisecond);
 // Every entry in use: the sweep looks at 50 entries and unloads none.
 void BM_ResourceSweepInUse(benchmark::State& state)
 {
-    BenchGame game;
+    ManagerBenchGame game;
     BenchManager manager(game.context, BENCH_TYPE);
     std::vector<BenchOwner> owners(ENTRIES);
     const std::vector<std::string> names = shuffledNames();
@@ -98,7 +98,7 @@ BENCHMARK(BM_ResourceSweepInUse);
 // which are loaded again (untimed) before the next sweep.
 void BM_ResourceSweepUnload(benchmark::State& state)
 {
-    BenchGame game;
+    ManagerBenchGame game;
     BenchManager manager(game.context, BENCH_TYPE);
     for (const std::string& name : shuffledNames())
         manager.findOrCreate(name, false);

@@ -16,7 +16,7 @@ namespace {
 
 using namespace kv::platform;
 
-struct Vertex {
+struct ShaderVertex {
     float x, y, z;
     uint32_t color;
 };
@@ -70,13 +70,13 @@ struct ShaderScene {
         (void)device->createVertexDeclaration({{0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0},
                                             {0, 12, GFX_DECLTYPE_COLOR, 0, GFX_DECLUSAGE_COLOR, 0}},
             &declaration);
-        (void)device->createVertexBuffer(3 * static_cast<int32_t>(sizeof(Vertex)), GFX_USAGE_WRITEONLY,
+        (void)device->createVertexBuffer(3 * static_cast<int32_t>(sizeof(ShaderVertex)), GFX_USAGE_WRITEONLY,
             GFX_POOL_MANAGED, &buffer);
         void* data = nullptr;
         if (!declaration || !buffer || buffer->lock(0, 0, &data, 0) != GFX_OK) {
             return;
         }
-        const Vertex triangle[3] = {{0.0f, 0.1f, 0.5f, 0xFFFFFFFF}, {0.1f, -0.1f, 0.5f, 0xFFFFFFFF},
+        const ShaderVertex triangle[3] = {{0.0f, 0.1f, 0.5f, 0xFFFFFFFF}, {0.1f, -0.1f, 0.5f, 0xFFFFFFFF},
             {-0.1f, -0.1f, 0.5f, 0xFFFFFFFF}};
         std::memcpy(data, triangle, sizeof(triangle));
         // The tests check these results; the benchmark only times the calls.
@@ -90,7 +90,7 @@ struct ShaderScene {
         // The tests check these results; the benchmark only times the calls.
         (void)device->createPixelShader(assemble(PIXEL_SOURCE), &pixelShader);
         (void)device->setVertexDeclaration(declaration.get());
-        (void)device->setStreamSource(0, buffer.get(), 0, sizeof(Vertex));
+        (void)device->setStreamSource(0, buffer.get(), 0, sizeof(ShaderVertex));
         (void)device->setPixelShader(pixelShader.get());
         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         (void)device->setVertexShaderConstantF(0, identity, 4);

@@ -165,7 +165,7 @@ private:
 };
 
 // The sample's cube with normals, and a plain lit material.
-bool setUpCube(bench::BenchRenderHost& host)
+bool setUpShadowCube(bench::BenchRenderHost& host)
 {
     std::ifstream file(std::string(KV_SAMPLES_DIR) + "/demo/meshes/cube.mesh");
     std::stringstream text;
@@ -183,7 +183,7 @@ bool setUpCube(bench::BenchRenderHost& host)
 void shadowFrame(benchmark::State& state)
 {
     bench::BenchRenderHost host;
-    if (!setUpCube(host)) {
+    if (!setUpShadowCube(host)) {
         state.SkipWithError("no cube");
         return;
     }

@@ -5,6 +5,10 @@ target_compile_options(kv_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -W
 if(KV_WERROR)
   target_compile_options(kv_options INTERFACE -Werror)
 endif()
+# The optimised build keeps line tables only: crash reports and profilers
+# name functions, files and lines; variables are the debug build's. It
+# compiles in two thirds of the time of full debug information.
+target_compile_options(kv_options INTERFACE $<$<CONFIG:RelWithDebInfo>:-g1>)
 if(KV_SANITIZE)
   target_compile_options(kv_options INTERFACE -fsanitize=address,undefined
     -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -13,6 +17,10 @@ if(KV_SANITIZE)
   # Bounds checks in the standard containers, so an index the sanitizers
   # cannot see (inside a vector's capacity) still stops the test.
   target_compile_definitions(kv_options INTERFACE _GLIBCXX_ASSERTIONS)
+endif()
+if(KV_TSAN)
+  target_compile_options(kv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(kv_options INTERFACE -fsanitize=thread)
 endif()
 if(KV_FUZZ)
   # Every library of the fuzz build carries libFuzzer's coverage counters and
@@ -88,7 +96,7 @@ function(kv_test_suite name folder)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE kv_options kv_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE kv_options kv_testsupport kv_testmain ${ARG_DEPS} GTest::gtest GTest::gmock)
   set(labels "")
   if(ARG_LABELS)
     set(labels LABELS "${ARG_LABELS}")

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration: `release` (warnings as errors) or
-# `sanitize` (AddressSanitizer + UndefinedBehaviorSanitizer). Build folders are
-# build-<configuration> at the project root.
+# Configures and builds one configuration:
+#   release   optimised, with line tables for crash reports; warnings as errors
+#   sanitize  AddressSanitizer + UndefinedBehaviorSanitizer, no optimisation
+#   tsan      ThreadSanitizer, for the code where threads meet
+# Build folders are build-<configuration> at the project root, or
+# $KV_BUILD_DIR when it is set.
 #
 #   scripts/build.sh <configuration> [target...] [-DNAME=VALUE...]
 #
 # Targets name what to build (everything when none is given, the tests and
-# benchmarks included); -D options go to CMake's configuration.
+# benchmarks included); -D options go to CMake's configuration. JOBS=N
+# limits the build to N jobs at a time (default: one per core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 config=${1:-release}
@@ -15,7 +19,8 @@ shift || true
 case "$config" in
   release)  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON) ;;
   sanitize) flags=(-DCMAKE_BUILD_TYPE=Debug -DKV_WERROR=ON -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF) ;;
-  *) echo "unknown configuration: $config (release or sanitize)" >&2; exit 2 ;;
+  tsan)     flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON -DKV_TSAN=ON -DKV_BUILD_BENCH=OFF) ;;
+  *) echo "unknown configuration: $config (release, sanitize or tsan)" >&2; exit 2 ;;
 esac
 
 targets=()
@@ -26,6 +31,16 @@ for argument in "$@"; do
   esac
 done
 
-build="$root/build-$config"
+jobs=${JOBS:-$(nproc)}
+case "$jobs" in
+  '' | *[!0-9]* | 0) echo "JOBS must be a positive number of jobs, not '$jobs'" >&2; exit 2 ;;
+esac
+
+# The compiler cache keys files by their paths relative to the project, so
+# two build folders (a newcomer's fresh one beside the usual one) share it.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+
+build=${KV_BUILD_DIR:-$root/build-$config}
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
+cmake --build "$build" --parallel "$jobs" "${targets[@]}"

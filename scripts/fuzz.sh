@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Fuzzes every reader of stored data: fuzz.sh [seconds-per-target] [target...]
+# Fuzzes every reader of stored data: fuzz.sh [seconds-per-target|auto] [target...]
 #
 # Builds the fuzz build (build-fuzz/: clang with libFuzzer, AddressSanitizer
 # and UndefinedBehaviorSanitizer; the readers' libraries and the targets
 # only), makes the seed inputs from the sample game with the data tools' own
 # writers and the engine's (fuzz/seeds/), then runs each target (all of them
 # by default) for the given seconds (default 20), FUZZ_JOBS at a time
-# (default: one per core). Inputs
+# (default: JOBS, else one per core). "auto" gives each target 20 s for
+# every 8 jobs (at least 5 s), so the whole run takes about the same time
+# on a small machine as on a large one. Inputs
 # the fuzzer finds interesting are kept in build-fuzz/corpus/<target>/ for the
 # next run; an input that crashes, leaks, overruns, hangs or runs out of
 # memory lands in build-fuzz/crashes/<target>/, and its log in
@@ -15,8 +17,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
 shift || true
+jobs=${FUZZ_JOBS:-${JOBS:-$(nproc)}}
+if [ "$seconds" = auto ]; then
+  seconds=$((20 * jobs / 8))
+  if [ "$seconds" -lt 5 ]; then seconds=5; fi
+fi
 case "$seconds" in
-  '' | *[!0-9]*) echo "usage: fuzz.sh [seconds-per-target] [target...]" >&2; exit 2 ;;
+  '' | *[!0-9]*) echo "usage: fuzz.sh [seconds-per-target|auto] [target...]" >&2; exit 2 ;;
 esac
 "$root/scripts/setup-deps.sh"
 
@@ -25,7 +32,7 @@ echo "=== fuzz build ==="
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DKV_FUZZ=ON -DKV_WERROR=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${JOBS:-$(nproc)}"
 
 mapfile -t all_targets < "$build/fuzz/targets.txt"
 targets=("$@")
@@ -76,7 +83,7 @@ run_target() {
 export -f run_target
 rm -f "$build/results/"*
 printf '%s\n' "${targets[@]}" |
-  xargs -P "${FUZZ_JOBS:-$(nproc)}" -I{} bash -c 'run_target "$@"' _ {} "$seconds" "$build" "$root"
+  xargs -P "$jobs" -I{} bash -c 'run_target "$@"' _ {} "$seconds" "$build" "$root"
 
 echo "=== fuzz results ==="
 status=0

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Sets up everything, builds the engine and the data tools the sample needs
-# (not the tests or benchmarks), builds the sample game's data and runs the
-# game on it.
+# Sets up everything, builds the engine, the data tools and the sample
+# game's data (the one target sample_data, not the tests or benchmarks) and
+# runs the game on it. The build folder is build-release, or $KV_BUILD_DIR;
+# JOBS=N limits the build to N jobs at a time. Arguments go to the game.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-deps.sh"
-"$root/scripts/build.sh" release game kvpack kvvars kvshader kvimage kvmesh kvmaterial kvsound kvmovie
-"$root/scripts/build-sample.sh" "$root/build-release" "$root/sample-data"
-exec "$root/sample-data/game" "$@"
+build=${KV_BUILD_DIR:-$root/build-release}
+KV_BUILD_DIR="$build" "$root/scripts/build.sh" release sample_data
+exec "$build/sample-data/game" "$@"

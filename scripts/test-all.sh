@@ -1,44 +1,68 @@
 #!/usr/bin/env bash
-# Sets up everything and runs every test twice: a release build with warnings
-# as errors, and a sanitizer build; then fuzzes every reader of stored data
-# for a short while (FUZZ_SECONDS per target, default 20). Each stage's time
-# is printed as it ends, and all of them at the end.
+# Sets up everything and runs every test, in stages:
+#   set-up          the Debian packages and a decimal-comma locale
+#   layers          includes run down the stack only
+#   newcomer        the README's first command from an empty build folder,
+#                   headless: the sample must run to its end
+#   release         build (warnings as errors) and tests, the display tests
+#                   under a virtual X server
+#   sanitize        AddressSanitizer + UndefinedBehaviorSanitizer: build and
+#                   tests
+#   tsan            ThreadSanitizer: the suites where threads meet
+#   fuzzing         every reader of stored data, for a time that scales
+#                   with the cores
+# Each stage has a budget, set for a machine of two cores: a stage that runs
+# past it is stopped and fails by name, so a slow stage is found long before
+# CI's own limit. Each stage's time is printed as it ends, all of them at the
+# end. JOBS=N limits builds and test runs to N jobs at a time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+export JOBS=${JOBS:-$(nproc)}
 
 stage_names=()
 stage_times=()
-stage=""
-stage_start=0
-end_stage() {
-  if [ -n "$stage" ]; then
-    local took=$((SECONDS - stage_start))
-    stage_names+=("$stage")
-    stage_times+=("$took")
-    echo "--- $stage: ${took} s ---"
-    stage=""
-  fi
-}
-begin_stage() {
-  end_stage
-  stage=$1
-  stage_start=$SECONDS
-  echo "=== $stage ==="
-}
+stage_results=()
+status=0
+
 print_stage_times() {
-  end_stage
-  echo "=== stage times ==="
+  echo "=== stage times (${JOBS} jobs) ==="
   local i
   for i in "${!stage_names[@]}"; do
-    printf '%-24s %6s s\n' "${stage_names[$i]}" "${stage_times[$i]}"
+    printf '%-20s %6s s  %s\n' "${stage_names[$i]}" "${stage_times[$i]}" "${stage_results[$i]}"
   done
-  printf '%-24s %6s s\n' "total" "$SECONDS"
+  printf '%-20s %6s s\n' "total" "$SECONDS"
 }
 trap print_stage_times EXIT
 
-begin_stage "set-up"
-"$root/scripts/setup-deps.sh"
+# run_stage <name> <budget in seconds> <required: yes|no> <command...>
+# A stage that fails or runs past its budget fails the run; a required one
+# (a build the later stages need) ends it at once.
+run_stage() {
+  local name=$1 budget=$2 required=$3
+  shift 3
+  echo "=== $name (budget ${budget} s) ==="
+  local started=$SECONDS result=0
+  timeout --kill-after=20 "$budget" "$@" || result=$?
+  local took=$((SECONDS - started)) outcome="ok"
+  if [ "$result" -eq 124 ] || [ "$result" -eq 137 ]; then
+    outcome="OVER BUDGET: stopped after ${budget} s"
+    echo "test-all: stage '$name' ran past its budget of ${budget} s and was stopped" >&2
+  elif [ "$result" -ne 0 ]; then
+    outcome="FAILED (exit code $result)"
+  fi
+  stage_names+=("$name")
+  stage_times+=("$took")
+  stage_results+=("$outcome")
+  echo "--- $name: ${took} s, $outcome ---"
+  if [ "$outcome" != "ok" ]; then
+    status=1
+    if [ "$required" = yes ]; then
+      exit 1
+    fi
+  fi
+}
 
+# The sanitizers' settings, for the tests and the games they start.
 # Up to GCC 13 and LLVM 16 the sanitizer runtime's __tls_get_addr hook can mistake a
 # dynamic TLS block (Mesa's driver threads make them) for an old glibc layout;
 # the leak checker's tracer then reads a bogus range and dies at exit, after
@@ -47,6 +71,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tl
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Leaks that Mesa's drivers keep until exit are not ours (driver libraries only).
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}
+# Races inside Mesa's own threads are not ours (tests/tsan.supp says which).
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp}
 # GL tests run headless on Mesa's software rasterizer.
 export LIBGL_ALWAYS_SOFTWARE=${LIBGL_ALWAYS_SOFTWARE:-1}
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
@@ -54,44 +80,55 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
-# A locale with a decimal comma, so tests can show that number parsing never
-# depends on the process locale. Built into the work tree; nothing system-wide.
-# Without it those tests fail, so a locale that cannot be built stops here.
-locales="$root/build-locales"
-decimal_comma() { [ "$(LOCPATH="$locales" LC_ALL=de_DE.UTF-8 locale decimal_point 2>/dev/null)" = "," ]; }
-if ! decimal_comma; then
-  rm -rf "$locales/de_DE.UTF-8"
-  mkdir -p "$locales"
-  if ! localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8" || ! decimal_comma; then
-    echo "test-all: cannot build the de_DE.UTF-8 locale in $locales (Debian package: locales)" >&2
-    exit 1
+set_up() {
+  "$root/scripts/setup-deps.sh"
+  # A locale with a decimal comma, so tests can show that number parsing
+  # never depends on the process locale. Built into the work tree; nothing
+  # system-wide. Without it those tests fail, so a locale that cannot be
+  # built stops here.
+  local locales="$root/build-locales"
+  decimal_comma() { [ "$(LOCPATH="$locales" LC_ALL=de_DE.UTF-8 locale decimal_point 2>/dev/null)" = "," ]; }
+  if ! decimal_comma; then
+    rm -rf "$locales/de_DE.UTF-8"
+    mkdir -p "$locales"
+    if ! localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8" || ! decimal_comma; then
+      echo "test-all: cannot build the de_DE.UTF-8 locale in $locales (Debian package: locales)" >&2
+      return 1
+    fi
   fi
-fi
-export LOCPATH="$locales"
+}
+export LOCPATH="$root/build-locales"
 
-# Includes run down the stack only; a break fails before anything is built.
-begin_stage "layers"
-"$root/scripts/check-layers"
+# The tests of one build folder: all but the display tests, then those under
+# a virtual X server (they choose their video driver themselves).
+run_tests() {
+  local build=$1 result=0
+  ctest --test-dir "$build" --output-on-failure --parallel "$JOBS" --timeout 300 -LE display || result=1
+  xvfb-run -a ctest --test-dir "$build" --output-on-failure --timeout 300 -L display || result=1
+  return $result
+}
 
-status=0
-for config in release sanitize; do
-  begin_stage "$config build"
-  "$root/scripts/build.sh" "$config"
-  begin_stage "$config tests"
-  if ! ctest --test-dir "$root/build-$config" --output-on-failure --parallel "$(nproc)" --timeout 300 -LE display; then
-    status=1
-  fi
-  # Tests labelled "display" need a real X server: a virtual one here. They
-  # choose their video driver themselves.
-  if ! xvfb-run -a ctest --test-dir "$root/build-$config" --output-on-failure --timeout 300 -L display; then
-    status=1
-  fi
-done
+# The suites where the sound thread, SDL's audio callback and the shader
+# builder's pool meet the main thread, and a whole game run with sound.
+TSAN_TARGETS=(sound_tests audio_tests render_tests app_tests sample_tools)
+TSAN_TESTS='^(Sound|Audio|Mixer)|ShaderPackageBuilder|SampleSound|GameSceneSounds|GameSoundHost'
+run_tsan_tests() {
+  ctest --test-dir "$root/build-tsan" --output-on-failure --parallel "$JOBS" --timeout 600 -R "$TSAN_TESTS"
+}
 
+export -f run_tests run_tsan_tests
+export root TSAN_TESTS
+
+run_stage "set-up" 600 yes bash -c "$(declare -f set_up); set_up"
+run_stage "layers" 60 yes "$root/scripts/check-layers"
+run_stage "newcomer" 900 no "$root/scripts/check-newcomer.sh"
+run_stage "release build" 900 yes "$root/scripts/build.sh" release
+run_stage "release tests" 600 no bash -c 'run_tests "$root/build-release"'
+run_stage "sanitize build" 900 yes "$root/scripts/build.sh" sanitize
+run_stage "sanitize tests" 900 no bash -c 'run_tests "$root/build-sanitize"'
+run_stage "tsan build" 600 yes "$root/scripts/build.sh" tsan "${TSAN_TARGETS[@]}"
+run_stage "tsan tests" 300 no bash -c run_tsan_tests
 # A reader that crashes, overruns, leaks or hangs on a mutated input fails
 # here; the input lands in build-fuzz/crashes/.
-begin_stage "fuzzing"
-if ! "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-20}"; then
-  status=1
-fi
+run_stage "fuzzing" 600 no "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-auto}"
 exit $status

@@ -40,11 +40,6 @@ constexpr int32_t POSE_NO_FALLBACK = 0x10;
 constexpr const char* CAMERA_ENTITY = "%camera%";
 
 // At most 127 characters, as the name buffers hold.
-std::string nameOf(const char* text)
-{
-    return text ? std::string(text, strnlen(text, NAME_CAPACITY - 1)) : std::string();
-}
-
 std::string lowerCase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -89,7 +84,7 @@ bool GameCore::setMainCharacter(const char* name)
 {
     Model* model = scene_findObject(name, true);
     if (!model)
-        return logger().error("Can't set main character to object [%s]: Object NOT found", nameOf(name).c_str());
+        return logger().error("Can't set main character to object [%s]: Object NOT found", boundedName(name).c_str());
     return scene_setMainCharacter(model);
 }
 
@@ -141,9 +136,9 @@ bool GameCore::alignControlToMainCharacter(const CurrentTime& time)
 Model* GameCore::scene_findObject(const char* name, bool report)
 {
     Scene* scene = currentScene();
-    Model* model = scene ? scene->findModel(nameOf(name)) : nullptr;
+    Model* model = scene ? scene->findModel(boundedName(name)) : nullptr;
     if (!model && report)
-        logger().error("Can't find game object with name [%s]", nameOf(name).c_str());
+        logger().error("Can't find game object with name [%s]", boundedName(name).c_str());
     return model;
 }
 
@@ -154,7 +149,7 @@ const PoseMatrix* GameCore::scene_findWaypointIndex(const char* name)
         logger().error("Can't search waypoints: Create scene first");
         return nullptr;
     }
-    return scene->findWaypoint(nameOf(name));
+    return scene->findWaypoint(boundedName(name));
 }
 
 const PoseMatrix* GameCore::scene_findWaypoint(int32_t kind, const char* name)
@@ -164,7 +159,7 @@ const PoseMatrix* GameCore::scene_findWaypoint(int32_t kind, const char* name)
         logger().error("Can't search waypoints: Create scene first");
         return nullptr;
     }
-    return scene->findWaypointOfKind(kind, nameOf(name));
+    return scene->findWaypointOfKind(kind, boundedName(name));
 }
 
 const PoseMatrix* GameCore::scene_nearestWaypoint(const char* name, const Vector3& position)
@@ -174,7 +169,7 @@ const PoseMatrix* GameCore::scene_nearestWaypoint(const char* name, const Vector
         logger().error("Can't search nearest waypoints: Create scene first");
         return nullptr;
     }
-    return scene->findNearestWaypoint(nameOf(name), position);
+    return scene->findNearestWaypoint(boundedName(name), position);
 }
 
 bool GameCore::catchAim(const char* name)
@@ -182,7 +177,7 @@ bool GameCore::catchAim(const char* name)
     Scene* scene = currentScene();
     if (!scene)
         return logger().error("Can't update current scene aim point: load scene first");
-    return scene->catchAim(nameOf(name));
+    return scene->catchAim(boundedName(name));
 }
 
 bool GameCore::moveAim(const char* name, const char* target, const char* source)
@@ -190,7 +185,7 @@ bool GameCore::moveAim(const char* name, const char* target, const char* source)
     Scene* scene = currentScene();
     if (!scene)
         return logger().error("Can't move current scene aim point: load scene first");
-    return scene->alignAim(nameOf(name), nameOf(target), nameOf(source));
+    return scene->alignAim(boundedName(name), boundedName(target), boundedName(source));
 }
 
 bool GameCore::alignAim(const char* name, const char* target)
@@ -198,23 +193,23 @@ bool GameCore::alignAim(const char* name, const char* target)
     Scene* scene = currentScene();
     if (!scene)
         return logger().error("Can't align current scene aim point: load scene first");
-    return scene->alignAim(nameOf(name), nameOf(target), "");
+    return scene->alignAim(boundedName(name), boundedName(target), "");
 }
 
 bool GameCore::link_objects(const char* model, const char* master, const char* bone)
 {
     Model* slave = scene_findObject(model, true);
     if (!slave)
-        return logger().error("Failed attach model [%s] to [%s->%s]", nameOf(model).c_str(), nameOf(master).c_str(),
-            nameOf(bone).c_str());
-    return slave->link_object(scene_findObject(master, false), nameOf(master), nameOf(bone));
+        return logger().error("Failed attach model [%s] to [%s->%s]", boundedName(model).c_str(), boundedName(master).c_str(),
+            boundedName(bone).c_str());
+    return slave->link_object(scene_findObject(master, false), boundedName(master), boundedName(bone));
 }
 
 bool GameCore::unlink_object(const char* model)
 {
     Model* slave = scene_findObject(model, true);
     if (!slave)
-        return logger().error("Failed deattach model [%s]", nameOf(model).c_str());
+        return logger().error("Failed deattach model [%s]", boundedName(model).c_str());
     return slave->unlink();
 }
 
@@ -227,7 +222,7 @@ bool GameCore::scene_isDialogActive()
 std::string GameCore::scene_lookObject(const char* name)
 {
     Scene* scene = currentScene();
-    return scene && scene->mainDialog ? scene->mainDialog->findOrAddAlias(nameOf(name)) : std::string();
+    return scene && scene->mainDialog ? scene->mainDialog->findOrAddAlias(boundedName(name)) : std::string();
 }
 
 bool GameCore::testObjectAim(const char* name)
@@ -285,7 +280,7 @@ std::string GameCore::enumObjName(int32_t kind, int32_t index)
 
 int32_t GameCore::enumObjFind(const char* name, int32_t kind)
 {
-    const std::string wanted = lowerCase(nameOf(name));
+    const std::string wanted = lowerCase(boundedName(name));
     if (kind == KIND_WAYPOINT) {
         Scene* scene = currentScene();
         return scene && scene->findWaypoint(wanted) ? 0 : -1;
@@ -299,7 +294,7 @@ int32_t GameCore::enumObjFind(const char* name, int32_t kind)
 
 bool GameCore::get_pose(PoseMatrix& out, const char* entity, const char* bone, int32_t flags)
 {
-    std::string name = lowerCase(nameOf(entity));
+    std::string name = lowerCase(boundedName(entity));
     if (name == CAMERA_ENTITY) {
         Scene* scene = currentScene();
         const RenderCamera* camera = scene && !session_->loading() ? scene->currentCamera() : nullptr;
@@ -321,7 +316,7 @@ bool GameCore::get_pose(PoseMatrix& out, const char* entity, const char* bone, i
     if (Model* model = scene_findObject(name.c_str(), false)) {
         if ((flags & POSE_MARK_READ) != 0)
             model->state |= Model::STATE_POSE_READ;
-        std::string boneName = nameOf(bone);
+        std::string boneName = boundedName(bone);
         if (boneName.empty() || ((flags & POSE_ENTITY_BONE_WINS) != 0 && !entityBone.empty()))
             boneName = entityBone.empty() ? boneName : entityBone;
         if (!boneName.empty()) {
@@ -354,11 +349,11 @@ float GameCore::distance2object(const char* first, const char* second)
     PoseMatrix a;
     PoseMatrix b;
     if (!get_pose(a, first, nullptr, 0)) {
-        logger().scriptError("Invalid arg1 [%s]: enter correct value", nameOf(first).c_str());
+        logger().scriptError("Invalid arg1 [%s]: enter correct value", boundedName(first).c_str());
         a = PoseMatrix::identity();
     }
     if (!get_pose(b, second, nullptr, 0)) {
-        logger().scriptError("Invalid arg2 [%s]: enter correct value", nameOf(second).c_str());
+        logger().scriptError("Invalid arg2 [%s]: enter correct value", boundedName(second).c_str());
         b = PoseMatrix::identity();
     }
     const Vector3 d = a.origin - b.origin;

@@ -14,15 +14,6 @@
 
 namespace kv {
 
-namespace {
-
-std::string nameOf(const char* text)
-{
-    return text ? std::string(text, strnlen(text, NAME_CAPACITY - 1)) : std::string();
-}
-
-} // namespace
-
 Particle* GameCore::scene_findParticle(const char* name, bool report)
 {
     Scene* scene = currentScene();
@@ -31,9 +22,9 @@ Particle* GameCore::scene_findParticle(const char* name, bool report)
         logger().error("%s", "");
         return nullptr;
     }
-    Particle* particle = scene->findParticle(nameOf(name));
+    Particle* particle = scene->findParticle(boundedName(name));
     if (!particle && report)
-        logger().error("Can't find particle with name [%s]", nameOf(name).c_str());
+        logger().error("Can't find particle with name [%s]", boundedName(name).c_str());
     return particle;
 }
 
@@ -43,7 +34,7 @@ Sprite* GameCore::scene_findSprite(const char* name, bool report)
     if (!scene)
         return nullptr;
     // No name: the sprite of the scene's screen.
-    const std::string wanted = name && *name ? nameOf(name) : scene->actions().name();
+    const std::string wanted = name && *name ? boundedName(name) : scene->actions().name();
     if (wanted.empty())
         return nullptr;
     Sprite* sprite = scene->findSprite(wanted);
@@ -56,7 +47,7 @@ GameObject* GameCore::scene_findLight(const char* name, bool report)
 {
     // The debug scenes have no lights.
     if (currentScene() && report)
-        logger().error("Can't find game light with name [%s]", nameOf(name).c_str());
+        logger().error("Can't find game light with name [%s]", boundedName(name).c_str());
     return nullptr;
 }
 
@@ -68,7 +59,7 @@ std::string GameCore::scene_screenName()
 
 std::string GameCore::scene_triggerName(const char* name)
 {
-    return currentScene() ? "^" + nameOf(name) : std::string();
+    return currentScene() ? "^" + boundedName(name) : std::string();
 }
 
 bool GameCore::switchScreen()
@@ -84,21 +75,21 @@ bool GameCore::switchScreen()
 Particle* GameCore::scene_createParticle(const char* name, const char* data, const PoseMatrix& pose)
 {
     Scene* scene = currentScene();
-    return scene ? scene->createParticle(nameOf(name), nameOf(data), pose) : nullptr;
+    return scene ? scene->createParticle(boundedName(name), boundedName(data), pose) : nullptr;
 }
 
 Model* GameCore::scene_createModel(const char* name, const char*, const PoseMatrix& pose)
 {
     Scene* scene = currentScene();
-    return scene ? scene->createModel(nameOf(name), pose) : nullptr;
+    return scene ? scene->createModel(boundedName(name), pose) : nullptr;
 }
 
 bool GameCore::play3dParticle(const char* name, const char* data)
 {
     Scene* scene = currentScene();
     if (!scene)
-        return logger().error("Can't play 3d particle [%s]: scene not loaded", nameOf(name).c_str());
-    Particle* particle = scene->createParticle(nameOf(name), nameOf(data), PoseMatrix::identity());
+        return logger().error("Can't play 3d particle [%s]: scene not loaded", boundedName(name).c_str());
+    Particle* particle = scene->createParticle(boundedName(name), boundedName(data), PoseMatrix::identity());
     if (!particle)
         return false;
     particle->releaseWhenDone = true;

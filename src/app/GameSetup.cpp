@@ -153,7 +153,7 @@ void GameSetup::writeSettings(const GameSetupParts& parts) const
 void GameSetup::copyToEngine(const GameSetupParts& parts) const
 {
     parts.video.currentSettings() = video;
-    parts.sound.volumes() = sound;
+    parts.sound.setVolumes(sound);
     parts.input.virtualDevices().setSensitivities(mouseSense * MOUSE_SCALE + MOUSE_OFFSET,
                                                   cameraSense * CAMERA_SCALE + CAMERA_OFFSET, invertCamera != 0);
 }
@@ -185,7 +185,7 @@ void GameSetup::loadSettings(GameSetupPair& pair, const GameSetupParts& parts, b
 bool GameSetup::preview(GameSetupPair& pair, const GameSetupParts& parts, GameSetupPreview variant)
 {
     parts.video.previewSetup(pair.applied.video.gamma, pair.edited.video.gamma, parts.settings);
-    parts.sound.volumes() = pair.edited.sound;
+    parts.sound.setVolumes(pair.edited.sound);
     switch (variant) {
     case GAME_SETUP_PREVIEW_SOUND: return parts.sound.updateVolumes(false);
     case GAME_SETUP_PREVIEW_INPUT: {
@@ -204,7 +204,7 @@ bool GameSetup::preview(GameSetupPair& pair, const GameSetupParts& parts, GameSe
 bool GameSetup::apply(GameSetupPair& pair, const GameSetupParts& parts)
 {
     bool result = parts.video.applySetup(pair.applied.video, pair.edited.video, pair.edited.flags, parts.settings);
-    parts.sound.volumes() = pair.edited.sound;
+    parts.sound.setVolumes(pair.edited.sound);
     // Without a new display mode the edited video settings are in force at
     // once, so the filters recomputed below follow the edited texture level.
     if (result)

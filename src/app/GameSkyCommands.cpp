@@ -14,21 +14,12 @@
 
 namespace kv {
 
-namespace {
-
-std::string nameOf(const char* text)
-{
-    return text ? std::string(text, strnlen(text, NAME_CAPACITY - 1)) : std::string();
-}
-
-} // namespace
-
 bool GameCore::setLightSet(const char* name, int32_t mode)
 {
     Scene* scene = currentScene();
     if (!scene)
         return logger().error("Can't set scene lightset: Create scene first");
-    return scene->setDefaultLightSet(nameOf(name), mode);
+    return scene->setDefaultLightSet(boundedName(name), mode);
 }
 
 bool GameCore::setTriggerLightSet(const char* area, const char* lightSet, int32_t mode)
@@ -37,11 +28,11 @@ bool GameCore::setTriggerLightSet(const char* area, const char* lightSet, int32_
     if (!scene)
         return logger().error("Can't set scene lightset: Create scene first");
     if (!area || !*area)
-        return scene->setDefaultLightSet(nameOf(lightSet), mode);
+        return scene->setDefaultLightSet(boundedName(lightSet), mode);
     // A trigger's waypoint places a box area; another name is a screen's.
-    if (scene->findWaypointOfKind(Scene::WAYPOINT_TRIGGER, nameOf(area)))
-        return scene->setAreaLightSet(nameOf(area), mode, nameOf(lightSet));
-    return scene->setCameraLightSet(nameOf(area), mode, nameOf(lightSet));
+    if (scene->findWaypointOfKind(Scene::WAYPOINT_TRIGGER, boundedName(area)))
+        return scene->setAreaLightSet(boundedName(area), mode, boundedName(lightSet));
+    return scene->setCameraLightSet(boundedName(area), mode, boundedName(lightSet));
 }
 
 bool GameCore::buildRainMap()

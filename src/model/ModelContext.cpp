@@ -5,6 +5,7 @@
 #include "model/ModelElement.h"
 #include "platform/gfx/GfxResult.h"
 #include "render/MeshChunkPreview.h"
+#include "render/RenderCameraMatrices.h"
 #include "render/RenderCore.h"
 #include "render/RenderHost.h"
 #include "render/RenderScene.h"
@@ -36,13 +37,6 @@ namespace {
 constexpr int32_t ADDRESS_WRAP = 1;
 // The depth test of opaque geometry (less or equal), after the 2D layer's "always".
 constexpr int32_t Z_FUNC_LESS_EQUAL = 6;
-
-GfxMatrix gfxMatrixOf(const Matrix4& matrix)
-{
-    GfxMatrix out;
-    std::memcpy(out.m.data(), &matrix.m[0][0], sizeof(matrix.m));
-    return out;
-}
 
 } // namespace
 

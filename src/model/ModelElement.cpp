@@ -2,6 +2,7 @@
 
 #include "platform/gfx/GfxMath.h"
 #include "platform/gfx/GfxResult.h"
+#include "render/RenderCameraMatrices.h"
 #include "render/RenderCore.h"
 #include "render/RenderScene.h"
 #include "render/element/ElementLight.h"
@@ -18,13 +19,6 @@ namespace kv {
 using namespace platform;
 
 namespace {
-
-GfxMatrix gfxMatrixOf(const Matrix4& matrix)
-{
-    GfxMatrix out;
-    std::memcpy(out.m.data(), &matrix.m[0][0], sizeof(matrix.m));
-    return out;
-}
 
 // A point through a row-vector matrix.
 std::array<float, 3> transformPoint(const GfxMatrix& m, float x, float y, float z)

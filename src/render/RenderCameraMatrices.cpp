@@ -4,16 +4,12 @@
 
 namespace kv {
 
-namespace {
-
 platform::GfxMatrix gfxMatrixOf(const Matrix4& matrix)
 {
     platform::GfxMatrix out;
     std::memcpy(out.m.data(), &matrix.m[0][0], sizeof(matrix.m));
     return out;
 }
-
-} // namespace
 
 ShaderCameraMatrices shaderCameraOf(const RenderCamera& camera)
 {

@@ -16,6 +16,11 @@
 namespace kv {
 
 inline constexpr int32_t SAMPLER_KIND_COUNT = 18;
+// The kinds the element passes bind their maps with.
+inline constexpr int32_t SAMPLER_KIND_PLAIN = 0;
+inline constexpr int32_t SAMPLER_KIND_LIGHTMAP = 1;
+inline constexpr int32_t SAMPLER_KIND_REFLECTION = 2;
+inline constexpr int32_t SAMPLER_KIND_WATER = 5;
 // The kind whose filters follow the back buffer's size against the settings'.
 inline constexpr int32_t SAMPLER_KIND_SCREEN = 14;
 

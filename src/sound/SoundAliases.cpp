@@ -91,6 +91,8 @@ SoundSource* SoundAliases::findOrAdd(int32_t channel, const std::string& resourc
 {
     if (!isSoundChannel(channel))
         return nullptr;
+    // The sound thread walks these lists: an insertion may move them.
+    const std::lock_guard lock(context_.engineLock);
     auto& list = sources_[static_cast<size_t>(channel)];
     const std::string name = resourceName.substr(0, MAX_RESOURCE_NAME);
     const auto at = std::lower_bound(list.begin(), list.end(), name,

@@ -231,6 +231,12 @@ void SoundCore::threadPass()
         aliases_->serviceAll(context_.gameTime.load());
 }
 
+void SoundCore::setVolumes(const SoundVolumes& volumes)
+{
+    const std::lock_guard lock(engineLock_);
+    volumes_ = volumes;
+}
+
 bool SoundCore::release()
 {
     deleteAllSounds();

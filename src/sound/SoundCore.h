@@ -126,6 +126,8 @@ public:
 
     // The volumes in force; the user's setup copies its own over them.
     SoundVolumes& volumes() { return volumes_; }
+    // The volumes replaced while the sound thread may read them.
+    void setVolumes(const SoundVolumes& volumes);
     const SoundVolumes& volumes() const { return volumes_; }
     // Gives every sound its volume again (all but the channel sounds when
     // told to skip them); false when one of them failed. The active scene's

@@ -53,9 +53,9 @@ std::unique_ptr<SoundThread> SoundThread::duplicate()
 
 bool SoundThread::service()
 {
+    const std::lock_guard lock(context_.engineLock);
     if (!buffer_->isPlaying())
         return true;
-    const std::lock_guard lock(context_.engineLock);
     bool result = buffer_->check();
     if (!buffer_->isStatic() && buffer_->isPlaying())
         result = buffer_->fill() && result;
@@ -71,6 +71,7 @@ SoundSource::SoundSource(SoundContext& context, int32_t channel, const std::stri
 
 SoundSource::~SoundSource()
 {
+    const std::lock_guard lock(context_.engineLock);
     const bool quiet = context_.quietRelease();
     if (!threads_.empty() && !quiet)
         logger().systemError("Can't delete sound [%s]: Not all threads released", resourceName_.c_str());
@@ -88,11 +89,11 @@ SoundSource::~SoundSource()
 
 bool SoundSource::open()
 {
+    const std::lock_guard lock(context_.engineLock);
     if (isOpen()) {
         return logger().systemError("Fail create sound object [%s] from alias [%s]: Already created",
                                     resourceName_.c_str(), aliasPath_.c_str());
     }
-    const std::lock_guard lock(context_.engineLock);
     const SoundChannelInfo* info = soundChannelInfo(channel_);
     if (!info || !decoder_.open(info->mustBeMono)) {
         return logger().resourceError("Fail create OGG source for sound [%s] from alias [%s] on channel [%s]",
@@ -130,13 +131,13 @@ SoundThread* SoundSource::acquireThread(bool want3D, bool forceAllocation)
 
 bool SoundSource::releaseThread(SoundThread* thread)
 {
+    const std::lock_guard lock(context_.engineLock);
     const auto found = std::find_if(threads_.begin(), threads_.end(),
                                     [thread](const std::unique_ptr<SoundThread>& held) { return held.get() == thread; });
     if (found == threads_.end()) {
         return logger().systemError("Can't release sound [%s] from alias [%s] thread: not found",
                                     resourceName_.c_str(), aliasPath_.c_str());
     }
-    const std::lock_guard lock(context_.engineLock);
     SoundBuffer& buffer = thread->buffer();
     if (buffer.allocated() && buffer.isStatic()) {
         // Cached for duplication, and silent: a cached loop must not go on.
@@ -150,6 +151,7 @@ bool SoundSource::releaseThread(SoundThread* thread)
 
 bool SoundSource::removeThread(size_t index)
 {
+    const std::lock_guard lock(context_.engineLock);
     if (index >= threads_.size() || !threads_[index])
         return false;
     SoundBuffer& buffer = threads_[index]->buffer();
@@ -162,26 +164,26 @@ bool SoundSource::removeThread(size_t index)
 
 bool SoundSource::pushInstance(Sound* sound)
 {
+    const std::lock_guard lock(context_.engineLock);
     if (std::find(instances_.begin(), instances_.end(), sound) != instances_.end()) {
         return logger().resourceError("Can't push sound [%s] in [%s] from alias [%s]: Already pushed",
                                       sound->name().c_str(), resourceName_.c_str(), aliasPath_.c_str());
     }
     if (context_.soundLog)
         logger().resourceInfo("PUSH sound [%s] in [%s]", sound->name().c_str(), resourceName_.c_str());
-    const std::lock_guard lock(context_.engineLock);
     instances_.push_back(sound);
     return true;
 }
 
 bool SoundSource::popInstance(Sound* sound)
 {
+    const std::lock_guard lock(context_.engineLock);
     const auto found = std::find(instances_.begin(), instances_.end(), sound);
     if (found == instances_.end()) {
         logger().resourceError("Cannot pop sound [%s] from [%s] from alias [%s]: Not pushed now",
                                sound->name().c_str(), resourceName_.c_str(), aliasPath_.c_str());
         return true;
     }
-    const std::lock_guard lock(context_.engineLock);
     *found = instances_.back();
     instances_.pop_back();
     return true;
@@ -189,6 +191,7 @@ bool SoundSource::popInstance(Sound* sound)
 
 bool SoundSource::allocateThreads()
 {
+    const std::lock_guard lock(context_.engineLock);
     bool result = true;
     for (auto& thread : threads_) {
         if (!thread->allocate())
@@ -199,6 +202,7 @@ bool SoundSource::allocateThreads()
 
 bool SoundSource::deallocateThreads()
 {
+    const std::lock_guard lock(context_.engineLock);
     bool result = true;
     for (auto& thread : threads_) {
         if (thread->buffer().allocated() && !thread->buffer().deallocate())
@@ -227,6 +231,7 @@ void SoundSource::service(double now)
 
 bool SoundSource::close()
 {
+    const std::lock_guard lock(context_.engineLock);
     bool result = true;
     const bool quiet = context_.quietRelease();
     // Instances kept for reuse were given back: they go without a report.
@@ -251,12 +256,21 @@ bool SoundSource::close()
         result = logger().systemError(" Not all sounds instances released. Cant release sound [%s] from alias [%s]",
                                       resourceName_.c_str(), aliasPath_.c_str());
     }
-    if (result) {
-        const std::lock_guard lock(context_.engineLock);
-        if (isOpen() && !decoder_.close())
-            result = false;
-    }
+    if (result && isOpen() && !decoder_.close())
+        result = false;
     return result;
+}
+
+bool SoundSource::isOpen() const
+{
+    const std::lock_guard lock(context_.engineLock);
+    return decoder_.isOpen();
+}
+
+size_t SoundSource::threadCount() const
+{
+    const std::lock_guard lock(context_.engineLock);
+    return threads_.size();
 }
 
 } // namespace kv

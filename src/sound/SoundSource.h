@@ -43,6 +43,10 @@ private:
     std::unique_ptr<SoundBuffer> buffer_;
 };
 
+// The sound thread services and closes sources while the main thread adds,
+// removes and plays their instances: every member that reads or changes the
+// instances, the buffers or the decoder takes the engine lock (a recursive
+// one, so callers that hold it already may call them).
 class SoundSource {
 public:
     // Idle sources close after more than this many seconds of game time.
@@ -58,7 +62,7 @@ public:
     const std::string& aliasPath() const { return aliasPath_; }
     int32_t channel() const { return channel_; }
     OggSoundData& decoder() { return decoder_; }
-    bool isOpen() const { return decoder_.isOpen(); }
+    bool isOpen() const;
     double lastUsed() const { return lastUsed_; }
 
     [[nodiscard]] bool open();
@@ -75,7 +79,7 @@ public:
     [[nodiscard]] bool deallocateThreads();
     void service(double now);
 
-    size_t threadCount() const { return threads_.size(); }
+    size_t threadCount() const;
     SoundThread* thread(size_t index) const { return threads_[index].get(); }
     size_t instanceCount() const { return instances_.size(); }
 

@@ -20,6 +20,13 @@
 
 namespace kv::test {
 
+// A game whose script event "enter" loads the scene "harbour".
+inline constexpr const char* HARBOUR_ON_ENTER = R"(
+function system_script_precompilation() end
+function system_reset() end
+function enter() game:load("harbour") end
+)";
+
 struct GameCoreFixture {
     GameFolder folder;
     platform::FakeClock clock{1'000'000};

@@ -24,12 +24,6 @@
 namespace kv {
 namespace {
 
-constexpr const char* SCENE_GAME = R"(
-function system_script_precompilation() end
-function system_reset() end
-function enter() game:load("harbour") end
-)";
-
 // One stand-in record to add after the scene "harbour" (link 1).
 struct Record {
     int32_t kind;
@@ -97,7 +91,7 @@ struct SavedGame {
 
     void start()
     {
-        game.folder.script("main.lua", SCENE_GAME);
+        game.folder.script("main.lua", test::HARBOUR_ON_ENTER);
         ASSERT_TRUE(game.folder.build());
         app = &game.make();
         ASSERT_TRUE(app->initSystem());

@@ -24,7 +24,7 @@ function tick() world:quitGame() end
 )";
 
 // Loads a scene, lets a few frames draw it, then quits.
-constexpr const char* SCENE_GAME = R"(
+constexpr const char* THREE_FRAMES_IN_A_SCENE = R"(
 function system_script_precompilation() end
 function system_reset() end
 frames = 0
@@ -91,7 +91,7 @@ TEST_F(GameProcess, TheSplashShowsAtStartThenTheSceneIsDrawnUntilTheRenderCoreLe
     const ImageBuffer splash = solidPicture(32, 32, 0xFF3A6EA5);
     folder.dir.write("game/.texture/default/splash_screen.dds", ddsPicture(splash, true));
     folder.gameIni("[debug]\nresource_log = yes\n");
-    EXPECT_EQ(runGame(SCENE_GAME), 0);
+    EXPECT_EQ(runGame(THREE_FRAMES_IN_A_SCENE), 0);
     EXPECT_TRUE(inOrder(log(), {
                                    "Import external texture [splash_screen.dds].",
                                    "Engine initialization done",

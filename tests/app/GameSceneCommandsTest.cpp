@@ -29,16 +29,10 @@
 namespace kv {
 namespace {
 
-constexpr const char* SCENE_GAME = R"(
-function system_script_precompilation() end
-function system_reset() end
-function enter() game:load("harbour") end
-)";
-
 TEST(SceneCommandsWithoutAScene, ScreenActionsFindersAndCreatorsRefuse)
 {
     test::GameCoreFixture game;
-    game.folder.script("main.lua", SCENE_GAME);
+    game.folder.script("main.lua", test::HARBOUR_ON_ENTER);
     ASSERT_TRUE(game.folder.build());
     GameCore& app = game.make();
     ASSERT_TRUE(app.initSystem());
@@ -78,7 +72,7 @@ struct SceneCommands : ::testing::Test {
 
     void SetUp() override
     {
-        game.folder.script("main.lua", SCENE_GAME);
+        game.folder.script("main.lua", test::HARBOUR_ON_ENTER);
         game.folder.gameIni("[debug]\ncamera_log = yes\n");
         ASSERT_TRUE(game.folder.build());
         app = &game.make();

@@ -27,8 +27,8 @@ namespace {
 
 using namespace platform;
 
-constexpr int32_t WIDTH = 400;
-constexpr int32_t HEIGHT = 300;
+constexpr int32_t SHADOW_VIEW_WIDTH = 400;
+constexpr int32_t SHADOW_VIEW_HEIGHT = 300;
 // A plain lit material of one white texture.
 constexpr const char* PLAIN_MATERIAL = "type 6\ndiffuse plain\n";
 
@@ -69,7 +69,7 @@ struct ShadowGame {
         const VideoHostFacts facts {PROCESSOR_ARCHITECTURE_AMD64, 1,
             GfxDisplayMode {1920, 1080, 60, GFX_FORMAT_X8R8G8B8}, 1920, 1080};
         video.start(facts, [] { return openHeadlessGfx(); });
-        video.currentSettings() = test::DeviceFixture::windowed(WIDTH, HEIGHT);
+        video.currentSettings() = test::DeviceFixture::windowed(SHADOW_VIEW_WIDTH, SHADOW_VIEW_HEIGHT);
         video.currentSettings().details = 2;
         video.currentSettings().quality = 2;
         video.currentSettings().shadows = shadows;

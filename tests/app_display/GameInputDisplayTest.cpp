@@ -1,14 +1,19 @@
 // Input in a real X window (run under xvfb-run by the test script): the
-// pointer moved by xdotool reaches the game's virtual cursor.
+// pointer moved by xdotool reaches the game's virtual cursor. Each move waits
+// for the game to have logged the cursor the move before gave.
 #include "platform/process/Process.h"
 #include "support/GameFolder.h"
 #include "support/GameLog.h"
+#include "support/LogWatch.h"
 #include "support/ScopedEnvironment.h"
+#include "support/XdotoolDriver.h"
 
-#include <chrono>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <gtest/gtest.h>
 
@@ -19,7 +24,7 @@ namespace {
 // (256, 192) in the 1024 x 768 virtual screen.
 TEST(GameInputWindow, TheVirtualCursorFollowsThePointerInTheStillFrames)
 {
-    if (!std::getenv("DISPLAY") || platform::runProgram("/usr/bin/xdotool", {"version"}) != 0)
+    if (!std::getenv("DISPLAY") || !test::haveXdotool())
         GTEST_SKIP() << "no X display or no xdotool";
     test::GameFolder folder;
     test::ScopedEnvironment environment;
@@ -31,7 +36,8 @@ function system_reset() end
 local seen = ""
 function game_start()
     world.camera = World.Stillframe
-    local limit = timersAPI:getGlobal():create_system("limit", 10.0)
+    -- A safety net only: the test waits for the log, never for this.
+    local limit = timersAPI:getGlobal():create_system("limit", 180.0)
     limit:setEvent(6, "give_up")
     sendEvent("tick")
 end
@@ -50,15 +56,22 @@ end
     ASSERT_TRUE(folder.build());
     std::filesystem::copy_file(test::builtGame(), folder.executable());
     // The pointer moves over the game's window (the one visible window of the
-    // display) while it runs, first across, then to its place.
-    std::thread pointer([] {
-        for (const auto& [x, y] : {std::pair{"600", "400"}, {"160", "120"}}) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            (void)platform::runProgram("/usr/bin/xdotool",
-                                       {"search", "--onlyvisible", "--name", ".", "mousemove", "--window", "%1", x, y});
+    // display) once the game logs its first cursor, first across, then to its
+    // place: (600, 400) of the window is (960, 640) of the virtual screen.
+    std::atomic<bool> running = true;
+    const test::LogWatch watch([&folder] { return folder.logText(); }, running);
+    std::thread pointer([&watch] {
+        size_t from = watch.waitForText("log():cursor ");
+        for (const auto& [x, y, cursor] : {std::tuple{"600", "400", "cursor 960,640"}, {"160", "120", "cursor 256,192"}}) {
+            if (from == std::string::npos)
+                return;
+            if (!test::xdotoolOnTheWindow({"mousemove", "--window", "%1", x, y}))
+                return;
+            from = watch.waitForText(cursor, from);
         }
     });
     const int status = platform::runProgram(folder.executable(), {}, folder.dir.file("output.txt"));
+    running = false;
     pointer.join();
     EXPECT_EQ(status, 0) << folder.dir.read("output.txt");
     const auto lines = test::logLines(folder.logText());

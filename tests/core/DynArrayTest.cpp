@@ -51,13 +51,6 @@ bool tailIsZero(const DynArray<T>& array)
     return true;
 }
 
-std::string int32Bytes(int32_t value)
-{
-    std::string bytes(4, '\0');
-    std::memcpy(bytes.data(), &value, 4);
-    return bytes;
-}
-
 TEST(DynArray, StartsEmpty)
 {
     const DynArray<Pair> array;
@@ -223,7 +216,7 @@ TEST(DynArray, StreamFormIsTheCountThenTheElements)
     const DynArray<uint32_t> array = arrayOf({0x11223344, 7});
     MemoryStream stream;
     EXPECT_EQ(array.writeDwords(stream), 12);
-    EXPECT_EQ(contentsOf(stream), int32Bytes(2) + int32Bytes(0x11223344) + int32Bytes(7));
+    EXPECT_EQ(contentsOf(stream), test::int32Bytes(2) + test::int32Bytes(0x11223344) + test::int32Bytes(7));
 
     stream.setPosition(0);
     DynArray<uint32_t> back = arrayOf({5, 5, 5, 5, 5});
@@ -276,13 +269,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MalformedArray{"empty stream", "", -1, ""},
         MalformedArray{"count cut short", std::string("\x02\x00", 2), -1, "Array count cut short (2 of 4 bytes)"},
-        MalformedArray{"negative count", int32Bytes(-1), -1, "Array count -1 is negative"},
-        MalformedArray{"most negative count", int32Bytes(INT32_MIN), -1, "Array count -2147483648 is negative"},
-        MalformedArray{"elements cut short", int32Bytes(3) + std::string(11, 'x'), -1,
+        MalformedArray{"negative count", test::int32Bytes(-1), -1, "Array count -1 is negative"},
+        MalformedArray{"most negative count", test::int32Bytes(INT32_MIN), -1, "Array count -2147483648 is negative"},
+        MalformedArray{"elements cut short", test::int32Bytes(3) + std::string(11, 'x'), -1,
                        "Array of 3 elements of 4 bytes is longer than the 11 bytes left in its stream"},
-        MalformedArray{"hostile count", int32Bytes(INT32_MAX) + std::string(8, 'x'), -1,
+        MalformedArray{"hostile count", test::int32Bytes(INT32_MAX) + std::string(8, 'x'), -1,
                        "Array of 2147483647 elements of 4 bytes is longer than the 8 bytes left in its stream"},
-        MalformedArray{"count without elements", int32Bytes(1), -1,
+        MalformedArray{"count without elements", test::int32Bytes(1), -1,
                        "Array of 1 elements of 4 bytes is longer than the 0 bytes left in its stream"}));
 
 TEST(DynArray, ReadPassesFailedReadsOn)
@@ -292,7 +285,7 @@ TEST(DynArray, ReadPassesFailedReadsOn)
         int32_t failure;
         int32_t expected;
     };
-    const std::string bytes = int32Bytes(2) + int32Bytes(8) + int32Bytes(9);
+    const std::string bytes = test::int32Bytes(2) + test::int32Bytes(8) + test::int32Bytes(9);
     for (const Case c : {Case{0, -7, -7}, Case{1, -7, -7}, Case{1, 0, -1}, Case{1, 3, -1}}) {
         ScopedLogger log;
         test::FailingStream stream(bytes, c.goodCalls, c.failure);
@@ -305,7 +298,7 @@ TEST(DynArray, ReadPassesFailedReadsOn)
 TEST(DynArray, ReadRefusesWhenStorageCannotBeAllocated)
 {
     ScopedLogger log;
-    MemoryStream stream = memoryStreamOf(int32Bytes(2) + int32Bytes(8) + int32Bytes(9));
+    MemoryStream stream = memoryStreamOf(test::int32Bytes(2) + test::int32Bytes(8) + test::int32Bytes(9));
     DynArray<uint32_t> array;
     test::AllocationFailure failure;
     EXPECT_EQ(array.read(stream), -1);

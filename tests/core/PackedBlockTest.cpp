@@ -22,7 +22,6 @@ using test::memoryStreamOf;
 using test::noise;
 using test::packed;
 
-constexpr int32_t LEVEL = test::PACK_LEVEL;
 
 uint32_t u32At(const std::string& bytes, size_t offset)
 {
@@ -47,7 +46,7 @@ TEST(PackedBlock, CompressedBlockCarriesItsSizesAndLeavesTheSourceAlone)
     const std::string original = compressible(100);
     MemoryStream stream = memoryStreamOf(original);
     MemoryStream target;
-    const int32_t written = stream.writePacked(target, LEVEL, true);
+    const int32_t written = stream.writePacked(target, test::PACK_LEVEL, true);
     const std::string block = contentsOf(target);
     EXPECT_EQ(written, static_cast<int32_t>(block.size()));
     ASSERT_GT(block.size(), 9u);
@@ -325,7 +324,7 @@ TEST(PackedBlock, WriteStopsAtTheFirstFailedOrShortWrite)
     for (const Case& c : cases) {
         ScopedLogger log;
         test::FailingStream target(c.goodCalls, c.failure);
-        EXPECT_EQ(stream.writePacked(target, LEVEL, c.compress), c.expected) << c.goodCalls << " good writes";
+        EXPECT_EQ(stream.writePacked(target, test::PACK_LEVEL, c.compress), c.expected) << c.goodCalls << " good writes";
         EXPECT_EQ(log->lastText().rfind(c.message, 0), 0u) << log->lastText();
     }
 }
@@ -339,7 +338,7 @@ TEST(PackedBlock, FailedCompressionWritesTheRawBytes)
         MemoryStream target;
         {
             test::AllocationFailure failure(failAllocation ? 1 : 0);
-            const int32_t badLevel = failAllocation ? LEVEL : 42;
+            const int32_t badLevel = failAllocation ? test::PACK_LEVEL : 42;
             EXPECT_EQ(stream.writePacked(target, badLevel, true), 100);
         }
         EXPECT_EQ(contentsOf(target), original);

@@ -101,9 +101,9 @@ TEST_F(TextFileTest, ReadTextBlockStopsAtOneMebibyte)
 }
 
 // A stream whose position or reads fail, as a broken device would.
-class FailingStream final : public DataStream {
+class FixedAnswerStream final : public DataStream {
 public:
-    FailingStream(int32_t position, int32_t readResult) : position_(position), readResult_(readResult) {}
+    FixedAnswerStream(int32_t position, int32_t readResult) : position_(position), readResult_(readResult) {}
     bool reserve(int32_t) override { return false; }
     int32_t write(const void*, int32_t) override { return -1; }
     int32_t read(void*, int32_t) override { return readResult_; }
@@ -132,7 +132,7 @@ TEST(ReadTextBlock, AFailingStreamGivesItsErrorAndNoLines)
         {150, 10, 0, "beyond the end nothing is read"},
     };
     for (const Case& c : cases) {
-        FailingStream stream(c.position, c.readResult);
+        FixedAnswerStream stream(c.position, c.readResult);
         TextLines out;
         out.lines = {"stale"};
         EXPECT_EQ(readTextBlock(stream, out), c.expected) << c.what;

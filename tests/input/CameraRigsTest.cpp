@@ -11,7 +11,7 @@
 namespace kv {
 namespace {
 
-IniConfig iniFrom(const std::string& text)
+IniConfig rigIni(const std::string& text)
 {
     IniConfig config;
     MemoryStream stream;
@@ -40,7 +40,7 @@ struct Rigs : ::testing::Test {
 TEST_F(Rigs, TheThirdPersonSettingsComeFromTheCameraSectionWithTheirDefaults)
 {
     EXPECT_NEAR(thirdPersonCameraSettings().weight(), 0.0380602f, 1e-6f);
-    IniConfig config = iniFrom("[camera]\nGTA_max_distance = 5\nGTA_colision_period = 0.5\n");
+    IniConfig config = rigIni("[camera]\nGTA_max_distance = 5\nGTA_colision_period = 0.5\n");
     readThirdPersonCameraSettings(config);
     EXPECT_EQ(thirdPersonCameraSettings().maxDistance, 5.0f);
     EXPECT_EQ(thirdPersonCameraSettings().minDistance, 0.425f);

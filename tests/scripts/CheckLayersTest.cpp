@@ -2,6 +2,7 @@
 // includes up the stack or across content subsystems fail, naming file and
 // line.
 #include "platform/process/Process.h"
+#include "support/SourceDir.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,6 @@
 namespace kv {
 namespace {
 
-std::string sourceDir()
-{
-    const char* source = std::getenv("KV_TEST_SOURCE_DIR");
-    return source ? source : "";
-}
-
 struct CheckResult {
     int status = -1;
     std::string output;
@@ -29,12 +24,12 @@ CheckResult checkLayers(const std::string& tree)
 {
     test::TempDir output;
     CheckResult result;
-    result.status = platform::runProgram(sourceDir() + "/scripts/check-layers", {tree}, output.file("output.txt"));
+    result.status = platform::runProgram(test::sourceDir() + "/scripts/check-layers", {tree}, output.file("output.txt"));
     result.output = output.read("output.txt");
     return result;
 }
 
-struct Case {
+struct LayerCase {
     const char* what;
     std::vector<std::pair<const char*, const char*>> files;
     // Empty when the tree keeps to the layers.
@@ -43,7 +38,7 @@ struct Case {
 
 TEST(CheckLayers, IncludesMustRunDownTheStack)
 {
-    const Case cases[] = {
+    const LayerCase cases[] = {
         {"down the stack",
          {{"core/log/Logger.h", "#include \"platform/time/Clock.h\"\n"},
           {"render/Video.cpp", "#include \"core/log/Logger.h\"\n#include \"platform/gfx/GfxDevice.h\"\n"},
@@ -78,7 +73,7 @@ TEST(CheckLayers, IncludesMustRunDownTheStack)
          {{"physics/World.cpp", "#include \"core/log/Logger.h\"\n"}},
          "physics/World.cpp: lies in no layer"},
     };
-    for (const Case& c : cases) {
+    for (const LayerCase& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempDir tree;
         for (const auto& [path, text] : c.files)

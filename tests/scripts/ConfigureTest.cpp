@@ -12,7 +12,7 @@
 namespace kv {
 namespace {
 
-struct Case {
+struct ConfigureCase {
     const char* what;
     std::vector<std::string> options;
     const char* pkgConfigLibdir; // null keeps pkg-config's own folders
@@ -23,13 +23,13 @@ TEST(Configure, AMissingDependencyNamesItsPackage)
 {
     test::TempDir empty;
     const std::string noPackages = empty.file("pkgconfig");
-    const Case cases[] = {
+    const ConfigureCase cases[] = {
         {"MojoShader, found by its header and library", {"-DCMAKE_DISABLE_FIND_PACKAGE_MojoShader=ON"}, nullptr,
          "MojoShader was not found. Install the Debian package(s): libmojoshader-dev"},
         {"a package found through pkg-config", {}, noPackages.c_str(),
          "Lua 5.1 was not found. Install the Debian package(s): liblua5.1-0-dev"},
     };
-    for (const Case& c : cases) {
+    for (const ConfigureCase& c : cases) {
         test::TempDir build;
         test::ScopedEnvironment environment;
         environment.set("PKG_CONFIG_LIBDIR", c.pkgConfigLibdir);

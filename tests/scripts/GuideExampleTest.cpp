@@ -8,6 +8,7 @@
 #include "platform/process/Process.h"
 #include "support/GameLog.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SourceDir.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -72,19 +73,13 @@ std::string quotedValue(const std::string& text, const std::string& key)
     return "";
 }
 
-std::string sourceDir()
-{
-    const char* source = std::getenv("KV_TEST_SOURCE_DIR");
-    return source ? source : "";
-}
-
 TEST(GuideExample, TheGuidesGameBuildsRunsAndLogsWhatTheGuideSays)
 {
     const std::string game = test::builtGame();
     if (!platform::fileExists(game))
         GTEST_FAIL() << "the game is not built at " << game;
     test::TempDir dir;
-    const std::vector<CodeBlock> blocks = codeBlocks(readFileToString(sourceDir() + "/docs/making-a-game.md"));
+    const std::vector<CodeBlock> blocks = codeBlocks(readFileToString(test::sourceDir() + "/docs/making-a-game.md"));
 
     std::string commands;
     std::vector<std::string> expectedLog;
@@ -111,7 +106,7 @@ TEST(GuideExample, TheGuidesGameBuildsRunsAndLogsWhatTheGuideSays)
     const FilePath gamePath(game);
     test::ScopedEnvironment environment;
     environment.gameProcess(dir.file("share"), dir.file("run"), "offscreen")
-        .set("BELLMORAY", sourceDir().c_str())
+        .set("BELLMORAY", test::sourceDir().c_str())
         .set("KV_BUILD_DIR", gamePath.join(gamePath.count() - 2).c_str());
     dir.write("run/.keep", "");
     const int status = platform::runProgram("/bin/bash", {"-euc", "cd \"$1\"\n" + commands, "guide", dir.path()},

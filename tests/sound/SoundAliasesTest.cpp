@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(parseVariableSource(ALIASES, globals_, error)) << error.message;
         host_.globals = &globals_;
         openGame();
-        startSound();
+        startSoundServicedByHand();
     }
 
     ScriptVariable globals_{"root", VARIABLE_ARRAY};

@@ -25,7 +25,7 @@ TEST_F(SoundBufferTest, ABufferIsStaticWhenTheSoundFitsElseARingOfTheChannelsLen
     addSound("ambient", "wind", sineTone(44'100, 2, 0.5, 440.0, 0.3));
     addSound("effect", "high", sineTone(48'000, 2, 1.0, 440.0, 0.3));
     openGame();
-    startSound();
+    startSoundServicedByHand();
     struct Case {
         int32_t channel;
         const char* name;
@@ -81,7 +81,7 @@ TEST_F(SoundBufferTest, FilesThatCannotPlayOnTheirChannelAreRefused)
         noise[i] = static_cast<char>((i * 2654435761u) >> 13);
     addBytes("effect", "noise", noise);
     openGame();
-    startSound();
+    startSoundServicedByHand();
 
     SoundSource* duet = sound_->sources().findOrAdd(SOUND_CHANNEL_VOICE, "duet", "direct");
     EXPECT_FALSE(duet->open());
@@ -117,7 +117,7 @@ TEST_F(SoundBufferTest, StreamingPlaysTheDecodedPcmAndEndsAfterIt)
     const std::vector<uint8_t> bytes = encodeVorbis(tone);
     addSound("effect", "hum", tone);
     openGame();
-    startSound();
+    startSoundServicedByHand();
     const std::vector<int16_t> expected = decodePcm(bytes);
     ASSERT_GT(expected.size(), 44'100u * 2 * 2);
 
@@ -152,7 +152,7 @@ TEST_F(SoundBufferTest, ADuplicateNeverDecodesIntoTheSamplesItShares)
 {
     addSound("effect", "ding", sineTone(44'100, 1, 0.5, 1000.0, 0.4));
     openGame();
-    startSound();
+    startSoundServicedByHand();
     SoundSource* source = sound_->sources().findOrAdd(SOUND_CHANNEL_EFFECT, "ding", "direct");
     SoundThread* first = source->acquireThread(false, true);
     ASSERT_TRUE(first);
@@ -193,7 +193,7 @@ TEST_F(SoundBufferTest, ADecoderOpenedWhileSilentTakesItsFormatAtItsFirstBuffer)
 {
     addSound("effect", "tap", sineTone(22'050, 1, 0.4, 800.0, 0.4));
     openGame();
-    startSound();
+    startSoundServicedByHand();
     sound_->volumes().pairs[SOUND_VOLUME_MASTER].userVolume = 0.0f;
     SoundSource* source = sound_->sources().findOrAdd(SOUND_CHANNEL_EFFECT, "tap", "direct");
     ASSERT_TRUE(source->open());

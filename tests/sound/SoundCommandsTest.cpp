@@ -18,15 +18,6 @@ namespace {
 
 using SoundCommandsTest = SoundFixture;
 
-CurrentTime frame(double delta)
-{
-    CurrentTime time;
-    time.game.delta = delta;
-    time.world.delta = delta;
-    time.real.delta = delta;
-    return time;
-}
-
 // The energy of the left and right samples of interleaved stereo.
 std::pair<double, double> sideEnergies(const std::vector<int16_t>& samples)
 {
@@ -67,7 +58,7 @@ TEST_F(SoundCommandsTest, EffectSoundsStartThroughTheirEnvelopeAndGoOnceTheyEnde
     Sound& first = *sound_->channelSounds(SOUND_CHANNEL_EFFECT).front();
     EXPECT_TRUE(first.hasFlag(SOUND_RELEASE_AFTER_PLAYING));
     EXPECT_FALSE(first.hasFlag(SOUND_PLAYING)) << "it waits for its envelope";
-    EXPECT_TRUE(sound_->update(frame(0.02)));
+    EXPECT_TRUE(sound_->update(frameOf(0.02)));
     EXPECT_TRUE(first.hasFlag(SOUND_PLAYING));
     for (int i = 0; i < 200 && !sound_->channelSounds(SOUND_CHANNEL_EFFECT).empty(); ++i) {
         (void)pull(0.05);
@@ -76,7 +67,7 @@ TEST_F(SoundCommandsTest, EffectSoundsStartThroughTheirEnvelopeAndGoOnceTheyEnde
             const std::lock_guard lock(sound_->engineLock());
             sound_->sources().serviceAll(0.0);
         }
-        EXPECT_TRUE(sound_->update(frame(0.05)));
+        EXPECT_TRUE(sound_->update(frameOf(0.05)));
     }
     EXPECT_TRUE(sound_->channelSounds(SOUND_CHANNEL_EFFECT).empty()) << "both went by themselves";
 

@@ -76,7 +76,7 @@ TEST_F(SoundCoreTest, TheThreadEndsWithTheCoreAlsoWhilePaused)
     openGame();
     startSound();
     // A few passes run on the real clock.
-    for (int i = 0; i < 200 && sound_->threadPasses() < 2; ++i)
+    for (int i = 0; i < 12'000 && sound_->threadPasses() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GE(sound_->threadPasses(), 2);
     sound_->setPaused(true);
@@ -162,7 +162,7 @@ TEST_F(SoundCoreTest, AnExceptionInAThreadPassWritesOneCrashReportAndTheThreadGo
             // word: twice it throws.
             host_.throwsLeft = 2;
             sound_->context().gameTime = 100.0;
-            for (int i = 0; i < 400 && (source->isOpen() || host_.throwsLeft > 0); ++i)
+            for (int i = 0; i < 12'000 && (source->isOpen() || host_.throwsLeft > 0); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             std::_Exit(source->isOpen() ? 3 : 0);
         },

@@ -11,6 +11,7 @@
 
 
 #include <chrono>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -71,9 +72,17 @@ TEST_F(SoundDiskChainTest, AStaticSoundReachesTheFileAsDecodedTimesItsGain)
     ASSERT_TRUE(thread);
     SoundBuffer& buffer = thread->buffer();
     ASSERT_TRUE(buffer.isStatic());
-    ASSERT_TRUE(buffer.setVolume(-600));
-    ASSERT_TRUE(buffer.play(false));
-    for (int i = 0; i < 2000 && buffer.queryStatus() && (buffer.status() & platform::DSBSTATUS_PLAYING); ++i)
+    {
+        const std::lock_guard lock(sound_->engineLock());
+        ASSERT_TRUE(buffer.setVolume(-600));
+        ASSERT_TRUE(buffer.play(false));
+    }
+    // The driver plays it in real time; the sound thread looks at it too.
+    const auto playing = [&] {
+        const std::lock_guard lock(sound_->engineLock());
+        return buffer.queryStatus() && (buffer.status() & platform::DSBSTATUS_PLAYING);
+    };
+    for (int i = 0; i < 60'000 && playing(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(source->removeThread(0));
     sound_->sources().releaseAll();
@@ -116,7 +125,7 @@ TEST_F(SoundDiskChainTest, AStreamKeptFilledByTheSoundThreadReachesTheFileWhole)
     }
     // The sound thread refills the ring and stops it after its end.
     bool playing = true;
-    for (int i = 0; i < 600 && playing; ++i) {
+    for (int i = 0; i < 6'000 && playing; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const std::lock_guard lock(sound_->engineLock());
         playing = buffer.isPlaying();

@@ -53,6 +53,13 @@ void SoundFixture::startSound()
     ASSERT_TRUE(sound_->initialize());
 }
 
+void SoundFixture::startSoundServicedByHand()
+{
+    // The thread's passes take the engine lock, which the test now holds.
+    soundThreadHeld_ = std::unique_lock<SpinLock>(sound_->engineLock());
+    startSound();
+}
+
 bool SoundFixture::logged(const std::string& text)
 {
     return countLogged(text) > 0;

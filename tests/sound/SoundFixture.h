@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/settings/IniConfig.h"
+#include "core/time/CurrentTime.h"
 #include "kvsound/SoundWriter.h"
 #include "platform/audio/NullAudioOutput.h"
 #include "sound/SoundCore.h"
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -71,6 +73,10 @@ protected:
     void openGame(const std::string& settingsText = "");
     // Starts the core on the null output.
     void startSound();
+    // Starts it with its sound thread held back for the rest of the test:
+    // the test services the sources itself, at the game times it chooses,
+    // and reads the buffers while nothing else changes them.
+    void startSoundServicedByHand();
 
     bool logged(const std::string& text);
     int countLogged(const std::string& text);
@@ -82,10 +88,22 @@ protected:
     TestSoundHost host_;
     platform::NullAudioOutput* output_ = nullptr;
     std::unique_ptr<SoundCore> sound_;
+    // Let go before the core, whose end waits for its thread.
+    std::unique_lock<SpinLock> soundThreadHeld_;
 };
 
 // What vorbisfile itself decodes from the bytes, as 16-bit little-endian PCM.
 std::vector<int16_t> decodePcm(const std::vector<uint8_t>& bytes);
+
+// A frame whose three clocks all advance by `delta` seconds.
+inline CurrentTime frameOf(double delta)
+{
+    CurrentTime time;
+    time.game.delta = delta;
+    time.world.delta = delta;
+    time.real.delta = delta;
+    return time;
+}
 
 } // namespace test
 } // namespace kv

@@ -30,15 +30,6 @@ public:
     std::function<void(Sound&)> onCall;
 };
 
-CurrentTime frame(double delta)
-{
-    CurrentTime time;
-    time.game.delta = delta;
-    time.world.delta = delta;
-    time.real.delta = delta;
-    return time;
-}
-
 class SoundObjectTest : public SoundFixture {
 protected:
     void SetUp() override
@@ -194,8 +185,8 @@ TEST_F(SoundObjectTest, PlayAndStopWithTheirEvents)
     EXPECT_FALSE(once.play(true, false));
     EXPECT_TRUE(logged("Can't play sound [once]: This sound in AUTORELEASE mode"));
     EXPECT_TRUE(once.stop(true));
-    EXPECT_TRUE(sound_->update(frame(0.02)));
-    EXPECT_TRUE(sound_->update(frame(0.02)));
+    EXPECT_TRUE(sound_->update(frameOf(0.02)));
+    EXPECT_TRUE(sound_->update(frameOf(0.02)));
     EXPECT_EQ(sound_->findSound(SOUND_CHANNEL_EFFECT, "once"), -1);
     EXPECT_TRUE(sound_->release());
 }
@@ -232,13 +223,13 @@ TEST_F(SoundObjectTest, TheEnvelopeStartsAOneShotAfterItsStartAndEndsItAfterItsL
     EXPECT_DOUBLE_EQ(bell.script().blend.start, 2.0);
     EXPECT_NEAR(bell.script().blend.finish, 5.2, 0.01);
     // A long frame while waiting counts as 0.01 s.
-    ASSERT_TRUE(bell.simulate(frame(0.5), SOUND_SIMULATE_FORCE_ALLOCATION));
+    ASSERT_TRUE(bell.simulate(frameOf(0.5), SOUND_SIMULATE_FORCE_ALLOCATION));
     EXPECT_NEAR(bell.script().blend.time, 0.01, 1e-9);
     for (int step = 0; step < 39; ++step) {
-        ASSERT_TRUE(bell.simulate(frame(0.05), SOUND_SIMULATE_FORCE_ALLOCATION));
+        ASSERT_TRUE(bell.simulate(frameOf(0.05), SOUND_SIMULATE_FORCE_ALLOCATION));
         EXPECT_FALSE(bell.hasFlag(SOUND_PLAYING)) << step;
     }
-    ASSERT_TRUE(bell.simulate(frame(0.05), SOUND_SIMULATE_FORCE_ALLOCATION));
+    ASSERT_TRUE(bell.simulate(frameOf(0.05), SOUND_SIMULATE_FORCE_ALLOCATION));
     EXPECT_TRUE(bell.hasFlag(SOUND_PLAYING));
     EXPECT_TRUE(bell.script().blend.running);
     EXPECT_TRUE(sound_->release());
@@ -251,8 +242,8 @@ TEST_F(SoundObjectTest, AmbientAndMusicPlayOnlyWhileTheirEnvelopeRuns)
     ASSERT_TRUE(surf.script().setEvent(S_EVENT_ON_STOP, "surf_stop"));
     ASSERT_TRUE(surf.play(true, false));
     ASSERT_TRUE(bell.play(true, false));
-    ASSERT_TRUE(surf.simulate(frame(0.02), SOUND_SIMULATE_FORCE_ALLOCATION));
-    ASSERT_TRUE(bell.simulate(frame(0.02), SOUND_SIMULATE_FORCE_ALLOCATION));
+    ASSERT_TRUE(surf.simulate(frameOf(0.02), SOUND_SIMULATE_FORCE_ALLOCATION));
+    ASSERT_TRUE(bell.simulate(frameOf(0.02), SOUND_SIMULATE_FORCE_ALLOCATION));
     EXPECT_FALSE(surf.hasFlag(SOUND_PLAYING));
     EXPECT_EQ(caller_.calls, (std::vector<std::string>{"surf_stop(surf)"}));
     EXPECT_TRUE(bell.hasFlag(SOUND_PLAYING)) << "a one-shot effect plays without an envelope";
@@ -261,10 +252,10 @@ TEST_F(SoundObjectTest, AmbientAndMusicPlayOnlyWhileTheirEnvelopeRuns)
     // envelope's first weight; the envelope counts again from the start of
     // the sound.
     surf.startBlend(1.0, 0.0);
-    ASSERT_TRUE(surf.simulate(frame(0.1), SOUND_SIMULATE_FORCE_ALLOCATION));
+    ASSERT_TRUE(surf.simulate(frameOf(0.1), SOUND_SIMULATE_FORCE_ALLOCATION));
     EXPECT_TRUE(surf.hasFlag(SOUND_PLAYING));
     EXPECT_EQ(deviceVolume(surf), -3321) << "10 percent";
-    ASSERT_TRUE(surf.simulate(frame(0.4), SOUND_SIMULATE_FORCE_ALLOCATION));
+    ASSERT_TRUE(surf.simulate(frameOf(0.4), SOUND_SIMULATE_FORCE_ALLOCATION));
     EXPECT_NEAR(surf.volume(), 40.0f, 1.0f);
     EXPECT_TRUE(sound_->release());
 }
@@ -296,7 +287,7 @@ TEST_F(SoundObjectTest, TheSaveRecordRoundTripsAndRestartsAPlayingSound)
     EXPECT_FALSE(copy.hasFlag(SOUND_CONNECTED));
 
     // The next simulation plays it again from its beginning.
-    ASSERT_TRUE(copy.simulate(frame(0.02), SOUND_SIMULATE_FORCE_ALLOCATION));
+    ASSERT_TRUE(copy.simulate(frameOf(0.02), SOUND_SIMULATE_FORCE_ALLOCATION));
     EXPECT_TRUE(copy.hasFlag(SOUND_PLAYING));
     ASSERT_TRUE(copy.thread());
     EXPECT_TRUE(copy.thread()->buffer().isPlaying());

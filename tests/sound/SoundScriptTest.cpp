@@ -92,7 +92,7 @@ protected:
     std::unique_ptr<LuaSoundCaller> caller_;
 };
 
-struct Case {
+struct SoundScriptCase {
     const char* code;
     const char* expected;
     const char* what;
@@ -100,7 +100,7 @@ struct Case {
 
 TEST_F(SoundScriptTest, MembersAnswerFromLua)
 {
-    const Case cases[] = {
+    const SoundScriptCase cases[] = {
         {"return soundManager:classof()", "SoundManager", "the global object"},
         {"return SoundManager.Effect .. SoundManager.Voice .. SoundManager.Ambient .. SoundManager.AmbientLoop "
          ".. SoundManager.Music .. SoundManager.Master",
@@ -127,7 +127,7 @@ TEST_F(SoundScriptTest, MembersAnswerFromLua)
         {"return soundManager:getCount(5)", "0", "channel 5 has no sounds"},
         {"return soundManager:get_volume(7)", "0", "channel 7 has no volume"},
     };
-    for (const Case& c : cases)
+    for (const SoundScriptCase& c : cases)
         EXPECT_EQ(lua_.eval(c.code), c.expected) << c.what << "\n  code: " << c.code;
     EXPECT_TRUE(logged("Can't get sound with name [nope]: Not Found"));
     EXPECT_TRUE(logged("Can't get sound with index [3]: Not Found"));

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 namespace kv::test {
 
 inline constexpr float MATH_TOLERANCE = 1e-5f;
+inline constexpr float PI = std::numbers::pi_v<float>;
 
 inline ::testing::AssertionResult near(const Vector3& actual, const Vector3& expected,
                                        float tolerance = MATH_TOLERANCE)

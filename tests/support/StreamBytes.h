@@ -4,6 +4,8 @@
 #include "core/stream/MemoryStream.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 #include <string>
 
 namespace kv::test {
@@ -22,6 +24,12 @@ inline std::string contentsOf(MemoryStream& stream)
 {
     const auto* const bytes = reinterpret_cast<const char*>(stream.data());
     return bytes ? std::string(bytes, bytes + stream.size()) : std::string();
+}
+
+// The four bytes of a 32-bit value as the streams store it.
+inline std::string int32Bytes(int32_t value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
 } // namespace kv::test

@@ -50,12 +50,12 @@ TEST(ImageWriter, PicturesReadBackThroughTheEnginesDecoder)
     EXPECT_TRUE(pointerPicture(POINTER_MIN_SIZE - 1).empty());
 }
 
-struct ToolRun {
+struct ImageToolRun {
     int exitCode;
     std::string err;
 };
 
-ToolRun kvimage(const test::TempDir& dir, const std::string& arguments)
+ImageToolRun kvimage(const test::TempDir& dir, const std::string& arguments)
 {
     const std::string command = "cd '" + dir.path() + "' && '" KVIMAGE_PATH "' " + arguments + " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
@@ -95,7 +95,7 @@ TEST(KvimageTool, WritesWhatItIsAskedForAndRefusesTheRest)
         SCOPED_TRACE(c.arguments);
         test::TempDir dir;
         dir.write("file", "a file, not a folder");
-        const ToolRun run = kvimage(dir, c.arguments);
+        const ImageToolRun run = kvimage(dir, c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         if (c.written) {
             const std::string bytes = dir.read(c.written);

@@ -13,14 +13,14 @@
 namespace kv {
 namespace {
 
-struct ToolRun {
+struct KvvarsRun {
     int exitCode;
     std::string out;
     std::string err;
 };
 
 // Runs kvvars with `arguments` (shell words) inside the folder.
-ToolRun kvvars(const test::TempDir& dir, const std::string& arguments)
+KvvarsRun kvvars(const test::TempDir& dir, const std::string& arguments)
 {
     const std::string command = "cd '" + dir.path() + "' && '" KVVARS_PATH "' " + arguments + " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
@@ -46,12 +46,12 @@ std::string engineRecord(const std::string& rootName)
 TEST(KvvarsTool, HelpAndUsageErrors)
 {
     test::TempDir dir;
-    const ToolRun help = kvvars(dir, "--help");
+    const KvvarsRun help = kvvars(dir, "--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage:", 0), 0u);
 
     for (const char* arguments : {"", "frobnicate", "build only-one", "build --attach", "print", "print a b"}) {
-        const ToolRun run = kvvars(dir, arguments);
+        const KvvarsRun run = kvvars(dir, arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments;
         EXPECT_NE(run.err.find("see kvvars --help"), std::string::npos) << arguments;
     }
@@ -63,7 +63,7 @@ TEST(KvvarsTool, BuildsWithTheEnginesWriterAndPrintsBack)
     dir.write("globals.txt", SOURCE);
     ASSERT_EQ(kvvars(dir, "build globals.txt globals.ptxt4").exitCode, 0);
     EXPECT_EQ(dir.read("globals.ptxt4"), engineRecord("root"));
-    const ToolRun printed = kvvars(dir, "print globals.ptxt4");
+    const KvvarsRun printed = kvvars(dir, "print globals.ptxt4");
     EXPECT_EQ(printed.exitCode, 0);
     EXPECT_EQ(printed.out, SOURCE);
 
@@ -82,12 +82,12 @@ TEST(KvvarsTool, BadInputGivesItsExitCode)
     dir.write("broken.ptxt4", "\x40garbage");
     dir.write("trailing.ptxt4", engineRecord("root") + "x");
 
-    const ToolRun bad = kvvars(dir, "build bad.txt out.ptxt4");
+    const KvvarsRun bad = kvvars(dir, "build bad.txt out.ptxt4");
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(bad.err, "bad.txt:2: unknown type 'numbr'\n");
     EXPECT_EQ(dir.read("out.ptxt4"), "");
 
-    const ToolRun broken = kvvars(dir, "print broken.ptxt4");
+    const KvvarsRun broken = kvvars(dir, "print broken.ptxt4");
     EXPECT_EQ(broken.exitCode, 1);
     EXPECT_NE(broken.err.find("Variable name length 64 is above 63"), std::string::npos);
     EXPECT_EQ(kvvars(dir, "print trailing.ptxt4").exitCode, 1);

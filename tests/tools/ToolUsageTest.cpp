@@ -18,15 +18,15 @@ std::string toolPath(const std::string& name)
     return std::string(KV_TOOLS_DIR) + "/" + name + "/" + name;
 }
 
-struct ToolRun {
+struct UsageRun {
     int status = -1;
     std::string output;
 };
 
-ToolRun runTool(const std::string& name, const std::vector<std::string>& arguments)
+UsageRun runTool(const std::string& name, const std::vector<std::string>& arguments)
 {
     test::TempDir dir;
-    ToolRun run;
+    UsageRun run;
     run.status = platform::runProgram(toolPath(name), arguments, dir.file("output.txt"));
     run.output = dir.read("output.txt");
     return run;
@@ -36,7 +36,7 @@ TEST(ToolUsage, HelpAnswersWithTheUsageAndSuccess)
 {
     for (const char* tool : {"kvpack", "kvshader", "kvvars", "kvfont", "kvluadoc", "kvmesh", "kvmaterial", "kvsound",
              "gfxdemo"}) {
-        const ToolRun run = runTool(tool, {"--help"});
+        const UsageRun run = runTool(tool, {"--help"});
         EXPECT_EQ(run.status, 0) << tool << "\n" << run.output;
         EXPECT_EQ(run.output.rfind("Usage:", 0), 0u) << tool << "\n" << run.output;
     }
@@ -61,7 +61,7 @@ TEST(ToolUsage, DemosRefuseValuesTheyCannotUse)
         {"gfxdemo", {}, "so it would never be closed: give --frames N"},
     };
     for (const auto& c : cases) {
-        const ToolRun run = runTool(c.tool, c.arguments);
+        const UsageRun run = runTool(c.tool, c.arguments);
         EXPECT_EQ(run.status, 2) << c.message << "\n" << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }

@@ -11,7 +11,7 @@
 -- new pass at the first frame that draws it, which holds the game up for a
 -- second or two: the mouse-driven parts of the demo run before.
 
-local effects = { wanted = false, last = 3 }
+local effects = { wanted = false, last = nil }
 
 -- After the restore: whether the settings in force run either effect.
 function effects_start()
@@ -20,8 +20,12 @@ function effects_start()
     log("demo: bloom " .. tostring(setup:GBloom()) .. ", depth of field " .. tostring(setup:GDeph()))
 end
 
--- Each second of the demo; true when the demo is over.
+-- Each second of the demo once the player's turn is over; true when the
+-- demo is over.
 function effects_second(seconds)
+    if not effects.last then
+        effects.last = seconds
+    end
     if seconds == effects.last and effects.wanted then
         effects.wanted = false
         effects.last = seconds + 4

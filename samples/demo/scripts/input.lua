@@ -11,8 +11,25 @@
 -- the cursor, the wheel logs its scrolling, Esc opens the "main menu", which
 -- ends the demo, and F5 catches the next key and binds it as the hint's
 -- second key, written to setup.ini.
+--
+-- After the tour's third second it is the player's turn: the demo waits
+-- until the wheel has moved the camera, W was pressed, the left button
+-- clicked and the hint's key rebound, or until no input came for ten
+-- seconds, and only then goes on. So a player, or a test that drives the
+-- game from outside, is never raced by the tour's clock.
 
 local marker = { item = nil, at = "", distance = -1, done = false }
+
+-- The player's turn: what was done, and the tour's second of the last input.
+local QUIET_SECONDS = 10
+local turn = { started = false, now = 0, quietSince = 0, wheel = false, forward = false, click = false, hint = false }
+
+local function input_seen(what)
+    if what then
+        turn[what] = true
+    end
+    turn.quietSince = turn.now
+end
 
 local function observe(why)
     world.camera = World.Observer
@@ -22,14 +39,18 @@ local function observe(why)
 end
 
 -- A button text that logs itself.
-local function logged(text)
+local function logged(text, what)
     local handler = "input_" .. text
-    _G[handler] = function() log("demo: button " .. text) end
+    _G[handler] = function()
+        log("demo: button " .. text)
+        input_seen(what)
+    end
     input.button[text] = handler
 end
 
 function input_action()
     log("demo: action at " .. input.cursor.x .. "," .. input.cursor.y)
+    input_seen("click")
 end
 
 function input_main_menu()
@@ -38,6 +59,7 @@ function input_main_menu()
 end
 
 function input_rebind()
+    input_seen(nil)
     log("demo: press a key for the hint")
     input.button.onCatch = "input_caught"
     input.button:doCatch()
@@ -48,14 +70,16 @@ function input_caught()
     input.button:get(InputButton.btnHint).action1 = key
     setup:init()
     log("demo: the hint's second key is " .. input.button:getName(key) .. ", written " .. tostring(setup:apply()))
+    input_seen("hint")
 end
 
 local function buttons_start()
-    for _, text in ipairs({ "onBtnFwDown", "onBtnFwUp", "onBtnBkDown", "onBtnBkUp", "onBtnStepLeftDown",
+    for _, text in ipairs({ "onBtnFwUp", "onBtnBkDown", "onBtnBkUp", "onBtnStepLeftDown",
                             "onBtnStepLeftUp", "onBtnStepRightDown", "onBtnStepRightUp", "onSetMoveModeDown",
                             "onSetMoveModeUp", "onScrollUp", "onScrollDown", "onBtnHint" }) do
         logged(text)
     end
+    logged("onBtnFwDown", "forward")
     input.button.onAction = "input_action"
     input.button.onOpenMainMenu = "input_main_menu"
     input.button.onF5 = "input_rebind"
@@ -97,15 +121,36 @@ function input_frame()
         if math.abs(distance - marker.distance) > 0.1 then
             marker.distance = distance
             log("demo: the wheel moved the camera to " .. string.format("%.2f", distance) .. " from the cube")
+            input_seen("wheel")
         end
     end
 end
 
+-- Each second of the tour; true once the player's turn is over.
 function input_second(seconds)
+    turn.now = seconds
     if seconds == 2 then
         observe("the view again")
-    elseif seconds >= 3 then
+    end
+    if seconds < 3 then
+        return false
+    end
+    if not turn.started then
+        turn.started = true
+        turn.quietSince = seconds
+        log("demo: your turn: turn the wheel, press W, click, press F5 and then a key; Esc ends the demo")
+        return false
+    end
+    local why = nil
+    if turn.wheel and turn.forward and turn.click and turn.hint then
+        why = "all done"
+    elseif seconds - turn.quietSince >= QUIET_SECONDS then
+        why = "no input for " .. QUIET_SECONDS .. " s"
+    end
+    if why and not marker.done then
         -- The demo ends: the scene goes with it.
         marker.done = true
+        log("demo: the player's turn is over, " .. why)
     end
+    return marker.done
 end

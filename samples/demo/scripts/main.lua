@@ -1,9 +1,10 @@
 -- The sample game: it starts, loads its scene, counts the visits to the
 -- lighthouse in a global variable, saves the game, lists the saves, loads
 -- the save back and shows what it restored, runs frames driven by its own
--- script events, changes its settings through its options (options.lua), and
--- a timer ends it after three seconds (seven when it started with bloom or
--- depth of field, effects.lua). screen.lua puts a few 2D items over
+-- script events, changes its settings through its options (options.lua),
+-- gives the player a turn with the mouse and the keys after three seconds
+-- (input.lua) and then ends (four seconds later when it started with bloom
+-- or depth of field, effects.lua). screen.lua puts a few 2D items over
 -- the frame; world.lua shows the world's scene commands and camera modes;
 -- input.lua shows the cursor, the mouse-driven camera and the virtual buttons;
 -- sound.lua plays the sample's music, ambient loop, clicks and voice.
@@ -93,8 +94,7 @@ function demo_second(timer)
     demo.seconds = demo.seconds + 1
     log("demo: " .. timer:id() .. " second " .. demo.seconds .. ", frame " .. demo.frames)
     world_second(demo.seconds)
-    input_second(demo.seconds)
-    if effects_second(demo.seconds) then
+    if input_second(demo.seconds) and effects_second(demo.seconds) then
         log("demo: done after " .. demo.frames .. " frames")
         timer:stop()
         world:quitGame()

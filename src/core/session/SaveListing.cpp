@@ -1,6 +1,7 @@
 #include "core/session/SaveListing.h"
 
 #include "core/log/Logger.h"
+#include "core/util/StringUtils.h"
 #include "core/session/SaveFile.h"
 #include "core/stream/FileStream.h"
 #include "core/time/FileTime.h"
@@ -13,11 +14,6 @@ namespace kv {
 namespace {
 
 constexpr std::string_view SAVE_EXTENSION = ".jpg";
-
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // The lower-case name without ".jpg" (matched without case), or "" when the
 // file is not a save.

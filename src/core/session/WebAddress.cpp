@@ -1,6 +1,7 @@
 #include "core/session/WebAddress.h"
 
 #include "core/log/Logger.h"
+#include "core/util/StringUtils.h"
 
 #include <algorithm>
 
@@ -8,11 +9,6 @@ namespace kv {
 namespace {
 
 // ASCII only: the process locale must not decide what a scheme is.
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool startsWithoutCase(const std::string& text, const std::string& prefix)
 {
     return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(),

@@ -1,6 +1,7 @@
 #include "core/util/ARGBColor.h"
 
 #include "core/log/Logger.h"
+#include "core/util/StringUtils.h"
 
 #include <cstring>
 
@@ -8,11 +9,6 @@ namespace kv {
 namespace {
 
 constexpr float BYTE_TO_UNIT = 1.0f / 255.0f;
-
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // The value of `count` hexadecimal digits, assembled from the last digit to the
 // first; the first offending character found that way is logged (lowered).

@@ -160,4 +160,9 @@ char* copyPathString(char (&out)[PATH_CAPACITY], std::string_view text)
     return out;
 }
 
+std::string boundedName(const char* text)
+{
+    return text ? std::string(text, strnlen(text, NAME_CAPACITY - 1)) : std::string();
+}
+
 } // namespace kv

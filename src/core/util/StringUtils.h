@@ -47,4 +47,14 @@ void copyString128(char (&out)[NAME_CAPACITY], std::string_view text);
 // The same for a 512-character buffer (at most 511 characters); returns out.
 char* copyPathString(char (&out)[PATH_CAPACITY], std::string_view text);
 
+// The name a script or a record hands over as a C string: at most 127
+// characters, up to its first NUL; null gives the empty name.
+std::string boundedName(const char* text);
+
+// 'A'..'Z' lowered; every other byte (the code page's letters included) kept.
+inline constexpr char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 } // namespace kv

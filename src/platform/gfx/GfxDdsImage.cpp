@@ -1,5 +1,7 @@
 #include "platform/gfx/GfxDdsImage.h"
 
+#include <cstring>
+
 namespace kv::platform {
 
 namespace {
@@ -80,6 +82,11 @@ bool fail(const char** why, const char* reason)
 }
 
 } // namespace
+
+bool GfxDdsImage::isDds(const uint8_t* bytes, size_t size)
+{
+    return size >= 4 && std::memcmp(bytes, "DDS ", 4) == 0;
+}
 
 bool GfxDdsImage::parse(const uint8_t* bytes, size_t size, const char** why)
 {

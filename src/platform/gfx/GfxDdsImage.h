@@ -33,6 +33,8 @@ struct GfxDdsImage {
 
     // Fills the image from a file's bytes; false with the reason in `why`
     // (a constant text) when they are not a DDS file this layer can load.
+    // Whether the bytes begin with the DDS magic, before any parsing.
+    static bool isDds(const uint8_t* bytes, size_t size);
     [[nodiscard]] bool parse(const uint8_t* bytes, size_t size, const char** why);
     const GfxDdsLevel* find(int32_t face, int32_t level) const;
 };

@@ -1,6 +1,7 @@
 #include "render/element/ElementPasses.h"
 
 #include "render/RenderSettings.h"
+#include "render/SamplerFilters.h"
 #include "render/VideoSettings.h"
 #include "render/element/ElementDrawer.h"
 #include "render/element/ElementLight.h"
@@ -33,8 +34,6 @@ constexpr int32_t BLEND_ADD_ALPHA = 7;
 // The depth pass writes its depth into alpha alone.
 constexpr int32_t BLEND_DEPTH = 14;
 constexpr int32_t MAX_BONES_PER_VERTEX = 4;
-constexpr int32_t SAMPLER_KIND_WATER = 5;
-constexpr int32_t SAMPLER_KIND_REFLECTION = 2;
 // The programs models draw themselves into a special target with.
 constexpr int32_t TARGET_PROGRAM = 2;
 // The renderer's own references the water passes bind.
@@ -47,12 +46,6 @@ constexpr int32_t RENDER_TEXTURE_SHADOW = RenderTextures::SHADOW1;
 constexpr int32_t SHADOW_VERTEX_PROGRAM = 17;
 constexpr int32_t SHADOW_PIXEL_PROGRAM = 16;
 constexpr int32_t Z_ALWAYS = 1;
-constexpr int32_t SAMPLER_KIND_PLAIN = 0;
-
-float diffuseAlpha(const Material& material)
-{
-    return material.colour(MATERIAL_COLOUR_AMBIENT)[3];
-}
 
 int32_t bonesOf(const ElementDrawer& element)
 {
@@ -212,7 +205,7 @@ int32_t waterKind(int32_t type)
 bool renderWater(ElementPassTarget& target, Material& material, ElementDrawer& element, int32_t light,
     int32_t ordinal, bool normalSet)
 {
-    if (diffuseAlpha(material) == 0.0f)
+    if (material.diffuseAlpha() == 0.0f)
         return false;
     const VideoSettings& video = target.video();
     const bool reflection = video.details >= 1 && video.waterReflection == 1 && video.water >= 1;
@@ -305,7 +298,7 @@ bool renderElementAmbient(ElementPassTarget& target, Material& material, Element
 
 bool renderElementMaterialAmbient(ElementPassTarget& target, Material& material, ElementDrawer& element)
 {
-    if (diffuseAlpha(material) == 0.0f)
+    if (material.diffuseAlpha() == 0.0f)
         return false;
     DynamicFlags flags;
     flags.normalmap = material.normalMapMode;
@@ -320,7 +313,7 @@ bool renderElementMaterialAmbient(ElementPassTarget& target, Material& material,
 bool renderElementDepth(ElementPassTarget& target, Material& material, ElementDrawer& element,
     const DepthOfField& depth)
 {
-    if (diffuseAlpha(material) == 0.0f)
+    if (material.diffuseAlpha() == 0.0f)
         return false;
     DynamicFlags flags;
     flags.wave = material.waves.count;
@@ -361,7 +354,7 @@ bool renderElementShadowed(ElementPassTarget& target, Material& material, Elemen
 {
     TextureRef& shadowTexture = target.renderTexture(RENDER_TEXTURE_SHADOW);
     if (target.video().details == 0 || !target.hasScene() || !shadowTexture.currentHandler()
-        || diffuseAlpha(material) == 0.0f)
+        || material.diffuseAlpha() == 0.0f)
         return false;
     ShaderCore& shaders = target.shaders();
     ShaderStateBlock& block = target.stateBlock();
@@ -414,7 +407,7 @@ bool renderElementShadowed(ElementPassTarget& target, Material& material, Elemen
 bool renderElementAmbientTextured(ElementPassTarget& target, Material& material, ElementDrawer& element,
     const ShadowCaster& caster)
 {
-    if (diffuseAlpha(material) == 0.0f)
+    if (material.diffuseAlpha() == 0.0f)
         return false;
     DynamicFlags flags;
     flags.wave = material.waves.count;
@@ -469,7 +462,7 @@ bool renderElementAmbientTextured(ElementPassTarget& target, Material& material,
 bool renderElementLit(ElementPassTarget& target, Material& material, ElementDrawer& element, int32_t light,
     int32_t ordinal, int32_t subPass)
 {
-    if (diffuseAlpha(material) == 0.0f)
+    if (material.diffuseAlpha() == 0.0f)
         return false;
     const bool lit = light >= 0 && light < element.lightCount();
     DynamicFlags flags;
@@ -561,7 +554,7 @@ bool renderElementWaterNormal(ElementPassTarget& target, Material& material, Ele
 
 void renderElementToTarget(ElementPassTarget& target, const Material& material, ElementDrawer& element)
 {
-    if (diffuseAlpha(material) == 0.0f)
+    if (material.diffuseAlpha() == 0.0f)
         return;
     ShaderStateBlock& block = target.stateBlock();
     ShaderCore& shaders = target.shaders();

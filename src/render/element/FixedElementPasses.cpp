@@ -1,6 +1,7 @@
 #include "render/element/FixedElementPasses.h"
 
 #include "render/RenderSettings.h"
+#include "render/SamplerFilters.h"
 #include "render/VideoSettings.h"
 #include "render/element/ElementDrawer.h"
 #include "render/element/ElementPassTarget.h"
@@ -23,8 +24,6 @@ namespace {
 // A stage-state value the pass leaves as it is pending.
 constexpr int32_t KEEP = -1;
 constexpr uint32_t OPAQUE_ALPHA = 0xFF000000u;
-constexpr int32_t SAMPLER_KIND_LIGHTMAP = 1;
-constexpr int32_t SAMPLER_KIND_PLAIN = 0;
 constexpr int32_t BLEND_ALPHA = 2;
 constexpr int32_t BLEND_ADDITIVE = 8;
 
@@ -72,11 +71,6 @@ void writeStages(DeviceStateCache& cache, const StageRow (&rows)[N])
         writeStage(cache, static_cast<int32_t>(stage), rows[stage]);
 }
 
-float diffuseAlpha(const Material& material)
-{
-    return material.colour(MATERIAL_COLOUR_AMBIENT)[3];
-}
-
 uint32_t colourOf(float r, float g, float b)
 {
     return packColorRGB({r, g, b});
@@ -93,7 +87,7 @@ uint32_t lightmappedFactor(const Material& material)
 // Alpha-tested overlays may be switched off; a hidden material draws nothing.
 bool skipped(const ElementPassTarget& target, const Material& material)
 {
-    return (target.renderSettings().fixedWater.disableOverlayRender && material.info.alphaTest != 0) || diffuseAlpha(material) == 0.0f;
+    return (target.renderSettings().fixedWater.disableOverlayRender && material.info.alphaTest != 0) || material.diffuseAlpha() == 0.0f;
 }
 
 void bindSlot(ElementPassTarget& target, const Material& material, int32_t slot, int32_t samplerKind, int32_t stage)
@@ -162,7 +156,7 @@ bool renderElementFixedLightmapped(ElementPassTarget& target, const Material& ma
     };
     writeStages(cache, rows);
     cache.setRenderState(CRS_COLORVERTEX, 0);
-    cache.setRenderState(CRS_TEXTUREFACTOR, lightmappedFactor(material) | fixedAlphaByte(diffuseAlpha(material)));
+    cache.setRenderState(CRS_TEXTUREFACTOR, lightmappedFactor(material) | fixedAlphaByte(material.diffuseAlpha()));
     cache.setRenderState(CRS_AMBIENT, 0);
     cache.setRenderState(CRS_FILLMODE, GFX_FILL_SOLID);
     element.drawLod(material, false);
@@ -176,7 +170,7 @@ bool renderElementFixedDiffuseLit(ElementPassTarget& target, const Material& mat
         return false;
     if (ordinal < 0)
         return renderElementFixedDiffuse(target, material, element);
-    if (diffuseAlpha(material) == 0.0f)
+    if (material.diffuseAlpha() == 0.0f)
         return false;
     DeviceStateCache& cache = target.stateCache();
     (void)element.setupFixedPipeline(material, 0, target.renderSettings().fixedWater.disableLighting);
@@ -200,11 +194,11 @@ bool renderElementFixedLightmappedLit(ElementPassTarget& target, const Material&
         return false;
     if (ordinal < 0)
         return renderElementFixedLightmapped(target, material, element);
-    if (diffuseAlpha(material) == 0.0f)
+    if (material.diffuseAlpha() == 0.0f)
         return false;
     DeviceStateCache& cache = target.stateCache();
     (void)element.setupFixedPipeline(material, 0, target.renderSettings().fixedWater.disableLighting);
-    cache.setRenderState(CRS_TEXTUREFACTOR, lightmappedFactor(material) | fixedAlphaByte(diffuseAlpha(material)));
+    cache.setRenderState(CRS_TEXTUREFACTOR, lightmappedFactor(material) | fixedAlphaByte(material.diffuseAlpha()));
     cache.setRenderState(CRS_AMBIENT, 0);
     bindSlot(target, material, MATERIAL_SLOT_DIFFUSE, material.samplerKinds[0], 0);
     bindSlot(target, material, MATERIAL_SLOT_LIGHTMAP, SAMPLER_KIND_LIGHTMAP, 1);
@@ -223,7 +217,7 @@ bool renderElementFixedLightmappedLit(ElementPassTarget& target, const Material&
 bool renderElementFixedLightMask(ElementPassTarget& target, const Material& material, ElementDrawer& element)
 {
     noPrograms(target);
-    if (diffuseAlpha(material) == 0.0f)
+    if (material.diffuseAlpha() == 0.0f)
         return false;
     DeviceStateCache& cache = target.stateCache();
     (void)element.setupFixedPipeline(material, 0, false);

@@ -101,6 +101,8 @@ public:
     const TextureRef& texture(int32_t slot) const { return slots[static_cast<size_t>(slot)]; }
     std::array<float, 4>& colour(int32_t which) { return colours[static_cast<size_t>(which)]; }
     const std::array<float, 4>& colour(int32_t which) const { return colours[static_cast<size_t>(which)]; }
+    // The material's diffuse alpha; 0 draws nothing of it.
+    float diffuseAlpha() const { return colour(MATERIAL_COLOUR_AMBIENT)[3]; }
 
     bool allocated = false;
     MaterialBlock info;

@@ -10,15 +10,6 @@
 
 namespace kv {
 
-namespace {
-
-bool isDds(const uint8_t* bytes, size_t size)
-{
-    return size >= 4 && std::memcmp(bytes, "DDS ", 4) == 0;
-}
-
-} // namespace
-
 bool TextureFileInfo::read(const uint8_t* bytes, size_t size, TextureFileInfo* info, std::string* why)
 {
     *info = {};
@@ -26,7 +17,7 @@ bool TextureFileInfo::read(const uint8_t* bytes, size_t size, TextureFileInfo* i
         *why = "no data";
         return false;
     }
-    if (isDds(bytes, size)) {
+    if (platform::GfxDdsImage::isDds(bytes, size)) {
         platform::GfxDdsImage dds;
         const char* reason = nullptr;
         if (!dds.parse(bytes, size, &reason)) {

@@ -13,11 +13,6 @@ using namespace platform;
 
 namespace {
 
-bool isDds(const uint8_t* bytes, size_t size)
-{
-    return size >= 4 && std::memcmp(bytes, "DDS ", 4) == 0;
-}
-
 bool hasAlpha(GfxFormat format)
 {
     return gfxFormatInfo(format).alphaBits > 0;
@@ -185,7 +180,7 @@ GfxResult TextureFileLoader::createCubeTexture(GfxDevice& device, const uint8_t*
     texture->reset();
     GfxDdsImage dds;
     const char* reason = nullptr;
-    if (!isDds(bytes, size) || !dds.parse(bytes, size, &reason) || dds.faces != 6 || dds.width != dds.height) {
+    if (!platform::GfxDdsImage::isDds(bytes, size) || !dds.parse(bytes, size, &reason) || dds.faces != 6 || dds.width != dds.height) {
         return GFX_ERR_INVALID_CALL;
     }
     std::unique_ptr<GfxCubeTexture> created;

@@ -22,11 +22,11 @@ using test::meanDifference;
 using test::patternPixels;
 using test::pixelsOf;
 
-constexpr int32_t W = 64;
-constexpr int32_t H = 48;
+constexpr int32_t JPEG_WIDTH = 64;
+constexpr int32_t JPEG_HEIGHT = 48;
 
 // The JPEG the engine writes of a pattern picture.
-std::string engineJpeg(int32_t width = W, int32_t height = H, int32_t bytesPerPixel = 3,
+std::string engineJpeg(int32_t width = JPEG_WIDTH, int32_t height = JPEG_HEIGHT, int32_t bytesPerPixel = 3,
                        int32_t quality = SAVE_SCREENSHOT_QUALITY)
 {
     const ImageBuffer image = imageOf(width, height, bytesPerPixel, patternPixels(width, height, bytesPerPixel));
@@ -50,7 +50,7 @@ TEST(JpegCodec, ScreenshotIsACompleteJpegThatDecodesBack)
 {
     for (const int32_t bytesPerPixel : {3, 4}) {
         SCOPED_TRACE(bytesPerPixel);
-        const ImageBuffer image = imageOf(W, H, bytesPerPixel, patternPixels(W, H, bytesPerPixel));
+        const ImageBuffer image = imageOf(JPEG_WIDTH, JPEG_HEIGHT, bytesPerPixel, patternPixels(JPEG_WIDTH, JPEG_HEIGHT, bytesPerPixel));
         MemoryStream stream;
         const int32_t written = encodeJpeg(image, stream, SAVE_SCREENSHOT_QUALITY);
         const std::string file = test::contentsOf(stream);
@@ -63,8 +63,8 @@ TEST(JpegCodec, ScreenshotIsACompleteJpegThatDecodesBack)
 
         ImageBuffer back;
         ASSERT_TRUE(decodeImage(dataOf(file), file.size(), back, false));
-        EXPECT_EQ(back.width(), W);
-        EXPECT_EQ(back.height(), H);
+        EXPECT_EQ(back.width(), JPEG_WIDTH);
+        EXPECT_EQ(back.height(), JPEG_HEIGHT);
         EXPECT_EQ(back.bytesPerPixel(), 3);
         const Bytes original = pixelsOf(image);
         EXPECT_LT(meanDifference(pixelsOf(back), bytesPerPixel == 4 ? colourOf(original) : original), 3.0);
@@ -81,19 +81,19 @@ TEST(JpegCodec, WithAlphaEveryPixelGetsOpaqueAlpha)
     const Bytes pixels = pixelsOf(image);
     for (size_t i = 3; i < pixels.size(); i += 4)
         ASSERT_EQ(pixels[i], 255) << "pixel " << i / 4;
-    EXPECT_LT(meanDifference(colourOf(pixels), patternPixels(W, H, 3)), 3.0);
+    EXPECT_LT(meanDifference(colourOf(pixels), patternPixels(JPEG_WIDTH, JPEG_HEIGHT, 3)), 3.0);
 }
 
 TEST(JpegCodec, HigherQualityKeepsMoreDetail)
 {
-    const std::string low = engineJpeg(W, H, 3, 10);
-    const std::string high = engineJpeg(W, H, 3, 95);
+    const std::string low = engineJpeg(JPEG_WIDTH, JPEG_HEIGHT, 3, 10);
+    const std::string high = engineJpeg(JPEG_WIDTH, JPEG_HEIGHT, 3, 95);
     EXPECT_LT(low.size(), high.size());
     ImageBuffer lowImage;
     ImageBuffer highImage;
     ASSERT_TRUE(decompressJpeg(lowImage, dataOf(low), low.size(), false));
     ASSERT_TRUE(decompressJpeg(highImage, dataOf(high), high.size(), false));
-    const Bytes original = patternPixels(W, H, 3);
+    const Bytes original = patternPixels(JPEG_WIDTH, JPEG_HEIGHT, 3);
     EXPECT_LT(meanDifference(pixelsOf(highImage), original), meanDifference(pixelsOf(lowImage), original));
 }
 
@@ -106,7 +106,7 @@ TEST(JpegCodec, OnePixelImageAndAGrowingWorkBufferGiveTheSameFiles)
     ASSERT_TRUE(decompressJpeg(back, block.bytes.get(), block.size, false));
     EXPECT_EQ(back.width(), 1);
 
-    const ImageBuffer image = imageOf(W, H, 3, patternPixels(W, H, 3));
+    const ImageBuffer image = imageOf(JPEG_WIDTH, JPEG_HEIGHT, 3, patternPixels(JPEG_WIDTH, JPEG_HEIGHT, 3));
     JpegBlock roomy;
     JpegBlock tight;
     ASSERT_TRUE(compressJpeg(image, 60, roomy));
@@ -119,7 +119,7 @@ TEST(JpegCodec, OnePixelImageAndAGrowingWorkBufferGiveTheSameFiles)
 TEST(JpegCodec, FailedGrowthFailsTheWriteWithoutLeaking)
 {
     ScopedLogger log;
-    const ImageBuffer image = imageOf(W, H, 3, patternPixels(W, H, 3));
+    const ImageBuffer image = imageOf(JPEG_WIDTH, JPEG_HEIGHT, 3, patternPixels(JPEG_WIDTH, JPEG_HEIGHT, 3));
     JpegBlock block;
     {
         // The first allocation is the 16-byte work buffer, the second its growth.
@@ -141,7 +141,7 @@ TEST(JpegCodec, WriterRefusesWhatItCannotWriteAndReportsShortWrites)
     EXPECT_LT(encodeJpeg(ImageBuffer(), stream, 60), 0);
     EXPECT_EQ(stream.size(), 0);
 
-    const ImageBuffer image = imageOf(W, H, 3, patternPixels(W, H, 3));
+    const ImageBuffer image = imageOf(JPEG_WIDTH, JPEG_HEIGHT, 3, patternPixels(JPEG_WIDTH, JPEG_HEIGHT, 3));
     test::FailingStream failing(0, 5);
     EXPECT_LT(encodeJpeg(image, failing, 60), 0);
     EXPECT_EQ(log->lastText().rfind("Can't write JPEG image (5 of ", 0), 0u) << log->lastText();
@@ -149,10 +149,10 @@ TEST(JpegCodec, WriterRefusesWhatItCannotWriteAndReportsShortWrites)
 
 TEST(JpegCodec, PackedImagesAreExpandedBeforeCompressing)
 {
-    const Bytes colour(W * H * 3, 0x40);
+    const Bytes colour(JPEG_WIDTH * JPEG_HEIGHT * 3, 0x40);
     const Bytes packets = test::rlePackets(colour, 3);
     ImageBuffer packed;
-    ASSERT_TRUE(packed.setLayout(W, H, 3, IMAGE_RLE, static_cast<int32_t>(packets.size()),
+    ASSERT_TRUE(packed.setLayout(JPEG_WIDTH, JPEG_HEIGHT, 3, IMAGE_RLE, static_cast<int32_t>(packets.size()),
                                  static_cast<int32_t>(packets.size())));
     std::copy(packets.begin(), packets.end(), packed.pixels());
     MemoryStream stream;
@@ -165,8 +165,8 @@ TEST(JpegCodec, PackedImagesAreExpandedBeforeCompressing)
 
 TEST(JpegCodec, GreyAndProgressiveFilesDecode)
 {
-    const Bytes grey = patternPixels(W, H, 1);
-    const std::string greyFile = test::jpegFile(W, H, 1, grey, false);
+    const Bytes grey = patternPixels(JPEG_WIDTH, JPEG_HEIGHT, 1);
+    const std::string greyFile = test::jpegFile(JPEG_WIDTH, JPEG_HEIGHT, 1, grey, false);
     ImageBuffer image;
     ASSERT_TRUE(decompressJpeg(image, dataOf(greyFile), greyFile.size(), false));
     Bytes expected;
@@ -174,8 +174,8 @@ TEST(JpegCodec, GreyAndProgressiveFilesDecode)
         expected.insert(expected.end(), {value, value, value});
     EXPECT_LT(meanDifference(pixelsOf(image), expected), 3.0);
 
-    const Bytes rgb = patternPixels(W, H, 3);
-    const std::string progressive = test::jpegFile(W, H, 3, rgb, true);
+    const Bytes rgb = patternPixels(JPEG_WIDTH, JPEG_HEIGHT, 3);
+    const std::string progressive = test::jpegFile(JPEG_WIDTH, JPEG_HEIGHT, 3, rgb, true);
     ASSERT_TRUE(decompressJpeg(image, dataOf(progressive), progressive.size(), false));
     Bytes bgr = rgb;
     for (size_t i = 0; i < bgr.size(); i += 3)
@@ -191,18 +191,18 @@ std::string withU16(std::string file, size_t offset, uint16_t value)
     return file;
 }
 
-struct MalformedCase {
+struct JpegMalformedCase {
     const char* what;
     std::string file;
     bool logged; // only a picture too large for the engine is logged
 };
 
-void PrintTo(const MalformedCase& c, std::ostream* out)
+void PrintTo(const JpegMalformedCase& c, std::ostream* out)
 {
     *out << c.what;
 }
 
-std::vector<MalformedCase> malformedCases()
+std::vector<JpegMalformedCase> jpegMalformedCases()
 {
     const std::string good = engineJpeg();
     const size_t frame = good.find("\xFF\xC0");
@@ -231,11 +231,11 @@ std::vector<MalformedCase> malformedCases()
     };
 }
 
-class JpegMalformed : public ::testing::TestWithParam<MalformedCase> {};
+class JpegMalformed : public ::testing::TestWithParam<JpegMalformedCase> {};
 
 TEST_P(JpegMalformed, IsRefusedWithoutReadingPastTheBlock)
 {
-    const MalformedCase& c = GetParam();
+    const JpegMalformedCase& c = GetParam();
     ScopedLogger log;
     // An exact-size heap copy, so that the sanitizers catch any read past it.
     const Bytes copy(c.file.begin(), c.file.end());
@@ -244,7 +244,7 @@ TEST_P(JpegMalformed, IsRefusedWithoutReadingPastTheBlock)
     EXPECT_EQ(log->recordCount() > 0, c.logged) << log->lastText();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JpegMalformed, ::testing::ValuesIn(malformedCases()));
+INSTANTIATE_TEST_SUITE_P(Cases, JpegMalformed, ::testing::ValuesIn(jpegMalformedCases()));
 
 } // namespace
 } // namespace kv

@@ -24,12 +24,12 @@ using test::PngSample;
 using test::pngFile;
 using test::pixelsOf;
 
-constexpr uint32_t W = 7;
-constexpr uint32_t H = 5;
+constexpr uint32_t PNG_WIDTH = 7;
+constexpr uint32_t PNG_HEIGHT = 5;
 
 std::string pngOf(int colourType, int channels)
 {
-    return pngFile(PngSample{W, H, colourType, 8, false, patternPixels(W, H, channels)});
+    return pngFile(PngSample{PNG_WIDTH, PNG_HEIGHT, colourType, 8, false, patternPixels(PNG_WIDTH, PNG_HEIGHT, channels)});
 }
 
 // B, G, R (A) pixels of R, G, B (A) samples.
@@ -58,12 +58,12 @@ class PngPicture : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(PngPicture, DecodesIntoBlueGreenRedPixels)
 {
     const PictureCase c = GetParam();
-    const Bytes samples = patternPixels(W, H, c.channels);
-    const std::string file = pngFile(PngSample{W, H, c.colourType, 8, false, samples});
+    const Bytes samples = patternPixels(PNG_WIDTH, PNG_HEIGHT, c.channels);
+    const std::string file = pngFile(PngSample{PNG_WIDTH, PNG_HEIGHT, c.colourType, 8, false, samples});
     ImageBuffer image;
     ASSERT_TRUE(decodeImage(dataOf(file), file.size(), image, false));
-    EXPECT_EQ(image.width(), static_cast<int32_t>(W));
-    EXPECT_EQ(image.height(), static_cast<int32_t>(H));
+    EXPECT_EQ(image.width(), static_cast<int32_t>(PNG_WIDTH));
+    EXPECT_EQ(image.height(), static_cast<int32_t>(PNG_HEIGHT));
     EXPECT_EQ(image.bytesPerPixel(), c.bytesPerPixel);
     EXPECT_EQ(image.hasAlpha(), c.alpha);
     Bytes expected;
@@ -82,12 +82,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, PngPicture,
 
 TEST(PngImage, SixteenBitAndInterlacedFilesReadAsTheirEightBitForm)
 {
-    const Bytes samples = patternPixels(W, H, 3);
+    const Bytes samples = patternPixels(PNG_WIDTH, PNG_HEIGHT, 3);
     Bytes wide;
     for (const uint8_t sample : samples)
         wide.insert(wide.end(), {sample, static_cast<uint8_t>(sample ^ 0x5A)});
-    const std::string sixteen = pngFile(PngSample{W, H, 2, 16, false, wide});
-    const std::string interlaced = pngFile(PngSample{W, H, 2, 8, true, samples});
+    const std::string sixteen = pngFile(PngSample{PNG_WIDTH, PNG_HEIGHT, 2, 16, false, wide});
+    const std::string interlaced = pngFile(PngSample{PNG_WIDTH, PNG_HEIGHT, 2, 8, true, samples});
     for (const std::string* file : {&sixteen, &interlaced}) {
         ImageBuffer image;
         ASSERT_TRUE(decodeImage(dataOf(*file), file->size(), image, false));
@@ -98,7 +98,7 @@ TEST(PngImage, SixteenBitAndInterlacedFilesReadAsTheirEightBitForm)
 TEST(PngImage, OneBitGreyIsWidenedToEightBits)
 {
     // 7 pixels per row in one byte: 1010101 (and a padding bit).
-    const std::string file = pngFile(PngSample{W, 2, 0, 1, false, {0xAA, 0xAA}});
+    const std::string file = pngFile(PngSample{PNG_WIDTH, 2, 0, 1, false, {0xAA, 0xAA}});
     ImageBuffer image;
     ASSERT_TRUE(decodeImage(dataOf(file), file.size(), image, false));
     ASSERT_EQ(image.pixelBytes(), 2 * 7 * 3);
@@ -110,7 +110,7 @@ TEST(PngImage, OneBitGreyIsWidenedToEightBits)
 TEST(PngImage, WritingAndReadingKeepsEveryPixel)
 {
     for (const int32_t bytesPerPixel : {3, 4}) {
-        ImageBuffer image = imageOf(W, H, bytesPerPixel, patternPixels(W, H, bytesPerPixel));
+        ImageBuffer image = imageOf(PNG_WIDTH, PNG_HEIGHT, bytesPerPixel, patternPixels(PNG_WIDTH, PNG_HEIGHT, bytesPerPixel));
         MemoryStream stream;
         ASSERT_TRUE(encodePng(image, stream));
         ImageBuffer back;
@@ -135,7 +135,7 @@ TEST(PngImage, WriterRefusesMasksAndEmptyImages)
 
 TEST(PngImage, FailingWritesStopTheWriterAtTheStepTheyHit)
 {
-    const ImageBuffer image = imageOf(W, H, 3, patternPixels(W, H, 3));
+    const ImageBuffer image = imageOf(PNG_WIDTH, PNG_HEIGHT, 3, patternPixels(PNG_WIDTH, PNG_HEIGHT, 3));
     bool succeeded = false;
     for (int32_t goodWrites = 0; goodWrites < 32 && !succeeded; ++goodWrites) {
         ScopedLogger log;
@@ -167,39 +167,39 @@ TEST(PngImage, ReaderChecksTheSignatureAndLeavesTheStreamWhereItWas)
 
     MemoryStream good = test::memoryStreamOf(pngOf(2, 3));
     ASSERT_TRUE(readPng(good, png));
-    EXPECT_EQ(png.width, W);
-    EXPECT_EQ(png.rowBytes, W * 3);
-    EXPECT_EQ(png.rows[1], png.pixels.data() + W * 3);
+    EXPECT_EQ(png.width, PNG_WIDTH);
+    EXPECT_EQ(png.rowBytes, PNG_WIDTH * 3);
+    EXPECT_EQ(png.rows[1], png.pixels.data() + PNG_WIDTH * 3);
     png.release();
     EXPECT_EQ(png.width, 0u);
     EXPECT_TRUE(png.pixels.empty());
 }
 
-struct AlphaCase {
+struct PngAlphaCase {
     const char* what;
     int32_t imageBytes; // 0: an empty image
     bool mono;
     int32_t expectedBytes;
 };
 
-void PrintTo(const AlphaCase& c, std::ostream* out)
+void PrintTo(const PngAlphaCase& c, std::ostream* out)
 {
     *out << c.what;
 }
 
-class PngAlpha : public ::testing::TestWithParam<AlphaCase> {};
+class PngAlpha : public ::testing::TestWithParam<PngAlphaCase> {};
 
 TEST_P(PngAlpha, GreyGoesIntoTheAlphaByteAndTheColourStays)
 {
-    const AlphaCase c = GetParam();
-    const Bytes grey = patternPixels(W, H, 1);
-    const std::string file = pngFile(PngSample{W, H, 0, 8, false, grey});
-    const Bytes colour = patternPixels(W, H, c.imageBytes == 0 ? 3 : c.imageBytes);
+    const PngAlphaCase c = GetParam();
+    const Bytes grey = patternPixels(PNG_WIDTH, PNG_HEIGHT, 1);
+    const std::string file = pngFile(PngSample{PNG_WIDTH, PNG_HEIGHT, 0, 8, false, grey});
+    const Bytes colour = patternPixels(PNG_WIDTH, PNG_HEIGHT, c.imageBytes == 0 ? 3 : c.imageBytes);
     ImageBuffer image;
     if (c.imageBytes != 0)
-        image = imageOf(W, H, c.imageBytes, colour);
+        image = imageOf(PNG_WIDTH, PNG_HEIGHT, c.imageBytes, colour);
     ASSERT_TRUE(loadAlphaFromPng(image, dataOf(file), file.size(), c.mono));
-    EXPECT_EQ(image.width(), static_cast<int32_t>(W));
+    EXPECT_EQ(image.width(), static_cast<int32_t>(PNG_WIDTH));
     EXPECT_EQ(image.bytesPerPixel(), c.expectedBytes);
     EXPECT_TRUE(image.hasAlpha());
     const Bytes pixels = pixelsOf(image);
@@ -213,26 +213,26 @@ TEST_P(PngAlpha, GreyGoesIntoTheAlphaByteAndTheColourStays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PngAlpha,
-                         ::testing::Values(AlphaCase{"into RGB", 3, false, 4}, AlphaCase{"into RGBA", 4, false, 4},
-                                           AlphaCase{"as a mono mask", 3, true, 1},
-                                           AlphaCase{"into an empty image", 0, false, 4},
-                                           AlphaCase{"into an empty image as mono", 0, true, 1}));
+                         ::testing::Values(PngAlphaCase{"into RGB", 3, false, 4}, PngAlphaCase{"into RGBA", 4, false, 4},
+                                           PngAlphaCase{"as a mono mask", 3, true, 1},
+                                           PngAlphaCase{"into an empty image", 0, false, 4},
+                                           PngAlphaCase{"into an empty image as mono", 0, true, 1}));
 
 TEST(PngImage, RgbaMaskSuppliesItsAlphaAndPackedImagesAreExpandedFirst)
 {
-    const Bytes samples = patternPixels(W, H, 4);
-    const std::string file = pngFile(PngSample{W, H, 6, 8, false, samples});
+    const Bytes samples = patternPixels(PNG_WIDTH, PNG_HEIGHT, 4);
+    const std::string file = pngFile(PngSample{PNG_WIDTH, PNG_HEIGHT, 6, 8, false, samples});
     ImageBuffer image;
-    const Bytes colour(W * H * 3, 0x11);
+    const Bytes colour(PNG_WIDTH * PNG_HEIGHT * 3, 0x11);
     const Bytes packets = test::rlePackets(colour, 3);
-    ASSERT_TRUE(image.setLayout(W, H, 3, IMAGE_RLE, static_cast<int32_t>(packets.size()),
+    ASSERT_TRUE(image.setLayout(PNG_WIDTH, PNG_HEIGHT, 3, IMAGE_RLE, static_cast<int32_t>(packets.size()),
                                 static_cast<int32_t>(packets.size())));
     std::copy(packets.begin(), packets.end(), image.pixels());
     ASSERT_TRUE(loadAlphaFromPng(image, dataOf(file), file.size(), false));
     EXPECT_FALSE(image.isPacked());
     const Bytes pixels = pixelsOf(image);
-    ASSERT_EQ(pixels.size(), W * H * 4);
-    for (size_t i = 0; i < W * H; ++i) {
+    ASSERT_EQ(pixels.size(), PNG_WIDTH * PNG_HEIGHT * 4);
+    for (size_t i = 0; i < PNG_WIDTH * PNG_HEIGHT; ++i) {
         EXPECT_EQ(pixels[i * 4], 0x11);
         EXPECT_EQ(pixels[i * 4 + 3], samples[i * 4 + 3]);
     }
@@ -256,15 +256,15 @@ TEST_P(PngAlphaRefused, LogsWhy)
 {
     const AlphaRefusal& c = GetParam();
     ScopedLogger log;
-    ImageBuffer image = imageOf(c.imageWidth, H, 3, patternPixels(c.imageWidth, H, 3));
+    ImageBuffer image = imageOf(c.imageWidth, PNG_HEIGHT, 3, patternPixels(c.imageWidth, PNG_HEIGHT, 3));
     EXPECT_FALSE(loadAlphaFromPng(image, dataOf(c.file), c.file.size(), false));
     EXPECT_EQ(log->lastText(), c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PngAlphaRefused,
-    ::testing::Values(AlphaRefusal{"RGB", pngOf(2, 3), W, "PNG READER: Can't load alpha from PNG"},
-                      AlphaRefusal{"grey and alpha", pngOf(4, 2), W, "PNG READER: wrong PNG color scheme"},
+    ::testing::Values(AlphaRefusal{"RGB", pngOf(2, 3), PNG_WIDTH, "PNG READER: Can't load alpha from PNG"},
+                      AlphaRefusal{"grey and alpha", pngOf(4, 2), PNG_WIDTH, "PNG READER: wrong PNG color scheme"},
                       AlphaRefusal{"other size", pngOf(0, 1), 3,
                                    "PNG READER: Can't load alpha. Image size is different: "
                                    "expected [3x5] but found [7x5]"}));
@@ -281,18 +281,18 @@ std::string withIhdrValue(std::string file, size_t offset, uint32_t value)
     return file;
 }
 
-struct MalformedCase {
+struct PngMalformedCase {
     const char* what;
     std::string file;
     const char* message;
 };
 
-void PrintTo(const MalformedCase& c, std::ostream* out)
+void PrintTo(const PngMalformedCase& c, std::ostream* out)
 {
     *out << c.what;
 }
 
-std::vector<MalformedCase> malformedCases()
+std::vector<PngMalformedCase> pngMalformedCases()
 {
     const std::string good = pngOf(2, 3);
     std::string badCrc = good;
@@ -316,18 +316,18 @@ std::vector<MalformedCase> malformedCases()
     };
 }
 
-class PngMalformed : public ::testing::TestWithParam<MalformedCase> {};
+class PngMalformed : public ::testing::TestWithParam<PngMalformedCase> {};
 
 TEST_P(PngMalformed, IsRefusedWithTheStepsMessage)
 {
-    const MalformedCase& c = GetParam();
+    const PngMalformedCase& c = GetParam();
     ScopedLogger log;
     ImageBuffer image;
     EXPECT_FALSE(decodeImage(dataOf(c.file), c.file.size(), image, false));
     EXPECT_EQ(log->lastText(), c.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PngMalformed, ::testing::ValuesIn(malformedCases()));
+INSTANTIATE_TEST_SUITE_P(Cases, PngMalformed, ::testing::ValuesIn(pngMalformedCases()));
 
 TEST(PngImage, LibraryMessagesReachTheLogBeforeTheStepsMessage)
 {

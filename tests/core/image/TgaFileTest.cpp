@@ -22,15 +22,15 @@ using test::rlePackets;
 using test::TgaHeaderFields;
 using test::tgaFile;
 
-constexpr int32_t W = 5;
-constexpr int32_t H = 4;
+constexpr int32_t TGA_WIDTH = 5;
+constexpr int32_t TGA_HEIGHT = 4;
 
 TgaHeaderFields header(uint8_t type, int32_t bytesPerPixel, bool topDown)
 {
     TgaHeaderFields h;
     h.type = type;
-    h.width = W;
-    h.height = H;
+    h.width = TGA_WIDTH;
+    h.height = TGA_HEIGHT;
     h.bits = static_cast<uint8_t>(bytesPerPixel * 8);
     h.descriptor = static_cast<uint8_t>((topDown ? 0x20 : 0) | (bytesPerPixel == 4 ? 8 : 0));
     return h;
@@ -39,7 +39,7 @@ TgaHeaderFields header(uint8_t type, int32_t bytesPerPixel, bool topDown)
 // Pixels with long runs, so the packets hold run and raw packets alike.
 Bytes blockyPixels(int32_t bytesPerPixel)
 {
-    Bytes pixels = patternPixels(W, H, bytesPerPixel);
+    Bytes pixels = patternPixels(TGA_WIDTH, TGA_HEIGHT, bytesPerPixel);
     for (size_t i = 0; i < static_cast<size_t>(3 * bytesPerPixel); ++i)
         pixels[i + static_cast<size_t>(bytesPerPixel)] = pixels[i % static_cast<size_t>(bytesPerPixel)];
     return pixels;
@@ -63,14 +63,14 @@ TEST_P(TgaRowOrder, ComesOutTopDownWithItsAlpha)
 {
     const OrderCase c = GetParam();
     const Bytes pixels = blockyPixels(c.bytesPerPixel);
-    const Bytes stored = c.topDown ? pixels : flipRows(pixels, H);
+    const Bytes stored = c.topDown ? pixels : flipRows(pixels, TGA_HEIGHT);
     const Bytes data = c.type == 10 ? rlePackets(stored, c.bytesPerPixel) : stored;
     const std::string file = tgaFile(header(c.type, c.bytesPerPixel, c.topDown), data);
 
     ImageBuffer image;
     ASSERT_TRUE(readTga(dataOf(file), file.size(), image));
-    EXPECT_EQ(image.width(), W);
-    EXPECT_EQ(image.height(), H);
+    EXPECT_EQ(image.width(), TGA_WIDTH);
+    EXPECT_EQ(image.height(), TGA_HEIGHT);
     EXPECT_EQ(image.bytesPerPixel(), c.bytesPerPixel);
     EXPECT_EQ(image.hasAlpha(), c.bytesPerPixel == 4);
     ASSERT_TRUE(image.decodeRle());
@@ -89,11 +89,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, TgaRowOrder,
 TEST(TgaFile, BottomUpRunLengthFileIsExpandedAtOnce)
 {
     const Bytes pixels = blockyPixels(3);
-    const std::string file = tgaFile(header(10, 3, false), rlePackets(flipRows(pixels, H), 3));
+    const std::string file = tgaFile(header(10, 3, false), rlePackets(flipRows(pixels, TGA_HEIGHT), 3));
     ImageBuffer image;
     ASSERT_TRUE(readTga(dataOf(file), file.size(), image));
     EXPECT_FALSE(image.isPacked());
-    EXPECT_EQ(image.stride(), W * 3);
+    EXPECT_EQ(image.stride(), TGA_WIDTH * 3);
     EXPECT_EQ(pixelsOf(image), pixels);
 }
 
@@ -115,7 +115,7 @@ TEST(TgaFile, TopDownRunLengthFileStaysPackedAndIsWrittenBackWithTheSamePackets)
 
 TEST(TgaFile, UncompressedFileIsWrittenBackAsTheSameTopDownFile)
 {
-    const std::string file = tgaFile(header(2, 4, true), patternPixels(W, H, 4));
+    const std::string file = tgaFile(header(2, 4, true), patternPixels(TGA_WIDTH, TGA_HEIGHT, 4));
     ImageBuffer image;
     ASSERT_TRUE(readTga(dataOf(file), file.size(), image));
     MemoryStream stream;
@@ -123,25 +123,25 @@ TEST(TgaFile, UncompressedFileIsWrittenBackAsTheSameTopDownFile)
     EXPECT_EQ(test::contentsOf(stream), file);
 }
 
-struct HeaderCase {
+struct TgaHeaderCase {
     const char* what;
     void (*change)(TgaHeaderFields&);
     bool recognised;
 };
 
-void PrintTo(const HeaderCase& c, std::ostream* out)
+void PrintTo(const TgaHeaderCase& c, std::ostream* out)
 {
     *out << c.what;
 }
 
-class TgaHeaderRecognition : public ::testing::TestWithParam<HeaderCase> {};
+class TgaHeaderRecognition : public ::testing::TestWithParam<TgaHeaderCase> {};
 
 TEST_P(TgaHeaderRecognition, ChecksTheFirstSevenBytesOnly)
 {
-    const HeaderCase c = GetParam();
+    const TgaHeaderCase c = GetParam();
     TgaHeaderFields fields = header(2, 3, true);
     c.change(fields);
-    const std::string file = tgaFile(fields, patternPixels(W, H, 3));
+    const std::string file = tgaFile(fields, patternPixels(TGA_WIDTH, TGA_HEIGHT, 3));
     TgaInfo info;
     EXPECT_EQ(parseTgaHeader(dataOf(file), file.size(), info), c.recognised);
     ImageBuffer image;
@@ -151,22 +151,22 @@ TEST_P(TgaHeaderRecognition, ChecksTheFirstSevenBytesOnly)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TgaHeaderRecognition,
-    ::testing::Values(HeaderCase{"colour-map entry size", [](TgaHeaderFields& h) { h.mapEntrySize = 24; }, true},
-                      HeaderCase{"origin", [](TgaHeaderFields& h) { h.xOrigin = h.yOrigin = 7; }, true},
-                      HeaderCase{"image ID", [](TgaHeaderFields& h) { h.idLength = 1; }, false},
-                      HeaderCase{"colour map", [](TgaHeaderFields& h) { h.colourMapType = 1; }, false},
-                      HeaderCase{"colour-map first index", [](TgaHeaderFields& h) { h.mapFirst = 1; }, false},
-                      HeaderCase{"colour-map length", [](TgaHeaderFields& h) { h.mapLength = 256; }, false},
-                      HeaderCase{"grey type 3", [](TgaHeaderFields& h) { h.type = 3; }, false},
-                      HeaderCase{"colour-mapped type 1", [](TgaHeaderFields& h) { h.type = 1; }, false}));
+    ::testing::Values(TgaHeaderCase{"colour-map entry size", [](TgaHeaderFields& h) { h.mapEntrySize = 24; }, true},
+                      TgaHeaderCase{"origin", [](TgaHeaderFields& h) { h.xOrigin = h.yOrigin = 7; }, true},
+                      TgaHeaderCase{"image ID", [](TgaHeaderFields& h) { h.idLength = 1; }, false},
+                      TgaHeaderCase{"colour map", [](TgaHeaderFields& h) { h.colourMapType = 1; }, false},
+                      TgaHeaderCase{"colour-map first index", [](TgaHeaderFields& h) { h.mapFirst = 1; }, false},
+                      TgaHeaderCase{"colour-map length", [](TgaHeaderFields& h) { h.mapLength = 256; }, false},
+                      TgaHeaderCase{"grey type 3", [](TgaHeaderFields& h) { h.type = 3; }, false},
+                      TgaHeaderCase{"colour-mapped type 1", [](TgaHeaderFields& h) { h.type = 1; }, false}));
 
-struct MalformedCase {
+struct TgaMalformedCase {
     const char* what;
     std::string file;
     const char* message; // "" when the file is not even recognised
 };
 
-void PrintTo(const MalformedCase& c, std::ostream* out)
+void PrintTo(const TgaMalformedCase& c, std::ostream* out)
 {
     *out << c.what;
 }
@@ -182,9 +182,9 @@ TgaHeaderFields sized(uint8_t type, uint16_t width, uint16_t height, uint8_t bit
     return h;
 }
 
-std::vector<MalformedCase> malformedCases()
+std::vector<TgaMalformedCase> tgaMalformedCases()
 {
-    const Bytes pixels = patternPixels(W, H, 3);
+    const Bytes pixels = patternPixels(TGA_WIDTH, TGA_HEIGHT, 3);
     const std::string whole = tgaFile(header(2, 3, true), pixels);
     const Bytes packets = rlePackets(pixels, 3);
     return {
@@ -211,18 +211,18 @@ std::vector<MalformedCase> malformedCases()
     };
 }
 
-class TgaMalformed : public ::testing::TestWithParam<MalformedCase> {};
+class TgaMalformed : public ::testing::TestWithParam<TgaMalformedCase> {};
 
 TEST_P(TgaMalformed, IsRefused)
 {
-    const MalformedCase& c = GetParam();
+    const TgaMalformedCase& c = GetParam();
     ScopedLogger log;
     ImageBuffer image;
     EXPECT_FALSE(readTga(dataOf(c.file), c.file.size(), image));
     EXPECT_EQ(log->lastText(), c.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TgaMalformed, ::testing::ValuesIn(malformedCases()));
+INSTANTIATE_TEST_SUITE_P(Cases, TgaMalformed, ::testing::ValuesIn(tgaMalformedCases()));
 
 } // namespace
 } // namespace kv

@@ -13,7 +13,7 @@ namespace {
 
 using test::near;
 
-constexpr float PI = std::numbers::pi_v<float>;
+using test::PI;
 constexpr float HALF_SQRT2 = 0.70710678f;
 
 // The unit quaternion of angle radians about a unit axis.

@@ -22,7 +22,7 @@ namespace {
 
 using test::near;
 
-constexpr float PI = std::numbers::pi_v<float>;
+using test::PI;
 const float ONE_STEP = 1.0f - std::exp(-2.0f); // tau 0.5, predecessor 1 s ahead
 
 Quaternion aboutZ(float angle)

@@ -16,11 +16,6 @@
 namespace kv {
 namespace {
 
-std::string int32Bytes(int32_t value)
-{
-    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
 std::string uint16Bytes(uint16_t value)
 {
     return std::string(reinterpret_cast<const char*>(&value), sizeof value);
@@ -51,7 +46,7 @@ TEST_F(StateFixture, RecordRoundTrips)
 
     MemoryStream stream;
     const int32_t written = engine.saveState(stream);
-    const std::string expected = int32Bytes(11) + "onEnterRoom" + int32Bytes(11) + "onLeaveRoom" +
+    const std::string expected = test::int32Bytes(11) + "onEnterRoom" + test::int32Bytes(11) + "onLeaveRoom" +
                                  std::string(12, '\0') + uint16Bytes(8) + "onAction" + std::string(32, '\0') +
                                  uint16Bytes(19) + "onScrollYLimitLeave";
     EXPECT_EQ(test::contentsOf(stream), expected);
@@ -79,18 +74,18 @@ TEST_F(StateFixture, MalformedRecordsAreRefused)
     const std::string longest(2047, 'n');
     const Case cases[] = {
         {"", -1, "", "an empty stream passes on its end of data"},
-        {int32Bytes(3).substr(0, 2), -1, "Saved text length cut short (2 of 4 bytes)", "a length cut short"},
-        {int32Bytes(-5), -1, "Saved text length -5 is out of range (0 to 2047)", "a negative length"},
-        {int32Bytes(2048) + std::string(2048, 'n'), -1, "Saved text length 2048 is out of range (0 to 2047)",
+        {test::int32Bytes(3).substr(0, 2), -1, "Saved text length cut short (2 of 4 bytes)", "a length cut short"},
+        {test::int32Bytes(-5), -1, "Saved text length -5 is out of range (0 to 2047)", "a negative length"},
+        {test::int32Bytes(2048) + std::string(2048, 'n'), -1, "Saved text length 2048 is out of range (0 to 2047)",
          "a length above 2,047"},
-        {int32Bytes(10) + "abc", -1, "Saved text cut short (3 of 10 bytes)", "a text longer than the data"},
-        {int32Bytes(0) + int32Bytes(0x7FFFFFFF), -1, "Saved text length 2147483647 is out of range (0 to 2047)",
+        {test::int32Bytes(10) + "abc", -1, "Saved text cut short (3 of 10 bytes)", "a text longer than the data"},
+        {test::int32Bytes(0) + test::int32Bytes(0x7FFFFFFF), -1, "Saved text length 2147483647 is out of range (0 to 2047)",
          "a hostile second length"},
-        {int32Bytes(0) + int32Bytes(0) + uint16Bytes(300) + "short", -1,
+        {test::int32Bytes(0) + test::int32Bytes(0) + uint16Bytes(300) + "short", -1,
          "World event slot name cut short (5 of 300 bytes)", "a slot longer than the data"},
-        {int32Bytes(0) + int32Bytes(0) + uint16Bytes(0) + "x", -1, "World event slot cut short",
+        {test::int32Bytes(0) + test::int32Bytes(0) + uint16Bytes(0) + "x", -1, "World event slot cut short",
          "slots cut short"},
-        {int32Bytes(2047) + longest + int32Bytes(0) + emptySlots(), 2047 + 8 + 48, "", "the longest text"},
+        {test::int32Bytes(2047) + longest + test::int32Bytes(0) + emptySlots(), 2047 + 8 + 48, "", "the longest text"},
     };
     for (const Case& c : cases) {
         const int32_t first = log->recordCount();
@@ -106,12 +101,12 @@ TEST_F(StateFixture, WritesStopAtTheFirstFailure)
     context.published().trigger = {"a", "b"};
     test::FailingStream failing(2, -7);
     EXPECT_EQ(engine.saveState(failing), -7);
-    EXPECT_EQ(failing.contents(), int32Bytes(1) + "a");
+    EXPECT_EQ(failing.contents(), test::int32Bytes(1) + "a");
 
     test::FailingStream slotsFail(4, -3);
     EXPECT_EQ(engine.saveState(slotsFail), -3);
 
-    test::FailingStream readFails(int32Bytes(1) + "a" + int32Bytes(1) + "b" + emptySlots(), 3, -9);
+    test::FailingStream readFails(test::int32Bytes(1) + "a" + test::int32Bytes(1) + "b" + emptySlots(), 3, -9);
     EXPECT_EQ(engine.loadState(readFails), -9);
 
     context.published().trigger.first.assign(2048, 'x');

@@ -55,7 +55,7 @@ private:
     std::unique_ptr<test::FailingStream> failing_;
 };
 
-struct Case {
+struct PositionedIoCase {
     Kind kind;
     bool write;
     int32_t position;
@@ -66,7 +66,7 @@ struct Case {
 
 TEST(PositionedIo, ResultsAreByteCountsAndThePositionStays)
 {
-    const Case cases[] = {
+    const PositionedIoCase cases[] = {
         {MEMORY, false, 2, 3, 3, "a memory read inside the data"},
         {MEMORY, false, 8, 5, 2, "a memory read cut by the end"},
         {MEMORY, false, 10, 1, -1, "a memory read at the end"},
@@ -83,7 +83,7 @@ TEST(PositionedIo, ResultsAreByteCountsAndThePositionStays)
         {MEMORY, false, -1, 3, -1, "a negative position"},
         {FILE_READ_WRITE, true, -1, 3, -1, "a negative position on a file"},
     };
-    for (const Case& c : cases) {
+    for (const PositionedIoCase& c : cases) {
         Streams streams;
         DataStream& stream = streams.make(c.kind);
         char buffer[8] = "abcdefg";

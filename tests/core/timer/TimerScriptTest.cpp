@@ -40,7 +40,7 @@ struct TimerScriptTest : testing::Test {
     TimerCoreAPI api{global, [this] { return hasScene ? &scene : nullptr; }};
 };
 
-struct Case {
+struct TimerScriptCase {
     const char* code;
     const char* expected;
     const char* what;
@@ -48,7 +48,7 @@ struct Case {
 
 TEST_F(TimerScriptTest, MembersAnswerFromLua)
 {
-    const Case cases[] = {
+    const TimerScriptCase cases[] = {
         {"return timersAPI:classof()", "TimerCoreAPI", "the global object"},
         {"return timersAPI:getGlobal():classof()", "TimerCore", "a core's class"},
         {"return timersAPI:get()", "nil", "no scene yet"},
@@ -72,7 +72,7 @@ TEST_F(TimerScriptTest, MembersAnswerFromLua)
         {"return timersAPI:getGlobal():delete('nope')", "false", "delete of a missing timer"},
         {"timersAPI:getGlobal().debug = true return timersAPI:getGlobal().debug", "true", "the debug flag"},
     };
-    for (const Case& c : cases)
+    for (const TimerScriptCase& c : cases)
         EXPECT_EQ(lua.eval(c.code), c.expected) << c.what << "\n  code: " << c.code;
     EXPECT_EQ(global.find("s")->realClock, true);
     EXPECT_EQ(global.find("b")->period, -1.0);

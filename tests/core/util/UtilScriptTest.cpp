@@ -14,7 +14,7 @@
 namespace kv {
 namespace {
 
-struct Case {
+struct UtilScriptCase {
     const char* code;
     const char* expected;
     const char* what;
@@ -29,9 +29,9 @@ struct UtilScriptTest : testing::Test {
         EXPECT_EQ(lua.run("function near(a, b) return math.abs(a - b) < 1e-6 end"), "");
     }
 
-    void expectCases(const Case* begin, const Case* end)
+    void expectCases(const UtilScriptCase* begin, const UtilScriptCase* end)
     {
-        for (const Case* c = begin; c != end; ++c)
+        for (const UtilScriptCase* c = begin; c != end; ++c)
             EXPECT_EQ(lua.eval(c->code), c->expected) << c->what << "\n  code: " << c->code;
     }
 
@@ -42,7 +42,7 @@ struct UtilScriptTest : testing::Test {
 
 TEST_F(UtilScriptTest, ColorMembers)
 {
-    const Case cases[] = {
+    const UtilScriptCase cases[] = {
         {"return Color():classof()", "Color", "classof"},
         {"local c = Color() c.a = 0.3 local ok = c:setHex('#FF8000') "
          "return tostring(ok and c.r == 0.5 and near(c.g, 128 / 255 * 0.5) and c.b == 0 and c.a == 1)",
@@ -62,7 +62,7 @@ TEST_F(UtilScriptTest, ColorMembers)
 
 TEST_F(UtilScriptTest, BlenderMembers)
 {
-    const Case cases[] = {
+    const UtilScriptCase cases[] = {
         {"return Blender():classof()", "Blender", "classof"},
         {"return Blender():start(2, 4)", "true", "start sets the ramp"},
         {"return Blender():finish(0, 0)", "true", "finish"},
@@ -77,7 +77,7 @@ TEST_F(UtilScriptTest, BlenderMembers)
 
 TEST_F(UtilScriptTest, IntersectionMembers)
 {
-    const Case cases[] = {
+    const UtilScriptCase cases[] = {
         {"return intersect:classof()", "IntersectionHelper", "the global helper"},
         {"return intersect.box1:classof()", "IntersectionHelperData2D", "its rectangles"},
         {"local r = IntersectionHelperData2D() r.x, r.y, r.width, r.height, r.angle = 1, 2, 3, 4, 45 "

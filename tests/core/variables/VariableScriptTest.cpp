@@ -13,7 +13,7 @@
 namespace kv {
 namespace {
 
-struct Case {
+struct VariableScriptCase {
     const char* code;
     const char* expected; // tostring of the result, or "error: " and the message
 };
@@ -50,7 +50,7 @@ protected:
         VariableSourceError error;
         EXPECT_TRUE(parseVariableSource(source, root, error)) << error.message;
     }
-    void expectCases(const Case* cases, size_t count)
+    void expectCases(const VariableScriptCase* cases, size_t count)
     {
         for (size_t i = 0; i < count; ++i) {
             const std::string answer = lua.eval(cases[i].code);
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(VariableScript, PropertiesAndLookups)
 {
-    const Case cases[] = {
+    const VariableScriptCase cases[] = {
         {"return globals:classof()", "Variable"},
         {"return globals.id", "root"},
         {"return locales:get('menu.exit').value", "Exit"},
@@ -109,7 +109,7 @@ TEST_F(VariableScript, ATwoStepMissReportsTheNullChild)
 
 TEST_F(VariableScript, TestOverloads)
 {
-    const Case cases[] = {
+    const VariableScriptCase cases[] = {
         {"return globals:test('list.d.e')", "true"},   {"return globals:test('list.z')", "false"},
         {"return globals:test(1)", "true"},            {"return globals:test(0)", "false"},
         {"return globals:test(99)", "false"},          {"return globals:test(6, 4)", "true"},
@@ -124,7 +124,7 @@ TEST_F(VariableScript, TestOverloads)
 
 TEST_F(VariableScript, WidthAndHeight)
 {
-    const Case cases[] = {
+    const VariableScriptCase cases[] = {
         {"return globals:get('list'):width()", "1"},
         {"return globals:get('list'):height()", "4"},
         {"return globals:get('grid'):width()", "2"},
@@ -168,7 +168,7 @@ TEST_F(VariableScript, AssigningMakesTheCellPersistent)
 
 TEST_F(VariableScript, AddBuildsWideText)
 {
-    const Case cases[] = {
+    const VariableScriptCase cases[] = {
         {"local t = locales_temp1; t:add(5); t:add(2.5, 2); return t.value", "52.50"},
         {"return locales_temp1.type", "wstring"},
         {"local t = locales_temp2; t:add(1, 99); return t.value", "1.00000000000000000000"},
@@ -183,7 +183,7 @@ TEST_F(VariableScript, AddBuildsWideText)
 
 TEST_F(VariableScript, IndexByValue)
 {
-    const Case cases[] = {
+    const VariableScriptCase cases[] = {
         {"return globals:get('list'):getIndexByValue('5.000000', 1, 4)", "2"},
         {"return globals:get('list'):getIndexByValue('5', 1, 4)", "3"},
         {"return globals:get('list'):getIndexByValue(5, 3, 4)", "3"},

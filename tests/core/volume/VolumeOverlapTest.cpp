@@ -10,8 +10,7 @@
 namespace kv {
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
-
+using test::PI;
 // A sphere and whether it overlaps the volume under test.
 struct SphereCase {
     Vector3 centre;

@@ -22,7 +22,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <map>
+#include <ostream>
+#include <set>
 
 namespace kv {
 namespace {
@@ -551,80 +554,181 @@ int32_t skinnedBones(size_t pair)
     return pair % 32 == 0 ? static_cast<int32_t>(pair / 32 % 4) + 1 : 0;
 }
 
-// Each pixel program of the model surfaces and the water, drawn with a
-// vertex program of the same flags (waving and skinned in turn), each
-// vertex-debug program, and each fixed program with a partner: the pairs
-// link on the device.
-TEST_F(DefaultShaderPixels, EveryPixelProgramDrawsWithAVertexProgramOfItsFlags)
+// The programs drawn in pairs, by family: each pixel program of the model
+// surfaces and the water with a vertex program of the same flags (waving and
+// skinned in turn), each vertex-debug program, and each program of the post
+// passes and of the screen effects with a partner.
+enum class ProgramFamily { SURFACES, WATER, WATER_NORMAL, VERTEX_DEBUG, POST_PASSES, SCREEN_EFFECTS };
+
+struct ProgramPair {
+    std::string vertexKey;
+    std::string pixelKey;
+    ProgramFamily family;
+};
+
+const std::vector<ProgramPair>& everyProgramPair()
 {
-    MultyShaderDynamic20 dynamic;
-    MultyShaderWater20 water;
-    MultyShaderWaterNorm20 waterNormal;
-    const ShaderProfileIndices pixelPass {PIXEL_PASS_VERTEX_PROFILE, PIXEL_PASS_PIXEL_PROFILE};
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (bool more = dynamic.nextPixelPermutation(true, pixelPass); more;
-         more = dynamic.nextPixelPermutation(false, pixelPass)) {
-        // The vertex programs know no specular map: a map's pixel program
-        // goes with the constant's vertex program.
-        const std::string pixelKey = "ps_2_0" + dynamic.pixelShaderName();
-        MultyShaderDynamic20::Setup& setup = dynamic.setup();
-        const MultyShaderDynamic20::Setup saved = setup;
-        setup.specular = std::min(setup.specular, 1);
-        setup.bones = skinnedBones(pairs.size());
-        setup.wave = static_cast<int32_t>(pairs.size() % 3);
-        pairs.emplace_back("vs_2_0" + dynamic.vertexShaderName(), pixelKey);
-        setup = saved;
-    }
-    for (MultyShaderWater20* set : {&water, static_cast<MultyShaderWater20*>(&waterNormal)}) {
-        for (bool more = set->nextPixelPermutation(true, pixelPass); more;
-             more = set->nextPixelPermutation(false, pixelPass)) {
-            const std::string pixelKey = "ps_2_0" + set->pixelShaderName();
-            MultyShaderWater20::Setup& setup = set->setup();
-            const MultyShaderWater20::Setup saved = setup;
+    static const std::vector<ProgramPair> pairs = [] {
+        std::vector<ProgramPair> result;
+        MultyShaderDynamic20 dynamic;
+        MultyShaderWater20 water;
+        MultyShaderWaterNorm20 waterNormal;
+        const ShaderProfileIndices pixelPass {PIXEL_PASS_VERTEX_PROFILE, PIXEL_PASS_PIXEL_PROFILE};
+        for (bool more = dynamic.nextPixelPermutation(true, pixelPass); more;
+             more = dynamic.nextPixelPermutation(false, pixelPass)) {
+            // The vertex programs know no specular map: a map's pixel program
+            // goes with the constant's vertex program.
+            const std::string pixelKey = "ps_2_0" + dynamic.pixelShaderName();
+            MultyShaderDynamic20::Setup& setup = dynamic.setup();
+            const MultyShaderDynamic20::Setup saved = setup;
             setup.specular = std::min(setup.specular, 1);
-            setup.bones = skinnedBones(pairs.size());
-            setup.wave = static_cast<int32_t>(pairs.size() % 3);
-            std::string vertexKey = "vs_2_0" + set->vertexShaderName();
+            setup.bones = skinnedBones(result.size());
+            setup.wave = static_cast<int32_t>(result.size() % 3);
+            result.push_back({"vs_2_0" + dynamic.vertexShaderName(), pixelKey, ProgramFamily::SURFACES});
             setup = saved;
-            if (programBytes(vertexKey).empty()) {
-                vertexKey = "vs_2_0vs-water20-river-[B]"; // the bare river has no vertex twin
+        }
+        for (MultyShaderWater20* set : {&water, static_cast<MultyShaderWater20*>(&waterNormal)}) {
+            const ProgramFamily family = set == &water ? ProgramFamily::WATER : ProgramFamily::WATER_NORMAL;
+            for (bool more = set->nextPixelPermutation(true, pixelPass); more;
+                 more = set->nextPixelPermutation(false, pixelPass)) {
+                const std::string pixelKey = "ps_2_0" + set->pixelShaderName();
+                MultyShaderWater20::Setup& setup = set->setup();
+                const MultyShaderWater20::Setup saved = setup;
+                setup.specular = std::min(setup.specular, 1);
+                setup.bones = skinnedBones(result.size());
+                setup.wave = static_cast<int32_t>(result.size() % 3);
+                std::string vertexKey = "vs_2_0" + set->vertexShaderName();
+                setup = saved;
+                if (programBytes(vertexKey).empty()) {
+                    vertexKey = "vs_2_0vs-water20-river-[B]"; // the bare river has no vertex twin
+                }
+                result.push_back({vertexKey, pixelKey, family});
             }
-            pairs.emplace_back(vertexKey, pixelKey);
         }
+        for (const ShaderPackageKey& key : listShaderPackageKeys()) {
+            if (key.templateName == "f_vertex_debug_vs") {
+                result.push_back({key.key, "ps_2_0ps-vd-vertexdebug", ProgramFamily::VERTEX_DEBUG});
+            } else if (key.templateName == "f_20_hdr_ps") {
+                result.push_back({"vs_2_0VS_HDR_plain", key.key, ProgramFamily::POST_PASSES});
+            } else if (key.templateName == "f_20_hdr_vs") {
+                result.push_back({key.key, "ps_2_0PS_OPS_C", ProgramFamily::POST_PASSES});
+            } else if (key.templateName == "f_misc_11_ops_ps") {
+                result.push_back({"vs_2_0VS_OPS3", key.key, ProgramFamily::SCREEN_EFFECTS});
+            } else if (key.templateName == "f_misc_11_ops_vs") {
+                result.push_back({key.key, "ps_2_0PS_OPS_C", ProgramFamily::SCREEN_EFFECTS});
+            }
+        }
+        return result;
+    }();
+    return pairs;
+}
+
+// The pairs are drawn in shards of a family, each a test of its own, so no
+// single test holds up a run that starts with an empty shader cache.
+struct ProgramShard {
+    const char* name;
+    ProgramFamily family;
+    int32_t part;
+    int32_t parts;
+};
+
+void PrintTo(const ProgramShard& shard, std::ostream* out)
+{
+    *out << shard.name;
+}
+
+const ProgramShard PROGRAM_SHARDS[] = {
+    {"Surfaces1of6", ProgramFamily::SURFACES, 0, 6},
+    {"Surfaces2of6", ProgramFamily::SURFACES, 1, 6},
+    {"Surfaces3of6", ProgramFamily::SURFACES, 2, 6},
+    {"Surfaces4of6", ProgramFamily::SURFACES, 3, 6},
+    {"Surfaces5of6", ProgramFamily::SURFACES, 4, 6},
+    {"Surfaces6of6", ProgramFamily::SURFACES, 5, 6},
+    {"Water", ProgramFamily::WATER, 0, 1},
+    {"WaterNormal", ProgramFamily::WATER_NORMAL, 0, 1},
+    {"VertexDebug", ProgramFamily::VERTEX_DEBUG, 0, 1},
+    {"PostPasses", ProgramFamily::POST_PASSES, 0, 1},
+    {"ScreenEffects", ProgramFamily::SCREEN_EFFECTS, 0, 1},
+};
+
+// Every pixel program of the surfaces and the water, and every program of
+// the vertex-debug, post-pass and screen-effect templates, is in one of the
+// shards: together they draw them all.
+TEST(DefaultShaderPackage, TheDrawnPairsTakeInEveryProgramOfTheirFamilies)
+{
+    const std::vector<ProgramPair>& pairs = everyProgramPair();
+    std::map<ProgramFamily, int32_t> perFamily;
+    std::set<std::string> drawn;
+    for (const ProgramPair& pair : pairs) {
+        ++perFamily[pair.family];
+        drawn.insert(pair.vertexKey);
+        drawn.insert(pair.pixelKey);
     }
-    ASSERT_EQ(pairs.size(), 1316u + 43u + 45u);
+    EXPECT_EQ(perFamily[ProgramFamily::SURFACES], 1316);
+    EXPECT_EQ(perFamily[ProgramFamily::WATER], 43);
+    EXPECT_EQ(perFamily[ProgramFamily::WATER_NORMAL], 45);
     for (const ShaderPackageKey& key : listShaderPackageKeys()) {
-        if (key.templateName == "f_vertex_debug_vs") {
-            pairs.emplace_back(key.key, "ps_2_0ps-vd-vertexdebug");
-        } else if (key.templateName == "f_20_hdr_ps") {
-            pairs.emplace_back("vs_2_0VS_HDR_plain", key.key);
-        } else if (key.templateName == "f_misc_11_ops_ps") {
-            pairs.emplace_back("vs_2_0VS_OPS3", key.key);
-        } else if (key.templateName == "f_misc_11_ops_vs" || key.templateName == "f_20_hdr_vs") {
-            pairs.emplace_back(key.key, "ps_2_0PS_OPS_C");
+        const bool mustBeDrawn = key.kind == ShaderPackageKey::KIND_PIXEL || key.templateName == "f_vertex_debug_vs"
+            || key.templateName == "f_20_hdr_vs" || key.templateName == "f_misc_11_ops_vs";
+        if (mustBeDrawn) {
+            EXPECT_TRUE(drawn.contains(key.key)) << key.key;
         }
     }
+    size_t sharded = 0;
+    for (const ProgramShard& shard : PROGRAM_SHARDS) {
+        for (size_t i = 0; i < pairs.size(); ++i)
+            sharded += pairs[i].family == shard.family && static_cast<int32_t>(i % shard.parts) == shard.part;
+    }
+    EXPECT_EQ(sharded, pairs.size()) << "each pair in exactly one shard";
+}
+
+class DefaultShaderFamily : public DefaultShaderPixels, public ::testing::WithParamInterface<ProgramShard> {
+public:
+    void SetUp() override
+    {
+        // These tests show that every program compiles, links and draws, not
+        // how fast it runs: without LLVM's optimisation passes the software
+        // rasterizer builds its code for a draw in half the time. Read once,
+        // when the driver starts, so only in a process that has not drawn yet.
+        setenv("GALLIVM_PERF", "nopt", 0);
+        DefaultShaderPixels::SetUp();
+    }
+};
+
+TEST_P(DefaultShaderFamily, EachProgramDrawsWithAPartnerOfItsFlags)
+{
+    const ProgramShard& shard = GetParam();
+    const std::vector<ProgramPair>& pairs = everyProgramPair();
     ASSERT_EQ(device->setVertexDeclaration(surfaceDeclaration.get()), GFX_OK);
     ASSERT_EQ(device->setStreamSource(0, surfaceBuffer.get(), 0, sizeof(SurfaceVertex)), GFX_OK);
     ASSERT_EQ(device->beginScene(), GFX_OK);
     int32_t failures = 0;
-    for (const auto& [vertexKey, pixelKey] : pairs) {
+    int32_t drawnPairs = 0;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (pairs[i].family != shard.family || static_cast<int32_t>(i % shard.parts) != shard.part)
+            continue;
+        const ProgramPair& pair = pairs[i];
         std::unique_ptr<GfxVertexShader> vertexShader;
         std::unique_ptr<GfxPixelShader> pixelShader;
-        const bool drawn = device->createVertexShader(programBytes(vertexKey), &vertexShader) == GFX_OK
-            && device->createPixelShader(programBytes(pixelKey), &pixelShader) == GFX_OK
+        const bool drawn = device->createVertexShader(programBytes(pair.vertexKey), &vertexShader) == GFX_OK
+            && device->createPixelShader(programBytes(pair.pixelKey), &pixelShader) == GFX_OK
             && device->setVertexShader(vertexShader.get()) == GFX_OK
             && device->setPixelShader(pixelShader.get()) == GFX_OK
             && device->drawPrimitive(GFX_PRIMITIVE_TRIANGLESTRIP, 0, 2) == GFX_OK;
         if (!drawn && ++failures <= 10) {
-            ADD_FAILURE() << vertexKey << " with " << pixelKey << ": " << log.lastText();
+            ADD_FAILURE() << pair.vertexKey << " with " << pair.pixelKey << ": " << log.lastText();
         }
+        ++drawnPairs;
         EXPECT_EQ(device->setVertexShader(nullptr), GFX_OK);
         EXPECT_EQ(device->setPixelShader(nullptr), GFX_OK);
     }
     ASSERT_EQ(device->endScene(), GFX_OK);
     EXPECT_EQ(failures, 0);
+    EXPECT_GT(drawnPairs, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, DefaultShaderFamily, ::testing::ValuesIn(PROGRAM_SHARDS),
+                         [](const ::testing::TestParamInfo<ProgramShard>& shard) { return std::string(shard.param.name); });
 
 TEST_F(DefaultShaderPixels, TheBlurOfALineIsTheGaussianProfile)
 {

@@ -24,7 +24,7 @@ using namespace platform;
 
 // Position, normal, coordinates and binormal: what the unskinned model
 // surface programs read.
-struct SurfaceVertex {
+struct PlainSurfaceVertex {
     float x, y, z;
     float nx, ny, nz;
     float u, v;
@@ -65,7 +65,7 @@ protected:
             {0, 32, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_BINORMAL, 0},
         };
         ASSERT_EQ(device->createVertexDeclaration(elements, &surfaceDeclaration), GFX_OK);
-        const SurfaceVertex strip[] = {
+        const PlainSurfaceVertex strip[] = {
             {-1, 1, 0.5f, 0, 0, -1, 0, 0, 0, 1, 0},
             {1, 1, 0.5f, 0, 0, -1, 1, 0, 0, 1, 0},
             {-1, -1, 0.5f, 0, 0, -1, 0, 1, 0, 1, 0},
@@ -82,7 +82,7 @@ protected:
         core.commitPrograms(false);
         cache.commit();
         ASSERT_EQ(device->setVertexDeclaration(surfaceDeclaration.get()), GFX_OK);
-        ASSERT_EQ(device->setStreamSource(0, buffer.get(), 0, sizeof(SurfaceVertex)), GFX_OK);
+        ASSERT_EQ(device->setStreamSource(0, buffer.get(), 0, sizeof(PlainSurfaceVertex)), GFX_OK);
         EXPECT_EQ(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLESTRIP, 0, 2), GFX_OK);
         ASSERT_EQ(device->endScene(), GFX_OK);
     }

@@ -282,7 +282,7 @@ TEST_F(SceneShadowsTest, TheFortySeventhItemOfAStepGetsNoSlot)
 }
 
 // A world point through an item's projection (row vectors): clip x, y, z, w.
-std::array<float, 4> project(const ShadowItem& item, const Vector3& p)
+std::array<float, 4> projectIntoSlot(const ShadowItem& item, const Vector3& p)
 {
     std::array<float, 4> out {};
     const float in[4] = {p.x, p.y, p.z, 1.0f};
@@ -318,7 +318,7 @@ TEST_F(SceneShadowsTest, AProjectionCentresTheCasterInItsSlotAsTheLightSeesIt)
         item.takeSlot(slot);
         item.computeProjection(model, light_, 0.0f);
         // The caster's centre falls on the slot's centre, flat (depth 0).
-        const std::array<float, 4> centre = project(item, model.pose.origin);
+        const std::array<float, 4> centre = projectIntoSlot(item, model.pose.origin);
         EXPECT_NEAR(centre[0] / centre[3], 2.0f * slot.u - 1.0f + slot.width, 1e-4f);
         EXPECT_NEAR(centre[1] / centre[3], 2.0f * slot.v - 1.0f + slot.height, 1e-4f);
         EXPECT_NEAR(centre[2], 0.0f, 1e-6f);
@@ -326,7 +326,7 @@ TEST_F(SceneShadowsTest, AProjectionCentresTheCasterInItsSlotAsTheLightSeesIt)
         for (int corner = 0; corner < 8; ++corner) {
             const Vector3 p = model.pose.transformPoint({(corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
                 (corner & 4) ? 0.5f : -0.5f});
-            const std::array<float, 4> clip = project(item, p);
+            const std::array<float, 4> clip = projectIntoSlot(item, p);
             EXPECT_GT(clip[0], 2.0f * slot.u - 1.0f);
             EXPECT_LT(clip[0], 2.0f * (slot.u + slot.width) - 1.0f);
             EXPECT_GT(clip[1], 2.0f * slot.v - 1.0f);

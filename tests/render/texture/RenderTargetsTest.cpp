@@ -37,7 +37,7 @@ std::ostream& operator<<(std::ostream& out, const Size& size)
 }
 
 // A target that is not allocated.
-constexpr Size NONE {0, 0};
+constexpr Size NO_SIZE {0, 0};
 
 class RenderTargetsTest : public testing::Test, protected test::DeviceFixture {
 protected:
@@ -46,12 +46,12 @@ protected:
     {
         return makeDevice(base) && render.initialize() && render.allocate_device();
     }
-    // The size of the target a renderer reference holds; NONE without a texture.
+    // The size of the target a renderer reference holds; NO_SIZE without a texture.
     Size sizeOf(int32_t slot)
     {
         const DXTextureHandler* handler = render.renderTextures()[slot].handler();
         if (handler == nullptr || handler->texture() == nullptr)
-            return NONE;
+            return NO_SIZE;
         return {handler->width(), handler->height()};
     }
     ProcRenderTarget& target(const char* name)
@@ -75,15 +75,15 @@ TEST_F(RenderTargetsTest, TargetSizesFollowTheVideoSettings)
     const Size half {640, 512};
     const Case cases[] = {
         {"bloom only: the copy at full size, the bloom pair at half; no shadows keeps the map made at the start",
-            2, 1, 0, 1, 0, 0, {NONE, NONE, full, half, half, NONE, Size {2048, 2048}, NONE, NONE}},
+            2, 1, 0, 1, 0, 0, {NO_SIZE, NO_SIZE, full, half, half, NO_SIZE, Size {2048, 2048}, NO_SIZE, NO_SIZE}},
         {"depth and bloom at details 1: the mirror halved, the shadow map shifted by 1 + 2", 1, 0, 1, 1, 1, 1,
-            {full, full, full, half, half, full, Size {512, 512}, NONE, half}},
+            {full, full, full, half, half, full, Size {512, 512}, NO_SIZE, half}},
         {"depth alone releases the bloom pair; the mirror at full size at details 2", 2, 2, 1, 0, 1, 1,
-            {full, full, full, NONE, NONE, full, Size {4096, 4096}, NONE, full}},
+            {full, full, full, NO_SIZE, NO_SIZE, full, Size {4096, 4096}, NO_SIZE, full}},
         {"soft shadows: 2048 limited to 1024, both maps", 2, 1, 2, 0, 0, 0,
-            {NONE, NONE, NONE, NONE, NONE, NONE, Size {1024, 1024}, Size {1024, 1024}, NONE}},
+            {NO_SIZE, NO_SIZE, NO_SIZE, NO_SIZE, NO_SIZE, NO_SIZE, Size {1024, 1024}, Size {1024, 1024}, NO_SIZE}},
         {"details 0 asks for nothing (the shadow maps of before stay)", 0, 1, 2, 1, 1, 1,
-            {NONE, NONE, NONE, NONE, NONE, NONE, Size {1024, 1024}, Size {1024, 1024}, NONE}},
+            {NO_SIZE, NO_SIZE, NO_SIZE, NO_SIZE, NO_SIZE, NO_SIZE, Size {1024, 1024}, Size {1024, 1024}, NO_SIZE}},
     };
     ASSERT_TRUE(start());
     const int32_t slots[] = {RenderTextures::HDR1, RenderTextures::HDR2, RenderTextures::HDR3, RenderTextures::HDR4,
@@ -300,7 +300,7 @@ struct TargetContext final : ObjectContext {
 };
 
 // Row vector p times the matrix, divided by w: (x, y).
-std::array<float, 2> project(const GfxMatrix& m, float x, float y, float z)
+std::array<float, 2> projectOrtho(const GfxMatrix& m, float x, float y, float z)
 {
     const float in[4] = {x, y, z, 1.0f};
     float out[4] = {};
@@ -330,8 +330,8 @@ TEST_F(RenderTargetsTest, TheOrthographicPassSeesTheAreaFromAboveAndKeepsTheLock
     }
     (void)render.queue().setLocked(false);
     for (const float h : {-30.0f, 0.0f, 75.0f}) {
-        const auto topLeft = project(context.projection, 0.0f, h, -150.0f);
-        const auto bottomRight = project(context.projection, 200.0f, h, 250.0f);
+        const auto topLeft = projectOrtho(context.projection, 0.0f, h, -150.0f);
+        const auto bottomRight = projectOrtho(context.projection, 200.0f, h, 250.0f);
         EXPECT_NEAR(topLeft[0], -1.0f, 1e-5f) << h;
         EXPECT_NEAR(topLeft[1], 1.0f, 1e-5f) << h;
         EXPECT_NEAR(bottomRight[0], 1.0f, 1e-5f) << h;

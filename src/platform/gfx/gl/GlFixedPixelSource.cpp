@@ -7,11 +7,6 @@ namespace kv::platform {
 
 namespace {
 
-std::string number(int32_t value)
-{
-    return std::to_string(value);
-}
-
 // An argument as a vec4: its source, complemented and alpha-replicated as
 // its modifier bits say.
 std::string argument(uint8_t value)
@@ -73,7 +68,7 @@ std::string operation(uint8_t op, const std::string& part)
 
 void appendStage(std::string& out, const GlFixedPixelStage& stage, int32_t index)
 {
-    const std::string n = number(index);
+    const std::string n = std::to_string(index);
     out += "    // stage " + n + "\n";
     switch (stage.texture) {
     case FIXED_TEXTURE_2D: out += "    tex = texture2D(kvTexture" + n + ", gl_TexCoord[" + n + "].xy);\n"; break;
@@ -113,9 +108,9 @@ std::string GlFixedPixelSource::generate(const GlFixedPixelKey& key)
             break;
         }
         if (entry.texture == FIXED_TEXTURE_2D) {
-            out += "uniform sampler2D kvTexture" + number(stage) + ";\n";
+            out += "uniform sampler2D kvTexture" + std::to_string(stage) + ";\n";
         } else if (entry.texture == FIXED_TEXTURE_CUBE) {
-            out += "uniform samplerCube kvTexture" + number(stage) + ";\n";
+            out += "uniform samplerCube kvTexture" + std::to_string(stage) + ";\n";
         }
     }
     out += "uniform vec4 kvTextureFactor;\n";

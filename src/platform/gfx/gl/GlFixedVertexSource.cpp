@@ -11,11 +11,6 @@ constexpr int32_t USAGE_NORMAL = 3;
 constexpr int32_t USAGE_TEXCOORD = 5;
 constexpr int32_t USAGE_COLOR = 10;
 
-std::string number(int32_t value)
-{
-    return std::to_string(value);
-}
-
 // The colour a lighting term takes its material value from.
 std::string sourceColor(uint8_t source, const char* material)
 {
@@ -29,7 +24,7 @@ std::string sourceColor(uint8_t source, const char* material)
 // Extends a coordinate set of `size` components with 1 after the last one.
 std::string paddedTexcoord(int32_t set, int32_t size)
 {
-    const std::string name = "kvTexcoord" + number(set);
+    const std::string name = "kvTexcoord" + std::to_string(set);
     switch (size) {
     case 1: return "vec4(" + name + ".x, 1.0, 0.0, 0.0)";
     case 2: return "vec4(" + name + ".xy, 1.0, 0.0)";
@@ -40,7 +35,7 @@ std::string paddedTexcoord(int32_t set, int32_t size)
 
 void appendLight(std::string& out, const GlFixedVertexKey& key, int32_t light)
 {
-    const std::string i = "[" + number(light) + "]";
+    const std::string i = "[" + std::to_string(light) + "]";
     out += "    {\n";
     if (key.lights[light] == FIXED_LIGHT_DIRECTIONAL) {
         out += "        vec3 L = -kvLightDirection" + i + ".xyz;\n";
@@ -103,7 +98,7 @@ void appendLighting(std::string& out, const GlFixedVertexKey& key)
 void appendTexcoords(std::string& out, const GlFixedVertexKey& key)
 {
     for (int32_t stage = 0; stage < FIXED_STAGES; ++stage) {
-        const std::string target = "    gl_TexCoord[" + number(stage) + "] = ";
+        const std::string target = "    gl_TexCoord[" + std::to_string(stage) + "] = ";
         const int32_t set = key.stageTexcoord[stage];
         const int32_t size = set < FIXED_STAGES ? key.texcoordSize[set] : 0;
         if (size == 0) {
@@ -112,10 +107,10 @@ void appendTexcoords(std::string& out, const GlFixedVertexKey& key)
         }
         const int32_t kept = key.stageTransform[stage];
         if (kept == 0) {
-            out += target + "kvTexcoord" + number(set) + ";\n";
+            out += target + "kvTexcoord" + std::to_string(set) + ";\n";
             continue;
         }
-        const std::string transformed = "kvTextureMatrix[" + number(stage) + "] * " + paddedTexcoord(set, size);
+        const std::string transformed = "kvTextureMatrix[" + std::to_string(stage) + "] * " + paddedTexcoord(set, size);
         static const char* const MASKS[] = {"", "vec4(1.0, 0.0, 0.0, 0.0)", "vec4(1.0, 1.0, 0.0, 0.0)",
             "vec4(1.0, 1.0, 1.0, 0.0)", "vec4(1.0)"};
         out += target + "(" + transformed + ") * " + MASKS[kept > 4 ? 4 : kept] + ";\n";
@@ -138,7 +133,7 @@ std::vector<GlFixedVertexSource::Input> GlFixedVertexSource::inputs(const GlFixe
     }
     for (int32_t set = 0; set < FIXED_STAGES; ++set) {
         if (key.texcoordSize[set] != 0) {
-            result.push_back({"kvTexcoord" + number(set), USAGE_TEXCOORD, set});
+            result.push_back({"kvTexcoord" + std::to_string(set), USAGE_TEXCOORD, set});
         }
     }
     return result;

@@ -47,7 +47,7 @@ struct BindingCallTest : testing::Test {
     test::LuaTestState lua;
 };
 
-struct Case {
+struct BindingCallCase {
     const char* code;
     const char* expected; // tostring of the result, or "error: " and the start of the message
     const char* what;
@@ -55,7 +55,7 @@ struct Case {
 
 TEST_F(BindingCallTest, ArgumentsChooseTheOverloadAndConvertStrictly)
 {
-    const Case cases[] = {
+    const BindingCallCase cases[] = {
         {"return pick(1)", "int", "a number picks the integer overload"},
         {"return pick('a')", "string", "a string picks the text overload"},
         {"return pick(true)", "bool", "a boolean picks the boolean overload"},
@@ -94,7 +94,7 @@ TEST_F(BindingCallTest, ArgumentsChooseTheOverloadAndConvertStrictly)
          "a foreign userdata matches nothing"},
         {"return angrier(2^40)", "error: test:1: angrier: no overload", "an enumeration is range-checked"},
     };
-    for (const Case& c : cases) {
+    for (const BindingCallCase& c : cases) {
         const std::string result = lua.eval(c.code);
         const std::string expected = c.expected;
         if (expected.rfind("error: ", 0) == 0)

@@ -180,15 +180,15 @@ struct BindingClassTest : testing::Test {
     test::LuaTestState lua;
 };
 
-struct Case {
+struct BindingClassCase {
     const char* code;
     const char* expected; // tostring of the result, or "error: " and the start of the message
     const char* what;
 };
 
-void expectCases(test::LuaTestState& lua, const Case* begin, const Case* end)
+void expectCases(test::LuaTestState& lua, const BindingClassCase* begin, const BindingClassCase* end)
 {
-    for (const Case* c = begin; c != end; ++c) {
+    for (const BindingClassCase* c = begin; c != end; ++c) {
         const std::string result = lua.eval(c->code);
         const std::string expected = c->expected;
         if (expected.rfind("error: ", 0) == 0)
@@ -200,7 +200,7 @@ void expectCases(test::LuaTestState& lua, const Case* begin, const Case* end)
 
 TEST_F(BindingClassTest, ScriptsUseConstructorsMethodsPropertiesAndConstants)
 {
-    const Case cases[] = {
+    const BindingClassCase cases[] = {
         {"return Color():sum()", "1", "the default constructor"},
         {"return Color(0.25, 0.25, 0.5, 1):sum()", "2", "the constructor overload with four numbers"},
         {"return Color(1, 2)", "error: test:1: Color: no overload takes (number, number); candidates: Color(), "
@@ -235,7 +235,7 @@ TEST_F(BindingClassTest, ScriptsUseConstructorsMethodsPropertiesAndConstants)
 
 TEST_F(BindingClassTest, DerivedClassesReachTheirBasesThroughTheRightUpcast)
 {
-    const Case cases[] = {
+    const BindingClassCase cases[] = {
         {"local s = Square() s.sides = 4 return s.sides", "4", "a field of the second base"},
         {"local s = Square() s.label = 'box' return s:tag()", "named box", "a method of the first base"},
         {"return Square():area()", "4", "a virtual method of a base calls the override"},

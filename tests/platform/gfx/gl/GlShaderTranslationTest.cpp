@@ -118,7 +118,7 @@ std::vector<uint32_t> tokensOf(const std::vector<uint8_t>& bytes)
     return tokens;
 }
 
-std::vector<uint8_t> bytesOf(const std::vector<uint32_t>& tokens)
+std::vector<uint8_t> tokenBytes(const std::vector<uint32_t>& tokens)
 {
     std::vector<uint8_t> bytes(tokens.size() * 4);
     std::memcpy(bytes.data(), tokens.data(), bytes.size());
@@ -201,11 +201,11 @@ TEST(GlShaderTranslation, RefusesCommentBlocksItsOwnReaderHasNotChecked)
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.what);
         std::string error;
-        EXPECT_EQ(GlShaderTranslation::translate(bytesOf(testCase.tokens), &error), nullptr);
+        EXPECT_EQ(GlShaderTranslation::translate(tokenBytes(testCase.tokens), &error), nullptr);
         EXPECT_EQ(error, testCase.error);
     }
     std::string error;
-    EXPECT_NE(GlShaderTranslation::translate(bytesOf(program), &error), nullptr) << error;
+    EXPECT_NE(GlShaderTranslation::translate(tokenBytes(program), &error), nullptr) << error;
 }
 
 } // namespace

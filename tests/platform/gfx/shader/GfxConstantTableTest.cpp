@@ -134,8 +134,8 @@ TEST(GfxConstantTable, ElementsAndMembersFollowEachOther)
 }
 
 // Offsets inside an assembled program, for corrupting it on purpose.
-struct Layout {
-    explicit Layout(const std::vector<uint8_t>& bytecode)
+struct RegisterLayout {
+    explicit RegisterLayout(const std::vector<uint8_t>& bytecode)
     {
         std::span<const uint8_t> payload;
         EXPECT_EQ(GfxShaderBytecode(bytecode).findComment(GfxConstantTable::CTAB_CODE, &payload),
@@ -169,7 +169,7 @@ void put32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
 
 struct MalformedCase {
     const char* what;
-    std::function<void(std::vector<uint8_t>&, const Layout&)> corrupt;
+    std::function<void(std::vector<uint8_t>&, const RegisterLayout&)> corrupt;
     const char* message; // part of the logged error
 };
 
@@ -235,7 +235,7 @@ const MalformedCase MALFORMED_CASES[] = {
 TEST(GfxConstantTable, RefusesMalformedTables)
 {
     const std::vector<uint8_t> valid = test::vertexShaderDeclaring({"float4x4 mWorld : c0", "float4 v : c4"});
-    const Layout layout(valid);
+    const RegisterLayout layout(valid);
     for (const MalformedCase& testCase : MALFORMED_CASES) {
         SCOPED_TRACE(testCase.what);
         std::vector<uint8_t> bytes = valid;
@@ -293,7 +293,7 @@ TEST(GfxShaderBytecode, StepsOverDefLiteralsThatLookLikeMarkers)
         std::span<const uint8_t> payload;
         ASSERT_EQ(code.findComment(TEST_CODE, &payload), GfxShaderBytecode::Comment::FOUND);
         ASSERT_EQ(payload.size(), 4u);
-        EXPECT_EQ(Layout::read32(bytes, static_cast<size_t>(payload.data() - bytes.data())), 0xDEADBEEFu);
+        EXPECT_EQ(RegisterLayout::read32(bytes, static_cast<size_t>(payload.data() - bytes.data())), 0xDEADBEEFu);
     }
 }
 
