@@ -12,9 +12,9 @@
 #include "core/time/TimeCore.h"
 #include "model/ModelContext.h"
 #include "platform/time/Clock.h"
-#include "render/RenderHost.h"
-#include "render/RenderScene.h"
-#include "render/RenderSceneServices.h"
+#include "render/frame/RenderHost.h"
+#include "render/pass/RenderScene.h"
+#include "render/frame/RenderSceneServices.h"
 
 #include <array>
 #include <string_view>

@@ -9,12 +9,12 @@
 #include "BenchRenderHost.h"
 #include "model/ModelContext.h"
 #include "platform/gfx/GfxBackends.h"
-#include "render/RenderCore.h"
-#include "render/VideoCore.h"
-#include "render/element/ElementLight.h"
-#include "render/material/MaterialInfo.h"
-#include "render/shader/ShaderCore.h"
-#include "render/mesh/KvMeshStream.h"
+#include "render/frame/RenderCore.h"
+#include "render/device/VideoCore.h"
+#include "render/pass/element/ElementLight.h"
+#include "render/resource/material/MaterialInfo.h"
+#include "render/resource/shader/ShaderCore.h"
+#include "render/device/mesh/KvMeshStream.h"
 #include "ui/StillFrameCore.h"
 
 #include <benchmark/benchmark.h>
@@ -78,7 +78,7 @@ void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount =
     light.position = Vector3{-1.5f, 1.0f, -2.5f};
     std::vector<std::unique_ptr<ModelContext>> models;
     for (int32_t i = 0; i < modelCount; ++i) {
-        auto model = std::make_unique<ModelContext>(render, host.scene.camera);
+        auto model = std::make_unique<ModelContext>(render);
         GfxMatrix world;
         world.at(0, 0) = world.at(1, 1) = world.at(2, 2) = 0.05f;
         world.at(3, 0) = -1.0f + 0.1f * static_cast<float>(i % 20);

@@ -4,11 +4,11 @@
 // setting the stages) and on the GL device on Mesa's software rasterizer.
 // Each frame reports its draw calls. Run with LP_NUM_THREADS=2.
 #include "BenchDevice.h"
-#include "render/batch/BatchTarget.h"
-#include "render/batch/DXPrimitiveBatch.h"
-#include "render/mesh/DXStreamDeclarations.h"
-#include "render/shader/ShaderCore.h"
-#include "render/state/DeviceStateCache.h"
+#include "render/pass/batch/BatchTarget.h"
+#include "render/pass/batch/DXPrimitiveBatch.h"
+#include "render/device/mesh/DXStreamDeclarations.h"
+#include "render/resource/shader/ShaderCore.h"
+#include "render/device/state/DeviceStateCache.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,9 +9,9 @@
 #include "model/ModelContext.h"
 #include "platform/gfx/GfxBackends.h"
 #include "platform/gfx/null/NullSystem.h"
-#include "render/RenderCore.h"
-#include "render/VideoCore.h"
-#include "render/mesh/KvMeshStream.h"
+#include "render/frame/RenderCore.h"
+#include "render/device/VideoCore.h"
+#include "render/device/mesh/KvMeshStream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,7 +55,7 @@ void queueFrame(benchmark::State& state, bool gl, int32_t width = 640, int32_t h
     }
     std::vector<std::unique_ptr<ModelContext>> models;
     for (int32_t i = 0; i < QUEUE_MODEL_COUNT; ++i) {
-        auto model = std::make_unique<ModelContext>(render, host.scene.camera);
+        auto model = std::make_unique<ModelContext>(render);
         GfxMatrix world;
         world.at(0, 0) = world.at(1, 1) = world.at(2, 2) = 0.05f;
         world.at(3, 0) = -1.0f + 0.1f * static_cast<float>(i % 20);

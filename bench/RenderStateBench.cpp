@@ -9,10 +9,10 @@
 // for each new combination of states at its first draw) and report real
 // time: the rasterizer's worker threads are not in this thread's CPU time.
 #include "BenchDevice.h"
-#include "render/mesh/BufferDevice.h"
-#include "render/mesh/DXStreamDeclarations.h"
-#include "render/mesh/KvMeshStream.h"
-#include "render/state/DeviceStateCache.h"
+#include "render/device/mesh/BufferDevice.h"
+#include "render/device/mesh/DXStreamDeclarations.h"
+#include "render/device/mesh/KvMeshStream.h"
+#include "render/device/state/DeviceStateCache.h"
 
 #include <benchmark/benchmark.h>
 

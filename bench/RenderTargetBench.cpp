@@ -4,7 +4,7 @@
 // each iteration presents; argument 0 measures the present alone.
 #include "core/log/Logger.h"
 #include "platform/gfx/GfxBackends.h"
-#include "render/texture/ProcRenderTargets.h"
+#include "render/pass/target/ProcRenderTargets.h"
 
 #include <benchmark/benchmark.h>
 

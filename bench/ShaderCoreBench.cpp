@@ -8,10 +8,10 @@
 #include "core/log/Logger.h"
 #include "core/path/PathSlot.h"
 #include "core/path/PathTable.h"
-#include "render/mesh/DXStreamDeclarations.h"
-#include "render/shader/MultyShaderDynamic20.h"
-#include "render/shader/ShaderCore.h"
-#include "render/state/DeviceStateCache.h"
+#include "render/device/mesh/DXStreamDeclarations.h"
+#include "render/resource/shader/MultyShaderDynamic20.h"
+#include "render/resource/shader/ShaderCore.h"
+#include "render/device/state/DeviceStateCache.h"
 
 #include <benchmark/benchmark.h>
 

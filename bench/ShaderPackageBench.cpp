@@ -2,7 +2,7 @@
 // makes it: every key assembled (on all processors), and a rebuild in which
 // every template comes from the cache.
 #include "core/log/Logger.h"
-#include "render/shader/ShaderTemplateBuilder.h"
+#include "kvshader/ShaderTemplateBuilder.h"
 
 #include <benchmark/benchmark.h>
 

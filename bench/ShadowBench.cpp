@@ -9,16 +9,16 @@
 #include "kvmesh/MeshSource.h"
 #include "model/ModelContext.h"
 #include "platform/gfx/GfxBackends.h"
-#include "render/RenderCore.h"
-#include "render/VideoCore.h"
-#include "render/element/ElementLight.h"
-#include "render/material/MaterialInfo.h"
-#include "render/mesh/KvMeshStream.h"
-#include "render/shader/ShaderCore.h"
-#include "render/shadow/SceneShadows.h"
-#include "render/texture/DXTextureHandler.h"
-#include "render/texture/RenderTextures.h"
-#include "render/texture/TextureRef.h"
+#include "render/frame/RenderCore.h"
+#include "render/device/VideoCore.h"
+#include "render/pass/element/ElementLight.h"
+#include "render/resource/material/MaterialInfo.h"
+#include "render/device/mesh/KvMeshStream.h"
+#include "render/resource/shader/ShaderCore.h"
+#include "render/pass/shadow/SceneShadows.h"
+#include "render/resource/texture/DXTextureHandler.h"
+#include "render/pass/target/RenderTextures.h"
+#include "render/resource/texture/TextureRef.h"
 #include "ui/StillFrameCore.h"
 
 #include <benchmark/benchmark.h>
@@ -87,13 +87,14 @@ public:
         out.insert(out.end(), lights_.begin(), lights_.end());
     }
     const std::string& lightSetName() const override { return name_; }
-    void drawShadowProjection(const ShadowItem& item, const ElementLightShadow* parameters) override
+    void drawShadowProjection(const FrameView& view, const ShadowItem& item,
+        const ElementLightShadow* parameters) override
     {
-        context_->drawShadowProjection(item.casterRecord(parameters));
+        context_->drawShadowProjection(view, item.casterRecord(parameters));
     }
-    void drawShadowPass(const ShadowItem& item, const ElementLightShadow* parameters) override
+    void drawShadowPass(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters) override
     {
-        context_->drawShadowPass(item.casterRecord(parameters));
+        context_->drawShadowPass(view, item.casterRecord(parameters));
     }
 
 private:
@@ -213,7 +214,7 @@ void shadowFrame(benchmark::State& state)
     scene.lights.emplace(FIRST_LIGHT, BenchLight(left.position));
     scene.lights.emplace(FIRST_LIGHT + 1, BenchLight(right.position));
     const auto place = [&](GameObjectLink link, const Vector3& at, const Vector3& scale, uint32_t flags) {
-        auto context = std::make_unique<ModelContext>(render, host.scene.camera);
+        auto context = std::make_unique<ModelContext>(render);
         context->setLights({&left, &right});
         if (!context->load("cube", "none") || !context->material() || !context->create("model " + std::to_string(link)))
             return false;

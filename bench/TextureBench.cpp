@@ -5,8 +5,8 @@
 #include "core/log/Logger.h"
 #include "kvimage/TextureFixtures.h"
 #include "platform/gfx/null/NullSystem.h"
-#include "render/texture/DXCompressedPackedTextureHandler.h"
-#include "render/texture/ProcTexMap.h"
+#include "render/resource/texture/DXCompressedPackedTextureHandler.h"
+#include "render/resource/texture/ProcTexMap.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,8 +8,8 @@
 #include "core/thread/SpinLock.h"
 #include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"
-#include "render/texture/TextureManager.h"
-#include "render/texture/TextureRef.h"
+#include "render/resource/texture/TextureManager.h"
+#include "render/resource/texture/TextureRef.h"
 
 #include <benchmark/benchmark.h>
 

@@ -33,8 +33,8 @@
 #include "core/variables/ScriptVariableTemplate.h"
 #include "platform/gfx/GfxFormat.h"
 #include "platform/gfx/shader/GfxShaderAssembler.h"
-#include "render/shader/Container.h"
-#include "render/shader/ShaderTemplateBuilder.h"
+#include "render/resource/shader/Container.h"
+#include "kvshader/ShaderTemplateBuilder.h"
 #include "kvimage/DdsWriter.h"
 #include "support/ImageSamples.h"
 

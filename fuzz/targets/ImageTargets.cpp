@@ -10,7 +10,7 @@
 #include "core/image/PngImage.h"
 #include "core/image/TgaFile.h"
 #include "platform/gfx/GfxDdsImage.h"
-#include "render/texture/TextureFileLoader.h"
+#include "render/resource/texture/TextureFileLoader.h"
 
 #include <string>
 #include <vector>

@@ -4,8 +4,8 @@
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 
-#include "render/material/Material.h"
-#include "render/mesh/KvMeshStream.h"
+#include "render/resource/material/Material.h"
+#include "render/device/mesh/KvMeshStream.h"
 
 namespace kv::fuzz {
 

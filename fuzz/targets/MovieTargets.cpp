@@ -7,7 +7,7 @@
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 
-#include "render/movie/TheoraDecoder.h"
+#include "render/resource/movie/TheoraDecoder.h"
 
 #include <algorithm>
 #include <vector>

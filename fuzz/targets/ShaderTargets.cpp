@@ -9,12 +9,12 @@
 #include "platform/gfx/shader/GfxConstantRegisters.h"
 #include "platform/gfx/shader/GfxConstantTable.h"
 #include "platform/gfx/shader/GfxDeviceConstantSink.h"
-#include "render/mesh/DXStreamDeclarations.h"
-#include "render/shader/Container.h"
-#include "render/shader/ShaderDatabase.h"
-#include "render/shader/ShaderGlobals.h"
-#include "render/shader/ShaderProgram.h"
-#include "render/state/DeviceStateCache.h"
+#include "render/device/mesh/DXStreamDeclarations.h"
+#include "render/resource/shader/Container.h"
+#include "render/resource/shader/ShaderDatabase.h"
+#include "render/resource/shader/ShaderGlobals.h"
+#include "render/resource/shader/ShaderProgram.h"
+#include "render/device/state/DeviceStateCache.h"
 
 #include <array>
 #include <vector>

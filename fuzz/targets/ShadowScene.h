@@ -3,7 +3,7 @@
 // nothing. The model draws nothing.
 #pragma once
 
-#include "render/shadow/ShadowWorld.h"
+#include "render/pass/shadow/ShadowWorld.h"
 
 #include <string>
 #include <utility>

@@ -7,7 +7,8 @@
 
 #include "core/stream/MemoryStream.h"
 #include "core/time/CurrentTime.h"
-#include "render/shadow/SceneShadows.h"
+#include "render/pass/FrameView.h"
+#include "render/pass/shadow/SceneShadows.h"
 
 namespace kv::fuzz {
 namespace {
@@ -31,7 +32,7 @@ void fuzzSavedShadows(std::span<const uint8_t> bytes)
     time.game.delta = STEP_SECONDS;
     for (int32_t i = 0; i < STEPS; ++i) {
         shadows.update(time);
-        shadows.drawCasters();
+        shadows.drawCasters(FrameView {});
     }
     MemoryStream saved;
     (void)shadows.write(saved);

@@ -11,7 +11,7 @@
 #include "core/time/TimeCore.h"
 #include "input/CameraModeRouting.h"
 #include "input/InputCore.h"
-#include "render/RenderScene.h"
+#include "render/pass/RenderScene.h"
 #include "scene/CameraCommands.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"

@@ -18,7 +18,7 @@
 #include "core/session/SessionHost.h"
 #include "input/InputHost.h"
 #include "core/util/StringHelper.h"
-#include "render/RenderHost.h"
+#include "render/frame/RenderHost.h"
 #include "core/object/GameObject.h"
 #include "scene/SceneActions.h"
 #include "scene/SceneEvents.h"

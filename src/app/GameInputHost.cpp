@@ -9,7 +9,7 @@
 #include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"
 #include "model/Model.h"
-#include "render/VideoCore.h"
+#include "render/device/VideoCore.h"
 #include "scene/Scene.h"
 
 namespace kv {

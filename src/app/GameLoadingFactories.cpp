@@ -17,7 +17,7 @@
 #include "core/resource/kinds/PathGridDataManager.h"
 #include "core/resource/kinds/SceneDataManager.h"
 #include "core/resource/kinds/SpriteDataManager.h"
-#include "render/RenderCore.h"
+#include "render/frame/RenderCore.h"
 #include "model/Model.h"
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"

@@ -3,7 +3,7 @@
 // fades out, then deletes itself, when it stops.
 #pragma once
 
-#include "render/movie/MovieSoundHost.h"
+#include "render/resource/movie/MovieSoundHost.h"
 
 namespace kv {
 

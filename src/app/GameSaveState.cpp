@@ -12,7 +12,7 @@
 #include "core/time/TimeCore.h"
 #include "core/variables/VariablesCore.h"
 #include "input/InputCore.h"
-#include "render/RenderCore.h"
+#include "render/frame/RenderCore.h"
 #include "scene/ObjectRepository.h"
 #include "story/QuestLogic.h"
 

@@ -5,7 +5,7 @@
 #include "core/variables/NumberText.h"
 #include "input/InputCore.h"
 #include "input/InputVirtualButton.h"
-#include "render/VideoCore.h"
+#include "render/device/VideoCore.h"
 #include "sound/SoundCore.h"
 
 #include <string>

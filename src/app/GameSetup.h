@@ -14,7 +14,7 @@
 // draws its own cursor (settings/custom_cursor), which the video device reads.
 #pragma once
 
-#include "render/VideoSettings.h"
+#include "render/device/VideoSettings.h"
 #include "sound/SoundVolumes.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "core/script/bind/Module.h"
 #include "core/variables/NumberText.h"
 #include "input/InputCore.h"
-#include "render/VideoCore.h"
+#include "render/device/VideoCore.h"
 #include "sound/SoundCore.h"
 
 #include <cmath>

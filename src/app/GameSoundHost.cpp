@@ -3,7 +3,7 @@
 #include "core/math/PoseMatrix.h"
 #include "core/session/SaveGame.h"
 #include "core/variables/VariablesCore.h"
-#include "render/RenderScene.h"
+#include "render/pass/RenderScene.h"
 
 namespace kv {
 

@@ -11,8 +11,8 @@
 #include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"
 #include "platform/window/WindowSystem.h"
-#include "render/RenderCore.h"
-#include "render/texture/TextureManager.h"
+#include "render/frame/RenderCore.h"
+#include "render/resource/texture/TextureManager.h"
 
 namespace kv {
 

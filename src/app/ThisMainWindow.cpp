@@ -7,7 +7,7 @@
 #include "core/script/ScriptEvent.h"
 #include "input/InputCore.h"
 #include "platform/gfx/GfxBackends.h"
-#include "render/VideoCore.h"
+#include "render/device/VideoCore.h"
 #include "ui/StillFrameCore.h"
 
 #include <cstdlib>

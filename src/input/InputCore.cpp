@@ -5,7 +5,7 @@
 #include "input/CameraModeRouting.h"
 #include "input/InputHost.h"
 #include "input/InputModelController.h"
-#include "render/VideoDevice.h"
+#include "render/device/VideoDevice.h"
 
 namespace kv {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "core/math/PoseMatrix.h"
 #include "core/object/GameObject.h"
-#include "render/shadow/ShadowWorld.h"
+#include "render/pass/shadow/ShadowWorld.h"
 
 #include <cstdint>
 #include <string>
@@ -126,8 +126,9 @@ public:
     Vector3 dataSize() const override;
     void collectElementLinks(std::vector<GameObjectLink>& out) const override;
     const std::string& lightSetName() const override { return lightSet_; }
-    void drawShadowProjection(const ShadowItem& item, const ElementLightShadow* parameters) override;
-    void drawShadowPass(const ShadowItem& item, const ElementLightShadow* parameters) override;
+    void drawShadowProjection(const FrameView& view, const ShadowItem& item,
+        const ElementLightShadow* parameters) override;
+    void drawShadowPass(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters) override;
     // FLAG_SHADOW_CASTER and FLAG_SHADOW_RECEIVER set or cleared.
     void setShadowFlag(uint32_t flag, bool on);
     // The model data's bounds in the model's own space.

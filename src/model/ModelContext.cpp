@@ -4,27 +4,27 @@
 #include "core/stream/MemoryStream.h"
 #include "model/ModelElement.h"
 #include "platform/gfx/GfxResult.h"
-#include "render/MeshChunkPreview.h"
-#include "render/RenderCameraMatrices.h"
-#include "render/RenderCore.h"
-#include "render/RenderHost.h"
-#include "render/RenderScene.h"
-#include "render/VideoCore.h"
-#include "render/VideoDevice.h"
-#include "render/VideoSettings.h"
-#include "render/element/ElementLight.h"
-#include "render/element/ElementPasses.h"
-#include "render/element/FixedElementPasses.h"
-#include "render/element/RenderElementTarget.h"
-#include "render/mesh/BufferDevice.h"
-#include "render/queue/DrawItem.h"
-#include "render/queue/RenderObject.h"
-#include "render/queue/RenderQueue.h"
-#include "render/shader/MultyShaderDynamic20.h"
-#include "render/shader/ShaderCore.h"
-#include "render/shader/ShaderVariableTable.h"
-#include "render/shadow/SceneShadows.h"
-#include "render/state/DeviceStateCache.h"
+#include "render/frame/MeshChunkPreview.h"
+#include "render/pass/RenderCameraMatrices.h"
+#include "render/frame/RenderCore.h"
+#include "render/frame/RenderHost.h"
+#include "render/pass/RenderScene.h"
+#include "render/device/VideoCore.h"
+#include "render/device/VideoDevice.h"
+#include "render/device/VideoSettings.h"
+#include "render/pass/element/ElementLight.h"
+#include "render/pass/element/ElementPasses.h"
+#include "render/pass/element/FixedElementPasses.h"
+#include "render/frame/RenderElementTarget.h"
+#include "render/device/mesh/BufferDevice.h"
+#include "render/pass/queue/DrawItem.h"
+#include "render/pass/queue/RenderObject.h"
+#include "render/pass/queue/RenderQueue.h"
+#include "render/resource/shader/MultyShaderDynamic20.h"
+#include "render/resource/shader/ShaderCore.h"
+#include "render/resource/shader/ShaderVariableTable.h"
+#include "render/pass/shadow/SceneShadows.h"
+#include "render/device/state/DeviceStateCache.h"
 
 #include <cstring>
 
@@ -40,7 +40,7 @@ constexpr int32_t Z_FUNC_LESS_EQUAL = 6;
 
 } // namespace
 
-ModelContext::ModelContext(RenderCore& render, const RenderCamera& camera) : render_(render), camera_(camera) {}
+ModelContext::ModelContext(RenderCore& render) : render_(render) {}
 
 ModelContext::~ModelContext()
 {
@@ -103,9 +103,9 @@ bool ModelContext::release()
     return RenderObject::release(render_.queue(), renderObject());
 }
 
-void ModelContext::update(const PoseMatrix&)
+void ModelContext::update(const FrameView&, const PoseMatrix&)
 {
-    // The stand-in keeps its placement; the camera's matrices are read at the draw.
+    // The stand-in keeps its placement; the view's matrices are read at the draw.
 }
 
 bool ModelContext::testVisibility()
@@ -118,14 +118,14 @@ bool ModelContext::testVisibility()
     return true;
 }
 
-int32_t ModelContext::drawItems(DrawItem*, int32_t, int32_t index, int32_t direction)
+int32_t ModelContext::drawItems(const FrameView& view, DrawItem*, int32_t, int32_t index, int32_t direction)
 {
     // A failed draw leaves the view as it is; the next frame tries again.
-    (void)draw();
+    (void)draw(view);
     return index + direction;
 }
 
-bool ModelContext::draw()
+bool ModelContext::draw(const FrameView& frame)
 {
     DeviceStateCache& cache = render_.stateCache();
     GfxDevice* device = cache.device();
@@ -145,20 +145,20 @@ bool ModelContext::draw()
     block.setZFunc(Z_FUNC_LESS_EQUAL);
     cache.setRenderState(CRS_ZENABLE, GFX_ZB_TRUE);
     if (material_) {
-        drawElement();
+        drawElement(frame);
         return true;
     }
     // The texture tinted by the vertex colour; the vertex colour alone without one.
     const bool textured = texture_.handler() != nullptr;
     if (textured)
-        texture_.bind(render_, 0, 0, false);
+        texture_.bind(render_.textureBinding(), 0, 0, false);
     cache.setStageState(0, CSS_COLOROP, textured ? GFX_TOP_MODULATE : GFX_TOP_SELECTARG2);
     cache.setStageState(0, CSS_COLORARG1, GFX_TA_TEXTURE);
     cache.setStageState(0, CSS_COLORARG2, GFX_TA_DIFFUSE);
     cache.setStageState(0, CSS_ALPHAOP, GFX_TOP_SELECTARG2);
     cache.setStageState(0, CSS_ALPHAARG2, GFX_TA_DIFFUSE);
-    const GfxMatrix view = gfxMatrixOf(camera_.view);
-    const GfxMatrix projection = gfxMatrixOf(camera_.projection);
+    const GfxMatrix view = gfxMatrixOf(frame.camera.view);
+    const GfxMatrix projection = gfxMatrixOf(frame.camera.projection);
     cache.setTransform(CT_WORLD, world_);
     cache.setTransform(CT_VIEW, view);
     cache.setTransform(CT_PROJECTION, projection);
@@ -173,7 +173,7 @@ bool ModelContext::draw()
     return gfxSucceeded(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, mesh_->count() / 3));
 }
 
-void ModelContext::prepare()
+void ModelContext::prepare(const FrameView& view)
 {
     // The camera's depth-of-field record is fixed until the camera carries
     // its own: sharp around the debug scene's cube, three units away.
@@ -181,14 +181,14 @@ void ModelContext::prepare()
     if (!shown_ || !material_ || !mesh_ || stale_ || !mesh_->gpuAllocated() || !render_.shaders().initialized())
         return;
     RenderElementTarget target(render_, worldTime_, realTime_);
-    ModelElement element(render_, target, camera_, world_, *mesh_, lights_);
+    ModelElement element(render_, target, view.camera, world_, *mesh_, lights_);
     (void)renderElementDepth(target, *material_, element, CAMERA_DEPTH_OF_FIELD);
 }
 
-void ModelContext::drawElement()
+void ModelContext::drawElement(const FrameView& view)
 {
     RenderElementTarget target(render_, worldTime_, realTime_);
-    ModelElement element(render_, target, camera_, world_, *mesh_, lights_);
+    ModelElement element(render_, target, view.camera, world_, *mesh_, lights_);
     const int32_t type = material_->info.type;
     const VideoSettings& video = render_.video().device().currentSettings();
     if (video.details == 0 || !render_.shaders().initialized()) {
@@ -196,7 +196,7 @@ void ModelContext::drawElement()
             (void)pass(target, *material_, element, lights_.empty() ? -1 : 0);
         return;
     }
-    const ElementPass pass = elementPassFor(type, video.water, render_.mirrorPass());
+    const ElementPass pass = elementPassFor(type, video.water, view.mirror());
     if (!pass)
         return;
     int32_t ordinal = 0;
@@ -211,24 +211,24 @@ void ModelContext::drawElement()
     if (ordinal == 0)
         (void)pass(target, *material_, element, -1, -1, 0);
     if (shadows_ && shadowModel_)
-        shadows_->drawReceiver(render_, *shadowModel_);
+        shadows_->drawReceiver(render_, view, *shadowModel_);
 }
 
-void ModelContext::drawShadowProjection(const ShadowCaster& caster)
+void ModelContext::drawShadowProjection(const FrameView& view, const ShadowCaster& caster)
 {
     if (!material_ || !mesh_ || stale_ || !mesh_->gpuAllocated() || !render_.shaders().initialized())
         return;
     RenderElementTarget target(render_, worldTime_, realTime_);
-    ModelElement element(render_, target, camera_, world_, *mesh_, lights_);
+    ModelElement element(render_, target, view.camera, world_, *mesh_, lights_);
     (void)renderElementAmbientTextured(target, *material_, element, caster);
 }
 
-void ModelContext::drawShadowPass(const ShadowCaster& caster)
+void ModelContext::drawShadowPass(const FrameView& view, const ShadowCaster& caster)
 {
     if (!material_ || !mesh_ || stale_ || !mesh_->gpuAllocated() || !render_.shaders().initialized())
         return;
     RenderElementTarget target(render_, worldTime_, realTime_);
-    ModelElement element(render_, target, camera_, world_, *mesh_, lights_);
+    ModelElement element(render_, target, view.camera, world_, *mesh_, lights_);
     (void)renderElementShadowed(target, *material_, element, caster);
 }
 
@@ -255,7 +255,7 @@ bool ModelContext::useDynamicSet(const GfxMatrix& view, const GfxMatrix& project
     if (const VertexData* diffuse = pixel->binding(SV_DIFFUSE_MAP))
         for (const int32_t stage : diffuse->registers())
             if (stage >= 0)
-                texture_.bind(render_, 0, stage, false);
+                texture_.bind(render_.textureBinding(), 0, stage, false);
     return true;
 }
 

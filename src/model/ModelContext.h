@@ -12,10 +12,10 @@
 #pragma once
 
 #include "platform/gfx/GfxTypes.h"
-#include "render/material/Material.h"
-#include "render/mesh/KvMeshStream.h"
-#include "render/queue/ObjectContext.h"
-#include "render/texture/TextureRef.h"
+#include "render/resource/material/Material.h"
+#include "render/device/mesh/KvMeshStream.h"
+#include "render/pass/queue/ObjectContext.h"
+#include "render/resource/texture/TextureRef.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +28,7 @@ class RenderCore;
 class SceneShadows;
 class ShadowModel;
 struct ElementLight;
-struct RenderCamera;
+struct FrameView;
 struct ShadowCaster;
 
 class ModelContext final : public ObjectContext {
@@ -40,7 +40,7 @@ public:
     static constexpr int32_t DRAW_LIST = 1;
     static constexpr int32_t DRAW_KEY = 0;
 
-    ModelContext(RenderCore& render, const RenderCamera& camera);
+    explicit ModelContext(RenderCore& render);
     // Releases its render object and texture.
     ~ModelContext() override;
 
@@ -74,18 +74,19 @@ public:
         shadows_ = shadows;
         shadowModel_ = model;
     }
-    // The model's element with a caster's record: its silhouette into the
-    // shadow target, and darkened by the caster's shadow. Nothing before the
-    // model's first draw or without its material.
-    void drawShadowProjection(const ShadowCaster& caster);
-    void drawShadowPass(const ShadowCaster& caster);
+    // The model's element with a caster's record, in the view: its
+    // silhouette into the shadow target, and darkened by the caster's shadow.
+    // Nothing before the model's first draw or without its material.
+    void drawShadowProjection(const FrameView& view, const ShadowCaster& caster);
+    void drawShadowPass(const FrameView& view, const ShadowCaster& caster);
 
-    void update(const PoseMatrix& camera) override;
+    void update(const FrameView& view, const PoseMatrix& camera) override;
     [[nodiscard]] bool testVisibility() override;
-    [[nodiscard]] int32_t drawItems(DrawItem* items, int32_t count, int32_t index, int32_t direction) override;
+    [[nodiscard]] int32_t drawItems(const FrameView& view, DrawItem* items, int32_t count, int32_t index,
+        int32_t direction) override;
     // The depth pass: the model's depth-of-field factor into the alpha the
     // frame's colour-write mask leaves open.
-    void prepare() override;
+    void prepare(const FrameView& view) override;
     void renderToTarget(float, float, float) override {}
 
     const TextureRef& texture() const { return texture_; }
@@ -95,7 +96,7 @@ public:
     bool loaded() const { return mesh_ != nullptr; }
 
 private:
-    [[nodiscard]] bool draw();
+    [[nodiscard]] bool draw(const FrameView& view);
     // The chunk's stored material, set up, given its script waves and
     // allocated; false when the game has none or it cannot be read (logged).
     [[nodiscard]] bool loadMaterial(const std::string& name);
@@ -103,13 +104,12 @@ private:
     // pass of its type at details 0 (or without shaders), else the shader
     // pass once per light that reaches it (three sub-passes for lights that
     // ask for them), or once unlit.
-    void drawElement();
+    void drawElement(const FrameView& view);
     // The dynamic set's programs made current with their constants and the
     // texture on their sampler; false (none current) without them.
     [[nodiscard]] bool useDynamicSet(const platform::GfxMatrix& view, const platform::GfxMatrix& projection);
 
     RenderCore& render_;
-    const RenderCamera& camera_;
     std::unique_ptr<KvMeshStream> mesh_;
     TextureRef texture_;
     std::unique_ptr<Material> material_;

@@ -2,15 +2,15 @@
 
 #include "platform/gfx/GfxMath.h"
 #include "platform/gfx/GfxResult.h"
-#include "render/RenderCameraMatrices.h"
-#include "render/RenderCore.h"
-#include "render/RenderScene.h"
-#include "render/element/ElementLight.h"
-#include "render/element/ElementPassTarget.h"
-#include "render/material/Material.h"
-#include "render/mesh/KvMeshStream.h"
-#include "render/shader/ShaderCore.h"
-#include "render/state/DeviceStateCache.h"
+#include "render/pass/RenderCameraMatrices.h"
+#include "render/frame/RenderCore.h"
+#include "render/pass/RenderScene.h"
+#include "render/pass/element/ElementLight.h"
+#include "render/pass/element/ElementPassTarget.h"
+#include "render/resource/material/Material.h"
+#include "render/device/mesh/KvMeshStream.h"
+#include "render/resource/shader/ShaderCore.h"
+#include "render/device/state/DeviceStateCache.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/gfx/GfxTypes.h"
-#include "render/element/ElementDrawer.h"
+#include "render/pass/element/ElementDrawer.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "model/Model.h"
 
 #include "model/ModelContext.h"
-#include "render/shadow/ShadowItem.h"
+#include "render/pass/shadow/ShadowItem.h"
 
 #include <algorithm>
 
@@ -88,16 +88,16 @@ void Model::collectElementLinks(std::vector<GameObjectLink>& out) const
             out.push_back(light);
 }
 
-void Model::drawShadowProjection(const ShadowItem& item, const ElementLightShadow* parameters)
+void Model::drawShadowProjection(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters)
 {
     if (context)
-        context->drawShadowProjection(item.casterRecord(parameters));
+        context->drawShadowProjection(view, item.casterRecord(parameters));
 }
 
-void Model::drawShadowPass(const ShadowItem& item, const ElementLightShadow* parameters)
+void Model::drawShadowPass(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters)
 {
     if (context)
-        context->drawShadowPass(item.casterRecord(parameters));
+        context->drawShadowPass(view, item.casterRecord(parameters));
 }
 
 } // namespace kv

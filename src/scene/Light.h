@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/object/GameObject.h"
-#include "render/shadow/ShadowWorld.h"
+#include "render/pass/shadow/ShadowWorld.h"
 
 namespace kv {
 

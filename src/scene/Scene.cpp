@@ -11,8 +11,8 @@
 #include "scene/SceneShadowWorld.h"
 #include "scene/SceneEvents.h"
 #include "scene/Sprite.h"
-#include "render/RenderCore.h"
-#include "render/shadow/SceneShadows.h"
+#include "render/frame/RenderCore.h"
+#include "render/pass/shadow/SceneShadows.h"
 
 #include <algorithm>
 #include <array>
@@ -255,7 +255,7 @@ bool Scene::push()
 
 void Scene::pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world)
 {
-    auto model = std::make_unique<ModelContext>(*render_, cameras_[static_cast<size_t>(currentCamera_)]->camera());
+    auto model = std::make_unique<ModelContext>(*render_);
     if (!model->load(chunk, texture))
         return;
     model->setWorld(world);
@@ -290,12 +290,6 @@ const RenderCamera* Scene::currentCamera() const
     if (currentCamera_ < 0 || currentCamera_ >= static_cast<int32_t>(cameras_.size()))
         return nullptr;
     return &cameras_[static_cast<size_t>(currentCamera_)]->camera();
-}
-
-void Scene::setCameraPose(const PoseMatrix& pose, const CurrentTime&)
-{
-    if (SceneCamera* camera = currentSceneCamera())
-        camera->setPose(pose);
 }
 
 SceneCamera* Scene::currentSceneCamera()

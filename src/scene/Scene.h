@@ -30,8 +30,8 @@
 
 #include "core/object/GameObject.h"
 #include "platform/gfx/GfxTypes.h"
-#include "render/RenderScene.h"
-#include "render/element/ElementLight.h"
+#include "render/pass/RenderScene.h"
+#include "render/pass/element/ElementLight.h"
 #include "scene/SceneActions.h"
 #include "scene/SceneCamera.h"
 
@@ -130,7 +130,6 @@ public:
     bool selectCamera(const std::string& name);
 
     const RenderCamera* currentCamera() const override;
-    void setCameraPose(const PoseMatrix& pose, const CurrentTime& time) override;
     SceneCamera* currentSceneCamera();
     // Once a frame: the current camera's cursor record follows the object
     // under the cursor (the first object, for want of picking).

@@ -2,7 +2,7 @@
 
 #include "core/debug/StandInTrace.h"
 #include "core/log/Logger.h"
-#include "render/RenderCameraMatrices.h"
+#include "render/pass/RenderCameraMatrices.h"
 #include "scene/SceneEvents.h"
 
 namespace kv {

@@ -7,7 +7,7 @@
 // inside the current area while it rests on something.
 #pragma once
 
-#include "render/RenderScene.h"
+#include "render/pass/RenderScene.h"
 #include "scene/CameraCommands.h"
 
 #include <cstdint>

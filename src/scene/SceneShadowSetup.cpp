@@ -6,7 +6,7 @@
 #include "core/time/CurrentTime.h"
 #include "model/Model.h"
 #include "model/ModelContext.h"
-#include "render/shadow/SceneShadows.h"
+#include "render/pass/shadow/SceneShadows.h"
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"
 #include "scene/SceneShadowWorld.h"

@@ -2,14 +2,15 @@
 
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "model/Model.h"
-#include "render/RenderCore.h"
-#include "render/RenderHost.h"
-#include "render/texture/DXTextureHandler.h"
-#include "render/texture/RenderTextures.h"
-#include "render/texture/TextureRef.h"
+#include "render/frame/RenderCore.h"
+#include "render/frame/RenderHost.h"
+#include "render/resource/texture/DXTextureHandler.h"
+#include "render/pass/target/RenderTextures.h"
+#include "render/resource/texture/TextureRef.h"
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
+#include "scene/SceneCamera.h"
 
 namespace kv {
 
@@ -46,10 +47,12 @@ const ShadowLight* SceneShadowWorld::shadowLight(GameObjectLink link)
 
 bool SceneShadowWorld::cameraPosition(Vector3& out) const
 {
-    const RenderCamera* camera = scene_.currentCamera();
+    // The scene's own camera: the shadows are refreshed in the scene's
+    // update, outside any frame.
+    const SceneCamera* camera = scene_.currentSceneCamera();
     if (!camera)
         return false;
-    out = camera->pose.origin;
+    out = camera->camera().pose.origin;
     return true;
 }
 

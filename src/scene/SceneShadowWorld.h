@@ -5,7 +5,7 @@
 // and the renderer's first shadow target.
 #pragma once
 
-#include "render/shadow/ShadowWorld.h"
+#include "render/pass/shadow/ShadowWorld.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 // readers keep the sky and rain settings for the code to come.
 #pragma once
 
-#include "render/RenderSceneServices.h"
+#include "render/frame/RenderSceneServices.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // and the text input box below are empty stand-ins.
 #pragma once
 
-#include "render/RenderLayer2D.h"
+#include "render/frame/RenderLayer2D.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,13 +1,13 @@
 #include "ui/StillFrameData.h"
 
 #include "core/log/Logger.h"
-#include "render/RenderCore.h"
-#include "render/VideoCore.h"
-#include "render/VideoDevice.h"
-#include "render/batch/DXPrimitiveBatch.h"
-#include "render/mesh/BufferDevice.h"
-#include "render/state/DeviceStateCache.h"
-#include "render/texture/TextureRef.h"
+#include "render/frame/RenderCore.h"
+#include "render/device/VideoCore.h"
+#include "render/device/VideoDevice.h"
+#include "render/pass/batch/DXPrimitiveBatch.h"
+#include "render/device/mesh/BufferDevice.h"
+#include "render/device/state/DeviceStateCache.h"
+#include "render/resource/texture/TextureRef.h"
 
 #include <algorithm>
 

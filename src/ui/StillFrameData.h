@@ -4,8 +4,8 @@
 // `stillframe`, and its root item, the whole virtual screen, as `window`.
 #pragma once
 
-#include "render/batch/StillFrameDrawItem.h"
-#include "render/mesh/KvMeshStreamFormats.h"
+#include "render/pass/batch/StillFrameDrawItem.h"
+#include "render/device/mesh/KvMeshStreamFormats.h"
 #include "ui/StillFrameScriptDataItem.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "ui/StillFrameScriptDataItem.h"
 
 #include "core/log/Logger.h"
-#include "render/texture/DXTextureHandler.h"
-#include "render/texture/TextureRef.h"
+#include "render/resource/texture/DXTextureHandler.h"
+#include "render/resource/texture/TextureRef.h"
 
 #include <array>
 #include <cctype>

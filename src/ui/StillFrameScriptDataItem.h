@@ -6,8 +6,8 @@
 #pragma once
 
 #include "core/util/ARGBColor.h"
-#include "render/RenderLayer2D.h"
-#include "render/batch/StillFrameDrawItem.h"
+#include "render/frame/RenderLayer2D.h"
+#include "render/pass/batch/StillFrameDrawItem.h"
 
 #include <cstdint>
 #include <memory>

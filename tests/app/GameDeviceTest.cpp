@@ -8,7 +8,7 @@
 #include "core/path/PathTable.h"
 #include "core/settings/IniConfig.h"
 #include "kvimage/ImageWriter.h"
-#include "render/VideoCore.h"
+#include "render/device/VideoCore.h"
 #include "support/GameLog.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "app/GameCoreFixture.h"
 #include "platform/gfx/null/NullDevice.h"
 #include "platform/instance/InstanceLock.h"
-#include "render/RenderCore.h"
-#include "render/VideoCore.h"
+#include "render/frame/RenderCore.h"
+#include "render/device/VideoCore.h"
 #include "support/GameLog.h"
 
 #include <gtest/gtest.h>

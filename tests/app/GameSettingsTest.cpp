@@ -1,6 +1,6 @@
 #include "app/GameCore.h"
-#include "render/RenderCore.h"
-#include "render/texture/TextureManager.h"
+#include "render/frame/RenderCore.h"
+#include "render/resource/texture/TextureManager.h"
 #include "core/debug/StandInTrace.h"
 #include "core/path/PathSlot.h"
 #include "core/path/PathTable.h"

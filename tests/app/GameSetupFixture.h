@@ -11,7 +11,7 @@
 #include "core/util/TextLines.h"
 #include "input/InputCore.h"
 #include "platform/input/FakeInputSystem.h"
-#include "render/DeviceFixture.h"
+#include "render/device/DeviceFixture.h"
 #include "sound/SoundCore.h"
 #include "sound/SoundVolumes.h"
 #include "support/TempDir.h"

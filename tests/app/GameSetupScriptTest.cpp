@@ -6,7 +6,7 @@
 
 #include "core/debug/StandInTrace.h"
 #include "core/script/LuaTestState.h"
-#include "render/GammaRamp.h"
+#include "render/device/GammaRamp.h"
 
 #include <gtest/gtest.h>
 

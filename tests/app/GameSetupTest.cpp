@@ -4,7 +4,7 @@
 #include "app/GameSetupFixture.h"
 
 #include "core/debug/StandInTrace.h"
-#include "render/GammaRamp.h"
+#include "render/device/GammaRamp.h"
 
 #include <functional>
 #include <gtest/gtest.h>

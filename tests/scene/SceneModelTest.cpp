@@ -5,8 +5,8 @@
 // device copy again.
 #include "model/Model.h"
 #include "model/ModelContext.h"
-#include "render/DeviceFixture.h"
-#include "render/queue/RenderQueue.h"
+#include "render/device/DeviceFixture.h"
+#include "render/pass/queue/RenderQueue.h"
 #include "scene/Scene.h"
 #include "support/StreamBytes.h"
 

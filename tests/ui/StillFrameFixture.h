@@ -2,9 +2,9 @@
 // maps registered so that items have textures to show ("procwhitemap").
 #pragma once
 
-#include "render/DeviceFixture.h"
-#include "render/batch/DXPrimitiveBatch.h"
-#include "render/texture/TextureManager.h"
+#include "render/device/DeviceFixture.h"
+#include "render/pass/batch/DXPrimitiveBatch.h"
+#include "render/resource/texture/TextureManager.h"
 #include "ui/StillFrameCore.h"
 #include "ui/StillFrameData.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/script/LuaTestState.h"
 #include "core/util/ColorScript.h"
-#include "render/texture/TextureRef.h"
+#include "render/resource/texture/TextureRef.h"
 #include "ui/StillFrameScript.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "demowindow/DemoWindow.h"
 #include "platform/env/Processors.h"
 #include "platform/gfx/GfxBackends.h"
-#include "render/VideoCore.h"
+#include "render/device/VideoCore.h"
 
 #include <cstdio>
 

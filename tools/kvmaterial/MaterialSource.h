@@ -16,7 +16,7 @@
 // sources wrap in both directions. Numbers are read in the C locale.
 #pragma once
 
-#include "render/material/MaterialInfo.h"
+#include "render/resource/material/MaterialInfo.h"
 
 #include <memory>
 #include <string>

@@ -12,7 +12,7 @@
 // error. Numbers are read in the C locale whatever the user's is.
 #pragma once
 
-#include "render/mesh/KvMeshStream.h"
+#include "render/device/mesh/KvMeshStream.h"
 
 #include <memory>
 #include <string>

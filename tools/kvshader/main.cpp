@@ -2,9 +2,9 @@
 // effect templates (every key the renderer asks for) or from a folder of
 // shader assembly sources, one per key.
 #include "core/log/Logger.h"
-#include "render/shader/ShaderPackageBuilder.h"
-#include "render/shader/ShaderPackageKeys.h"
-#include "render/shader/ShaderTemplateBuilder.h"
+#include "kvshader/ShaderPackageBuilder.h"
+#include "render/resource/shader/ShaderPackageKeys.h"
+#include "kvshader/ShaderTemplateBuilder.h"
 
 #include <charconv>
 #include <cstdio>

@@ -11,6 +11,9 @@
 
 namespace kv {
 
+inline constexpr float VIRTUAL_SCREEN_WIDTH = 1024.0f;
+inline constexpr float VIRTUAL_SCREEN_HEIGHT = 768.0f;
+
 const Matrix4& screenQuadTransform();
 const Matrix4& virtualScreenToClip();
 const Matrix4& halfPixelOffset();

@@ -1,0 +1,478 @@
+#include "render/frame/RenderCore.h"
+
+#include "core/file/FilePath.h"
+#include "core/log/Logger.h"
+#include "core/math/ScreenTransforms.h"
+#include "core/resource/FontData.h"
+#include "core/resource/kinds/LightDataManager.h"
+#include "core/resource/kinds/ModelDataManager.h"
+#include "core/resource/kinds/MovieDataManager.h"
+#include "render/resource/movie/MoviePlayer.h"
+#include "core/resource/kinds/ParticleDataManager.h"
+#include "core/resource/kinds/RainMapDataManager.h"
+#include "core/resource/kinds/SceneDataManager.h"
+#include "core/resource/kinds/SpriteDataManager.h"
+#include "core/resource/ResourceContext.h"
+#include "core/settings/IniVariable.h"
+#include "core/settings/SettingsAccess.h"
+#include "core/thread/SpinLock.h"
+#include "core/time/CurrentTime.h"
+#include "core/time/TimeCore.h"
+#include "render/frame/RenderHost.h"
+#include "render/frame/RenderLayer2D.h"
+#include "render/pass/RenderScene.h"
+#include "render/frame/RenderSceneServices.h"
+#include "render/device/VideoCore.h"
+#include "render/pass/batch/DXPrimitiveBatch.h"
+#include "render/pass/batch/RenderSharedObjects.h"
+#include "render/device/mesh/BufferDevice.h"
+#include "render/device/mesh/DXStreamDeclarations.h"
+#include "render/pass/queue/RenderQueue.h"
+#include "render/resource/shader/ShaderCore.h"
+#include "render/device/state/DeviceStateCache.h"
+#include "render/pass/target/ProcRenderTargets.h"
+#include "render/pass/target/RenderTextures.h"
+#include "render/resource/texture/TextureManager.h"
+#include "render/resource/texture/TextureRef.h"
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace kv {
+
+RenderCore::RenderCore(VideoCore& video, RenderHost& host, ResourceContext& resources,
+    std::unique_ptr<RenderLayer2D> layer2D)
+    : video_(video), host_(host), resources_(resources), layer2D_(std::move(layer2D))
+{
+    createMembers();
+}
+
+RenderCore::~RenderCore()
+{
+    destroyMembers();
+}
+
+void RenderCore::createMembers()
+{
+    frameLayers_ = std::make_unique<FrameLayerTable>();
+    declarations_ = std::make_unique<DXStreamDeclarations>();
+    queue_ = std::make_unique<RenderQueue>(*this);
+    stateCache_ = std::make_unique<DeviceStateCache>(*declarations_);
+    shaders_ = std::make_unique<ShaderCore>();
+    shaders_->useStateCache(stateCache_.get());
+    lights_ = std::make_unique<LightDataManager>(resources_);
+    models_ = std::make_unique<ModelDataManager>(resources_);
+    sprites_ = std::make_unique<SpriteDataManager>(resources_);
+    movies_ = std::make_unique<MovieDataManager>(resources_);
+    particles_ = std::make_unique<ParticleDataManager>(resources_);
+    scenes_ = std::make_unique<SceneDataManager>(resources_);
+    // Movie textures hand their players back when they go, so the player
+    // outlives the texture manager.
+    moviePlayer_ = std::make_unique<MoviePlayer>(resources_.database);
+    textures_ = std::make_unique<TextureManager>(resources_, TEXTURE_UNREFERENCED_DELAY);
+    textures_->setMoviePlayer(moviePlayer_.get());
+    textures_->useTargetServices(this);
+    fonts_ = std::make_unique<FontData>(resources_);
+    renderTextures_ = std::make_unique<RenderTextures>();
+    sharedObjects_ = std::make_unique<RenderSharedObjects>(*this, resources_);
+    if (layer2D_)
+        layer2D_->initialize(*this);
+    deviceAllocated_ = false;
+    postProcessing_ = 0;
+    frameCounter_ = 0;
+    lastRefreshTime_ = -1.0;
+}
+
+void RenderCore::destroyMembers()
+{
+    // Not the reverse of their making: the 2D items and the renderer's
+    // references let go of their textures before the texture manager goes.
+    sharedObjects_.reset();
+    if (layer2D_)
+        layer2D_->release();
+    layer2D_.reset();
+    sprites_.reset();
+    models_.reset();
+    movies_.reset();
+    particles_.reset();
+    scenes_.reset();
+    if (renderTextures_)
+        renderTextures_->release();
+    renderTextures_.reset();
+    fonts_.reset();
+    textures_.reset();
+    moviePlayer_.reset();
+    lights_.reset();
+    queue_.reset();
+    shaders_.reset();
+    if (declarations_)
+        declarations_->release();
+    declarations_.reset();
+    stateCache_.reset();
+    frameLayers_.reset();
+}
+
+bool RenderCore::initialize()
+{
+    textures_->registerProcedural();
+    registerRenderTargets(*textures_);
+    if (!video_.device().initialize())
+        return logger().error("Can't initialize video device");
+    if (!initializeDevice())
+        return logger().error("Can't initialize render device");
+    // Particle data loads on demand: nothing to fail here.
+    (void)particles_->preload();
+    RenderSceneServices& scene = host_.sceneServices();
+    if (scene.buildSkyDome(sharedObjects_->skyDome()))
+        (void)sharedObjects_->rainMaps().preload(); // loads on demand too
+    readSettings(host_.renderSettings());
+    return true;
+}
+
+bool RenderCore::initializeDevice()
+{
+    VideoDevice& device = video_.device();
+    if (!device.hasDevice())
+        return false;
+    stateCache_->reset(device.gfxDevice(), device.currentSettings().details == 0);
+    stateCache_->applyDefaults(device.currentSettings().aa > 0);
+    // The screen console's background joins here with the console.
+    frameLayers_->clear(layer2D_.get());
+    // Without its programs the frame still runs (the passes find none); the
+    // reason is logged.
+    (void)shaders_->initialize(host_.renderPaths(), device.lowEnd() || device.currentSettings().details == 0,
+        (host_.debugFlags() & RENDER_DEBUG_RESOURCE_LOG) != 0);
+    return true;
+}
+
+bool RenderCore::allocate_device()
+{
+    VideoDevice& video = video_.device();
+    platform::GfxDevice* device = video.gfxDevice();
+    if (!device)
+        return false;
+    // Without declarations nothing can be drawn; the rest is still made so
+    // that a release finds everything in its usual state.
+    const bool declared = declarations_->allocate(device, video.isLowDetail());
+    if (layer2D_) {
+        if ((layer2D_->flags() & RenderLayer2D::FLAG_DEVICE_OBJECTS) != 0)
+            logger().error("Can't allocate stillframe twice");
+        else
+            (void)layer2D_->allocateDevice(); // logged; the layer draws nothing without its quad
+    }
+    // The targets are made on the device with its settings.
+    textures_->useDevice(device, video.currentSettings(), (host_.debugFlags() & RENDER_DEBUG_RESOURCE_LOG) != 0);
+    allocateRenderTargets();
+    // The device-data textures dropped with the last device are made now
+    // (the rest follow with the render data); one that fails is logged and
+    // left out.
+    (void)textures_->loadReferenced(false, false);
+    // The device may be one made again, which the cache knows nothing of.
+    stateCache_->reset(device, video.currentSettings().details == 0);
+    stateCache_->applyDefaults(video.currentSettings().aa > 0);
+    deviceAllocated_ = declared;
+    return declared;
+}
+
+void RenderCore::allocateRenderTargets()
+{
+    const RenderTargetSettings settings = targetSettings();
+    // A target that cannot be made is logged by the targets; the others go on.
+    (void)renderTextures_->allocateScreenshotTarget(*textures_);
+    (void)renderTextures_->allocatePostTargets(*textures_, settings);
+    (void)renderTextures_->allocateReflection(*textures_, settings);
+    (void)renderTextures_->allocateShadowTargets(*textures_, settings);
+}
+
+RenderTargetSettings RenderCore::targetSettings() const
+{
+    const VideoSettings& video = video_.currentSettings();
+    RenderTargetSettings settings;
+    settings.details = video.details;
+    settings.quality = video.quality;
+    settings.shadows = video.shadows;
+    settings.water = video.water;
+    settings.waterReflection = video.waterReflection;
+    settings.ppBloom = video.pp_bloom;
+    settings.ppDepth = video.pp_depth;
+    settings.backBufferShift = settings_.HDR_BB_downscale_power;
+    settings.depthShift = settings_.HDR_depth_downscale_power;
+    settings.bloomShift = settings_.HDR_bloom_downsample_power;
+    settings.shadowMaxWidth = settings_.shadowTextureMaxWidth;
+    settings.shadowMaxHeight = settings_.shadowTextureMaxHeight;
+    settings.shadowSoftMax = settings_.shadowSoftTextureMax;
+    return settings;
+}
+
+void RenderCore::prepareSceneRender(const FrameView& view)
+{
+    if (view.cameraMode == RENDER_CAMERA_MODE_STILLFRAME)
+        return;
+    shaders_->resetState();
+    queue_->loadContextData(view);
+}
+
+uint32_t RenderCore::targetClearColour() const
+{
+    return video_.device().clearColour();
+}
+
+void RenderCore::unbindStageTextures()
+{
+    shaders_->unbindTextures();
+}
+
+void RenderCore::restoreGammaRamp()
+{
+    video_.device().restoreGammaRamp();
+}
+
+bool RenderCore::renderSplash()
+{
+    // A key without a value names no file: the import fails and there is no splash.
+    const IniVariable* key = findSetting(host_.renderSettings(), "game", "splash");
+    const std::string file = key ? key->value() : std::string(DEFAULT_SPLASH);
+    if (!textures_->registerExternal(file, true))
+        return true;
+    if (!layer2D_)
+        return true;
+    if ((layer2D_->flags() & RenderLayer2D::FLAG_DEVICE_OBJECTS) == 0 && !layer2D_->allocateDevice())
+        return false;
+    RenderLayerItem* item = layer2D_->find(SPLASH_ITEM);
+    if (!item)
+        item = layer2D_->create(SPLASH_ITEM);
+    if (!item)
+        return false;
+    item->clearFlags(RenderLayerItem::PLACED_CLEAR_FLAGS);
+    // The texture goes by its file's name without the extension.
+    FilePath texture(file);
+    texture.removeExtension();
+    const std::string name = texture.empty() ? std::string() : texture.component(texture.count() - 1);
+    (void)item->loadImage(name.c_str()); // logged; the item then shows nothing
+    item->setRectangle(0.0f, 0.0f, VIRTUAL_SCREEN_WIDTH, VIRTUAL_SCREEN_HEIGHT);
+    (void)declarations_->allocate(video_.device().gfxDevice(), video_.device().isLowDetail());
+    const bool rendered = renderInterfaceOnly();
+    layer2D_->deleteByName(SPLASH_ITEM);
+    return rendered;
+}
+
+bool RenderCore::renderInterfaceOnly()
+{
+    VideoDevice& device = video_.device();
+    if (!device.beginScene())
+        return false;
+    if (layerInitialized())
+        layer2D_->render(0);
+    return device.endScene();
+}
+
+void RenderCore::updateResources(const CurrentTime& time)
+{
+    if (textures_->updateCache(time) > 0)
+        forgetStageTextures();
+    models_->sweep();
+    sprites_->sweep();
+    movies_->sweep();
+    particles_->sweep();
+    scenes_->sweep();
+    moviePlayer_->playAll(time);
+}
+
+void RenderCore::forgetStageTextures()
+{
+    // A new texture may be made where an unloaded one was; the stages must
+    // not take it for the one they hold.
+    shaders_->unbindTextures();
+    shaders_->stateBlock().reset();
+}
+
+bool RenderCore::layerInitialized() const
+{
+    return layer2D_ && (layer2D_->flags() & RenderLayer2D::FLAG_INITIALIZED) != 0;
+}
+
+TextureBindContext RenderCore::textureBinding()
+{
+    return {*textures_, shaders_->textureBindings(), *stateCache_, video_.device()};
+}
+
+BufferDevice RenderCore::batchBufferDevice()
+{
+    return bufferDeviceOf(video_.device());
+}
+
+void RenderCore::bindTexture(TextureRef& texture, int32_t stage)
+{
+    // An item that shows a target of the full-screen passes (the bloom, the
+    // depth of field) draws a copy of the screen back over the screen.
+    if (dynamic_cast<const ProcHDR*>(texture.currentHandler()))
+        texture.bindOverScreen(textureBinding(), 0, stage);
+    else
+        texture.bind(textureBinding(), 0, stage, false);
+}
+
+DXPrimitiveBatch& RenderCore::batch()
+{
+    return sharedObjects_->batch();
+}
+
+void RenderCore::commitForDraw(bool force)
+{
+    // Textures bound since the last draw go to their stages with the blocks' states.
+    TextureBindings& bindings = shaders_->textureBindings();
+    for (int32_t stage = 0; stage < TextureBindings::STAGE_COUNT; ++stage) {
+        const auto index = static_cast<size_t>(stage);
+        if (bindings.dirty[index])
+            shaders_->stateBlock().setTexture(stage, bindings.textures[index]);
+        bindings.dirty[index] = false;
+    }
+    shaders_->stateBlock().apply(*stateCache_, shaders_->alphaReferences());
+    shaders_->commitPrograms(force);
+    stateCache_->commit();
+}
+
+bool RenderCore::allocateRenderData(bool)
+{
+    // A texture that fails is logged and left out.
+    (void)textures_->loadReferenced(true, false);
+    if (layer2D_ && (layer2D_->flags() & RenderLayer2D::FLAG_TEXTURES_RESTORED) == 0)
+        (void)layer2D_->restoreDevice(); // an item whose texture is gone is logged and not drawn
+    (void)restoreSceneDeviceData();
+    // An entry that cannot be loaded is logged by its manager and not drawn.
+    (void)models_->allocateReferenced();
+    (void)sprites_->allocateReferenced();
+    (void)particles_->allocateReferenced();
+    if (RenderScene* scene = host_.currentRenderScene())
+        scene->invalidateModels();
+    return true;
+}
+
+bool RenderCore::restoreSceneDeviceData()
+{
+    RenderSceneServices& scene = host_.sceneServices();
+    RainMapDataManager& rain = sharedObjects_->rainMaps();
+    // A cached sky keeps its buffers; otherwise the rain needs the dome's.
+    if (!settings_.skyRenderCaching && !scene.allocateSkyDome(sharedObjects_->skyDome()))
+        return false;
+    std::lock_guard<SpinLock> guard(host_.engineLock());
+    return scene.allocateRainMaps(rain);
+}
+
+void RenderCore::allocateTexturesAndMovies()
+{
+    // A texture that fails is logged and left out; loading goes on.
+    (void)textures_->loadReferenced(true, true);
+}
+
+bool RenderCore::restoreRenderData()
+{
+    const bool allocated = allocateRenderData(true);
+    if (allocated)
+        allocateTexturesAndMovies();
+    return allocated;
+}
+
+bool RenderCore::drawFrame(bool postProcessing)
+{
+    setPostProcessing(postProcessing ? 1 : 0);
+    return renderFrame();
+}
+
+void RenderCore::deallocateRenderData()
+{
+    if ((host_.debugFlags() & RENDER_DEBUG_RESOURCE_LOG) != 0)
+        logger().systemInfo("Deallocate render core data");
+    shaders_->releaseDeviceObjects();
+    models_->deallocateAll();
+    sprites_->deallocateAll();
+    movies_->deallocateAll();
+    moviePlayer_->deallocateAll();
+    declarations_->release();
+    RenderSceneServices& scene = host_.sceneServices();
+    scene.releaseSkyDome(sharedObjects_->skyDome());
+    (void)batch().reset(); // no buffer yet is nothing to release
+    scene.deallocateRainMaps(sharedObjects_->rainMaps());
+    if (layer2D_) {
+        layer2D_->releaseDevice();
+        layer2D_->setFlags(layer2D_->flags() & ~(RenderLayer2D::FLAG_DEVICE_OBJECTS
+            | RenderLayer2D::FLAG_TEXTURES_RESTORED));
+    }
+    textures_->releaseAll();
+    textures_->useDevice(nullptr, video_.device().currentSettings(), textures_->environment().resourceLog);
+    forgetStageTextures();
+    // The buffers it named are gone.
+    stateCache_->forgetBindings();
+    deviceAllocated_ = false;
+}
+
+void RenderCore::resetManagerFlags()
+{
+    batch().clearState();
+}
+
+void RenderCore::releaseUnreferenced()
+{
+    textures_->releaseUnreferenced();
+    models_->releaseUnreferenced();
+    sprites_->releaseUnreferenced();
+    movies_->releaseUnreferenced();
+    particles_->releaseUnreferenced();
+    scenes_->releaseUnreferenced();
+    stateCache_->forgetBindings();
+    forgetStageTextures();
+}
+
+void RenderCore::release()
+{
+    deallocateRenderData();
+    if (layer2D_)
+        layer2D_->clear();
+    frameLayers_->clear(layer2D_.get());
+    shaders_->releaseAll();
+    lights_->clear();
+    scenes_->clear();
+    models_->clear();
+    sprites_->clear();
+    movies_->clear();
+    particles_->releaseAll();
+    renderTextures_->release();
+    host_.sceneServices().releaseSkyDome(sharedObjects_->skyDome());
+    sharedObjects_->rainMaps().releaseAll();
+    textures_->destroyAll();
+    fonts_->clear();
+    queue_->releaseLists();
+}
+
+void RenderCore::readSettings(const IniConfig& settings)
+{
+    settings_ = readRenderSection(settings);
+    shaders_->alphaReferences() = readAlphaReferences(settings);
+    // The shifts of the post-processing targets: beyond 15 (or below 0) a
+    // shift of a size means nothing.
+    for (auto [key, power] : {std::pair {"HDR_BB_downscale_power", &settings_.HDR_BB_downscale_power},
+             std::pair {"HDR_depth_downscale_power", &settings_.HDR_depth_downscale_power},
+             std::pair {"HDR_bloom_downsample_power", &settings_.HDR_bloom_downsample_power}}) {
+        const int32_t clamped = std::clamp(*power, 0, MAX_TARGET_SHIFT);
+        if (clamped != *power)
+            logger().warning("Render setting %s = %i is out of 0..%i; %i is used", key, *power, MAX_TARGET_SHIFT,
+                clamped);
+        *power = clamped;
+    }
+    shadowSettings_ = ShadowSettings::read(settings);
+    settings_.shadowTextureMaxWidth = shadowSettings_.shadow_texture_max_width;
+    settings_.shadowTextureMaxHeight = shadowSettings_.shadow_texture_max_height;
+    settings_.shadowSoftTextureMax = shadowSettings_.shadow_soft_texture_max;
+    settings_.debugShaderName = readTextSetting(settings, "debug", "debug_shader_name", std::string());
+    // The console's text and background settings join here with the console.
+    RenderSceneServices& scene = host_.sceneServices();
+    scene.readSkySettings(settings);
+    scene.readRainSettings(settings);
+    settings_.fixedWater = readFixedWaterSettings(settings);
+    settings_.skyRenderCaching =
+        readBoolSetting(settings, "render-cache", "enable_render_caching[CacheRenderTime_SKY]", true);
+}
+
+} // namespace kv

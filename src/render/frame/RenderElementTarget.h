@@ -1,0 +1,41 @@
+// The element passes' target in the game: the render core's state cache,
+// shader core, textures and settings, the clocks of the frame being drawn
+// and the current scene's reflection.
+#pragma once
+
+#include "render/pass/element/ElementPassTarget.h"
+
+namespace kv {
+
+class RenderCore;
+
+class RenderElementTarget final : public ElementPassTarget {
+public:
+    RenderElementTarget(RenderCore& render, double worldTime, double realTime, TextureRef* reflection = nullptr)
+        : render_(render), worldTime_(worldTime), realTime_(realTime), reflection_(reflection)
+    {
+    }
+
+    ShaderStateBlock& stateBlock() override;
+    DeviceStateCache& stateCache() override;
+    void bindTexture(TextureRef& texture, int32_t samplerKind, int32_t stage) override;
+    double worldTime() const override { return worldTime_; }
+    // The game's own fog joins with the world; until then the defaults.
+    MaterialFog fog() const override { return {}; }
+    ShaderCore& shaders() override;
+    TextureManager& textures() override;
+    TextureRef& renderTexture(int32_t index) override;
+    const VideoSettings& video() const override;
+    const RenderSettings& renderSettings() const override;
+    double realTime() const override { return realTime_; }
+    bool hasScene() const override;
+    TextureRef* sceneReflection() override { return reflection_; }
+
+private:
+    RenderCore& render_;
+    double worldTime_;
+    double realTime_;
+    TextureRef* reflection_;
+};
+
+} // namespace kv

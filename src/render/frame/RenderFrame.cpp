@@ -1,0 +1,180 @@
+// One rendered frame of the render core: the periodic model refresh, the
+// device test, the lazy allocation of the device objects, the frame's view
+// of the game built once, the passes that draw other views of it (mirror,
+// shadow map), the scene drawn by the render queue for the view, the depth
+// pass and the post-processing chain between a suspended and a resumed
+// scene, and the 2D layer.
+#include "render/frame/RenderCore.h"
+
+#include "core/log/Logger.h"
+#include "core/resource/kinds/ModelDataManager.h"
+#include "core/resource/ResourceContext.h"
+#include "core/time/CurrentTime.h"
+#include "core/time/TimeCore.h"
+#include "render/pass/RenderCameraMatrices.h"
+#include "render/frame/RenderHost.h"
+#include "render/pass/RenderScene.h"
+#include "render/device/VideoCore.h"
+#include "render/pass/batch/DXPrimitiveBatch.h"
+#include "render/pass/queue/RenderQueue.h"
+#include "render/resource/shader/ShaderCore.h"
+#include "render/pass/shadow/SceneShadows.h"
+#include "render/device/state/DeviceStateCache.h"
+
+namespace kv {
+
+namespace {
+
+// The failed game state: entering it releases the game.
+constexpr int32_t GAME_STATE_FAILED = 15;
+
+} // namespace
+
+FrameView RenderCore::frameView(FramePass pass) const
+{
+    FrameView view;
+    view.pass = pass;
+    view.clocks = &resources_.clocks;
+    view.cameraMode = host_.renderCameraMode();
+    if (!host_.gameLoading())
+        view.scene = host_.currentRenderScene();
+    const RenderCamera* camera = view.scene ? view.scene->currentCamera() : nullptr;
+    if (camera) {
+        view.hasCamera = true;
+        view.camera = *camera;
+    }
+    if (pass == FramePass::SCREENSHOT)
+        view.cameraKind = view.scene && view.scene->showsScreen() ? RENDER_CAMERA_KIND_2D : RENDER_CAMERA_KIND_POINTER;
+    else
+        view.cameraKind = view.camera.kind == RENDER_CAMERA_KIND_BY_MODE ? cameraKindOfMode(view.cameraMode)
+                                                                        : view.camera.kind;
+    return view;
+}
+
+SpinLock& RenderCore::engineLock()
+{
+    return host_.engineLock();
+}
+
+void RenderCore::endGameOnAllocationFailure()
+{
+    logger().error("Can't allocate render objects");
+    logger().flush(true);
+    // The failed state releases the game from inside this frame; what is
+    // left of the frame runs on released cores.
+    host_.setGameState(GAME_STATE_FAILED);
+    host_.setExitCode(RENDER_EXIT_ALLOCATION_FAILED);
+    host_.stopMainLoop();
+    logger().systemInfo("Exit");
+    logger().flush(true);
+}
+
+bool RenderCore::renderFrame()
+{
+    const double now = resources_.clocks.fixed.time;
+    // A loaded game may set the clock back: that refreshes at once too.
+    if (lastRefreshTime_ < 0.0 || now - lastRefreshTime_ < 0.0 || now - lastRefreshTime_ > MANAGER_REFRESH_PERIOD) {
+        lastRefreshTime_ = now;
+        models_->refreshLoaded();
+    }
+    VideoDevice& device = video_.device();
+    if (!device.checkDevice())
+        return false;
+    if (!deviceAllocated_) {
+        if (!allocate_device()) {
+            endGameOnAllocationFailure();
+            return false;
+        }
+        deviceAllocated_ = true;
+    }
+    const FrameView view = frameView(FramePass::SCENE);
+    if (view.hasCamera && cameraModeDrawsScene(view.cameraMode)) {
+        queue_->setLocked(true);
+        (void)renderActiveMirror(view); // false when the settings ask for no reflection
+        queue_->updateContexts(view);
+        if (SceneShadows* shadows = view.scene->shadows()) {
+            FrameView shadowView = view;
+            shadowView.pass = FramePass::SHADOW_MAP;
+            (void)shadows->renderShadowMap(*this, shadowView); // a frame without shadows still draws
+        }
+    }
+    if (!device.beginScene()) {
+        // The frame ends here: render objects may be made and released again.
+        queue_->setLocked(false);
+        return false;
+    }
+    if (view.hasCamera)
+        (void)renderScene(view); // a scene that cannot be suspended or resumed is the device's to recover
+    render2DLayer();
+    queue_->setLocked(false);
+    frameCounter_ = (frameCounter_ + 1) % FRAME_COUNTER_LIMIT;
+    return true;
+}
+
+bool RenderCore::renderScene(const FrameView& view)
+{
+    const bool drawsScene = cameraModeDrawsScene(view.cameraMode);
+    if (drawsScene) {
+        if (view.scene)
+            view.scene->renderUpdate(CurrentTime(resources_.clocks, -1.0));
+        drawView(view);
+    }
+    VideoSettings& video = video_.currentSettings();
+    if (video.details != 0) {
+        if (drawsScene && postProcessing_ == 1) {
+            if (video.pp_depth == 1)
+                renderDepthPass(view);
+            VideoDevice& device = video_.device();
+            if (!device.suspendScene())
+                return false;
+            if (!postProcess(view)) {
+                video.pp_bloom = 0;
+                video.pp_depth = 0;
+                logger().systemError("Failed Post-processing effects disabled");
+            }
+            if (!device.resumeScene())
+                return false;
+        } else {
+            removePostEffects();
+        }
+    }
+    (void)batch().flush();
+    return true;
+}
+
+void RenderCore::renderDepthPass(const FrameView& view)
+{
+    stateCache_->setRenderState(CRS_COLORWRITEENABLE, COLOR_WRITE_ALPHA);
+    (void)video_.device().clearDepth(); // a lost device fails the suspend that follows
+    prepareSceneRender(view);
+    stateCache_->setRenderState(CRS_COLORWRITEENABLE, COLOR_WRITE_RGB);
+}
+
+bool RenderCore::render2DLayer()
+{
+    const bool initialized = layerInitialized();
+    if (initialized)
+        layer2D_->render(1);
+    batch().endPass();
+    if (initialized)
+        layer2D_->render(0);
+    return true;
+}
+
+bool RenderCore::removePostEffects()
+{
+    removeFailedEffects(true, true);
+    return true;
+}
+
+void RenderCore::removeFailedEffects(bool bloomMissing, bool depthMissing)
+{
+    if (!layer2D_)
+        return;
+    if (bloomMissing && layer2D_->find(BLOOM_ITEM))
+        layer2D_->deleteByName(BLOOM_ITEM);
+    if (depthMissing && layer2D_->find(DEPTH_OF_FIELD_ITEM))
+        layer2D_->deleteByName(DEPTH_OF_FIELD_ITEM);
+}
+
+} // namespace kv

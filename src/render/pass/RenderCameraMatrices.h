@@ -1,0 +1,18 @@
+// The four matrices of a render camera as the shader core takes them, a
+// camera moved to a new pose, and a matrix in the device's form.
+#pragma once
+
+#include "render/pass/RenderCamera.h"
+#include "render/resource/shader/ShaderCore.h"
+
+namespace kv {
+
+// The same matrix in the device's form (both row-major, row vectors).
+platform::GfxMatrix gfxMatrixOf(const Matrix4& matrix);
+
+ShaderCameraMatrices shaderCameraOf(const RenderCamera& camera);
+// The camera at `pose` (orthonormal axes): its pose, view, inverse view and
+// view-projection follow; the projection stays.
+void placeRenderCamera(RenderCamera& camera, const PoseMatrix& pose);
+
+} // namespace kv

@@ -1,0 +1,77 @@
+// The render core on the null device: its members set up with the device,
+// the per-draw commit and the render settings.
+#include "core/log/Logger.h"
+#include "core/path/PathSlot.h"
+#include "render/device/DeviceFixture.h"
+#include "render/device/mesh/DXStreamDeclarations.h"
+#include "render/resource/shader/MultyShaderDynamic20.h"
+#include "render/resource/shader/ShaderCore.h"
+#include "render/device/state/DeviceStateCache.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace kv {
+namespace {
+
+using namespace platform;
+
+class RenderCoreTest : public testing::Test, protected test::DeviceFixture {
+protected:
+    bool start(int32_t details)
+    {
+        VideoSettings settings = windowed();
+        settings.details = details;
+        return startAndInitialize(settings) && render.initialize() && render.allocate_device();
+    }
+};
+
+TEST_F(RenderCoreTest, TheShaderCoreLoadsTheDefaultPackageBesideTheGame)
+{
+    test::TempDir folder;
+    std::filesystem::copy_file(KV_SHADER_PACKAGE, folder.file("shaders.0050"));
+    host.paths.set(PATH_EXECUTABLE_FOLDER, folder.path());
+    host.flags = RENDER_DEBUG_RESOURCE_LOG;
+    ASSERT_TRUE(start(2));
+    EXPECT_TRUE(render.shaders().initialized()) << log->lastText();
+    EXPECT_EQ(render.shaders().dynamic().vertexProgramCount(), 13560);
+    bool loaded = false;
+    for (int32_t i = 0; i < log->recordCount(); ++i)
+        loaded = loaded || log->record(i).text == "Loaded container render shaders from file [" +
+            folder.file("shaders.0050") + "]";
+    EXPECT_TRUE(loaded);
+    render.release();
+}
+
+TEST_F(RenderCoreTest, TheDeviceStartsWithTheCachesDefaultsAndTheDeclarations)
+{
+    ASSERT_TRUE(start(2));
+    // The game has no shader package: the frame runs without programs.
+    EXPECT_FALSE(render.shaders().initialized());
+    EXPECT_EQ(host.paths.get(PATH_SHADER_PACKAGE_NAME), "shaders.0050");
+    EXPECT_EQ(render.stateCache().device(), device().gfxDevice());
+    EXPECT_NE(render.declarations().declaration(47), nullptr);
+    EXPECT_EQ(nullDevice()->renderState(GFX_RS_FOGEND), FOG_DEFAULT_DISTANCE_BITS);
+    system->log().clear();
+    render.commitForDraw(false);
+    // The shader state block's first apply: no fog, no culling, no alpha
+    // test, opaque blending; only the culling and the destination blend
+    // differ from the defaults.
+    EXPECT_EQ(system->log().texts(), (std::vector<std::string> {"setRenderState(20, 1)", "setRenderState(22, 1)"}));
+    render.deallocateRenderData();
+    EXPECT_EQ(render.declarations().declaration(0), nullptr);
+}
+
+TEST_F(RenderCoreTest, TheAlphaMaskComesFromTheRenderSettings)
+{
+    ASSERT_TRUE(start(2));
+    render.readSettings(test::iniFrom("[render]\nalpha_mask = 254.9\n"));
+    render.shaders().stateBlock().setAlphaTest(ALPHA_TEST_MASK);
+    render.commitForDraw(false);
+    EXPECT_EQ(nullDevice()->renderState(GFX_RS_ALPHAREF), 254u);
+}
+
+} // namespace
+} // namespace kv
