@@ -1,5 +1,5 @@
-// Reading a game's log in tests: its lines without time stamps, and whether
-// lines appear in a given order.
+// Reading a game's log in tests: its lines without time stamps, its Error
+// and SysError lines, and whether lines appear in a given order.
 #pragma once
 
 #include "core/file/FilePath.h"
@@ -35,6 +35,28 @@ inline std::vector<std::string> logLines(const std::string& text)
         start = end + 2;
     }
     return lines;
+}
+
+// The texts of a log's Error and SysError records, in order.
+inline std::vector<std::string> errorLines(const std::string& text)
+{
+    std::vector<std::string> errors;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        for (const char* label : {" Error    | ", " SysError | "}) {
+            const size_t at = line.find(label);
+            if (at != std::string::npos) {
+                errors.push_back(line.substr(at + std::string(label).size()));
+                break;
+            }
+        }
+        start = end + 2;
+    }
+    return errors;
 }
 
 // True when `expected` appear in this order among `lines` (others may lie between).
