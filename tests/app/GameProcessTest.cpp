@@ -36,18 +36,6 @@ function tick()
 end
 )";
 
-// Runs thirty frames without a scene, then quits.
-constexpr const char* THIRTY_FRAMES = R"(
-function system_script_precompilation() end
-function system_reset() end
-frames = 0
-function game_start() sendEvent("tick") end
-function tick()
-    frames = frames + 1
-    if frames >= 30 then world:quitGame() else sendEvent("tick") end
-end
-)";
-
 using test::builtGame;
 using test::inOrder;
 using test::logLines;
@@ -112,14 +100,14 @@ TEST_F(GameProcess, ARunThatLoggedErrorsEndsWithTheirCountAndACleanRunSaysNothin
     ASSERT_TRUE(writePngFile(pointer, folder.dir.file("game/cursor/pointer.png")));
     const ImageBuffer splash = solidPicture(32, 32, 0xFF000000);
     folder.dir.write("game/.texture/default/splash_screen.dds", ddsPicture(splash, true));
-    EXPECT_EQ(runGame(THIRTY_FRAMES), 0);
+    EXPECT_EQ(runGame(test::framesThenQuitScript(30)), 0);
     EXPECT_EQ(test::errorLines(folder.logText()), std::vector<std::string>{}) << folder.logText();
     EXPECT_EQ(folder.dir.read("output.txt"), "");
 
     // Without them every frame asks for the cursor: it is logged once.
     std::filesystem::remove_all(folder.dir.file("game"));
     complete();
-    EXPECT_EQ(runGame(THIRTY_FRAMES), 0);
+    EXPECT_EQ(runGame(test::framesThenQuitScript(30)), 0);
     EXPECT_EQ(test::errorLines(folder.logText()),
               (std::vector<std::string>{
                   "VideoDevice.CreateMouseSurf D3DXGetImageInfoFromFile",

@@ -19,8 +19,8 @@ inline std::string builtGame()
     return game.join();
 }
 
-// The texts of a log's records, without their stamps and kind labels.
-inline std::vector<std::string> logLines(const std::string& text)
+// Each line of a log's text, as written (lines end in CR LF).
+inline std::vector<std::string> rawLogLines(const std::string& text)
 {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -28,11 +28,20 @@ inline std::vector<std::string> logLines(const std::string& text)
         size_t end = text.find("\r\n", start);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = text.substr(start, end - start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// The texts of a log's records, without their stamps and kind labels.
+inline std::vector<std::string> logLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : rawLogLines(text)) {
         const size_t bar = line.find(" | ");
         if (bar != std::string::npos)
             lines.push_back(line.substr(bar + 3));
-        start = end + 2;
     }
     return lines;
 }
@@ -41,20 +50,14 @@ inline std::vector<std::string> logLines(const std::string& text)
 inline std::vector<std::string> errorLines(const std::string& text)
 {
     std::vector<std::string> errors;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        for (const char* label : {" Error    | ", " SysError | "}) {
+    for (const std::string& line : rawLogLines(text)) {
+        for (const std::string label : {" Error    | ", " SysError | "}) {
             const size_t at = line.find(label);
             if (at != std::string::npos) {
-                errors.push_back(line.substr(at + std::string(label).size()));
+                errors.push_back(line.substr(at + label.size()));
                 break;
             }
         }
-        start = end + 2;
     }
     return errors;
 }

@@ -2,6 +2,7 @@
 // or TGA) converted into a DDS texture, and pictures made by code (an arrow
 // pointer for the hardware cursor as PNG, a solid colour, a test card and
 // numbered animation frames as DDS, JPEG, PNG or TGA).
+#include "common/ToolCommandLine.h"
 #include "core/log/Logger.h"
 #include "kvimage/ImageWriter.h"
 #include "kvimage/PictureConverter.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int EXIT_WRITE_FAILED = 1;
-constexpr int EXIT_USAGE = 2;
 
 constexpr const char* USAGE =
     "Usage: kvimage convert <input.png|.jpg|.tga> <output.dds> [--format A8R8G8B8|DXT1|DXT5] [--mips]\n"
@@ -69,8 +69,7 @@ bool parseColor(std::string_view text, uint32_t& value)
 
 int usage(const std::string& problem)
 {
-    std::fprintf(stderr, "kvimage: %s\n\n%s", problem.c_str(), USAGE);
-    return EXIT_USAGE;
+    return kv::tools::refuseUsage("kvimage", problem, USAGE);
 }
 
 // Prints what the log holds and names the file that could not be written.
@@ -166,12 +165,8 @@ int convert(const std::vector<std::string>& arguments, kv::Logger& log)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    for (const std::string& argument : arguments) {
-        if (argument == "--help") {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-    }
+    if (kv::tools::printedHelp(arguments, USAGE))
+        return 0;
     if (arguments.empty())
         return usage("no picture named");
     kv::ScopedLogger log;

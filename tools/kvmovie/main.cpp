@@ -3,6 +3,7 @@
 //
 //   kvmovie flat <out.ogv> <width> <height> <frames>
 //   kvmovie lighthouse <out.ogv> <width> <height> <frames>
+#include "common/ToolCommandLine.h"
 #include "kvmovie/MovieWriter.h"
 
 #include <cstdio>
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr int EXIT_WRITE_FAILED = 1;
-constexpr int EXIT_USAGE = 2;
 constexpr int32_t MAX_SIDE = 4096;
 constexpr int32_t MAX_FRAMES = 100'000;
 // Every frame is made in memory before it is coded.
@@ -39,8 +39,7 @@ constexpr const char* USAGE =
 
 int refuse(const std::string& problem)
 {
-    std::fprintf(stderr, "kvmovie: %s\n\n%s", problem.c_str(), USAGE);
-    return EXIT_USAGE;
+    return kv::tools::refuseUsage("kvmovie", problem, USAGE);
 }
 
 bool parseWhole(const std::string& text, int32_t& value)
@@ -67,12 +66,8 @@ std::string sideProblem(const std::string& name, const std::string& text, int32_
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    for (const std::string& argument : arguments) {
-        if (argument == "--help") {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-    }
+    if (kv::tools::printedHelp(arguments, USAGE))
+        return 0;
     if (arguments.empty())
         return refuse("no kind of movie named: flat or lighthouse");
     const std::string& command = arguments[0];

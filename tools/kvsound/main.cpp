@@ -6,6 +6,7 @@
 //   kvsound ambient <out.ogg> <seconds>
 //   kvsound click <out.ogg> <variant 1..3>
 //   kvsound voice <out.ogg> <seconds>
+#include "common/ToolCommandLine.h"
 #include "kvsound/SoundWriter.h"
 
 #include <cmath>
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int EXIT_WRITE_FAILED = 1;
-constexpr int EXIT_USAGE = 2;
 constexpr int32_t RATE = 44'100;
 constexpr double MAX_SECONDS = 3600.0;
 
@@ -50,8 +50,7 @@ constexpr const char* USAGE =
 
 int refuse(const std::string& problem)
 {
-    std::fprintf(stderr, "kvsound: %s\n\n%s", problem.c_str(), USAGE);
-    return EXIT_USAGE;
+    return kv::tools::refuseUsage("kvsound", problem, USAGE);
 }
 
 // A number of the whole text, in the C locale.
@@ -104,12 +103,8 @@ const Kind KINDS[] = {
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    for (const std::string& argument : arguments) {
-        if (argument == "--help") {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-    }
+    if (kv::tools::printedHelp(arguments, USAGE))
+        return 0;
     if (arguments.empty())
         return refuse("no kind of sound named: tone, music, ambient, click or voice");
     const std::string& command = arguments[0];
