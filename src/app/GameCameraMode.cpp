@@ -2,7 +2,7 @@
 // scene's sprites around the still frames, restarting the current camera
 // and whether it takes the pointer), the camera mask and the camera
 // command texts played on the current camera.
-#include "app/GameCore.h"
+#include "app/GameCommands.h"
 
 #include "character/ModelController.h"
 #include "core/log/Logger.h"
@@ -62,27 +62,32 @@ constexpr CameraModeRow CAMERA_MODES[LAST_CAMERA_MODE + 1] = {
 
 } // namespace
 
-int32_t GameCore::screenshotCameraMode() const
+int32_t GameCommands::frameCameraMode() const
+{
+    return (state_.stateFlags & STATE_PLAYER_CAMERA) != 0 ? CAMERA_PLAYER : state_.cameraMode;
+}
+
+int32_t GameCommands::screenshotCameraMode() const
 {
     // The 2D grid setting (which shoots in mode 2d) is not read yet.
-    if ((stateFlags_ & STATE_CAMERA_FOLLOWS_POINTER) != 0 && (stateFlags_ & STATE_PLAYER_CAMERA) == 0)
+    if ((state_.stateFlags & STATE_CAMERA_FOLLOWS_POINTER) != 0 && (state_.stateFlags & STATE_PLAYER_CAMERA) == 0)
         return CAMERA_GAME;
     return CAMERA_3D;
 }
 
-bool GameCore::setCameraMode(int32_t mode, const CurrentTime& time)
+bool GameCommands::setCameraMode(int32_t mode, const CurrentTime& time)
 {
-    if (mode == cameraMode_)
+    if (mode == state_.cameraMode)
         return true;
     if (mode < 0 || mode > LAST_CAMERA_MODE)
         return logger().error("Can't set game camera mode to invalid value [%i]. Valid range is 0..%i", mode,
             LAST_CAMERA_MODE);
-    const int32_t previous = cameraMode_;
+    const int32_t previous = state_.cameraMode;
     const bool restart = CAMERA_MODES[previous].restartOnLeave;
-    cameraMode_ = mode;
+    state_.cameraMode = mode;
     switch (CAMERA_MODES[mode].follow) {
-    case FOLLOW_SET: stateFlags_ |= STATE_CAMERA_FOLLOWS_POINTER; break;
-    case FOLLOW_CLEAR: stateFlags_ &= ~STATE_CAMERA_FOLLOWS_POINTER; break;
+    case FOLLOW_SET: state_.stateFlags |= STATE_CAMERA_FOLLOWS_POINTER; break;
+    case FOLLOW_CLEAR: state_.stateFlags &= ~STATE_CAMERA_FOLLOWS_POINTER; break;
     case FOLLOW_KEEP: break;
     }
     if (Scene* scene = currentScene()) {
@@ -94,18 +99,18 @@ bool GameCore::setCameraMode(int32_t mode, const CurrentTime& time)
     return applyCameraMode(restart, time);
 }
 
-bool GameCore::applyCameraMode(bool restart, const CurrentTime& time)
+bool GameCommands::applyCameraMode(bool restart, const CurrentTime& time)
 {
     const int32_t effective = frameCameraMode();
-    if ((debugFlags_ & DEBUG_CAMERA_LOG) != 0)
-        logger().scriptInfo("Set camera mode to [%s]. Now camera in [%s]", CAMERA_MODES[cameraMode_].name,
+    if ((state_.debugFlags & DEBUG_CAMERA_LOG) != 0)
+        logger().scriptInfo("Set camera mode to [%s]. Now camera in [%s]", CAMERA_MODES[state_.cameraMode].name,
             CAMERA_MODES[effective].name);
     if (currentScene())
         if (ModelController* controller = scene_getMainController())
             controller->clearPendingMovement();
     SceneCamera* camera = scene_camera(nullptr);
     if (!camera) {
-        stateFlags_ &= ~STATE_CAMERA_POINTER_CONTROL;
+        state_.stateFlags &= ~STATE_CAMERA_POINTER_CONTROL;
     } else {
         camera->restart(restart, time);
         bool takesPointer;
@@ -119,22 +124,22 @@ bool GameCore::applyCameraMode(bool restart, const CurrentTime& time)
             takesPointer = kind == RENDER_CAMERA_KIND_2D;
         }
         if (takesPointer)
-            stateFlags_ |= STATE_CAMERA_POINTER_CONTROL;
+            state_.stateFlags |= STATE_CAMERA_POINTER_CONTROL;
         else
-            stateFlags_ &= ~STATE_CAMERA_POINTER_CONTROL;
+            state_.stateFlags &= ~STATE_CAMERA_POINTER_CONTROL;
     }
-    input_->applyCameraMode();
-    if ((stateFlags_ & STATE_PLAYER_CAMERA) == 0 && cameraMode_ == CAMERA_2D) {
+    cores_.input.applyCameraMode();
+    if ((state_.stateFlags & STATE_PLAYER_CAMERA) == 0 && state_.cameraMode == CAMERA_2D) {
         const Sprite* screen = scene_findSprite(nullptr, true);
         if (!screen)
             logger().error("Fail assign camera position to NULL screen");
-        else if ((debugFlags_ & DEBUG_CAMERA_LOG) != 0)
+        else if ((state_.debugFlags & DEBUG_CAMERA_LOG) != 0)
             logger().scriptInfo("Assign camera position to screen [%s]", screen->name().c_str());
     }
     return true;
 }
 
-int32_t GameCore::cameraRoute()
+int32_t GameCommands::cameraRoute()
 {
     const SceneCamera* camera = scene_camera(nullptr);
     if (!camera)
@@ -142,7 +147,7 @@ int32_t GameCore::cameraRoute()
     return camera->kind() == RENDER_CAMERA_KIND_BY_MODE ? pointerRouteByCameraMode(frameCameraMode()) : camera->kind();
 }
 
-void GameCore::placeCameraFromInput(const CurrentTime& time)
+void GameCommands::placeCameraFromInput(const CurrentTime& time)
 {
     SceneCamera* camera = scene_camera(nullptr);
     if (!camera)
@@ -152,36 +157,36 @@ void GameCore::placeCameraFromInput(const CurrentTime& time)
     const int32_t kind = cameraRoute();
     PoseMatrix pose = camera->camera().pose;
     switch (kind) {
-    case CAMERA_KIND_POINTER: input_->cameraControl().computePose(pose, time); break;
-    case CAMERA_KIND_CHARACTER: input_->characterRig().computePose(pose, time); break;
-    case CAMERA_KIND_FREE: input_->freeRig().computePose(pose, time); break;
-    case CAMERA_KIND_THIRD_PERSON: input_->thirdPersonRig().computeThirdPersonPose(pose, time); break;
+    case CAMERA_KIND_POINTER: cores_.input.cameraControl().computePose(pose, time); break;
+    case CAMERA_KIND_CHARACTER: cores_.input.characterRig().computePose(pose, time); break;
+    case CAMERA_KIND_FREE: cores_.input.freeRig().computePose(pose, time); break;
+    case CAMERA_KIND_THIRD_PERSON: cores_.input.thirdPersonRig().computeThirdPersonPose(pose, time); break;
     default: return;
     }
     camera->setPose(pose);
 }
 
-void GameCore::setCameraMask(const char* mask)
+void GameCommands::setCameraMask(const char* mask)
 {
     const std::string text(mask ? mask : "", mask ? strnlen(mask, CAMERA_MASK_CAPACITY) : 0);
-    if (text == cameraMask_)
+    if (text == state_.cameraMask)
         return;
-    cameraMask_ = text;
-    if ((debugFlags_ & DEBUG_CAMERA_LOG) != 0)
-        logger().scriptInfo("Set camera mask to [%s]", cameraMask_.c_str());
+    state_.cameraMask = text;
+    if ((state_.debugFlags & DEBUG_CAMERA_LOG) != 0)
+        logger().scriptInfo("Set camera mask to [%s]", state_.cameraMask.c_str());
 }
 
-SceneCamera* GameCore::scene_camera(const char* name)
+SceneCamera* GameCommands::scene_camera(const char* name)
 {
     Scene* scene = currentScene();
-    if (!scene || session_->loading())
+    if (!scene || cores_.session.loading())
         return nullptr;
     if (name && !scene->selectCamera(name))
         return nullptr;
     return scene->currentSceneCamera();
 }
 
-bool GameCore::cameraEffect(const char* effect)
+bool GameCommands::cameraEffect(const char* effect)
 {
     SceneCamera* camera = scene_camera(nullptr);
     // Without a camera there is no camera name to give.
@@ -191,13 +196,13 @@ bool GameCore::cameraEffect(const char* effect)
     return camera->setEffect(effect ? effect : "");
 }
 
-std::string GameCore::actionModel()
+std::string GameCommands::actionModel()
 {
     const SceneCamera* camera = scene_camera(nullptr);
     return camera && !camera->cursorObject().empty() ? camera->cursorObject() : "none";
 }
 
-bool GameCore::cameraCommands(const char* text, const CurrentTime&)
+bool GameCommands::cameraCommands(const char* text, const CurrentTime&)
 {
     std::vector<CameraCommand> commands;
     if (!parseCameraCommands(text ? text : "", commands))

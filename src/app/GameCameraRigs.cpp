@@ -1,7 +1,7 @@
 // What the world places on the input core's cameras: the fixed camera on a
 // camera waypoint and the first-person camera's offset and distance, and the
 // pointer the screen actions are tested under.
-#include "app/GameCore.h"
+#include "app/GameCommands.h"
 
 #include "core/log/Logger.h"
 #include "core/math/PoseMatrix.h"
@@ -12,40 +12,40 @@
 
 namespace kv {
 
-bool GameCore::setCameraPose(const char* waypoint, float scale)
+bool GameCommands::setCameraPose(const char* waypoint, float scale)
 {
     const PoseMatrix* pose = scene_findWaypoint(Scene::WAYPOINT_CAMERA, waypoint);
     if (!pose)
         return logger().error("Can't setup fixed camera position to camera waypoint [%s]: Waypoint not found",
             waypoint ? waypoint : "");
-    placeFreeCameraRig(*pose, scale, CurrentTime(*clocks_, -1.0));
+    placeFreeCameraRig(*pose, scale, CurrentTime(cores_.clocks, -1.0));
     return true;
 }
 
-void GameCore::setFirstPersonOffset(float x, float y, float z)
+void GameCommands::setFirstPersonOffset(float x, float y, float z)
 {
-    input_->characterRig().offset = {x, y, z};
+    cores_.input.characterRig().offset = {x, y, z};
 }
 
-void GameCore::setFirstPersonDistance(float distance)
+void GameCommands::setFirstPersonDistance(float distance)
 {
-    input_->characterRig().distance = distance;
+    cores_.input.characterRig().distance = distance;
 }
 
-void GameCore::placeFreeCameraRig(const PoseMatrix& pose, float scale, const CurrentTime& time)
+void GameCommands::placeFreeCameraRig(const PoseMatrix& pose, float scale, const CurrentTime& time)
 {
-    input_->freeRig().setFromPose(pose, time);
-    input_->freeRig().scale = scale;
+    cores_.input.freeRig().setFromPose(pose, time);
+    cores_.input.freeRig().scale = scale;
 }
 
-void GameCore::resetCharacterCameraRig(const PoseMatrix& facing, const CurrentTime& time)
+void GameCommands::resetCharacterCameraRig(const PoseMatrix& facing, const CurrentTime& time)
 {
-    input_->characterRig().setFromPose(facing, time);
+    cores_.input.characterRig().setFromPose(facing, time);
 }
 
-Vector3 GameCore::pointerPosition() const
+Vector3 GameCommands::pointerPosition() const
 {
-    const InputVirtualPointer& cursor = input_->virtualDevices().cursor();
+    const InputVirtualPointer& cursor = cores_.input.virtualDevices().cursor();
     return {cursor.x, cursor.y, 0.0f};
 }
 

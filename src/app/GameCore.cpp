@@ -3,7 +3,20 @@
 #include "core/settings/SettingsAccess.h"
 #include "core/time/CurrentTime.h"
 #include "character/PhysicsCore.h"
+#include "app/GameCommands.h"
+#include "app/GameInputHost.h"
+#include "app/GameLoadingFactories.h"
+#include "app/GameLoopHosts.h"
 #include "app/GameMovieSounds.h"
+#include "app/GameProcessControl.h"
+#include "app/GameRenderHost.h"
+#include "app/GameSaveState.h"
+#include "app/GameSceneNames.h"
+#include "app/GameScriptHost.h"
+#include "app/GameSessionHost.h"
+#include "app/GameSetup.h"
+#include "app/GameWorldHost.h"
+#include "app/LoadingStandIns.h"
 #include "app/GameSceneSounds.h"
 #include "app/GameSetupScript.h"
 #include "app/GameSoundHost.h"
@@ -52,8 +65,8 @@
 #include "render/resource/movie/MoviePlayer.h"
 #include "render/pass/RenderScene.h"
 #include "render/device/VideoCore.h"
-#include "app/LoadingStandIns.h"
 #include "scene/ObjectRepository.h"
+#include "scene/Scene.h"
 #include "scene/SceneSky.h"
 #include "sound/SoundCore.h"
 #include "story/QuestLogic.h"
@@ -107,16 +120,18 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     loadingStandIns_ = std::make_unique<LoadingStandIns>();
     setup_ = std::make_unique<GameSetupPair>();
     session_ = std::make_unique<SaveGame>();
-    session_->attach(*this);
     timers_ = std::make_unique<TimerCore>();
     clocks_ = std::make_unique<TimeCore>(*environment_.clock);
+    process_ = std::make_unique<GameProcessControl>(state_, *clocks_, mainLoop_);
     resourceContext_ = std::make_unique<ResourceContext>(
         ResourceContext{*resources_, session_->loadingLock(), *clocks_,
                         [this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); },
-                        &stateFlags_});
+                        &state_.stateFlags});
     sky_ = std::make_unique<SkyDataManager>(*resourceContext_);
     lightSets_ = std::make_unique<LightSetLibrary>(*resourceContext_);
-    script_ = std::make_unique<ScriptContext>(static_cast<ScriptHost&>(*this));
+    scriptSources_ = std::make_unique<ResourceScriptSources>(*resources_);
+    scriptHost_ = std::make_unique<GameScriptHost>(state_, *session_, *scriptSources_);
+    script_ = std::make_unique<ScriptContext>(*scriptHost_);
     variables_ = std::make_unique<VariablesCore>();
     installVariablesCore(variables_.get());
     script_->engine().modules().set(SCRIPT_MODULE_VARIABLE, [this](lua_State* L) {
@@ -128,51 +143,80 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     quests_ = std::make_unique<QuestLogic>();
     dialogs_ = std::make_unique<DialogDataManager>(*resourceContext_);
     input_ = std::make_unique<InputCore>(environment_.openInputSystem);
-    input_->setHost(static_cast<InputHost*>(this));
+    sound_ = std::make_unique<SoundCore>(environment_.openAudioDevice);
+    sound_->setProgressReport([this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); });
+    sceneSounds_ = std::make_unique<GameSceneSounds>(
+        *sound_, *objects_, [this] { return session_->currentSceneLink(); },
+        LuaSoundCaller::Hooks{[this] { return script_->engine().state(); }, [this] { return script_->eventsBlocked(); }});
+    commands_ = std::make_unique<GameCommands>(
+        GameCommandCores{*session_, *objects_, *clocks_, *input_, *sound_, *sceneSounds_}, state_);
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_CORE,
                                     [this](lua_State* L) { registerInputCoreScript(L, *input_); });
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_SETUP, registerInputSetupScript);
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_CURSOR, registerInputCursorScript);
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_BUTTON,
-                                    [this](lua_State* L) { registerInputButtonScript(L, static_cast<InputHost*>(this)); });
-    soundHost_ = std::make_unique<GameSoundHost>(*session_, *variables_, stateFlags_, [this]() -> const RenderCamera* {
-        const RenderScene* scene = currentRenderScene();
+                                    [this](lua_State* L) { registerInputButtonScript(L, inputHost_.get()); });
+    soundHost_ = std::make_unique<GameSoundHost>(*session_, *variables_, state_.stateFlags, [this]() -> const RenderCamera* {
+        const RenderScene* scene = commands_->currentScene();
         return scene ? scene->currentCamera() : nullptr;
     });
-    soundHost_->setWaypoints([this](const char* name) { return scene_findWaypointIndex(name); });
-    sound_ = std::make_unique<SoundCore>();
+    soundHost_->setWaypoints([this](const char* name) { return commands_->scene_findWaypointIndex(name); });
     sound_->setHost(soundHost_.get());
-    sound_->setProgressReport([this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); });
-    sceneSounds_ = std::make_unique<GameSceneSounds>(
-        *sound_, *objects_, [this] { return session_->currentSceneLink(); },
-        LuaSoundCaller::Hooks{[this] { return script_->engine().state(); }, [this] { return script_->eventsBlocked(); }});
     script_->engine().modules().set(SCRIPT_MODULE_SOUND,
                                     [this](lua_State* L) { sceneSounds_->scriptManager().registerScript(L); });
     video_ = std::make_unique<VideoCore>();
     startVideo();
+    inputHost_ = std::make_unique<GameInputHost>(
+        GameInputCores{*session_, script_->engine(), *video_, *clocks_, *environment_.clock, mainWindow_}, *commands_,
+        state_);
+    input_->setHost(inputHost_.get());
     // The render core owns the 2D layer; the frame and the key routing reach it here.
     auto stillFrames = std::make_unique<StillFrameCore>();
     stillFrames_ = stillFrames.get();
     sceneSky_ = std::make_unique<SceneSky>();
-    render_ = std::make_unique<RenderCore>(*video_, static_cast<RenderHost&>(*this), *resourceContext_,
-                                           std::move(stillFrames));
+    settings_ = std::make_unique<IniConfig>();
+    renderHost_ = std::make_unique<GameRenderHost>(
+        GameRenderCores{*settings_, *paths_, *resources_, *environment_.clock, *session_, *script_, *input_,
+                        *video_, *objects_, *sceneSky_, *sound_, render_, mainWindow_},
+        *process_, *commands_, [this](int32_t state) { setState(state); });
+    render_ = std::make_unique<RenderCore>(*video_, *renderHost_, *resourceContext_, std::move(stillFrames));
     objects_->setRenderer(render_.get());
-    objects_->setEvents(this);
     objects_->setLightSets(lightSets_.get());
     movieSounds_ = std::make_unique<GameMovieSounds>(*sound_, *resources_);
     render_->moviePlayer().setSoundHost(movieSounds_.get());
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
                                     [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
-    video_->connect(static_cast<RenderHost&>(*this), *render_);
+    video_->connect(*renderHost_, *render_);
     animation_ = std::make_unique<AnimationCore>();
     physics_ = std::make_unique<PhysicsCore>();
     pathGrids_ = std::make_unique<PathGridDataManager>(*resourceContext_);
-    settings_ = std::make_unique<IniConfig>();
     guideBook_ = std::make_unique<XmlData>();
     textInput_ = std::make_unique<UnicodeInputBox>();
-    scriptSources_ = std::make_unique<ResourceScriptSources>(*resources_);
-    world_ = std::make_unique<ScriptWorld>(static_cast<WorldHost&>(*this), *paths_);
+    worldHost_ = std::make_unique<GameWorldHost>(*process_, *commands_, *script_, *clocks_, *render_, mainWindow_);
+    world_ = std::make_unique<ScriptWorld>(*worldHost_, *paths_);
+    sceneEvents_ = std::make_unique<GameSceneEvents>(*world_);
+    objects_->setEvents(sceneEvents_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
+    sceneNames_ = std::make_unique<GameSceneNames>(*commands_, *resources_, *variables_);
+    loadingFactories_ = std::make_unique<GameLoadingFactories>(
+        GameLoadingCores{*objects_, *render_, *dialogs_, *pathGrids_, *sceneSounds_, *loadingStandIns_});
+    saveState_ = std::make_unique<GameSaveState>(
+        GameSaveCores{*session_, *quests_, script_->engine(), *input_, *clocks_, *variables_, *resources_, *objects_,
+                      *render_, *loadingFactories_},
+        state_);
+    sessionHost_ = std::make_unique<GameSessionHost>(
+        GameSessionCores{*script_, *clocks_, *paths_, *variables_, *resources_, *objects_, *sceneSounds_, *sound_,
+                         *timers_, *physics_, *animation_, *quests_, *input_, *render_, *stillFrames_, *saveState_,
+                         environment_.webLauncher, mainWindow_},
+        *process_, [this] {
+            // The user's settings again from setup.ini, as at start, into both
+            // records and the cores; then the display follows them. A device
+            // that cannot be reset in place is made again by the device
+            // machine; the switch has logged why.
+            GameSetup::loadSettings(*setup_, setupParts(), true);
+            (void)renderHost_->switchDisplayMode();
+        });
+    session_->attach(*sessionHost_);
     timerCaller_ = std::make_unique<LuaTimerCaller>(LuaTimerCaller::Hooks{
         [this] { return script_->engine().state(); }, [this] { return script_->eventsBlocked(); },
         [this] { script_->engine().printCallInfo(); }});
@@ -188,20 +232,21 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     script_->engine().modules().set(SCRIPT_MODULE_GAME, [this](lua_State* L) {
         registerGameScript(L, GameScriptServices{session_.get(), &script_->engine(), paths_.get(), settings_.get(),
                                   [this](const std::string& commands) {
-                                      return cameraCommands(commands.c_str(), CurrentTime(*clocks_, -1.0));
+                                      return commands_->cameraCommands(commands.c_str(), CurrentTime(*clocks_, -1.0));
                                   }});
     });
     script_->engine().modules().set(SCRIPT_MODULE_GAME_SETUP,
                                     [this](lua_State* L) { registerGameSetupScript(L, *setup_, setupParts()); });
-    viewParameters_ = INITIAL_VIEW_PARAMETERS;
+    state_.viewParameters = INITIAL_VIEW_PARAMETERS;
+    windowHost_ = std::make_unique<GameWindowHost>(*process_, script_->engine());
     mainWindow_ = std::make_unique<ThisMainWindow>(
-        static_cast<MainWindowHost&>(*this),
-        MainWindowParts{environment_.openWindowSystem, *video_, *variables_, *textInput_, *input_, *stillFrames_,
-                        script_->engine()});
+        *windowHost_, MainWindowParts{environment_.openWindowSystem, *video_, *variables_, *textInput_, *input_,
+                                      *stillFrames_, script_->engine()});
+    mainLoopHost_ = std::make_unique<GameMainLoopHost>(*process_, *commands_, *session_, *sceneSounds_);
     mainLoop_ = std::make_unique<ThisMainLoop>(
-        static_cast<MainLoopHost&>(*this),
-        MainLoopParts{*environment_.clock, *mainWindow_, *settings_, *paths_, *clocks_, *input_, *timers_, *sound_,
-                      *stillFrames_, *render_, *video_, *session_, *quests_, script_->engine()});
+        *mainLoopHost_, MainLoopParts{*environment_.clock, *mainWindow_, *settings_, *paths_, *clocks_, *input_,
+                                      *timers_, *sound_, *stillFrames_, *render_, *video_, *session_, *quests_,
+                                      script_->engine()});
 }
 
 GameCore::~GameCore()
@@ -268,7 +313,7 @@ void GameCore::startVideo()
 
 GameSetupParts GameCore::setupParts()
 {
-    return GameSetupParts{*settings_, *paths_, *video_, *sound_, *input_, customCursor_};
+    return GameSetupParts{*settings_, *paths_, *video_, *sound_, *input_, state_.customCursor};
 }
 
 ScriptEngine& GameCore::scriptEngine()
@@ -276,43 +321,15 @@ ScriptEngine& GameCore::scriptEngine()
     return script_->engine();
 }
 
-bool GameCore::loadEnabled() const
-{
-    return session_->loadEnabled();
-}
-
-void GameCore::setLoadEnabled(bool enabled)
-{
-    session_->setLoadEnabled(enabled);
-}
-
-ScriptSourceProvider* GameCore::scriptSources()
-{
-    return scriptSources_.get();
-}
-
-void GameCore::pause(bool on)
-{
-    logger().scriptInfo("Pause [%s]", on ? "ON" : "OFF");
-    const bool paused = (stateFlags_ & STATE_WINDOW_PAUSE) != 0;
-    if (on == paused)
-        return;
-    if (on)
-        stateFlags_ |= STATE_WINDOW_PAUSE;
-    else
-        stateFlags_ &= ~uint32_t{STATE_WINDOW_PAUSE};
-    clocks_->game.paused = on;
-}
-
 void GameCore::readDebugFlags()
 {
-    debugFlags_ = 0;
+    state_.debugFlags = 0;
     for (const DebugKey& entry : DEBUG_KEYS) {
         if (readBoolSetting(*settings_, "debug", entry.key, false)) {
-            debugFlags_ |= entry.bit;
+            state_.debugFlags |= entry.bit;
             logger().info("Enabled flag [%s] %s.", entry.key, "debug");
         } else {
-            debugFlags_ &= ~entry.bit;
+            state_.debugFlags &= ~entry.bit;
         }
     }
 }
@@ -337,27 +354,6 @@ void GameCore::readLanguage()
         logger().systemInfo("Detected language selection in configuration file [%s]", language.c_str());
     }
     session_->setGameId(readTextSetting(*settings_, "game", "id", "undefined"));
-}
-
-void GameCore::resumeFromCloseButton()
-{
-    gamePaused_ = false;
-    pause(false);
-}
-
-void GameCore::requestExit(int32_t code)
-{
-    // The first reason to end the game is the one the process reports: the
-    // release runs the events still queued, and a quit among them must not
-    // overwrite a closed window.
-    if (exitCode_ < 0)
-        exitCode_ = code;
-    mainLoop_->stopThread();
-}
-
-int32_t GameCore::frameCameraMode() const
-{
-    return (stateFlags_ & STATE_PLAYER_CAMERA) != 0 ? CAMERA_PLAYER : cameraMode_;
 }
 
 void GameCore::setGameTitle()

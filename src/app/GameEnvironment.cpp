@@ -18,6 +18,7 @@ GameEnvironment GameEnvironment::system()
         return window ? platform::openGfxOnWindow(*window) : platform::openProbeGfx();
     };
     environment.openInputSystem = platform::openInputSystem;
+    environment.openAudioDevice = platform::createSdlAudioDevice;
     environment.registry = &platform::systemRegistry();
     environment.messageBox = &platform::systemMessageBox();
     environment.webLauncher = &platform::systemWebLauncher();

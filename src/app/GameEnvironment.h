@@ -1,10 +1,11 @@
 // What the application stands on: the clock, the window system, the graphics
-// layer, the registry, the message box, where the executable and the user's
-// folders are, and the build stamp. The real process takes the system's;
-// tests give fakes.
+// layer, the audio output, the registry, the message box, where the
+// executable and the user's folders are, and the build stamp. The real
+// process takes the system's; tests give fakes.
 #pragma once
 
 #include "core/path/PathTable.h"
+#include "platform/audio/NullAudioOutput.h"
 #include "platform/input/InputSystem.h"
 #include "platform/time/Clock.h"
 
@@ -33,6 +34,9 @@ struct GameEnvironment {
     std::function<std::unique_ptr<platform::GfxSystem>(platform::Window* window)> openGfxSystem;
     // Opens the input devices (fed by the window system's event pump).
     platform::InputSystemOpener openInputSystem;
+    // Makes the sound system's audio device on its output; by default one
+    // without a sound card, which plays nothing.
+    platform::AudioDeviceFactory openAudioDevice = platform::createNullAudioDevice;
     const platform::Registry* registry = nullptr;
     platform::MessageBox* messageBox = nullptr;
     // Tells the user one line on the terminal (a start-up failure that ends

@@ -1,32 +1,32 @@
-// What input asks of the game: the scene's camera and main character, the key
-// routing through the main window, the window and display mode for the
-// cursor, the hardware cursor and the clocks.
-#include "app/GameCore.h"
+#include "app/GameInputHost.h"
 
+#include "app/GameCommands.h"
+#include "app/ThisMainWindow.h"
 #include "core/log/Logger.h"
 #include "core/script/ScriptEngine.h"
 #include "core/session/SaveGame.h"
 #include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"
+#include "platform/time/Clock.h"
 #include "model/Model.h"
 #include "render/device/VideoCore.h"
 #include "scene/Scene.h"
 
 namespace kv {
 
-bool GameCore::hasScene() const
+bool GameInputHost::hasScene() const
 {
-    return session_->currentSceneLink() != 0;
+    return cores_.session.currentSceneLink() != 0;
 }
 
-bool GameCore::loading() const
+bool GameInputHost::loading() const
 {
-    return session_->loading();
+    return cores_.session.loading();
 }
 
-bool GameCore::currentCameraPose(PoseMatrix& pose)
+bool GameInputHost::currentCameraPose(PoseMatrix& pose)
 {
-    Scene* scene = currentScene();
+    Scene* scene = commands_.currentScene();
     const RenderCamera* camera = scene ? scene->currentCamera() : nullptr;
     if (!camera)
         return false;
@@ -34,9 +34,9 @@ bool GameCore::currentCameraPose(PoseMatrix& pose)
     return true;
 }
 
-InputModelController* GameCore::mainController()
+InputModelController* GameInputHost::mainController()
 {
-    if (!currentScene()) {
+    if (!commands_.currentScene()) {
         logger().error("Can't get main character: load scene first");
         return nullptr;
     }
@@ -44,9 +44,9 @@ InputModelController* GameCore::mainController()
     return nullptr;
 }
 
-MainCharacterLink GameCore::mainCharacter(Vector3& facingOrigin)
+MainCharacterLink GameInputHost::mainCharacter(Vector3& facingOrigin)
 {
-    Scene* scene = currentScene();
+    Scene* scene = commands_.currentScene();
     const Model* character = scene ? scene->mainCharacter() : nullptr;
     if (!character)
         return MainCharacterLink::NONE;
@@ -56,64 +56,74 @@ MainCharacterLink GameCore::mainCharacter(Vector3& facingOrigin)
     return MainCharacterLink::RESOLVED;
 }
 
-bool GameCore::dispatchKey(int32_t code, bool down)
+bool GameInputHost::dispatchKey(int32_t code, bool down)
 {
-    return mainWindow_->dispatchKey(code, down);
+    return cores_.window->dispatchKey(code, down);
 }
 
-void GameCore::postEventText(const std::string& text)
+void GameInputHost::postEventText(const std::string& text)
 {
-    scriptEngine().postEventText(text.c_str());
+    cores_.scripts.postEventText(text.c_str());
 }
 
-void GameCore::runScript(const char* function)
+void GameInputHost::runScript(const char* function)
 {
     // The handler is the game's choice: a game without it lets the key pass.
-    (void)scriptEngine().run(function);
+    (void)cores_.scripts.run(function);
 }
 
-platform::Window* GameCore::window()
+platform::Window* GameInputHost::window()
 {
-    return mainWindow_->window();
+    return cores_.window->window();
 }
 
-bool GameCore::fullScreen() const
+bool GameInputHost::fullScreen() const
 {
-    return mainWindow_->fullScreen();
+    return cores_.window->fullScreen();
 }
 
-platform::ScreenSize GameCore::displayMode() const
+platform::ScreenSize GameInputHost::displayMode() const
 {
-    const VideoSettings& mode = video_->currentSettings();
+    const VideoSettings& mode = cores_.video.currentSettings();
     return {mode.res_width, mode.res_height};
 }
 
-void GameCore::createCursor(const std::string& name)
+void GameInputHost::createCursor(const std::string& name)
 {
     // Without a device the picture is taken when the device is made.
-    if (video_->device().hasDevice())
-        (void)video_->device().CreateMouseSurf(name);
+    if (cores_.video.device().hasDevice())
+        (void)cores_.video.device().CreateMouseSurf(name);
 }
 
-void GameCore::updateCursor()
+void GameInputHost::updateCursor()
 {
-    if (video_->device().hasDevice())
-        video_->device().UpdateMouseSurf();
+    if (cores_.video.device().hasDevice())
+        cores_.video.device().UpdateMouseSurf();
 }
 
-void GameCore::showCursor(bool show)
+void GameInputHost::showCursor(bool show)
 {
-    video_->device().showCursor(show);
+    cores_.video.device().showCursor(show);
 }
 
-CurrentTime GameCore::now() const
+int32_t GameInputHost::effectiveCameraMode() const
 {
-    return CurrentTime(*clocks_, -1.0);
+    return commands_.frameCameraMode();
 }
 
-void GameCore::sleepMilliseconds(int32_t milliseconds)
+int32_t GameInputHost::cameraRoute()
 {
-    environment_.clock->sleepMilliseconds(milliseconds);
+    return commands_.cameraRoute();
+}
+
+CurrentTime GameInputHost::now() const
+{
+    return CurrentTime(cores_.clocks, -1.0);
+}
+
+void GameInputHost::sleepMilliseconds(int32_t milliseconds)
+{
+    cores_.clock.sleepMilliseconds(milliseconds);
 }
 
 } // namespace kv

@@ -1,12 +1,6 @@
-// The loading factories: while the object repository reads a saved game,
-// the game core makes each object of its recorded kind, name, subtype and
-// owning scene. Each finds or makes the kind's data entry by name (a
-// missing resource is reported) and makes the object from it for its scene;
-// until the subsystems exist, the objects but scenes, models, particle
-// effects, sprites and sounds are stand-ins. Sounds are loaded by the sound
-// commands (GameSoundCommands.cpp).
-#include "app/GameCore.h"
+#include "app/GameLoadingFactories.h"
 
+#include "app/GameSceneSounds.h"
 #include "app/LoadingStandIns.h"
 #include "core/log/Logger.h"
 #include "core/resource/ResourceManagerCore.h"
@@ -28,32 +22,27 @@
 
 namespace kv {
 
-LoadingStandIns& GameCore::loadingStandIns()
-{
-    return *loadingStandIns_;
-}
-
-ResourceManagerCore* GameCore::loadingDataManager(int32_t kind)
+ResourceManagerCore* GameLoadingFactories::loadingDataManager(int32_t kind)
 {
     switch (kind) {
-    case OBJECT_PARTICLE: return &render_->particles();
-    case OBJECT_MODEL: return &render_->models();
-    case OBJECT_SCENE: return &render_->scenes();
-    case OBJECT_LIGHT: return &render_->lights();
-    case OBJECT_DIALOG: return dialogs_.get();
-    case OBJECT_SPRITE: return &render_->sprites();
-    case OBJECT_GRID: return pathGrids_.get();
+    case OBJECT_PARTICLE: return &cores_.render.particles();
+    case OBJECT_MODEL: return &cores_.render.models();
+    case OBJECT_SCENE: return &cores_.render.scenes();
+    case OBJECT_LIGHT: return &cores_.render.lights();
+    case OBJECT_DIALOG: return &cores_.dialogs;
+    case OBJECT_SPRITE: return &cores_.render.sprites();
+    case OBJECT_GRID: return &cores_.pathGrids;
     default: return nullptr; // physics models: the physics core has no data yet
     }
 }
 
-GameObject* GameCore::placeLoaded(std::unique_ptr<GameObject> object, int32_t link)
+GameObject* GameLoadingFactories::placeLoaded(std::unique_ptr<GameObject> object, int32_t link)
 {
     GameObject* placed = object.get();
-    return placed && objects_->adopt(object, link) == link ? placed : nullptr;
+    return placed && cores_.objects.adopt(object, link) == link ? placed : nullptr;
 }
 
-GameObject* GameCore::createForLoading(int32_t kind, const std::string& name, int32_t subtype, int32_t sceneIndex,
+GameObject* GameLoadingFactories::createForLoading(int32_t kind, const std::string& name, int32_t subtype, int32_t sceneIndex,
     int32_t link)
 {
     switch (kind) {
@@ -74,15 +63,15 @@ GameObject* GameCore::createForLoading(int32_t kind, const std::string& name, in
     }
 }
 
-GameObject* GameCore::loadModel(const std::string& name, int32_t sceneIndex, int32_t link)
+GameObject* GameLoadingFactories::loadModel(const std::string& name, int32_t sceneIndex, int32_t link)
 {
-    if (sceneIndex == 0 || !objects_->object(sceneIndex)) {
+    if (sceneIndex == 0 || !cores_.objects.object(sceneIndex)) {
         logger().error("Can't find parent scene for model [%s]", name.c_str());
         return nullptr;
     }
-    (void)render_->models().findOrCreate(name, true);
-    Scene* scene = objects_->scene(sceneIndex);
-    Model* model = scene && loadingStandIns_->allow(OBJECT_MODEL, name, 0, sceneIndex)
+    (void)cores_.render.models().findOrCreate(name, true);
+    Scene* scene = cores_.objects.scene(sceneIndex);
+    Model* model = scene && cores_.standIns.allow(OBJECT_MODEL, name, 0, sceneIndex)
         ? scene->createModel(name, PoseMatrix::identity(), link)
         : nullptr;
     if (!model)
@@ -90,21 +79,21 @@ GameObject* GameCore::loadModel(const std::string& name, int32_t sceneIndex, int
     return model;
 }
 
-GameObject* GameCore::loadSceneChild(int32_t kind, const std::string& name, int32_t sceneIndex, int32_t link)
+GameObject* GameLoadingFactories::loadSceneChild(int32_t kind, const std::string& name, int32_t sceneIndex, int32_t link)
 {
     // The kinds' names in the messages are those of the log ("particle", ...).
     const char* kindName = gameObjectTypeName(kind);
-    if (sceneIndex == 0 || !objects_->object(sceneIndex)) {
+    if (sceneIndex == 0 || !cores_.objects.object(sceneIndex)) {
         logger().error("Can't find parent scene for %s [%s]", kindName, name.c_str());
         return nullptr;
     }
     (void)loadingDataManager(kind)->findOrCreate(name, true);
     GameObject* placed = nullptr;
-    Scene* scene = objects_->scene(sceneIndex);
+    Scene* scene = cores_.objects.scene(sceneIndex);
     // Particle effects, sprites and lights live in their scene; the other
     // kinds are stand-ins of the repository's.
     if (kind == OBJECT_PARTICLE || kind == OBJECT_SPRITE || kind == OBJECT_LIGHT) {
-        if (scene && loadingStandIns_->allow(kind, name, 0, sceneIndex)) {
+        if (scene && cores_.standIns.allow(kind, name, 0, sceneIndex)) {
             if (kind == OBJECT_PARTICLE)
                 placed = scene->createParticle(name, name, PoseMatrix::identity(), link);
             else if (kind == OBJECT_LIGHT)
@@ -113,34 +102,34 @@ GameObject* GameCore::loadSceneChild(int32_t kind, const std::string& name, int3
                 placed = scene->createSprite(name, link);
         }
     } else {
-        placed = placeLoaded(loadingStandIns_->create(kind, name, 0, sceneIndex), link);
+        placed = placeLoaded(cores_.standIns.create(kind, name, 0, sceneIndex), link);
     }
     if (!placed)
         logger().error("Can't create %s [%s] for loading", kindName, name.c_str());
     return placed;
 }
 
-std::unique_ptr<GameObject> GameCore::loadScene(const std::string& name)
+std::unique_ptr<GameObject> GameLoadingFactories::loadScene(const std::string& name)
 {
-    (void)render_->scenes().findOrCreate(name, true);
-    if (loadingStandIns_->refuses(OBJECT_SCENE)) {
+    (void)cores_.render.scenes().findOrCreate(name, true);
+    if (cores_.standIns.refuses(OBJECT_SCENE)) {
         logger().error("Can't create scene [%s] for loading", name.c_str());
         return nullptr;
     }
-    return objects_->makeScene(name);
+    return cores_.objects.makeScene(name);
 }
 
-std::unique_ptr<GameObject> GameCore::loadPhysicsModel(const std::string& name, int32_t sceneIndex)
+std::unique_ptr<GameObject> GameLoadingFactories::loadPhysicsModel(const std::string& name, int32_t sceneIndex)
 {
-    std::unique_ptr<GameObject> object = loadingStandIns_->create(OBJECT_PHYSICS_MODEL, name, 0, sceneIndex);
+    std::unique_ptr<GameObject> object = cores_.standIns.create(OBJECT_PHYSICS_MODEL, name, 0, sceneIndex);
     if (!object)
         logger().error("Can't create physics model [%s] for loading", name.c_str());
     return object;
 }
 
-std::unique_ptr<GameObject> GameCore::loadTrigger(const std::string& name, int32_t subtype, int32_t sceneIndex)
+std::unique_ptr<GameObject> GameLoadingFactories::loadTrigger(const std::string& name, int32_t subtype, int32_t sceneIndex)
 {
-    if (sceneIndex == 0 || !objects_->object(sceneIndex)) {
+    if (sceneIndex == 0 || !cores_.objects.object(sceneIndex)) {
         logger().systemError("Can't find parent scene for trigger [%s] for loading", name.c_str());
         return nullptr;
     }
@@ -149,15 +138,24 @@ std::unique_ptr<GameObject> GameCore::loadTrigger(const std::string& name, int32
         logger().systemError("Invalid trigger type [%s] for loading", name.c_str());
         return nullptr;
     }
-    return loadingStandIns_->create(OBJECT_TRIGGER, name, subtype, sceneIndex);
+    return cores_.standIns.create(OBJECT_TRIGGER, name, subtype, sceneIndex);
 }
 
-std::unique_ptr<GameObject> GameCore::loadPhysicsTrigger(const std::string& name, int32_t sceneIndex)
+std::unique_ptr<GameObject> GameLoadingFactories::loadPhysicsTrigger(const std::string& name, int32_t sceneIndex)
 {
-    std::unique_ptr<GameObject> object = loadingStandIns_->create(OBJECT_PHYSICS_TRIGGER, name, 0, sceneIndex);
+    std::unique_ptr<GameObject> object = cores_.standIns.create(OBJECT_PHYSICS_TRIGGER, name, 0, sceneIndex);
     if (!object)
         logger().error("Can't create physics trigger [%s] for loading", name.c_str());
     return object;
+}
+
+Sound* GameLoadingFactories::loadSound(const std::string& name, int32_t subtype, int32_t sceneIndex, int32_t link)
+{
+    if (!cores_.objects.scene(sceneIndex)) {
+        logger().error("Can't find parent scene for sound [%s]", name.c_str());
+        return nullptr;
+    }
+    return cores_.sceneSounds.loadSound(subtype, name, sceneIndex, link);
 }
 
 } // namespace kv

@@ -3,7 +3,7 @@
 // too), restarting and pausing particle effects, linking one object to
 // another and the voices of models. Dialogs, characters and the world call
 // them; a link that names no object is refused, logged.
-#include "app/GameCore.h"
+#include "app/GameCommands.h"
 
 #include "core/debug/StandInTrace.h"
 #include "core/log/Logger.h"
@@ -15,16 +15,9 @@
 #include "scene/Sprite.h"
 #include "sound/Sound.h"
 
-#include <cstring>
-
 namespace kv {
 
 namespace {
-
-std::string textOf(const char* text)
-{
-    return text ? std::string(text, strnlen(text, NAME_CAPACITY - 1)) : std::string();
-}
 
 bool unsupported(const GameObject& object, const char* command)
 {
@@ -34,17 +27,17 @@ bool unsupported(const GameObject& object, const char* command)
 
 } // namespace
 
-GameObject* GameCore::objectOf(int32_t link)
+GameObject* GameCommands::objectOf(int32_t link)
 {
-    return link != 0 ? objects_->object(link) : nullptr;
+    return link != 0 ? cores_.objects.object(link) : nullptr;
 }
 
-bool GameCore::teleport(int32_t link, const char* waypoint, float offset)
+bool GameCommands::teleport(int32_t link, const char* waypoint, float offset)
 {
     GameObject* object = objectOf(link);
     if (!object)
         return logger().error("Can't teleport zero object");
-    const std::string name = textOf(waypoint);
+    const std::string name = boundedName(waypoint);
     if (auto* particle = dynamic_cast<Particle*>(object))
         return particle->teleport(name, scene_findWaypointIndex(name.c_str()), offset);
     if (auto* model = dynamic_cast<Model*>(object))
@@ -54,7 +47,7 @@ bool GameCore::teleport(int32_t link, const char* waypoint, float offset)
     return unsupported(*object, "teleport");
 }
 
-bool GameCore::customize(const char* element, int32_t link, bool show)
+bool GameCommands::customize(const char* element, int32_t link, bool show)
 {
     GameObject* object = objectOf(link);
     if (!object)
@@ -68,10 +61,10 @@ bool GameCore::customize(const char* element, int32_t link, bool show)
         return unsupported(*object, "customize");
     if (!element || !*element)
         return model->setVisible(show, -1.0f);
-    return showElement(*model, textOf(element), show);
+    return showElement(*model, boundedName(element), show);
 }
 
-bool GameCore::showElement(Model& model, const std::string& name, bool show)
+bool GameCommands::showElement(Model& model, const std::string& name, bool show)
 {
     const int32_t index = model.findElement(name);
     // The stand-in model's data is named after the model.
@@ -109,7 +102,7 @@ bool GameCore::showElement(Model& model, const std::string& name, bool show)
     return true;
 }
 
-bool GameCore::resetObject(int32_t link)
+bool GameCommands::resetObject(int32_t link)
 {
     GameObject* object = objectOf(link);
     if (!object)
@@ -121,7 +114,7 @@ bool GameCore::resetObject(int32_t link)
     return true;
 }
 
-bool GameCore::playObject(int32_t link, bool play)
+bool GameCommands::playObject(int32_t link, bool play)
 {
     GameObject* object = objectOf(link);
     if (!object)
@@ -133,12 +126,12 @@ bool GameCore::playObject(int32_t link, bool play)
     return particle->setPaused(!play);
 }
 
-bool GameCore::setGroupVisibility(int32_t kind, const char* pattern, bool show)
+bool GameCommands::setGroupVisibility(int32_t kind, const char* pattern, bool show)
 {
     Scene* scene = currentScene();
     if (!scene || (kind != OBJECT_PARTICLE && kind != OBJECT_MODEL && kind != OBJECT_SPRITE))
         return false;
-    const std::string fragment = textOf(pattern);
+    const std::string fragment = boundedName(pattern);
     std::vector<int32_t> links;
     const auto take = [&](const GameObject& object) {
         if (!fragment.empty() && object.name().find(fragment) != std::string::npos)
@@ -158,7 +151,7 @@ bool GameCore::setGroupVisibility(int32_t kind, const char* pattern, bool show)
     return true;
 }
 
-bool GameCore::linkObjects(const PoseMatrix* offset, int32_t slave, int32_t master, const char* bone)
+bool GameCommands::linkObjects(const PoseMatrix* offset, int32_t slave, int32_t master, const char* bone)
 {
     GameObject* object = objectOf(slave);
     if (!object)
@@ -169,7 +162,7 @@ bool GameCore::linkObjects(const PoseMatrix* offset, int32_t slave, int32_t mast
         parent.parent = 0;
         return true;
     }
-    parent.boneName = textOf(bone);
+    parent.boneName = boundedName(bone);
     parent.parent = master;
     // Without an offset, twelve zeros.
     PoseMatrix zero;
@@ -178,7 +171,7 @@ bool GameCore::linkObjects(const PoseMatrix* offset, int32_t slave, int32_t mast
     return true;
 }
 
-Model* GameCore::voiceModel(int32_t link, const char* command)
+Model* GameCommands::voiceModel(int32_t link, const char* command)
 {
     // Only a model speaks; another object is no model to it.
     auto* model = dynamic_cast<Model*>(objectOf(link));
@@ -187,19 +180,19 @@ Model* GameCore::voiceModel(int32_t link, const char* command)
     return model;
 }
 
-bool GameCore::object_voice(int32_t link, const char* voice)
+bool GameCommands::object_voice(int32_t link, const char* voice)
 {
     Model* model = voiceModel(link, "object_voice");
     return model && model->voice(voice ? voice : "") > 0.0f;
 }
 
-bool GameCore::test_voice(int32_t link)
+bool GameCommands::test_voice(int32_t link)
 {
     const Model* model = voiceModel(link, "test_voice");
     return model && model->hasVoiceMorph() && (model->morphFlags() & Model::MORPH_PLAYING) != 0;
 }
 
-bool GameCore::stop_voice(int32_t link)
+bool GameCommands::stop_voice(int32_t link)
 {
     Model* model = voiceModel(link, "stop_voice");
     if (!model)

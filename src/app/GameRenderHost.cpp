@@ -1,10 +1,7 @@
-// What the renderer asks of the game: the window, the end of a game without
-// a device or without its render objects, the view's clear colours, the
-// reload events around a device made again, the switch of display mode, and
-// for the frame the camera mode, the current scene, the sky and rain work
-// and the engine lock.
-#include "app/GameCore.h"
+#include "app/GameRenderHost.h"
 
+#include "app/GameCommands.h"
+#include "app/GameProcessControl.h"
 #include "app/ThisMainWindow.h"
 #include "core/log/Logger.h"
 #include "core/package/ResourceDB.h"
@@ -32,104 +29,133 @@ static_assert(RENDER_EXIT_ALLOCATION_FAILED == EXIT_RENDER_FAILED);
 
 } // namespace
 
-void GameCore::raiseWindow()
+void GameRenderHost::raiseWindow()
 {
-    if (platform::Window* window = mainWindow_->window()) {
+    if (platform::Window* window = cores_.window->window()) {
         window->show();
         window->raise();
     }
 }
 
-bool GameCore::loadRenderData(std::string_view name, std::string_view extension, std::string_view mask,
+bool GameRenderHost::loadRenderData(std::string_view name, std::string_view extension, std::string_view mask,
     MemoryStream& stream)
 {
     // Looked up first, so a game without the file logs nothing.
-    return resources_->countByPrefix(extension, name, mask) > 0
-        && resources_->loadByMask(name, extension, mask, stream);
+    return cores_.resources.countByPrefix(extension, name, mask) > 0
+        && cores_.resources.loadByMask(name, extension, mask, stream);
 }
 
-void GameCore::quitOnDeviceFailure()
+void GameRenderHost::quitOnDeviceFailure()
 {
-    requestExit(EXIT_DEVICE_FAILED);
+    process_.requestExit(EXIT_DEVICE_FAILED);
 }
 
-void GameCore::stopMainLoop()
+void GameRenderHost::stopMainLoop()
 {
-    mainLoop_->stopThread();
+    process_.stopMainLoop();
 }
 
-bool GameCore::gameLoading() const
+bool GameRenderHost::gameLoading() const
 {
-    return session_->loading();
+    return cores_.session.loading();
 }
 
-RenderScene* GameCore::currentRenderScene()
+RenderScene* GameRenderHost::currentRenderScene()
 {
-    const int32_t link = session_->currentSceneLink();
-    return link != 0 && objects_->alive(link) ? objects_->scene(link) : nullptr;
+    return commands_.currentScene();
 }
 
-RenderSceneServices& GameCore::sceneServices()
+RenderSceneServices& GameRenderHost::sceneServices()
 {
-    return *sceneSky_;
+    return cores_.sceneSky;
 }
 
-SpinLock& GameCore::engineLock()
+SpinLock& GameRenderHost::engineLock()
 {
-    return sound_->engineLock();
+    return cores_.sound.engineLock();
 }
 
-std::array<float, 3> GameCore::clearColor() const
+std::array<float, 3> GameRenderHost::clearColor() const
 {
-    return {viewParameters_[VIEW_FOG_RED], viewParameters_[VIEW_FOG_RED + 1], viewParameters_[VIEW_FOG_RED + 2]};
+    return {process_.state().viewParameters[VIEW_FOG_RED], process_.state().viewParameters[VIEW_FOG_RED + 1], process_.state().viewParameters[VIEW_FOG_RED + 2]};
 }
 
-float GameCore::clearAlphaTerm() const
+float GameRenderHost::clearAlphaTerm() const
 {
-    return viewParameters_[VIEW_CLEAR_ALPHA_TERM];
+    return process_.state().viewParameters[VIEW_CLEAR_ALPHA_TERM];
 }
 
-void GameCore::startReload()
+void GameRenderHost::startReload()
 {
-    session_->onStartReload();
+    cores_.session.onStartReload();
 }
 
-void GameCore::finishReload()
+void GameRenderHost::finishReload()
 {
-    script_->setEventsBlocked(false);
-    session_->onFinishReload();
+    cores_.script.setEventsBlocked(false);
+    cores_.session.onFinishReload();
 }
 
-void GameCore::deviceOpened()
+void GameRenderHost::deviceOpened()
 {
-    input_->deviceOpened(video_->device());
-    mainWindow_->updateDeviceCursor();
+    cores_.input.deviceOpened(cores_.video.device());
+    cores_.window->updateDeviceCursor();
 }
 
-bool GameCore::switchDisplayMode()
+bool GameRenderHost::switchDisplayMode()
 {
     // The window takes its new form with the device's presentation below.
-    mainWindow_->setFullScreen(video_->currentSettings().windowMode == 0);
-    render_->deallocateRenderData();
-    const platform::GfxResult reset = video_->device().resetDevice();
+    cores_.window->setFullScreen(cores_.video.currentSettings().windowMode == 0);
+    cores_.render->deallocateRenderData();
+    const platform::GfxResult reset = cores_.video.device().resetDevice();
     if (platform::gfxFailed(reset)) {
-        video_->setDeviceState(DEVICE_STATE_RESTORE);
+        cores_.video.setDeviceState(DEVICE_STATE_RESTORE);
         logger().systemInfo("Can't reset device...");
         logger().error("%s", platform::gfxResultName(reset));
         return false;
     }
     // A render core that cannot allocate has logged why; the game goes on
     // with what it could make.
-    (void)video_->restoreDeviceObjects();
-    const platform::WindowRect rect = mainWindow_->computeRect();
-    if (platform::Window* window = mainWindow_->window()) {
-        if (!mainWindow_->fullScreen()) {
+    (void)cores_.video.restoreDeviceObjects();
+    const platform::WindowRect rect = cores_.window->computeRect();
+    if (platform::Window* window = cores_.window->window()) {
+        if (!cores_.window->fullScreen()) {
             window->place(rect);
             window->setTopmost(true);
         }
         window->show();
     }
     return true;
+}
+
+int32_t GameRenderHost::customCursor() const
+{
+    return process_.state().customCursor;
+}
+
+uint32_t GameRenderHost::debugFlags() const
+{
+    return process_.state().debugFlags;
+}
+
+void GameRenderHost::setExitCode(int32_t code)
+{
+    process_.state().exitCode = code;
+}
+
+int32_t GameRenderHost::renderCameraMode() const
+{
+    return commands_.frameCameraMode();
+}
+
+int32_t GameRenderHost::screenshotCameraMode() const
+{
+    return commands_.screenshotCameraMode();
+}
+
+bool GameRenderHost::setRenderCameraMode(int32_t mode, const CurrentTime& time)
+{
+    return commands_.setCameraMode(mode, time);
 }
 
 } // namespace kv

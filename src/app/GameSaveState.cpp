@@ -1,7 +1,4 @@
-// The whole game state inside a saved game, in its fixed order: state flags,
-// camera mask, session, quests, script state, input, clocks, persistent
-// globals, an empty block and the live objects.
-#include "app/GameCore.h"
+#include "app/GameSaveState.h"
 
 #include "core/log/Logger.h"
 #include "core/script/ScriptEngine.h"
@@ -14,8 +11,8 @@
 #include "input/InputCore.h"
 #include "render/frame/RenderCore.h"
 #include "scene/ObjectRepository.h"
+#include "scene/Scene.h"
 #include "story/QuestLogic.h"
-
 
 namespace kv {
 namespace {
@@ -41,34 +38,34 @@ private:
 
 } // namespace
 
-int32_t GameCore::save_all(DataStream& out)
+int32_t GameSaveState::save_all(DataStream& out)
 {
-    if (cameraMask_.size() > CAMERA_MASK_CAPACITY) {
-        logger().error("Camera mask of %i characters can't be saved", static_cast<int32_t>(cameraMask_.size()));
+    if (state_.cameraMask.size() > CAMERA_MASK_CAPACITY) {
+        logger().error("Camera mask of %i characters can't be saved", static_cast<int32_t>(state_.cameraMask.size()));
         return -1;
     }
     StepTotal total;
-    const uint16_t maskLength = static_cast<uint16_t>(cameraMask_.size());
-    const int32_t flags = static_cast<int32_t>(stateFlags_);
+    const uint16_t maskLength = static_cast<uint16_t>(state_.cameraMask.size());
+    const int32_t flags = static_cast<int32_t>(state_.stateFlags);
     const int32_t emptyBlock = 0;
     total.add(writeExactValue(out, flags)) && total.add(writeExactValue(out, maskLength)) &&
-        total.add(writeExact(out, cameraMask_.data(), maskLength)) && total.add(session_->write(out)) &&
-        total.add(quests_->write(out)) && total.add(scriptEngine().saveState(out)) && total.add(input_->write(out)) &&
-        total.add(clocks_->write(out)) && total.add(variables_->write(out)) &&
-        total.add(writeExactValue(out, emptyBlock)) && total.add(objects_->write(out));
+        total.add(writeExact(out, state_.cameraMask.data(), maskLength)) && total.add(cores_.session.write(out)) &&
+        total.add(cores_.quests.write(out)) && total.add(cores_.scripts.saveState(out)) && total.add(cores_.input.write(out)) &&
+        total.add(cores_.clocks.write(out)) && total.add(cores_.variables.write(out)) &&
+        total.add(writeExactValue(out, emptyBlock)) && total.add(cores_.objects.write(out));
     return total.result();
 }
 
-int32_t GameCore::load_all(DataStream& in)
+int32_t GameSaveState::load_all(DataStream& in)
 {
-    if (!session_->newGame()) {
+    if (!cores_.session.newGame()) {
         logger().error("---------Fail to release current scenes data---------");
         logger().flush(false);
         return -1;
     }
-    if (!variables_->resetGlobals(*resources_))
+    if (!cores_.variables.resetGlobals(cores_.resources))
         logger().systemInfo("Can't reset globals data");
-    cameraMode_ = CAMERA_STILLFRAME;
+    state_.cameraMode = CAMERA_STILLFRAME;
 
     StepTotal total;
     int32_t flags = 0;
@@ -82,14 +79,14 @@ int32_t GameCore::load_all(DataStream& in)
     std::string mask(maskLength, '\0');
     if (!total.add(readExact(in, mask.data(), maskLength)))
         return total.result();
-    stateFlags_ = static_cast<uint32_t>(flags);
-    cameraMask_ = std::move(mask);
+    state_.stateFlags = static_cast<uint32_t>(flags);
+    state_.cameraMask = std::move(mask);
 
-    if (!(total.add(session_->read(in)) && total.add(quests_->read(in)) && total.add(scriptEngine().loadState(in)) &&
-          total.add(input_->read(in)) && total.add(clocks_->read(in)) && total.add(variables_->read(in))))
+    if (!(total.add(cores_.session.read(in)) && total.add(cores_.quests.read(in)) && total.add(cores_.scripts.loadState(in)) &&
+          total.add(cores_.input.read(in)) && total.add(cores_.clocks.read(in)) && total.add(cores_.variables.read(in))))
         return total.result();
 
-    session_->startProgress();
+    cores_.session.startProgress();
     int32_t blockLength = 0;
     if (!total.add(readExactValue(in, blockLength)))
         return total.result();
@@ -104,23 +101,24 @@ int32_t GameCore::load_all(DataStream& in)
     }
     total.add(blockLength);
 
-    if (!total.add(objects_->read(in, *this)))
+    if (!total.add(cores_.objects.read(in, cores_.factory)))
         return total.result();
-    const int32_t scene = session_->currentSceneLink();
+    const int32_t scene = cores_.session.currentSceneLink();
     if (!scene) {
         logger().error("Current scene not selected");
         return -1;
     }
-    if (!pushScene(scene)) {
+    Scene* loaded = cores_.objects.scene(scene);
+    if (!loaded || !loaded->push()) {
         logger().error("Fail to push loaded scene");
         logger().flush(false);
         return -1;
     }
-    if (!render_->allocateRenderData(false)) {
+    if (!cores_.render.allocateRenderData(false)) {
         logger().error("Fail to re-allocate model textures");
         return -1;
     }
-    if (!session_->afterLoad(CurrentTime(*clocks_, -1.0))) {
+    if (!cores_.session.afterLoad(CurrentTime(cores_.clocks, -1.0))) {
         logger().error("---------Fail to initialize new scenes data---------");
         return -1;
     }

@@ -1,8 +1,7 @@
 // The commands on the current scene that scripts reach through the world:
 // the main character, waypoints and aims, the object lists, linked models
 // and the poses of named entities. Each refuses, logged, without a scene.
-#include "app/GameCore.h"
-#include "app/GameSceneSounds.h"
+#include "app/GameCommands.h"
 
 #include "core/log/Logger.h"
 #include "core/util/StringUtils.h"
@@ -49,26 +48,13 @@ std::string lowerCase(std::string text)
 
 } // namespace
 
-Scene* GameCore::currentScene()
+Scene* GameCommands::currentScene()
 {
-    const int32_t link = session_->currentSceneLink();
-    return link != 0 && objects_->alive(link) ? objects_->scene(link) : nullptr;
+    const int32_t link = cores_.session.currentSceneLink();
+    return link != 0 && cores_.objects.alive(link) ? cores_.objects.scene(link) : nullptr;
 }
 
-void GameCore::raiseWorldEvent(int32_t event)
-{
-    (void)world_->raiseEvent(event);
-}
-
-void GameCore::updateCurrentScene(const CurrentTime& time)
-{
-    if (Scene* scene = currentScene(); scene && !session_->loading()) {
-        scene->update(time);
-        sceneSounds_->simulate(time);
-    }
-}
-
-bool GameCore::scene_setMainCharacter(Model* model)
+bool GameCommands::scene_setMainCharacter(Model* model)
 {
     Scene* scene = currentScene();
     if (!scene)
@@ -77,10 +63,10 @@ bool GameCore::scene_setMainCharacter(Model* model)
     // follow the new one.
     (void)onMainCharacterSelected();
     scene->setMainCharacter(model);
-    return alignControlToMainCharacter(CurrentTime(*clocks_, -1.0));
+    return alignControlToMainCharacter(CurrentTime(cores_.clocks, -1.0));
 }
 
-bool GameCore::setMainCharacter(const char* name)
+bool GameCommands::setMainCharacter(const char* name)
 {
     Model* model = scene_findObject(name, true);
     if (!model)
@@ -88,7 +74,7 @@ bool GameCore::setMainCharacter(const char* name)
     return scene_setMainCharacter(model);
 }
 
-Model* GameCore::scene_getMainCharacter()
+Model* GameCommands::scene_getMainCharacter()
 {
     Scene* scene = currentScene();
     if (!scene) {
@@ -98,13 +84,13 @@ Model* GameCore::scene_getMainCharacter()
     return scene->mainCharacter();
 }
 
-ModelController* GameCore::scene_getMainController()
+ModelController* GameCommands::scene_getMainController()
 {
     Model* model = scene_getMainCharacter();
     return model ? model->controller : nullptr;
 }
 
-bool GameCore::onMainCharacterSelected()
+bool GameCommands::onMainCharacterSelected()
 {
     Model* model = scene_getMainCharacter();
     if (!model)
@@ -116,7 +102,7 @@ bool GameCore::onMainCharacterSelected()
     return true;
 }
 
-bool GameCore::alignControlToMainCharacter(const CurrentTime& time)
+bool GameCommands::alignControlToMainCharacter(const CurrentTime& time)
 {
     Model* model = scene_getMainCharacter();
     if (!model)
@@ -124,7 +110,7 @@ bool GameCore::alignControlToMainCharacter(const CurrentTime& time)
     model->setMainCharacter(true);
     PoseMatrix facing;
     model->getWorldPose(facing);
-    input_->resetCameras(time);
+    cores_.input.resetCameras(time);
     resetCharacterCameraRig(facing, time);
     if (!model->controller)
         return logger().error("Main character without controller: Attach conroller first");
@@ -133,7 +119,7 @@ bool GameCore::alignControlToMainCharacter(const CurrentTime& time)
     return true;
 }
 
-Model* GameCore::scene_findObject(const char* name, bool report)
+Model* GameCommands::scene_findObject(const char* name, bool report)
 {
     Scene* scene = currentScene();
     Model* model = scene ? scene->findModel(boundedName(name)) : nullptr;
@@ -142,7 +128,7 @@ Model* GameCore::scene_findObject(const char* name, bool report)
     return model;
 }
 
-const PoseMatrix* GameCore::scene_findWaypointIndex(const char* name)
+const PoseMatrix* GameCommands::scene_findWaypointIndex(const char* name)
 {
     Scene* scene = currentScene();
     if (!scene) {
@@ -152,7 +138,7 @@ const PoseMatrix* GameCore::scene_findWaypointIndex(const char* name)
     return scene->findWaypoint(boundedName(name));
 }
 
-const PoseMatrix* GameCore::scene_findWaypoint(int32_t kind, const char* name)
+const PoseMatrix* GameCommands::scene_findWaypoint(int32_t kind, const char* name)
 {
     Scene* scene = currentScene();
     if (!scene) {
@@ -162,7 +148,7 @@ const PoseMatrix* GameCore::scene_findWaypoint(int32_t kind, const char* name)
     return scene->findWaypointOfKind(kind, boundedName(name));
 }
 
-const PoseMatrix* GameCore::scene_nearestWaypoint(const char* name, const Vector3& position)
+const PoseMatrix* GameCommands::scene_nearestWaypoint(const char* name, const Vector3& position)
 {
     Scene* scene = currentScene();
     if (!scene) {
@@ -172,7 +158,7 @@ const PoseMatrix* GameCore::scene_nearestWaypoint(const char* name, const Vector
     return scene->findNearestWaypoint(boundedName(name), position);
 }
 
-bool GameCore::catchAim(const char* name)
+bool GameCommands::catchAim(const char* name)
 {
     Scene* scene = currentScene();
     if (!scene)
@@ -180,7 +166,7 @@ bool GameCore::catchAim(const char* name)
     return scene->catchAim(boundedName(name));
 }
 
-bool GameCore::moveAim(const char* name, const char* target, const char* source)
+bool GameCommands::moveAim(const char* name, const char* target, const char* source)
 {
     Scene* scene = currentScene();
     if (!scene)
@@ -188,7 +174,7 @@ bool GameCore::moveAim(const char* name, const char* target, const char* source)
     return scene->alignAim(boundedName(name), boundedName(target), boundedName(source));
 }
 
-bool GameCore::alignAim(const char* name, const char* target)
+bool GameCommands::alignAim(const char* name, const char* target)
 {
     Scene* scene = currentScene();
     if (!scene)
@@ -196,7 +182,7 @@ bool GameCore::alignAim(const char* name, const char* target)
     return scene->alignAim(boundedName(name), boundedName(target), "");
 }
 
-bool GameCore::link_objects(const char* model, const char* master, const char* bone)
+bool GameCommands::link_objects(const char* model, const char* master, const char* bone)
 {
     Model* slave = scene_findObject(model, true);
     if (!slave)
@@ -205,7 +191,7 @@ bool GameCore::link_objects(const char* model, const char* master, const char* b
     return slave->link_object(scene_findObject(master, false), boundedName(master), boundedName(bone));
 }
 
-bool GameCore::unlink_object(const char* model)
+bool GameCommands::unlink_object(const char* model)
 {
     Model* slave = scene_findObject(model, true);
     if (!slave)
@@ -213,19 +199,19 @@ bool GameCore::unlink_object(const char* model)
     return slave->unlink();
 }
 
-bool GameCore::scene_isDialogActive()
+bool GameCommands::scene_isDialogActive()
 {
     Scene* scene = currentScene();
     return scene && scene->mainDialog && scene->mainDialog->stateIndex >= 0;
 }
 
-std::string GameCore::scene_lookObject(const char* name)
+std::string GameCommands::scene_lookObject(const char* name)
 {
     Scene* scene = currentScene();
     return scene && scene->mainDialog ? scene->mainDialog->findOrAddAlias(boundedName(name)) : std::string();
 }
 
-bool GameCore::testObjectAim(const char* name)
+bool GameCommands::testObjectAim(const char* name)
 {
     std::string aim = std::string("aim_") + (name ? name : "");
     for (char& c : aim)
@@ -233,7 +219,7 @@ bool GameCore::testObjectAim(const char* name)
     return scene_nearestWaypoint(aim.c_str(), {0.0f, 0.0f, 0.0f}) != nullptr;
 }
 
-std::optional<std::vector<std::string>> GameCore::scene_objectList(int32_t kind)
+std::optional<std::vector<std::string>> GameCommands::scene_objectList(int32_t kind)
 {
     Scene* scene = currentScene();
     if (!scene)
@@ -257,13 +243,13 @@ std::optional<std::vector<std::string>> GameCore::scene_objectList(int32_t kind)
     }
 }
 
-int32_t GameCore::enumObjCount(int32_t kind)
+int32_t GameCommands::enumObjCount(int32_t kind)
 {
     const auto list = scene_objectList(kind);
     return list ? static_cast<int32_t>(list->size()) : 0;
 }
 
-std::string GameCore::enumObjName(int32_t kind, int32_t index)
+std::string GameCommands::enumObjName(int32_t kind, int32_t index)
 {
     const auto list = scene_objectList(kind);
     if (!list) {
@@ -278,7 +264,7 @@ std::string GameCore::enumObjName(int32_t kind, int32_t index)
     return name.empty() ? "NULL" : name;
 }
 
-int32_t GameCore::enumObjFind(const char* name, int32_t kind)
+int32_t GameCommands::enumObjFind(const char* name, int32_t kind)
 {
     const std::string wanted = lowerCase(boundedName(name));
     if (kind == KIND_WAYPOINT) {
@@ -292,12 +278,12 @@ int32_t GameCore::enumObjFind(const char* name, int32_t kind)
     return found == list->end() ? -1 : static_cast<int32_t>(found - list->begin());
 }
 
-bool GameCore::get_pose(PoseMatrix& out, const char* entity, const char* bone, int32_t flags)
+bool GameCommands::get_pose(PoseMatrix& out, const char* entity, const char* bone, int32_t flags)
 {
     std::string name = lowerCase(boundedName(entity));
     if (name == CAMERA_ENTITY) {
         Scene* scene = currentScene();
-        const RenderCamera* camera = scene && !session_->loading() ? scene->currentCamera() : nullptr;
+        const RenderCamera* camera = scene && !cores_.session.loading() ? scene->currentCamera() : nullptr;
         if (!camera)
             return false;
         out = camera->pose;
@@ -344,7 +330,7 @@ bool GameCore::get_pose(PoseMatrix& out, const char* entity, const char* bone, i
     return logger().error("Can't find object or waypoint position with name [%s]", name.c_str());
 }
 
-float GameCore::distance2object(const char* first, const char* second)
+float GameCommands::distance2object(const char* first, const char* second)
 {
     PoseMatrix a;
     PoseMatrix b;

@@ -1,7 +1,7 @@
 // The finders and creators of the current scene's particle effects, sprites
 // and lights, its screen's names and the screen switch. Each finder reports
 // a miss only when asked to.
-#include "app/GameCore.h"
+#include "app/GameCommands.h"
 
 #include "core/log/Logger.h"
 #include "core/util/StringUtils.h"
@@ -10,11 +10,9 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 
-#include <cstring>
-
 namespace kv {
 
-Particle* GameCore::scene_findParticle(const char* name, bool report)
+Particle* GameCommands::scene_findParticle(const char* name, bool report)
 {
     Scene* scene = currentScene();
     if (!scene) {
@@ -28,7 +26,7 @@ Particle* GameCore::scene_findParticle(const char* name, bool report)
     return particle;
 }
 
-Sprite* GameCore::scene_findSprite(const char* name, bool report)
+Sprite* GameCommands::scene_findSprite(const char* name, bool report)
 {
     Scene* scene = currentScene();
     if (!scene)
@@ -43,7 +41,7 @@ Sprite* GameCore::scene_findSprite(const char* name, bool report)
     return sprite;
 }
 
-GameObject* GameCore::scene_findLight(const char* name, bool report)
+GameObject* GameCommands::scene_findLight(const char* name, bool report)
 {
     // The debug scenes have no lights.
     if (currentScene() && report)
@@ -51,40 +49,40 @@ GameObject* GameCore::scene_findLight(const char* name, bool report)
     return nullptr;
 }
 
-std::string GameCore::scene_screenName()
+std::string GameCommands::scene_screenName()
 {
     Scene* scene = currentScene();
     return scene ? scene->actions().name() : std::string();
 }
 
-std::string GameCore::scene_triggerName(const char* name)
+std::string GameCommands::scene_triggerName(const char* name)
 {
     return currentScene() ? "^" + boundedName(name) : std::string();
 }
 
-bool GameCore::switchScreen()
+bool GameCommands::switchScreen()
 {
     Scene* scene = currentScene();
     if (!scene)
         return logger().error("Invalid screen switch signal");
-    if ((debugFlags_ & DEBUG_CAMERA_LOG) != 0)
+    if ((state_.debugFlags & DEBUG_CAMERA_LOG) != 0)
         logger().info("Switch current screen to [%s]", scene->actions().name().c_str());
     return true;
 }
 
-Particle* GameCore::scene_createParticle(const char* name, const char* data, const PoseMatrix& pose)
+Particle* GameCommands::scene_createParticle(const char* name, const char* data, const PoseMatrix& pose)
 {
     Scene* scene = currentScene();
     return scene ? scene->createParticle(boundedName(name), boundedName(data), pose) : nullptr;
 }
 
-Model* GameCore::scene_createModel(const char* name, const char*, const PoseMatrix& pose)
+Model* GameCommands::scene_createModel(const char* name, const char*, const PoseMatrix& pose)
 {
     Scene* scene = currentScene();
     return scene ? scene->createModel(boundedName(name), pose) : nullptr;
 }
 
-bool GameCore::play3dParticle(const char* name, const char* data)
+bool GameCommands::play3dParticle(const char* name, const char* data)
 {
     Scene* scene = currentScene();
     if (!scene)

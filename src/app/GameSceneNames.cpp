@@ -1,8 +1,6 @@
-// The game core as the source of the current scene's names for the
-// resource-name lists: its models and particles, and the groups of its
-// random non-player characters.
-#include "app/GameCore.h"
+#include "app/GameSceneNames.h"
 
+#include "app/GameCommands.h"
 #include "core/log/Logger.h"
 #include "core/util/StringUtils.h"
 #include "core/variables/ScriptVariable.h"
@@ -11,22 +9,22 @@
 
 namespace kv {
 
-bool GameCore::listResourceNames(int32_t group, std::vector<std::string>& out)
+bool GameSceneNames::listResourceNames(int32_t group, std::vector<std::string>& out)
 {
-    return StringHelper::listResourceNames(group, out, *resources_, *this);
+    return StringHelper::listResourceNames(group, out, resources_, *this);
 }
 
-std::vector<std::string> GameCore::sceneObjectNames(int32_t kind)
+std::vector<std::string> GameSceneNames::sceneObjectNames(int32_t kind)
 {
-    return scene_objectList(kind).value_or(std::vector<std::string>());
+    return commands_.scene_objectList(kind).value_or(std::vector<std::string>());
 }
 
-std::vector<std::string> GameCore::npcRandomizationGroups()
+std::vector<std::string> GameSceneNames::npcRandomizationGroups()
 {
     std::vector<std::string> groups;
-    Scene* scene = currentScene();
+    Scene* scene = commands_.currentScene();
     const std::string path = "npcrandomization." + (scene ? scene->name() : std::string());
-    const ScriptVariable* root = variables_->globals().root();
+    const ScriptVariable* root = variables_.globals().root();
     if (!root) {
         logger().error("\n\nCan't find script variable [%s.%s]", "globals", path.c_str());
         return groups;

@@ -1,7 +1,7 @@
 // The commands on the current scene's screen actions (the clickable regions
 // of its 2D screens) and what the current camera's cursor record says of
 // them: the action and the layer under the cursor.
-#include "app/GameCore.h"
+#include "app/GameCommands.h"
 
 #include "core/log/Logger.h"
 #include "core/math/Vector3.h"
@@ -12,7 +12,7 @@
 
 namespace kv {
 
-bool GameCore::beginActionDraw(bool on)
+bool GameCommands::beginActionDraw(bool on)
 {
     Scene* scene = currentScene();
     if (!scene)
@@ -25,7 +25,7 @@ bool GameCore::beginActionDraw(bool on)
     return true;
 }
 
-bool GameCore::finishActionDraw()
+bool GameCommands::finishActionDraw()
 {
     Scene* scene = currentScene();
     if (!scene)
@@ -34,7 +34,7 @@ bool GameCore::finishActionDraw()
     return true;
 }
 
-bool GameCore::setScreenCursor(int32_t cursor)
+bool GameCommands::setScreenCursor(int32_t cursor)
 {
     Scene* scene = currentScene();
     if (!scene)
@@ -43,7 +43,7 @@ bool GameCore::setScreenCursor(int32_t cursor)
     return true;
 }
 
-bool GameCore::showActionsScreen(bool show)
+bool GameCommands::showActionsScreen(bool show)
 {
     Scene* scene = currentScene();
     if (!scene)
@@ -55,7 +55,7 @@ bool GameCore::showActionsScreen(bool show)
     return true;
 }
 
-bool GameCore::selectActionsScreen(const char* name)
+bool GameCommands::selectActionsScreen(const char* name)
 {
     Scene* scene = currentScene();
     if (!scene)
@@ -63,13 +63,13 @@ bool GameCore::selectActionsScreen(const char* name)
     return scene->actions().selectScreen(name ? name : "");
 }
 
-const SceneActions::Screen* GameCore::currentActionLayer()
+const SceneActions::Screen* GameCommands::currentActionLayer()
 {
     Scene* scene = currentScene();
     return scene ? scene->actions().currentScreen() : nullptr;
 }
 
-int32_t GameCore::testActionAtCursor()
+int32_t GameCommands::testActionAtCursor()
 {
     Scene* scene = currentScene();
     if (!scene || !scene->actions().currentScreen())
@@ -80,7 +80,7 @@ int32_t GameCore::testActionAtCursor()
         static_cast<int32_t>(std::floor(pointer.y * 0.25f)));
 }
 
-std::string GameCore::actionName()
+std::string GameCommands::actionName()
 {
     const SceneCamera* camera = scene_camera(nullptr);
     if (!camera || camera->cursor().object.empty())
@@ -89,13 +89,13 @@ std::string GameCore::actionName()
     return model ? model->actionName(camera->cursor().action) : "";
 }
 
-bool GameCore::cursorInCurrentArea()
+bool GameCommands::cursorInCurrentArea()
 {
     const SceneCamera* camera = scene_camera(nullptr);
     return camera && (camera->cursor().areaFlags & CursorRecord::AREA_CURSOR_INSIDE) != 0;
 }
 
-std::string GameCore::actionLayer()
+std::string GameCommands::actionLayer()
 {
     const SceneCamera* camera = scene_camera(nullptr);
     const SceneActions::Screen* screen = currentActionLayer();

@@ -1,8 +1,8 @@
-// What the game session asks of the engine: each step calls the core that
-// does it (several of them still stand-ins).
-#include "app/GameCore.h"
-#include "app/GameSceneSounds.h"
+#include "app/GameSessionHost.h"
 
+#include "app/GameProcessControl.h"
+#include "app/GameSaveState.h"
+#include "app/GameSceneSounds.h"
 #include "character/PhysicsCore.h"
 #include "app/ThisMainWindow.h"
 #include "core/image/ImageBuffer.h"
@@ -30,230 +30,210 @@
 
 namespace kv {
 
-ScriptContext& GameCore::sessionScripts()
+int32_t GameSessionHost::createScene(const std::string& name)
 {
-    return *script_;
+    return cores_.objects.createScene(name);
 }
 
-TimeCore& GameCore::sessionClocks()
+bool GameSessionHost::sceneExists(int32_t link)
 {
-    return *clocks_;
+    return cores_.objects.alive(link) && cores_.objects.scene(link);
 }
 
-PathTable& GameCore::sessionPaths()
+std::string GameSessionHost::sceneName(int32_t link)
 {
-    return *paths_;
-}
-
-VariablesCore& GameCore::sessionVariables()
-{
-    return *variables_;
-}
-
-int32_t GameCore::createScene(const std::string& name)
-{
-    return objects_->createScene(name);
-}
-
-bool GameCore::sceneExists(int32_t link)
-{
-    return objects_->alive(link) && objects_->scene(link);
-}
-
-std::string GameCore::sceneName(int32_t link)
-{
-    Scene* scene = objects_->scene(link);
+    Scene* scene = cores_.objects.scene(link);
     return scene ? scene->name() : std::string();
 }
 
-bool GameCore::initializeScene(int32_t link)
+bool GameSessionHost::initializeScene(int32_t link)
 {
-    Scene* scene = objects_->scene(link);
+    Scene* scene = cores_.objects.scene(link);
     return scene && scene->initialize();
 }
 
-bool GameCore::pushScene(int32_t link)
+bool GameSessionHost::pushScene(int32_t link)
 {
-    Scene* scene = objects_->scene(link);
+    Scene* scene = cores_.objects.scene(link);
     return scene && scene->push();
 }
 
-bool GameCore::popScene(int32_t link)
+bool GameSessionHost::popScene(int32_t link)
 {
-    Scene* scene = objects_->scene(link);
+    Scene* scene = cores_.objects.scene(link);
     return scene && scene->pop();
 }
 
-void GameCore::deleteScene(int32_t link)
+void GameSessionHost::deleteScene(int32_t link)
 {
-    if (Scene* scene = objects_->scene(link))
+    if (Scene* scene = cores_.objects.scene(link))
         scene->release();
-    sceneSounds_->dropScene(link);
-    objects_->destroy(link);
+    cores_.sceneSounds.dropScene(link);
+    cores_.objects.destroy(link);
 }
 
-bool GameCore::restoreSceneSounds(int32_t link, const CurrentTime& time)
+bool GameSessionHost::restoreSceneSounds(int32_t link, const CurrentTime& time)
 {
-    const bool restored = sceneSounds_->restore(link, time);
-    return sound_->restoreSceneSounds(link, time) && restored;
+    const bool restored = cores_.sceneSounds.restore(link, time);
+    return cores_.sound.restoreSceneSounds(link, time) && restored;
 }
 
-void GameCore::settleScene(int32_t link, const CurrentTime& time)
+void GameSessionHost::settleScene(int32_t link, const CurrentTime& time)
 {
-    if (Scene* scene = objects_->scene(link))
+    if (Scene* scene = cores_.objects.scene(link))
         scene->clockStamp = time.game.time;
 }
 
-void GameCore::releaseAllObjects()
+void GameSessionHost::releaseAllObjects()
 {
-    sceneSounds_->dropAll();
-    objects_->releaseAll();
+    cores_.sceneSounds.dropAll();
+    cores_.objects.releaseAll();
 }
 
-void GameCore::releaseTimersAndPhysics()
+void GameSessionHost::releaseTimersAndPhysics()
 {
-    timers_->removeAll();
-    physics_->releaseAll();
+    cores_.timers.removeAll();
+    cores_.physics.releaseAll();
 }
 
-bool GameCore::resetGlobals()
+bool GameSessionHost::resetGlobals()
 {
-    return variables_->resetGlobals(*resources_);
+    return cores_.variables.resetGlobals(cores_.resources);
 }
 
-void GameCore::setActiveSoundScene(int32_t link)
+void GameSessionHost::setActiveSoundScene(int32_t link)
 {
-    sound_->setActiveScene(link);
+    cores_.sound.setActiveScene(link);
 }
 
-void GameCore::finalizeSceneResources()
+void GameSessionHost::finalizeSceneResources()
 {
     // The batch emptied for the new game, and no post-processing item left over.
-    render_->resetManagerFlags();
-    render_->removePostEffects();
-    sound_->deallocateUnreferenced();
+    cores_.render.resetManagerFlags();
+    cores_.render.removePostEffects();
+    cores_.sound.deallocateUnreferenced();
 }
 
-bool GameCore::restoreSceneDeviceData()
+bool GameSessionHost::restoreSceneDeviceData()
 {
-    return render_->restoreSceneDeviceData();
+    return cores_.render.restoreSceneDeviceData();
 }
 
-void GameCore::releaseUnreferencedResources()
+void GameSessionHost::releaseUnreferencedResources()
 {
-    render_->releaseUnreferenced();
+    cores_.render.releaseUnreferenced();
 }
 
-bool GameCore::allocateRenderData()
+bool GameSessionHost::allocateRenderData()
 {
-    return render_->allocateRenderData(false);
+    return cores_.render.allocateRenderData(false);
 }
 
-void GameCore::allocateTexturesAndMovies()
+void GameSessionHost::allocateTexturesAndMovies()
 {
-    render_->allocateTexturesAndMovies();
+    cores_.render.allocateTexturesAndMovies();
 }
 
-bool GameCore::allocateAnimations()
+bool GameSessionHost::allocateAnimations()
 {
-    return animation_->allocateAll();
+    return cores_.animation.allocateAll();
 }
 
-bool GameCore::allocateSounds()
+bool GameSessionHost::allocateSounds()
 {
-    return sound_->allocateSounds();
+    return cores_.sound.allocateSounds();
 }
 
-void GameCore::drawProgressFrame(const CurrentTime& time)
+void GameSessionHost::drawProgressFrame(const CurrentTime& time)
 {
-    (void)sound_->update(time);
-    stillFrames_->update(time);
+    (void)cores_.sound.update(time);
+    cores_.stillFrames.update(time);
     // A screen that cannot be drawn now is drawn at the next progress step.
-    (void)render_->renderInterfaceOnly();
+    (void)cores_.render.renderInterfaceOnly();
 }
 
-float GameCore::progressMaxFps() const
+float GameSessionHost::progressMaxFps() const
 {
-    return render_->settings().progress_max_fps;
+    return cores_.render.settings().progress_max_fps;
 }
 
-void GameCore::resetQuests()
+void GameSessionHost::resetQuests()
 {
-    quests_->clear();
+    cores_.quests.clear();
 }
 
-void GameCore::flushInput()
+void GameSessionHost::flushInput()
 {
-    input_->flush();
+    cores_.input.flush();
 }
 
-void GameCore::resetInputCameras(const CurrentTime& time)
+void GameSessionHost::resetInputCameras(const CurrentTime& time)
 {
-    input_->resetCameras(time);
+    cores_.input.resetCameras(time);
 }
 
-void GameCore::clearInputState()
+void GameSessionHost::clearInputState()
 {
-    input_->clearState();
+    cores_.input.clearState();
 }
 
-void GameCore::resetInput(const CurrentTime& time)
+void GameSessionHost::resetInput(const CurrentTime& time)
 {
-    input_->reset(time);
+    cores_.input.reset(time);
 }
 
-bool GameCore::inputLocked()
+bool GameSessionHost::inputLocked()
 {
-    return input_->locked();
+    return cores_.input.locked();
 }
 
-bool GameCore::windowFullScreen()
+bool GameSessionHost::windowFullScreen()
 {
-    return mainWindow_->fullScreen();
+    return cores_.window->fullScreen();
 }
 
-void GameCore::setGamePaused(bool paused)
+void GameSessionHost::setGamePaused(bool paused)
 {
-    gamePaused_ = paused;
-    sound_->setPaused(paused);
+    process_.state().gamePaused = paused;
+    cores_.sound.setPaused(paused);
 }
 
-bool GameCore::shuttingDown()
+bool GameSessionHost::shuttingDown()
 {
-    return (stateFlags_ & STATE_SILENT_RELEASE_REPORTS) != 0;
+    return (process_.state().stateFlags & STATE_SILENT_RELEASE_REPORTS) != 0;
 }
 
-void GameCore::yieldWindow()
+void GameSessionHost::yieldWindow()
 {
-    if (platform::Window* window = mainWindow_->window())
+    if (platform::Window* window = cores_.window->window())
         window->minimize();
 }
 
-void GameCore::recreateWindow()
+bool GameSessionHost::openWebAddress(const std::string& address)
 {
-    // The user's settings again from setup.ini, as at start, into both
-    // records and the cores; then the display follows them.
-    GameSetup::loadSettings(*setup_, setupParts(), true);
-    // A device that cannot be reset in place is made again by the device
-    // machine; the switch has logged why.
-    (void)switchDisplayMode();
-}
-
-bool GameCore::openWebAddress(const std::string& address)
-{
-    if (!environment_.webLauncher)
+    if (!cores_.webLauncher)
         return logger().error("Can't open web address [%s]: no browser", address.c_str());
-    return kv::openWebAddress(address, *environment_.webLauncher);
+    return kv::openWebAddress(address, *cores_.webLauncher);
 }
 
-bool GameCore::takeScreenshot(ImageBuffer& out, bool prepared)
+bool GameSessionHost::takeScreenshot(ImageBuffer& out, bool prepared)
 {
-    return render_->takeSaveScreenshot(out, prepared);
+    return cores_.render.takeSaveScreenshot(out, prepared);
 }
 
-bool GameCore::showSaveImage(int32_t slot, const ImageBuffer& image)
+bool GameSessionHost::showSaveImage(int32_t slot, const ImageBuffer& image)
 {
-    return render_->showSaveScreenshot(slot, image);
+    return cores_.render.showSaveScreenshot(slot, image);
+}
+
+int32_t GameSessionHost::saveAll(DataStream& out)
+{
+    return cores_.saveState.save_all(out);
+}
+
+int32_t GameSessionHost::loadAll(DataStream& in)
+{
+    return cores_.saveState.load_all(in);
 }
 
 } // namespace kv

@@ -1,7 +1,7 @@
 // The commands on the current scene's weather and light: rain, the sky's
 // visibility, weather and time of day, the light sets, and the physics
 // elements shown for debugging. Each refuses, logged, without a scene.
-#include "app/GameCore.h"
+#include "app/GameCommands.h"
 
 #include "character/PhysicsModel.h"
 #include "core/log/Logger.h"
@@ -14,7 +14,7 @@
 
 namespace kv {
 
-bool GameCore::setLightSet(const char* name, int32_t mode)
+bool GameCommands::setLightSet(const char* name, int32_t mode)
 {
     Scene* scene = currentScene();
     if (!scene)
@@ -22,7 +22,7 @@ bool GameCore::setLightSet(const char* name, int32_t mode)
     return scene->setDefaultLightSet(boundedName(name), mode);
 }
 
-bool GameCore::setTriggerLightSet(const char* area, const char* lightSet, int32_t mode)
+bool GameCommands::setTriggerLightSet(const char* area, const char* lightSet, int32_t mode)
 {
     Scene* scene = currentScene();
     if (!scene)
@@ -35,7 +35,7 @@ bool GameCore::setTriggerLightSet(const char* area, const char* lightSet, int32_
     return scene->setCameraLightSet(boundedName(area), mode, boundedName(lightSet));
 }
 
-bool GameCore::buildRainMap()
+bool GameCommands::buildRainMap()
 {
     Scene* scene = currentScene();
     if (!scene)
@@ -45,7 +45,7 @@ bool GameCore::buildRainMap()
     return true;
 }
 
-void GameCore::visible_rain(bool visible)
+void GameCommands::visible_rain(bool visible)
 {
     if (Scene* scene = currentScene())
         scene->setRainVisible(visible);
@@ -53,31 +53,31 @@ void GameCore::visible_rain(bool visible)
         logger().error("Can't change rain visibility: load scene first");
 }
 
-bool GameCore::isSkyVisible()
+bool GameCommands::isSkyVisible()
 {
     const Scene* scene = currentScene();
     return scene && (scene->sky().flags & SceneSkyRecord::FLAG_HIDDEN) == 0;
 }
 
-void GameCore::setSkyVisible(bool visible)
+void GameCommands::setSkyVisible(bool visible)
 {
     if (Scene* scene = currentScene())
         scene->setSkyVisible(visible);
 }
 
-int32_t GameCore::scene_skyValue()
+int32_t GameCommands::scene_skyValue()
 {
     const Scene* scene = currentScene();
     return scene ? scene->sky().lightMode : 1;
 }
 
-int32_t GameCore::skyWeather()
+int32_t GameCommands::skyWeather()
 {
     const Scene* scene = currentScene();
     return scene ? scene->sky().weather : 0;
 }
 
-bool GameCore::setSkyWeather(int32_t weather)
+bool GameCommands::setSkyWeather(int32_t weather)
 {
     Scene* scene = currentScene();
     if (!scene)
@@ -87,7 +87,7 @@ bool GameCore::setSkyWeather(int32_t weather)
     return true;
 }
 
-bool GameCore::setSkyLightMode(int32_t mode)
+bool GameCommands::setSkyLightMode(int32_t mode)
 {
     Scene* scene = currentScene();
     if (!scene)
@@ -96,12 +96,12 @@ bool GameCore::setSkyLightMode(int32_t mode)
     scene->applyLightmaps();
     scene->flagByte |= Scene::FLAG_LIGHT_STATE_DIRTY;
     scene->relight();
-    scene->clockStamp = CurrentTime(*clocks_, -1.0).game.time;
+    scene->clockStamp = CurrentTime(cores_.clocks, -1.0).game.time;
     scene->recreateRandomNpcs();
     return true;
 }
 
-bool GameCore::setCollisionVisible(const char* element, bool visible)
+bool GameCommands::setCollisionVisible(const char* element, bool visible)
 {
     Scene* scene = currentScene();
     if (!scene)

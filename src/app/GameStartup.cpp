@@ -3,6 +3,7 @@
 
 #include "character/PhysicsCore.h"
 #include "app/GameCore.h"
+#include "app/GameSetup.h"
 #include "core/resource/kinds/DialogDataManager.h"
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "core/resource/kinds/PathGridDataManager.h"
@@ -84,12 +85,12 @@ int32_t GameCore::run()
         setState(GAME_FAILED);
         result = PROCESS_EXIT_ENGINE_FAILED;
     } else {
-        stateFlags_ |= STATE_ENGINE_STARTED;
+        state_.stateFlags |= STATE_ENGINE_STARTED;
         // The only launch mode there is: play the game.
-        stateFlags_ &= ~uint32_t{STATE_ENGINE_STARTED};
+        state_.stateFlags &= ~uint32_t{STATE_ENGINE_STARTED};
         logger().systemInfo("Play game");
         setState(GAME_LOOP);
-        result = processExitCodeOf(exitCode_);
+        result = processExitCodeOf(state_.exitCode);
     }
     // Errors a player would not otherwise know of are counted where they
     // can be read; a clean run says nothing.
@@ -143,8 +144,8 @@ void GameCore::logBuildHeader()
 
 bool GameCore::startPaths()
 {
-    launchMode_ = paths_->initialize(environment_.paths);
-    return launchMode_ != LAUNCH_NO_EXECUTABLE;
+    state_.launchMode = paths_->initialize(environment_.paths);
+    return state_.launchMode != LAUNCH_NO_EXECUTABLE;
 }
 
 bool GameCore::initSystem()
@@ -167,7 +168,7 @@ bool GameCore::initSystem()
     crash.reportFile = log_->filePath();
     platform::installCrashReports(crash);
 
-    resources_->setResourceLog((debugFlags_ & DEBUG_RESOURCE_LOG) != 0);
+    resources_->setResourceLog((state_.debugFlags & DEBUG_RESOURCE_LOG) != 0);
     startup_.markStep(*log_);
     if (!resources_->initialize())
         return logger().error("Can't initialize game file resources database");
@@ -203,7 +204,7 @@ bool GameCore::initSystem()
 void GameCore::readSettings()
 {
     settings_->loadSettings(*paths_);
-    minSimulationFps_ = std::max(1.0f, readFloatSetting(*settings_, "game", "min_simulation_fps", 20.0f));
+    state_.minSimulationFps = std::max(1.0f, readFloatSetting(*settings_, "game", "min_simulation_fps", 20.0f));
     readCompanionSettings(*settings_);
     readFfpLightSettings(*settings_);
     readGridSettings(*settings_);
@@ -248,7 +249,7 @@ bool GameCore::initEngine()
     startup_.markStep(*log_);
     if (!sky_->preload())
         return logger().error("Can't initialize sky settings data");
-    if (debugFlags_ & DEBUG_RESOURCE_LOG)
+    if (state_.debugFlags & DEBUG_RESOURCE_LOG)
         logger().systemInfo("Search for input devices");
     startup_.markStep(*log_);
     if (!input_->Initialize())
@@ -260,7 +261,7 @@ bool GameCore::initEngine()
         return logger().error("Can't initialize script engine");
     }
     sound_->setResources(resources_.get());
-    sound_->setSoundLog((debugFlags_ & DEBUG_SOUND_LOG) != 0);
+    sound_->setSoundLog((state_.debugFlags & DEBUG_SOUND_LOG) != 0);
     if (!sound_->initialize())
         logger().error("Sound NOT initialized");
     startup_.markStep(*log_);
@@ -280,8 +281,8 @@ bool GameCore::initEngine()
 bool GameCore::setState(int32_t state)
 {
     return platform::runGuardedStage("Exception at game state processing", [this, state] {
-        if (gameState_ != GAME_FAILED)
-            gameState_ = state;
+        if (state_.gameState != GAME_FAILED)
+            state_.gameState = state;
         switch (state) {
         case GAME_LOOP: {
             logger().systemInfo("Enter game loop mode");
@@ -308,7 +309,7 @@ bool GameCore::setState(int32_t state)
             return false;
         default: logger().error("Game state %i NOT implemented", state); break;
         }
-        return gameState_ < GAME_EXIT_ERROR;
+        return state_.gameState < GAME_EXIT_ERROR;
     });
 }
 

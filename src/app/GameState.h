@@ -2,7 +2,10 @@
 // camera mode, state flags and debug switches.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace kv {
 
@@ -43,7 +46,7 @@ enum GameCameraMode : int32_t {
     CAMERA_PLAYER = 12,
 };
 
-// GameCore::stateFlags
+// GameProcessState::stateFlags
 enum GameStateFlag : uint32_t {
     STATE_ENGINE_STARTED = 0x2,
     STATE_WINDOW_PAUSE = 0x4,
@@ -53,7 +56,7 @@ enum GameStateFlag : uint32_t {
     STATE_SILENT_RELEASE_REPORTS = 0x80000000,
 };
 
-// GameCore::debugFlags, read from the INI section "debug".
+// GameProcessState::debugFlags, read from the INI section "debug".
 enum GameDebugFlag : uint32_t {
     DEBUG_RESOURCE_LOG = 0x1,
     DEBUG_SCRIPT_CALL = 0x2,
@@ -79,7 +82,7 @@ enum ProcessExitCode : int32_t {
     PROCESS_EXIT_ENGINE_FAILED = 2,
 };
 
-// GameCore::exitCode while the pump runs.
+// GameProcessState::exitCode while the pump runs.
 enum GameExitCode : int32_t {
     EXIT_RUNNING = -1,
     EXIT_WINDOW_CLOSED = 1,
@@ -98,5 +101,28 @@ constexpr int32_t processExitCodeOf(int32_t exitCode)
     const bool failed = exitCode == EXIT_DEVICE_FAILED || exitCode == EXIT_RENDER_FAILED;
     return failed ? PROCESS_EXIT_SYSTEM_FAILED : PROCESS_EXIT_GAME_ENDED;
 }
+
+// The camera mask holds at most this many characters.
+inline constexpr size_t CAMERA_MASK_CAPACITY = 127;
+
+// The process-wide state the application keeps and its parts share.
+struct GameProcessState {
+    uint32_t debugFlags = 0;
+    uint32_t stateFlags = 0;
+    // EXIT_RUNNING until the pump is told to end, then why it ended.
+    int32_t exitCode = EXIT_RUNNING;
+    int32_t gameState = GAME_INIT;
+    int32_t cameraMode = CAMERA_OBSERVER;
+    std::string cameraMask = "auto";
+    int32_t launchMode = 0;
+    // The session's pause (while it loads, or at the scripts' request).
+    bool gamePaused = false;
+    std::array<float, 16> viewParameters{};
+    // The fixed simulation step's rate (game/min_simulation_fps, at least 1).
+    float minSimulationFps = 20.0f;
+    // The user's cursor setting (settings/custom_cursor), which belongs to
+    // the setup: 0 the hardware cursor, else the game's own.
+    int32_t customCursor = 1;
+};
 
 } // namespace kv

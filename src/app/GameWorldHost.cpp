@@ -1,13 +1,10 @@
-// The game core as the world object's host (the pauses, the clipboard, the
-// loose textures and the world's event slots), and the script events the
-// game adds on its own.
-#include "app/GameCore.h"
+#include "app/GameWorldHost.h"
 
+#include "app/GameCommands.h"
+#include "app/GameProcessControl.h"
 #include "app/ThisMainWindow.h"
-#include "core/log/Logger.h"
 #include "core/script/ScriptContext.h"
 #include "core/script/ScriptEngine.h"
-#include "core/script/ScriptEvent.h"
 #include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"
 #include "platform/window/WindowSystem.h"
@@ -16,52 +13,130 @@
 
 namespace kv {
 
-bool GameCore::addScriptEvent(ScriptEvent& event, const char* source)
+void GameWorldHost::requestExit(int32_t code)
 {
-    logger().info("%s: Add script event %s", source, event.callText().c_str());
-    script_->engine().queueEvent(event);
-    return true;
+    process_.requestExit(code);
 }
 
-bool GameCore::gameClockPaused() const
+bool GameWorldHost::worldPaused() const
 {
-    return clocks_->game.paused;
+    return process_.paused();
 }
 
-void GameCore::setGameClockPaused(bool on)
+void GameWorldHost::pauseWorld(bool on)
 {
-    clocks_->game.paused = on;
+    process_.pause(on);
 }
 
-platform::Clipboard* GameCore::clipboard()
+bool GameWorldHost::gameClockPaused() const
 {
-    platform::WindowSystem* system = mainWindow_ ? mainWindow_->windowSystem() : nullptr;
+    return clocks_.game.paused;
+}
+
+void GameWorldHost::setGameClockPaused(bool on)
+{
+    clocks_.game.paused = on;
+}
+
+platform::Clipboard* GameWorldHost::clipboard()
+{
+    platform::WindowSystem* system = window_ ? window_->windowSystem() : nullptr;
     return system ? &system->clipboard() : nullptr;
 }
 
-bool GameCore::importExternalTexture(const char* path)
+bool GameWorldHost::importExternalTexture(const char* path)
 {
-    return path && render_->textures().registerExternal(path, true);
+    return path && render_.textures().registerExternal(path, true);
 }
 
-EventSlots& GameCore::worldEvents()
+EventSlots& GameWorldHost::worldEvents()
 {
-    return script_->published().worldEvents;
+    return script_.published().worldEvents;
 }
 
-lua_State* GameCore::worldScriptState()
+lua_State* GameWorldHost::worldScriptState()
 {
-    return script_->engine().state();
+    return script_.engine().state();
 }
 
-void GameCore::setWorldCameraMode(int32_t mode)
+bool GameWorldHost::worldEventsBlocked() const
 {
-    (void)setCameraMode(mode, CurrentTime(*clocks_, -1.0));
+    return script_.eventsBlocked();
 }
 
-bool GameCore::worldEventsBlocked() const
+int32_t GameWorldHost::worldCameraMode() const
 {
-    return script_->eventsBlocked();
+    return process_.state().cameraMode;
+}
+
+void GameWorldHost::setWorldCameraMode(int32_t mode)
+{
+    (void)commands_.setCameraMode(mode, CurrentTime(clocks_, -1.0));
+}
+
+std::string GameWorldHost::worldCameraMask() const
+{
+    return process_.state().cameraMask;
+}
+
+void GameWorldHost::setWorldCameraMask(const char* mask)
+{
+    commands_.setCameraMask(mask);
+}
+
+bool GameWorldHost::setMainCharacter(const char* name) { return commands_.setMainCharacter(name); }
+bool GameWorldHost::setLightSet(const char* name, int32_t mode) { return commands_.setLightSet(name, mode); }
+bool GameWorldHost::buildRainMap() { return commands_.buildRainMap(); }
+void GameWorldHost::visible_rain(bool visible) { commands_.visible_rain(visible); }
+int32_t GameWorldHost::enumObjCount(int32_t kind) { return commands_.enumObjCount(kind); }
+std::string GameWorldHost::enumObjName(int32_t kind, int32_t index) { return commands_.enumObjName(kind, index); }
+int32_t GameWorldHost::enumObjFind(const char* name, int32_t kind) { return commands_.enumObjFind(name, kind); }
+float GameWorldHost::distance2object(const char* first, const char* second)
+{
+    return commands_.distance2object(first, second);
+}
+bool GameWorldHost::cameraEffect(const char* effect) { return commands_.cameraEffect(effect); }
+std::string GameWorldHost::actionModel() { return commands_.actionModel(); }
+bool GameWorldHost::testObjectAim(const char* name) { return commands_.testObjectAim(name); }
+std::string GameWorldHost::actionName() { return commands_.actionName(); }
+bool GameWorldHost::cursorInCurrentArea() { return commands_.cursorInCurrentArea(); }
+std::string GameWorldHost::actionLayer() { return commands_.actionLayer(); }
+bool GameWorldHost::isSkyVisible() { return commands_.isSkyVisible(); }
+void GameWorldHost::setSkyVisible(bool visible) { commands_.setSkyVisible(visible); }
+int32_t GameWorldHost::skyLightMode() { return commands_.scene_skyValue(); }
+bool GameWorldHost::setSkyLightMode(int32_t mode) { return commands_.setSkyLightMode(mode); }
+int32_t GameWorldHost::skyWeather() { return commands_.skyWeather(); }
+bool GameWorldHost::setSkyWeather(int32_t weather) { return commands_.setSkyWeather(weather); }
+bool GameWorldHost::setTriggerLightSet(const char* area, const char* lightSet, int32_t mode)
+{
+    return commands_.setTriggerLightSet(area, lightSet, mode);
+}
+bool GameWorldHost::catchAim(const char* name) { return commands_.catchAim(name); }
+bool GameWorldHost::moveAim(const char* name, const char* target, const char* source)
+{
+    return commands_.moveAim(name, target, source);
+}
+bool GameWorldHost::alignAim(const char* name, const char* target) { return commands_.alignAim(name, target); }
+bool GameWorldHost::setCollisionVisible(const char* element, bool visible)
+{
+    return commands_.setCollisionVisible(element, visible);
+}
+bool GameWorldHost::link_objects(const char* model, const char* master, const char* bone)
+{
+    return commands_.link_objects(model, master, bone);
+}
+bool GameWorldHost::unlink_object(const char* model) { return commands_.unlink_object(model); }
+bool GameWorldHost::setGroupVisibility(int32_t kind, const char* pattern, bool show)
+{
+    return commands_.setGroupVisibility(kind, pattern, show);
+}
+bool GameWorldHost::setCameraPose(const char* waypoint, float scale) { return commands_.setCameraPose(waypoint, scale); }
+void GameWorldHost::setFirstPersonOffset(float x, float y, float z) { commands_.setFirstPersonOffset(x, y, z); }
+void GameWorldHost::setFirstPersonDistance(float distance) { commands_.setFirstPersonDistance(distance); }
+
+void GameSceneEvents::raiseWorldEvent(int32_t event)
+{
+    (void)world_.raiseEvent(event);
 }
 
 } // namespace kv

@@ -63,8 +63,9 @@ public:
     static constexpr int THREAD_PASS_MILLISECONDS = 50;
     static constexpr int THREAD_PAUSED_MILLISECONDS = 100;
 
-    explicit SoundCore(platform::AudioDeviceFactory createDevice = platform::createSdlAudioDevice,
-                       platform::Clock& clock = platform::systemClock());
+    // `createDevice` makes the audio device on the output the game chose
+    // (SDL's in the game, a null output in tests).
+    explicit SoundCore(platform::AudioDeviceFactory createDevice, platform::Clock& clock = platform::systemClock());
     ~SoundCore();
     SoundCore(const SoundCore&) = delete;
     SoundCore& operator=(const SoundCore&) = delete;

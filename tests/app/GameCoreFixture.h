@@ -1,11 +1,14 @@
 // An application object on fakes: a fake clock, a fake window system whose
-// events the test queues before start-up, fake input devices, the null
-// graphics layer, a fake registry and message box, and a game folder whose
-// scripts the test writes.
+// events the test queues before start-up, fake input devices, a null audio
+// output, the null graphics layer, a fake registry and message box, and a
+// game folder whose scripts the test writes.
 #pragma once
 
 #include "app/GameCore.h"
+#include "app/ThisMainLoop.h"
+#include "app/ThisMainWindow.h"
 #include "core/log/Logger.h"
+#include "platform/audio/NullAudioOutput.h"
 #include "platform/gfx/null/NullSystem.h"
 #include "platform/input/FakeInputSystem.h"
 #include "platform/registry/FakeRegistry.h"
@@ -60,6 +63,7 @@ struct GameCoreFixture {
         environment.buildStamp = "Mon Dec 14 10:00:00 2026";
         environment.tellUser = [this](const std::string& line) { told.push_back(line); };
         environment.openInputSystem = inputs.opener();
+        environment.openAudioDevice = platform::createNullAudioDevice;
         environment.openWindowSystem = [this]() -> std::unique_ptr<platform::WindowSystem> {
             if (noDisplay)
                 return nullptr;

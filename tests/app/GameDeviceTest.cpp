@@ -1,6 +1,7 @@
 // The game's video device on the null graphics layer: start-up without a
 // device, a device lost for good, the switch of display mode with its reload
 // events, the options that ask for one, and the hardware cursor.
+#include "app/GameProcessControl.h"
 #include "app/GameCore.h"
 #include "app/GameCoreFixture.h"
 #include "app/ThisMainWindow.h"
@@ -86,7 +87,7 @@ TEST_F(GameDevice, ADeviceThatCannotBeMadeAgainEndsTheGameAsAFailure)
         system.script().setCooperativeLevel(GFX_ERR_DEVICE_NOT_RESET);
     };
     EXPECT_EQ(run(), PROCESS_EXIT_SYSTEM_FAILED);
-    EXPECT_EQ(game.core->exitCode(), EXIT_DEVICE_FAILED);
+    EXPECT_EQ(game.core->process().state().exitCode, EXIT_DEVICE_FAILED);
     EXPECT_TRUE(inOrder({"D3DERR_DEVICENOTRESET", "Can't restore D3D device: Back to safe settings",
                          "Can't restore safe D3D device", "Critical D3D error: Can't create D3D Device",
                          "Releasing game loop...", "Exit from game."}));

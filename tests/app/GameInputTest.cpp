@@ -1,6 +1,7 @@
 // Input in the running game: the devices it opens and reads each frame, the
 // keys that reach the text box, Alt+Enter and the 2D layer, the cursor and the
 // pointer as the camera mode routes them, and the script classes.
+#include "app/GameCommands.h"
 #include "app/GameCore.h"
 #include "app/GameCoreFixture.h"
 #include "core/script/ScriptEngine.h"
@@ -105,7 +106,7 @@ TEST_F(GameInput, TheCameraModeDecidesWhetherTheCursorFollowsOrTheCameraTurns)
 {
     GameCore& core = start();
     CurrentTime time(core.clocks(), -1.0);
-    ASSERT_TRUE(core.setCameraMode(CAMERA_STILLFRAME, time));
+    ASSERT_TRUE(core.commands().setCameraMode(CAMERA_STILLFRAME, time));
     EXPECT_TRUE(core.input().virtualDevices().cursor().enabled);
     EXPECT_FALSE(game.inputs.relativeMouse);
     game.windows->cursor = {256, 192};
@@ -113,7 +114,7 @@ TEST_F(GameInput, TheCameraModeDecidesWhetherTheCursorFollowsOrTheCameraTurns)
     frames(1);
     EXPECT_EQ(eval("result = input.cursor.x .. ',' .. input.cursor.y"), "256,192");
 
-    ASSERT_TRUE(core.setCameraMode(CAMERA_OBSERVER, time));
+    ASSERT_TRUE(core.commands().setCameraMode(CAMERA_OBSERVER, time));
     EXPECT_FALSE(core.input().virtualDevices().cursor().enabled);
     EXPECT_TRUE(game.inputs.relativeMouse);
     game.windows->cursor = {0, 0};

@@ -2,6 +2,8 @@
 // (the last record) is one the repository's own writer made: every kind
 // reaches its factory and the game saves the same block again; a record the
 // factory of its kind refuses fails the load with the kind's message.
+#include "app/GameCommands.h"
+#include "app/GameSaveState.h"
 #include "app/GameCore.h"
 #include "app/GameCoreFixture.h"
 #include "app/LoadingStandIns.h"
@@ -14,6 +16,7 @@
 #include "sound/SoundAliases.h"
 #include "sound/SoundCore.h"
 #include "support/StreamBytes.h"
+#include "platform/audio/NullAudioOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +41,7 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
 {
     // Without a device every sound is a dummy of its source; its record is
     // that of any sound.
-    SoundCore sounds;
+    SoundCore sounds{platform::createNullAudioDevice};
     ObjectRepository objects;
     EXPECT_EQ(objects.createScene("harbour"), 1);
     EXPECT_TRUE(objects.scene(1)->initialize());
@@ -98,9 +101,9 @@ struct SavedGame {
         ASSERT_TRUE(app->initEngine());
         app->scriptEngine().queueEvent(ScriptEvent("enter"));
         app->scriptEngine().dispatchEvents();
-        ASSERT_NE(app->currentScene(), nullptr);
+        ASSERT_NE(app->commands().currentScene(), nullptr);
         MemoryStream saved;
-        ASSERT_GT(app->save_all(saved), 0);
+        ASSERT_GT(app->saveState().save_all(saved), 0);
         const std::string bytes = test::contentsOf(saved);
         const std::string sceneOnly = blockOf({});
         ASSERT_EQ(bytes.substr(bytes.size() - sceneOnly.size()), sceneOnly) << "the repository block ends the save";
@@ -109,7 +112,7 @@ struct SavedGame {
     int32_t load(const std::string& block)
     {
         MemoryStream in = test::memoryStreamOf(state + block);
-        return app->load_all(in);
+        return app->saveState().load_all(in);
     }
 };
 
@@ -135,22 +138,22 @@ TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
         {OBJECT_PHYSICS_MODEL, "hull", 0, 1}, {OBJECT_PHYSICS_TRIGGER, "gate", 0, 1}, {OBJECT_DIALOG, "talk", 0, 1},
     };
     EXPECT_EQ(app->loadingStandIns().made(), expected);
-    ASSERT_NE(app->currentScene(), nullptr);
+    ASSERT_NE(app->commands().currentScene(), nullptr);
     EXPECT_TRUE(game.logged("Fail while create model [hero]: Resource file [hero.mh4] not found"));
     // The models are back in their scene, the lamp where it was.
-    EXPECT_EQ(app->enumObjCount(OBJECT_MODEL), 3);
-    EXPECT_FLOAT_EQ(app->distance2object("lamp", "cube:top"), 0.25f);
+    EXPECT_EQ(app->commands().enumObjCount(OBJECT_MODEL), 3);
+    EXPECT_FLOAT_EQ(app->commands().distance2object("lamp", "cube:top"), 0.25f);
     // The sound is the scene's again.
-    EXPECT_EQ(app->scene_soundCount(3), 1);
+    EXPECT_EQ(app->commands().scene_soundCount(3), 1);
     MemoryStream again;
-    ASSERT_GT(app->save_all(again), 0);
+    ASSERT_GT(app->saveState().save_all(again), 0);
     const std::string bytes = test::contentsOf(again);
     EXPECT_EQ(bytes.substr(bytes.size() - block.size()), block);
 
     // The world moves the sound to the scene's waypoints.
-    EXPECT_FALSE(app->teleport(bellLink, "nowhere", 0.0f));
+    EXPECT_FALSE(app->commands().teleport(bellLink, "nowhere", 0.0f));
     EXPECT_TRUE(game.logged("Required waypoint with name [nowhere] to execute TELEPORT for Sound object [bell]"));
-    EXPECT_TRUE(app->teleport(bellLink, "start", 0.0f));
+    EXPECT_TRUE(app->commands().teleport(bellLink, "start", 0.0f));
     EXPECT_FALSE(game.logged("Object type [sound] (bell) not support teleport command"));
 }
 

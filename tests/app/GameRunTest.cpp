@@ -1,3 +1,4 @@
+#include "app/GameProcessControl.h"
 #include "app/GameCore.h"
 #include "app/ThisMainWindow.h"
 #include "app/GameCoreFixture.h"
@@ -63,7 +64,7 @@ TEST_F(GameRun, TheCloseButtonAsksTheScriptsAndTheGameGoesOn)
     EXPECT_TRUE(game.logged("log():close window"));
     EXPECT_TRUE(game.logged("Windows message close: Add script event game_close_window();"));
     EXPECT_TRUE(game.logged("Called exit from script")) << "the game ran on until its script quit";
-    EXPECT_EQ(game.core->exitCode(), EXIT_SCRIPT_QUIT);
+    EXPECT_EQ(game.core->process().state().exitCode, EXIT_SCRIPT_QUIT);
 }
 
 TEST_F(GameRun, AQuitFromTheSessionEndsThePumpWithExitCodeOne)
@@ -72,7 +73,7 @@ TEST_F(GameRun, AQuitFromTheSessionEndsThePumpWithExitCodeOne)
     EXPECT_EQ(run(), PROCESS_EXIT_GAME_ENDED);
     EXPECT_TRUE(game.logged("Called exit from task manager (Ctrl+Alt+Del)"));
     EXPECT_TRUE(game.logged("Windows message close: Add script event close_game_through_the_tack_manager();"));
-    EXPECT_EQ(game.core->exitCode(), EXIT_WINDOW_CLOSED);
+    EXPECT_EQ(game.core->process().state().exitCode, EXIT_WINDOW_CLOSED);
     // The release runs the events still queued; a quit among them does not
     // change why the game ended.
     EXPECT_EQ(game.countLogged("Called exit from task manager (Ctrl+Alt+Del)"), 1);
@@ -171,14 +172,14 @@ TEST(GameRenderFailure, ARendererThatCannotMakeItsObjectsInAFrameEndsTheGameAsAF
     auto* device = static_cast<platform::NullDevice*>(core.video().device().gfxDevice());
     ASSERT_NE(device, nullptr);
     device->script().failAlways("createVertexDeclaration", platform::GFX_ERR_OUT_OF_VIDEO_MEMORY);
-    core.storeCameraMode(CAMERA_STILLFRAME);
+    core.process().state().cameraMode = CAMERA_STILLFRAME;
     EXPECT_FALSE(core.setState(GAME_LOOP));
     // The failed state releases the game from inside the frame; the rest of
     // the frame runs on released cores, then the loop ends and releases again.
     EXPECT_TRUE(test::inOrder(game.logTexts(), {"Enter game loop mode", "Can't allocate render objects",
         "Releasing game loop...", "Exit", "Exit from game", "Releasing game loop..."}));
-    EXPECT_EQ(core.exitCode(), EXIT_RENDER_FAILED);
-    EXPECT_EQ(processExitCodeOf(core.exitCode()), PROCESS_EXIT_SYSTEM_FAILED);
+    EXPECT_EQ(core.process().state().exitCode, EXIT_RENDER_FAILED);
+    EXPECT_EQ(processExitCodeOf(core.process().state().exitCode), PROCESS_EXIT_SYSTEM_FAILED);
     EXPECT_FALSE(core.video().device().hasDevice()) << "the release let go of the device";
 }
 

@@ -1,3 +1,5 @@
+#include "app/GameProcessControl.h"
+#include "app/GameSaveState.h"
 #include "app/GameCore.h"
 #include "app/ThisMainWindow.h"
 #include "core/path/PathSlot.h"
@@ -108,22 +110,22 @@ struct LoadAll : ::testing::Test {
 TEST_F(LoadAll, ACameraMaskOf127CharactersRoundTrips)
 {
     GameCore& app = core();
-    app.storeCameraMask(std::string(127, 'm'));
+    app.process().state().cameraMask = std::string(127, 'm');
     MemoryStream stream;
-    ASSERT_GT(app.save_all(stream), 0);
+    ASSERT_GT(app.saveState().save_all(stream), 0);
     const std::string bytes = test::contentsOf(stream);
     EXPECT_EQ(bytes.substr(4, 2), std::string("\x7F\x00", 2));
-    app.storeCameraMask(std::string(128, 'm'));
+    app.process().state().cameraMask = std::string(128, 'm');
     MemoryStream tooLong;
-    EXPECT_LT(app.save_all(tooLong), 0);
+    EXPECT_LT(app.saveState().save_all(tooLong), 0);
 }
 
 TEST_F(LoadAll, ABrokenRecordLeavesTheStillFrameCamera)
 {
     GameCore& app = core();
-    app.storeCameraMode(CAMERA_OBSERVER);
+    app.process().state().cameraMode = CAMERA_OBSERVER;
     MemoryStream stream;
-    ASSERT_GT(app.save_all(stream), 0);
+    ASSERT_GT(app.saveState().save_all(stream), 0);
     std::string bytes = test::contentsOf(stream);
     // The session record's scene-name length, after flags (4), mask length
     // (2), "auto" (4), game time (8) and the current scene (4).
@@ -132,13 +134,13 @@ TEST_F(LoadAll, ABrokenRecordLeavesTheStillFrameCamera)
     MemoryStream in;
     EXPECT_GE(in.write(bytes.data(), static_cast<int32_t>(bytes.size())), 0);
     in.setPosition(0);
-    EXPECT_LT(app.load_all(in), 0);
-    EXPECT_EQ(app.cameraMode(), CAMERA_STILLFRAME);
+    EXPECT_LT(app.saveState().load_all(in), 0);
+    EXPECT_EQ(app.process().state().cameraMode, CAMERA_STILLFRAME);
 
     MemoryStream noScene;
-    ASSERT_GT(app.save_all(noScene), 0);
+    ASSERT_GT(app.saveState().save_all(noScene), 0);
     noScene.setPosition(0);
-    EXPECT_LT(app.load_all(noScene), 0);
+    EXPECT_LT(app.saveState().load_all(noScene), 0);
     EXPECT_TRUE(game.logged("Current scene not selected"));
 }
 

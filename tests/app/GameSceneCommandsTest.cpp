@@ -3,6 +3,8 @@
 // and light sets, aims, linked models, the cursor record, screen actions,
 // the physics elements, the fixed camera and the dialog's aliases; and the
 // object commands by link.
+#include "app/GameCommands.h"
+#include "app/GameSceneNames.h"
 #include "app/GameCore.h"
 #include "input/InputCore.h"
 #include "app/GameCoreFixture.h"
@@ -38,29 +40,29 @@ TEST(SceneCommandsWithoutAScene, ScreenActionsFindersAndCreatorsRefuse)
     ASSERT_TRUE(app.initSystem());
     ASSERT_TRUE(app.initEngine());
     const std::pair<bool, const char*> cases[] = {
-        {app.beginActionDraw(true), "Can't begin action draw: load scene first"},
-        {app.finishActionDraw(), "Can't finish action draw: load scene first"},
-        {app.setScreenCursor(1), "Can't set screen cursor: load scene first"},
-        {app.showActionsScreen(true), "Can't show actions screen: load scene first"},
-        {app.selectActionsScreen("main"), "Can't select actions screen: load scene first"},
+        {app.commands().beginActionDraw(true), "Can't begin action draw: load scene first"},
+        {app.commands().finishActionDraw(), "Can't finish action draw: load scene first"},
+        {app.commands().setScreenCursor(1), "Can't set screen cursor: load scene first"},
+        {app.commands().showActionsScreen(true), "Can't show actions screen: load scene first"},
+        {app.commands().selectActionsScreen("main"), "Can't select actions screen: load scene first"},
     };
     for (const auto& [result, message] : cases) {
         EXPECT_FALSE(result) << message;
         EXPECT_TRUE(game.logged(message)) << message;
     }
-    EXPECT_EQ(app.currentActionLayer(), nullptr);
-    EXPECT_EQ(app.testActionAtCursor(), -1);
-    EXPECT_FALSE(app.switchScreen());
+    EXPECT_EQ(app.commands().currentActionLayer(), nullptr);
+    EXPECT_EQ(app.commands().testActionAtCursor(), -1);
+    EXPECT_FALSE(app.commands().switchScreen());
     EXPECT_TRUE(game.logged("Invalid screen switch signal"));
-    EXPECT_FALSE(app.play3dParticle("spark", "sparks"));
+    EXPECT_FALSE(app.commands().play3dParticle("spark", "sparks"));
     EXPECT_TRUE(game.logged("Can't play 3d particle [spark]: scene not loaded"));
-    EXPECT_EQ(app.scene_findSprite(nullptr, true), nullptr);
-    EXPECT_EQ(app.scene_screenName(), "");
-    EXPECT_EQ(app.scene_triggerName("hero"), "");
-    EXPECT_EQ(app.scene_getMainController(), nullptr);
+    EXPECT_EQ(app.commands().scene_findSprite(nullptr, true), nullptr);
+    EXPECT_EQ(app.commands().scene_screenName(), "");
+    EXPECT_EQ(app.commands().scene_triggerName("hero"), "");
+    EXPECT_EQ(app.commands().scene_getMainController(), nullptr);
     EXPECT_TRUE(game.logged("Can't get main character: load scene first"));
     std::vector<std::string> names{"x"};
-    EXPECT_TRUE(app.listResourceNames(3, names));
+    EXPECT_TRUE(app.sceneNames().listResourceNames(3, names));
     EXPECT_TRUE(names.empty());
 }
 
@@ -81,7 +83,7 @@ struct SceneCommands : ::testing::Test {
         // Scenes load from queued events.
         app->scriptEngine().queueEvent(ScriptEvent("enter"));
         app->scriptEngine().dispatchEvents();
-        scene = app->currentScene();
+        scene = app->commands().currentScene();
         ASSERT_NE(scene, nullptr) << game.logTexts().back();
         trace.clear();
     }
@@ -97,45 +99,45 @@ struct SceneCommands : ::testing::Test {
 
 TEST_F(SceneCommands, TheMainCharactersControllerTakesTheRoleAndDropsMovementOnCameraChanges)
 {
-    EXPECT_EQ(app->scene_getMainController(), nullptr);
-    EXPECT_FALSE(app->setMainCharacter("cube"));
+    EXPECT_EQ(app->commands().scene_getMainController(), nullptr);
+    EXPECT_FALSE(app->commands().setMainCharacter("cube"));
     EXPECT_TRUE(game.logged("Main character without controller: Attach conroller first"));
-    EXPECT_EQ(app->scene_getMainController(), nullptr) << "a model without controller";
+    EXPECT_EQ(app->commands().scene_getMainController(), nullptr) << "a model without controller";
 
     ModelController controller;
     scene->findModel("cube")->controller = &controller;
-    EXPECT_TRUE(app->setMainCharacter("cube"));
+    EXPECT_TRUE(app->commands().setMainCharacter("cube"));
     // The role passes from the previous main character (the cube again),
     // then the controls follow it.
     EXPECT_EQ(controller.activations(), 2);
-    EXPECT_EQ(app->scene_getMainController(), &controller);
+    EXPECT_EQ(app->commands().scene_getMainController(), &controller);
     // The first-person rig looks the way the character faces.
     PoseMatrix eyes;
     app->input().characterRig().computePose(eyes, now());
     EXPECT_NEAR(eyes.rotation.row[2].z, 1.0f, 1e-4f);
-    EXPECT_TRUE(app->setCameraMode(CAMERA_EDITOR, now()));
+    EXPECT_TRUE(app->commands().setCameraMode(CAMERA_EDITOR, now()));
     EXPECT_EQ(controller.pendingMovementClears(), 1);
     scene->findModel("cube")->controller = nullptr;
 }
 
 TEST_F(SceneCommands, TheSkyRecordAndItsTimeOfDay)
 {
-    EXPECT_TRUE(app->isSkyVisible());
-    EXPECT_EQ(app->skyLightMode(), 1);
-    EXPECT_EQ(app->skyWeather(), 0);
-    app->setSkyVisible(false);
-    EXPECT_FALSE(app->isSkyVisible());
-    EXPECT_TRUE(app->setSkyWeather(2));
-    EXPECT_EQ(app->skyWeather(), 2);
+    EXPECT_TRUE(app->commands().isSkyVisible());
+    EXPECT_EQ(app->commands().scene_skyValue(), 1);
+    EXPECT_EQ(app->commands().skyWeather(), 0);
+    app->commands().setSkyVisible(false);
+    EXPECT_FALSE(app->commands().isSkyVisible());
+    EXPECT_TRUE(app->commands().setSkyWeather(2));
+    EXPECT_EQ(app->commands().skyWeather(), 2);
     scene->flagByte = 0;
-    EXPECT_TRUE(app->setSkyLightMode(3));
-    EXPECT_EQ(app->skyLightMode(), 3);
+    EXPECT_TRUE(app->commands().setSkyLightMode(3));
+    EXPECT_EQ(app->commands().scene_skyValue(), 3);
     EXPECT_EQ(scene->flagByte & Scene::FLAG_LIGHT_STATE_DIRTY, Scene::FLAG_LIGHT_STATE_DIRTY);
     const std::vector<std::string> expected = {"sky: hide", "scene: apply lightmaps", "scene: apply lightmaps",
         "scene: relight", "scene: recreate random characters"};
     EXPECT_EQ(trace.calls(), expected);
     // Mode 5 is the sky's own time of day, now night.
-    EXPECT_TRUE(app->setTriggerLightSet(nullptr, "_default", Scene::LIGHT_MODE_OF_SKY));
+    EXPECT_TRUE(app->commands().setTriggerLightSet(nullptr, "_default", Scene::LIGHT_MODE_OF_SKY));
     EXPECT_EQ(scene->lightSet(3), "_default");
 }
 
@@ -160,7 +162,7 @@ TEST_F(SceneCommands, LightSetsOfTriggersScreensAndTheScene)
         {nullptr, "_default", 7, false, "Can't set default lightset [_default]: mode out of bounds"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(app->setTriggerLightSet(c.area, c.lightSet, c.mode), c.result) << c.lightSet << " " << c.mode;
+        EXPECT_EQ(app->commands().setTriggerLightSet(c.area, c.lightSet, c.mode), c.result) << c.lightSet << " " << c.mode;
         if (c.message) {
             EXPECT_TRUE(game.logged(c.message)) << c.message;
         }
@@ -175,105 +177,105 @@ TEST_F(SceneCommands, AimsAreDynamicWaypointsFacingTheirTarget)
 {
     PoseMatrix pose;
     // From the trigger "gate" (2, 0, 0) towards the cube: half a unit on.
-    EXPECT_TRUE(app->moveAim("aim", "+cube", "gate"));
-    ASSERT_TRUE(app->get_pose(pose, "aim", nullptr, 0));
+    EXPECT_TRUE(app->commands().moveAim("aim", "+cube", "gate"));
+    ASSERT_TRUE(app->commands().get_pose(pose, "aim", nullptr, 0));
     EXPECT_EQ(pose.origin, (Vector3{1.5f, 0.0f, 0.0f}));
     EXPECT_EQ(pose.rotation.row[0], (Vector3{-1.0f, 0.0f, 0.0f}));
     // Turned round, a '+' still steps towards the target.
-    EXPECT_TRUE(app->moveAim("aim", "+~cube", "gate"));
-    ASSERT_TRUE(app->get_pose(pose, "aim", nullptr, 0));
+    EXPECT_TRUE(app->commands().moveAim("aim", "+~cube", "gate"));
+    ASSERT_TRUE(app->commands().get_pose(pose, "aim", nullptr, 0));
     EXPECT_EQ(pose.origin, (Vector3{1.5f, 0.0f, 0.0f}));
     EXPECT_EQ(pose.rotation.row[0], (Vector3{1.0f, 0.0f, 0.0f}));
     // Without a source, from the origin (no main character) to "start".
-    EXPECT_TRUE(app->alignAim("aim_lamp", "-start"));
-    ASSERT_TRUE(app->get_pose(pose, "aim_lamp", nullptr, 0));
+    EXPECT_TRUE(app->commands().alignAim("aim_lamp", "-start"));
+    ASSERT_TRUE(app->commands().get_pose(pose, "aim_lamp", nullptr, 0));
     EXPECT_EQ(pose.origin, (Vector3{0.0f, 0.0f, 0.5f}));
-    EXPECT_TRUE(app->testObjectAim("LAMP"));
+    EXPECT_TRUE(app->commands().testObjectAim("LAMP"));
 
-    EXPECT_FALSE(app->alignAim("start", "cube"));
+    EXPECT_FALSE(app->commands().alignAim("start", "cube"));
     EXPECT_TRUE(game.logged("Can't create dynamic waypoint [start]: Already used in static waypoints"));
-    EXPECT_FALSE(app->moveAim("aim", "cube", "lamp")) << "the same place, seen from above";
-    EXPECT_FALSE(app->moveAim("aim", "nowhere", "gate"));
+    EXPECT_FALSE(app->commands().moveAim("aim", "cube", "lamp")) << "the same place, seen from above";
+    EXPECT_FALSE(app->commands().moveAim("aim", "nowhere", "gate"));
     // A pick finds nothing, but the aim exists at the identity.
-    EXPECT_FALSE(app->catchAim("picked"));
-    ASSERT_TRUE(app->get_pose(pose, "picked", nullptr, 0));
+    EXPECT_FALSE(app->commands().catchAim("picked"));
+    ASSERT_TRUE(app->commands().get_pose(pose, "picked", nullptr, 0));
     EXPECT_EQ(pose, PoseMatrix::identity());
 }
 
 TEST_F(SceneCommands, ALinkedModelFollowsItsMastersBone)
 {
-    EXPECT_FLOAT_EQ(app->distance2object("lamp", "cube"), 0.25f);
-    EXPECT_TRUE(app->link_objects("lamp", "cube", "top"));
-    EXPECT_FLOAT_EQ(app->distance2object("lamp", "cube"), 0.75f);
-    EXPECT_FALSE(app->link_objects("cube", "lamp", nullptr)) << "a loop";
+    EXPECT_FLOAT_EQ(app->commands().distance2object("lamp", "cube"), 0.25f);
+    EXPECT_TRUE(app->commands().link_objects("lamp", "cube", "top"));
+    EXPECT_FLOAT_EQ(app->commands().distance2object("lamp", "cube"), 0.75f);
+    EXPECT_FALSE(app->commands().link_objects("cube", "lamp", nullptr)) << "a loop";
     EXPECT_TRUE(game.logged("Object [cube] link: Fail link to [lamp] bone []"));
-    EXPECT_FALSE(app->link_objects("lamp", "cube", "tail"));
+    EXPECT_FALSE(app->commands().link_objects("lamp", "cube", "tail"));
     EXPECT_TRUE(game.logged("Object [lamp] link: Fail link to [cube] bone [tail]"));
-    EXPECT_FALSE(app->link_objects("ghost", "cube", "top"));
+    EXPECT_FALSE(app->commands().link_objects("ghost", "cube", "top"));
     EXPECT_TRUE(game.logged("Failed attach model [ghost] to [cube->top]"));
-    EXPECT_TRUE(app->unlink_object("lamp"));
-    EXPECT_FLOAT_EQ(app->distance2object("lamp", "cube"), 0.25f);
-    EXPECT_FALSE(app->unlink_object("ghost"));
+    EXPECT_TRUE(app->commands().unlink_object("lamp"));
+    EXPECT_FLOAT_EQ(app->commands().distance2object("lamp", "cube"), 0.25f);
+    EXPECT_FALSE(app->commands().unlink_object("ghost"));
     EXPECT_TRUE(game.logged("Failed deattach model [ghost]"));
 }
 
 TEST_F(SceneCommands, TheCursorRecordNamesTheActionAndTheLayer)
 {
-    EXPECT_EQ(app->actionName(), "");
-    EXPECT_FALSE(app->cursorInCurrentArea());
-    EXPECT_EQ(app->actionLayer(), "none");
+    EXPECT_EQ(app->commands().actionName(), "");
+    EXPECT_FALSE(app->commands().cursorInCurrentArea());
+    EXPECT_EQ(app->commands().actionLayer(), "none");
     scene->update(now());
-    EXPECT_EQ(app->actionModel(), "cube");
-    EXPECT_EQ(app->actionName(), "look");
-    EXPECT_TRUE(app->cursorInCurrentArea());
-    EXPECT_EQ(app->actionLayer(), "background");
+    EXPECT_EQ(app->commands().actionModel(), "cube");
+    EXPECT_EQ(app->commands().actionName(), "look");
+    EXPECT_TRUE(app->commands().cursorInCurrentArea());
+    EXPECT_EQ(app->commands().actionLayer(), "background");
 }
 
 TEST_F(SceneCommands, ScreenActionFlagsCursorAndHits)
 {
     SceneActions& actions = scene->actions();
-    EXPECT_TRUE(app->beginActionDraw(true));
+    EXPECT_TRUE(app->commands().beginActionDraw(true));
     EXPECT_EQ(actions.flags, SceneActions::FLAG_DRAWING);
-    EXPECT_TRUE(app->beginActionDraw(false));
+    EXPECT_TRUE(app->commands().beginActionDraw(false));
     EXPECT_EQ(actions.flags, SceneActions::FLAG_DRAW_FINISHED);
-    EXPECT_TRUE(app->showActionsScreen(true));
-    EXPECT_TRUE(app->finishActionDraw());
+    EXPECT_TRUE(app->commands().showActionsScreen(true));
+    EXPECT_TRUE(app->commands().finishActionDraw());
     EXPECT_EQ(actions.flags, SceneActions::FLAG_SHOWN);
-    EXPECT_TRUE(app->setScreenCursor(3));
+    EXPECT_TRUE(app->commands().setScreenCursor(3));
     EXPECT_EQ(actions.cursor, 3);
     // The pointer rests at (100, 100): (25, 25) of the action grid.
-    EXPECT_EQ(app->testActionAtCursor(), 0);
-    EXPECT_FALSE(app->selectActionsScreen("cellar"));
+    EXPECT_EQ(app->commands().testActionAtCursor(), 0);
+    EXPECT_FALSE(app->commands().selectActionsScreen("cellar"));
     EXPECT_TRUE(game.logged("Can't select screen [cellar]: screen with specified name NOT exist"));
-    ASSERT_NE(app->currentActionLayer(), nullptr);
-    EXPECT_EQ(app->currentActionLayer()->name, "main");
+    ASSERT_NE(app->commands().currentActionLayer(), nullptr);
+    EXPECT_EQ(app->commands().currentActionLayer()->name, "main");
     EXPECT_EQ(actions.hitTest(128, 96), 1);
     EXPECT_EQ(actions.hitTest(256, 96), -1);
 }
 
 TEST_F(SceneCommands, PhysicsElementsNeedTheScenesPhysicsModel)
 {
-    EXPECT_FALSE(app->setCollisionVisible(nullptr, true));
+    EXPECT_FALSE(app->commands().setCollisionVisible(nullptr, true));
     EXPECT_TRUE(game.logged("Can't change scene physics elements visibility: Create scene physics model first"));
     PhysicsModel physics("harbour");
     physics.addElement("floor");
     physics.addElement("wall");
     scene->physicsModel = &physics;
-    EXPECT_TRUE(app->setCollisionVisible("floor", true));
+    EXPECT_TRUE(app->commands().setCollisionVisible("floor", true));
     EXPECT_TRUE(physics.visible("floor"));
     EXPECT_FALSE(physics.visible("wall"));
-    EXPECT_TRUE(app->setCollisionVisible(nullptr, true));
+    EXPECT_TRUE(app->commands().setCollisionVisible(nullptr, true));
     EXPECT_TRUE(physics.visible("wall"));
-    EXPECT_FALSE(app->setCollisionVisible("roof", false));
+    EXPECT_FALSE(app->commands().setCollisionVisible("roof", false));
     scene->physicsModel = nullptr;
 }
 
 TEST_F(SceneCommands, TheFixedCameraGoesOnCameraWaypointsOnly)
 {
-    EXPECT_TRUE(app->setCameraPose("default", 2.5f));
+    EXPECT_TRUE(app->commands().setCameraPose("default", 2.5f));
     EXPECT_EQ(app->input().freeRig().position, (Vector3{0.0f, 0.0f, -3.0f}));
     EXPECT_EQ(app->input().freeRig().scale, 2.5f);
-    EXPECT_FALSE(app->setCameraPose("start", 1.0f));
+    EXPECT_FALSE(app->commands().setCameraPose("start", 1.0f));
     EXPECT_TRUE(game.logged("Can't setup fixed camera position to camera waypoint [start]: Waypoint not found"));
 }
 
@@ -282,25 +284,25 @@ TEST_F(SceneCommands, WhileTheMainDialogRunsNamesAreItsAliases)
     Dialog dialog;
     dialog.addAlias("hero", "cube");
     scene->mainDialog = &dialog;
-    EXPECT_FALSE(app->scene_isDialogActive());
+    EXPECT_FALSE(app->commands().scene_isDialogActive());
     // "start" is one unit before the origin, the cube's top half a unit above it.
-    EXPECT_FLOAT_EQ(app->distance2object("start", "hero:top"), 1.0f) << "hero is nobody yet";
+    EXPECT_FLOAT_EQ(app->commands().distance2object("start", "hero:top"), 1.0f) << "hero is nobody yet";
     EXPECT_TRUE(game.logged("Can't find object or waypoint position with name [hero]"));
     dialog.stateIndex = 0;
-    EXPECT_TRUE(app->scene_isDialogActive());
-    EXPECT_FLOAT_EQ(app->distance2object("start", "HERO:top"), std::sqrt(1.25f));
-    EXPECT_EQ(app->scene_lookObject("lamp"), "lamp") << "a new name stands for itself";
+    EXPECT_TRUE(app->commands().scene_isDialogActive());
+    EXPECT_FLOAT_EQ(app->commands().distance2object("start", "HERO:top"), std::sqrt(1.25f));
+    EXPECT_EQ(app->commands().scene_lookObject("lamp"), "lamp") << "a new name stands for itself";
     scene->mainDialog = nullptr;
 }
 
 TEST_F(SceneCommands, ResourceNamesOfTheCurrentScene)
 {
     std::vector<std::string> names;
-    EXPECT_TRUE(app->listResourceNames(3, names));
+    EXPECT_TRUE(app->sceneNames().listResourceNames(3, names));
     EXPECT_EQ(names, (std::vector<std::string>{"cube", "lamp"}));
-    EXPECT_TRUE(app->listResourceNames(4, names));
+    EXPECT_TRUE(app->sceneNames().listResourceNames(4, names));
     EXPECT_TRUE(names.empty());
-    EXPECT_FALSE(app->listResourceNames(5, names));
+    EXPECT_FALSE(app->sceneNames().listResourceNames(5, names));
 }
 
 
@@ -313,22 +315,22 @@ TEST_F(ObjectCommands, EmptyLinksAndKindsWithoutTheCommandAreRefused)
     const int32_t cube = linkOf("cube");
     const int32_t sprite = scene->findSprite("screen")->selfLink();
     const std::pair<bool, const char*> cases[] = {
-        {app->teleport(0, "start", 0.0f), "Can't teleport zero object"},
-        {app->customize(nullptr, 0, true), "Can't customize zero object"},
-        {app->resetObject(0), "Can't reset zero object"},
-        {app->playObject(0, true), "Can't change play for zero object"},
-        {app->linkObjects(nullptr, 0, cube, nullptr), "Can't link game objects: set slave model first"},
-        {app->teleport(99, "start", 0.0f), "OUT OF OBJECT ACCESS index [99]"},
-        {app->teleport(scene->selfLink(), "start", 0.0f), "Object type [scene] (harbour) not support teleport command"},
-        {app->teleport(sprite, "start", 0.0f), "Object type [sprite] (screen) not support teleport command"},
-        {app->resetObject(cube), "Object type [model] (cube) not support reset command"},
-        {app->playObject(cube, false), "Object type [model] (cube) not support customize command"},
-        {app->customize(nullptr, scene->selfLink(), false),
+        {app->commands().teleport(0, "start", 0.0f), "Can't teleport zero object"},
+        {app->commands().customize(nullptr, 0, true), "Can't customize zero object"},
+        {app->commands().resetObject(0), "Can't reset zero object"},
+        {app->commands().playObject(0, true), "Can't change play for zero object"},
+        {app->commands().linkObjects(nullptr, 0, cube, nullptr), "Can't link game objects: set slave model first"},
+        {app->commands().teleport(99, "start", 0.0f), "OUT OF OBJECT ACCESS index [99]"},
+        {app->commands().teleport(scene->selfLink(), "start", 0.0f), "Object type [scene] (harbour) not support teleport command"},
+        {app->commands().teleport(sprite, "start", 0.0f), "Object type [sprite] (screen) not support teleport command"},
+        {app->commands().resetObject(cube), "Object type [model] (cube) not support reset command"},
+        {app->commands().playObject(cube, false), "Object type [model] (cube) not support customize command"},
+        {app->commands().customize(nullptr, scene->selfLink(), false),
             "Object type [scene] (harbour) not support customize command"},
         // Only models speak: a sprite's link is no model's.
-        {app->object_voice(sprite, "hello"), "object_voice: Can't find model link [00000004] object"},
-        {app->test_voice(sprite), "test_voice: Can't find model link [00000004] object"},
-        {app->stop_voice(0), "stop_voice: Can't find model link [00000000] object"},
+        {app->commands().object_voice(sprite, "hello"), "object_voice: Can't find model link [00000004] object"},
+        {app->commands().test_voice(sprite), "test_voice: Can't find model link [00000004] object"},
+        {app->commands().stop_voice(0), "stop_voice: Can't find model link [00000000] object"},
     };
     for (const auto& [result, message] : cases) {
         EXPECT_FALSE(result) << message;
@@ -339,24 +341,24 @@ TEST_F(ObjectCommands, EmptyLinksAndKindsWithoutTheCommandAreRefused)
 TEST_F(ObjectCommands, ModelsAndParticlesGoToWaypointsAndParticlesPlay)
 {
     PoseMatrix pose;
-    EXPECT_TRUE(app->teleport(linkOf("cube"), "start", 0.5f));
-    ASSERT_TRUE(app->get_pose(pose, "cube", nullptr, 0));
+    EXPECT_TRUE(app->commands().teleport(linkOf("cube"), "start", 0.5f));
+    ASSERT_TRUE(app->commands().get_pose(pose, "cube", nullptr, 0));
     EXPECT_EQ(pose.origin, (Vector3{0.0f, 0.0f, -0.5f}));
-    EXPECT_FALSE(app->teleport(linkOf("cube"), "nowhere", 0.0f));
+    EXPECT_FALSE(app->commands().teleport(linkOf("cube"), "nowhere", 0.0f));
     EXPECT_TRUE(game.logged("Required waypoint with name [nowhere] to execute TELEPORT for object [cube]"));
 
     Particle* smoke = scene->createParticle("smoke", "chimney", PoseMatrix::identity());
     ASSERT_NE(smoke, nullptr);
-    EXPECT_EQ(app->enumObjName(OBJECT_PARTICLE, 0), "smoke");
-    EXPECT_TRUE(app->teleport(smoke->selfLink(), "gate", 0.0f));
+    EXPECT_EQ(app->commands().enumObjName(OBJECT_PARTICLE, 0), "smoke");
+    EXPECT_TRUE(app->commands().teleport(smoke->selfLink(), "gate", 0.0f));
     EXPECT_EQ(smoke->pose().origin, (Vector3{2.0f, 0.0f, 0.0f}));
-    EXPECT_FALSE(app->teleport(smoke->selfLink(), "nowhere", 0.0f));
+    EXPECT_FALSE(app->commands().teleport(smoke->selfLink(), "nowhere", 0.0f));
     EXPECT_TRUE(game.logged("Required waypoint with name [nowhere] to execute TELEPORT for particle object [smoke]"));
-    EXPECT_TRUE(app->playObject(smoke->selfLink(), false));
+    EXPECT_TRUE(app->commands().playObject(smoke->selfLink(), false));
     EXPECT_TRUE(smoke->paused());
-    EXPECT_TRUE(app->resetObject(smoke->selfLink()));
+    EXPECT_TRUE(app->commands().resetObject(smoke->selfLink()));
     EXPECT_EQ(smoke->resets(), 1);
-    EXPECT_TRUE(app->customize(nullptr, smoke->selfLink(), false));
+    EXPECT_TRUE(app->commands().customize(nullptr, smoke->selfLink(), false));
     EXPECT_TRUE(game.logged("Hide particle [smoke] (chimney)"));
 }
 
@@ -365,61 +367,61 @@ TEST_F(ObjectCommands, ElementsChangeOnlyWhenAskedForAnotherState)
     Model& lamp = *scene->findModel("lamp");
     ASSERT_TRUE(lamp.drawn()) << "the loaded scene is pushed";
     const int32_t before = game.core->log().recordCount();
-    EXPECT_TRUE(app->customize("GLASS", lamp.selfLink(), true));
+    EXPECT_TRUE(app->commands().customize("GLASS", lamp.selfLink(), true));
     EXPECT_EQ(game.core->log().recordCount(), before) << "already shown: nothing logged";
-    EXPECT_TRUE(app->customize("glass", lamp.selfLink(), false));
+    EXPECT_TRUE(app->commands().customize("glass", lamp.selfLink(), false));
     EXPECT_TRUE(game.logged("Hide object element [lamp.glass] (hidden)"));
     const Model::Element& glass = lamp.element(lamp.findElement("glass"));
     EXPECT_EQ(glass.flags & (Model::ELEMENT_VISIBLE | Model::ELEMENT_DRAWN), 0u);
-    EXPECT_TRUE(app->customize("glass", lamp.selfLink(), true));
+    EXPECT_TRUE(app->commands().customize("glass", lamp.selfLink(), true));
     EXPECT_TRUE(game.logged("Connected reflection for lamp:glass (lamp)"));
     EXPECT_EQ(glass.flags & (Model::ELEMENT_LODS_ALLOCATED | Model::ELEMENT_REFLECTS),
         Model::ELEMENT_LODS_ALLOCATED | Model::ELEMENT_REFLECTS);
     EXPECT_TRUE(glass.lods[0] && glass.lods[1] && glass.lods[2]);
-    EXPECT_TRUE(app->customize("glass", lamp.selfLink(), false));
+    EXPECT_TRUE(app->commands().customize("glass", lamp.selfLink(), false));
     EXPECT_FALSE(glass.lods[0] || glass.lods[1] || glass.lods[2]);
-    EXPECT_FALSE(app->customize("roof", lamp.selfLink(), false));
+    EXPECT_FALSE(app->commands().customize("roof", lamp.selfLink(), false));
     EXPECT_TRUE(game.logged("Can't find element with name [roof] in model [lamp] object [lamp]"));
 }
 
 TEST_F(ObjectCommands, GroupsByNameFragment)
 {
-    EXPECT_TRUE(app->setGroupVisibility(OBJECT_MODEL, "cu", false));
+    EXPECT_TRUE(app->commands().setGroupVisibility(OBJECT_MODEL, "cu", false));
     EXPECT_FALSE(scene->findModel("cube")->visible());
     EXPECT_TRUE(scene->findModel("lamp")->visible());
     EXPECT_TRUE(game.logged("Hide object cube"));
-    EXPECT_TRUE(app->setGroupVisibility(OBJECT_MODEL, "", false)) << "an empty pattern matches nothing";
+    EXPECT_TRUE(app->commands().setGroupVisibility(OBJECT_MODEL, "", false)) << "an empty pattern matches nothing";
     EXPECT_TRUE(scene->findModel("lamp")->visible());
-    EXPECT_FALSE(app->setGroupVisibility(OBJECT_LIGHT, "cu", true)) << "a kind without a list";
-    EXPECT_TRUE(app->setGroupVisibility(OBJECT_SPRITE, "scr", false));
+    EXPECT_FALSE(app->commands().setGroupVisibility(OBJECT_LIGHT, "cu", true)) << "a kind without a list";
+    EXPECT_TRUE(app->commands().setGroupVisibility(OBJECT_SPRITE, "scr", false));
     EXPECT_FALSE(scene->findSprite("screen")->visible());
-    EXPECT_TRUE(app->setGroupVisibility(OBJECT_MODEL, "cube", true));
+    EXPECT_TRUE(app->commands().setGroupVisibility(OBJECT_MODEL, "cube", true));
     EXPECT_TRUE(scene->findModel("cube")->visible());
 }
 
 TEST_F(ObjectCommands, FindersAndCreatorsOfParticlesSpritesAndLights)
 {
-    EXPECT_EQ(app->scene_findSprite(nullptr, true), scene->findSprite("screen")) << "no name: the screen's";
-    EXPECT_EQ(app->scene_findSprite("map", true), nullptr);
+    EXPECT_EQ(app->commands().scene_findSprite(nullptr, true), scene->findSprite("screen")) << "no name: the screen's";
+    EXPECT_EQ(app->commands().scene_findSprite("map", true), nullptr);
     EXPECT_TRUE(game.logged("Can't find game sprite with name [map]"));
-    EXPECT_EQ(app->scene_findParticle("smoke", true), nullptr);
+    EXPECT_EQ(app->commands().scene_findParticle("smoke", true), nullptr);
     EXPECT_TRUE(game.logged("Can't find particle with name [smoke]"));
-    EXPECT_EQ(app->scene_findLight("lantern", true), nullptr);
+    EXPECT_EQ(app->commands().scene_findLight("lantern", true), nullptr);
     EXPECT_TRUE(game.logged("Can't find game light with name [lantern]"));
-    EXPECT_EQ(app->scene_screenName(), "screen");
-    EXPECT_EQ(app->scene_triggerName("hero"), "^hero");
-    EXPECT_TRUE(app->switchScreen());
+    EXPECT_EQ(app->commands().scene_screenName(), "screen");
+    EXPECT_EQ(app->commands().scene_triggerName("hero"), "^hero");
+    EXPECT_TRUE(app->commands().switchScreen());
     EXPECT_TRUE(game.logged("Switch current screen to [screen]"));
 
-    ASSERT_NE(app->scene_createParticle("smoke", "chimney", PoseMatrix::identity()), nullptr);
-    EXPECT_EQ(app->scene_findParticle("smoke", false), scene->findParticle("smoke"));
-    EXPECT_EQ(app->scene_createParticle("smoke", "chimney", PoseMatrix::identity()), nullptr);
+    ASSERT_NE(app->commands().scene_createParticle("smoke", "chimney", PoseMatrix::identity()), nullptr);
+    EXPECT_EQ(app->commands().scene_findParticle("smoke", false), scene->findParticle("smoke"));
+    EXPECT_EQ(app->commands().scene_createParticle("smoke", "chimney", PoseMatrix::identity()), nullptr);
     EXPECT_TRUE(game.logged("Particle with name [smoke] already exist: Name can't be duplicated"));
-    EXPECT_TRUE(app->play3dParticle("spark", "sparks"));
+    EXPECT_TRUE(app->commands().play3dParticle("spark", "sparks"));
     EXPECT_TRUE(scene->findParticle("spark")->releaseWhenDone);
-    ASSERT_NE(app->scene_createModel("boat", "boat", PoseMatrix::identity()), nullptr);
-    EXPECT_EQ(app->enumObjCount(OBJECT_MODEL), 3);
-    EXPECT_EQ(app->scene_createModel("boat", "boat", PoseMatrix::identity()), nullptr);
+    ASSERT_NE(app->commands().scene_createModel("boat", "boat", PoseMatrix::identity()), nullptr);
+    EXPECT_EQ(app->commands().enumObjCount(OBJECT_MODEL), 3);
+    EXPECT_EQ(app->commands().scene_createModel("boat", "boat", PoseMatrix::identity()), nullptr);
     EXPECT_TRUE(game.logged("Object with name [boat] already exist in scene [harbour]"));
 }
 
@@ -427,24 +429,24 @@ TEST_F(ObjectCommands, LinksAndVoices)
 {
     GameObject& lamp = *scene->findModel("lamp");
     const PoseMatrix offset = PoseMatrix::translation({0.0f, 0.1f, 0.0f});
-    EXPECT_TRUE(app->linkObjects(&offset, lamp.selfLink(), linkOf("cube"), "top"));
+    EXPECT_TRUE(app->commands().linkObjects(&offset, lamp.selfLink(), linkOf("cube"), "top"));
     EXPECT_EQ(lamp.parentLink.parent, linkOf("cube"));
     EXPECT_EQ(lamp.parentLink.boneName, "top");
     EXPECT_EQ(lamp.parentLink.offset, offset);
-    EXPECT_TRUE(app->linkObjects(nullptr, lamp.selfLink(), linkOf("cube"), nullptr));
+    EXPECT_TRUE(app->commands().linkObjects(nullptr, lamp.selfLink(), linkOf("cube"), nullptr));
     EXPECT_EQ(lamp.parentLink.offset.rotation.row[0], (Vector3{})) << "no offset: twelve zeros";
-    EXPECT_TRUE(app->linkObjects(nullptr, lamp.selfLink(), 0, "top"));
+    EXPECT_TRUE(app->commands().linkObjects(nullptr, lamp.selfLink(), 0, "top"));
     EXPECT_EQ(lamp.parentLink.parent, 0);
     EXPECT_EQ(lamp.parentLink.boneName, "");
 
     const int32_t cube = linkOf("cube");
-    EXPECT_FALSE(app->test_voice(cube));
-    EXPECT_TRUE(app->object_voice(cube, "voice/hello"));
-    EXPECT_TRUE(app->test_voice(cube));
-    EXPECT_TRUE(app->stop_voice(cube));
-    EXPECT_FALSE(app->test_voice(cube));
-    EXPECT_TRUE(app->customize(nullptr, cube, false));
-    EXPECT_FALSE(app->object_voice(cube, "voice/hello"));
+    EXPECT_FALSE(app->commands().test_voice(cube));
+    EXPECT_TRUE(app->commands().object_voice(cube, "voice/hello"));
+    EXPECT_TRUE(app->commands().test_voice(cube));
+    EXPECT_TRUE(app->commands().stop_voice(cube));
+    EXPECT_FALSE(app->commands().test_voice(cube));
+    EXPECT_TRUE(app->commands().customize(nullptr, cube, false));
+    EXPECT_FALSE(app->commands().object_voice(cube, "voice/hello"));
     EXPECT_TRUE(game.logged("Can't play voice [voice/hello] invisible object [cube]"));
 }
 

@@ -1,3 +1,4 @@
+#include "app/GameProcessControl.h"
 #include "app/GameCore.h"
 #include "render/frame/RenderCore.h"
 #include "render/resource/texture/TextureManager.h"
@@ -70,7 +71,7 @@ TEST_F(GameSettings, DebugKeysSetTheirBitsAndSayWhichAreOn)
 {
     GameCore& core = startPaths("[debug]\nscript_call_log = yes\nsound_log = no\nanimation_event = on\n");
     core.readSettings();
-    EXPECT_EQ(core.debugFlags(), uint32_t{DEBUG_SCRIPT_CALL | DEBUG_ANIMATION_EVENT});
+    EXPECT_EQ(core.process().state().debugFlags, uint32_t{DEBUG_SCRIPT_CALL | DEBUG_ANIMATION_EVENT});
     EXPECT_TRUE(game.logged("Enabled flag [script_call_log] debug."));
     EXPECT_TRUE(game.logged("Enabled flag [animation_event] debug."));
     EXPECT_FALSE(game.logged("Enabled flag [sound_log] debug."));
@@ -112,7 +113,7 @@ TEST_F(GameSettings, SimulationRateIsAtLeastOne)
         SCOPED_TRACE(c.ini);
         GameCore& core = startPaths(c.ini);
         core.readSettings();
-        EXPECT_EQ(core.minSimulationFps(), c.rate);
+        EXPECT_EQ(core.process().state().minSimulationFps, c.rate);
         game.core.reset();
     }
 }
@@ -120,13 +121,13 @@ TEST_F(GameSettings, SimulationRateIsAtLeastOne)
 TEST_F(GameSettings, PauseChangesTheFlagAndTheClockOnceButLogsEachCall)
 {
     GameCore& core = game.make();
-    core.pause(true);
-    core.pause(true);
+    core.process().pause(true);
+    core.process().pause(true);
     EXPECT_EQ(game.countLogged("Pause [ON]"), 2);
-    EXPECT_TRUE(core.stateFlags() & STATE_WINDOW_PAUSE);
+    EXPECT_TRUE(core.process().state().stateFlags & STATE_WINDOW_PAUSE);
     EXPECT_TRUE(core.clocks().game.paused);
-    core.pause(false);
-    EXPECT_FALSE(core.stateFlags() & STATE_WINDOW_PAUSE);
+    core.process().pause(false);
+    EXPECT_FALSE(core.process().state().stateFlags & STATE_WINDOW_PAUSE);
     EXPECT_FALSE(core.clocks().game.paused);
 }
 

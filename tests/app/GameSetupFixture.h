@@ -15,6 +15,7 @@
 #include "sound/SoundCore.h"
 #include "sound/SoundVolumes.h"
 #include "support/TempDir.h"
+#include "platform/audio/NullAudioOutput.h"
 
 #include <string>
 
@@ -25,7 +26,7 @@ namespace kv::test {
 struct SetupGame {
     IniConfig settings;
     PathTable paths;
-    SoundCore sound;
+    SoundCore sound{platform::createNullAudioDevice};
     platform::FakeInputSystem inputs;
     InputCore input{inputs.opener()};
     int32_t customCursor = 1;

@@ -1,3 +1,5 @@
+#include "app/GameProcessControl.h"
+#include "app/GameSessionHost.h"
 #include "app/GameCore.h"
 #include "app/ThisMainLoop.h"
 #include "app/ThisMainWindow.h"
@@ -52,7 +54,7 @@ size_t countOf(const std::vector<std::string>& calls, const std::string& call)
 
 TEST_F(MainLoop, AFrameAdvancesTheSubsystemsInOrder)
 {
-    started().storeCameraMode(CAMERA_STILLFRAME);
+    started().process().state().cameraMode = CAMERA_STILLFRAME;
     const int32_t before = presents();
     const int32_t scenesBefore = game.windowGfx->log().count("beginScene");
     const std::vector<std::string> expected = {
@@ -66,14 +68,14 @@ TEST_F(MainLoop, AFrameAdvancesTheSubsystemsInOrder)
 TEST_F(MainLoop, WithoutASceneOnlyTheStillFrameModeDraws)
 {
     for (const int32_t mode : {CAMERA_OBSERVER, CAMERA_GAME, CAMERA_DIALOG, CAMERA_2D}) {
-        started().storeCameraMode(mode);
+        started().process().state().cameraMode = mode;
         const int32_t before = presents();
         const int32_t scenes = game.windowGfx->log().count("beginScene");
         frameAfter(0.01);
         EXPECT_EQ(game.windowGfx->log().count("beginScene"), scenes) << mode;
         EXPECT_EQ(presents(), before) << mode;
     }
-    started().storeCameraMode(CAMERA_STILLFRAME);
+    started().process().state().cameraMode = CAMERA_STILLFRAME;
     const int32_t before = presents();
     const int32_t scenes = game.windowGfx->log().count("beginScene");
     frameAfter(0.01);
@@ -129,7 +131,7 @@ TEST_F(MainLoop, InactiveWindowSleepsByItsFormAndRunsNoFrame)
 
 TEST_F(MainLoop, APausedGameRunsNoFrame)
 {
-    core().setGamePaused(true);
+    core().session().setGamePaused(true);
     ASSERT_TRUE(game.core->mainWindow().create());
     StandInTraceScope trace;
     game.core->mainLoop().pumpOnce();
@@ -138,7 +140,7 @@ TEST_F(MainLoop, APausedGameRunsNoFrame)
 
 TEST_F(MainLoop, WaitingEventsAreAnsweredBeforeAnyFrame)
 {
-    core().storeCameraMode(CAMERA_STILLFRAME);
+    core().process().state().cameraMode = CAMERA_STILLFRAME;
     game.startEvents = {platform::WindowEvent::of(platform::WindowEventType::DISPLAY_CHANGED),
                         platform::WindowEvent::of(platform::WindowEventType::DISPLAY_CHANGED)};
     ASSERT_TRUE(game.core->mainWindow().create());

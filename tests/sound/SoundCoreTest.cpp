@@ -3,6 +3,7 @@
 #include "sound/SoundFixture.h"
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/NullAudioOutput.h"
 #include "core/time/CurrentTime.h"
 #include "platform/crash/CrashReports.h"
 #include "sound/Sound.h"
@@ -206,7 +207,7 @@ TEST_F(SoundCoreTest, SettingsAndTheDefaultVolumesOfAnUnloadedSetup)
 {
     openGame("[sound]\natten_max_sound_distance = 80\nduplicate_thread_cache_time = 2.5\n"
              "use_soft_3d_attenuation = no\n[setup-defaults]\ndef_volume_music = 0.25\n");
-    SoundCore core;
+    SoundCore core{platform::createNullAudioDevice};
     EXPECT_FLOAT_EQ(core.volumes().pairs[SOUND_VOLUME_MASTER].userVolume, 0.8f) << "built";
     EXPECT_FLOAT_EQ(core.volumes().pairs[SOUND_VOLUME_MUSIC].userVolume, 1.0f) << "built";
     readSoundSettings(settings_, core);
@@ -225,7 +226,7 @@ TEST_F(SoundCoreTest, SettingsAndTheDefaultVolumesOfAnUnloadedSetup)
         EXPECT_FLOAT_EQ(core.volumes().pairs[static_cast<size_t>(slot)].scriptFactor, 1.0f);
     }
     // Volumes the user's setup loaded stay.
-    SoundCore loaded;
+    SoundCore loaded{platform::createNullAudioDevice};
     loaded.volumes().loaded = true;
     readSoundSettings(settings_, loaded);
     EXPECT_FLOAT_EQ(loaded.volumes().pairs[SOUND_VOLUME_MUSIC].userVolume, 1.0f);

@@ -31,4 +31,10 @@ std::vector<int16_t> NullAudioOutput::pullSeconds(double seconds)
     return pull(static_cast<uint32_t>(std::lround(seconds * rate_)));
 }
 
+AudioResult createNullAudioDevice(std::unique_ptr<AudioDevice>& device)
+{
+    device = std::make_unique<AudioDevice>(std::make_unique<NullAudioOutput>());
+    return DS_OK;
+}
+
 } // namespace kv::platform

@@ -2,8 +2,10 @@
 // number of frames (or seconds of its own clock) and gets what the mixer made.
 #pragma once
 
+#include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioOutput.h"
 
+#include <memory>
 #include <vector>
 
 namespace kv::platform {
@@ -29,5 +31,9 @@ private:
     uint32_t rate_ = 0;
     AudioMixSource* source_ = nullptr;
 };
+
+// A device on a NullAudioOutput of its own: the game's sound without a sound
+// card, where nothing plays unless pulled.
+AudioResult createNullAudioDevice(std::unique_ptr<AudioDevice>& device);
 
 } // namespace kv::platform

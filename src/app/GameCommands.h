@@ -1,0 +1,215 @@
+// The commands of the game on its current scene, for the world, the dialogs,
+// the characters and the script classes of objects, particle effects and
+// screen actions: the objects named by link, the finders and creators, the
+// main character, waypoints and aims, the sky and light, the screen actions,
+// the camera mode and the current camera, the input cameras the world places
+// and the sounds. Each refuses (logged) without a scene.
+#pragma once
+
+#include "app/GameState.h"
+#include "scene/SceneActions.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class CurrentTime;
+class GameObject;
+class GameSceneSounds;
+class InputCore;
+class Model;
+class ModelController;
+class ObjectRepository;
+class Particle;
+class SaveGame;
+class Scene;
+class SceneCamera;
+class Sound;
+class SoundCore;
+class Sprite;
+class TimeCore;
+struct PoseMatrix;
+struct Vector3;
+
+// The cores the commands work on.
+struct GameCommandCores {
+    SaveGame& session;
+    ObjectRepository& objects;
+    TimeCore& clocks;
+    InputCore& input;
+    SoundCore& sound;
+    GameSceneSounds& sceneSounds;
+};
+
+class GameCommands {
+public:
+    GameCommands(const GameCommandCores& cores, GameProcessState& state) : cores_(cores), state_(state) {}
+
+    // The current scene; none while no scene is current.
+    Scene* currentScene();
+
+    // Camera modes: false (logged) for a mode outside 0..12; the current
+    // mode again changes nothing. Applying it restarts the current camera
+    // and decides whether that camera takes the pointer.
+    [[nodiscard]] bool setCameraMode(int32_t mode, const CurrentTime& time);
+    bool applyCameraMode(bool restart, const CurrentTime& time);
+    // The mode the frame draws with: the player's camera wins.
+    int32_t frameCameraMode() const;
+    // The mode a save's screenshot is taken in.
+    int32_t screenshotCameraMode() const;
+    // At most 127 characters.
+    void setCameraMask(const char* mask);
+    // The current scene's current camera after selecting `name` (when
+    // given); null while loading or without a scene.
+    SceneCamera* scene_camera(const char* name);
+    // Parses the camera command text and plays it on the current camera.
+    [[nodiscard]] bool cameraCommands(const char* text, const CurrentTime& time);
+    // The current camera's effect; false (logged) without a camera.
+    [[nodiscard]] bool cameraEffect(const char* effect);
+    // How the pointer is routed for the current camera; -1 without one.
+    int32_t cameraRoute();
+    // The current scene's camera takes the pose its kind asks of input (the
+    // pointer control, a rig); other kinds keep theirs.
+    void placeCameraFromInput(const CurrentTime& time);
+
+    // The main character and its controller; none (silently) without one.
+    bool scene_setMainCharacter(Model* model);
+    [[nodiscard]] bool setMainCharacter(const char* name);
+    Model* scene_getMainCharacter();
+    ModelController* scene_getMainController();
+    // The new main character takes the role: logged, its controller active.
+    bool onMainCharacterSelected();
+    // The input cameras follow the new main character; false (logged) when
+    // it has no controller.
+    bool alignControlToMainCharacter(const CurrentTime& time);
+
+    // Finders, reporting a miss when asked; sprites without a name: the
+    // screen's.
+    Model* scene_findObject(const char* name, bool report);
+    Particle* scene_findParticle(const char* name, bool report);
+    Sprite* scene_findSprite(const char* name, bool report);
+    GameObject* scene_findLight(const char* name, bool report);
+    const PoseMatrix* scene_findWaypointIndex(const char* name);
+    // A waypoint of one kind (Scene::WAYPOINT_*); none (logged) without a scene.
+    const PoseMatrix* scene_findWaypoint(int32_t kind, const char* name);
+    // The dynamic waypoint of that name, else the nearest static one; none
+    // (logged without a scene) when the scene has none of that name.
+    const PoseMatrix* scene_nearestWaypoint(const char* name, const Vector3& position);
+    // The screen's name, a model's trigger name ("^" and its name), and the
+    // screen switch.
+    std::string scene_screenName();
+    std::string scene_triggerName(const char* name);
+    bool switchScreen();
+    // Creators; none without a scene. A 3D particle effect plays once and goes.
+    Particle* scene_createParticle(const char* name, const char* data, const PoseMatrix& pose);
+    Model* scene_createModel(const char* name, const char* data, const PoseMatrix& pose);
+    bool play3dParticle(const char* name, const char* data);
+    // The object name the running main dialog gives `name`; "" without one.
+    std::string scene_lookObject(const char* name);
+    bool scene_isDialogActive();
+
+    // The names of the particles (0), objects (1) or sprites (11); none for
+    // another kind or without a scene.
+    std::optional<std::vector<std::string>> scene_objectList(int32_t kind);
+    int32_t enumObjCount(int32_t kind);
+    // "INVALID" (logged) for an index outside the list.
+    std::string enumObjName(int32_t kind, int32_t index);
+    // The index of the object of that name, -1 when none; kind 14 (the
+    // waypoints) gives 0 when one of that name exists.
+    int32_t enumObjFind(const char* name, int32_t kind);
+    // The pose of "%camera%", an object (or its bone, "model:bone") or a
+    // waypoint; false (logged) when there is none.
+    [[nodiscard]] bool get_pose(PoseMatrix& out, const char* entity, const char* bone, int32_t flags);
+    // Between two entities' poses; one that is not found counts as the origin.
+    float distance2object(const char* first, const char* second);
+
+    // Aims, linked models, the physics elements.
+    [[nodiscard]] bool catchAim(const char* name);
+    [[nodiscard]] bool moveAim(const char* name, const char* target, const char* source);
+    [[nodiscard]] bool alignAim(const char* name, const char* target);
+    // Whether the scene has the aim waypoint of an object ("aim_<name>").
+    bool testObjectAim(const char* name);
+    [[nodiscard]] bool link_objects(const char* model, const char* master, const char* bone);
+    [[nodiscard]] bool unlink_object(const char* model);
+    [[nodiscard]] bool setCollisionVisible(const char* element, bool visible);
+
+    // The sky, rain and the light sets.
+    [[nodiscard]] bool setLightSet(const char* name, int32_t mode);
+    [[nodiscard]] bool setTriggerLightSet(const char* area, const char* lightSet, int32_t mode);
+    [[nodiscard]] bool buildRainMap();
+    void visible_rain(bool visible);
+    bool isSkyVisible();
+    void setSkyVisible(bool visible);
+    int32_t scene_skyValue();
+    [[nodiscard]] bool setSkyLightMode(int32_t mode);
+    int32_t skyWeather();
+    [[nodiscard]] bool setSkyWeather(int32_t weather);
+
+    // Screen actions of the current scene.
+    [[nodiscard]] bool beginActionDraw(bool on);
+    [[nodiscard]] bool finishActionDraw();
+    [[nodiscard]] bool setScreenCursor(int32_t cursor);
+    [[nodiscard]] bool showActionsScreen(bool show);
+    [[nodiscard]] bool selectActionsScreen(const char* name);
+    // The current actions screen; none without a scene or a selected screen.
+    const SceneActions::Screen* currentActionLayer();
+    // The current screen's action under the pointer; -1 for none.
+    int32_t testActionAtCursor();
+    // What the current camera's cursor record says: the object it rests on
+    // ("none" otherwise), that object's action ("" for none), whether it is
+    // inside its area, and the recorded layer's name ("none" otherwise).
+    std::string actionModel();
+    std::string actionName();
+    bool cursorInCurrentArea();
+    std::string actionLayer();
+
+    // Commands on single objects by link; a link that names no object (or
+    // no model, for the voices) is refused, logged.
+    bool teleport(int32_t link, const char* waypoint, float offset);
+    // The object shown or hidden; with an element name, that element of a model.
+    bool customize(const char* element, int32_t link, bool show);
+    bool resetObject(int32_t link);
+    bool playObject(int32_t link, bool play);
+    // Every particle effect (0), model (1) or sprite (11) of the scene whose
+    // name holds `pattern`; false for another kind or without a scene.
+    bool setGroupVisibility(int32_t kind, const char* pattern, bool show);
+    // The slave follows the master's bone at `offset` (zeros when none);
+    // master 0 sets it free.
+    bool linkObjects(const PoseMatrix* offset, int32_t slave, int32_t master, const char* bone);
+    bool object_voice(int32_t link, const char* voice);
+    bool test_voice(int32_t link);
+    bool stop_voice(int32_t link);
+
+    // The input core's camera rigs as the world places them.
+    [[nodiscard]] bool setCameraPose(const char* waypoint, float scale);
+    void setFirstPersonOffset(float x, float y, float z);
+    void setFirstPersonDistance(float distance);
+
+    // Global effect sounds and the current scene's sounds.
+    bool playEffectSound(const char* alias, float fade);
+    bool stopEffectSounds(const char* group);
+    bool playPositionalSound(const char* name, const Vector3& position, const char* alias);
+    bool scene_playSound(const char* name, const char* alias, int32_t channel);
+    int32_t scene_soundCount(int32_t channel);
+
+private:
+    // The object of a link; none for 0.
+    GameObject* objectOf(int32_t link);
+    bool showElement(Model& model, const std::string& name, bool show);
+    // The model of a link, or null after "<command>: Can't find model link
+    // [%08X] object".
+    Model* voiceModel(int32_t link, const char* command);
+    // Moves a sound to a waypoint of the current scene.
+    bool teleportSound(Sound& sound, const char* waypoint);
+    void placeFreeCameraRig(const PoseMatrix& pose, float scale, const CurrentTime& time);
+    void resetCharacterCameraRig(const PoseMatrix& facing, const CurrentTime& time);
+    Vector3 pointerPosition() const;
+
+    GameCommandCores cores_;
+    GameProcessState& state_;
+};
+
+} // namespace kv

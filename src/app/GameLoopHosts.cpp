@@ -1,0 +1,70 @@
+#include "app/GameLoopHosts.h"
+
+#include "app/GameCommands.h"
+#include "app/GameProcessControl.h"
+#include "app/GameSceneSounds.h"
+#include "core/log/Logger.h"
+#include "core/script/ScriptEngine.h"
+#include "core/script/ScriptEvent.h"
+#include "core/session/SaveGame.h"
+#include "scene/Scene.h"
+
+namespace kv {
+
+bool GameMainLoopHost::exitRequested() const
+{
+    return process_.state().exitCode >= 0;
+}
+
+bool GameMainLoopHost::gamePaused() const
+{
+    return process_.state().gamePaused;
+}
+
+int32_t GameMainLoopHost::frameCameraMode() const
+{
+    return commands_.frameCameraMode();
+}
+
+float GameMainLoopHost::minSimulationFps() const
+{
+    return process_.state().minSimulationFps;
+}
+
+void GameMainLoopHost::updateCurrentScene(const CurrentTime& time)
+{
+    if (Scene* scene = commands_.currentScene(); scene && !session_.loading()) {
+        scene->update(time);
+        sceneSounds_.simulate(time);
+    }
+}
+
+void GameMainLoopHost::placeCameraFromInput(const CurrentTime& time)
+{
+    commands_.placeCameraFromInput(time);
+}
+
+void GameWindowHost::pauseForWindow(bool paused)
+{
+    process_.pause(paused);
+}
+
+void GameWindowHost::resumeFromCloseButton()
+{
+    process_.state().gamePaused = false;
+    process_.pause(false);
+}
+
+void GameWindowHost::requestExit(int32_t code)
+{
+    process_.requestExit(code);
+}
+
+bool GameWindowHost::addScriptEvent(ScriptEvent& event, const char* source)
+{
+    logger().info("%s: Add script event %s", source, event.callText().c_str());
+    scripts_.queueEvent(event);
+    return true;
+}
+
+} // namespace kv

@@ -1,0 +1,96 @@
+// What the world object asks of the game: the pauses, the end of the game,
+// the clipboard, the loose textures, the world's event slots and the camera
+// mode; its scene commands are the game's commands. The scene's own events
+// reach the world through GameSceneEvents.
+#pragma once
+
+#include "app/ScriptWorld.h"
+#include "scene/SceneEvents.h"
+
+#include <memory>
+
+namespace kv {
+
+class GameCommands;
+class GameProcessControl;
+class RenderCore;
+class ScriptContext;
+class ThisMainWindow;
+class TimeCore;
+
+class GameWorldHost final : public WorldHost {
+public:
+    // `window` is made after the world.
+    GameWorldHost(GameProcessControl& process, GameCommands& commands, ScriptContext& script, TimeCore& clocks,
+        RenderCore& render, const std::unique_ptr<ThisMainWindow>& window)
+        : process_(process), commands_(commands), script_(script), clocks_(clocks), render_(render), window_(window)
+    {
+    }
+
+    void requestExit(int32_t code) override;
+    bool worldPaused() const override;
+    void pauseWorld(bool on) override;
+    bool gameClockPaused() const override;
+    void setGameClockPaused(bool on) override;
+    platform::Clipboard* clipboard() override;
+    [[nodiscard]] bool importExternalTexture(const char* path) override;
+    EventSlots& worldEvents() override;
+    lua_State* worldScriptState() override;
+    bool worldEventsBlocked() const override;
+    int32_t worldCameraMode() const override;
+    void setWorldCameraMode(int32_t mode) override;
+    std::string worldCameraMask() const override;
+    void setWorldCameraMask(const char* mask) override;
+
+    [[nodiscard]] bool setMainCharacter(const char* name) override;
+    [[nodiscard]] bool setLightSet(const char* name, int32_t mode) override;
+    [[nodiscard]] bool buildRainMap() override;
+    void visible_rain(bool visible) override;
+    int32_t enumObjCount(int32_t kind) override;
+    std::string enumObjName(int32_t kind, int32_t index) override;
+    int32_t enumObjFind(const char* name, int32_t kind) override;
+    float distance2object(const char* first, const char* second) override;
+    [[nodiscard]] bool cameraEffect(const char* effect) override;
+    std::string actionModel() override;
+    bool testObjectAim(const char* name) override;
+    std::string actionName() override;
+    bool cursorInCurrentArea() override;
+    std::string actionLayer() override;
+    bool isSkyVisible() override;
+    void setSkyVisible(bool visible) override;
+    int32_t skyLightMode() override;
+    [[nodiscard]] bool setSkyLightMode(int32_t mode) override;
+    int32_t skyWeather() override;
+    [[nodiscard]] bool setSkyWeather(int32_t weather) override;
+    [[nodiscard]] bool setTriggerLightSet(const char* area, const char* lightSet, int32_t mode) override;
+    [[nodiscard]] bool catchAim(const char* name) override;
+    [[nodiscard]] bool moveAim(const char* name, const char* target, const char* source) override;
+    [[nodiscard]] bool alignAim(const char* name, const char* target) override;
+    [[nodiscard]] bool setCollisionVisible(const char* element, bool visible) override;
+    [[nodiscard]] bool link_objects(const char* model, const char* master, const char* bone) override;
+    [[nodiscard]] bool unlink_object(const char* model) override;
+    bool setGroupVisibility(int32_t kind, const char* pattern, bool show) override;
+    [[nodiscard]] bool setCameraPose(const char* waypoint, float scale) override;
+    void setFirstPersonOffset(float x, float y, float z) override;
+    void setFirstPersonDistance(float distance) override;
+
+private:
+    GameProcessControl& process_;
+    GameCommands& commands_;
+    ScriptContext& script_;
+    TimeCore& clocks_;
+    RenderCore& render_;
+    const std::unique_ptr<ThisMainWindow>& window_;
+};
+
+// The scene's world events raised on the world object.
+class GameSceneEvents final : public SceneEvents {
+public:
+    explicit GameSceneEvents(ScriptWorld& world) : world_(world) {}
+    void raiseWorldEvent(int32_t event) override;
+
+private:
+    ScriptWorld& world_;
+};
+
+} // namespace kv
