@@ -3,6 +3,7 @@
 
 #include "character/PhysicsCore.h"
 #include "app/GameCore.h"
+#include "app/GameParts.h"
 #include "app/GameSetup.h"
 #include "core/resource/kinds/DialogDataManager.h"
 #include "core/resource/kinds/LightSetLibrary.h"
@@ -64,8 +65,8 @@ int32_t GameCore::run()
     const std::string lockFolder =
         environment_.instanceLockFolder.empty() ? platform::InstanceLock::defaultDirectory()
                                                 : environment_.instanceLockFolder;
-    instanceLock_ = std::make_unique<platform::InstanceLock>(INSTANCE_NAME, lockFolder);
-    if (instanceLock_->status() == platform::InstanceLockStatus::HELD_ELSEWHERE) {
+    parts_.instanceLock() = std::make_unique<platform::InstanceLock>(INSTANCE_NAME, lockFolder);
+    if (parts_.instanceLock()->status() == platform::InstanceLockStatus::HELD_ELSEWHERE) {
         constexpr const char* ALREADY_RUNNING = "Other application instance already run";
         // A box shown on the desktop is also told on the terminal that started the game.
         if (environment_.messageBox &&
@@ -95,7 +96,7 @@ int32_t GameCore::run()
     // Errors a player would not otherwise know of are counted where they
     // can be read; a clean run says nothing.
     if (!toldUser_) {
-        const std::string summary = StartupReport::errorSummary(*log_);
+        const std::string summary = StartupReport::errorSummary(parts_.log());
         if (!summary.empty())
             tell(summary);
     }
@@ -104,7 +105,7 @@ int32_t GameCore::run()
 
 void GameCore::tellStartupFailure()
 {
-    tell(startup_.failureLine(*log_, programName()));
+    tell(startup_.failureLine(parts_.log(), programName()));
 }
 
 void GameCore::tell(const std::string& line)
@@ -117,7 +118,7 @@ void GameCore::tell(const std::string& line)
 
 std::string GameCore::programName() const
 {
-    const std::string executable = paths_->get(PATH_EXECUTABLE);
+    const std::string executable = parts_.paths().get(PATH_EXECUTABLE);
     const size_t slash = executable.find_last_of('/');
     const std::string program = slash == std::string::npos ? executable : executable.substr(slash + 1);
     return program.empty() ? "game" : program;
@@ -144,13 +145,13 @@ void GameCore::logBuildHeader()
 
 bool GameCore::startPaths()
 {
-    state_.launchMode = paths_->initialize(environment_.paths);
+    state_.launchMode = parts_.paths().initialize(environment_.paths);
     return state_.launchMode != LAUNCH_NO_EXECUTABLE;
 }
 
 bool GameCore::initSystem()
 {
-    startup_.markStep(*log_);
+    startup_.markStep(parts_.log());
     if (!startPaths()) {
         logger().error("Invalid command line arguments");
         releaseGuarded();
@@ -159,119 +160,119 @@ bool GameCore::initSystem()
     logBuildHeader();
     readSettings();
 
-    log_->setFilePath(paths_->get(PATH_LOG_FILE));
-    log_->enable();
-    log_->flush(true);
+    parts_.log().setFilePath(parts_.paths().get(PATH_LOG_FILE));
+    parts_.log().enable();
+    parts_.log().flush(true);
     platform::CrashReportSetup crash;
-    crash.executable = paths_->get(PATH_EXECUTABLE);
+    crash.executable = parts_.paths().get(PATH_EXECUTABLE);
     crash.buildStamp = environment_.buildStamp;
-    crash.reportFile = log_->filePath();
+    crash.reportFile = parts_.log().filePath();
     platform::installCrashReports(crash);
 
-    resources_->setResourceLog((state_.debugFlags & DEBUG_RESOURCE_LOG) != 0);
-    startup_.markStep(*log_);
-    if (!resources_->initialize())
+    parts_.resources().setResourceLog((state_.debugFlags & DEBUG_RESOURCE_LOG) != 0);
+    startup_.markStep(parts_.log());
+    if (!parts_.resources().initialize())
         return logger().error("Can't initialize game file resources database");
-    startup_.markStep(*log_);
-    if (!variables_->initialize(*resources_))
+    startup_.markStep(parts_.log());
+    if (!parts_.variables().initialize(parts_.resources()))
         return logger().error("Can't initialize game variables");
     setGameTitle();
-    startup_.markStep(*log_);
+    startup_.markStep(parts_.log());
     // The settings go straight into the cores: there is no device yet.
-    GameSetup::loadSettings(*setup_, setupParts(), true);
-    if (!video_->initialize())
+    GameSetup::loadSettings(parts_.setup(), parts_.setupParts(), true);
+    if (!parts_.video().initialize())
         return false;
     // Again, now that the adapter is known: its class gives the defaults, and
     // a low-end one forces the fixed pipeline's settings.
-    GameSetup::loadSettings(*setup_, setupParts(), true);
+    GameSetup::loadSettings(parts_.setup(), parts_.setupParts(), true);
 
-    mainWindow_->setFullScreen(video_->currentSettings().windowMode == 0);
-    startup_.markStep(*log_);
-    if (!mainWindow_->create())
+    parts_.mainWindow().setFullScreen(parts_.video().currentSettings().windowMode == 0);
+    startup_.markStep(parts_.log());
+    if (!parts_.mainWindow().create())
         return false;
-    mainWindow_->open();
-    video_->attachWindow(mainWindow_->window());
-    startup_.markStep(*log_);
-    if (!render_->initialize())
+    parts_.mainWindow().open();
+    parts_.video().attachWindow(parts_.mainWindow().window());
+    startup_.markStep(parts_.log());
+    if (!parts_.render().initialize())
         return logger().error("render engine initialization failed");
-    if (!render_->allocate_device())
+    if (!parts_.render().allocate_device())
         return logger().error("Fail to allocate render engine specifications data");
     // Start-up goes on without a splash picture.
-    (void)render_->renderSplash();
+    (void)parts_.render().renderSplash();
     return true;
 }
 
 void GameCore::readSettings()
 {
-    settings_->loadSettings(*paths_);
-    state_.minSimulationFps = std::max(1.0f, readFloatSetting(*settings_, "game", "min_simulation_fps", 20.0f));
-    readCompanionSettings(*settings_);
-    readFfpLightSettings(*settings_);
-    readGridSettings(*settings_);
-    render_->readSettings(*settings_);
-    readModelSettings(*settings_);
-    readLightSettings(*settings_);
-    readAnimationDebugSettings(*settings_);
-    readParticleSettings(*settings_);
-    readSpriteSettings(*settings_);
-    render_->textures().readSettings(*settings_);
-    readSoundDebugSettings(*settings_);
-    render_->moviePlayer().readSettings(*settings_);
-    readCameraSettings(*settings_);
-    readCameraClippingSettings(*settings_);
-    readThirdPersonCameraSettings(*settings_);
-    readStillFrameHelperSettings(*settings_);
-    readExportSettings(*settings_);
-    readActionSettings(*settings_);
-    readCharacterSettings(*settings_);
-    readBoatSettings(*settings_);
-    readAreaSettings(*settings_);
-    SaveGame::readSettings(*settings_);
-    readPhysicsDebugSettings(*settings_);
-    readInstancingSettings(*settings_);
-    readSoundSettings(*settings_, *sound_);
-    readTeleportSettings(*settings_);
-    readPathFindSettings(*settings_);
-    readPhysicsSettings(*settings_);
-    GameSetup::readDefaults(*settings_);
-    readDefaultKeyMap(*settings_);
-    readStillFrameSettings(*settings_);
-    variables_->readSettings(*settings_);
+    parts_.settings().loadSettings(parts_.paths());
+    state_.minSimulationFps = std::max(1.0f, readFloatSetting(parts_.settings(), "game", "min_simulation_fps", 20.0f));
+    readCompanionSettings(parts_.settings());
+    readFfpLightSettings(parts_.settings());
+    readGridSettings(parts_.settings());
+    parts_.render().readSettings(parts_.settings());
+    readModelSettings(parts_.settings());
+    readLightSettings(parts_.settings());
+    readAnimationDebugSettings(parts_.settings());
+    readParticleSettings(parts_.settings());
+    readSpriteSettings(parts_.settings());
+    parts_.render().textures().readSettings(parts_.settings());
+    readSoundDebugSettings(parts_.settings());
+    parts_.render().moviePlayer().readSettings(parts_.settings());
+    readCameraSettings(parts_.settings());
+    readCameraClippingSettings(parts_.settings());
+    readThirdPersonCameraSettings(parts_.settings());
+    readStillFrameHelperSettings(parts_.settings());
+    readExportSettings(parts_.settings());
+    readActionSettings(parts_.settings());
+    readCharacterSettings(parts_.settings());
+    readBoatSettings(parts_.settings());
+    readAreaSettings(parts_.settings());
+    SaveGame::readSettings(parts_.settings());
+    readPhysicsDebugSettings(parts_.settings());
+    readInstancingSettings(parts_.settings());
+    readSoundSettings(parts_.settings(), parts_.sound());
+    readTeleportSettings(parts_.settings());
+    readPathFindSettings(parts_.settings());
+    readPhysicsSettings(parts_.settings());
+    GameSetup::readDefaults(parts_.settings());
+    readDefaultKeyMap(parts_.settings());
+    readStillFrameSettings(parts_.settings());
+    parts_.variables().readSettings(parts_.settings());
     readLanguage();
     readDebugFlags();
 }
 
 bool GameCore::initEngine()
 {
-    startup_.markStep(*log_);
-    if (!lightSets_->preload())
+    startup_.markStep(parts_.log());
+    if (!parts_.lightSets().preload())
         return logger().error("Can't initialize light settings data");
-    startup_.markStep(*log_);
-    if (!sky_->preload())
+    startup_.markStep(parts_.log());
+    if (!parts_.sky().preload())
         return logger().error("Can't initialize sky settings data");
     if (state_.debugFlags & DEBUG_RESOURCE_LOG)
         logger().systemInfo("Search for input devices");
-    startup_.markStep(*log_);
-    if (!input_->Initialize())
+    startup_.markStep(parts_.log());
+    if (!parts_.input().Initialize())
         return logger().error("Input devices not found");
     logger().systemInfo("Input devices initialized");
-    startup_.markStep(*log_);
-    if (!scriptEngine().initialize()) {
-        startup_.noteReason(scriptEngine().lastFailure());
+    startup_.markStep(parts_.log());
+    if (!parts_.scriptEngine().initialize()) {
+        startup_.noteReason(parts_.scriptEngine().lastFailure());
         return logger().error("Can't initialize script engine");
     }
-    sound_->setResources(resources_.get());
-    sound_->setSoundLog((state_.debugFlags & DEBUG_SOUND_LOG) != 0);
-    if (!sound_->initialize())
+    parts_.sound().setResources(&parts_.resources());
+    parts_.sound().setSoundLog((state_.debugFlags & DEBUG_SOUND_LOG) != 0);
+    if (!parts_.sound().initialize())
         logger().error("Sound NOT initialized");
-    startup_.markStep(*log_);
-    if (!animation_->initialize())
+    startup_.markStep(parts_.log());
+    if (!parts_.animation().initialize())
         return logger().error("Animation core NOT initialized");
-    startup_.markStep(*log_);
-    if (!questData_->preload())
+    startup_.markStep(parts_.log());
+    if (!parts_.questData().preload())
         return logger().error("Can't initialize quests engine");
-    startup_.markStep(*log_);
-    if (!dialogs_->preload())
+    startup_.markStep(parts_.log());
+    if (!parts_.dialogs().preload())
         return logger().error("Can't initialize dialogs engine");
     logger().systemInfo("Engine initialization done");
     logger().flush(true);
@@ -287,15 +288,15 @@ bool GameCore::setState(int32_t state)
         case GAME_LOOP: {
             logger().systemInfo("Enter game loop mode");
             // A start function that raises is as fatal as a missing one.
-            const ScriptRunResult started = scriptEngine().runChecked("game_start");
+            const ScriptRunResult started = parts_.scriptEngine().runChecked("game_start");
             if (started == SCRIPT_RUN_CALLED || started == SCRIPT_RUN_BLOCKED) {
-                mainLoop_->runMessagePump();
+                parts_.mainLoop().runMessagePump();
             } else {
                 logger().error("Scene initialization SCRIPT crashed.");
                 logger().flush(true);
                 // The window closes at once: the terminal says why.
-                tell(StartupReport::reasonLine(*log_, programName(), "Scene initialization SCRIPT crashed",
-                                               scriptEngine().lastFailure()));
+                tell(StartupReport::reasonLine(parts_.log(), programName(), "Scene initialization SCRIPT crashed",
+                                               parts_.scriptEngine().lastFailure()));
                 setState(GAME_FAILED);
             }
             logger().systemInfo("Exit from game");
@@ -318,29 +319,29 @@ void GameCore::release()
     // Every step must find an already released core harmless: the failure
     // path of the start function releases twice.
     logger().systemInfo("Release resources...");
-    guideBook_->clear();
+    parts_.guideBook().clear();
     // Release goes on whatever the scenes answer; each failure is logged where it happens.
-    (void)session_->newGame();
-    sound_->release();
-    quests_->clear();
-    sceneActions_->releaseAll();
-    waypoints_->releaseAll();
-    animation_->releaseAll();
-    render_->deallocateRenderData();
-    render_->release();
-    lightSets_->releaseAll();
-    sky_->releaseAll();
-    physics_->releaseAll();
-    input_->release();
-    questData_->releaseAll();
-    dialogs_->releaseAll();
-    variables_->globals().releaseAll();
-    variables_->locales().releaseAll();
-    scriptEngine().shutdown();
-    mainLoop_->releaseDevice();
+    (void)parts_.session().newGame();
+    parts_.sound().release();
+    parts_.quests().clear();
+    parts_.sceneActions().releaseAll();
+    parts_.waypoints().releaseAll();
+    parts_.animation().releaseAll();
+    parts_.render().deallocateRenderData();
+    parts_.render().release();
+    parts_.lightSets().releaseAll();
+    parts_.sky().releaseAll();
+    parts_.physics().releaseAll();
+    parts_.input().release();
+    parts_.questData().releaseAll();
+    parts_.dialogs().releaseAll();
+    parts_.variables().globals().releaseAll();
+    parts_.variables().locales().releaseAll();
+    parts_.scriptEngine().shutdown();
+    parts_.mainLoop().releaseDevice();
     // The window's graphics layer goes before the window does.
-    video_->detachWindow();
-    mainWindow_->destroy();
+    parts_.video().detachWindow();
+    parts_.mainWindow().destroy();
     logger().systemInfo("Exit from game.");
     logger().flush(true);
 }

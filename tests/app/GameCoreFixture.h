@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/GameCore.h"
+#include "app/GameParts.h"
 #include "app/ThisMainLoop.h"
 #include "app/ThisMainWindow.h"
 #include "core/log/Logger.h"
@@ -30,6 +31,25 @@ function system_reset() end
 function enter() game:load("harbour") end
 )";
 
+// The game's parts and the application object that runs them, as the
+// game's entry point makes them: a test drives the stages and reaches the
+// parts (the commands, the adapters, the cores) alone.
+class TestGame : public GameParts {
+public:
+    explicit TestGame(GameEnvironment environment) : GameParts(std::move(environment)), core_(*this) {}
+
+    int32_t run() { return core_.run(); }
+    [[nodiscard]] bool startPaths() { return core_.startPaths(); }
+    [[nodiscard]] bool initSystem() { return core_.initSystem(); }
+    [[nodiscard]] bool initEngine() { return core_.initEngine(); }
+    void readSettings() { core_.readSettings(); }
+    bool setState(int32_t state) { return core_.setState(state); }
+    void release() { core_.release(); }
+
+private:
+    GameCore core_;
+};
+
 struct GameCoreFixture {
     GameFolder folder;
     platform::FakeClock clock{1'000'000};
@@ -47,7 +67,7 @@ struct GameCoreFixture {
     platform::NullSystem* windowGfx = nullptr;
     // Scripts each layer as it is opened (`window` for the window's).
     std::function<void(platform::NullSystem& system, bool window)> prepareGfx;
-    std::unique_ptr<GameCore> core;
+    std::unique_ptr<TestGame> core;
     // Changes the environment before the game is made (real backends...).
     std::function<void(GameEnvironment&)> adjustEnvironment;
 
@@ -84,13 +104,13 @@ struct GameCoreFixture {
         return environment;
     }
 
-    GameCore& make()
+    TestGame& make()
     {
         folder.dir.write("run/.keep", "");
         GameEnvironment chosen = environment();
         if (adjustEnvironment)
             adjustEnvironment(chosen);
-        core = std::make_unique<GameCore>(std::move(chosen));
+        core = std::make_unique<TestGame>(std::move(chosen));
         return *core;
     }
 

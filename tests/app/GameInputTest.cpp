@@ -36,7 +36,7 @@ struct GameInput : ::testing::Test {
     platform::FakeInputDevice* mouse = nullptr;
     platform::FakeInputDevice* keyboard = nullptr;
 
-    GameCore& start()
+    test::TestGame& start()
     {
         mouse = &game.inputs.addDevice(platform::INPUT_DEVICE_MOUSE, "Mouse");
         keyboard = &game.inputs.addDevice(platform::INPUT_DEVICE_KEYBOARD, "Keyboard");
@@ -44,7 +44,7 @@ struct GameInput : ::testing::Test {
         game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n[video]\nwindowMode = YES\n"
                             "res_width = 1024\nres_height = 768\n");
         EXPECT_TRUE(game.folder.build());
-        GameCore& core = game.make();
+        test::TestGame& core = game.make();
         EXPECT_TRUE(core.initSystem());
         EXPECT_TRUE(core.initEngine());
         return core;
@@ -104,7 +104,7 @@ TEST_F(GameInput, AltEnterReachesTheScriptsThroughTheKeyboardOncePerPressAndOnly
 // asks for relative mouse mode.
 TEST_F(GameInput, TheCameraModeDecidesWhetherTheCursorFollowsOrTheCameraTurns)
 {
-    GameCore& core = start();
+    test::TestGame& core = start();
     CurrentTime time(core.clocks(), -1.0);
     ASSERT_TRUE(core.commands().setCameraMode(CAMERA_STILLFRAME, time));
     EXPECT_TRUE(core.input().virtualDevices().cursor().enabled);

@@ -88,7 +88,7 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
 // A game with the scene "harbour" loaded, and its saved state.
 struct SavedGame {
     test::GameCoreFixture game;
-    GameCore* app = nullptr;
+    test::TestGame* app = nullptr;
     // The saved game without its repository block.
     std::string state;
 

@@ -163,7 +163,7 @@ TEST(GameRenderFailure, ARendererThatCannotMakeItsObjectsInAFrameEndsTheGameAsAF
     game.folder.script("main.lua", "function system_script_precompilation() end\nfunction system_reset() end\n"
                                    "function game_start() end\n");
     ASSERT_TRUE(game.folder.build());
-    GameCore& core = game.make();
+    test::TestGame& core = game.make();
     ASSERT_TRUE(core.initSystem());
     ASSERT_TRUE(core.initEngine());
     // The device objects went with a device; the next frame cannot make them.

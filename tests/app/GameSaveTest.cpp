@@ -93,13 +93,13 @@ TEST(GameSave, SaveRestoreAndSaveAgainGiveTheSameState)
 
 struct LoadAll : ::testing::Test {
     test::GameCoreFixture game;
-    GameCore& core()
+    test::TestGame& core()
     {
         if (!game.core) {
             game.folder.script("main.lua", "function system_script_precompilation() end\n"
                                            "function system_reset() end\n");
             EXPECT_TRUE(game.folder.build());
-            GameCore& app = game.make();
+            test::TestGame& app = game.make();
             EXPECT_TRUE(app.initSystem());
             EXPECT_TRUE(app.initEngine());
         }
@@ -109,7 +109,7 @@ struct LoadAll : ::testing::Test {
 
 TEST_F(LoadAll, ACameraMaskOf127CharactersRoundTrips)
 {
-    GameCore& app = core();
+    test::TestGame& app = core();
     app.process().state().cameraMask = std::string(127, 'm');
     MemoryStream stream;
     ASSERT_GT(app.saveState().save_all(stream), 0);
@@ -122,7 +122,7 @@ TEST_F(LoadAll, ACameraMaskOf127CharactersRoundTrips)
 
 TEST_F(LoadAll, ABrokenRecordLeavesTheStillFrameCamera)
 {
-    GameCore& app = core();
+    test::TestGame& app = core();
     app.process().state().cameraMode = CAMERA_OBSERVER;
     MemoryStream stream;
     ASSERT_GT(app.saveState().save_all(stream), 0);

@@ -36,7 +36,7 @@ TEST(SceneCommandsWithoutAScene, ScreenActionsFindersAndCreatorsRefuse)
     test::GameCoreFixture game;
     game.folder.script("main.lua", test::HARBOUR_ON_ENTER);
     ASSERT_TRUE(game.folder.build());
-    GameCore& app = game.make();
+    test::TestGame& app = game.make();
     ASSERT_TRUE(app.initSystem());
     ASSERT_TRUE(app.initEngine());
     const std::pair<bool, const char*> cases[] = {
@@ -69,7 +69,7 @@ TEST(SceneCommandsWithoutAScene, ScreenActionsFindersAndCreatorsRefuse)
 struct SceneCommands : ::testing::Test {
     test::GameCoreFixture game;
     StandInTraceScope trace;
-    GameCore* app = nullptr;
+    test::TestGame* app = nullptr;
     Scene* scene = nullptr;
 
     void SetUp() override

@@ -40,7 +40,7 @@ function action() log("action") end
 )");
     game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n[video]\nwindowMode = YES\n");
     ASSERT_TRUE(game.folder.build());
-    GameCore& core = game.make();
+    test::TestGame& core = game.make();
     ASSERT_TRUE(core.initSystem());
     ASSERT_TRUE(core.initEngine());
     InputVirtualButton& buttons = core.input().virtualDevices().keys();

@@ -17,10 +17,10 @@ namespace {
 struct GameSettings : ::testing::Test {
     test::GameCoreFixture game;
 
-    GameCore& startPaths(const std::string& ini)
+    test::TestGame& startPaths(const std::string& ini)
     {
         game.folder.gameIni(ini);
-        GameCore& core = game.make();
+        test::TestGame& core = game.make();
         EXPECT_TRUE(core.startPaths());
         return core;
     }
@@ -28,7 +28,7 @@ struct GameSettings : ::testing::Test {
 
 TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
 {
-    GameCore& core = startPaths("");
+    test::TestGame& core = startPaths("");
     StandInTraceScope trace;
     core.readSettings();
     const std::vector<std::string> expected = {
@@ -50,7 +50,7 @@ TEST_F(GameSettings, TheTextureCacheSettingsOfTheUsersIniReachTheTextureManager)
     // The texture reader has no trace of its own: its effect shows it ran.
     game.folder.dir.write("game/user.ini",
                           "[render]\ntexture_render_cache_time = 12.5\nenable_texture_caching = yes\n");
-    GameCore& core = startPaths("");
+    test::TestGame& core = startPaths("");
     core.readSettings();
     EXPECT_EQ(core.render().textures().renderCacheTime(), 12.5);
     EXPECT_TRUE(core.render().textures().cachingEnabled());
@@ -61,7 +61,7 @@ TEST_F(GameSettings, TheRenderKeysReachTheRenderCoreAndTheProgressScreen)
     // The render core's reader runs between the grid's and the models'; its
     // keys show it ran, and the progress screen's rate is the render core's.
     game.folder.dir.write("game/user.ini", "[render]\nprogress_max_fps = 30\nHDR_bloom_bloor_offsetX = 6\n");
-    GameCore& core = startPaths("");
+    test::TestGame& core = startPaths("");
     core.readSettings();
     EXPECT_EQ(core.render().settings().progress_max_fps, 30.0f);
     EXPECT_EQ(core.render().settings().HDR_bloom_bloor_offsetX, 6.0f);
@@ -69,7 +69,7 @@ TEST_F(GameSettings, TheRenderKeysReachTheRenderCoreAndTheProgressScreen)
 
 TEST_F(GameSettings, DebugKeysSetTheirBitsAndSayWhichAreOn)
 {
-    GameCore& core = startPaths("[debug]\nscript_call_log = yes\nsound_log = no\nanimation_event = on\n");
+    test::TestGame& core = startPaths("[debug]\nscript_call_log = yes\nsound_log = no\nanimation_event = on\n");
     core.readSettings();
     EXPECT_EQ(core.process().state().debugFlags, uint32_t{DEBUG_SCRIPT_CALL | DEBUG_ANIMATION_EVENT});
     EXPECT_TRUE(game.logged("Enabled flag [script_call_log] debug."));
@@ -94,7 +94,7 @@ TEST_F(GameSettings, LanguageComesFromTheIniFileBeforeTheRegistry)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini);
         game.registry.set("Software\\Game", "lang", "de");
-        GameCore& core = startPaths(c.ini);
+        test::TestGame& core = startPaths(c.ini);
         core.readSettings();
         EXPECT_EQ(core.paths().get(PATH_LANGUAGE), c.language);
         EXPECT_EQ(core.paths().get(PATH_DEBUG_LANGUAGE), c.debugLanguage);
@@ -111,7 +111,7 @@ TEST_F(GameSettings, SimulationRateIsAtLeastOne)
     for (const Case c : {Case{"", 20.0f}, Case{"[game]\nmin_simulation_fps = 30\n", 30.0f},
                          Case{"[game]\nmin_simulation_fps = 0,5\n", 1.0f}}) {
         SCOPED_TRACE(c.ini);
-        GameCore& core = startPaths(c.ini);
+        test::TestGame& core = startPaths(c.ini);
         core.readSettings();
         EXPECT_EQ(core.process().state().minSimulationFps, c.rate);
         game.core.reset();
@@ -120,7 +120,7 @@ TEST_F(GameSettings, SimulationRateIsAtLeastOne)
 
 TEST_F(GameSettings, PauseChangesTheFlagAndTheClockOnceButLogsEachCall)
 {
-    GameCore& core = game.make();
+    test::TestGame& core = game.make();
     core.process().pause(true);
     core.process().pause(true);
     EXPECT_EQ(game.countLogged("Pause [ON]"), 2);
@@ -133,7 +133,7 @@ TEST_F(GameSettings, PauseChangesTheFlagAndTheClockOnceButLogsEachCall)
 
 TEST_F(GameSettings, UnknownGameStatesAreReportedAndKeepTheGameRunning)
 {
-    GameCore& core = game.make();
+    test::TestGame& core = game.make();
     EXPECT_TRUE(core.setState(GAME_LOADANIMATION));
     EXPECT_TRUE(game.logged("Game state 7 NOT implemented"));
 }

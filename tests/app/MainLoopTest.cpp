@@ -17,7 +17,7 @@ namespace {
 struct MainLoop : ::testing::Test {
     test::GameCoreFixture game;
 
-    GameCore& core()
+    test::TestGame& core()
     {
         if (!game.core) {
             game.make();
@@ -26,7 +26,7 @@ struct MainLoop : ::testing::Test {
         return *game.core;
     }
     // A game started up to its window and device (on the null graphics layer).
-    GameCore& started()
+    test::TestGame& started()
     {
         if (!game.core) {
             EXPECT_TRUE(game.folder.build());
@@ -131,7 +131,7 @@ TEST_F(MainLoop, InactiveWindowSleepsByItsFormAndRunsNoFrame)
 
 TEST_F(MainLoop, APausedGameRunsNoFrame)
 {
-    core().session().setGamePaused(true);
+    core().sessionHost().setGamePaused(true);
     ASSERT_TRUE(game.core->mainWindow().create());
     StandInTraceScope trace;
     game.core->mainLoop().pumpOnce();

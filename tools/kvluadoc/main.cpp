@@ -1,10 +1,10 @@
 // kvluadoc: writes the Lua API reference from the registrations of the real
-// engine: a game core is made (nothing is started, no window opened), its
-// script engine opens a state with every script module registered, and the
+// engine: the game's parts are made (nothing is started, no window opened),
+// their script engine opens a state with every script module registered, and the
 // reference is written from that state, with the introduction of what the
 // engine does on its own. --check compares instead of writing. A
 // registration without its one line of description fails either.
-#include "app/GameCore.h"
+#include "app/GameParts.h"
 #include "core/file/FilePath.h"
 #include "core/script/ScriptEngine.h"
 #include "core/util/TextLines.h"
@@ -41,11 +41,11 @@ constexpr const char* USAGE =
 
 kv::luadoc::LuaApiReference referenceOfTheEngine()
 {
-    // A game core as the game makes one, on an environment that opens
-    // nothing: only its script registrations are used.
+    // The game's parts as the game makes them, on an environment that opens
+    // nothing: only their script registrations are used.
     kv::GameEnvironment environment;
-    auto core = std::make_unique<kv::GameCore>(std::move(environment));
-    kv::ScriptEngine& engine = core->scriptEngine();
+    auto parts = std::make_unique<kv::GameParts>(std::move(environment));
+    kv::ScriptEngine& engine = parts->scriptEngine();
     if (!engine.openState())
         return {};
     kv::luadoc::ReferenceInput input;
