@@ -96,15 +96,12 @@ public:
     PathTable& paths() { return *paths_; }
     Logger& log() { return *log_; }
     ResourceDB& resources() { return *resources_; }
-    ObjectRepository& objects() { return *objects_; }
     LoadingStandIns& loadingStandIns() { return *loadingStandIns_; }
     GameSetupPair& setup() { return *setup_; }
     SaveGame& session() { return *session_; }
-    TimerCore& timers() { return *timers_; }
     TimeCore& clocks() { return *clocks_; }
     SkyDataManager& sky() { return *sky_; }
     LightSetLibrary& lightSets() { return *lightSets_; }
-    ScriptContext& script() { return *script_; }
     VariablesCore& variables() { return *variables_; }
     SceneActionDataManager& sceneActions() { return *sceneActions_; }
     WaypointDataManager& waypoints() { return *waypoints_; }
@@ -113,26 +110,20 @@ public:
     DialogDataManager& dialogs() { return *dialogs_; }
     InputCore& input() { return *input_; }
     SoundCore& sound() { return *sound_; }
-    GameSceneSounds& sceneSounds() { return *sceneSounds_; }
     VideoCore& video() { return *video_; }
     RenderCore& render() { return *render_; }
     AnimationCore& animation() { return *animation_; }
     PhysicsCore& physics() { return *physics_; }
-    PathGridDataManager& pathGrids() { return *pathGrids_; }
     IniConfig& settings() { return *settings_; }
     XmlData& guideBook() { return *guideBook_; }
-    ScriptWorld& world() { return *world_; }
     ThisMainWindow& mainWindow() { return *mainWindow_; }
     ThisMainLoop& mainLoop() { return *mainLoop_; }
     GameProcessControl& process() { return *process_; }
     GameCommands& commands() { return *commands_; }
-    GameRenderHost& renderHost() { return *renderHost_; }
     GameSceneNames& sceneNames() { return *sceneNames_; }
-    GameLoadingFactories& loadingFactories() { return *loadingFactories_; }
     GameSaveState& saveState() { return *saveState_; }
     GameSessionHost& sessionHost() { return *sessionHost_; }
     std::unique_ptr<platform::InstanceLock>& instanceLock() { return instanceLock_; }
-    StillFrameCore& stillFrames() { return *stillFrames_; }
 
 private:
     // Opens the probe and starts the video core on it.
