@@ -85,10 +85,11 @@ public:
     GameParts(const GameParts&) = delete;
     GameParts& operator=(const GameParts&) = delete;
 
+    // The process-wide state the parts share.
     GameProcessState& state() { return state_; }
     const GameEnvironment& environment() const { return environment_; }
     // What moves the game to a state when the renderer ends it (GameCore's
-    // state machine); none stores nothing.
+    // state machine); without one the renderer's request is dropped.
     void setGameStateHandler(std::function<void(int32_t state)> handler) { gameState_ = std::move(handler); }
     // The cores the user's setup reads and writes.
     GameSetupParts setupParts();
