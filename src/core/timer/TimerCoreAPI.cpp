@@ -6,6 +6,8 @@
 #include "core/timer/TimerCore.h"
 #include "core/timer/TimerHandlerCaller.h"
 
+#include <cmath>
+#include <stdexcept>
 #include <string>
 
 namespace kv {
@@ -42,12 +44,27 @@ TimerCore* TimerCoreAPI::get() const
     return scene;
 }
 
+namespace {
+
+// A timer's times are saved, and a restore refuses one that is not a finite
+// number; so does the script that sets it, as a script error.
+auto timerTime(double TimerItem::*time)
+{
+    return [time](TimerItem& self, double value) {
+        if (!std::isfinite(value))
+            throw std::invalid_argument("a timer's time must be a finite number");
+        self.*time = value;
+    };
+}
+
+} // namespace
+
 void TimerCoreAPI::registerScript(lua_State* L)
 {
     bind::ClassBuilder<TimerItem>(L, "Timer")
         .handles({nullptr, &resolveTimer, &timerHandle})
-        .field("elapsed", &TimerItem::elapsed)
-        .field("period", &TimerItem::period)
+        .property("elapsed", [](const TimerItem& self) { return self.elapsed; }, timerTime(&TimerItem::elapsed))
+        .property("period", [](const TimerItem& self) { return self.period; }, timerTime(&TimerItem::period))
         .field("loop", &TimerItem::loop)
         .method("setEvent", &TimerItem::setEvent)
         .method("getEvent", [](const TimerItem& self, int32_t event) { return std::string(self.getEvent(event)); })
