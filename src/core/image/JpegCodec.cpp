@@ -195,7 +195,8 @@ bool decompressInto(const uint8_t* bytes, size_t size, ImageBuffer* image, bool 
 
     jpeg_read_header(&info, TRUE);
     // Refused before the library allocates anything for the picture.
-    if (checkedPixelBytes(info.image_width, info.image_height, withAlpha ? 4 : 3) < 0) {
+    if (checkedPixelBytes(info.image_width, info.image_height, withAlpha ? 4 : 3) < 0 ||
+        !checkedDeclaredSize(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
