@@ -367,6 +367,20 @@ void savedRecords(SeedFolder& seeds)
             seeds.write("saved_shadows", "caster-and-receiver", out);
     }
     {
+        MemoryStream out;
+        if (kv::fuzz::writeSavedInputSeed(out) < 0)
+            seeds.missing("saved_input", "cursor-and-buttons");
+        else
+            seeds.write("saved_input", "cursor-and-buttons", out);
+    }
+    {
+        MemoryStream out;
+        if (kv::fuzz::writeSavedSoundSeed(out) < 0)
+            seeds.missing("saved_sound", "placed-looping-bell");
+        else
+            seeds.write("saved_sound", "placed-looping-bell", out);
+    }
+    {
         kv::StringPair trigger{"door_opens", "door_closes"};
         kv::EventSlots events;
         events[kv::S_EVENT_ON_MOUSE_OVER] = "world_hover";
@@ -377,6 +391,21 @@ void savedRecords(SeedFolder& seeds)
         else
             seeds.write("saved_script_state", "trigger-and-events", out);
     }
+}
+
+// The state the sample game saves when it enters its scene, and that
+// state's last record, the object repository.
+void sampleSave(SeedFolder& seeds)
+{
+    std::string state;
+    std::string objects;
+    if (kv::fuzz::writeSavedGameSeed(state, objects) < 0) {
+        seeds.missing("saved_game", "sample-demo1");
+        seeds.missing("object_repository", "sample-demo1");
+        return;
+    }
+    seeds.write("saved_game", "sample-demo1", state);
+    seeds.write("object_repository", "sample-demo1", objects);
 }
 
 void saveFiles(SeedFolder& seeds)
@@ -654,6 +683,7 @@ int main(int argc, char** argv)
     packedBlocks(seeds);
     rulesAndSettings(seeds);
     savedRecords(seeds);
+    sampleSave(seeds);
     saveFiles(seeds);
     shaders(seeds, templates, output / ".scratch");
     images(seeds);
