@@ -82,7 +82,7 @@ std::string sceneHandlerCaseName(const ::testing::TestParamInfo<SceneHandlerCase
     return std::string(param.param.quit ? "Quit_" : "DropScene_") + param.param.handler;
 }
 
-INSTANTIATE_TEST_SUITE_P(Handlers, GameSceneSoundHandlersTest, ::testing::ValuesIn(SCENE_HANDLER_CASES),
+INSTANTIATE_TEST_SUITE_P(SoundHandlers, GameSceneSoundHandlersTest, ::testing::ValuesIn(SCENE_HANDLER_CASES),
                          sceneHandlerCaseName);
 
 } // namespace

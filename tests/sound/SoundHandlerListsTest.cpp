@@ -126,7 +126,7 @@ std::string globalHandlerCaseName(const ::testing::TestParamInfo<HandlerListCase
     return std::string(walks[static_cast<int>(param.param.walk)]) + "_" + param.param.handler;
 }
 
-INSTANTIATE_TEST_SUITE_P(Handlers, SoundHandlerListsTest, ::testing::ValuesIn(GLOBAL_HANDLER_CASES),
+INSTANTIATE_TEST_SUITE_P(SoundHandlers, SoundHandlerListsTest, ::testing::ValuesIn(GLOBAL_HANDLER_CASES),
                          globalHandlerCaseName);
 
 } // namespace
