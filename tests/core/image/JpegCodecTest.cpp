@@ -135,6 +135,20 @@ TEST(JpegCodec, DeclaredSizesBeyondTheLimitAreRefusedBeforeDecoding)
     }
 }
 
+// Compressed data that ends before the picture does (cut inside the scan,
+// the end-of-image marker after it) is refused instead of shown with its
+// missing part made up.
+TEST(JpegCodec, DataThatEndsBeforeThePictureIsRefused)
+{
+    const std::string whole = engineJpeg(256, 256);
+    const size_t scan = whole.find("\xFF\xDA");
+    ASSERT_NE(scan, std::string::npos);
+    ImageBuffer image;
+    ASSERT_TRUE(decompressJpeg(image, dataOf(whole), whole.size(), false));
+    const std::string cut = whole.substr(0, scan + (whole.size() - scan) / 3) + "\xFF\xD9";
+    EXPECT_FALSE(decompressJpeg(image, dataOf(cut), cut.size(), false));
+}
+
 TEST(JpegCodec, OnePixelImageAndAGrowingWorkBufferGiveTheSameFiles)
 {
     const ImageBuffer dot = imageOf(1, 1, 3, {10, 200, 30});
