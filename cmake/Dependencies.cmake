@@ -50,6 +50,17 @@ pkg_check_modules(THEORA IMPORTED_TARGET theora ogg)
 kv_require(THEORA_FOUND "theora" libtheora-dev libogg-dev)
 pkg_check_modules(THEORAENC IMPORTED_TARGET theoraenc theoradec ogg)
 kv_require(THEORAENC_FOUND "theoraenc" libtheora-dev libogg-dev)
+# kvimage compresses pictures into DXT blocks with libsquish. Its pkg-config
+# file names no prefix, so the header and the library are looked up directly.
+find_path(SQUISH_INCLUDE_DIR squish.h)
+find_library(SQUISH_LIBRARY squish)
+if(SQUISH_LIBRARY AND EXISTS "${SQUISH_INCLUDE_DIR}/squish.h")
+  set(SQUISH_FOUND TRUE)
+  add_library(Squish::Squish UNKNOWN IMPORTED)
+  set_target_properties(Squish::Squish PROPERTIES IMPORTED_LOCATION ${SQUISH_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${SQUISH_INCLUDE_DIR})
+endif()
+kv_require(SQUISH_FOUND "libsquish" libsquish-dev)
 # Optional: crash reports name their stack frames through it when it is there.
 pkg_check_modules(LIBDW IMPORTED_TARGET libdw)
 if(NOT LIBDW_FOUND)

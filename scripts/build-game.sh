@@ -9,10 +9,16 @@
 # an optional shaders/ folder of shader assembly, one source per program key
 # (assembled by kvshader into shaders.0050); without it the game gets the
 # engine's default shader package, which the build makes from the templates
-# in the project's shaders/ folder. The output holds the packages, data.txt,
-# game.ini and a copy of the game executable: run ./game there. The build
-# folder (--build, else $KV_BUILD_DIR, else build-release) must hold the game,
-# the tools kvpack, kvvars and kvshader, and the default shader package.
+# in the project's shaders/ folder. The sources may also hold the files the
+# game reads beside itself rather than from its packages: cursor/pointer.png,
+# the hardware cursor, and .texture/default/, the loose textures (the splash
+# screen splash_screen.dds, and those the scripts import); both folders are
+# copied as they are, and a game without its own cursor or splash gets the
+# default ones, made by kvimage: a 32-pixel arrow and a black picture. The
+# output holds the packages, data.txt, game.ini, those files and a copy of
+# the game executable: run ./game there. The build folder (--build, else
+# $KV_BUILD_DIR, else build-release) must hold the game, the tools kvpack,
+# kvvars, kvshader and kvimage, and the default shader package.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KV_BUILD_DIR:-$root/build-release}
@@ -31,9 +37,9 @@ if [ ! -f "$source/data.txt" ]; then
   echo "build-game.sh: $source has no data.txt, the rules that name the game's packages" >&2
   exit 1
 fi
-for program in src/game tools/kvpack/kvpack tools/kvvars/kvvars tools/kvshader/kvshader; do
+for program in src/game tools/kvpack/kvpack tools/kvvars/kvvars tools/kvshader/kvshader tools/kvimage/kvimage; do
   if [ ! -x "$build/$program" ]; then
-    echo "build-game.sh: $build/$program is not built (scripts/build.sh release game kvpack kvvars kvshader)" >&2
+    echo "build-game.sh: $build/$program is not built (scripts/build.sh release game_tools)" >&2
     exit 1
   fi
 done
@@ -67,4 +73,17 @@ fi
 cp "$build/src/game" "$out/game"
 if [ -f "$source/game.ini" ]; then
   cp "$source/game.ini" "$out/game.ini"
+fi
+# The files read beside the game: the game's own first, the defaults where
+# it has none.
+for folder in cursor .texture; do
+  if [ -d "$source/$folder" ]; then
+    cp -r "$source/$folder" "$out/$folder"
+  fi
+done
+if [ ! -f "$out/cursor/pointer.png" ]; then
+  "$build/tools/kvimage/kvimage" pointer 32 "$out/cursor/pointer.png"
+fi
+if [ ! -f "$out/.texture/default/splash_screen.dds" ]; then
+  "$build/tools/kvimage/kvimage" solid 64 64 FF000000 "$out/.texture/default/splash_screen.dds"
 fi

@@ -6,13 +6,13 @@
 # copy of the sources, so nothing is written into the source tree), and
 # their materials by kvmaterial (meshes/*.material to .kvmat). Beside
 # the packages the sample gets game-portrait.ini, the portrait variant of its
-# game.ini, game-effects.ini, its variant with bloom and depth of field, and
-# cursor/pointer.png, the hardware cursor, made by kvimage.
+# game.ini, and game-effects.ini, its variant with bloom and depth of field;
+# build-game.sh gives it the default hardware cursor, cursor/pointer.png.
 # kvimage also writes the textures the frame shows: a DDS with its mip
-# levels, a JPEG with a PNG alpha, a PNG alone and a run of four frames
-# (packed from textures/), and the loose external texture
-# .texture/default/splash_screen.dds beside the game, the splash it shows
-# while it starts.
+# levels, a JPEG with a PNG alpha and a run of four frames (packed from
+# textures/), a PNG alone (an alpha, packed from masks/), and the loose
+# external textures in .texture/default/ beside the game: splash_screen.dds,
+# the splash it shows while it starts, and badge.png.
 # kvsound writes the sounds as Ogg Vorbis: music that streams (longer than
 # its channel's 10 s buffer), an ambient loop, three clicks and a mono voice;
 # kvmovie writes the looping lighthouse movie (Ogg Theora), whose companion
@@ -50,7 +50,7 @@ done
 "$kvimage" quadrants 256 256 "$sources/textures/preview_dds.dds"
 "$kvimage" quadrants 256 256 "$sources/textures/preview_photo.jpg"
 "$kvimage" quadrants 256 256 "$sources/textures/preview_photo.png"
-"$kvimage" quadrants 128 128 "$sources/textures/preview_alpha.png"
+"$kvimage" quadrants 128 128 "$sources/masks/preview_alpha.png"
 "$kvimage" frames 4 64 "$sources/textures/preview_frames.dds"
 # The cube's material: a strip of four frames side by side, its specular
 # map and its flat normal map; and the sea's water.
@@ -63,10 +63,11 @@ done
 "$kvimage" quadrants 64 64 "$sources/textures/water20_wave.dds"
 "$kvimage" solid 64 64 808080FF "$sources/textures/water20_normal.dds"
 "$kvimage" frames 4 64 "$sources/textures/water_ls_x.dds"
+# The files beside the game: its own splash, and a loose picture that the
+# scripts import themselves (world:importExternalTexture); the cursor is the
+# default one build-game.sh gives every game without its own.
+"$kvimage" solid 256 256 FF3A6EA5 "$sources/.texture/default/splash_screen.dds"
+"$kvimage" quadrants 64 64 "$sources/.texture/default/badge.png"
 "$root/scripts/build-game.sh" --build "$build" "$sources" "$out"
 cp "$root/samples/demo/game-portrait.ini" "$out/game-portrait.ini"
 cp "$root/samples/demo/game-effects.ini" "$out/game-effects.ini"
-"$kvimage" pointer 32 "$out/cursor/pointer.png"
-"$kvimage" solid 256 256 FF3A6EA5 "$out/.texture/default/splash_screen.dds"
-# The scripts import this one themselves (world:importExternalTexture).
-"$kvimage" quadrants 64 64 "$out/.texture/default/badge.png"

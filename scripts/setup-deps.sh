@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache locales
   liblua5.1-0-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
-  libogg-dev libvorbis-dev libtheora-dev libtinyxml-dev
+  libogg-dev libvorbis-dev libtheora-dev libtinyxml-dev libsquish-dev
   libsdl2-dev libgl-dev libegl-dev libopengl-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libmojoshader-dev
   libdw-dev libfreetype-dev fonts-dejavu-core xvfb xauth xdotool

@@ -108,12 +108,17 @@ run_tests() {
   return $result
 }
 
-# The suites where the sound thread, SDL's audio callback and the shader
-# builder's pool meet the main thread, and a whole game run with sound.
-TSAN_TARGETS=(sound_tests audio_tests render_tests app_tests sample_tools)
-TSAN_TESTS='^(Sound|Audio|Mixer)|ShaderPackageBuilder|SampleSound|GameSceneSounds|GameSoundHost'
+# Where threads meet: the sound and audio suites (the sound thread, the
+# mixer's callback), the sample's data (the shader package is assembled by
+# the pool of a ThreadSanitizer kvshader) and a whole run of the sample with
+# its sound mixed into a file.
+TSAN_TARGETS=(sound_tests audio_tests sample_data)
+TSAN_TESTS='^(Sound|Audio|Mixer)'
 run_tsan_tests() {
-  ctest --test-dir "$root/build-tsan" --output-on-failure --parallel "$JOBS" --timeout 600 -R "$TSAN_TESTS"
+  local result=0
+  ctest --test-dir "$root/build-tsan" --output-on-failure --parallel "$JOBS" --timeout 600 -R "$TSAN_TESTS" || result=1
+  "$root/scripts/check-sample.sh" "$root/build-tsan" || result=1
+  return $result
 }
 
 export -f run_tests run_tsan_tests
@@ -121,7 +126,7 @@ export root TSAN_TESTS
 
 run_stage "set-up" 600 yes bash -c "$(declare -f set_up); set_up"
 run_stage "layers" 60 yes "$root/scripts/check-layers"
-run_stage "newcomer" 900 no "$root/scripts/check-newcomer.sh"
+run_stage "newcomer" 900 no "$root/scripts/check-sample.sh" --newcomer
 run_stage "release build" 900 yes "$root/scripts/build.sh" release
 run_stage "release tests" 600 no bash -c 'run_tests "$root/build-release"'
 run_stage "sanitize build" 900 yes "$root/scripts/build.sh" sanitize

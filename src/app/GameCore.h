@@ -328,6 +328,10 @@ private:
     void releaseGuarded();
     // The failed start-up step's line for the terminal (GameEnvironment::tellUser).
     void tellStartupFailure();
+    // One line on the terminal; a run that told one ends without the count of its errors.
+    void tell(const std::string& line);
+    // The executable's file name, "game" when it is not known.
+    std::string programName() const;
 
     // ScriptHost
     bool loadEnabled() const override;
@@ -553,6 +557,7 @@ private:
 
     std::unique_ptr<platform::InstanceLock> instanceLock_;
     StartupReport startup_;
+    bool toldUser_ = false;
     std::unique_ptr<ResourceScriptSources> scriptSources_;
 };
 

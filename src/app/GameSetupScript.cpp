@@ -74,21 +74,29 @@ void registerGameSetupScript(lua_State* L, GameSetupPair& setup, const GameSetup
         .note("Input and sound are stand-ins: the sensitivities, key bindings and volumes are kept, read and "
               "written, but nothing plays or reads devices yet.")
         .classof("GameSetup")
-        .method("init", [parts](Setup& s) { GameSetup::init(s, parts); })
-        .method("cancel", [parts](Setup& s) { return GameSetup::cancel(s, parts); })
-        .method("default", resetGroup(GAME_SETUP_ALL_GROUPS))
-        .method("default_keys", resetGroup(GAME_SETUP_KEYS))
-        .method("default_video", resetGroup(GAME_SETUP_VIDEO))
-        .method("default_sound", resetGroup(GAME_SETUP_SOUND))
-        .method("default_game", resetGroup(GAME_SETUP_GAME))
-        .method("apply", [parts](Setup& s) { return GameSetup::apply(s, parts); })
+        .method("init", [parts](Setup& s) { GameSetup::init(s, parts); },
+            "Starts an edit: the edited settings, which the other members read and set, become those in force.")
+        .method("cancel", [parts](Setup& s) { return GameSetup::cancel(s, parts); },
+            "Drops the edit: the settings in force come back and are shown; false when a sound could not take "
+            "its volume.")
+        .method("default", resetGroup(GAME_SETUP_ALL_GROUPS), "Gives every edited setting its default.")
+        .method("default_keys", resetGroup(GAME_SETUP_KEYS), "Gives the edited key bindings their defaults.")
+        .method("default_video", resetGroup(GAME_SETUP_VIDEO), "Gives the edited video settings their defaults.")
+        .method("default_sound", resetGroup(GAME_SETUP_SOUND), "Gives the edited volumes their defaults.")
+        .method("default_game", resetGroup(GAME_SETUP_GAME),
+            "Gives the edited mouse, camera, subtitle and crosshair settings their defaults.")
+        .method("apply", [parts](Setup& s) { return GameSetup::apply(s, parts); },
+            "Puts the edit in force and writes setup.ini to the user folder; false when the display must be made "
+            "again, which game:recreateWindow() does.")
         .method("VDeskSize",
                 [parts](Setup&) {
                     return std::to_string(parts.video.desktopWidth()) + "x" +
                            std::to_string(parts.video.desktopHeight());
-                })
+                },
+            "The desktop's size, \"1920x1080\".")
         .method("VResCount",
-                [parts](Setup&) { return static_cast<int32_t>(parts.video.device().resolutions().size()); })
+                [parts](Setup&) { return static_cast<int32_t>(parts.video.device().resolutions().size()); },
+            "How many resolutions the display offers.")
         .method("VResName",
                 [parts](Setup&, int32_t index) -> std::string {
                     const auto& list = parts.video.device().resolutions();
@@ -97,37 +105,47 @@ void registerGameSetupScript(lua_State* L, GameSetupPair& setup, const GameSetup
                     const std::string& name = list[static_cast<size_t>(index - 1)].name;
                     logger().info("resolution %i = %s", index, name.c_str());
                     return name;
-                })
+                },
+            "The name of the resolution at the index (from 1); \"INVALID_INDEX\" outside.")
         .method("VResIndex",
-                [parts, video](Setup& s) { return parts.video.findResolutionIndex(parts.settings, video(s)) + 1; })
+                [parts, video](Setup& s) { return parts.video.findResolutionIndex(parts.settings, video(s)) + 1; },
+            "The index (from 1) of the edited resolution in the list.")
         .method("setVResIndex",
                 [parts, video](Setup& s, int32_t index) {
                     // Below the list an index is refused as one above it is.
                     return parts.video.selectResolution(index >= 1 ? index - 1 : -1, video(s));
-                })
-        .method("VDepth", depth)
-        .method("VDeph", depth)
-        .method("setVDepth", setDepth)
-        .method("setVDeph", setDepth)
-        .method("GDepth", postDepth)
-        .method("GDeph", postDepth)
-        .method("setGDepth", setPostDepth)
-        .method("setGDeph", setPostDepth)
-        .method("VSync", [video](Setup& s) { return video(s).vSync != 1; })
+                },
+            "Edits the resolution to the one at the index (from 1); false, logged, outside the list.")
+        .method("VDepth", depth, "Whether the edited depth buffer has 32 bits (else 16).")
+        .method("VDeph", depth, "VDepth by its other name.")
+        .method("setVDepth", setDepth, "Edits the depth buffer to 32 bits (true) or 16; true.")
+        .method("setVDeph", setDepth, "setVDepth by its other name.")
+        .method("GDepth", postDepth, "Whether the edited depth-of-field effect is on.")
+        .method("GDeph", postDepth, "GDepth by its other name.")
+        .method("setGDepth", setPostDepth, "Edits the depth-of-field effect on or off; true.")
+        .method("setGDeph", setPostDepth, "setGDepth by its other name.")
+        .method("VSync", [video](Setup& s) { return video(s).vSync != 1; },
+            "Whether the edited frames wait for the display's refresh.")
         .method("setVSync",
                 [video](Setup& s, bool on) {
                     video(s).vSync = on ? 2 : 1;
                     return true;
-                })
-        .method("VAA", [video](Setup& s) { return video(s).aa + 1; })
+                },
+            "Edits whether frames wait for the display's refresh; true.")
+        .method("VAA", [video](Setup& s) { return video(s).aa + 1; },
+            "The edited full-screen anti-aliasing: 1 none, 2 2x, 3 4x, 4 8x.")
         .method("setVAA",
-                [video](Setup& s, int32_t index) { return setChoice(video(s).aa, index, 4, "Invalid aa index"); })
-        .method("VAniso", [video](Setup& s) { return video(s).texture + 1; })
+                [video](Setup& s, int32_t index) { return setChoice(video(s).aa, index, 4, "Invalid aa index"); },
+            "Edits the anti-aliasing (1 to 4); false, logged, outside.")
+        .method("VAniso", [video](Setup& s) { return video(s).texture + 1; },
+            "The edited texture filtering: 1 least, 2 normal, 3 most (anisotropic).")
         .method("setVAniso",
                 [video](Setup& s, int32_t index) {
                     return setChoice(video(s).texture, index, 3, "Invalid Aniso index");
-                })
-        .method("VGamma", [video](Setup& s) { return video(s).gamma * 100.0f + 50.0f; })
+                },
+            "Edits the texture filtering (1 to 3); false, logged, outside.")
+        .method("VGamma", [video](Setup& s) { return video(s).gamma * 100.0f + 50.0f; },
+            "The edited brightness, 50 as the picture is, 0 to 100 the usual range.")
         .method("setVGamma",
                 [video, previewFilters](Setup& s, double value) {
                     // Written to setup.ini, a value that is not a number would
@@ -136,70 +154,95 @@ void registerGameSetupScript(lua_State* L, GameSetupPair& setup, const GameSetup
                         return logger().error("Invalid gamma value");
                     video(s).gamma = static_cast<float>(value * 0.01 - 0.5);
                     return previewFilters(s);
-                })
-        .method("getMonitorMode", [video](Setup& s) { return video(s).monitorMode; })
+                },
+            "Edits the brightness and shows it at once (50 as the picture is); false, logged, for a number that is "
+            "not one.")
+        .method("getMonitorMode", [video](Setup& s) { return video(s).monitorMode; },
+            "The monitor mode a script last chose (kept and saved, not read by the engine).")
         .method("setMonitorMode",
                 [video](Setup& s, int32_t mode) {
                     video(s).monitorMode = mode;
                     return true;
-                })
-        .method("VFreq", [video](Setup& s) { return video(s).frequency + 1; })
+                },
+            "Keeps a monitor mode number for the scripts; true.")
+        .method("VFreq", [video](Setup& s) { return video(s).frequency + 1; },
+            "The edited refresh rate: 1 automatic, then 2 to 8 for 50, 60, 65, 70, 75, 85 and 100 Hz.")
         .method("setVFreq",
                 [video](Setup& s, int32_t index) {
                     return setChoice(video(s).frequency, index, FREQUENCY_CHOICES, "Invalid vfreq index");
-                })
-        .method("maxVFreq", [](Setup&) { return FREQUENCY_CHOICES; })
-        .method("getWindowMode", [video](Setup& s) { return video(s).windowMode != 0; })
+                },
+            "Edits the refresh rate (1 to 8); false, logged, outside.")
+        .method("maxVFreq", [](Setup&) { return FREQUENCY_CHOICES; }, "How many refresh-rate choices there are (8).")
+        .method("getWindowMode", [video](Setup& s) { return video(s).windowMode != 0; },
+            "Whether the edit plays in a window (else full screen).")
         .method("setWindowMode",
                 [video](Setup& s, bool windowed) {
                     video(s).windowMode = windowed ? 1 : 0;
                     return true;
-                })
-        .method("getDefaultFov", [video](Setup& s) { return video(s).FOV == NORMAL_FOV ? 1 : 2; })
+                },
+            "Edits window (true) or full screen; true.")
+        .method("getDefaultFov", [video](Setup& s) { return video(s).FOV == NORMAL_FOV ? 1 : 2; },
+            "The edited field of view: 1 normal (73 degrees), 2 wide (80).")
         .method("setDefaultFov",
                 [video](Setup& s, int32_t choice) {
                     video(s).FOV = choice == 1 ? NORMAL_FOV : WIDE_FOV;
                     return true;
-                })
-        .method("GDetails", [video](Setup& s) { return video(s).details + 1; })
+                },
+            "Edits the field of view: 1 normal, anything else wide; true.")
+        .method("GDetails", [video](Setup& s) { return video(s).details + 1; },
+            "The edited details: 1 minimum (the fixed pipeline, no effects), 2 normal, 3 high.")
         .method("setGDetails",
                 [video](Setup& s, int32_t index) {
                     return setChoice(video(s).details, index, 3, "Invalid details index");
-                })
-        .method("maxGDetails", [](Setup&) { return MAX_DETAILS; })
-        .method("GTexture", [video](Setup& s) { return video(s).quality + 1; })
+                },
+            "Edits the details (1 to 3); false, logged, outside.")
+        .method("maxGDetails", [](Setup&) { return MAX_DETAILS; },
+            "The highest details less one (2): what options list above the fixed pipeline.")
+        .method("GTexture", [video](Setup& s) { return video(s).quality + 1; },
+            "The edited texture quality: 1 low (\"-low\" pictures), 2 normal, 3 high (\"-high\").")
         .method("setGTexture",
                 [video](Setup& s, int32_t index) {
                     return setChoice(video(s).quality, index, 3, "Invalid texture quality index");
-                })
-        .method("GNMap", [video](Setup& s) { return video(s).nmap + 1; })
+                },
+            "Edits the texture quality (1 to 3); false, logged, outside.")
+        .method("GNMap", [video](Setup& s) { return video(s).nmap + 1; },
+            "The edited normal-map quality, 1 low to 3 high.")
         .method("setGNMap",
                 [video](Setup& s, int32_t index) {
                     return setChoice(video(s).nmap, index, 3, "Invalid nmap quality index");
-                })
-        .method("GWater", [video](Setup& s) { return video(s).water + 1; })
+                },
+            "Edits the normal-map quality (1 to 3); false, logged, outside.")
+        .method("GWater", [video](Setup& s) { return video(s).water + 1; },
+            "The edited water quality, 1 low to 3 high.")
         .method("setGWater",
                 [video](Setup& s, int32_t index) {
                     return setChoice(video(s).water, index, 3, "Invalid water quality index");
-                })
-        .method("GReflection", [video](Setup& s) { return video(s).waterReflection != 0; })
+                },
+            "Edits the water quality (1 to 3); false, logged, outside.")
+        .method("GReflection", [video](Setup& s) { return video(s).waterReflection != 0; },
+            "Whether the edited water reflects the scene.")
         .method("setGReflection",
                 [video](Setup& s, bool on) {
                     video(s).waterReflection = on ? 1 : 0;
                     return true;
-                })
-        .method("GShadows", [video](Setup& s) { return video(s).shadows; })
+                },
+            "Edits the water's reflection on or off; true.")
+        .method("GShadows", [video](Setup& s) { return video(s).shadows; },
+            "The edited shadows: GameSetup.ShadowDisable, ShadowEnable or ShadowSoft.")
         .method("setGShadows",
                 [video](Setup& s, int32_t shadows) {
                     video(s).shadows = shadows;
                     return true;
-                })
-        .method("GBloom", [video](Setup& s) { return video(s).pp_bloom == 1; })
+                },
+            "Edits the shadows (GameSetup.ShadowDisable, ShadowEnable, ShadowSoft); true.")
+        .method("GBloom", [video](Setup& s) { return video(s).pp_bloom == 1; },
+            "Whether the edited bloom effect is on.")
         .method("setGBloom",
                 [video](Setup& s, bool on) {
                     video(s).pp_bloom = on ? 1 : 0;
                     return true;
-                })
+                },
+            "Edits the bloom effect on or off; true.")
         .method("volume",
                 [](Setup& s, int32_t index) {
                     if (index < 0 || index >= SOUND_VOLUME_COUNT) {
@@ -207,7 +250,9 @@ void registerGameSetupScript(lua_State* L, GameSetupPair& setup, const GameSetup
                         return 0.0f;
                     }
                     return s.edited.sound.pairs[static_cast<size_t>(index)].userVolume * 100.0f;
-                })
+                },
+            "The edited volume in percent of 0 master, 1 effects, 2 voices, 3 ambience, 4 ambient loops, 5 music; "
+            "0, logged, for another index.")
         .method("setVolume",
                 [parts](Setup& s, int32_t index, double percent) {
                     if (index < 0 || index >= SOUND_VOLUME_COUNT)
@@ -223,47 +268,60 @@ void registerGameSetupScript(lua_State* L, GameSetupPair& setup, const GameSetup
                     if (std::fabs(volume - old) > AUDIBLE_VOLUME_STEP)
                         return GameSetup::preview(s, parts, GAME_SETUP_PREVIEW_SOUND);
                     return true;
-                })
-        .method("mouse", [](Setup& s) { return s.edited.mouseSense; })
-        .method("setMouse", [](Setup& s, float percent) { return setPercent(s.edited.mouseSense, percent); })
-        .method("camera", [](Setup& s) { return s.edited.cameraSense; })
-        .method("setCamera", [](Setup& s, float percent) { return setPercent(s.edited.cameraSense, percent); })
-        .method("invertCamera", [](Setup& s) { return s.edited.invertCamera != 0; })
+                },
+            "(index, percent): edits a volume (the indices of volume) and lets it be heard at once; false, logged, "
+            "for another index.")
+        .method("mouse", [](Setup& s) { return s.edited.mouseSense; }, "The edited mouse sensitivity, 0 to 100.")
+        .method("setMouse", [](Setup& s, float percent) { return setPercent(s.edited.mouseSense, percent); },
+            "Edits the mouse sensitivity (0 to 100); false, logged, outside.")
+        .method("camera", [](Setup& s) { return s.edited.cameraSense; },
+            "The edited camera sensitivity, 0 to 100: how far the pointer turns the camera.")
+        .method("setCamera", [](Setup& s, float percent) { return setPercent(s.edited.cameraSense, percent); },
+            "Edits the camera sensitivity (0 to 100); false, logged, outside.")
+        .method("invertCamera", [](Setup& s) { return s.edited.invertCamera != 0; },
+            "Whether the edit turns the camera up as the pointer moves down.")
         .method("setInvertCamera",
                 [](Setup& s, bool on) {
                     s.edited.invertCamera = on ? 1 : 0;
                     return true;
-                })
-        .method("getCustomCursor", [parts](Setup&) { return parts.customCursor; })
+                },
+            "Edits the camera's inversion; true.")
+        .method("getCustomCursor", [parts](Setup&) { return parts.customCursor; },
+            "The cursor setting: 0 shows the hardware cursor (cursor/pointer.png), else the game draws its own.")
         .method("setCustomCursor",
                 [parts](Setup&, int32_t cursor) {
                     parts.customCursor = cursor;
                     // The devices are made again, and with them the cursor.
                     return parts.input.device().initialize();
-                })
-        .method("subtitles", [](Setup& s) { return s.edited.subtitles != 0; })
+                },
+            "Sets the cursor setting at once and opens the input devices again; false when they cannot be opened.")
+        .method("subtitles", [](Setup& s) { return s.edited.subtitles != 0; }, "Whether the edit shows subtitles.")
         .method("setSubtitles",
                 [](Setup& s, bool on) {
                     s.edited.subtitles = on ? 1 : 0;
                     return true;
-                })
-        .method("crosshair", [](Setup& s) { return s.edited.crosshair; })
+                },
+            "Edits the subtitles on or off; true.")
+        .method("crosshair", [](Setup& s) { return s.edited.crosshair; }, "The edited crosshair picture's number.")
         .method("setCrosshair",
                 [](Setup& s, int32_t index) {
                     s.edited.crosshair = index;
                     return true;
-                })
+                },
+            "Edits the crosshair picture's number; true.")
         .method("crosshairTransparency",
-                [](Setup& s) { return truncateToInt32(s.edited.crosshairTransparency); })
+                [](Setup& s) { return truncateToInt32(s.edited.crosshairTransparency); },
+            "The edited crosshair's alpha.")
         .method("setCrosshairTransparency",
                 [](Setup& s, int32_t alpha) {
                     s.edited.crosshairTransparency = static_cast<float>(alpha);
                     return true;
-                })
-        .constant("ShadowDisable", 0)
-        .constant("ShadowEnable", 1)
-        .constant("ShadowSoft", 2);
-    bind::Module(L).global("setup", setup);
+                },
+            "Edits the crosshair's alpha; true.")
+        .constant("ShadowDisable", 0, "No shadows.")
+        .constant("ShadowEnable", 1, "Hard shadows.")
+        .constant("ShadowSoft", 2, "Soft shadows at the highest details (hard below).");
+    bind::Module(L).global("setup", setup, "The player's settings: an edit, applied to setup.ini and the game.");
 }
 
 } // namespace kv

@@ -68,40 +68,58 @@ int32_t GameCore::run()
         constexpr const char* ALREADY_RUNNING = "Other application instance already run";
         // A box shown on the desktop is also told on the terminal that started the game.
         if (environment_.messageBox &&
-            environment_.messageBox->showError("Error", ALREADY_RUNNING) == platform::MessageBoxOutcome::SHOWN &&
-            environment_.tellUser)
-            environment_.tellUser(std::string("Error: ") + ALREADY_RUNNING);
+            environment_.messageBox->showError("Error", ALREADY_RUNNING) == platform::MessageBoxOutcome::SHOWN)
+            tell(std::string("Error: ") + ALREADY_RUNNING);
         return PROCESS_EXIT_SYSTEM_FAILED;
     }
 
+    int32_t result = PROCESS_EXIT_SYSTEM_FAILED;
     if (!runGuarded("Exception at game system initialize", &GameCore::initSystem)) {
         tellStartupFailure();
         logger().error("Can't initialize system resources");
         setState(GAME_FAILED);
-        return PROCESS_EXIT_SYSTEM_FAILED;
-    }
-    if (!runGuarded("Exception at game initialize", &GameCore::initEngine)) {
+    } else if (!runGuarded("Exception at game initialize", &GameCore::initEngine)) {
         tellStartupFailure();
         logger().error("Can't initialize engine resources");
         setState(GAME_FAILED);
-        return PROCESS_EXIT_ENGINE_FAILED;
+        result = PROCESS_EXIT_ENGINE_FAILED;
+    } else {
+        stateFlags_ |= STATE_ENGINE_STARTED;
+        // The only launch mode there is: play the game.
+        stateFlags_ &= ~uint32_t{STATE_ENGINE_STARTED};
+        logger().systemInfo("Play game");
+        setState(GAME_LOOP);
+        result = processExitCodeOf(exitCode_);
     }
-    stateFlags_ |= STATE_ENGINE_STARTED;
-    // The only launch mode there is: play the game.
-    stateFlags_ &= ~uint32_t{STATE_ENGINE_STARTED};
-    logger().systemInfo("Play game");
-    setState(GAME_LOOP);
-    return processExitCodeOf(exitCode_);
+    // Errors a player would not otherwise know of are counted where they
+    // can be read; a clean run says nothing.
+    if (!toldUser_) {
+        const std::string summary = StartupReport::errorSummary(*log_);
+        if (!summary.empty())
+            tell(summary);
+    }
+    return result;
 }
 
 void GameCore::tellStartupFailure()
 {
+    tell(startup_.failureLine(*log_, programName()));
+}
+
+void GameCore::tell(const std::string& line)
+{
     if (!environment_.tellUser)
         return;
+    environment_.tellUser(line);
+    toldUser_ = true;
+}
+
+std::string GameCore::programName() const
+{
     const std::string executable = paths_->get(PATH_EXECUTABLE);
     const size_t slash = executable.find_last_of('/');
     const std::string program = slash == std::string::npos ? executable : executable.substr(slash + 1);
-    environment_.tellUser(startup_.failureLine(*log_, program.empty() ? "game" : program));
+    return program.empty() ? "game" : program;
 }
 
 bool GameCore::runGuarded(const char* stage, bool (GameCore::*operation)())
@@ -237,8 +255,10 @@ bool GameCore::initEngine()
         return logger().error("Input devices not found");
     logger().systemInfo("Input devices initialized");
     startup_.markStep(*log_);
-    if (!scriptEngine().initialize())
+    if (!scriptEngine().initialize()) {
+        startup_.noteReason(scriptEngine().lastFailure());
         return logger().error("Can't initialize script engine");
+    }
     sound_->setResources(resources_.get());
     sound_->setSoundLog((debugFlags_ & DEBUG_SOUND_LOG) != 0);
     if (!sound_->initialize())
@@ -272,6 +292,9 @@ bool GameCore::setState(int32_t state)
             } else {
                 logger().error("Scene initialization SCRIPT crashed.");
                 logger().flush(true);
+                // The window closes at once: the terminal says why.
+                tell(StartupReport::reasonLine(*log_, programName(), "Scene initialization SCRIPT crashed",
+                                               scriptEngine().lastFailure()));
                 setState(GAME_FAILED);
             }
             logger().systemInfo("Exit from game");

@@ -25,11 +25,24 @@ std::string clause(const std::string& text)
     return text.substr(begin, end - begin + 1);
 }
 
+// One line, whatever the messages held, and where the log lies.
+std::string finished(std::string line, const Logger& log)
+{
+    for (char& c : line) {
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    }
+    if (log.filePath().empty())
+        return line + ". No log was written.";
+    return line + ". The log: " + log.filePath();
+}
+
 } // namespace
 
 void StartupReport::markStep(const Logger& log)
 {
     stepStart_ = log.recordCount();
+    reason_.clear();
 }
 
 std::string StartupReport::failureLine(const Logger& log, const std::string& program) const
@@ -47,14 +60,27 @@ std::string StartupReport::failureLine(const Logger& log, const std::string& pro
         line += errors.back();
     else
         line += errors.back() + ": " + errors.front();
-    // One line, whatever the messages held.
-    for (char& c : line) {
-        if (c == '\n' || c == '\r' || c == '\t')
-            c = ' ';
-    }
-    if (log.filePath().empty())
-        return line + ". No log was written.";
-    return line + ". The log: " + log.filePath();
+    const std::string reason = clause(reason_);
+    if (!reason.empty() && line.find(reason) == std::string::npos)
+        line += ": " + reason;
+    return finished(line, log);
+}
+
+std::string StartupReport::reasonLine(const Logger& log, const std::string& program, const std::string& what,
+                                      const std::string& reason)
+{
+    std::string line = program + ": " + clause(what);
+    if (!clause(reason).empty())
+        line += ": " + clause(reason);
+    return finished(line, log);
+}
+
+std::string StartupReport::errorSummary(const Logger& log)
+{
+    const int32_t errors = log.errorCount();
+    if (errors == 0 || log.filePath().empty())
+        return "";
+    return std::to_string(errors) + (errors == 1 ? " error" : " errors") + " logged, see " + log.filePath();
 }
 
 } // namespace kv

@@ -48,26 +48,28 @@ GfxResult VideoDevice::CreateMouseSurf(const std::string& name)
 {
     if (!device_)
         return GFX_ERR_INVALID_CALL;
-    if (!isCursorName(name)) {
-        logger().error("VideoDevice.CreateMouseSurf D3DXGetImageInfoFromFile");
-        return GFX_ERR_INVALID_CALL;
-    }
+    // The input core asks for the cursor after every read: a name that keeps
+    // failing the same way is told once, until it changes or works.
+    const auto fail = [this, &name](const char* text, GfxResult result) {
+        if (cursorFailure_.fail(name, text))
+            logger().error("%s", text);
+        return result;
+    };
+    if (!isCursorName(name))
+        return fail("VideoDevice.CreateMouseSurf D3DXGetImageInfoFromFile", GFX_ERR_INVALID_CALL);
     const std::string path = core_.host().renderPaths().get(PATH_WORK_FOLDER) + "/cursor/" + name + ".png";
-    logger().info("Cursor path: [%s]", path.c_str());
+    if (!cursorFailure_.repeats(name))
+        logger().info("Cursor path: [%s]", path.c_str());
     std::vector<uint8_t> bytes;
     TextureFileInfo info;
     std::string why;
-    if (!readFile(path, bytes) || !TextureFileInfo::read(bytes.data(), bytes.size(), &info, &why)) {
-        logger().error("VideoDevice.CreateMouseSurf D3DXGetImageInfoFromFile");
-        return GFX_ERR_INVALID_CALL;
-    }
+    if (!readFile(path, bytes) || !TextureFileInfo::read(bytes.data(), bytes.size(), &info, &why))
+        return fail("VideoDevice.CreateMouseSurf D3DXGetImageInfoFromFile", GFX_ERR_INVALID_CALL);
     std::unique_ptr<GfxSurface> surface;
     const GfxResult created =
         device_->createOffscreenPlainSurface(info.width, info.height, GFX_FORMAT_A8R8G8B8, GFX_POOL_SCRATCH, &surface);
-    if (gfxFailed(created)) {
-        logger().error("VideoDevice.CreateMouseSurf CreateOffscreenPlainSurface");
-        return created;
-    }
+    if (gfxFailed(created))
+        return fail("VideoDevice.CreateMouseSurf CreateOffscreenPlainSurface", created);
     // The whole picture, unscaled, as the surface holds it.
     ImageBuffer image;
     TexturePixels pixels;
@@ -81,12 +83,11 @@ GfxResult VideoDevice::CreateMouseSurf(const std::string& name)
         const GfxResult unlocked = surface->unlockRect();
         loaded = !written ? GFX_ERR_INVALID_CALL : unlocked;
     }
-    if (gfxFailed(loaded)) {
-        logger().error("VideoDevice.CreateMouseSurf D3DXLoadSurfaceFromFile");
-        return loaded;
-    }
+    if (gfxFailed(loaded))
+        return fail("VideoDevice.CreateMouseSurf D3DXLoadSurfaceFromFile", loaded);
     cursor_ = std::move(surface);
     cursorInfo_ = info;
+    cursorFailure_.clear();
     return GFX_OK;
 }
 
@@ -94,12 +95,17 @@ void VideoDevice::UpdateMouseSurf()
 {
     if (!device_)
         return;
-    if (!cursor_ && gfxFailed(CreateMouseSurf("pointer"))) {
-        logger().error("VideoDevice.UpdateMouseSurf CreateMouseSurf");
+    constexpr const char* DEFAULT_CURSOR = "pointer";
+    if (!cursor_ && gfxFailed(CreateMouseSurf(DEFAULT_CURSOR))) {
+        if (cursorFailure_.lastWasNews())
+            logger().error("VideoDevice.UpdateMouseSurf CreateMouseSurf");
         return;
     }
-    if (gfxFailed(device_->setCursorProperties(0, 0, cursor_.get())))
-        logger().error("VideoDevice.UpdateMouseSurf SetCursorProperties");
+    constexpr const char* PROPERTIES_FAILED = "VideoDevice.UpdateMouseSurf SetCursorProperties";
+    if (gfxSucceeded(device_->setCursorProperties(0, 0, cursor_.get())))
+        cursorFailure_.clear();
+    else if (cursorFailure_.fail(DEFAULT_CURSOR, PROPERTIES_FAILED))
+        logger().error("%s", PROPERTIES_FAILED);
     if (customCursor() == 0)
         device_->showCursor(true);
 }

@@ -19,6 +19,7 @@
 // and never thrown.
 #pragma once
 
+#include "core/log/RepeatedFailure.h"
 #include "platform/gfx/GfxDevice.h"
 #include "render/DisplayEnumeration.h"
 #include "render/SamplerFilters.h"
@@ -178,7 +179,8 @@ public:
     // ---- the hardware cursor
     // Builds the cursor surface from cursor/<name>.png in the work folder;
     // GFX_ERR_INVALID_CALL without a device or for a name that is not a
-    // single file name, else the failing step's result (each logged).
+    // single file name, else the failing step's result (each logged, once
+    // for as long as the same name keeps failing).
     platform::GfxResult CreateMouseSurf(const std::string& name);
     // Gives the device its cursor ("pointer" when it has none) and shows it
     // when the game draws no cursor of its own (the user's cursor setting 0).
@@ -261,6 +263,8 @@ private:
     platform::GfxGammaRamp gammaRamp_ = platform::gfxIdentityGammaRamp();
     std::unique_ptr<platform::GfxSurface> cursor_;
     TextureFileInfo cursorInfo_;
+    // The cursor is asked for every frame while it fails: each cause is logged once.
+    RepeatedFailure cursorFailure_;
 };
 
 } // namespace kv

@@ -4,6 +4,7 @@
 // packages) drawn through the render queue with the 2D layer over it.
 #include "core/image/ImageBuffer.h"
 #include "kvimage/ImageWriter.h"
+#include "kvimage/PictureConverter.h"
 #include "kvimage/TextureFixtures.h"
 #include "platform/gfx/GfxBackends.h"
 #include "render/DeviceFixture.h"
@@ -132,6 +133,55 @@ TEST(FramePixels, ALoadedScenesCubeIsDrawnThroughTheQueueUnderThe2DItems)
     EXPECT_EQ(scene.modelCount(), 1);
     ASSERT_TRUE(scene.pop());
     pixels.host.scene = nullptr;
+}
+
+TEST(FramePixels, APictureConvertedByKvimageShowsItsColours)
+{
+    PixelGame pixels;
+    // An opaque test card: red, green, blue and white quadrants.
+    ImageBuffer card = quadrantPicture(64, 64);
+    for (int32_t y = 0; y < card.height(); ++y) {
+        for (int32_t x = 0; x < card.width(); ++x)
+            card.row(y)[x * 4 + 3] = 0xFF;
+    }
+    const struct {
+        const char* name;
+        DdsConversion conversion;
+        float left; // on the 1024 x 768 virtual screen
+    } converted[] = {
+        {"card_dxt5", {GFX_FORMAT_DXT5, true}, 0.0f},
+        {"card_exact", {GFX_FORMAT_A8R8G8B8, false}, 512.0f},
+    };
+    for (const auto& picture : converted) {
+        std::string why;
+        const std::string dds = convertToDds(card, picture.conversion, why);
+        ASSERT_FALSE(dds.empty()) << why;
+        pixels.game.loose("textures/" + std::string(picture.name) + ".dds", dds);
+    }
+    ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
+    for (const auto& picture : converted) {
+        RenderLayerItem* item = pixels.render->layer2D()->create(picture.name);
+        ASSERT_NE(item, nullptr);
+        item->setRectangle(picture.left, 0.0f, 512.0f, 768.0f);
+        ASSERT_TRUE(item->loadImage(picture.name)) << pixels.game.log->lastText();
+    }
+    ASSERT_TRUE(pixels.render->renderFrame());
+    ASSERT_TRUE(pixels.video.device().suspendScene());
+    const struct {
+        float x; // within the item, 0..1
+        float y;
+        uint32_t colour;
+    } quadrants[] = {
+        {0.25f, 0.25f, 0xFFFF0000}, {0.75f, 0.25f, 0xFF00FF00}, {0.25f, 0.75f, 0xFF0000FF}, {0.75f, 0.75f, 0xFFFFFFFF},
+    };
+    for (const auto& picture : converted) {
+        for (const auto& quadrant : quadrants) {
+            const auto x = static_cast<int32_t>((picture.left + quadrant.x * 512.0f) * WIDTH / 1024.0f);
+            const auto y = static_cast<int32_t>(quadrant.y * HEIGHT);
+            EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(x, y), quadrant.colour) << picture.name << " " << x << ", " << y;
+        }
+    }
+    ASSERT_TRUE(pixels.video.device().endScene());
 }
 
 TEST(FramePixels, WithTheShaderPackageTheCubeIsAModelSurfaceOfTheDynamicSet)

@@ -86,6 +86,39 @@ TEST_F(GameProcess, ANormalRunLogsItsWholeLifeAndExitsWithZero)
     EXPECT_EQ((dashes + 1)->rfind("Build from: [", 0), 0u) << *(dashes + 1);
 }
 
+TEST_F(GameProcess, ARunThatLoggedErrorsEndsWithTheirCountAndACleanRunSaysNothing)
+{
+    const std::string logPath = folder.userData() + "/Bellmoray/Game/log/game.log";
+    // A game with all it reads: its title, settings, shaders, cursor and splash.
+    ASSERT_TRUE(folder.globals("system array\n  SF_ui_title string \"Clean\"\n  mm_exit string \"Quit\"\n"));
+    const auto complete = [this] {
+        folder.gameIni("[game]\nlang = en\n");
+        std::filesystem::copy_file(KV_SHADER_PACKAGE, folder.dir.file("game/shaders.0050"));
+    };
+    complete();
+    ImageBuffer pointer = pointerPicture(32);
+    ASSERT_TRUE(writePngFile(pointer, folder.dir.file("game/cursor/pointer.png")));
+    const ImageBuffer splash = solidPicture(32, 32, 0xFF000000);
+    folder.dir.write("game/.texture/default/splash_screen.dds", ddsPicture(splash, true));
+    EXPECT_EQ(runGame(test::framesThenQuitScript(30)), 0);
+    EXPECT_EQ(test::errorLines(folder.logText()), std::vector<std::string>{}) << folder.logText();
+    EXPECT_EQ(folder.dir.read("output.txt"), "");
+
+    // Without them every frame asks for the cursor: it is logged once.
+    std::filesystem::remove_all(folder.dir.file("game"));
+    complete();
+    EXPECT_EQ(runGame(test::framesThenQuitScript(30)), 0);
+    EXPECT_EQ(test::errorLines(folder.logText()),
+              (std::vector<std::string>{
+                  "VideoDevice.CreateMouseSurf D3DXGetImageInfoFromFile",
+                  "VideoDevice.UpdateMouseSurf CreateMouseSurf",
+                  "Texture import failed: Expected external texture [" + folder.gameFolder() +
+                      "/.texture/default/splash_screen.dds]",
+              }))
+        << folder.logText();
+    EXPECT_EQ(folder.dir.read("output.txt"), "3 errors logged, see " + logPath + "\n");
+}
+
 TEST_F(GameProcess, TheSplashShowsAtStartThenTheSceneIsDrawnUntilTheRenderCoreLetsGo)
 {
     const ImageBuffer splash = solidPicture(32, 32, 0xFF3A6EA5);
@@ -189,12 +222,16 @@ TEST_F(GameProcess, StartUpFailuresEndWithTheirExitCodesAndOneLineOnTheTerminal)
          "game: Can't initialize script engine: Can't call undefined script function [system_reset]"},
         {"a script Lua cannot read", "function system_reset() end\nfunction broken(", false, false, 2,
          {"Fail to load Lua file :[main]", "Can't load script resource [main]", "Can't initialize script engine"},
-         "game: Can't initialize script engine: Fail to load Lua file :[main]"},
-        {"game_start raises", "function system_reset() end\nfunction game_start() error('broken') end", false,
+         "game: Can't initialize script engine: Fail to load Lua file :[main]: main:2: <name> or '...' expected "
+         "near '<eof>'"},
+        {"game_start raises", "function system_reset() end\nfunction game_start()\n error('broken') end", false,
          false, 0,
          {"Scene initialization SCRIPT crashed.", "Releasing game loop...", "Exit from game",
           "Releasing game loop...", "Exit from game."},
-         ""},
+         "game: Scene initialization SCRIPT crashed: main:3 > main:3: broken"},
+        {"no game_start", "function system_reset() end", false, false, 0,
+         {"Can't call undefined script function [game_start]", "Scene initialization SCRIPT crashed."},
+         "game: Scene initialization SCRIPT crashed: Can't call undefined script function [game_start]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,9 +1,12 @@
 // The sample game, built by the project's own script and run to its end on
 // SDL's disk audio driver: what it plays reaches the file, and it is not
 // silence while its music plays; the scene sound it saved comes back with
-// its saved game.
+// its saved game; and its log holds no Error or SysError line but those the
+// guide names as expected of a correct game.
 #include "core/file/FilePath.h"
 #include "platform/process/Process.h"
+#include "core/util/TextLines.h"
+#include "support/ExpectedErrors.h"
 #include "support/GameLog.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
@@ -47,6 +50,9 @@ TEST(SampleSound, TheSamplesMusicReachesTheDiskDriversFile)
     EXPECT_NE(log.find("demo: the scene's ambient loop waves came back with the saved game, 1 on its channel"),
               std::string::npos)
         << log;
+    const std::vector<std::string> patterns =
+        test::expectedErrorPatterns(readFileToString(std::string(source) + "/docs/making-a-game.md"));
+    EXPECT_EQ(test::unexpectedErrors(test::errorLines(log), patterns), std::vector<std::string>{}) << log;
 
     // 16-bit stereo at 44,100 Hz: the music has faded in after two seconds.
     const std::string raw = dir.read("audio.raw");

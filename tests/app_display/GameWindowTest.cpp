@@ -26,16 +26,7 @@ TEST(GameWindow, TheGameRunsInARealWindowAndEndsWhenItsScriptQuits)
     test::ScopedEnvironment environment;
     environment.gameProcess(folder.userData(), folder.lockFolder(), nullptr);
     folder.dir.write("run/.keep", "");
-    folder.script("main.lua", R"(
-function system_script_precompilation() end
-function system_reset() end
-frames = 0
-function game_start() sendEvent("tick") end
-function tick()
-    frames = frames + 1
-    if frames >= 30 then world:quitGame() else sendEvent("tick") end
-end
-)");
+    folder.script("main.lua", test::framesThenQuitScript(30));
     folder.gameIni("[video]\nwindowMode = YES\n");
     ASSERT_TRUE(folder.build());
     std::filesystem::copy_file(test::builtGame(), folder.executable());

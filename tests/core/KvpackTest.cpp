@@ -143,5 +143,30 @@ TEST_F(Kvpack, CreatesTheOutputFolderAndWarnsOfWhatTheGameCannotStartWithout)
     EXPECT_EQ(complete.output, "");
 }
 
+TEST_F(Kvpack, WarnsOfATexturePngWithoutAJpegAndSaysWhatToDo)
+{
+    test::TempDir dir;
+    dir.write("src/data.txt", "[game#.pak]\nvar.ptxt4 >> variables\nloc.ptxt4 >> locale\n"
+                              "tex.jpg >> textures\ntex.png >> textures\ntex.dds >> textures\nmask.png >> masks\n");
+    dir.write("src/variables/globals.ptxt4", "globals");
+    dir.write("src/locale/locale.ptxt4", "locale");
+    dir.write("src/textures/garden.png", "a picture of one's own, meant in colour");
+    dir.write("src/textures/photo.jpg", "the colour");
+    dir.write("src/textures/photo.png", "its alpha");
+    dir.write("src/textures/sky.dds", "a texture");
+    dir.write("src/textures/sky.png", "not looked at: the DDS wins");
+    dir.write("src/masks/fade.png", "an alpha alone, on purpose");
+
+    const ToolRun run = runKvpack(dir, {"--quiet", dir.file("src"), dir.file("out")});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output,
+              "kvpack: warning: " + dir.file("src/data.txt") +
+                  ":5: the rule 'tex.png >> textures' packs textures/garden.png with no garden.jpg: a PNG alone is "
+                  "the alpha of a JPEG of its name, so the texture garden shows white through it. For the picture "
+                  "in colour, convert it ('kvimage convert textures/garden.png textures/garden.dds') and pack the "
+                  "DDS ('tex.dds >> textures'), or put garden.jpg beside it; a PNG meant as an alpha alone goes "
+                  "under another mask ('mask.png >> textures')\n");
+}
+
 } // namespace
 } // namespace kv

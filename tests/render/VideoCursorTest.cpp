@@ -136,6 +136,53 @@ TEST_F(VideoCursor, EachFailingStepIsLoggedAndTheDeviceKeepsNoCursor)
     EXPECT_EQ(fixture.callCount("setCursorProperties"), 0);
 }
 
+TEST_F(VideoCursor, AFailureThatRepeatsEveryFrameIsLoggedOnceUntilItsCauseChanges)
+{
+    const std::vector<std::string> missingPointer = {
+        "Cursor path: [" + work.file("cursor/pointer.png") + "]",
+        "VideoDevice.CreateMouseSurf D3DXGetImageInfoFromFile",
+        "VideoDevice.UpdateMouseSurf CreateMouseSurf",
+    };
+    const auto linesSince = [this](int32_t first) {
+        std::vector<std::string> lines;
+        for (int32_t i = first; i < fixture.log->recordCount(); ++i)
+            lines.push_back(fixture.log->record(i).text);
+        return lines;
+    };
+    int32_t first = fixture.log->recordCount();
+    for (int frame = 0; frame < 100; ++frame)
+        device().UpdateMouseSurf();
+    EXPECT_EQ(linesSince(first), missingPointer) << "a hundred frames without cursor/pointer.png";
+
+    // Another name is another cause; going back to the first is a change too.
+    first = fixture.log->recordCount();
+    EXPECT_NE(device().CreateMouseSurf("arrow"), GFX_OK);
+    EXPECT_NE(device().CreateMouseSurf("arrow"), GFX_OK);
+    device().UpdateMouseSurf();
+    device().UpdateMouseSurf();
+    const std::vector<std::string> arrowThenPointer = {
+        "Cursor path: [" + work.file("cursor/arrow.png") + "]",
+        "VideoDevice.CreateMouseSurf D3DXGetImageInfoFromFile",
+        missingPointer[0], missingPointer[1], missingPointer[2],
+    };
+    EXPECT_EQ(linesSince(first), arrowThenPointer);
+
+    // The same name failing in another way is told.
+    fixture.system->script().failNext("createOffscreenPlainSurface", GFX_ERR_OUT_OF_VIDEO_MEMORY);
+    writeCursor("pointer", pointerPicture(16));
+    first = fixture.log->recordCount();
+    device().UpdateMouseSurf();
+    EXPECT_EQ(linesSince(first), (std::vector<std::string>{"VideoDevice.CreateMouseSurf CreateOffscreenPlainSurface",
+                                                           "VideoDevice.UpdateMouseSurf CreateMouseSurf"}));
+
+    // Once the cursor is made, a failure of the same name is news again.
+    device().UpdateMouseSurf();
+    ASSERT_NE(device().cursorSurface(), nullptr);
+    first = fixture.log->recordCount();
+    EXPECT_NE(device().CreateMouseSurf("arrow"), GFX_OK);
+    EXPECT_EQ(linesSince(first).size(), 2u);
+}
+
 TEST(VideoCursorWithoutDevice, NothingHappens)
 {
     test::DeviceFixture fixture;

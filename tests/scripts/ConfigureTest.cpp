@@ -28,6 +28,8 @@ TEST(Configure, AMissingDependencyNamesItsPackage)
          "MojoShader was not found. Install the Debian package(s): libmojoshader-dev"},
         {"a package found through pkg-config", {}, noPackages.c_str(),
          "Lua 5.1 was not found. Install the Debian package(s): liblua5.1-0-dev"},
+        {"libsquish, found by its header and library", {"-DSQUISH_INCLUDE_DIR=" + noPackages}, nullptr,
+         "libsquish was not found. Install the Debian package(s): libsquish-dev"},
     };
     for (const ConfigureCase& c : cases) {
         test::TempDir build;

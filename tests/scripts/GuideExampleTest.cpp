@@ -1,15 +1,24 @@
 // docs/making-a-game.md's example game, made from the guide's own code
-// blocks: the files it shows are written, the commands it gives are run, and
-// the log must hold the lines the guide says it holds. So the guide cannot
-// drift from the engine, scripts/build-game.sh and the tools.
+// blocks: the files it shows are written, the commands it gives are run (its
+// picture converted by kvimage, its sound made by kvsound), the log must hold
+// the lines the guide says it holds and no Error or SysError line but those
+// the guide names, and the save's picture must show the picture's colours.
+// So the guide cannot drift from the engine, scripts/build-game.sh and the
+// tools.
 #include "core/file/FilePath.h"
+#include "core/image/ImageBuffer.h"
+#include "core/image/ImageFile.h"
+#include "core/log/Logger.h"
 #include "core/util/TextLines.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/process/Process.h"
+#include "support/ExpectedErrors.h"
 #include "support/GameLog.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SourceDir.h"
 #include "support/TempDir.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +82,46 @@ std::string quotedValue(const std::string& text, const std::string& key)
     return "";
 }
 
+// The colour (0xRRGGBB) of the picture at a point, given as a share of its
+// width and height.
+uint32_t rgbAt(const ImageBuffer& picture, double x, double y)
+{
+    const auto column = static_cast<int32_t>(x * picture.width());
+    const uint8_t* pixel = picture.row(static_cast<int32_t>(y * picture.height())) +
+                           static_cast<ptrdiff_t>(column) * picture.bytesPerPixel();
+    return static_cast<uint32_t>(pixel[2]) << 16 | static_cast<uint32_t>(pixel[1]) << 8 | pixel[0];
+}
+
+bool rgbClose(uint32_t actual, uint32_t expected, int32_t tolerance)
+{
+    for (const int32_t shift : {0, 8, 16}) {
+        const auto channel = [shift](uint32_t colour) { return static_cast<int32_t>((colour >> shift) & 0xFF); };
+        if (std::abs(channel(actual) - channel(expected)) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
+{
+    const std::vector<std::string> patterns =
+        test::expectedErrorPatterns(readFileToString(test::sourceDir() + "/docs/making-a-game.md"));
+    ASSERT_EQ(patterns.size(), 5u) << "the scene, model and sprite loaders, the controller and the physics model";
+    const struct {
+        const char* line;
+        bool expected;
+    } cases[] = {
+        {"Fail while create model [cube]: Resource file [cube.mh4] not found", true},
+        {"Fail while create scene data [garden]: Resource file [garden.ms4] not found", true},
+        {"Fail while create model []: Resource file [.mh4] not found", false},
+        {"Fail while create model [cube]: Resource file [cube.mh4] not found!", false},
+        {"VideoDevice.CreateMouseSurf D3DXGetImageInfoFromFile", false},
+        {"Main character without controller: Attach conroller first", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(test::unexpectedErrors({c.line}, patterns).empty(), c.expected) << c.line;
+}
+
 TEST(GuideExample, TheGuidesGameBuildsRunsAndLogsWhatTheGuideSays)
 {
     const std::string game = test::builtGame();
@@ -93,7 +142,7 @@ TEST(GuideExample, TheGuidesGameBuildsRunsAndLogsWhatTheGuideSays)
             if (path.find("globals.vars") != std::string::npos)
                 title = quotedValue(block.text, "SF_ui_title");
         } else if (block.language == "sh" && block.attributes == "run") {
-            commands = block.text;
+            commands += block.text;
         } else if (block.language == "text" && block.attributes == "log") {
             expectedLog = textLines(block.text);
         }
@@ -103,19 +152,55 @@ TEST(GuideExample, TheGuidesGameBuildsRunsAndLogsWhatTheGuideSays)
     ASSERT_FALSE(expectedLog.empty()) << "no ```text log block";
     ASSERT_FALSE(title.empty()) << "no SF_ui_title in the guide's globals";
 
+    // The guide's $BELLMORAY/build-release is this test's build, whichever it is.
     const FilePath gamePath(game);
+    const std::string build = gamePath.join(gamePath.count() - 2);
+    std::filesystem::create_directories(dir.file("bellmoray"));
+    std::filesystem::create_directory_symlink(test::sourceDir() + "/scripts", dir.file("bellmoray/scripts"));
+    std::filesystem::create_directory_symlink(build, dir.file("bellmoray/build-release"));
     test::ScopedEnvironment environment;
     environment.gameProcess(dir.file("share"), dir.file("run"), "offscreen")
-        .set("BELLMORAY", test::sourceDir().c_str())
-        .set("KV_BUILD_DIR", gamePath.join(gamePath.count() - 2).c_str());
+        .set("BELLMORAY", dir.file("bellmoray").c_str())
+        .set("KV_BUILD_DIR", nullptr);
     dir.write("run/.keep", "");
     const int status = platform::runProgram("/bin/bash", {"-euc", "cd \"$1\"\n" + commands, "guide", dir.path()},
                                             dir.file("output.txt"));
+    const std::string logPath = dir.file("share/Bellmoray/Game/log/game.log");
     const std::string log = dir.read("share/Bellmoray/Game/log/game.log");
     EXPECT_EQ(status, 0) << dir.read("output.txt") << "\n" << log;
     EXPECT_TRUE(test::inOrder(test::logLines(log), expectedLog)) << log;
-    EXPECT_TRUE(platform::fileExists(dir.file("share/Bellmoray/" + title + "/save/first.jpg")))
-        << "the save lies where the guide says";
+
+    // No error but those the guide names; the terminal counts them.
+    const std::vector<std::string> errors = test::errorLines(log);
+    const std::vector<std::string> patterns =
+        test::expectedErrorPatterns(readFileToString(test::sourceDir() + "/docs/making-a-game.md"));
+    EXPECT_EQ(test::unexpectedErrors(errors, patterns), std::vector<std::string>{}) << log;
+    const std::string output = dir.read("output.txt");
+    const std::string count = std::to_string(errors.size()) + " errors logged, see " + logPath + "\n";
+    EXPECT_TRUE(errors.empty() ? output.find("logged, see") == std::string::npos
+                               : output.size() >= count.size() &&
+                                     output.compare(output.size() - count.size(), count.size(), count) == 0)
+        << output;
+
+    // The save lies where the guide says, and its picture is the guide's
+    // picture over the whole screen: kvimage's test card.
+    const std::string save = dir.read("share/Bellmoray/" + title + "/save/first.jpg");
+    ASSERT_FALSE(save.empty()) << "the save lies where the guide says";
+    ScopedLogger quiet;
+    ImageBuffer picture;
+    ASSERT_TRUE(decodeImage(reinterpret_cast<const uint8_t*>(save.data()), save.size(), picture, false));
+    const struct {
+        double x;
+        double y;
+        uint32_t colour;
+    } quadrants[] = {
+        {0.25, 0.25, 0xFF0000}, {0.75, 0.25, 0x00FF00}, {0.25, 0.75, 0x0000FF}, {0.75, 0.75, 0xFFFFFF},
+    };
+    for (const auto& quadrant : quadrants) {
+        const uint32_t actual = rgbAt(picture, quadrant.x, quadrant.y);
+        EXPECT_TRUE(rgbClose(actual, quadrant.colour, 40))
+            << std::hex << actual << " where the picture has " << quadrant.colour;
+    }
 }
 
 } // namespace

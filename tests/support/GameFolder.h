@@ -17,6 +17,22 @@
 
 namespace kv::test {
 
+// A script that starts, runs `frames` frames (each a queued call) without a
+// scene and quits.
+inline std::string framesThenQuitScript(int frames)
+{
+    return R"(
+function system_script_precompilation() end
+function system_reset() end
+frames = 0
+function game_start() sendEvent("tick") end
+function tick()
+    frames = frames + 1
+    if frames >= )" + std::to_string(frames) + R"( then world:quitGame() else sendEvent("tick") end
+end
+)";
+}
+
 struct GameFolder {
     TempDir dir;
 

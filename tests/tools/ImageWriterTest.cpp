@@ -76,6 +76,8 @@ TEST(KvimageTool, WritesWhatItIsAskedForAndRefusesTheRest)
         {"solid 4 2 FF336699 art/splash.tga", 0, "art/splash.tga"},
         {"quadrants 16 8 art/card.jpg", 0, "art/card.jpg"},
         {"quadrants 16 8 card.tga", 0, "card.tga"},
+        {"quadrants 16 8 card.png --opaque", 0, "card.png"},
+        {"quadrants 16 8 card.png --opaq", 2, nullptr},
         {"frames 4 16 anim/flame.png", 0, "anim/flame0003.png"},
         {"frames 0 16 none.png", 2, nullptr},
         {"frames 2 16 run.gif", 2, nullptr},

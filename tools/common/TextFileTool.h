@@ -3,6 +3,7 @@
 // input is wrong or the file could not be written, 2 wrong usage.
 #pragma once
 
+#include "common/ToolCommandLine.h"
 #include "core/log/Logger.h"
 
 #include <cstdio>
@@ -23,18 +24,11 @@ inline int runTextFileTool(const char* name, const char* usage, int argc, char**
     const TextFileConversion& convert)
 {
     constexpr int EXIT_FAILED = 1;
-    constexpr int EXIT_USAGE = 2;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    for (const std::string& argument : arguments) {
-        if (argument == "--help") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-    }
-    if (arguments.size() != 2) {
-        std::fprintf(stderr, "%s: give an input and an output file\n\n%s", name, usage);
-        return EXIT_USAGE;
-    }
+    if (printedHelp(arguments, usage))
+        return 0;
+    if (arguments.size() != 2)
+        return refuseUsage(name, "give an input and an output file", usage);
     ScopedLogger log;
     std::ifstream input(arguments[0], std::ios::binary);
     if (!input) {

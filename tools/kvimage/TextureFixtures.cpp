@@ -3,6 +3,7 @@
 #include "core/image/ImageFile.h"
 #include "core/stream/MemoryStream.h"
 #include "kvimage/DdsWriter.h"
+#include "kvimage/PictureConverter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -76,43 +77,8 @@ std::string ddsPicture(const ImageBuffer& image, bool mipChain)
 {
     if (image.bytesPerPixel() != 4 || !image.hasPixels() || image.isPacked())
         return {};
-    int32_t width = image.width();
-    int32_t height = image.height();
-    // Blue, green, red, alpha bytes: A8R8G8B8 as stored little-endian.
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> level(rowBytes * static_cast<size_t>(height));
-    for (int32_t y = 0; y < height; ++y)
-        std::copy_n(image.row(y), rowBytes, level.begin() + static_cast<ptrdiff_t>(rowBytes) * y);
-    std::string payload(level.begin(), level.end());
-    int32_t levels = 1;
-    while (mipChain && (width > 1 || height > 1)) {
-        const int32_t halfWidth = std::max(width / 2, 1);
-        const int32_t halfHeight = std::max(height / 2, 1);
-        const auto at = [](int32_t x, int32_t y, int32_t rowWidth, int32_t channel) {
-            return (static_cast<size_t>(y) * static_cast<size_t>(rowWidth) + static_cast<size_t>(x)) * 4
-                + static_cast<size_t>(channel);
-        };
-        std::vector<uint8_t> half(static_cast<size_t>(halfWidth) * static_cast<size_t>(halfHeight) * 4);
-        for (int32_t y = 0; y < halfHeight; ++y) {
-            for (int32_t x = 0; x < halfWidth; ++x) {
-                for (int32_t channel = 0; channel < 4; ++channel) {
-                    int32_t sum = 0;
-                    for (int32_t dy = 0; dy < 2; ++dy) {
-                        for (int32_t dx = 0; dx < 2; ++dx)
-                            sum += level[at(std::min(x * 2 + dx, width - 1), std::min(y * 2 + dy, height - 1), width,
-                                channel)];
-                    }
-                    half[at(x, y, halfWidth, channel)] = static_cast<uint8_t>((sum + 2) / 4);
-                }
-            }
-        }
-        level = std::move(half);
-        width = halfWidth;
-        height = halfHeight;
-        payload.append(level.begin(), level.end());
-        ++levels;
-    }
-    return writeDds({platform::GFX_FORMAT_A8R8G8B8, image.width(), image.height(), levels, false}, payload);
+    std::string why;
+    return convertToDds(image, {platform::GFX_FORMAT_A8R8G8B8, mipChain}, why);
 }
 
 std::string frameName(const std::string& base, int32_t index)

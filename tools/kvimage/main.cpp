@@ -1,8 +1,11 @@
-// kvimage: writes pictures made by code as PNG files (a solid colour, or an
-// arrow pointer for the hardware cursor), and test-card textures as DDS,
-// JPEG, PNG or TGA, and numbered frame runs of an animated texture.
+// kvimage: makes textures and pictures: a picture of one's own (PNG, JPEG
+// or TGA) converted into a DDS texture, and pictures made by code (an arrow
+// pointer for the hardware cursor as PNG, a solid colour, a test card and
+// numbered animation frames as DDS, JPEG, PNG or TGA).
+#include "common/ToolCommandLine.h"
 #include "core/log/Logger.h"
 #include "kvimage/ImageWriter.h"
+#include "kvimage/PictureConverter.h"
 #include "kvimage/TextureFixtures.h"
 
 #include "core/image/ImageFile.h"
@@ -18,26 +21,39 @@
 namespace {
 
 constexpr int EXIT_WRITE_FAILED = 1;
-constexpr int EXIT_USAGE = 2;
 
-constexpr const char* USAGE = "Usage: kvimage pointer <size> <output.png>\n"
-                              "       kvimage solid <width> <height> <AARRGGBB> <output.dds|.jpg|.png|.tga>\n"
-                              "       kvimage quadrants <width> <height> <output.dds|.jpg|.png|.tga>\n"
-                              "       kvimage frames <count> <size> <output.dds|.jpg|.png|.tga>\n"
-                              "\n"
-                              "Writes a picture as a PNG file with alpha, making missing folders:\n"
-                              "  pointer   an arrow of size x size pixels (at least 8) pointing to the top\n"
-                              "            left corner: white in a black outline on transparent pixels\n"
-                              "  solid     width x height pixels of one colour, given in hexadecimal\n"
-                              "  quadrants a test card: red, green, blue and white quadrants, alpha falling\n"
-                              "            from left to right; a DDS has every mip level, a JPEG no alpha\n"
-                              "  frames    count test cards of size x size pixels, each with a white band\n"
-                              "            over its share of the width, as output0000.ext, output0001.ext, ...\n"
-                              "\n"
-                              "Options:\n"
-                              "  --help    show this text\n"
-                              "\n"
-                              "Exit status: 0 written, 1 the file could not be written, 2 wrong usage.\n";
+constexpr const char* USAGE =
+    "Usage: kvimage convert <input.png|.jpg|.tga> <output.dds> [--format A8R8G8B8|DXT1|DXT5] [--mips]\n"
+    "       kvimage pointer <size> <output.png>\n"
+    "       kvimage solid <width> <height> <AARRGGBB> <output.dds|.jpg|.png|.tga>\n"
+    "       kvimage quadrants <width> <height> <output.dds|.jpg|.png|.tga> [--opaque]\n"
+    "       kvimage frames <count> <size> <output.dds|.jpg|.png|.tga>\n"
+    "\n"
+    "Writes one texture or picture (frames: several), making missing folders:\n"
+    "  convert   a picture of your own into a DDS texture the game reads: a PNG,\n"
+    "            JPEG or TGA file (told apart by its contents), 1 to 8192 pixels a\n"
+    "            side. --format A8R8G8B8 (the default) keeps every pixel as it is\n"
+    "            (4 bytes a pixel); DXT1 compresses to half a byte a pixel with no\n"
+    "            alpha, or alpha on or off; DXT5 to a byte a pixel with smooth\n"
+    "            alpha (compressed through libsquish, close but not exact). --mips\n"
+    "            adds every smaller mip level down to 1 x 1, which a picture shown\n"
+    "            smaller than it is needs to look smooth\n"
+    "  pointer   an arrow of size x size pixels (8 to 256) pointing to the top left\n"
+    "            corner: white in a black outline on transparent pixels, as PNG (the\n"
+    "            hardware cursor, cursor/pointer.png beside the game)\n"
+    "  solid     width x height pixels of one colour, given in hexadecimal\n"
+    "  quadrants a test card: red, green, blue and white quadrants, alpha falling\n"
+    "            from left to right (--opaque: alpha 255 everywhere)\n"
+    "  frames    count test cards of size x size pixels, each with a white band\n"
+    "            over its share of the width, as output0000.ext, output0001.ext, ...\n"
+    "The pictures made by code take their file type from the output's extension:\n"
+    "a DDS is A8R8G8B8 with every mip level, a JPEG has no alpha, a PNG or TGA has.\n"
+    "\n"
+    "Options:\n"
+    "  --help    show this text\n"
+    "\n"
+    "Exit status: 0 written, 1 the input could not be read or the file could not be\n"
+    "written, 2 wrong usage.\n";
 
 bool parseNumber(std::string_view text, int32_t& value, int base = 10)
 {
@@ -53,8 +69,16 @@ bool parseColor(std::string_view text, uint32_t& value)
 
 int usage(const std::string& problem)
 {
-    std::fprintf(stderr, "kvimage: %s\n\n%s", problem.c_str(), USAGE);
-    return EXIT_USAGE;
+    return kv::tools::refuseUsage("kvimage", problem, USAGE);
+}
+
+// Prints what the log holds and names the file that could not be written.
+int writeFailed(const std::string& path, kv::Logger& log)
+{
+    for (int32_t i = 0; i < log.recordCount(); ++i)
+        std::fprintf(stderr, "kvimage: %s\n", log.record(i).text.c_str());
+    std::fprintf(stderr, "kvimage: can't write [%s]\n", path.c_str());
+    return EXIT_WRITE_FAILED;
 }
 
 int write(kv::ImageBuffer& image, const std::string& path, kv::Logger& log)
@@ -63,13 +87,22 @@ int write(kv::ImageBuffer& image, const std::string& path, kv::Logger& log)
     // full, so a path given from here is taken from the current folder.
     std::error_code error;
     const std::string full = std::filesystem::absolute(path, error).string();
-    if (error || image.empty() || !kv::writePngFile(image, full)) {
-        for (int32_t i = 0; i < log.recordCount(); ++i)
-            std::fprintf(stderr, "kvimage: %s\n", log.record(i).text.c_str());
-        std::fprintf(stderr, "kvimage: can't write [%s]\n", path.c_str());
-        return EXIT_WRITE_FAILED;
-    }
+    if (error || image.empty() || !kv::writePngFile(image, full))
+        return writeFailed(path, log);
     return 0;
+}
+
+int writeBytes(const std::string& bytes, const std::string& path, kv::Logger& log)
+{
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (!error && full.has_parent_path())
+        std::filesystem::create_directories(full.parent_path(), error);
+    std::FILE* file = !error && !bytes.empty() ? std::fopen(full.string().c_str(), "wb") : nullptr;
+    bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // A file that cannot be closed may not hold what was written.
+    written = file != nullptr && std::fclose(file) == 0 && written;
+    return written ? 0 : writeFailed(path, log);
 }
 
 int writeTexture(kv::ImageBuffer image, const std::string& path, kv::Logger& log)
@@ -86,21 +119,45 @@ int writeTexture(kv::ImageBuffer image, const std::string& path, kv::Logger& log
         bytes = kv::encodedPicture(image, kv::IMAGE_FORMAT_TGA);
     else
         return usage("the output must end in .dds, .jpg, .png or .tga: " + path);
-    std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(path, error);
-    if (!error && full.has_parent_path())
-        std::filesystem::create_directories(full.parent_path(), error);
-    std::FILE* file = !error && !bytes.empty() ? std::fopen(full.string().c_str(), "wb") : nullptr;
-    bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    // A file that cannot be closed may not hold what was written.
-    written = file != nullptr && std::fclose(file) == 0 && written;
-    if (!written) {
-        for (int32_t i = 0; i < log.recordCount(); ++i)
-            std::fprintf(stderr, "kvimage: %s\n", log.record(i).text.c_str());
-        std::fprintf(stderr, "kvimage: can't write [%s]\n", path.c_str());
+    return writeBytes(bytes, path, log);
+}
+
+// kvimage convert <input> <output.dds> [--format F] [--mips]
+int convert(const std::vector<std::string>& arguments, kv::Logger& log)
+{
+    std::vector<std::string> files;
+    kv::DdsConversion conversion;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--mips") {
+            conversion.mips = true;
+        } else if (argument == "--format") {
+            if (i + 1 == arguments.size())
+                return usage("--format takes A8R8G8B8, DXT1 or DXT5");
+            if (!kv::parseConversionFormat(arguments[++i], conversion.format))
+                return usage("--format takes A8R8G8B8, DXT1 or DXT5, not [" + arguments[i] + "]");
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            return usage("unknown option " + argument + " of convert (--format, --mips)");
+        } else {
+            files.push_back(argument);
+        }
+    }
+    if (files.size() != 2)
+        return usage("convert takes an input picture and an output .dds file");
+    if (std::filesystem::path(files[1]).extension() != ".dds")
+        return usage("convert writes a DDS texture: the output must end in .dds, not [" + files[1] + "]");
+    kv::ImageBuffer picture;
+    std::string why;
+    if (!kv::readPictureFile(files[0], picture, why)) {
+        std::fprintf(stderr, "kvimage: can't convert: %s\n", why.c_str());
         return EXIT_WRITE_FAILED;
     }
-    return 0;
+    const std::string dds = kv::convertToDds(picture, conversion, why);
+    if (dds.empty()) {
+        std::fprintf(stderr, "kvimage: can't convert [%s]: %s\n", files[0].c_str(), why.c_str());
+        return EXIT_WRITE_FAILED;
+    }
+    return writeBytes(dds, files[1], log);
 }
 
 } // namespace
@@ -108,16 +165,14 @@ int writeTexture(kv::ImageBuffer image, const std::string& path, kv::Logger& log
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    for (const std::string& argument : arguments) {
-        if (argument == "--help") {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-    }
+    if (kv::tools::printedHelp(arguments, USAGE))
+        return 0;
     if (arguments.empty())
         return usage("no picture named");
     kv::ScopedLogger log;
     const std::string& kind = arguments[0];
+    if (kind == "convert")
+        return convert(arguments, log.get());
     if (kind == "pointer") {
         int32_t size = 0;
         if (arguments.size() != 3)
@@ -143,12 +198,18 @@ int main(int argc, char** argv)
     if (kind == "quadrants") {
         int32_t width = 0;
         int32_t height = 0;
-        if (arguments.size() != 4)
-            return usage("quadrants takes a width, a height and an output file");
+        const bool opaque = arguments.size() == 5 && arguments[4] == "--opaque";
+        if (arguments.size() != 4 && !opaque)
+            return usage("quadrants takes a width, a height, an output file and, optionally, --opaque");
         if (!parseNumber(arguments[1], width) || !parseNumber(arguments[2], height) || width < 1 || height < 1 ||
             width > 8192 || height > 8192)
             return usage("the size must be two numbers from 1 to 8192: " + arguments[1] + " " + arguments[2]);
-        return writeTexture(kv::quadrantPicture(width, height), arguments[3], log.get());
+        kv::ImageBuffer card = kv::quadrantPicture(width, height);
+        for (int32_t y = 0; opaque && y < card.height(); ++y) {
+            for (int32_t x = 0; x < card.width(); ++x)
+                card.row(y)[x * 4 + 3] = 0xFF;
+        }
+        return writeTexture(std::move(card), arguments[3], log.get());
     }
     if (kind == "frames") {
         int32_t count = 0;
@@ -169,5 +230,5 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    return usage("unknown picture [" + kind + "]: pointer, solid, quadrants or frames");
+    return usage("unknown kind [" + kind + "]: convert, pointer, solid, quadrants or frames");
 }

@@ -1,12 +1,15 @@
 // kvluadoc: writes the Lua API reference from the registrations of the real
 // engine: a game core is made (nothing is started, no window opened), its
 // script engine opens a state with every script module registered, and the
-// reference is written from that state. --check compares instead of writing.
+// reference is written from that state, with the introduction of what the
+// engine does on its own. --check compares instead of writing. A
+// registration without its one line of description fails either.
 #include "app/GameCore.h"
 #include "core/file/FilePath.h"
 #include "core/script/ScriptEngine.h"
 #include "core/util/TextLines.h"
 #include "kvluadoc/LuaApiReference.h"
+#include "kvluadoc/ReferenceIntroduction.h"
 
 #include <cstdio>
 #include <memory>
@@ -24,16 +27,19 @@ constexpr const char* USAGE =
     "\n"
     "Writes the Lua API reference (docs/lua-api.md) from the engine's own script\n"
     "registrations: every global, class, constructor, method with its overloads,\n"
-    "property and constant that scripts can reach.\n"
+    "property and constant that scripts can reach, each with the one line of\n"
+    "description its registration gives it. A registration without one is named\n"
+    "and nothing is written.\n"
     "\n"
     "Options:\n"
     "  --check   compare <file.md> with the reference instead of writing it; exit 1\n"
     "            and name the first difference when they differ\n"
     "  --help    show this text\n"
     "\n"
-    "Exit status: 0 written or equal, 1 it differs or could not be written, 2 wrong usage.\n";
+    "Exit status: 0 written or equal, 1 it differs, could not be written or a\n"
+    "registration has no description, 2 wrong usage.\n";
 
-std::string referenceOfTheEngine()
+kv::luadoc::LuaApiReference referenceOfTheEngine()
 {
     // A game core as the game makes one, on an environment that opens
     // nothing: only its script registrations are used.
@@ -41,10 +47,11 @@ std::string referenceOfTheEngine()
     auto core = std::make_unique<kv::GameCore>(std::move(environment));
     kv::ScriptEngine& engine = core->scriptEngine();
     if (!engine.openState())
-        return "";
+        return {};
     kv::luadoc::ReferenceInput input;
     input.state = engine.state();
     input.regenerate = REGENERATE;
+    input.introduction = kv::luadoc::referenceIntroduction();
     for (int32_t module = 0; module < kv::SCRIPT_MODULE_COUNT; ++module) {
         if (!engine.modules().isSet(static_cast<kv::ScriptModule>(module)))
             input.modulesToCome.emplace_back(kv::ScriptModules::title(static_cast<kv::ScriptModule>(module)));
@@ -89,7 +96,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kvluadoc: expected the reference's file\n\n%s", USAGE);
         return EXIT_USAGE;
     }
-    const std::string reference = referenceOfTheEngine();
+    const kv::luadoc::LuaApiReference written = referenceOfTheEngine();
+    if (!written.undescribed.empty()) {
+        std::fprintf(stderr, "kvluadoc: %zu registrations have no one-line description beside them:\n",
+                     written.undescribed.size());
+        for (const std::string& name : written.undescribed)
+            std::fprintf(stderr, "  %s\n", name.c_str());
+        std::fprintf(stderr, "Give each its line as the registration's last argument (.method(name, function, "
+                             "\"What it does.\")); nothing was written.\n");
+        return EXIT_FAILED;
+    }
+    const std::string& reference = written.text;
     if (reference.empty()) {
         std::fprintf(stderr, "kvluadoc: the script engine could not open its state\n");
         return EXIT_FAILED;

@@ -1,5 +1,6 @@
 #include "kvmaterial/MaterialSource.h"
 
+#include "common/SourceWords.h"
 #include "core/stream/MemoryStream.h"
 
 #include <charconv>
@@ -10,6 +11,9 @@
 namespace kv {
 
 namespace {
+
+using tools::lineError;
+using tools::parseFloat;
 
 constexpr int32_t ADDRESS_WRAP = 1;
 
@@ -23,21 +27,10 @@ struct IntegerField {
     int32_t* value;
 };
 
-bool parseFloat(const std::string& word, float& value)
-{
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return error == std::errc() && end == word.data() + word.size();
-}
-
 bool parseInteger(const std::string& word, int32_t& value)
 {
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     return error == std::errc() && end == word.data() + word.size();
-}
-
-std::string lineError(int32_t line, const std::string& what)
-{
-    return "line " + std::to_string(line) + ": " + what;
 }
 
 // The words after the key: exactly `count` numbers; "" or the problem.

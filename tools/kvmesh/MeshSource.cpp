@@ -1,5 +1,6 @@
 #include "kvmesh/MeshSource.h"
 
+#include "common/SourceWords.h"
 #include "core/stream/MemoryStream.h"
 
 #include <charconv>
@@ -13,6 +14,9 @@ namespace kv {
 
 namespace {
 
+using tools::lineError;
+using tools::parseFloat;
+
 struct ComponentName {
     const char* name;
     VertexComponent component;
@@ -25,21 +29,10 @@ constexpr ComponentName COMPONENTS[] = {
     {"weights", VERTEX_BLENDWEIGHTS, 4}, {"color", VERTEX_COLOR, 0}, {"indices", VERTEX_BLENDINDICES, 0},
 };
 
-bool parseFloat(const std::string& word, float& value)
-{
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return error == std::errc() && end == word.data() + word.size();
-}
-
 bool parseHex(const std::string& word, uint32_t& value)
 {
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
     return word.size() == 8 && error == std::errc() && end == word.data() + word.size();
-}
-
-std::string lineError(int32_t line, const std::string& what)
-{
-    return "line " + std::to_string(line) + ": " + what;
 }
 
 // Sets the components named on a vertex line; "" or the problem.

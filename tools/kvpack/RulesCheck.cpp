@@ -31,6 +31,39 @@ bool packedStore(const PackageBuildReport& report, const DataManagerInfo& store)
     });
 }
 
+bool packedWithExtension(const PackageBuildReport& report, const std::string& name, const char* extension)
+{
+    return std::any_of(report.packed.begin(), report.packed.end(),
+                       [&](const PackedFile& file) { return file.name == name && file.extension == extension; });
+}
+
+// A PNG packed under the texture mask with neither a JPEG nor a DDS of its
+// name is taken for the alpha of a missing JPEG: the texture shows white.
+void addAloneAlphaWarnings(const std::string& rulesPath, const std::vector<RulesPackage>& packages,
+                           const PackageBuildReport& report, std::vector<std::string>& warnings)
+{
+    for (const PackedFile& file : report.packed) {
+        if (file.extension != ".png" || file.mask != TEXTURE_MASK || file.package < 0 ||
+            static_cast<size_t>(file.package) >= packages.size())
+            continue;
+        const std::vector<Rule>& rules = packages[static_cast<size_t>(file.package)].rules;
+        if (file.rule < 0 || static_cast<size_t>(file.rule) >= rules.size())
+            continue;
+        if (packedWithExtension(report, file.name, ".jpg") || packedWithExtension(report, file.name, ".dds"))
+            continue;
+        const Rule& rule = rules[static_cast<size_t>(file.rule)];
+        const std::string source = rule.destination + "/" + file.name + rule.sourceExtension;
+        const std::string dds = rule.destination + "/" + file.name + ".dds";
+        warnings.push_back(rulesPath + ":" + std::to_string(rule.line) + ": the rule '" + ruleText(rule) + "' packs " +
+                           source + " with no " + file.name + ".jpg: a PNG alone is the alpha of a JPEG of its "
+                           "name, so the texture " + file.name + " shows white through it. For the picture in "
+                           "colour, convert it ('kvimage convert " + source + " " + dds + "') and pack the DDS "
+                           "('" + TEXTURE_MASK + ".dds >> " + rule.destination + "'), or put " + file.name +
+                           ".jpg beside it; a PNG meant as an alpha alone goes under another mask ('mask.png >> " +
+                           rule.destination + "')");
+    }
+}
+
 } // namespace
 
 bool readRules(const std::string& path, std::vector<RulesPackage>& packages, std::vector<std::string>& problems)
@@ -84,6 +117,7 @@ std::vector<std::string> buildWarnings(const std::string& rulesPath, const std::
                                unused.destination);
         }
     }
+    addAloneAlphaWarnings(rulesPath, packages, report, warnings);
     for (const DataManagerKind kind : {DATA_GLOBALS, DATA_LOCALES}) {
         const DataManagerInfo& store = dataManagerInfo(kind);
         if (packedStore(report, store))

@@ -22,10 +22,15 @@ namespace kv::kvpack {
 // file when it starts.
 bool readRules(const std::string& path, std::vector<RulesPackage>& packages, std::vector<std::string>& problems);
 
+// The mask of the rules that pack textures ('tex.dds >> textures').
+inline constexpr const char* TEXTURE_MASK = "tex";
+
 // The warnings after a base build (package number 0): each rule of the
-// packages built that packed no file, and each variable store the engine
-// loads at start (globals.ptxt4 under the mask var, locale.ptxt4 under loc)
-// that was not packed.
+// packages built that packed no file, each PNG packed under the texture
+// mask with no JPEG or DDS of its name (the texture would show white with
+// it as alpha), and each variable store the engine loads at start
+// (globals.ptxt4 under the mask var, locale.ptxt4 under loc) that was not
+// packed.
 std::vector<std::string> buildWarnings(const std::string& rulesPath, const std::string& sourceFolder,
                                        const std::vector<RulesPackage>& packages, const PackageBuildReport& report);
 

@@ -118,6 +118,8 @@ void Logger::append(int32_t channel, int32_t kind, const char* text)
     if (record.hasText)
         record.text = text;
     record.stamp = platform::localTimeNow();
+    if (kind == LOG_ERROR || kind == LOG_SYSERROR)
+        ++errorCount_;
     try {
         records_.push_back(std::move(record));
     } catch (const std::bad_alloc&) {
@@ -185,6 +187,12 @@ void Logger::openFile()
     fileState_ = FileState::OPEN;
     // Nowhere to report a failing log file; the records stay in memory for the crash report.
     (void)printToStream(*file_, "Source from [%s]\r\n\r\n\r\n", filePath_.c_str());
+}
+
+int32_t Logger::errorCount() const
+{
+    std::lock_guard lock(mutex_);
+    return errorCount_;
 }
 
 void Logger::clear()

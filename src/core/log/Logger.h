@@ -96,6 +96,8 @@ public:
 
     int32_t recordCount() const;
     LogRecord record(int32_t index) const;
+    // The Error and SysError records appended so far, also those clear() forgot.
+    int32_t errorCount() const;
     // The text of the newest record, "" when there is none.
     std::string lastText() const;
 
@@ -109,6 +111,7 @@ private:
     bool enabled_ = false;
     std::string filePath_;
     std::vector<LogRecord> records_;
+    int32_t errorCount_ = 0;
     int32_t flushed_[LOG_CHANNEL_COUNT] = {};
     enum class FileState { NOT_TRIED, OPEN, FAILED } fileState_ = FileState::NOT_TRIED;
     std::unique_ptr<FileStream> file_;

@@ -100,8 +100,11 @@ bool ScriptEngine::initialize()
     for (const auto& source : sources_->sources()) {
         std::string luaMessage;
         if (!loadSource(*source, luaMessage)) {
+            // Lua's own words name the file and the line that went wrong; the
+            // first source that failed is the one to mend first.
+            if (allLoaded)
+                lastFailure_ = luaMessage;
             allLoaded = logger().error("Can't load script resource [%s]", source->name);
-            // Lua's own words name the file and the line that went wrong.
             if (!luaMessage.empty())
                 logger().error("%s", luaMessage.c_str());
         }
@@ -199,11 +202,13 @@ ScriptRunResult ScriptEngine::runChecked(const char* name, const char* argument)
             status = bind::protectedCall(L, 0, 0);
         }
         if (status != 0) {
-            logger().scriptError("Lua [run %s()] Exception: %s", name, scriptErrorText(L, -1));
+            lastFailure_ = scriptErrorText(L, -1);
+            logger().scriptError("Lua [run %s()] Exception: %s", name, lastFailure_.c_str());
             result = SCRIPT_RUN_RAISED;
         }
     } catch (...) {
-        logger().scriptError("Lua [run %s()] Exception", name);
+        lastFailure_ = std::string("Lua [run ") + name + "()] Exception";
+        logger().scriptError("%s", lastFailure_.c_str());
         result = SCRIPT_RUN_RAISED;
     }
     lua_settop(L, top);
@@ -243,8 +248,10 @@ bool ScriptEngine::checkFunction(const char* name)
     pushGlobal(L, name);
     const bool defined = lua_isfunction(L, -1) && !lua_iscfunction(L, -1);
     lua_pop(L, 1);
-    if (!defined)
-        return logger().error("Can't call undefined script function [%s]", name);
+    if (!defined) {
+        lastFailure_ = std::string("Can't call undefined script function [") + name + "]";
+        return logger().error("%s", lastFailure_.c_str());
+    }
     return true;
 }
 

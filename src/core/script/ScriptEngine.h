@@ -80,6 +80,10 @@ public:
     [[nodiscard]] bool callNow(const ScriptEvent& event);
     // Logs the call-site record.
     void printCallInfo();
+    // What went wrong last, in the words of whoever refused: Lua's message
+    // (source and line) for a source that did not load or a call that
+    // raised, or the name check's refusal; "" until something failed.
+    const std::string& lastFailure() const { return lastFailure_; }
 
     // The script-side record of a saved game: the trigger's handler names,
     // then the world's event slots. Bytes handled or the first negative result.
@@ -119,6 +123,7 @@ private:
     ScriptEventQueue events_;
     std::unique_ptr<ScriptCallSite> callSite_;
     ScriptModules modules_;
+    std::string lastFailure_;
 };
 
 } // namespace kv

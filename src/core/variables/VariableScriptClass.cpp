@@ -105,82 +105,109 @@ void bindClass(lua_State* L, VariablesCore& core, const VariableServices& servic
         .classof("Variable")
         .note("`image_Create` and `image_Replace` answer false (\"Still frames are not available to build from "
               "variables\") until the 2D screens exist.")
-        .property("id", [](const Cell& cell) { return cell.name(); }, &ignoreAssignment)
-        .property("value", &pushValue, &assignValue)
-        .property("type", [](const Cell& cell) { return variableTypeName(cell.type()); }, &ignoreAssignment)
-        .method("width", &variableWidth)
-        .method("height", &variableHeight)
+        .property("id", [](const Cell& cell) { return cell.name(); }, &ignoreAssignment,
+            "The cell's name (the last part of its path); assigning it changes nothing.")
+        .property("value", &pushValue, &assignValue,
+            "The cell's value: a boolean, number or text (a wstring reads as text), nil for other types; "
+            "assigning a boolean, number or text sets it and its type and makes the cell part of a save.")
+        .property("type", [](const Cell& cell) { return variableTypeName(cell.type()); }, &ignoreAssignment,
+            "The cell's type: \"empty\", \"boolean\", \"string\", \"wstring\", \"number\", \"invalid\", "
+            "\"array\" or \"2d-array\"; assigning it changes nothing.")
+        .method("width", &variableWidth, "Columns: 1 for an array, its children for a 2d-array, else 0.")
+        .method("height", &variableHeight,
+            "Rows: the children of an array, those of the first column of a 2d-array, else 0.")
         .method("dump",
                 [&core, services](Cell& cell, bool valueFile) {
                     return services.paths ? dumpVariable(cell, valueFile, *services.paths, core)
                                           : serviceMissing("dump");
-                })
-        .method("add", &appendInteger)
-        .method("add", &appendNumber)
-        .method("add", &appendText)
-        .method("add", &appendCell)
-        .method("clear", [](Cell& cell) { cell.clear(); })
+                },
+            "Writes the cell and its subtree as XML into the user folder's variable log folder, named after the "
+            "cell's path (`valueFile`: the file of values alone).")
+        .method("add", &appendInteger, "Appends the whole number as text; the cell becomes a wstring.")
+        .method("add", &appendNumber,
+            "(number, decimals): appends the number as text with 0 to 20 decimals; the cell becomes a wstring.")
+        .method("add", &appendText, "Appends the text; the cell becomes a wstring.")
+        .method("add", &appendCell, "Appends the other cell's value as text; the cell becomes a wstring.")
+        .method("clear", [](Cell& cell) { cell.clear(); }, "Empties the cell's value and removes its children.")
         .method("restore_from_resource",
                 [&core, services](Cell& cell) {
                     return services.resources ? restoreFromResource(cell, core, *services.resources)
                                               : serviceMissing("restore_from_resource");
-                })
-        .method("getParent", [](const Cell& cell) { return cell.parent(); })
-        .method("test", [](const Cell& cell, std::string_view path) { return cell.test(path); })
-        .method("test", &testIndex)
-        .method("test", &testIndexCount)
-        .method("test", &testIndexPath)
-        .method("test", &testPathCount)
-        .method("test", &testPathPath)
-        .method("get", [](Cell& cell, std::string_view path) { return cell.get(path); })
-        .method("get", [](Cell& cell, int32_t index) { return cell.child(index); })
-        .method("get", &getIndexIndex)
-        .method("get", &getPathIndex)
-        .method("get", &getPathPath)
-        .method("get", &getIndexPath)
-        .method("getIndexByValue", &indexByText)
-        .method("getIndexByValue", &indexByNumber)
+                },
+            "Gives the cell and its subtree back the values its store's file holds; false when the file lacks it.")
+        .method("getParent", [](const Cell& cell) { return cell.parent(); },
+            "The cell above it, as get last went through it; nil before that.")
+        .method("test", [](const Cell& cell, std::string_view path) { return cell.test(path); },
+            "Whether the dotted path (\"hello.apples\") leads to a cell below this one; nothing is logged.")
+        .method("test", &testIndex, "Whether it has a child at this index (from 1).")
+        .method("test", &testIndexCount, "(index, count): whether the child at the index has at least count children.")
+        .method("test", &testIndexPath, "(index, path): whether the path leads to a cell below the child at the index.")
+        .method("test", &testPathCount, "(path, count): whether the cell at the path has at least count children.")
+        .method("test", &testPathPath, "(path, path2): whether path2 leads to a cell below the cell at path.")
+        .method("get", [](Cell& cell, std::string_view path) { return cell.get(path); },
+            "The cell at the dotted path (\"hello.apples\"); nil, with the path logged, when there is none.")
+        .method("get", [](Cell& cell, int32_t index) { return cell.child(index); },
+            "The child at the index (from 1); nil, logged, when there is none.")
+        .method("get", &getIndexIndex, "(index, index2): the child at index2 of the child at index.")
+        .method("get", &getPathIndex, "(path, index): the child at the index of the cell at the path.")
+        .method("get", &getPathPath, "(path, path2): the cell at path2 below the cell at path.")
+        .method("get", &getIndexPath, "(index, path): the cell at the path below the child at the index.")
+        .method("getIndexByValue", &indexByText,
+            "(text, first, last): the first child index from first to last (from 1) whose value reads as the text; "
+            "0 for none.")
+        .method("getIndexByValue", &indexByNumber,
+            "(number, first, last): the first child index from first to last whose value is the number; 0 for none.")
         .method("getIndexByValue",
                 [](Cell& cell, std::string_view text, int32_t first) {
                     return indexByText(cell, text, first, variableHeight(cell));
-                })
+                },
+            "(text, first): the first child index from first on whose value reads as the text; 0 for none.")
         .method("getIndexByValue",
                 [](Cell& cell, float number, int32_t first) {
                     return indexByNumber(cell, number, first, variableHeight(cell));
-                })
-        .method("copy", &copyValue)
+                },
+            "(number, first): the first child index from first on whose value is the number; 0 for none.")
+        .method("copy", &copyValue,
+            "Gives the target cell this cell's type and value (its name and children stay); a cell without a value "
+            "is refused and logged.")
         .method("image_Create",
-                [](Cell& cell) { return imageHooks.create ? imageHooks.create(cell) : imagesMissing(); })
+                [](Cell& cell) { return imageHooks.create ? imageHooks.create(cell) : imagesMissing(); },
+            "Builds the 2D items the cell describes; false until the 2D screens exist.")
         .method("image_Replace",
                 [](Cell& cell, const char* name, std::string_view element, bool flag) {
                     return imageHooks.replaceByElement ? imageHooks.replaceByElement(cell, name, element, flag)
                                                        : imagesMissing();
-                })
+                },
+            "(item, element, flag): rebuilds one element of a 2D item from the cell; false until the 2D screens "
+            "exist.")
         .method("image_Replace",
                 [](Cell& cell, const char* name, int32_t row, bool flag) {
                     return imageHooks.replaceByRow ? imageHooks.replaceByRow(cell, name, row, flag)
                                                    : imagesMissing();
-                })
+                },
+            "(item, row, flag): rebuilds a 2D item from a row of the cell; false until the 2D screens exist.")
         .method("tools_save",
                 [services](Cell& cell, const char* section, const char* prefix) {
                     return services.paths ? toolsSave(cell, section, prefix, services.paths->get(PATH_TOOLS_INI))
                                           : serviceMissing("tools_save");
-                })
+                },
+            "(section, prefix): writes each leaf of the subtree to tools.ini beside the game, as the key "
+            "prefix.path in the section; false, logged, when the file cannot be written.")
         .method("tools_load", [services](Cell& cell, const char* section, const char* prefix) {
             return services.paths ? toolsLoad(cell, section, prefix, services.paths->get(PATH_TOOLS_INI))
                                   : serviceMissing("tools_load");
-        });
+        }, "(section, prefix): reads the keys tools_save wrote back into the leaves; a missing key leaves its leaf.");
 }
 
-void publish(lua_State* L, const char* name, ScriptVariable* cell)
+void publish(lua_State* L, const char* name, ScriptVariable* cell, const char* description)
 {
     if (cell) {
-        bind::registrar::setGlobalObject(L, bind::typeIdOf<ScriptVariable>(), name, cell);
+        bind::registrar::setGlobalObject(L, bind::typeIdOf<ScriptVariable>(), name, cell, description);
         return;
     }
     // The store is not loaded (which ends a real start-up): the name stays
     // empty, yet the reference still names what it will hold.
-    bind::registrar::declareGlobalObject(L, bind::typeIdOf<ScriptVariable>(), name);
+    bind::registrar::declareGlobalObject(L, bind::typeIdOf<ScriptVariable>(), name, description);
     lua_pushstring(L, name);
     lua_pushnil(L);
     lua_rawset(L, LUA_GLOBALSINDEX);
@@ -196,12 +223,15 @@ void setVariableImageHooks(const VariableImageHooks& hooks)
 void registerVariableScript(lua_State* L, VariablesCore& core, const VariableServices& services)
 {
     bindClass(L, core, services);
-    publish(L, "globals", core.globals().root());
-    publish(L, "locales", core.locales().root());
+    publish(L, "globals", core.globals().root(),
+        "The game's state from globals.ptxt4; what scripts assign is saved with the game.");
+    publish(L, "locales", core.locales().root(), "The texts of the game's language, from locale.ptxt4.");
     core.makeTempRoots();
     for (int32_t i = 0; i < core.madeTempRootCount(); ++i) {
         ScriptVariable* const root = core.tempRoot(i);
-        publish(L, root->name().c_str(), root);
+        publish(L, root->name().c_str(), root,
+            "A scratch tree of the scripts' own, empty at start and never saved ([script] temp_vars_count of "
+            "them, 10 by default).");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioBuffer.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace kv::platform {
 
@@ -36,6 +37,9 @@ AudioResult AudioBuffer::lock(uint32_t offset, uint32_t bytes, AudioSpan& first,
 
 AudioResult AudioBuffer::unlock(const AudioSpan& first, const AudioSpan& second)
 {
+    // The bytes written since lock are handed to the output's thread here:
+    // it reads samples only under this lock, so it sees them whole.
+    const std::lock_guard lock(mixer_->mutex());
     const uint8_t* begin = voice_->samples->bytes.data();
     const uint8_t* end = begin + bytes();
     auto inside = [&](const AudioSpan& span) {

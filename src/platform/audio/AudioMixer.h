@@ -12,7 +12,8 @@
 // The output's thread calls mix(); every other call comes from the device's
 // users. One short lock, the mixer's own, guards the voices' state; sample
 // bytes are written by their owner outside it, into the part the play cursor
-// has left (as with any ring buffer device).
+// has left (as with any ring buffer device), and handed over by the buffer's
+// unlock, which takes the lock.
 #pragma once
 
 #include "platform/audio/AudioOutput.h"

@@ -29,7 +29,7 @@ constexpr int LOSER_WAIT_MILLISECONDS = 30'000;
 // A fault this close to the stack pointer ran into the stack's guard page.
 constexpr uintptr_t STACK_OVERFLOW_REACH = 64 * 1024;
 
-ReportSettings settings;
+ReportSettings installedSettings;
 std::atomic<int> reportClaimed{0};
 std::atomic<int> reportFinished{0};
 std::atomic<long> reporterThread{0};
@@ -161,7 +161,7 @@ void onFatalSignal(int signal, siginfo_t* info, void* rawContext) noexcept
     fault.firstFrame = firstFrame;
     fault.firstFrameExact = foundFault;
 
-    ReportWriter writer(settings);
+    ReportWriter writer(installedSettings);
     writer.writeRawPart(fault);
     armSymbolizeWatchdog(signal);
     writer.writeSymbolicStack(fault);
@@ -181,9 +181,9 @@ void installHandlers()
     // signal handler.
     void* frames[4];
     backtrace(frames, 4);
-    if (pipe2(settings.memoryProbe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        settings.memoryProbe[0] = -1;
-        settings.memoryProbe[1] = -1;
+    if (pipe2(installedSettings.memoryProbe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        installedSettings.memoryProbe[0] = -1;
+        installedSettings.memoryProbe[1] = -1;
     }
     for (const int signal : FATAL_SIGNALS) {
         struct sigaction action {};
@@ -198,20 +198,20 @@ void installHandlers()
 
 void installCrashReports(const CrashReportSetup& setup)
 {
-    copyText(settings.executable, sizeof(settings.executable),
+    copyText(installedSettings.executable, sizeof(installedSettings.executable),
              setup.executable.empty() ? executablePath() : setup.executable);
-    copyText(settings.buildStamp, sizeof(settings.buildStamp), setup.buildStamp);
-    copyText(settings.reportFile, sizeof(settings.reportFile), setup.reportFile);
-    copyText(settings.errorLabel, sizeof(settings.errorLabel), setup.errorLabel);
-    copyText(settings.infoLabel, sizeof(settings.infoLabel), setup.infoLabel);
-    settings.utcOffsetSeconds = utcOffsetNow();
+    copyText(installedSettings.buildStamp, sizeof(installedSettings.buildStamp), setup.buildStamp);
+    copyText(installedSettings.reportFile, sizeof(installedSettings.reportFile), setup.reportFile);
+    copyText(installedSettings.errorLabel, sizeof(installedSettings.errorLabel), setup.errorLabel);
+    copyText(installedSettings.infoLabel, sizeof(installedSettings.infoLabel), setup.infoLabel);
+    installedSettings.utcOffsetSeconds = utcOffsetNow();
     ensureAltSignalStack();
     installHandlers();
 }
 
 void setCrashReportFile(const std::string& path)
 {
-    copyText(settings.reportFile, sizeof(settings.reportFile), path);
+    copyText(installedSettings.reportFile, sizeof(installedSettings.reportFile), path);
 }
 
 bool crashReportClaimed() noexcept
@@ -254,7 +254,7 @@ __attribute__((noinline)) void reportEscapingException(const char* stage) noexce
         ++firstFrame;
     fault.firstFrame = firstFrame < frameCount ? firstFrame : (frameCount > 1 ? 1 : 0);
     try {
-        ReportWriter writer(settings);
+        ReportWriter writer(installedSettings);
         writer.writeRawPart(fault);
         writer.writeSymbolicStack(fault);
     } catch (...) {

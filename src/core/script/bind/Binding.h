@@ -71,9 +71,20 @@ public:
         std::string parameters;
         std::string description;
     };
-    void noteGlobalObject(const std::string& name, const ClassRecord& record) { globalObjects_[name] = &record; }
+    void noteGlobalObject(const std::string& name, const ClassRecord& record, const std::string& description)
+    {
+        globalObjects_[name] = &record;
+        globalObjectDescriptions_[name] = description;
+    }
     void noteRawGlobal(const std::string& name, RawGlobal note) { rawGlobals_[name] = std::move(note); }
     const std::map<std::string, const ClassRecord*>& globalObjects() const { return globalObjects_; }
+    // What each global object is, one line beside its registration ("" for none).
+    const std::string& globalObjectDescription(const std::string& name) const
+    {
+        static const std::string none;
+        const auto found = globalObjectDescriptions_.find(name);
+        return found == globalObjectDescriptions_.end() ? none : found->second;
+    }
     const std::map<std::string, RawGlobal>& rawGlobals() const { return rawGlobals_; }
 
     void setRuntimeErrorCallback(ErrorCallback callback) { runtimeErrorCallback_ = callback; }
@@ -113,6 +124,7 @@ private:
     std::vector<std::unique_ptr<PropertyRecord>> properties_;
     std::map<std::string, OverloadSet*> globalFunctions_;
     std::map<std::string, const ClassRecord*> globalObjects_;
+    std::map<std::string, std::string> globalObjectDescriptions_;
     std::map<std::string, RawGlobal> rawGlobals_;
     ErrorCallback runtimeErrorCallback_ = nullptr;
     ErrorCallback castFailedCallback_ = nullptr;

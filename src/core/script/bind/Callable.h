@@ -45,6 +45,14 @@ public:
     // A lua_CFunction that calls this callable alone, without choosing among
     // overloads (its upvalue is the OverloadSet); null when there is none.
     virtual lua_CFunction directFunction() const { return nullptr; }
+
+    // What it does, in one line beside its registration, for the API
+    // reference; "" when the registration gave none.
+    const std::string& description() const { return description_; }
+    void describe(const char* text) { description_ = text ? text : ""; }
+
+private:
+    std::string description_;
 };
 
 } // namespace kv::bind

@@ -68,6 +68,9 @@ struct ClassRecord {
     std::map<std::string, const PropertyRecord*> ownProperties;
     std::map<std::string, double> constants;
     std::set<std::string> rawMethods;
+    // One line each, beside their registrations, for the API reference.
+    std::map<std::string, std::string> constantDescriptions;
+    std::map<std::string, std::string> rawMethodDescriptions;
     // A remark of the registering code for script writers ("" for none).
     std::string note;
 };

@@ -1,8 +1,10 @@
 // Registers free functions and engine-owned global objects:
 //
 //   bind::Module(L)
-//       .function("quitGame", &quitGame)
-//       .global("world", context.world);   // World must be bound first
+//       .function("quitGame", &quitGame, "Ends the game.")
+//       .global("world", context.world, "The game's world.");   // World must be bound first
+//
+// The last argument is the registration's one line for the API reference.
 //
 // A global refers to an engine object that outlives the Lua state; Lua never
 // frees it.
@@ -20,16 +22,18 @@ public:
     explicit Module(lua_State* L) : L_(L) {}
 
     template <typename F>
-    Module& function(const char* name, F callable)
+    Module& function(const char* name, F callable, const char* description = nullptr)
     {
-        registrar::addFunction(L_, name, makeFunction(std::move(callable)));
+        std::unique_ptr<Callable> bound = makeFunction(std::move(callable));
+        bound->describe(description);
+        registrar::addFunction(L_, name, std::move(bound));
         return *this;
     }
 
     template <typename T>
-    Module& global(const char* name, T& object)
+    Module& global(const char* name, T& object, const char* description = nullptr)
     {
-        registrar::setGlobalObject(L_, typeIdOf<T>(), name, &object);
+        registrar::setGlobalObject(L_, typeIdOf<T>(), name, &object, description);
         return *this;
     }
 

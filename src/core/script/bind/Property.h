@@ -14,6 +14,7 @@ struct PropertyRecord {
     std::string name; // "Class.property", for messages
     std::unique_ptr<Callable> getter;
     std::unique_ptr<Callable> setter; // null for a read-only property
+    std::string description;          // one line, for the API reference
 };
 
 // __index of classes with properties. Upvalues: the methods table, the

@@ -105,10 +105,12 @@ void addMethod(lua_State* L, ClassRecord& record, const char* name, std::unique_
     setMethodsEntry(L, record, name);
 }
 
-void addRawMethod(lua_State* L, ClassRecord& record, const char* name, lua_CFunction function)
+void addRawMethod(lua_State* L, ClassRecord& record, const char* name, lua_CFunction function,
+                  const char* description)
 {
     record.hasMembers = true;
     record.rawMethods.insert(name);
+    record.rawMethodDescriptions[name] = description ? description : "";
     lua_pushcfunction(L, function);
     setMethodsEntry(L, record, name);
 }
@@ -132,13 +134,14 @@ void addConstructor(lua_State* L, ClassRecord& record, std::unique_ptr<Callable>
 }
 
 void addProperty(lua_State* L, ClassRecord& record, const char* name, std::unique_ptr<Callable> getter,
-                 std::unique_ptr<Callable> setter)
+                 std::unique_ptr<Callable> setter, const char* description)
 {
     Binding& binding = bindingOf(L);
     record.hasMembers = true;
     PropertyRecord& property = binding.newProperty(record.name + "." + name);
     property.getter = std::move(getter);
     property.setter = std::move(setter);
+    property.description = description ? description : "";
     lua_rawgeti(L, LUA_REGISTRYINDEX, record.propertiesRef);
     lua_pushstring(L, name);
     lua_pushlightuserdata(L, &property);
@@ -148,11 +151,12 @@ void addProperty(lua_State* L, ClassRecord& record, const char* name, std::uniqu
     useIndexFunction(L, binding, record);
 }
 
-void addConstant(lua_State* L, ClassRecord& record, const char* name, lua_Number value)
+void addConstant(lua_State* L, ClassRecord& record, const char* name, lua_Number value, const char* description)
 {
     lua_pushnumber(L, value);
     setMethodsEntry(L, record, name);
     record.constants[name] = value;
+    record.constantDescriptions[name] = description ? description : "";
 }
 
 void setNote(ClassRecord& record, const char* text)
@@ -179,21 +183,21 @@ void addFunction(lua_State* L, const char* name, std::unique_ptr<Callable> calla
     setRawGlobal(L, name);
 }
 
-void setGlobalObject(lua_State* L, TypeId type, const char* name, void* object)
+void setGlobalObject(lua_State* L, TypeId type, const char* name, void* object, const char* description)
 {
-    declareGlobalObject(L, type, name);
+    declareGlobalObject(L, type, name, description);
     const ClassRecord* record = bindingOf(L).findClass(type);
     pushReference(L, *record, object);
     setRawGlobal(L, name);
 }
 
-void declareGlobalObject(lua_State* L, TypeId type, const char* name)
+void declareGlobalObject(lua_State* L, TypeId type, const char* name, const char* description)
 {
     Binding& binding = bindingOf(L);
     const ClassRecord* record = binding.findClass(type);
     if (!record)
         throw std::logic_error(std::string("global ") + name + ": its class is not bound");
-    binding.noteGlobalObject(name, *record);
+    binding.noteGlobalObject(name, *record, description ? description : "");
 }
 
 } // namespace kv::bind::registrar

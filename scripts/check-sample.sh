@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs the sample game headless (SDL's offscreen video on Mesa's software
+# rasterizer) in a user folder of its own, and passes when it ran to its
+# end: exit code 0 and the landmarks of a whole run in its log.
+#
+#   scripts/check-sample.sh --newcomer [build folder]
+#       The README's first command, scripts/run-sample.sh, as a newcomer
+#       runs it: from an empty build folder (default build-newcomer; the
+#       compiler cache may serve it), no sound device.
+#   scripts/check-sample.sh <build folder>
+#       The sample that folder's target sample_data built, its sound mixed
+#       by the audio thread into a file through SDL's disk driver (the
+#       ThreadSanitizer build's whole-game run).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+newcomer=no
+if [ "${1:-}" = "--newcomer" ]; then
+  newcomer=yes
+  shift
+fi
+build=${1:-}
+if [ "$newcomer" = yes ]; then
+  build=${build:-$root/build-newcomer}
+elif [ -z "$build" ] || [ ! -x "$build/sample-data/game" ]; then
+  echo "usage: check-sample.sh --newcomer [build folder] | check-sample.sh <build folder with sample-data/game>" >&2
+  exit 2
+fi
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -m 700 "$home/run"
+game_environment=(SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 XDG_DATA_HOME="$home/data"
+                  XDG_RUNTIME_DIR="$home/run" XDG_CACHE_HOME="$home/cache")
+
+status=0
+if [ "$newcomer" = yes ]; then
+  rm -rf "$build"
+  # The game's caches go to the newcomer's own folder; the compiler's stays
+  # where it is (ccache would follow XDG_CACHE_HOME too).
+  compiler_cache=$(ccache --get-config cache_dir 2>/dev/null || true)
+  env "${game_environment[@]}" SDL_AUDIODRIVER=dummy KV_BUILD_DIR="$build" \
+    ${compiler_cache:+CCACHE_DIR="$compiler_cache"} \
+    "$root/scripts/run-sample.sh" > "$home/output.txt" 2>&1 || status=$?
+  what="scripts/run-sample.sh"
+else
+  env "${game_environment[@]}" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$home/sound.raw" \
+    "$build/sample-data/game" > "$home/output.txt" 2>&1 || status=$?
+  what="$build/sample-data/game"
+fi
+
+log=$(find "$home/data" -name game.log -print -quit 2>/dev/null || true)
+fail() {
+  echo "check-sample: $1" >&2
+  echo "--- the last lines of $what ---" >&2
+  tail -n 40 "$home/output.txt" >&2
+  if [ -n "$log" ]; then
+    echo "--- the last lines of the game's log ($log) ---" >&2
+    tail -n 30 "$log" >&2
+  fi
+  exit 1
+}
+[ "$status" -eq 0 ] || fail "$what ended with exit code $status"
+[ -n "$log" ] || fail "the game wrote no log"
+for landmark in "Enter game loop mode" "log():demo: restored true" "log():demo: your turn:" \
+                "log():demo: the player's turn is over" "log():demo: done after" "Exit from game."; do
+  grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
+done
+if [ "$newcomer" = no ] && [ ! -s "$home/sound.raw" ]; then
+  fail "no sound reached SDL's disk driver"
+fi
+echo "check-sample: the sample ran to its end and exited with 0 ($what)"
