@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 
 namespace kv {
@@ -47,6 +48,21 @@ function again()
 end
 )";
 
+// Runs `script` as the game's main script, over the global variables of
+// `globals` and with its log() lines logged, until it quits; then each of
+// `lines` must stand in the log.
+void runScriptedGame(test::GameCoreFixture& game, const char* script, const char* globals,
+                     std::initializer_list<const char*> lines)
+{
+    game.folder.script("main.lua", script);
+    ASSERT_TRUE(game.folder.globals(globals));
+    game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n");
+    ASSERT_TRUE(game.folder.build());
+    EXPECT_EQ(game.make().run(), PROCESS_EXIT_GAME_ENDED);
+    for (const char* line : lines)
+        EXPECT_TRUE(game.logged(line)) << line;
+}
+
 std::string fileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -69,16 +85,10 @@ std::string savedState(const std::string& path)
 TEST(GameSave, SaveRestoreAndSaveAgainGiveTheSameState)
 {
     test::GameCoreFixture game;
-    game.folder.script("main.lua", SAVING_GAME);
-    ASSERT_TRUE(game.folder.globals("demo array\n  visits number 0\n"));
-    game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n");
-    ASSERT_TRUE(game.folder.build());
-    EXPECT_EQ(game.make().run(), PROCESS_EXIT_GAME_ENDED);
-
-    for (const char* line : {"log():load true", "log():save true", "log():restore true",
-                             "log():visits 7 scene harbour", "log():save again true", "log():restore again true", "log():save once more true",
-                             "log():listed 3 s1 s3"})
-        EXPECT_TRUE(game.logged(line)) << line;
+    runScriptedGame(game, SAVING_GAME, "demo array\n  visits number 0\n",
+                    {"log():load true", "log():save true", "log():restore true", "log():visits 7 scene harbour",
+                     "log():save again true", "log():restore again true", "log():save once more true",
+                     "log():listed 3 s1 s3"});
     EXPECT_TRUE(game.logged("Success load scene [harbour]"));
 
     const std::string saves = game.core->paths().get(PATH_SAVE_FOLDER) + "/";
@@ -101,8 +111,9 @@ function game_start() sendEvent("enter") end
 local function state()
     local c = input.cursor
     local b = input.button
-    return table.concat({c.minX, c.minY, c.maxX, c.maxY, c.x, c.y, globals:get("demo.visits").value, #globals:get("demo.note").value, b.catchedButton, #b.onAction,
-        #b.onCatch, b:get(0).action0, b:get(0).action1, #world.camera_mask}, " ")
+    return table.concat({c.minX, c.minY, c.maxX, c.maxY, c.x, c.y, globals:get("demo.visits").value,
+        #globals:get("demo.note").value, b.catchedButton, #b.onAction, #b.onCatch, b:get(0).action0,
+        b:get(0).action1, #world.camera_mask}, " ")
 end
 local function refused(f) return tostring(not pcall(f)) end
 -- A step that fails ends the game, so the test never waits for a quit.
@@ -156,17 +167,12 @@ end)
 TEST(GameSave, EveryScriptFieldAtItsExtremesRestoresAsSaved)
 {
     test::GameCoreFixture game;
-    game.folder.script("main.lua", EXTREMES_GAME);
-    ASSERT_TRUE(game.folder.globals("demo array\n  visits number 0\n  note string \"\"\n"));
-    game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n");
-    ASSERT_TRUE(game.folder.build());
-    EXPECT_EQ(game.make().run(), PROCESS_EXIT_GAME_ENDED);
-    for (const char* line : {"log():load true", "log():refused truetruetruetrue", "log():timer refused truetrue",
-                             "log():save true", "log():restore true", "log():same true", "log():long save false",
-                             "Variable [note] holds a text of 65536 characters, more than a saved game keeps (65535): "
-                             "not saved",
-                             "log():restore again true", "log():same again true"})
-        EXPECT_TRUE(game.logged(line)) << line;
+    runScriptedGame(game, EXTREMES_GAME, "demo array\n  visits number 0\n  note string \"\"\n",
+                    {"log():load true", "log():refused truetruetruetrue", "log():timer refused truetrue",
+                     "log():save true", "log():restore true", "log():same true", "log():long save false",
+                     "Variable [note] holds a text of 65536 characters, more than a saved game keeps (65535): "
+                     "not saved",
+                     "log():restore again true", "log():same again true"});
     EXPECT_FALSE(game.logged("log():saved ")) << "the restored state differs";
     EXPECT_FALSE(game.logged("log():failed ")) << "a step of the script failed";
 }

@@ -12,22 +12,17 @@
 namespace kv::test {
 namespace {
 
-constexpr const char* PLAYING_SCENE_EFFECTS = R"(
-function delete_first(s) soundManager:delete(SoundManager.Effect, 'first') end
-function create_twenty(s)
-    for i = 1, 20 do soundManager:create(SoundManager.Effect, 'made' .. i, 'click') end
-end
-for _, name in ipairs({'first', 'middle', 'last'}) do
-    _G[name] = soundManager:create(SoundManager.Effect, name, 'click')
-    assert(_G[name]:play())
-end
-)";
-
 struct SceneHandlerCase {
     bool quit;
     const char* handledSound;
     const char* handler;
 };
+
+// Gives the test's name its case, in place of the struct's bytes.
+void PrintTo(const SceneHandlerCase& c, std::ostream* out)
+{
+    *out << (c.quit ? "at quit, " : "scene dropped, ") << c.handledSound << " runs " << c.handler;
+}
 
 class GameSceneSoundHandlersTest : public SoundFixture, public ::testing::WithParamInterface<SceneHandlerCase> {
 protected:
@@ -56,8 +51,8 @@ protected:
 TEST_P(GameSceneSoundHandlersTest, EverySoundOfTheSceneGoesWithItsSlot)
 {
     const SceneHandlerCase& c = GetParam();
-    ASSERT_EQ(lua_.run(PLAYING_SCENE_EFFECTS), "");
-    ASSERT_EQ(lua_.run(std::string("assert(") + c.handledSound + ":setEvent(14, '" + c.handler + "'))"), "");
+    ASSERT_EQ(lua_.run(playingEffectsScript("create", "delete")), "");
+    ASSERT_EQ(lua_.run(onStopHandlerScript(c.handledSound, c.handler)), "");
     ASSERT_EQ(scenes_->soundCount(), 3u);
     if (c.quit)
         scenes_->dropAll();

@@ -17,19 +17,6 @@
 namespace kv::test {
 namespace {
 
-// Three playing effects made in this order, so "last" is at the end of the
-// list and "first" at its start.
-constexpr const char* PLAYING_EFFECTS = R"(
-function delete_first(s) soundManager:gDelete(SoundManager.Effect, 'first') end
-function create_twenty(s)
-    for i = 1, 20 do soundManager:gCreate(SoundManager.Effect, 'made' .. i, 'click') end
-end
-for _, name in ipairs({'first', 'middle', 'last'}) do
-    _G[name] = soundManager:gCreate(SoundManager.Effect, name, 'click')
-    assert(_G[name]:play())
-end
-)";
-
 enum class ListWalk { DELETE_ONE, DELETE_ALL, QUIT };
 
 struct HandlerListCase {
@@ -39,6 +26,12 @@ struct HandlerListCase {
     std::vector<std::string> left;
     const char* what;
 };
+
+// Gives the test's name its case, in place of the struct's bytes.
+void PrintTo(const HandlerListCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 std::vector<std::string> twentyMadeAnd(std::vector<std::string> names)
 {
@@ -86,8 +79,8 @@ TEST_P(SoundHandlerListsTest, TheListStaysWholeAndTheDeletedSoundsGo)
 {
     const HandlerListCase& c = GetParam();
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(lua_.run(PLAYING_EFFECTS), "");
-    ASSERT_EQ(lua_.run(std::string("assert(") + c.handledSound + ":setEvent(14, '" + c.handler + "'))"), "");
+    ASSERT_EQ(lua_.run(playingEffectsScript("gCreate", "gDelete")), "");
+    ASSERT_EQ(lua_.run(onStopHandlerScript(c.handledSound, c.handler)), "");
     switch (c.walk) {
     case ListWalk::DELETE_ONE:
         EXPECT_EQ(lua_.eval("return soundManager:gDelete(SoundManager.Effect, 'last')"), "true");
@@ -105,7 +98,9 @@ TEST_P(SoundHandlerListsTest, TheListStaysWholeAndTheDeletedSoundsGo)
     // A deleted sound is gone for the script as well.
     for (const std::string name : {"first", "middle", "last"}) {
         const bool kept = std::find(c.left.begin(), c.left.end(), name) != c.left.end();
-        EXPECT_EQ(lua_.eval("return " + name + ":name()"), kept ? name : "error: test:1: Sound.name: the object of argument 1 no longer exists") << name;
+        EXPECT_EQ(lua_.eval("return " + name + ":name()"),
+                  kept ? name : "error: test:1: Sound.name: the object of argument 1 no longer exists")
+            << name;
     }
 }
 
