@@ -311,6 +311,8 @@ public:
     VideoCore& video() { return *video_; }
     RenderCore& render() { return *render_; }
     InputCore& input() { return *input_; }
+    // The object repository that a saved game's last record fills.
+    ObjectRepository& objects() { return *objects_; }
 
 private:
     // Opens the probe and starts the video core on it.

@@ -66,11 +66,28 @@ int32_t GameCore::load_all(DataStream& in)
         logger().flush(false);
         return -1;
     }
+    // From here on a failure leaves the game reset: no scene, the globals as
+    // the game starts with them. The log says so once, naming the record.
+    struct RestoreReport {
+        const char* record = "game state";
+        bool done = false;
+        ~RestoreReport()
+        {
+            if (!done)
+                logger().error("Saved game NOT restored: its %s record is broken, and the running game was already "
+                               "reset (no scene, the first globals): load another save or start a new game",
+                               record);
+        }
+    } report;
     if (!variables_->resetGlobals(*resources_))
         logger().systemInfo("Can't reset globals data");
     cameraMode_ = CAMERA_STILLFRAME;
 
     StepTotal total;
+    const auto step = [&total, &report](const char* record, int32_t result) {
+        report.record = record;
+        return total.add(result);
+    };
     int32_t flags = 0;
     uint16_t maskLength = 0;
     if (!total.add(readExactValue(in, flags)) || !total.add(readExactValue(in, maskLength)))
@@ -85,13 +102,14 @@ int32_t GameCore::load_all(DataStream& in)
     stateFlags_ = static_cast<uint32_t>(flags);
     cameraMask_ = std::move(mask);
 
-    if (!(total.add(session_->read(in)) && total.add(quests_->read(in)) && total.add(scriptEngine().loadState(in)) &&
-          total.add(input_->read(in)) && total.add(clocks_->read(in)) && total.add(variables_->read(in))))
+    if (!(step("game progress", session_->read(in)) && step("quests", quests_->read(in)) &&
+          step("script state", scriptEngine().loadState(in)) && step("input", input_->read(in)) &&
+          step("clocks", clocks_->read(in)) && step("global variables", variables_->read(in))))
         return total.result();
 
     session_->startProgress();
     int32_t blockLength = 0;
-    if (!total.add(readExactValue(in, blockLength)))
+    if (!step("reserved block", readExactValue(in, blockLength)))
         return total.result();
     if (blockLength < 0 || blockLength > in.size() - in.tell()) {
         logger().error("Saved block of %i bytes is broken", blockLength);
@@ -104,8 +122,9 @@ int32_t GameCore::load_all(DataStream& in)
     }
     total.add(blockLength);
 
-    if (!total.add(objects_->read(in, *this)))
+    if (!step("objects", objects_->read(in, *this)))
         return total.result();
+    report.record = "current scene";
     const int32_t scene = session_->currentSceneLink();
     if (!scene) {
         logger().error("Current scene not selected");
@@ -124,6 +143,7 @@ int32_t GameCore::load_all(DataStream& in)
         logger().error("---------Fail to initialize new scenes data---------");
         return -1;
     }
+    report.done = true;
     return total.result();
 }
 

@@ -196,6 +196,56 @@ TEST_F(TimerCoreTest, RemovingTimersInsideAHandlerFreesThemOnlyAfterwards)
     EXPECT_EQ(core.at(0)->period, 2.0);
 }
 
+// Handlers that delete a neighbour or create twenty timers while the core
+// deletes one timer, all of them, or lets them go at quit: the list stays
+// whole and the timers that went are no longer found.
+TEST_F(TimerCoreTest, HandlersThatChangeTheListWhileTimersGoLeaveItWhole)
+{
+    enum Walk { DELETE_ONE, DELETE_ALL, QUIT };
+    struct Case {
+        Walk walk;
+        const char* handler;
+        int32_t left;
+        const char* what;
+    };
+    const Case cases[] = {
+        {DELETE_ONE, "deleteFirst", 1, "the last timer goes and its handler deletes the first"},
+        {DELETE_ONE, "createTwenty", 22, "the last timer goes and its handler makes the list grow"},
+        {DELETE_ALL, "deleteFirst", 0, "every timer goes"},
+        {DELETE_ALL, "createTwenty", 0, "every timer goes"},
+        {QUIT, "deleteFirst", 0, "at quit"},
+        {QUIT, "createTwenty", 0, "at quit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + c.handler);
+        core.removeAll();
+        caller.calls.clear();
+        caller.actions.clear();
+        caller.actions["deleteFirst"] = [this](TimerItem&) { (void)core.remove_element("first"); };
+        caller.actions["createTwenty"] = [this](TimerItem&) {
+            for (int i = 1; i <= 20; ++i)
+                EXPECT_NE(core.create(("made" + std::to_string(i)).c_str(), 5.0, nullptr, false), nullptr);
+        };
+        for (const char* name : {"first", "middle", "last"}) {
+            TimerItem* timer = core.create(name, 5.0, nullptr, false);
+            ASSERT_TRUE(timer);
+            EXPECT_TRUE(timer->setEvent(S_EVENT_ON_RELEASE, c.handler));
+        }
+        int32_t last = -1;
+        ASSERT_TRUE(core.find("last", &last));
+        switch (c.walk) {
+        case DELETE_ONE: core.remove(last); break;
+        case DELETE_ALL: core.removeAll(); break;
+        case QUIT: core.release(); break;
+        }
+        // A stopped timer goes at the next update, with its release handler.
+        core.update(frame(0.1, 0.1));
+        EXPECT_EQ(core.count(), c.left);
+        EXPECT_EQ(core.find("last"), nullptr);
+        EXPECT_EQ(core.find("middle") != nullptr, c.walk == DELETE_ONE);
+    }
+}
+
 TEST_F(TimerCoreTest, AHandlerStoppingItsLoopByPeriodEndsTheLoop)
 {
     make("t", 0.1, true);
