@@ -27,11 +27,8 @@ class OneCamera final : public RenderScene {
 public:
     OneCamera()
     {
-        for (int i = 0; i < 4; ++i) {
-            camera.view.m[i][i] = 1.0f;
-            camera.projection.m[i][i] = 1.0f;
-        }
-        camera.view.m[3][2] = 3.0f;
+        camera.view = Matrix4::translation(0.0f, 0.0f, 3.0f);
+        camera.projection = Matrix4::identity();
         camera.projection.m[2][3] = 1.0f;
         camera.projection.m[3][3] = 0.0f;
         camera.kind = RENDER_CAMERA_KIND_BY_MODE;

@@ -36,8 +36,6 @@ pkg_check_modules(LUA51 IMPORTED_TARGET lua5.1)
 kv_require(LUA51_FOUND "Lua 5.1" liblua5.1-0-dev)
 pkg_check_modules(TINYXML IMPORTED_TARGET tinyxml)
 kv_require(TINYXML_FOUND "TinyXML" libtinyxml-dev)
-pkg_check_modules(OGGVORBIS IMPORTED_TARGET ogg vorbis vorbisfile theoradec)
-kv_require(OGGVORBIS_FOUND "Ogg, Vorbis and Theora" libogg-dev libvorbis-dev libtheora-dev)
 # Sound decodes with vorbisfile; the sample's sounds and the tests' fixtures
 # are encoded with vorbisenc.
 pkg_check_modules(VORBISFILE IMPORTED_TARGET vorbisfile vorbis ogg)

@@ -82,6 +82,16 @@ public:
         else
             write(target, file.filename().string(), bytes);
     }
+    // A record that `writeRecord(stream)` writes (negative on failure).
+    template <typename Writer>
+    void record(const std::string& target, const std::string& name, Writer&& writeRecord)
+    {
+        MemoryStream out;
+        if (writeRecord(out) < 0)
+            missing(target, name);
+        else
+            write(target, name, out);
+    }
     // A seed its writer could not make.
     void missing(const std::string& target, const std::string& name)
     {
@@ -242,12 +252,10 @@ void fontHeaders(SeedFolder& seeds)
     for (uint8_t i = 0; i < 3; ++i)
         font.records16.push_back({i, 17, 18, 19, 20, 21, 22, 23});
     const std::pair<const char*, kv::FontHeaderImage> fonts[] = {{"font.font4", font}, {"empty.font4", {}}};
-    for (const auto& [name, image] : fonts) {
-        MemoryStream out;
-        if (kv::writeFontHeader(out, image) < 0)
-            seeds.missing("font_header", name);
-        else
-            seeds.write("font_header", name, out);
+    for (const auto& [name, header] : fonts) {
+        // Structured bindings cannot be captured by the fuzz build's compiler.
+        const kv::FontHeaderImage& image = header;
+        seeds.record("font_header", name, [&image](MemoryStream& out) { return kv::writeFontHeader(out, image); });
     }
 }
 
@@ -311,11 +319,7 @@ void savedRecords(SeedFolder& seeds)
     {
         kv::ScriptGlobals globals;
         kv::fuzz::buildSavedGlobalsTree(globals);
-        MemoryStream out;
-        if (globals.write(out) < 0)
-            seeds.missing("saved_globals", "tree");
-        else
-            seeds.write("saved_globals", "tree", out);
+        seeds.record("saved_globals", "tree", [&globals](MemoryStream& out) { return globals.write(out); });
     }
     {
         kv::SaveGame session;
@@ -323,11 +327,7 @@ void savedRecords(SeedFolder& seeds)
         session.handlers.onProgress = "game_progress";
         session.handlers.onStartProgress = "game_start_progress";
         session.handlers.onFinishProgress = "game_finish_progress";
-        MemoryStream out;
-        if (session.write(out) < 0)
-            seeds.missing("saved_session", "session");
-        else
-            seeds.write("saved_session", "session", out);
+        seeds.record("saved_session", "session", [&session](MemoryStream& out) { return session.write(out); });
     }
     {
         kv::TimerCore timers;
@@ -353,19 +353,11 @@ void savedRecords(SeedFolder& seeds)
             clocks.advance();
         }
         clocks.game.paused = true;
-        MemoryStream out;
-        if (clocks.write(out) < 0)
-            seeds.missing("saved_clocks", "clocks");
-        else
-            seeds.write("saved_clocks", "clocks", out);
+        seeds.record("saved_clocks", "clocks", [&clocks](MemoryStream& out) { return clocks.write(out); });
     }
-    {
-        MemoryStream out;
-        if (kv::fuzz::writeShadowsSeed(out) < 0)
-            seeds.missing("saved_shadows", "caster-and-receiver");
-        else
-            seeds.write("saved_shadows", "caster-and-receiver", out);
-    }
+    seeds.record("saved_shadows", "caster-and-receiver", kv::fuzz::writeShadowsSeed);
+    seeds.record("saved_input", "cursor-and-buttons", kv::fuzz::writeSavedInputSeed);
+    seeds.record("saved_sound", "placed-looping-bell", kv::fuzz::writeSavedSoundSeed);
     {
         kv::StringPair trigger{"door_opens", "door_closes"};
         kv::EventSlots events;
@@ -377,6 +369,21 @@ void savedRecords(SeedFolder& seeds)
         else
             seeds.write("saved_script_state", "trigger-and-events", out);
     }
+}
+
+// The state the sample game saves when it enters its scene, and that
+// state's last record, the object repository.
+void sampleSave(SeedFolder& seeds)
+{
+    std::string state;
+    std::string objects;
+    if (kv::fuzz::writeSavedGameSeed(state, objects) < 0) {
+        seeds.missing("saved_game", "sample-demo1");
+        seeds.missing("object_repository", "sample-demo1");
+        return;
+    }
+    seeds.write("saved_game", "sample-demo1", state);
+    seeds.write("object_repository", "sample-demo1", objects);
 }
 
 void saveFiles(SeedFolder& seeds)
@@ -654,6 +661,7 @@ int main(int argc, char** argv)
     packedBlocks(seeds);
     rulesAndSettings(seeds);
     savedRecords(seeds);
+    sampleSave(seeds);
     saveFiles(seeds);
     shaders(seeds, templates, output / ".scratch");
     images(seeds);

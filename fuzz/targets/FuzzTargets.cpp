@@ -32,6 +32,10 @@ constexpr std::array TARGETS = {
     FuzzTarget{"ogg_sound", fuzzOggSound},
     FuzzTarget{"theora_movie", fuzzTheoraMovie},
     FuzzTarget{"saved_shadows", fuzzSavedShadows},
+    FuzzTarget{"saved_input", fuzzSavedInput},
+    FuzzTarget{"saved_sound", fuzzSavedSound},
+    FuzzTarget{"object_repository", fuzzObjectRepository},
+    FuzzTarget{"saved_game", fuzzSavedGame},
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace kv {
@@ -57,8 +58,18 @@ void fuzzMaterialInfo(std::span<const uint8_t> bytes);
 void fuzzOggSound(std::span<const uint8_t> bytes);
 void fuzzTheoraMovie(std::span<const uint8_t> bytes);
 void fuzzSavedShadows(std::span<const uint8_t> bytes);
+void fuzzSavedInput(std::span<const uint8_t> bytes);
+void fuzzSavedSound(std::span<const uint8_t> bytes);
+void fuzzObjectRepository(std::span<const uint8_t> bytes);
+void fuzzSavedGame(std::span<const uint8_t> bytes);
 
-// The seed of the shadows' target: a record of the writer's own.
+// Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
+int32_t writeSavedInputSeed(DataStream& out);
+int32_t writeSavedSoundSeed(DataStream& out);
+// The sample game's saved state and its object repository's block (the
+// state's last record); the state's size, or negative when the sample game
+// cannot be made.
+int32_t writeSavedGameSeed(std::string& state, std::string& objects);
 
 } // namespace kv::fuzz

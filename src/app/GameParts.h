@@ -123,6 +123,8 @@ public:
     GameCommands& commands() { return *commands_; }
     GameSceneNames& sceneNames() { return *sceneNames_; }
     GameSaveState& saveState() { return *saveState_; }
+    // The object repository that a saved game's last record fills.
+    ObjectRepository& objects() { return *objects_; }
     GameSessionHost& sessionHost() { return *sessionHost_; }
     std::unique_ptr<platform::InstanceLock>& instanceLock() { return instanceLock_; }
 

@@ -63,11 +63,28 @@ int32_t GameSaveState::load_all(DataStream& in)
         logger().flush(false);
         return -1;
     }
+    // From here on a failure leaves the game reset: no scene, the globals as
+    // the game starts with them. The log says so once, naming the record.
+    struct RestoreReport {
+        const char* record = "game state";
+        bool done = false;
+        ~RestoreReport()
+        {
+            if (!done)
+                logger().error("Saved game NOT restored: its %s record is broken, and the running game was already "
+                               "reset (no scene, the first globals): load another save or start a new game",
+                               record);
+        }
+    } report;
     if (!cores_.variables.resetGlobals(cores_.resources))
         logger().systemInfo("Can't reset globals data");
     state_.cameraMode = CAMERA_STILLFRAME;
 
     StepTotal total;
+    const auto step = [&total, &report](const char* record, int32_t result) {
+        report.record = record;
+        return total.add(result);
+    };
     int32_t flags = 0;
     uint16_t maskLength = 0;
     if (!total.add(readExactValue(in, flags)) || !total.add(readExactValue(in, maskLength)))
@@ -82,13 +99,14 @@ int32_t GameSaveState::load_all(DataStream& in)
     state_.stateFlags = static_cast<uint32_t>(flags);
     state_.cameraMask = std::move(mask);
 
-    if (!(total.add(cores_.session.read(in)) && total.add(cores_.quests.read(in)) && total.add(cores_.scripts.loadState(in)) &&
-          total.add(cores_.input.read(in)) && total.add(cores_.clocks.read(in)) && total.add(cores_.variables.read(in))))
+    if (!(step("game progress", cores_.session.read(in)) && step("quests", cores_.quests.read(in)) &&
+          step("script state", cores_.scripts.loadState(in)) && step("input", cores_.input.read(in)) &&
+          step("clocks", cores_.clocks.read(in)) && step("global variables", cores_.variables.read(in))))
         return total.result();
 
     cores_.session.startProgress();
     int32_t blockLength = 0;
-    if (!total.add(readExactValue(in, blockLength)))
+    if (!step("reserved block", readExactValue(in, blockLength)))
         return total.result();
     if (blockLength < 0 || blockLength > in.size() - in.tell()) {
         logger().error("Saved block of %i bytes is broken", blockLength);
@@ -101,8 +119,9 @@ int32_t GameSaveState::load_all(DataStream& in)
     }
     total.add(blockLength);
 
-    if (!total.add(cores_.objects.read(in, cores_.factory)))
+    if (!step("objects", cores_.objects.read(in, cores_.factory)))
         return total.result();
+    report.record = "current scene";
     const int32_t scene = cores_.session.currentSceneLink();
     if (!scene) {
         logger().error("Current scene not selected");
@@ -122,6 +141,7 @@ int32_t GameSaveState::load_all(DataStream& in)
         logger().error("---------Fail to initialize new scenes data---------");
         return -1;
     }
+    report.done = true;
     return total.result();
 }
 

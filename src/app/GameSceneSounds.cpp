@@ -233,18 +233,23 @@ bool GameSceneSounds::restore(int32_t sceneLink, const CurrentTime& time)
 
 void GameSceneSounds::dropScene(int32_t sceneLink)
 {
-    const auto found = scenes_.find(sceneLink);
-    if (found == scenes_.end())
-        return;
-    for (auto& list : found->second) {
-        for (auto& sound : list) {
-            if (sound && sound->hasFlag(SOUND_PLAYING))
-                (void)sound->stop(true);
-            if (sound)
+    // The scene's lists leave the map before any onStop handler runs: a
+    // handler may create sounds in the current scene, this one included,
+    // or delete them. What handlers add is dropped in the next round, and a
+    // handler that keeps adding playing sounds is heard only so often.
+    int32_t notified = 0;
+    for (auto found = scenes_.find(sceneLink); found != scenes_.end(); found = scenes_.find(sceneLink)) {
+        ChannelLists dropped = std::move(scenes_.extract(found).mapped());
+        for (auto& list : dropped) {
+            for (auto& sound : list) {
+                if (!sound)
+                    continue;
+                if (sound->hasFlag(SOUND_PLAYING))
+                    (void)sound->stop(notified++ < SoundCore::MAX_NOTIFIED_DELETIONS);
                 forget(*sound);
+            }
         }
     }
-    scenes_.erase(found);
 }
 
 void GameSceneSounds::dropAll()

@@ -71,8 +71,6 @@ void registerGameSetupScript(lua_State* L, GameSetupPair& setup, const GameSetup
     };
 
     bind::ClassBuilder<Setup>(L, "GameSetup")
-        .note("Input and sound are stand-ins: the sensitivities, key bindings and volumes are kept, read and "
-              "written, but nothing plays or reads devices yet.")
         .classof("GameSetup")
         .method("init", [parts](Setup& s) { GameSetup::init(s, parts); },
             "Starts an edit: the edited settings, which the other members read and set, become those in force.")

@@ -1,6 +1,7 @@
 // What the virtual buttons do with key events, frames and the wheel: the
 // behaviour flags turn presses and releases into button events, and each
 // button reacts by its row of the reaction table.
+#include "core/log/Logger.h"
 #include "core/script/ScriptEngine.h"
 #include "core/time/CurrentTime.h"
 #include "input/CameraModeRouting.h"
@@ -12,6 +13,7 @@
 #include "input/InputVirtualButton.h"
 #include "input/InputModelController.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
@@ -77,14 +79,30 @@ bool InputVirtualButton::altHeld() const
     return (modifierMask_ & INPUT_MODIFIER_ALT) != 0 && (modifierMask_ & INPUT_MODIFIER_OTHERS) == 0;
 }
 
+namespace {
+
+// What a saved game keeps of an event text: up to its first zero byte, at
+// most the capacity. A longer text is cut here, where the script sets it,
+// and the cut is logged, so what the script reads back is what a restore
+// gives.
+std::string savedEventText(const std::string& value)
+{
+    const size_t kept = std::min(value.find('\0'), InputVirtualButton::TEXT_CAPACITY);
+    if (kept < value.size())
+        logger().scriptError("Input event text of %zu bytes is cut to its first %zu", value.size(), kept);
+    return value.substr(0, kept);
+}
+
+} // namespace
+
 void InputVirtualButton::setText(int32_t text, const std::string& value)
 {
-    texts_.at(static_cast<size_t>(text)) = value.substr(0, TEXT_CAPACITY);
+    texts_.at(static_cast<size_t>(text)) = savedEventText(value);
 }
 
 void InputVirtualButton::setOnCatch(const std::string& value)
 {
-    onCatch_ = value.substr(0, TEXT_CAPACITY);
+    onCatch_ = savedEventText(value);
 }
 
 void InputVirtualButton::post(int32_t text)

@@ -5,6 +5,8 @@
 #include "input/InputButtonScript.h"
 #include "input/InputCore.h"
 
+#include <cmath>
+#include <stdexcept>
 #include <string>
 
 namespace kv {
@@ -43,26 +45,50 @@ void registerInputSetupScript(lua_State* L)
             "Seconds between the repeats of a held button that repeats (0.5).");
 }
 
+namespace {
+
+// The cursor's place and limits are saved, and a restore refuses one that is
+// not a finite number; so does the script that sets it, as a script error.
+float finiteCoordinate(float value)
+{
+    if (!std::isfinite(value))
+        throw std::invalid_argument("a cursor coordinate must be a finite number");
+    return value;
+}
+
+auto cursorLimit(float InputVirtualPointer::*limit)
+{
+    return [limit](InputVirtualPointer& self, float value) { self.*limit = finiteCoordinate(value); };
+}
+
+} // namespace
+
 void registerInputCursorScript(lua_State* L)
 {
-    bind::ClassBuilder<InputVirtualPointer>(L, "InputCursor")
+    using Pointer = InputVirtualPointer;
+    bind::ClassBuilder<Pointer>(L, "InputCursor")
         .classof("InputCursor")
         .method("setCursorFromFile",
-                [](InputVirtualPointer& self, const char* name) { self.setCursorFromFile(name ? name : ""); },
+                [](Pointer& self, const char* name) { self.setCursorFromFile(name ? name : ""); },
             "Makes cursor/<name>.png beside the game the hardware cursor (a bare name, no folder); a failure is "
             "logged once for as long as that name keeps failing.")
-        .method("set", [](InputVirtualPointer& self, float x, float y) { self.set(x, y); },
+        .method("set", [](Pointer& self, float x, float y) { self.set(finiteCoordinate(x), finiteCoordinate(y)); },
             "(x, y): moves the cursor and the system's pointer there, then keeps it inside the limits.")
-        .method("resetLimit", [](InputVirtualPointer& self) { self.resetLimit(); },
+        .method("resetLimit", [](Pointer& self) { self.resetLimit(); },
             "Sets the limits back to the whole screen, 0, 0 to 1023, 767.")
-        .property("x", [](const InputVirtualPointer& self) { return self.x; }, "Across, 0 at the left.")
-        .property("y", [](const InputVirtualPointer& self) { return self.y; }, "Down, 0 at the top.")
-        .field("minX", &InputVirtualPointer::minX, "The least x the cursor takes (0).")
-        .field("minY", &InputVirtualPointer::minY, "The least y the cursor takes (0).")
-        .field("maxX", &InputVirtualPointer::maxX, "The greatest x the cursor takes (1023).")
-        .field("maxY", &InputVirtualPointer::maxY, "The greatest y the cursor takes (767).")
+        .property("x", [](const Pointer& self) { return self.x; }, "Across, 0 at the left.")
+        .property("y", [](const Pointer& self) { return self.y; }, "Down, 0 at the top.")
+        .property("minX", [](const Pointer& self) { return self.minX; }, cursorLimit(&Pointer::minX),
+            "The least x the cursor takes (0).")
+        .property("minY", [](const Pointer& self) { return self.minY; }, cursorLimit(&Pointer::minY),
+            "The least y the cursor takes (0).")
+        .property("maxX", [](const Pointer& self) { return self.maxX; }, cursorLimit(&Pointer::maxX),
+            "The greatest x the cursor takes (1023).")
+        .property("maxY", [](const Pointer& self) { return self.maxY; }, cursorLimit(&Pointer::maxY),
+            "The greatest y the cursor takes (767).")
         .note("The position is in the 1024 x 768 virtual screen. `x` and `y` follow the system cursor while the "
-              "camera mode enables the cursor; `set` moves both. Writing a limit clamps at the next move.");
+              "camera mode enables the cursor; `set` moves both. Writing a limit clamps at the next move. A place or "
+              "limit that is not a finite number (NaN, math.huge) is a script error.");
 }
 
 } // namespace kv

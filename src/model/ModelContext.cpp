@@ -157,8 +157,8 @@ bool ModelContext::draw(const FrameView& frame)
     cache.setStageState(0, CSS_COLORARG2, GFX_TA_DIFFUSE);
     cache.setStageState(0, CSS_ALPHAOP, GFX_TOP_SELECTARG2);
     cache.setStageState(0, CSS_ALPHAARG2, GFX_TA_DIFFUSE);
-    const GfxMatrix view = gfxMatrixOf(frame.camera.view);
-    const GfxMatrix projection = gfxMatrixOf(frame.camera.projection);
+    const GfxMatrix view = toGfxMatrix(frame.camera.view);
+    const GfxMatrix projection = toGfxMatrix(frame.camera.projection);
     cache.setTransform(CT_WORLD, world_);
     cache.setTransform(CT_VIEW, view);
     cache.setTransform(CT_PROJECTION, projection);

@@ -82,8 +82,8 @@ bool ModelElement::setupFixedPipeline(const Material& material, int32_t lightSel
 {
     DeviceStateCache& cache = render_.stateCache();
     cache.setTransform(CT_WORLD, world_);
-    cache.setTransform(CT_VIEW, gfxMatrixOf(camera_.view));
-    cache.setTransform(CT_PROJECTION, gfxMatrixOf(camera_.projection));
+    cache.setTransform(CT_VIEW, toGfxMatrix(camera_.view));
+    cache.setTransform(CT_PROJECTION, toGfxMatrix(camera_.projection));
     if (lightSelector < 0)
         return false;
     int32_t enabled = 0;
@@ -124,8 +124,8 @@ bool ModelElement::setupFixedPipeline(const Material& material, int32_t lightSel
 void ModelElement::setupShaderConstants(const Material& material, ShaderProgram* vertex, ShaderProgram* pixel,
     int32_t light, int32_t, int32_t)
 {
-    const GfxMatrix view = gfxMatrixOf(camera_.view);
-    const GfxMatrix projection = gfxMatrixOf(camera_.projection);
+    const GfxMatrix view = toGfxMatrix(camera_.view);
+    const GfxMatrix projection = toGfxMatrix(camera_.projection);
     if (vertex) {
         if (VertexData* place = vertex->binding(SV_WORLD_VIEW_PROJECTION))
             place->setMatrix(gfxMultiply(gfxMultiply(world_, view), projection), MATRIX_PLAIN);

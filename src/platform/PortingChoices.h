@@ -98,6 +98,18 @@ inline constexpr int GFX_GL_MINOR_VERSION = 5;
 // teardown, driver libraries pinned): reloading it per window costs time and
 // strands its allocations where leak checks cannot name them.
 
+// Pictures and movies are refused by the sizes their headers declare, before
+// a pixel is decoded: a few hundred bytes of JPEG or Theora can declare a
+// picture that takes gigabytes and seconds to decode. A picture file (TGA,
+// PNG, JPEG) may declare at most IMAGE_MAX_SIDE pixels a side and
+// IMAGE_MAX_PIXELS in all, far beyond any texture a device takes; a movie
+// frame at most the largest texture side the device takes, and never more
+// than MOVIE_MAX_FRAME_SIDE, the largest texture the games' devices took, as
+// its frames are copied into one texture of their size every frame.
+inline constexpr int32_t IMAGE_MAX_SIDE = 16384;
+inline constexpr int64_t IMAGE_MAX_PIXELS = int64_t{64} << 20;
+inline constexpr int32_t MOVIE_MAX_FRAME_SIDE = 2048;
+
 // Script file functions answer with the original platform's error numbers
 // (2 file not found, 3 path not found, 5 access denied, 183 already exists,
 // ...), made from errno by one table (core/session/SystemErrorCode).

@@ -40,34 +40,12 @@ constexpr Vector3 SEA_HIGH{3.0f, -1.2f, 5.0f};
 // The cube leans towards the camera so three of its faces show.
 constexpr float CUBE_TILT = -0.5f;
 
-Matrix4 identity4()
-{
-    Matrix4 m;
-    for (int i = 0; i < 4; ++i)
-        m.m[i][i] = 1.0f;
-    return m;
-}
-
-Matrix4 multiply(const Matrix4& a, const Matrix4& b)
-{
-    Matrix4 out;
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 4; ++column) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += a.m[row][k] * b.m[k][column];
-            out.m[row][column] = sum;
-        }
-    }
-    return out;
-}
-
 RenderCamera defaultCamera()
 {
     RenderCamera camera;
-    camera.view = identity4();
+    camera.view = Matrix4::identity();
     camera.view.m[3][2] = CAMERA_DISTANCE;
-    camera.viewInverse = identity4();
+    camera.viewInverse = Matrix4::identity();
     camera.viewInverse.m[3][2] = -CAMERA_DISTANCE;
     const float yScale = 1.0f / std::tan(HALF_FIELD);
     const float q = FAR_PLANE / (FAR_PLANE - NEAR_PLANE);
@@ -76,7 +54,7 @@ RenderCamera defaultCamera()
     camera.projection.m[2][2] = q;
     camera.projection.m[2][3] = 1.0f;
     camera.projection.m[3][2] = -q * NEAR_PLANE;
-    camera.viewProjection = multiply(camera.view, camera.projection);
+    camera.viewProjection = camera.view * camera.projection;
     camera.pose = PoseMatrix::translation(Vector3{0.0f, 0.0f, -CAMERA_DISTANCE});
     camera.kind = RENDER_CAMERA_KIND_BY_MODE;
     return camera;

@@ -4,6 +4,7 @@
 #include "sound/SoundBuffer.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundContext.h"
+#include "sound/VorbisHeaderCheck.h"
 
 #include <algorithm>
 #include <cstring>
@@ -126,11 +127,29 @@ bool OggSoundData::openVorbis()
     if (!isOpen())
         return logger().error("Can't open OGG sound data [%s]", resourceName_.c_str());
     readPosition_ = 0;
+    // What the decoder would take on trust is checked first: one changed
+    // byte in a setup header must not take the game down while it plays.
+    const std::string fault = checkVorbisHeaders({view_.bytes(), static_cast<size_t>(view_.size())});
+    if (!fault.empty())
+        return logger().error("Sound [%s] refused: %s", resourceName_.c_str(), fault.c_str());
     const ov_callbacks callbacks{&readCallback, &seekCallback, &closeCallback, &tellCallback};
     const int result = ov_open_callbacks(this, &vorbis_, nullptr, 0, callbacks);
     if (result != 0) {
         return logger().error("Can't open VORBIS OGG data [%s]: %s", resourceName_.c_str(),
                               oggErrorText(result));
+    }
+    // A chained sound plays in its first link's format: a later link of
+    // another rate or channel count would play too fast, too slow or garbled.
+    const vorbis_info* first = ov_info(&vorbis_, 0);
+    for (long link = 1; first && link < ov_streams(&vorbis_); ++link) {
+        const vorbis_info* info = ov_info(&vorbis_, static_cast<int>(link));
+        if (!info || info->channels != first->channels || info->rate != first->rate) {
+            logger().error("Sound [%s] refused: link %ld has %d channels at %ld Hz, the first %d channels at %ld Hz",
+                           resourceName_.c_str(), link, info ? info->channels : 0, info ? info->rate : 0L,
+                           first->channels, first->rate);
+            (void)ov_clear(&vorbis_);
+            return false;
+        }
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include "sound/SoundChannel.h"
 #include "sound/SoundHost.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -405,15 +406,18 @@ bool SoundCore::deleteSound(int32_t channel, int32_t index, const std::string& n
     auto& list = sounds_[static_cast<size_t>(channel)];
     if (static_cast<size_t>(index) >= list.size() || !list[static_cast<size_t>(index)])
         return logger().error("Can't delete sound [%s]: already released", name.c_str());
-    Sound& sound = *list[static_cast<size_t>(index)];
-    if (sound.hasFlag(SOUND_IN_EVENT))
+    if (list[static_cast<size_t>(index)]->hasFlag(SOUND_IN_EVENT))
         return logger().error("Global Sound [%s] try to delete self from our event handler", name.c_str());
+    // The sound leaves the list before its onStop handler runs: the handler
+    // may delete or create sounds of this channel, which moves the entries.
+    std::unique_ptr<Sound> sound = std::move(list[static_cast<size_t>(index)]);
+    list[static_cast<size_t>(index)] = std::move(list.back());
+    list.pop_back();
     try {
-        if (sound.hasFlag(SOUND_PLAYING))
-            (void)sound.stop(true);
-        (void)sound.release();
-        list[static_cast<size_t>(index)] = std::move(list.back());
-        list.pop_back();
+        if (sound->hasFlag(SOUND_PLAYING))
+            (void)sound->stop(true);
+        (void)sound->release();
+        sound.reset();
     } catch (const std::exception&) {
         return logger().error("Exception: cant delete sound [%s] %s", name.c_str(), soundChannelInfo(channel)->name);
     }
@@ -451,15 +455,33 @@ bool SoundCore::deleteSoundObject(int32_t channel, const Sound* sound)
 bool SoundCore::deleteAllSounds()
 {
     for (auto& list : sounds_) {
-        for (auto& sound : list) {
+        // Each playing sound hears its onStop first, in list order; a handler
+        // may delete other sounds or create new ones, so the walk goes over
+        // the sounds as they were and looks each one up again before use.
+        std::vector<const Sound*> playing;
+        for (const auto& sound : list) {
             if (sound && sound->hasFlag(SOUND_PLAYING))
-                (void)sound->stop(true);
+                playing.push_back(sound.get());
         }
-        for (auto& sound : list) {
-            if (sound)
-                (void)sound->release();
+        for (const Sound* wanted : playing) {
+            const auto found = std::find_if(list.begin(), list.end(),
+                                            [wanted](const std::unique_ptr<Sound>& s) { return s.get() == wanted; });
+            if (found != list.end() && (*found)->hasFlag(SOUND_PLAYING))
+                (void)(*found)->stop(true);
         }
-        list.clear();
+        // Then every sound goes, each taken out of the list before it is
+        // stopped; sounds that handlers create meanwhile go too, but a
+        // handler that keeps making playing sounds is heard only so often.
+        int32_t notified = 0;
+        while (!list.empty()) {
+            std::unique_ptr<Sound> sound = std::move(list.back());
+            list.pop_back();
+            if (!sound)
+                continue;
+            if (sound->hasFlag(SOUND_PLAYING))
+                (void)sound->stop(notified++ < MAX_NOTIFIED_DELETIONS);
+            (void)sound->release();
+        }
         list.shrink_to_fit();
     }
     return true;

@@ -62,6 +62,10 @@ public:
     // The pass of the sound thread and its rest between passes, milliseconds.
     static constexpr int THREAD_PASS_MILLISECONDS = 50;
     static constexpr int THREAD_PAUSED_MILLISECONDS = 100;
+    // When every sound of a channel is deleted, the onStop handlers of at
+    // most this many sounds run after the first pass; sounds that handlers
+    // keep creating and playing past it stop without their handlers.
+    static constexpr int32_t MAX_NOTIFIED_DELETIONS = 10'000;
 
     // `createDevice` makes the audio device on the output the game chose
     // (SDL's in the game, a null output in tests).

@@ -96,6 +96,30 @@ private:
     bool ended_ = false;
 };
 
+// The code lengths of a codebook's entries must describe a whole prefix
+// code (Kraft's sum exactly one), or one entry of one bit. The decoder
+// cannot build its tables from any other lengths, and a stream that it
+// then tries to make ready a second time decodes through a codebook it
+// had cleared: that is where it divides by zero.
+class CodeLengths {
+public:
+    void add(long length, long count)
+    {
+        if (count <= 0)
+            return;
+        used_ += count;
+        single_ = length;
+        sum_ += static_cast<uint64_t>(count) << (32 - length);
+    }
+    bool formACode() const { return used_ == 0 || sum_ == WHOLE || (used_ == 1 && single_ == 1); }
+
+private:
+    static constexpr uint64_t WHOLE = uint64_t{1} << 32;
+    uint64_t sum_ = 0;
+    long used_ = 0;
+    long single_ = 0;
+};
+
 struct Codebook {
     int dimensions = 0;
     int lookupType = 0;
@@ -157,6 +181,7 @@ private:
             Codebook book;
             book.dimensions = static_cast<int>(bits_.read(16));
             const long entries = bits_.read(24);
+            CodeLengths lengths;
             if (bits_.read(1) == 0) {
                 const bool sparse = bits_.read(1) != 0;
                 // Every entry takes at least one bit: a count beyond the
@@ -165,7 +190,7 @@ private:
                     return numbered("codebook", i) + " counts more entries than the header holds";
                 for (long e = 0; e < entries && !bits_.ended(); ++e) {
                     if (!sparse || bits_.read(1))
-                        (void)bits_.read(5);
+                        lengths.add(bits_.read(5) + 1, 1);
                 }
             } else {
                 // Runs of entries of growing lengths; a length beyond 32
@@ -175,9 +200,12 @@ private:
                     const long run = bits_.read(bitsFor(static_cast<uint32_t>(entries - entry)));
                     if (!bits_.ended() && (length > 32 || run > entries - entry))
                         return numbered("codebook", i) + " has lengths that do not fit its entries";
+                    lengths.add(length, run);
                     entry += run;
                 }
             }
+            if (!bits_.ended() && !lengths.formACode())
+                return numbered("codebook", i) + " has code lengths that do not form a prefix code";
             book.lookupType = static_cast<int>(bits_.read(4));
             if (book.lookupType > 2)
                 return numbered("codebook", i) + " has " + numbered("lookup type", book.lookupType);

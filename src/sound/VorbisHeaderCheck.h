@@ -1,9 +1,10 @@
-// What the Vorbis decoder takes on trust in a stream's headers, checked
-// before it sees them. The decoder accepts a codebook of no dimensions and
-// later divides by its dimensions, or loops on it forever, when a residue or
-// an LSP floor decodes vectors with it; it also trusts the links of a
-// chained file to be of one kind. A sound that fails here is refused whole
-// instead of taking the game down while it plays.
+// What the Vorbis decoder takes on trust in a stream's setup header, checked
+// before it sees it. The decoder accepts codebooks whose code lengths form no
+// prefix code, fails to get ready, and on its next try decodes through the
+// codebook it had cleared, dividing by its zero dimensions; it also accepts
+// codebooks of no dimensions that a residue or an LSP floor then divides by
+// or loops on. A sound that fails here is refused whole instead of taking
+// the game down while it plays.
 #pragma once
 
 #include <cstdint>

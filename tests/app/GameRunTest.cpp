@@ -146,6 +146,19 @@ TEST_F(GameRun, NoDisplayStopsStartUp)
                                                   "/Bellmoray/Game/log/game.log"});
 }
 
+// Settings that name an adapter the machine no longer has (a second monitor
+// unplugged) stop the start-up; the terminal says which one and how many exist.
+TEST_F(GameRun, AnAdapterTheMachineDoesNotHaveIsNamedOnTheTerminal)
+{
+    game.folder.dir.write("share/Bellmoray/Game/setup.ini", "[video]\nadapter = 1\n");
+    EXPECT_EQ(run(), PROCESS_EXIT_SYSTEM_FAILED);
+    EXPECT_TRUE(game.logged("Can't initialize system resources"));
+    ASSERT_EQ(game.told.size(), 1u);
+    EXPECT_NE(game.told[0].find("The settings ask for video adapter 1, but this machine has 1 (numbered from 0)"),
+              std::string::npos)
+        << game.told[0];
+}
+
 TEST_F(GameRun, ASecondInstanceShownInABoxIsAlsoToldOnTheTerminal)
 {
     game.folder.dir.write("run/.keep", "");

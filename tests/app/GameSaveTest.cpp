@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 
 namespace kv {
@@ -49,6 +50,21 @@ function again()
 end
 )";
 
+// Runs `script` as the game's main script, over the global variables of
+// `globals` and with its log() lines logged, until it quits; then each of
+// `lines` must stand in the log.
+void runScriptedGame(test::GameCoreFixture& game, const char* script, const char* globals,
+                     std::initializer_list<const char*> lines)
+{
+    game.folder.script("main.lua", script);
+    ASSERT_TRUE(game.folder.globals(globals));
+    game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n");
+    ASSERT_TRUE(game.folder.build());
+    EXPECT_EQ(game.make().run(), PROCESS_EXIT_GAME_ENDED);
+    for (const char* line : lines)
+        EXPECT_TRUE(game.logged(line)) << line;
+}
+
 std::string fileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -71,16 +87,10 @@ std::string savedState(const std::string& path)
 TEST(GameSave, SaveRestoreAndSaveAgainGiveTheSameState)
 {
     test::GameCoreFixture game;
-    game.folder.script("main.lua", SAVING_GAME);
-    ASSERT_TRUE(game.folder.globals("demo array\n  visits number 0\n"));
-    game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n");
-    ASSERT_TRUE(game.folder.build());
-    EXPECT_EQ(game.make().run(), PROCESS_EXIT_GAME_ENDED);
-
-    for (const char* line : {"log():load true", "log():save true", "log():restore true",
-                             "log():visits 7 scene harbour", "log():save again true", "log():restore again true", "log():save once more true",
-                             "log():listed 3 s1 s3"})
-        EXPECT_TRUE(game.logged(line)) << line;
+    runScriptedGame(game, SAVING_GAME, "demo array\n  visits number 0\n",
+                    {"log():load true", "log():save true", "log():restore true", "log():visits 7 scene harbour",
+                     "log():save again true", "log():restore again true", "log():save once more true",
+                     "log():listed 3 s1 s3"});
     EXPECT_TRUE(game.logged("Success load scene [harbour]"));
 
     const std::string saves = game.core->paths().get(PATH_SAVE_FOLDER) + "/";
@@ -89,6 +99,84 @@ TEST(GameSave, SaveRestoreAndSaveAgainGiveTheSameState)
     ASSERT_NE(first, "<unreadable>");
     EXPECT_EQ(first.size(), second.size());
     EXPECT_EQ(second, savedState(saves + "s3.jpg"));
+}
+
+// Every writable field of the script classes that a saved game carries, set
+// to the extremes it takes, saved, changed and restored: a save that answers
+// true restores what it saved. Values that a restore would refuse (not a
+// finite number) are refused where the script sets them, and a text longer
+// than a saved game keeps fails the save, which keeps the previous one.
+constexpr const char* EXTREMES_GAME = R"(
+function system_script_precompilation() end
+function system_reset() end
+function game_start() sendEvent("enter") end
+local function state()
+    local c = input.cursor
+    local b = input.button
+    return table.concat({c.minX, c.minY, c.maxX, c.maxY, c.x, c.y, globals:get("demo.visits").value,
+        #globals:get("demo.note").value, b.catchedButton, #b.onAction, #b.onCatch, b:get(0).action0,
+        b:get(0).action1, #world.camera_mask}, " ")
+end
+local function refused(f) return tostring(not pcall(f)) end
+-- A step that fails ends the game, so the test never waits for a quit.
+local function guarded(step)
+    return function()
+        local ok, failure = pcall(step)
+        if not ok then
+            log("failed " .. tostring(failure))
+            world:quitGame()
+        end
+    end
+end
+enter = guarded(function()
+    log("load " .. tostring(game:load("harbour")))
+    local c = input.cursor
+    c.minX = -3.4e38 c.minY = 1e-38 c.maxX = 3.4e38 c.maxY = 3.4e38
+    c:set(-3.4e38, 3.4e38)
+    log("refused " .. refused(function() c.maxX = math.huge end) .. refused(function() c.minY = 0/0 end) ..
+        refused(function() c.minX = -math.huge end) .. refused(function() c:set(0/0, 1) end))
+    -- The game's own timers are not saved, but scenes' timers are: their
+    -- times refuse the same numbers.
+    local t = timersAPI:getGlobal():create("far", 1e300)
+    t.elapsed = -1.7976931348623157e308
+    log("timer refused " .. refused(function() t.period = math.huge end) .. refused(function() t.elapsed = 0/0 end))
+    globals:get("demo.visits").value = 1.7976931348623157e308
+    globals:get("demo.note").value = string.rep("x", 65535)
+    local b = input.button
+    b.catchedButton = 2147483647
+    b.onAction = string.rep("a", 2047)
+    b.onCatch = string.rep("c", 2047)
+    b:get(0).action0 = -2147483648 b:get(0).action1 = 2147483647
+    world.camera_mask = string.rep("m", 127)
+    saved = state()
+    log("save " .. tostring(game:save("s1")))
+    c.minX = 0 c.maxX = 1 globals:get("demo.visits").value = 0 b.catchedButton = 0
+    world.camera_mask = ""
+    sendEvent("back")
+end)
+back = guarded(function()
+    log("restore " .. tostring(game:restore("s1")))
+    log("same " .. tostring(state() == saved))
+    if state() ~= saved then log("saved " .. saved .. " restored " .. state()) end
+    globals:get("demo.note").value = string.rep("x", 65536)
+    log("long save " .. tostring(game:save("s1")))
+    log("restore again " .. tostring(game:restore("s1")))
+    log("same again " .. tostring(state() == saved))
+    world:quitGame()
+end)
+)";
+
+TEST(GameSave, EveryScriptFieldAtItsExtremesRestoresAsSaved)
+{
+    test::GameCoreFixture game;
+    runScriptedGame(game, EXTREMES_GAME, "demo array\n  visits number 0\n  note string \"\"\n",
+                    {"log():load true", "log():refused truetruetruetrue", "log():timer refused truetrue",
+                     "log():save true", "log():restore true", "log():same true", "log():long save false",
+                     "Variable [note] holds a text of 65536 characters, more than a saved game keeps (65535): "
+                     "not saved",
+                     "log():restore again true", "log():same again true"});
+    EXPECT_FALSE(game.logged("log():saved ")) << "the restored state differs";
+    EXPECT_FALSE(game.logged("log():failed ")) << "a step of the script failed";
 }
 
 struct LoadAll : ::testing::Test {
@@ -136,6 +224,8 @@ TEST_F(LoadAll, ABrokenRecordLeavesTheStillFrameCamera)
     in.setPosition(0);
     EXPECT_LT(app.saveState().load_all(in), 0);
     EXPECT_EQ(app.process().state().cameraMode, CAMERA_STILLFRAME);
+    EXPECT_TRUE(game.logged("Saved game NOT restored: its game progress record is broken, and the running game "
+                            "was already reset (no scene, the first globals): load another save or start a new game"));
 
     MemoryStream noScene;
     ASSERT_GT(app.saveState().save_all(noScene), 0);

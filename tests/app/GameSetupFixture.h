@@ -1,5 +1,5 @@
-// The user's setup over the real video core on the null graphics layer and
-// the input and sound stand-ins, with a settings tree whose setup.ini lies in
+// The user's setup over the real video core on the null graphics layer, the
+// input core and the sound core on the null audio output, with a settings tree whose setup.ini lies in
 // a folder of the test's own. The process-wide defaults (setup-defaults) are
 // read from the test's tree, so one test's defaults never reach another.
 #pragma once

@@ -37,11 +37,11 @@ TEST(SampleSound, TheSamplesMusicReachesTheDiskDriversFile)
 
     const std::string audio = dir.file("audio.raw");
     test::ScopedEnvironment environment;
-    environment.set("XDG_DATA_HOME", dir.file("share").c_str())
-        .set("SDL_VIDEODRIVER", "offscreen")
+    // Its own lock folder too: a game another test or the developer runs
+    // at the same time must not make this one refuse to start.
+    environment.gameProcess(dir.file("share"), dir.path(), "offscreen")
         .set("SDL_AUDIODRIVER", "disk")
-        .set("SDL_DISKAUDIOFILE", audio.c_str())
-        .set("LSAN_OPTIONS", "detect_leaks=0");
+        .set("SDL_DISKAUDIOFILE", audio.c_str());
     ASSERT_EQ(platform::runProgram(sample + "/game", {}, dir.file("output.txt")), 0) << dir.read("output.txt");
     const std::string log = dir.read("share/Bellmoray/Game/log/game.log");
     EXPECT_NE(log.find("demo: music theme fades in"), std::string::npos) << log;

@@ -3,6 +3,12 @@
 // the sanitizers a reader that crashes, overruns or leaks on one fails here;
 // one that hangs runs into the test's time limit.
 #include "targets/FuzzTargets.h"
+#include "targets/SampleGame.h"
+
+#include "app/GameCore.h"
+#include "app/GameParts.h"
+#include "app/GameSaveState.h"
+#include "core/stream/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +43,21 @@ TEST(FuzzRegressions, KeptInputsAreReadWithoutFault)
         }
     }
     EXPECT_GT(inputs, 0);
+}
+
+// The whole-save targets' game: the sample starts without a display, saves
+// when it enters its scene, and restores that state whole.
+TEST(FuzzTargets, TheSampleGameRestoresTheStateItSaved)
+{
+    SampleGame* game = SampleGame::shared();
+    ASSERT_NE(game, nullptr);
+    ASSERT_GT(game->objectsAt(), 0u);
+    ASSERT_LT(game->objectsAt(), game->savedState().size());
+    MemoryStream state;
+    ASSERT_EQ(state.write(game->savedState().data(), static_cast<int32_t>(game->savedState().size())),
+              static_cast<int32_t>(game->savedState().size()));
+    state.setPosition(0);
+    EXPECT_EQ(game->parts().saveState().load_all(state), static_cast<int32_t>(game->savedState().size()));
 }
 
 TEST(FuzzRegressions, EveryFolderBelongsToATarget)

@@ -9,6 +9,9 @@
 #include "sound/SoundSource.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace kv::test {
 namespace {
@@ -61,6 +64,66 @@ TEST_F(SoundBufferTest, ABufferIsStaticWhenTheSoundFitsElseARingOfTheChannelsLen
     }
     EXPECT_TRUE(logged("Can't create sound buffer [wind]: Stereo source can't played as 3D"));
     sound_->sources().releaseAll();
+}
+
+// A chained file plays in its first link's format: a later link of another
+// rate or channel count is refused, by name, when the sound opens.
+TEST_F(SoundBufferTest, LinksOfAnotherFormatAreRefusedByName)
+{
+    const auto link = [](int32_t rate, int32_t channels, int serial) {
+        const std::vector<uint8_t> bytes = encodeVorbis(sineTone(rate, channels, 0.3, 440.0, 0.3), 0.6f, serial);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    addBytes("effect", "alike", link(22'050, 1, 1) + link(22'050, 1, 2));
+    addBytes("effect", "rates", link(22'050, 1, 1) + link(44'100, 1, 2));
+    addBytes("effect", "channels", link(22'050, 1, 1) + link(22'050, 1, 2) + link(22'050, 2, 3));
+    openGame();
+    startSoundServicedByHand();
+    struct Case {
+        const char* name;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"alike", nullptr},
+        {"rates", "Sound [rates] refused: link 1 has 1 channels at 44100 Hz, the first 1 channels at 22050 Hz"},
+        {"channels", "Sound [channels] refused: link 2 has 2 channels at 22050 Hz, the first 1 channels at 22050 Hz"},
+    };
+    for (const Case& c : cases) {
+        SoundSource* source = sound_->sources().findOrAdd(SOUND_CHANNEL_EFFECT, c.name, "direct");
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->open(), c.refusal == nullptr) << c.name;
+        if (c.refusal) {
+            EXPECT_TRUE(logged(c.refusal)) << c.name;
+        } else {
+            EXPECT_NEAR(source->duration(), 0.6, 0.05);
+        }
+        if (source->isOpen()) {
+            EXPECT_TRUE(source->close());
+        }
+    }
+}
+
+// The sounds whose setup header made the decoder divide by zero while they
+// played (kept from fuzzing): each is refused when it opens, by its name.
+TEST_F(SoundBufferTest, SoundsThatCrashedTheDecoderAreRefusedByName)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(KV_FUZZ_REGRESSIONS_DIR) /
+                                                                 "ogg_sound")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        addBytes("effect", entry.path().filename().string(),
+                 std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        names.push_back(entry.path().filename().string());
+    }
+    ASSERT_GE(names.size(), 14u);
+    openGame();
+    startSoundServicedByHand();
+    for (const std::string& name : names) {
+        SoundSource* source = sound_->sources().findOrAdd(SOUND_CHANNEL_EFFECT, name, "direct");
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->acquireThread(false, true), nullptr) << name;
+        EXPECT_TRUE(logged("Sound [" + name + "] refused: link 0: codebook ")) << name;
+    }
 }
 
 TEST_F(SoundBufferTest, FilesThatCannotPlayOnTheirChannelAreRefused)

@@ -3,6 +3,7 @@
 // pull what the mixer makes.
 #pragma once
 
+#include "core/script/EventSlots.h"
 #include "core/settings/IniConfig.h"
 #include "core/time/CurrentTime.h"
 #include "kvsound/SoundWriter.h"
@@ -94,6 +95,29 @@ protected:
 
 // What vorbisfile itself decodes from the bytes, as 16-bit little-endian PCM.
 std::vector<int16_t> decodePcm(const std::vector<uint8_t>& bytes);
+
+// A script that makes three playing effects, first, middle and last, in that
+// order through the sound manager's `create` method (gCreate for global
+// sounds, create for the scene's), and two onStop handlers for them:
+// delete_first deletes 'first' through `remove`, create_twenty makes made1 to
+// made20 through `create`.
+inline std::string playingEffectsScript(const std::string& create, const std::string& remove)
+{
+    return "function delete_first(s) soundManager:" + remove + "(SoundManager.Effect, 'first') end\n"
+           "function create_twenty(s)\n"
+           "    for i = 1, 20 do soundManager:" + create + "(SoundManager.Effect, 'made' .. i, 'click') end\n"
+           "end\n"
+           "for _, name in ipairs({'first', 'middle', 'last'}) do\n"
+           "    _G[name] = soundManager:" + create + "(SoundManager.Effect, name, 'click')\n"
+           "    assert(_G[name]:play())\n"
+           "end\n";
+}
+
+// Gives the script's sound `sound` the onStop handler `handler`.
+inline std::string onStopHandlerScript(const std::string& sound, const std::string& handler)
+{
+    return "assert(" + sound + ":setEvent(" + std::to_string(S_EVENT_ON_STOP) + ", '" + handler + "'))";
+}
 
 // A frame whose three clocks all advance by `delta` seconds.
 inline CurrentTime frameOf(double delta)

@@ -118,7 +118,7 @@ PcmSound voiceWarble(int32_t rate, double seconds)
     return sound;
 }
 
-std::vector<uint8_t> encodeVorbis(const PcmSound& sound, float quality)
+std::vector<uint8_t> encodeVorbis(const PcmSound& sound, float quality, int serial)
 {
     std::vector<uint8_t> out;
     if (sound.channels < 1 || sound.channels > 2 || sound.rate <= 0)
@@ -138,7 +138,7 @@ std::vector<uint8_t> encodeVorbis(const PcmSound& sound, float quality)
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
     // A fixed serial number keeps the files the same from build to build.
-    ogg_stream_init(&stream, 0x6b76736e);
+    ogg_stream_init(&stream, serial);
 
     ogg_packet header;
     ogg_packet commentHeader;

@@ -28,8 +28,12 @@ PcmSound clickSound(int32_t rate, int32_t variant);
 // A mono voice-like warble.
 PcmSound voiceWarble(int32_t rate, double seconds);
 
-// Encodes the sound as Ogg Vorbis (quality -0.1..1); empty on failure.
-std::vector<uint8_t> encodeVorbis(const PcmSound& sound, float quality = 0.6f);
+// The Ogg stream's serial number of the files the writer makes.
+inline constexpr int VORBIS_STREAM_SERIAL = 0x6b76736e;
+
+// Encodes the sound as Ogg Vorbis (quality -0.1..1); empty on failure. Links
+// of a chained file need serial numbers of their own.
+std::vector<uint8_t> encodeVorbis(const PcmSound& sound, float quality = 0.6f, int serial = VORBIS_STREAM_SERIAL);
 // The same into a file, folders made as needed; false on failure.
 [[nodiscard]] bool writeVorbisFile(const PcmSound& sound, const std::string& path, float quality = 0.6f);
 

@@ -2,6 +2,7 @@
 
 #include "core/image/TgaFile.h"
 #include "core/log/Logger.h"
+#include "platform/PortingChoices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +24,18 @@ void putU16(uint8_t* out, int32_t value)
 }
 
 } // namespace
+
+bool checkedDeclaredSize(int64_t width, int64_t height)
+{
+    if (width > platform::IMAGE_MAX_SIDE || height > platform::IMAGE_MAX_SIDE ||
+        (width > 0 && height > platform::IMAGE_MAX_PIXELS / width)) {
+        logger().error("Image of %lldx%lld pixels is refused: at most %d a side and %lld pixels are read",
+                       static_cast<long long>(width), static_cast<long long>(height), platform::IMAGE_MAX_SIDE,
+                       static_cast<long long>(platform::IMAGE_MAX_PIXELS));
+        return false;
+    }
+    return true;
+}
 
 int64_t checkedPixelBytes(int64_t width, int64_t height, int64_t bytesPerPixel)
 {

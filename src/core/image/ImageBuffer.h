@@ -119,5 +119,8 @@ const ImageBuffer* unpackedImage(const ImageBuffer& image, ImageBuffer& scratch)
 // Bytes an unpacked width x height x bytesPerPixel image needs, or -1 (logged)
 // when a value is negative or the result is larger than MAX_PIXEL_BYTES.
 int64_t checkedPixelBytes(int64_t width, int64_t height, int64_t bytesPerPixel);
+// Whether a picture file may declare this size (the limits of the porting
+// choices); false, logged with the sizes, when it may not.
+[[nodiscard]] bool checkedDeclaredSize(int64_t width, int64_t height);
 
 } // namespace kv

@@ -36,10 +36,12 @@ void debugOutput(const char* text)
 // setjmp and libjpeg's long jump: plain locals only, no C++ object with a
 // destructor.
 
-// The standard error manager followed by the jump target of the operation.
+// The standard error manager followed by the jump target of the operation
+// and the library's own handler of messages.
 struct JpegErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    void (*standardEmit)(j_common_ptr, int);
 };
 static_assert(offsetof(JpegErrorManager, base) == 0, "libjpeg sees only the standard part");
 
@@ -57,11 +59,25 @@ void exitOnError(j_common_ptr info)
     std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
 }
 
+// Compressed data that ends before the picture does is an error, not the
+// library's warning: it would make up every missing pixel, and a file of a
+// hundred bytes that declares millions of them would take seconds to show
+// grey.
+void emitMessage(j_common_ptr info, int level)
+{
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF))
+        exitOnError(info);
+    (*reinterpret_cast<JpegErrorManager*>(info->err)->standardEmit)(info, level);
+}
+
 jpeg_error_mgr* useErrorManager(JpegErrorManager* errors)
 {
     jpeg_std_error(&errors->base);
+    errors->standardEmit = errors->base.emit_message;
     errors->base.error_exit = exitOnError;
     errors->base.output_message = outputMessage;
+    errors->base.emit_message = emitMessage;
     return &errors->base;
 }
 
@@ -195,7 +211,8 @@ bool decompressInto(const uint8_t* bytes, size_t size, ImageBuffer* image, bool 
 
     jpeg_read_header(&info, TRUE);
     // Refused before the library allocates anything for the picture.
-    if (checkedPixelBytes(info.image_width, info.image_height, withAlpha ? 4 : 3) < 0) {
+    if (checkedPixelBytes(info.image_width, info.image_height, withAlpha ? 4 : 3) < 0 ||
+        !checkedDeclaredSize(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);
         return false;
     }

@@ -213,7 +213,8 @@ bool readPngBody(DataStream& stream, PngImage& png)
         png.height = header.height;
         png.colourType = static_cast<uint8_t>(header.colourType);
         png.bitDepth = static_cast<uint8_t>(header.bitDepth);
-        ok = header.rowBytes <= UINT32_MAX && shapePng(png, static_cast<uint32_t>(header.rowBytes)) &&
+        ok = checkedDeclaredSize(header.width, header.height) && header.rowBytes <= UINT32_MAX &&
+             shapePng(png, static_cast<uint32_t>(header.rowBytes)) &&
              readRows(&session, png.rows.data());
     }
     destroyReader(&session);

@@ -95,7 +95,7 @@ bool readTga(const uint8_t* bytes, size_t size, ImageBuffer& image)
     if (info.width == 0 || info.height == 0)
         return logger().error("TGA image of %ix%i pixels is empty", info.width, info.height);
     const int64_t pixelBytes = checkedPixelBytes(info.width, info.height, info.bytesPerPixel);
-    if (pixelBytes < 0)
+    if (pixelBytes < 0 || !checkedDeclaredSize(info.width, info.height))
         return false;
     const uint32_t alphaFlag = info.alpha ? IMAGE_ALPHA : 0;
     const int32_t stride = info.width * info.bytesPerPixel;

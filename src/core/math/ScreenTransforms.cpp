@@ -3,19 +3,9 @@
 namespace kv {
 namespace {
 
-constexpr Matrix4 identityWithTranslation(float x, float y)
-{
-    Matrix4 matrix;
-    for (int i = 0; i < 4; ++i)
-        matrix.m[i][i] = 1.0f;
-    matrix.m[3][0] = x;
-    matrix.m[3][1] = y;
-    return matrix;
-}
-
 constexpr Matrix4 makeScreenQuad()
 {
-    Matrix4 matrix = identityWithTranslation(512.0f, 384.0f);
+    Matrix4 matrix = Matrix4::translation(512.0f, 384.0f, 0.0f);
     matrix.m[0][0] = 1024.0f;
     matrix.m[1][1] = 768.0f;
     return matrix;
@@ -23,7 +13,7 @@ constexpr Matrix4 makeScreenQuad()
 
 constexpr Matrix4 makeScreenToClip()
 {
-    Matrix4 matrix = identityWithTranslation(-1.0f, 1.0f);
+    Matrix4 matrix = Matrix4::translation(-1.0f, 1.0f, 0.0f);
     matrix.m[0][0] = 1.0f / 512.0f;
     matrix.m[1][1] = -1.0f / 384.0f;
     return matrix;
@@ -31,7 +21,7 @@ constexpr Matrix4 makeScreenToClip()
 
 constexpr Matrix4 SCREEN_QUAD = makeScreenQuad();
 constexpr Matrix4 SCREEN_TO_CLIP = makeScreenToClip();
-constexpr Matrix4 HALF_PIXEL = identityWithTranslation(-1.0f / 2048.0f, 1.0f / 1536.0f);
+constexpr Matrix4 HALF_PIXEL = Matrix4::translation(-1.0f / 2048.0f, 1.0f / 1536.0f, 0.0f);
 
 } // namespace
 

@@ -31,7 +31,13 @@ int32_t EventSlots::write(DataStream& stream) const
 {
     int32_t total = 0;
     for (const std::string& slot : slots_) {
-        const auto length = static_cast<uint16_t>(std::min<size_t>(slot.size(), UINT16_MAX));
+        // A longer name fails the save rather than coming back cut.
+        if (slot.size() > UINT16_MAX) {
+            logger().error("Event handler name of %zu characters is longer than a saved game keeps (%u): not saved",
+                           slot.size(), static_cast<unsigned>(UINT16_MAX));
+            return -1;
+        }
+        const auto length = static_cast<uint16_t>(slot.size());
         const int32_t lengthWritten = stream.writeValue(length);
         if (lengthWritten < 0)
             return lengthWritten;

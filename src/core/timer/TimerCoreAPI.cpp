@@ -6,6 +6,8 @@
 #include "core/timer/TimerCore.h"
 #include "core/timer/TimerHandlerCaller.h"
 
+#include <cmath>
+#include <stdexcept>
 #include <string>
 
 namespace kv {
@@ -42,12 +44,30 @@ TimerCore* TimerCoreAPI::get() const
     return scene;
 }
 
+namespace {
+
+// A timer's times are saved, and a restore refuses one that is not a finite
+// number; so does the script that sets it, as a script error.
+auto timerTime(double TimerItem::*time)
+{
+    return [time](TimerItem& self, double value) {
+        if (!std::isfinite(value))
+            throw std::invalid_argument("a timer's time must be a finite number");
+        self.*time = value;
+    };
+}
+
+} // namespace
+
 void TimerCoreAPI::registerScript(lua_State* L)
 {
     bind::ClassBuilder<TimerItem>(L, "Timer")
         .handles({nullptr, &resolveTimer, &timerHandle})
-        .field("elapsed", &TimerItem::elapsed, "Seconds counted towards the period.")
-        .field("period", &TimerItem::period, "Seconds from one call of its onAction handler to the next.")
+        .property("elapsed", [](const TimerItem& self) { return self.elapsed; }, timerTime(&TimerItem::elapsed),
+            "Seconds counted towards the period; a number that is not finite is a script error.")
+        .property("period", [](const TimerItem& self) { return self.period; }, timerTime(&TimerItem::period),
+            "Seconds from one call of its onAction handler to the next; a number that is not finite is a script "
+            "error.")
         .field("loop", &TimerItem::loop,
             "true: it fires every period until stopped; false: it fires once, then it is removed.")
         .method("setEvent", &TimerItem::setEvent,

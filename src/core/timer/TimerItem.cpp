@@ -54,7 +54,8 @@ void TimerItem::set(double newPeriod, const char* text)
 {
     elapsed = 0.0;
     period = newPeriod;
-    if (!(newPeriod >= MIN_PERIOD)) {
+    // An infinite period would be saved and then refused by the restore.
+    if (!(newPeriod >= MIN_PERIOD) || !std::isfinite(newPeriod)) {
         period = 1.0;
         loop = false;
         elapsed = 2.0;

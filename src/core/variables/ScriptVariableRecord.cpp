@@ -67,8 +67,13 @@ int32_t ScriptVariable::writeValue(DataStream& stream) const
     case VARIABLE_WSTRING: {
         const bool wide = type_ == VARIABLE_WSTRING;
         const size_t units = wide ? wide_.size() : text_.size();
-        // Longer texts cannot be stored; they are cut at the limit of the field.
-        const uint16_t length = static_cast<uint16_t>(std::min<size_t>(units, std::numeric_limits<uint16_t>::max()));
+        // The record's length field holds at most this many units: a longer
+        // text fails the save, which keeps the previous one, rather than
+        // coming back cut.
+        if (units > std::numeric_limits<uint16_t>::max())
+            return refuse(0, "Variable [%s] holds a text of %zu characters, more than a saved game keeps (%u): not saved",
+                          name_.c_str(), units, static_cast<unsigned>(std::numeric_limits<uint16_t>::max()));
+        const auto length = static_cast<uint16_t>(units);
         int32_t total = 0;
         if (!add(total, writeExactValue(stream, length)))
             return total;

@@ -1,5 +1,7 @@
 #include "platform/gfx/GfxTypes.h"
 
+#include "platform/math/MatrixProduct.h"
+
 #include <algorithm>
 
 namespace kv::platform {
@@ -7,15 +9,7 @@ namespace kv::platform {
 GfxMatrix gfxMultiply(const GfxMatrix& a, const GfxMatrix& b)
 {
     GfxMatrix result;
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 4; ++column) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                sum += a.at(row, k) * b.at(k, column);
-            }
-            result.at(row, column) = sum;
-        }
-    }
+    multiplyRowMajor4x4(a.m, b.m, result.m);
     return result;
 }
 

@@ -136,6 +136,18 @@ bool VideoDevice::findAdapter(const GfxSystem* system)
         logger().info("Try connect to fixed pipeline");
         const DeviceInfo* device = findFixedPipelineDevice(settings.adapter);
         if (!device) {
+            // The terminal shows the step's first error: it names the adapter
+            // the settings asked for (say one that was unplugged since).
+            const auto& adapters = enumeration_->adapters();
+            const bool present = std::any_of(adapters.begin(), adapters.end(), [&](const AdapterInfo& adapter) {
+                return adapter.adapterOrdinal == settings.adapter;
+            });
+            if (present)
+                logger().error("Video adapter %i of the settings has no device the game can draw with",
+                               settings.adapter);
+            else
+                logger().error("The settings ask for video adapter %i, but this machine has %zu (numbered from 0)",
+                               settings.adapter, adapters.size());
             logger().info("All devices failed");
             return false;
         }

@@ -1,6 +1,7 @@
 #include "render/pass/MirrorCamera.h"
 
 #include "platform/gfx/GfxMath.h"
+#include "render/device/DeviceMatrix.h"
 #include "render/pass/RenderCameraMatrices.h"
 
 namespace kv {
@@ -27,7 +28,7 @@ GfxPlane MirrorCamera::clipPlane(const std::array<float, 3>& point, const std::a
 {
     const GfxPlane plane =
         gfxPlaneFromPointNormal({point[0], point[1], point[2]}, {normal[0], normal[1], normal[2]});
-    const GfxMatrix matrix = gfxMatrixOf(viewProjection);
+    const GfxMatrix matrix = toGfxMatrix(viewProjection);
     GfxMatrix inverse;
     // A camera without an inverse sees nothing to clip: the plane stays in world space.
     if (!gfxMatrixInverse(&inverse, nullptr, gfxMatrixTranspose(matrix)))

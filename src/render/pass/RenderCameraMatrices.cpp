@@ -1,20 +1,11 @@
 #include "render/pass/RenderCameraMatrices.h"
 
-#include <cstring>
-
 namespace kv {
-
-platform::GfxMatrix gfxMatrixOf(const Matrix4& matrix)
-{
-    platform::GfxMatrix out;
-    std::memcpy(out.m.data(), &matrix.m[0][0], sizeof(matrix.m));
-    return out;
-}
 
 ShaderCameraMatrices shaderCameraOf(const RenderCamera& camera)
 {
-    return {gfxMatrixOf(camera.view), gfxMatrixOf(camera.viewInverse), gfxMatrixOf(camera.projection),
-        gfxMatrixOf(camera.viewProjection)};
+    return {toGfxMatrix(camera.view), toGfxMatrix(camera.viewInverse), toGfxMatrix(camera.projection),
+        toGfxMatrix(camera.viewProjection)};
 }
 
 void placeRenderCamera(RenderCamera& camera, const PoseMatrix& pose)
@@ -39,16 +30,7 @@ void placeRenderCamera(RenderCamera& camera, const PoseMatrix& pose)
     view.m[3][3] = 1.0f;
     camera.view = view;
     camera.viewInverse = inverse;
-    Matrix4 product;
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 4; ++column) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += view.m[row][k] * camera.projection.m[k][column];
-            product.m[row][column] = sum;
-        }
-    }
-    camera.viewProjection = product;
+    camera.viewProjection = view * camera.projection;
 }
 
 } // namespace kv

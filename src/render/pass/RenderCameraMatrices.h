@@ -1,14 +1,12 @@
 // The four matrices of a render camera as the shader core takes them, a
-// camera moved to a new pose, and a matrix in the device's form.
+// camera moved to a new pose.
 #pragma once
 
+#include "render/device/DeviceMatrix.h"
 #include "render/pass/RenderCamera.h"
 #include "render/resource/shader/ShaderCore.h"
 
 namespace kv {
-
-// The same matrix in the device's form (both row-major, row vectors).
-platform::GfxMatrix gfxMatrixOf(const Matrix4& matrix);
 
 ShaderCameraMatrices shaderCameraOf(const RenderCamera& camera);
 // The camera at `pose` (orthonormal axes): its pose, view, inverse view and

@@ -97,6 +97,58 @@ TEST(JpegCodec, HigherQualityKeepsMoreDetail)
     EXPECT_LT(meanDifference(pixelsOf(highImage), original), meanDifference(pixelsOf(lowImage), original));
 }
 
+// A small JPEG whose frame header declares a picture far larger than the
+// limit: refused by its declared size before a line is decoded. The size
+// fields follow the start-of-frame marker (FF C0), its length and the sample
+// precision: height at +5, width at +7, both big-endian.
+TEST(JpegCodec, DeclaredSizesBeyondTheLimitAreRefusedBeforeDecoding)
+{
+    struct Case {
+        uint16_t width;
+        uint16_t height;
+        bool read;
+        const char* what;
+    };
+    const Case cases[] = {
+        {65'300, 255, false, "wider than 16384"},
+        {255, 65'300, false, "higher than 16384"},
+        {16'384, 4'097, false, "more than 64 Mpixels"},
+        {64, 48, true, "the writer's own size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string jpeg = engineJpeg();
+        const size_t frame = jpeg.find("\xFF\xC0");
+        ASSERT_NE(frame, std::string::npos);
+        jpeg[frame + 5] = static_cast<char>(c.height >> 8);
+        jpeg[frame + 6] = static_cast<char>(c.height & 0xFF);
+        jpeg[frame + 7] = static_cast<char>(c.width >> 8);
+        jpeg[frame + 8] = static_cast<char>(c.width & 0xFF);
+        ScopedLogger log;
+        ImageBuffer image;
+        EXPECT_EQ(decompressJpeg(image, dataOf(jpeg), jpeg.size(), false), c.read);
+        if (!c.read) {
+            EXPECT_EQ(log->lastText(), "Image of " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                           " pixels is refused: at most 16384 a side and 67108864 pixels are read");
+            EXPECT_EQ(image.width(), 0);
+        }
+    }
+}
+
+// Compressed data that ends before the picture does (cut inside the scan,
+// the end-of-image marker after it) is refused instead of shown with its
+// missing part made up.
+TEST(JpegCodec, DataThatEndsBeforeThePictureIsRefused)
+{
+    const std::string whole = engineJpeg(256, 256);
+    const size_t scan = whole.find("\xFF\xDA");
+    ASSERT_NE(scan, std::string::npos);
+    ImageBuffer image;
+    ASSERT_TRUE(decompressJpeg(image, dataOf(whole), whole.size(), false));
+    const std::string cut = whole.substr(0, scan + (whole.size() - scan) / 3) + "\xFF\xD9";
+    EXPECT_FALSE(decompressJpeg(image, dataOf(cut), cut.size(), false));
+}
+
 TEST(JpegCodec, OnePixelImageAndAGrowingWorkBufferGiveTheSameFiles)
 {
     const ImageBuffer dot = imageOf(1, 1, 3, {10, 200, 30});

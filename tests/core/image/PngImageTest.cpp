@@ -310,7 +310,7 @@ std::vector<PngMalformedCase> pngMalformedCases()
         {"no width", withIhdrValue(good, 16, 0), "PNG READER: Error during init_io"},
         {"hostile width", withIhdrValue(good, 16, 0x7FFFFFFF), "PNG READER: Error during init_io"},
         {"hostile size within the library's limits", withIhdrValue(withIhdrValue(good, 16, 900000), 20, 900000),
-         "Image of 2700000x900000 pixels of 1 bytes is larger than the limit of 268435456 bytes"},
+         "Image of 900000x900000 pixels is refused: at most 16384 a side and 67108864 pixels are read"},
         {"palette", pngFile(PngSample{4, 1, 3, 8, false, {0, 1, 2, 3}}), "PNG READER: wrong PNG color scheme"},
         {"grey and alpha", pngOf(4, 2), "PNG READER: wrong PNG color scheme"},
     };

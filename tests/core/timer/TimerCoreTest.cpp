@@ -32,7 +32,7 @@ struct FakeCaller final : TimerHandlerCaller {
     }
 };
 
-constexpr auto frame = test::timerFrame;
+using test::timerFrame;
 
 struct TimerCoreTest : testing::Test {
     TimerCoreTest() { core.setCaller(&caller); }
@@ -56,9 +56,9 @@ struct TimerCoreTest : testing::Test {
 TEST_F(TimerCoreTest, OneShotFiresOnceThenIsReleased)
 {
     make("t", 1.0);
-    core.update(frame(0.5, 0.5));
+    core.update(timerFrame(0.5, 0.5));
     EXPECT_TRUE(caller.calls.empty());
-    core.update(frame(0.5, 0.5));
+    core.update(timerFrame(0.5, 0.5));
     EXPECT_EQ(caller.calls, (std::vector<std::string>{"onTick:t", "onGone:t"}));
     EXPECT_EQ(core.count(), 0);
 }
@@ -66,7 +66,7 @@ TEST_F(TimerCoreTest, OneShotFiresOnceThenIsReleased)
 TEST_F(TimerCoreTest, LoopFiresOncePerPeriodAndKeepsTheRest)
 {
     TimerItem* timer = make("loop", 0.1, true);
-    core.update(frame(0.35, 0.35));
+    core.update(timerFrame(0.35, 0.35));
     EXPECT_EQ(caller.calls.size(), 3u);
     EXPECT_NEAR(timer->elapsed, 0.05, 1e-9);
     EXPECT_EQ(core.count(), 1);
@@ -89,7 +89,7 @@ TEST_F(TimerCoreTest, LoopFarBehindItsPeriodFiresAtMostTheCapAndDropsTheRest)
         TimerItem* timer = make("behind", c.period, true);
         ASSERT_NE(timer, nullptr);
         timer->elapsed = c.elapsed;
-        core.update(frame(0.0, 0.0));
+        core.update(timerFrame(0.0, 0.0));
         EXPECT_EQ(caller.calls.size(), static_cast<size_t>(TimerCore::MAX_FIRINGS_PER_UPDATE));
         EXPECT_EQ(log->lastText().rfind("Timer [behind] is ", 0), 0u) << log->lastText();
         EXPECT_GE(timer->elapsed, 0.0);
@@ -102,7 +102,7 @@ TEST_F(TimerCoreTest, ZeroPeriodIsLoggedAndFiresOnceAtTheNextUpdate)
 {
     make("t", 0.0);
     EXPECT_EQ(log->lastText(), "Try to launch infinite timer loop [t] wrong period = 0.000000");
-    core.update(frame(0.0, 0.0));
+    core.update(timerFrame(0.0, 0.0));
     EXPECT_EQ(caller.calls, (std::vector<std::string>{"onTick:t", "onGone:t"}));
     EXPECT_EQ(core.count(), 0);
 }
@@ -111,8 +111,8 @@ TEST_F(TimerCoreTest, ANotANumberPeriodStopsTheTimerInsteadOfFiringEveryFrame)
 {
     TimerItem* timer = make("t", 1.0);
     timer->period = std::nan("");
-    core.update(frame(0.5, 0.5));
-    core.update(frame(0.5, 0.5));
+    core.update(timerFrame(0.5, 0.5));
+    core.update(timerFrame(0.5, 0.5));
     EXPECT_TRUE(caller.calls.empty() || caller.calls == std::vector<std::string>{"onGone:t"});
     EXPECT_EQ(core.count(), 0);
 }
@@ -121,7 +121,7 @@ TEST_F(TimerCoreTest, GameClockTimersStandWhilePausedSystemTimersRun)
 {
     make("game", 1.0);
     make("system", 1.0, false, true);
-    core.update(frame(0.0, 1.5)); // paused: the game delta is 0
+    core.update(timerFrame(0.0, 1.5)); // paused: the game delta is 0
     EXPECT_EQ(caller.calls, (std::vector<std::string>{"onTick:system", "onGone:system"}));
     EXPECT_NE(core.find("game"), nullptr);
 }
@@ -166,7 +166,7 @@ TEST_F(TimerCoreTest, DeleteFromItsOwnHandlerRefusesStopWorks)
         deleted = core.remove_element("t");
         timer.stop();
     };
-    core.update(frame(0.35, 0.35));
+    core.update(timerFrame(0.35, 0.35));
     EXPECT_FALSE(deleted);
     EXPECT_EQ(caller.calls, (std::vector<std::string>{"onTick:t", "onGone:t"})) << "stop ends the loop";
     EXPECT_EQ(core.count(), 0);
@@ -190,17 +190,67 @@ TEST_F(TimerCoreTest, RemovingTimersInsideAHandlerFreesThemOnlyAfterwards)
         ++seen;
         EXPECT_EQ(core.create("a", 2.0, nullptr, false) != nullptr, true) << "its name is free again";
     };
-    core.update(frame(1.0, 1.0));
+    core.update(timerFrame(1.0, 1.0));
     EXPECT_EQ(seen, 1) << "the second timer was removed before its turn";
     ASSERT_EQ(core.count(), 1);
     EXPECT_EQ(core.at(0)->period, 2.0);
+}
+
+// Handlers that delete a neighbour or create twenty timers while the core
+// deletes one timer, all of them, or lets them go at quit: the list stays
+// whole and the timers that went are no longer found.
+TEST_F(TimerCoreTest, HandlersThatChangeTheListWhileTimersGoLeaveItWhole)
+{
+    enum Walk { DELETE_ONE, DELETE_ALL, QUIT };
+    struct Case {
+        Walk walk;
+        const char* handler;
+        int32_t left;
+        const char* what;
+    };
+    const Case cases[] = {
+        {DELETE_ONE, "deleteFirst", 1, "the last timer goes and its handler deletes the first"},
+        {DELETE_ONE, "createTwenty", 22, "the last timer goes and its handler makes the list grow"},
+        {DELETE_ALL, "deleteFirst", 0, "every timer goes"},
+        {DELETE_ALL, "createTwenty", 0, "every timer goes"},
+        {QUIT, "deleteFirst", 0, "at quit"},
+        {QUIT, "createTwenty", 0, "at quit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + c.handler);
+        core.removeAll();
+        caller.calls.clear();
+        caller.actions.clear();
+        caller.actions["deleteFirst"] = [this](TimerItem&) { (void)core.remove_element("first"); };
+        caller.actions["createTwenty"] = [this](TimerItem&) {
+            for (int i = 1; i <= 20; ++i)
+                EXPECT_NE(core.create(("made" + std::to_string(i)).c_str(), 5.0, nullptr, false), nullptr);
+        };
+        for (const char* name : {"first", "middle", "last"}) {
+            TimerItem* timer = core.create(name, 5.0, nullptr, false);
+            ASSERT_TRUE(timer);
+            EXPECT_TRUE(timer->setEvent(S_EVENT_ON_RELEASE, c.handler));
+        }
+        int32_t last = -1;
+        ASSERT_TRUE(core.find("last", &last));
+        switch (c.walk) {
+        case DELETE_ONE: core.remove(last); break;
+        case DELETE_ALL: core.removeAll(); break;
+        case QUIT: core.release(); break;
+        }
+        // A stopped timer goes at the next update, with its release handler.
+        core.update(frame(0.1, 0.1));
+        EXPECT_EQ(core.count(), c.left);
+        EXPECT_EQ(core.find("last"), nullptr);
+        EXPECT_EQ(core.find("middle") != nullptr, c.walk == DELETE_ONE);
+    }
 }
 
 TEST_F(TimerCoreTest, AHandlerStoppingItsLoopByPeriodEndsTheLoop)
 {
     make("t", 0.1, true);
     caller.actions["onTick"] = [](TimerItem& timer) { timer.period = 0.0; };
-    core.update(frame(10.0, 10.0));
+    core.update(timerFrame(10.0, 10.0));
     EXPECT_EQ(caller.calls, (std::vector<std::string>{"onTick:t", "onGone:t"}));
 }
 
@@ -208,7 +258,7 @@ TEST_F(TimerCoreTest, HandlerExceptionsAreCaughtAndLogged)
 {
     make("t", 1.0);
     caller.actions["onTick"] = [](TimerItem&) { throw 1; };
-    core.update(frame(1.0, 1.0));
+    core.update(timerFrame(1.0, 1.0));
     EXPECT_EQ(log->record(log->recordCount() - 1).text, "Exception onTick(TimerItem* [t]): Unknown");
 }
 

@@ -15,7 +15,7 @@
 namespace kv {
 namespace {
 
-constexpr auto frame = test::timerFrame;
+using test::timerFrame;
 
 struct TimerScriptTest : testing::Test {
     TimerScriptTest()
@@ -94,9 +94,9 @@ TEST_F(TimerScriptTest, HandlersRunByNameWithTheTimer)
         l2 = l
     )"),
               "");
-    global.update(frame(0.35, 0.35));
+    global.update(timerFrame(0.35, 0.35));
     EXPECT_EQ(lua.eval("return table.concat(fired, ',')"), "loop:,loop:,loop:");
-    global.update(frame(0.65, 0.65));
+    global.update(timerFrame(0.65, 0.65));
     EXPECT_EQ(lua.eval("return released[1]"), "once");
     EXPECT_EQ(lua.eval("return #fired"), "11");
     EXPECT_EQ(global.count(), 1);
@@ -106,7 +106,7 @@ TEST_F(TimerScriptTest, HandlersRunByNameWithTheTimer)
 
     blocked = true;
     EXPECT_EQ(lua.run("local t = timersAPI:getGlobal():create('b', 1) t:setEvent(6, 'tick')"), "");
-    global.update(frame(1, 1));
+    global.update(timerFrame(1, 1));
     EXPECT_EQ(lua.eval("return #fired"), "11") << "blocked events call nothing";
 }
 
@@ -122,7 +122,7 @@ TEST_F(TimerScriptTest, DeleteInsideItsHandlerRefusesButStopWorks)
         timersAPI:getGlobal():create('f', 0.5):setEvent(6, 'fail')
     )"),
               "");
-    global.update(frame(0.5, 0.5));
+    global.update(timerFrame(0.5, 0.5));
     EXPECT_EQ(lua.eval("return answer"), "false");
     EXPECT_EQ(global.count(), 0);
     bool sawError = false;

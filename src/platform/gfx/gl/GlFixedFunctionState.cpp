@@ -44,7 +44,8 @@ uint8_t lightKind(GfxLightType type)
 }
 
 // An operation that reads a texture argument the stage has no texture for
-// passes CURRENT on instead, as drivers of the original pipeline do.
+// passes CURRENT on instead: the games' stage setups count on it (a stage
+// set to modulate with a texture that is only sometimes bound).
 bool readsMissingTexture(uint8_t op, uint8_t arg0, uint8_t arg1, uint8_t arg2)
 {
     const auto texture = [](uint8_t arg) { return (arg & 0x0F) == GFX_TA_TEXTURE; };

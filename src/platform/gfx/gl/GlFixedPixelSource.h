@@ -9,8 +9,8 @@
 // With specular on, the specular colour is added after the last stage.
 //
 // A stage without a texture whose operation reads its texture passes CURRENT
-// on instead (the key is built that way, as drivers of the original pipeline
-// behave); what else reads the missing texture sees opaque white.
+// on instead (the key is built that way, because the games' stage setups
+// count on it); what else reads the missing texture sees opaque white.
 #pragma once
 
 #include "platform/gfx/gl/GlFixedFunctionKey.h"

@@ -4,7 +4,8 @@
 // texture stage, each from the set the stage names and through the stage's
 // texture matrix when its transform is on.
 //
-// The lighting follows the original pipeline's model, in view space:
+// The lighting is the fixed pipeline's model the games' materials were lit
+// and tuned under, in view space:
 //   colour   = emissive + ambient * (global ambient + sum of lights' ambient)
 //              + diffuse * sum(light diffuse * max(N.L, 0)), clamped, with
 //              the diffuse source's alpha

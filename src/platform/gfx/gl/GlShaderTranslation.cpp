@@ -45,8 +45,9 @@ const char* unsafeCommentBlock(std::span<const uint8_t> program, const GfxShader
             return "its constant table is malformed";
         }
         // MojoShader keeps 16 bits of a member list's offset, and follows the
-        // member list of any type, where our reader, as the original helper
-        // library did, looks for members in structures only.
+        // member list of any type, where our reader looks for members in
+        // structures only (the bindings of the packaged programs were made
+        // by that reading).
         if (table.size() > MOJOSHADER_TABLE_LIMIT) {
             return "its constant table is larger than MojoShader reads";
         }

@@ -3,8 +3,8 @@
 // and members of every constant the program reads, and the setters that turn
 // engine values into register contents.
 //
-// The setters pack exactly as the original helper library did, because the
-// renderer's bindings rely on it: a matrix of the column class is written one
+// The setters pack exactly so, because the renderer's bindings and the
+// packaged programs' register use rely on it: a matrix of the column class is written one
 // column per register (so SetMatrix stores the transpose of the row-vector
 // matrix the engine holds), only the registers the table gives a constant
 // are written (a float4x3 bone array takes three per element, and elements
@@ -94,7 +94,8 @@ public:
 
     // Each setter answers false for a handle that names nothing and for a
     // sampler; a value that does not fit the constant's class is ignored,
-    // as the original did.
+    // so a binding for a constant a program variant compiled out costs
+    // nothing.
     [[nodiscard]] bool setBool(GfxConstantSink& sink, GfxConstantHandle handle, bool value) const;
     [[nodiscard]]
     bool setBoolArray(GfxConstantSink& sink, GfxConstantHandle handle, std::span<const int32_t> values) const;

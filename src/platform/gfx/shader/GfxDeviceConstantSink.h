@@ -1,5 +1,5 @@
-// Lets a constant table write through a device's constant setters, as the
-// table's setters did on the original platform.
+// Lets a constant table write through a device's constant setters: the
+// renderer sets constants by name, the device takes registers.
 #pragma once
 
 #include "platform/gfx/GfxDevice.h"

@@ -1,30 +1,18 @@
 #include "render/pass/batch/ScreenMatrices.h"
 
 #include "core/math/ScreenTransforms.h"
+#include "render/device/DeviceMatrix.h"
 
 namespace kv {
-namespace {
-
-platform::GfxMatrix toGfx(const Matrix4& source)
-{
-    platform::GfxMatrix matrix;
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            matrix.at(row, column) = source.m[row][column];
-    return matrix;
-}
-
-} // namespace
-
 const platform::GfxMatrix& screenViewMatrix()
 {
-    static const platform::GfxMatrix view = toGfx(virtualScreenToClip());
+    static const platform::GfxMatrix view = toGfxMatrix(virtualScreenToClip());
     return view;
 }
 
 const platform::GfxMatrix& screenProjectionMatrix()
 {
-    static const platform::GfxMatrix projection = toGfx(halfPixelOffset());
+    static const platform::GfxMatrix projection = toGfxMatrix(halfPixelOffset());
     return projection;
 }
 

@@ -1,10 +1,10 @@
 #include "render/pass/shadow/ShadowItem.h"
 
 #include "core/math/MathFields.h"
+#include "render/device/DeviceMatrix.h"
 #include "render/pass/shadow/ShadowAtlas.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace kv {
 
@@ -43,16 +43,6 @@ PoseMatrix lightPose(const Vector3& d, const Vector3& eye)
     pose.rotation.row[2] = z;
     pose.origin = eye;
     return pose;
-}
-
-Matrix4 multiply(const Matrix4& a, const Matrix4& b)
-{
-    Matrix4 out;
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            for (int k = 0; k < 4; ++k)
-                out.m[row][column] += a.m[row][k] * b.m[k][column];
-    return out;
 }
 
 static_assert(sizeof(Vector3) * 2 + sizeof(uint32_t) * 3 + sizeof(float) * 3 + sizeof(double) * 2
@@ -164,7 +154,7 @@ void ShadowItem::computeProjection(const ShadowModel& caster, const ShadowLight&
     slot.m[3][0] = 2.0f * slotU - 1.0f + slotWidth;
     slot.m[3][1] = 2.0f * slotV - 1.0f + slotHeight;
     slot.m[3][3] = 1.0f;
-    projection = multiply(multiply(view, scale), slot);
+    projection = view * scale * slot;
 }
 
 ShadowCaster ShadowItem::casterRecord(const ElementLightShadow* parameters) const
@@ -172,8 +162,7 @@ ShadowCaster ShadowItem::casterRecord(const ElementLightShadow* parameters) cons
     ShadowCaster record;
     record.lightDirection = {direction.x, direction.y, direction.z};
     record.lightPosition = {eye.x, eye.y, eye.z};
-    static_assert(sizeof(record.lightViewProjection.m) == sizeof(projection.m));
-    std::memcpy(record.lightViewProjection.m.data(), &projection.m[0][0], sizeof(projection.m));
+    record.lightViewProjection = toGfxMatrix(projection);
     record.distance = depthRange;
     // The projection already leads into the item's slot: the texture is
     // read over its whole rectangle.

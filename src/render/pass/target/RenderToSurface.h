@@ -1,5 +1,6 @@
-// Draws into a surface for one pass, as the original helper library's
-// render-to-surface object did: between beginScene and endScene the surface
+// Draws into a surface for one pass and leaves the frame's targets as they
+// were, so an off-frame pass can run in the middle of a frame: between
+// beginScene and endScene the surface
 // is the render target with the object's own depth buffer (when it was made
 // with one) and the pass's viewport; endScene puts back the target, depth
 // buffer and viewport that were bound before.

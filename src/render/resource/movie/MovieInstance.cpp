@@ -2,6 +2,7 @@
 
 #include "core/log/Logger.h"
 #include "core/time/CurrentTime.h"
+#include "platform/gfx/GfxDevice.h"
 #include "render/resource/movie/MoviePlayer.h"
 #include "render/resource/movie/MovieSoundHost.h"
 #include "render/resource/texture/DXTextureHandler.h"
@@ -129,6 +130,20 @@ void MovieInstance::stop()
         (void)deallocate();
 }
 
+size_t MovieInstance::largestFrameSide() const
+{
+    // Each frame is copied into one texture of its own size.
+    size_t side = platform::MOVIE_MAX_FRAME_SIDE;
+    if (const platform::GfxDevice* device = handler_.device()) {
+        const platform::GfxCaps& caps = device->caps();
+        if (caps.maxTextureWidth > 0)
+            side = std::min(side, static_cast<size_t>(caps.maxTextureWidth));
+        if (caps.maxTextureHeight > 0)
+            side = std::min(side, static_cast<size_t>(caps.maxTextureHeight));
+    }
+    return side;
+}
+
 bool MovieInstance::allocate()
 {
     if (hasFlag(MOVIE_ALLOCATED))
@@ -144,7 +159,7 @@ bool MovieInstance::allocate()
         logger().systemInfo("Theora: Open file [%s]", (name_ + MOVIE_EXTENSION).c_str());
         // The decoder only reads through the stream.
         file_.borrow(const_cast<uint8_t*>(view_.bytes()), view_.size());
-        opened = decoder_.readHeaders(file_);
+        opened = decoder_.readHeaders(file_, largestFrameSide());
         if (!opened)
             logger().error("Can't open Theora file [%s]", name_.c_str());
     }

@@ -41,6 +41,8 @@ public:
     [[nodiscard]] bool start();
     void stop();
     [[nodiscard]] bool allocate();
+    // The largest frame side the movie's texture can take on this device.
+    size_t largestFrameSide() const;
     [[nodiscard]] bool deallocate();
 
     const std::string& name() const { return name_; }

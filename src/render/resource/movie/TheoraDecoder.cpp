@@ -165,7 +165,7 @@ bool TheoraDecoder::takeHeaderPackets(int32_t& headers)
     return true;
 }
 
-bool TheoraDecoder::readHeaders(DataStream& stream)
+bool TheoraDecoder::readHeaders(DataStream& stream, size_t maxSide)
 {
     stream_ = &stream;
     dataStart_ = stream.tell();
@@ -229,9 +229,12 @@ bool TheoraDecoder::readHeaders(DataStream& stream)
 
     const size_t width = s.info.width;
     const size_t height = s.info.height;
-    if (width == 0 || height == 0 || width > MAX_SIDE || height > MAX_SIDE) {
-        return logger().error("Theora: the frame size [%zu x %zu] is out of range (1..%zu)", width, height,
-                              MAX_SIDE);
+    if (width == 0 || height == 0)
+        return logger().error("Theora: the frame size [%zu x %zu] is empty", width, height);
+    if (width > maxSide || height > maxSide) {
+        return logger().error("Theora: frames of [%zu x %zu] are larger than the largest texture the device takes "
+                              "[%zu x %zu]",
+                              width, height, maxSide, maxSide);
     }
     if (theora_decode_init(&s.decoder, &s.info) != 0)
         return logger().error("Theora: can't start the decoder");

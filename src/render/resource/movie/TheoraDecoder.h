@@ -7,6 +7,8 @@
 // first frame.
 #pragma once
 
+#include "platform/PortingChoices.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,8 +39,6 @@ void yuvToBgra(const YuvPlanes& planes, uint8_t* out, size_t outWidth, size_t ou
 class TheoraDecoder {
 public:
     static constexpr int32_t BLOCK_SIZE = 8192;
-    // Frames larger than this on a side are refused.
-    static constexpr size_t MAX_SIDE = 8192;
 
     TheoraDecoder();
     ~TheoraDecoder();
@@ -47,8 +47,10 @@ public:
 
     // Parses the headers from the stream's position (the stream must outlive
     // the decoder's use of it) and starts the decoder; false, logged, for a
-    // file without a Theora stream, a broken header or an empty or huge frame.
-    [[nodiscard]] bool readHeaders(DataStream& stream);
+    // file without a Theora stream, a broken header, an empty frame or one
+    // larger than `maxSide` (the largest texture the device takes) on a side,
+    // refused before anything is allocated for it.
+    [[nodiscard]] bool readHeaders(DataStream& stream, size_t maxSide = platform::MOVIE_MAX_FRAME_SIDE);
     // Decodes the next frame unless paused; sets the end of stream when the
     // file has no more.
     void decodeNextFrame();

@@ -61,6 +61,8 @@ public:
     static constexpr size_t NAME_LIMIT = 127;
 
     DXTextureHandler(const TextureEnvironment& environment, std::string name, uint32_t flags);
+    // The device its textures are made on; null without one.
+    const platform::GfxDevice* device() const { return environment_.device; }
     virtual ~DXTextureHandler() = default;
     DXTextureHandler(const DXTextureHandler&) = delete;
     DXTextureHandler& operator=(const DXTextureHandler&) = delete;

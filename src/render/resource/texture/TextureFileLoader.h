@@ -1,6 +1,7 @@
-// Creates textures from texture files held in memory, in the manner of the
-// original platform's helper library: DDS files (DXT1-5 and the plain
-// formats, with their mip levels and cube faces) are copied level by level
+// Creates textures from texture files held in memory, so a game's pictures
+// come out the same whatever format they were stored in: DDS files (DXT1-5
+// and the plain formats, with their mip levels and cube faces) are copied
+// level by level
 // when the texture keeps their size and format; TGA, PNG and JPEG files, and
 // DDS files that change size or format, are decoded, scaled with the image
 // filter, written level by level and their smaller levels built by halving.

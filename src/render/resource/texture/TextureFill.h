@@ -1,5 +1,6 @@
-// Fills every texel of every level of a texture from a function, as the
-// original helper library's texture fill did: the function gets the texel's
+// Fills every texel of every level of a texture from a function (the
+// procedural maps are made so, and their look depends on the sampling
+// points): the function gets the texel's
 // centre as a texture coordinate ((x + 0.5) / width, (y + 0.5) / height) and
 // the texel's size (1 / width, 1 / height) and gives red, green, blue and
 // alpha in 0..1. For a cube texture it gets the direction through the texel's

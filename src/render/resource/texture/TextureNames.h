@@ -1,6 +1,6 @@
-// The names the texture log lines give formats and pools: the enumerator
-// names of the original graphics interface ("D3DFMT_DXT5", "D3DPOOL_MANAGED"),
-// which tools and players read in texture-memory reports. The graphics
+// The names the texture log lines give formats and pools ("D3DFMT_DXT5",
+// "D3DPOOL_MANAGED"): tools and players read them in texture-memory
+// reports, so they stay as those reports have always named them. The graphics
 // layer's own short names are not used here.
 #pragma once
 
@@ -9,7 +9,7 @@
 
 namespace kv {
 
-// "D3DFMT_..." for the formats the original interface names, else
+// "D3DFMT_..." for the formats that have such a name, else
 // "Unknown Format".
 const char* formatName(uint32_t format);
 // "D3DPOOL_DEFAULT", "D3DPOOL_MANAGED", "D3DPOOL_SYSTEMMEM",

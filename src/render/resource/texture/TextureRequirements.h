@@ -1,5 +1,6 @@
-// Adjusts a texture request to what the device can create, in place, as the
-// original helper library's requirement checks did: a size of 0 becomes 256,
+// Adjusts a texture request to what the device can create, in place, so a
+// game's texture loads on a weaker device instead of failing: a size of 0
+// becomes 256,
 // sizes are cut to the device's limits, a mip count of 0 (or one above the
 // whole chain) becomes the whole chain, and a format the device cannot use
 // for the request becomes A8R8G8B8 (or X8R8G8B8 for one without alpha).

@@ -1,5 +1,5 @@
-// Writes a texture's top level (or a surface) as a PNG file into memory, as the original
-// helper library's save-to-memory did for screenshots. Render targets are
+// Writes a texture's top level (or a surface) as a PNG file into memory, for
+// the screenshots saved games show. Render targets are
 // read back through a system-memory copy; other textures are locked.
 #pragma once
 

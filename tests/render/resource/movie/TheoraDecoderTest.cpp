@@ -7,9 +7,12 @@
 #include "render/resource/movie/TheoraDecoder.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace kv {
@@ -191,6 +194,47 @@ TEST_F(TheoraDecoderTest, FilesThatAreNoTheoraMoviesAreRefused)
         decoder.outputFrame(nullptr, 0, 0);
         decoder.close();
     }
+}
+
+// A small movie whose identification header declares 8192 x 8192 frames is
+// refused by the size before a frame is allocated. The header is the first
+// page's packet: after the page header (27 bytes and the segment table) come
+// 0x80 "theora", the version (3 bytes), the frame's width and height in
+// 16-pixel blocks (16 bits each, big-endian) and the picture's width and
+// height (24 bits each); the page's checksum is made again.
+TEST_F(TheoraDecoderTest, FramesLargerThanTheLargestTextureAreRefusedBeforeAllocating)
+{
+    std::vector<uint8_t> movie = encodeTheora(flatClip(32, 16, fixtureColours(), 2));
+    ASSERT_GT(movie.size(), 100u);
+    const size_t packet = 27 + movie[26];
+    ASSERT_EQ(movie[packet], 0x80);
+    const uint32_t side = 8192;
+    const uint32_t blocks = side / 16;
+    const uint8_t declared[] = {static_cast<uint8_t>(blocks >> 8), static_cast<uint8_t>(blocks & 0xFF),
+                                static_cast<uint8_t>(blocks >> 8), static_cast<uint8_t>(blocks & 0xFF),
+                                static_cast<uint8_t>(side >> 16), static_cast<uint8_t>(side >> 8 & 0xFF),
+                                static_cast<uint8_t>(side & 0xFF), static_cast<uint8_t>(side >> 16),
+                                static_cast<uint8_t>(side >> 8 & 0xFF), static_cast<uint8_t>(side & 0xFF)};
+    std::copy(std::begin(declared), std::end(declared), movie.begin() + static_cast<std::ptrdiff_t>(packet + 10));
+    size_t body = 0;
+    for (size_t i = 0; i < movie[26]; ++i)
+        body += movie[27 + i];
+    ogg_page page{movie.data(), static_cast<long>(packet), movie.data() + packet, static_cast<long>(body)};
+    ogg_page_checksum_set(&page);
+
+    load(movie);
+    EXPECT_FALSE(decoder_.readHeaders(*stream_, 2048));
+    EXPECT_TRUE(logged("Theora: frames of [8192 x 8192] are larger than the largest texture the device takes "
+                       "[2048 x 2048]"));
+    EXPECT_EQ(decoder_.frameBuffer().capacity(), 0u);
+    decoder_.close();
+
+    // The same movie on a device that takes such textures still stops at
+    // the largest the games' devices took.
+    load(movie);
+    EXPECT_FALSE(decoder_.readHeaders(*stream_));
+    EXPECT_TRUE(logged("Theora: frames of [8192 x 8192] are larger than the largest texture the device takes "
+                       "[2048 x 2048]"));
 }
 
 TEST_F(TheoraDecoderTest, AMovieWithoutFramesOutputsNoPictureBeforeOrAfterARewind)
