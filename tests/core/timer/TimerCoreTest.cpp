@@ -239,7 +239,7 @@ TEST_F(TimerCoreTest, HandlersThatChangeTheListWhileTimersGoLeaveItWhole)
         case QUIT: core.release(); break;
         }
         // A stopped timer goes at the next update, with its release handler.
-        core.update(frame(0.1, 0.1));
+        core.update(timerFrame(0.1, 0.1));
         EXPECT_EQ(core.count(), c.left);
         EXPECT_EQ(core.find("last"), nullptr);
         EXPECT_EQ(core.find("middle") != nullptr, c.walk == DELETE_ONE);
