@@ -1,5 +1,5 @@
-// What the script engine asks of the game around it. The game core implements
-// it; tests use a small fake.
+// What the script engine asks of the game around it. The application's script
+// host adapter implements it; tests use a small fake.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@ namespace kv {
 
 class MemoryStream;
 
-// Bits of the game core's debug flags that the script engine reads.
+// Bits of the game's debug flags that the script engine reads.
 inline constexpr uint32_t DEBUG_SCRIPT_CALL_LOG = 0x2;
 inline constexpr uint32_t DEBUG_ENABLE_SCRIPT_MSG = 0x8;
 inline constexpr uint32_t DEBUG_ENABLE_SCRIPT_LOG_MSG = 0x10000;
@@ -32,7 +32,7 @@ public:
 class ScriptHost {
 public:
     virtual ~ScriptHost() = default;
-    // The game core's debug flags (DEBUG_* above).
+    // The game's debug flags (DEBUG_* above).
     virtual uint32_t debugFlags() const = 0;
     // The game session's loadEnabled flag, which queued events run with.
     virtual bool loadEnabled() const = 0;

@@ -29,8 +29,9 @@ std::string gameFolderName(std::string_view title);
 // The title as UTF-8 for the window system.
 std::string gameWindowTitle(std::string_view title);
 
-// What GameCore::setGameTitle does: path slot 4 becomes the title's folder
-// name, so the user folder follows; without globals it stays "Game".
+// What the game does once its globals are read: path slot 4 becomes the
+// title's folder name, so the user folder follows; without globals it stays
+// "Game".
 void setGameTitle(VariablesCore& core, PathTable& paths);
 
 // The main window's texts in UTF-8: the title ("Game" unless the variable
