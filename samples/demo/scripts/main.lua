@@ -76,7 +76,6 @@ function demo_restore()
     start_clock()
     options_start()
     world_start()
-    world_clock_start()
     input_start()
     sound_start()
     effects_start()
@@ -94,6 +93,7 @@ end
 function demo_second(timer)
     demo.seconds = demo.seconds + 1
     log("demo: " .. timer:id() .. " second " .. demo.seconds .. ", frame " .. demo.frames)
+    world_second(demo.seconds)
     if input_second(demo.seconds) and effects_second(demo.seconds) then
         log("demo: done after " .. demo.frames .. " frames")
         timer:stop()

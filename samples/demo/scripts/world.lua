@@ -53,39 +53,20 @@ function world_start()
     world.camera = World.Game
 end
 
--- What the world shows is timed on the game clock, which its shadows fade
--- on, not on the real clock the demo's seconds count: on a slow or loaded
--- machine the two part.
-function world_clock_start()
-    local tick = timersAPI:getGlobal():create("demo_world", 1.0)
-    tick.loop = true
-    tick:setEvent(6, "world_tick")
-end
-
-local world_seconds = 0
-
-function world_tick(timer)
-    world_seconds = world_seconds + 1
-    if world_second(world_seconds) then
-        timer:stop()
-    end
-end
-
--- Each second of the game clock: a save whose picture shows the cube's
--- shadow, the still frames alone, then the game camera again with the cube
--- hidden by its name, then the cube back. True when all is shown.
+-- Called each second: a save whose picture shows the cube's shadow, the
+-- still frames alone, then the game camera again with the cube hidden by its
+-- name, then the cube back.
 function world_second(seconds)
-    if seconds == 2 then
-        -- The cube's shadow from the scene's light fades in over the first
-        -- second of the restored game: the save's picture shows it whole.
+    if seconds == 1 then
+        -- A second after the restored game began the cube's shadow from the
+        -- scene's light has faded in on the water: the save's picture shows it.
         log("demo: saved with the cube's shadow " .. tostring(game:save("shadows")))
         world.camera = World.Stillframe
-    elseif seconds == 3 then
+    elseif seconds == 2 then
         world.camera = World.Game
         log("demo: objects of \"cub\" hidden " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "cub", false)))
-    elseif seconds == 4 then
+    elseif seconds == 3 then
         log("demo: objects of \"cub\" shown " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "cub", true)))
     end
     log("demo: camera mode " .. world.camera)
-    return seconds >= 4
 end
