@@ -18,7 +18,14 @@
 // - PS_RAINMAP_RENDER: sDiffuseMap * vColorMain, alpha by the vertex fade.
 // - PS_SHADOWCAST: the shadow colour vColorAmbient with alpha
 //   saturate(shadow texture's alpha * vTT1.x), the caster's strength; the
-//   shadow targets are alpha-only, so alpha is all they hold.
+//   shadow targets are alpha-only, so alpha is all they hold. t0 holds the
+//   receiver's place in the caster's own rectangle (0..1 inside it); vTT0
+//   carries it into the shadow texture (x * vTT0.x + vTT0.z, y * vTT0.y +
+//   vTT0.w), and a place outside the rectangle casts nothing, so that a
+//   neighbour's shadow never bleeds in. The shadow fades with the
+//   receiver's distance behind the light's origin vObjectSpaceLightPos
+//   along vLightDirection: alpha times saturate(1 - distance^vTT1.y *
+//   vTT1.z), vTT1.z being 1 / (offset + the caster's depth)^power.
 // - PS_SHADOWD: the depth clip z / w as grey, alpha vColorAmbient.a.
 // - PS_PP_BLACKWHITE, PS_PP_SEPIA: the 2D item's picture as its plain
 //   draw shows it (sDiffuseMap times twice the vertex colour, alpha times
@@ -73,11 +80,13 @@
 #if defined(PS_RAINMAP) || defined(PS_RAINMAP_RENDER)
 //! float4 vColorMain : c3
 #endif
-#if PICTURE
+#if PICTURE || defined(PS_SHADOWCAST)
 //! float4 vTT0 : c4
 #endif
 #ifdef PS_SHADOWCAST
 //! float4 vTT1 : c5
+//! float3 vLightDirection : c6
+//! float3 vObjectSpaceLightPos : c7
 #endif
 #if !defined(PS_OPS_C) && !defined(PS_RAINMAP) && !defined(PS_SHADOWD)
 //! sampler2D sDiffuseMap : s0
@@ -190,9 +199,25 @@ mov oC0, r0
 
 #ifdef PS_SHADOWCAST
 dcl t0
+dcl t1.xyz
 dcl_2d s0
-texldp r1, t0, s0
+rcp r2.w, t0.w
+mul r2.xy, t0, r2.w
+mov_sat r3.xy, r2
+add r4.xy, r2, -r3
+mul r4.xy, r4, r4
+add r4.x, r4.x, r4.y
+cmp r4.x, -r4.x, c20.y, c20.x
+mad r3.xy, r3, c4, c4.zwzw
+texld r1, r3, s0
 mul_sat r0.a, r1.w, c5.x
+add r5.xyz, t1, -c7
+dp3 r5.x, r5, c6
+max r5.x, r5.x, c20.x
+pow r5.x, r5.x, c5.y
+mad_sat r5.x, -r5.x, c5.z, c20.y
+mul r0.a, r0.a, r5.x
+mul r0.a, r0.a, r4.x
 mov r0.rgb, c0
 mov oC0, r0
 #endif

@@ -11,8 +11,10 @@
 //   vTT0.y; VS_RAINMAP_RIPPLE: a ripple's coordinates shrink about the
 //   centre as it grows with frc(fTime.x * vTT0.x), fading out in oD0.a.
 // - VS_SHADOWCAST: the receiver's world position through mShadow (the
-//   caster's light view-projection and its place in the shadow texture),
-//   moved by vTT1.x (the shadow offset) in depth, in oT0 for a projected read.
+//   caster's light view-projection into the caster's own rectangle of the
+//   shadow texture, 0..1 across it), moved by vTT1.x (the shadow offset) in
+//   depth, in oT0 for a projected read; the world position itself in oT1
+//   for the shadow's falloff with distance.
 // - VS_SHADOWD: oT0 = (clip z, clip w), the depth.
 //@keys vs_2_0VS_RAINMAP vs_2_0VS_RAINMAP_DROP vs_2_0VS_RAINMAP_RIPPLE vs_2_0VS_SHADOWD vs_2_0VS_SHADOWCAST
 //@keys vs_2_0VS_OPSC vs_2_0VS_OPSC1 vs_2_0VS_OPS1 vs_2_0VS_OPS2 vs_2_0VS_OPS3
@@ -97,6 +99,7 @@ m4x4 r1, v0, c4
 m4x4 r2, r1, c8
 mad r2.z, -c13.x, r2.w, r2.z
 mov oT0, r2
+mov oT1.xyz, r1
 #endif
 #ifdef VS_SHADOWD
 mov oT0.xy, r0.zwzw

@@ -30,13 +30,15 @@ constexpr float NEAR_PLANE = 1.0f;
 constexpr float FAR_PLANE = 10.0f;
 constexpr float ASPECT = 4.0f / 3.0f;
 constexpr float HALF_FIELD = 0.5235988f;
-// The debug scene's water plane, below the cube.
-constexpr std::array<float, 3> WATER_POINT {0.0f, -1.0f, 0.0f};
-constexpr std::array<float, 3> WATER_NORMAL {0.0f, 1.0f, 0.0f};
 // The model data of the cube and of the water under it.
 constexpr float CUBE_HALF = 0.7f;
-constexpr Vector3 SEA_LOW{-3.0f, -1.2f, -1.0f};
-constexpr Vector3 SEA_HIGH{3.0f, -1.2f, 5.0f};
+constexpr float SEA_LEVEL = -1.2f;
+constexpr Vector3 SEA_LOW{-3.0f, SEA_LEVEL, -1.0f};
+constexpr Vector3 SEA_HIGH{3.0f, SEA_LEVEL, 5.0f};
+// The debug scene's mirror plane: the water's own surface, so that what it
+// reflects meets it where it stands on the water.
+constexpr std::array<float, 3> WATER_POINT {0.0f, SEA_LEVEL, 0.0f};
+constexpr std::array<float, 3> WATER_NORMAL {0.0f, 1.0f, 0.0f};
 // The cube leans towards the camera so three of its faces show.
 constexpr float CUBE_TILT = -0.5f;
 

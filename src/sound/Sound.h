@@ -63,7 +63,8 @@ public:
     // Moves of a placed sound shorter than this are not sent.
     static constexpr float MIN_MOVE = 0.05f;
     // While a sound waits for its envelope, a longer game frame counts as
-    // this long, so the sound does not skip its start.
+    // SHORT_WAIT_DELTA, so the sound does not skip its start; while it fades
+    // in, as this long, so it does not skip its fade.
     static constexpr double LONG_WAIT_DELTA = 0.1;
     static constexpr double SHORT_WAIT_DELTA = 0.01;
     // The device's silence, in hundredths of a decibel.

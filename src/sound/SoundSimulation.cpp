@@ -13,6 +13,21 @@
 
 namespace kv {
 
+namespace {
+
+// Inside the rising ramp: past the start, before its end and before a
+// fade-out takes over.
+bool envelopeFadingIn(const BlenderHeader& blend)
+{
+    if (!blend.running || blend.start < 0.0 || blend.fadeIn.rate <= 0.0 || blend.time < blend.start)
+        return false;
+    if (blend.finish >= 0.0 && blend.time >= blend.finish)
+        return false;
+    return (blend.time - blend.start) * blend.fadeIn.rate < 1.0;
+}
+
+} // namespace
+
 void Sound::startBlend(double fadeIn, double start)
 {
     SoundEnvelope& blend = script_->blend;
@@ -35,8 +50,9 @@ void Sound::fadeOut(double seconds)
         blend.stop();
         return;
     }
-    double remaining = blend.finish >= 0.0 ? blend.finish - blend.time + 1.0 / blend.fadeOut.rate
-                                           : blend.start - blend.time;
+    // An instant fade-out (a negative rate) adds no time to the finish.
+    const double fadeOutTime = blend.fadeOut.rate > 0.0 ? 1.0 / blend.fadeOut.rate : 0.0;
+    double remaining = blend.finish >= 0.0 ? blend.finish - blend.time + fadeOutTime : blend.start - blend.time;
     if (remaining < 0.0)
         remaining = 0.0;
     if (blend.finish > 0.0 && remaining <= seconds)
@@ -80,6 +96,14 @@ bool Sound::simulate(const CurrentTime& time, int32_t mode)
         step.game.delta = SHORT_WAIT_DELTA;
         step.world.delta = SHORT_WAIT_DELTA;
         step.real.delta = SHORT_WAIT_DELTA;
+    } else if (hasFlag(SOUND_PLAYING) && envelopeFadingIn(blend) && step.game.delta > LONG_WAIT_DELTA) {
+        // Nor does it skip its fade-in: the volume changes once a frame, and
+        // a long frame (the first ones after a restore draw the restored
+        // scene for the first time) would otherwise take a sound that has
+        // just started, still too quiet to hear, to its full level at once.
+        step.game.delta = LONG_WAIT_DELTA;
+        step.world.delta = LONG_WAIT_DELTA;
+        step.real.delta = LONG_WAIT_DELTA;
     }
     const float before = blend.weight;
     if (!blend.update(step.game))

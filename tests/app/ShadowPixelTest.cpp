@@ -161,11 +161,14 @@ TEST(ShadowPixels, TheFloorIsDarkerUnderTheCubesShadow)
 
 TEST(ShadowPixels, ASoftShadowsEdgeIsAGradientWhereAHardOneSteps)
 {
-    // Pixels between a fifth and four fifths of the way from the shadow to
-    // the lit floor.
+    // Pixels between a fifth and four fifths of the way from the shadow at
+    // its edge to the lit floor. The shadow itself lightens away from the
+    // light, so its darkness is taken a few pixels short of the edge.
     const auto between = [](const std::vector<int32_t>& row) {
-        const int32_t dark = *std::min_element(row.begin(), row.end());
         const int32_t lit = *std::max_element(row.begin(), row.end());
+        const int32_t middle = (*std::min_element(row.begin(), row.end()) + lit) / 2;
+        const auto edge = std::find_if(row.begin(), row.end(), [middle](int32_t value) { return value > middle; });
+        const int32_t dark = *(edge - std::min<std::ptrdiff_t>(6, edge - row.begin()));
         int32_t count = 0;
         for (const int32_t value : row)
             count += value > dark + (lit - dark) / 5 && value < lit - (lit - dark) / 5 ? 1 : 0;

@@ -6,6 +6,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace kv::test {
@@ -73,6 +74,16 @@ int SoundFixture::countLogged(const std::string& text)
             ++count;
     }
     return count;
+}
+
+double rootMeanSquare(const std::vector<int16_t>& samples)
+{
+    if (samples.empty())
+        return 0.0;
+    double energy = 0.0;
+    for (const int16_t sample : samples)
+        energy += static_cast<double>(sample) * sample;
+    return std::sqrt(energy / static_cast<double>(samples.size()));
 }
 
 std::vector<int16_t> decodePcm(const std::vector<uint8_t>& bytes)

@@ -93,6 +93,9 @@ protected:
     std::unique_lock<SpinLock> soundThreadHeld_;
 };
 
+// The root mean square of pulled samples, 0 for none.
+double rootMeanSquare(const std::vector<int16_t>& samples);
+
 // What vorbisfile itself decodes from the bytes, as 16-bit little-endian PCM.
 std::vector<int16_t> decodePcm(const std::vector<uint8_t>& bytes);
 

@@ -255,8 +255,47 @@ TEST_F(SoundObjectTest, AmbientAndMusicPlayOnlyWhileTheirEnvelopeRuns)
     ASSERT_TRUE(surf.simulate(frameOf(0.1), SOUND_SIMULATE_FORCE_ALLOCATION));
     EXPECT_TRUE(surf.hasFlag(SOUND_PLAYING));
     EXPECT_EQ(deviceVolume(surf), -3321) << "10 percent";
-    ASSERT_TRUE(surf.simulate(frameOf(0.4), SOUND_SIMULATE_FORCE_ALLOCATION));
+    for (int step = 0; step < 4; ++step)
+        ASSERT_TRUE(surf.simulate(frameOf(0.1), SOUND_SIMULATE_FORCE_ALLOCATION));
     EXPECT_NEAR(surf.volume(), 40.0f, 1.0f);
+    EXPECT_TRUE(sound_->release());
+}
+
+TEST_F(SoundObjectTest, ARestoredFadeRisesFromSilenceOverItsFadeThroughLongFrames)
+{
+    // Saved the moment its envelope was started, before it was ever heard.
+    Sound& waves = make(SOUND_CHANNEL_AMBIENT_LOOP, "waves", "surf");
+    waves.startBlend(1.0, 0.0);
+    MemoryStream saved;
+    ASSERT_GT(waves.write(saved), 0);
+    Sound& restored = make(SOUND_CHANNEL_AMBIENT_LOOP, "restored", "surf");
+    saved.setPosition(0);
+    ASSERT_GT(restored.read(saved), 0);
+
+    // The frames after a restore: a short one, two long ones while the
+    // restored scene is drawn for the first time, then the game's pace.
+    std::vector<double> frames{0.03, 0.9, 0.6};
+    frames.resize(frames.size() + 20, 0.05);
+    std::vector<float> volumes;
+    std::vector<double> levels;
+    for (const double delta : frames) {
+        ASSERT_TRUE(restored.simulate(frameOf(delta), SOUND_SIMULATE_FORCE_ALLOCATION));
+        ASSERT_TRUE(restored.hasFlag(SOUND_PLAYING));
+        volumes.push_back(restored.volume());
+        levels.push_back(rootMeanSquare(pull(0.02)));
+    }
+    EXPECT_LE(volumes.front(), 5.0f) << "it starts from silence";
+    // A fade of a second rises by at most a tenth of it in one frame.
+    for (size_t i = 1; i < volumes.size(); ++i) {
+        EXPECT_GE(volumes[i], volumes[i - 1]) << "frame " << i;
+        EXPECT_LE(volumes[i] - volumes[i - 1], 10.5f) << "frame " << i;
+    }
+    EXPECT_FLOAT_EQ(volumes.back(), 100.0f);
+    // What the output carries: silence, still quiet after the long frames,
+    // then the full level.
+    EXPECT_GT(levels.back(), 5000.0);
+    EXPECT_LT(levels.front(), levels.back() / 100.0);
+    EXPECT_LT(levels[2], levels.back() / 5.0);
     EXPECT_TRUE(sound_->release());
 }
 

@@ -52,23 +52,32 @@ bool validSaveName(std::string_view name)
 // most SAVE_MAX_STATE_SIZE bytes.
 constexpr int32_t SAVE_MAX_FILE_SIZE = static_cast<int32_t>(SAVE_MAX_STATE_SIZE) + (16 << 20);
 
-bool readWholeFile(const std::string& path, MemoryStream& out)
+bool readWholeFile(FileStream& file, const std::string& path, MemoryStream& out)
 {
-    std::unique_ptr<FileStream> file = FileStream::openRead(path);
-    if (!file)
-        return false;
-    const int32_t size = file->size();
+    const int32_t size = file.size();
     if (size > SAVE_MAX_FILE_SIZE)
         return logger().error("Save file [%s] of %i bytes is larger than any save", path.c_str(), size);
     if (size < 0 || !out.reserve(size))
         return false;
     std::string bytes(static_cast<size_t>(size), '\0');
-    if (size > 0 && file->read(bytes.data(), size) != size)
+    if (size > 0 && file.read(bytes.data(), size) != size)
         return false;
     if (size > 0 && out.write(bytes.data(), size) != size)
         return false;
     out.setPosition(0);
     return true;
+}
+
+// Why a save file could not be read whole: it did not open, or it opened
+// and could not be read.
+enum class SaveFileRead { READ, NOT_OPENED, NOT_READ };
+
+SaveFileRead readWholeSaveFile(const std::string& path, MemoryStream& out)
+{
+    std::unique_ptr<FileStream> file = FileStream::openRead(path);
+    if (!file)
+        return SaveFileRead::NOT_OPENED;
+    return readWholeFile(*file, path, out) ? SaveFileRead::READ : SaveFileRead::NOT_READ;
 }
 
 } // namespace
@@ -182,7 +191,7 @@ bool SaveGame::loadGame(const char* requested)
     }
 
     MemoryStream file;
-    if (!readWholeFile(path, file)) {
+    if (readWholeSaveFile(path, file) != SaveFileRead::READ) {
         logger().error("Fail to open save file [%s]", path.c_str());
         logger().flush(false);
         return giveUp();
@@ -258,13 +267,18 @@ bool SaveGame::listSaves()
 bool SaveGame::showSaveScreenshot(SaveRecord& record, int32_t slot)
 {
     MemoryStream file;
-    if (!readWholeFile(record.path, file))
+    switch (readWholeSaveFile(record.path, file)) {
+    case SaveFileRead::NOT_OPENED:
         return logger().error("Can't open save file [%s]", record.path.c_str());
+    case SaveFileRead::NOT_READ:
+        return logger().error("Fail to load file [%s]", record.path.c_str());
+    case SaveFileRead::READ:
+        break;
+    }
     if (SaveFile::readHeader(file, record.header) < 0)
         return logger().error("Can't read save file header [%s]", record.path.c_str());
+    // The image's failures are logged where they happen, one line each.
     const bool shown = host_->showSaveImage(slot, record.header.image);
-    if (!shown)
-        logger().error("Can't import texture [procSaveScreenShot%i] for save image in slot %i", slot, slot);
     record.header.image.release();
     return shown;
 }

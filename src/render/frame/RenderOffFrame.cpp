@@ -133,6 +133,8 @@ bool RenderCore::showSaveScreenshot(int32_t slot, const ImageBuffer& picture)
         logger().error("Can't get ProcSaveScreenShot handle for slot %i", slot);
     } else {
         shown = target->setImage(picture);
+        if (!shown)
+            logger().error("Can't import texture [%s] for save image in slot %i", reference.name().c_str(), slot);
     }
     // The 2D items that show the slot hold their own references.
     reference.release(false);

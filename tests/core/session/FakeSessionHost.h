@@ -129,7 +129,7 @@ public:
     bool showSaveImage(int32_t slot, const ImageBuffer& image) override
     {
         shownSlots.push_back(slot);
-        return !image.empty();
+        return !refuseSaveImage && !image.empty();
     }
     // The session record and the scenes by name, so a load rebuilds them.
     int32_t saveAll(DataStream& out) override
@@ -180,6 +180,7 @@ public:
     int32_t progressFrames = 0;
     float maxProgressFps = 12.0f;
     std::vector<int32_t> shownSlots;
+    bool refuseSaveImage = false;
 
 private:
     ScriptContext& context_;

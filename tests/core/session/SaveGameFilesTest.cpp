@@ -247,5 +247,41 @@ TEST(SavedGames, APreparedScreenshotIsUsedAndShown)
     EXPECT_EQ(fixture.host.shownSlots, std::vector<int32_t>{2});
 }
 
+TEST(SavedGames, AScreenshotThatCannotBeReadOrShownLogsOneLineForWhy)
+{
+    SessionFixture fixture;
+    ASSERT_TRUE(fixture.session.loadScene("harbour"));
+    ASSERT_TRUE(fixture.session.save("s1", nullptr));
+    ASSERT_TRUE(fixture.session.listSaves());
+    SaveRecord& record = *fixture.session.saveList().record(0);
+    const std::string saved = record.path;
+    // A file that opens but is too large to be read (sparse, so cheap), and
+    // one that does not open.
+    const std::string huge = fixture.dir.file("huge.jpg");
+    std::ofstream(huge).put('x');
+    std::filesystem::resize_file(huge, std::uintmax_t {400} << 20);
+    const struct {
+        std::string path;
+        std::string line;
+    } cases[] = {
+        {huge, "Fail to load file [" + huge + "]"},
+        {fixture.dir.file("gone.jpg"), "Can't open save file [" + fixture.dir.file("gone.jpg") + "]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        record.path = c.path;
+        fixture.scripts.mark();
+        EXPECT_FALSE(fixture.session.showSaveScreenshot(record, 1));
+        ASSERT_FALSE(fixture.logTexts().empty());
+        EXPECT_EQ(fixture.logTexts().back(), c.line);
+    }
+    // The host refuses the picture and says why itself: the session adds nothing.
+    record.path = saved;
+    fixture.host.refuseSaveImage = true;
+    fixture.scripts.mark();
+    EXPECT_FALSE(fixture.session.showSaveScreenshot(record, 1));
+    EXPECT_TRUE(fixture.logTexts().empty()) << testing::PrintToString(fixture.logTexts());
+}
+
 } // namespace
 } // namespace kv

@@ -349,6 +349,34 @@ GfxMatrix shadowProjection(const ShadowCaster& caster)
     return gfxMultiply(caster.lightViewProjection, rectangle);
 }
 
+void setShadowConstants(ShaderProgram& vertex, ShaderProgram& pixel, const ShadowCaster& caster, float shadowOffset)
+{
+    clearDirty(&vertex, SV_TT0);
+    clearDirty(&vertex, SV_TT1);
+    clearDirty(&pixel, SV_COLOR_AMBIENT);
+    if (VertexData* tiling = vertex.binding(SV_TT0))
+        tiling->setValues(1.0f, 1.0f, 0.0f, 0.0f);
+    if (VertexData* offset = vertex.binding(SV_TT1))
+        offset->setValues(shadowOffset, 0.0f, 0.0f, 0.0f);
+    if (VertexData* projection = vertex.binding(SV_SHADOW))
+        projection->setMatrix(shadowProjection(caster), MATRIX_PLAIN);
+    if (VertexData* direction = pixel.binding(SV_LIGHT_DIRECTION))
+        direction->setVector3(caster.lightDirection.data());
+    if (VertexData* position = pixel.binding(SV_OBJECT_SPACE_LIGHT_POS))
+        position->setVector3(caster.lightPosition.data());
+
+    const ElementLightShadow parameters = caster.shadow ? *caster.shadow : ElementLightShadow {};
+    float falloff = std::pow(parameters.offset + caster.distance, parameters.power);
+    if (falloff != 0.0f)
+        falloff = 1.0f / falloff;
+    if (VertexData* shape = pixel.binding(SV_TT1))
+        shape->setValues(2.0f * parameters.scale * caster.strength, parameters.power, falloff, 0.0f);
+    if (VertexData* rectangle = pixel.binding(SV_TT0))
+        rectangle->setValues(caster.w, caster.h, caster.x, -(caster.y - 1.0f + caster.h));
+    if (VertexData* colour = pixel.binding(SV_COLOR_AMBIENT))
+        colour->setXYZ(parameters.colour.data());
+}
+
 bool renderElementShadowed(ElementPassTarget& target, Material& material, ElementDrawer& element,
     const ShadowCaster& caster)
 {
@@ -370,30 +398,7 @@ bool renderElementShadowed(ElementPassTarget& target, Material& material, Elemen
     element.setupShaderConstants(material, vertex, pixel, -1, -1, 0);
     target.stateCache().setRenderState(CRS_FILLMODE, GFX_FILL_SOLID);
 
-    clearDirty(vertex, SV_TT0);
-    clearDirty(vertex, SV_TT1);
-    clearDirty(pixel, SV_COLOR_AMBIENT);
-    if (VertexData* tiling = vertex->binding(SV_TT0))
-        tiling->setValues(1.0f, 1.0f, 0.0f, 0.0f);
-    if (VertexData* offset = vertex->binding(SV_TT1))
-        offset->setValues(target.renderSettings().shadow_offset, 0.0f, 0.0f, 0.0f);
-    if (VertexData* projection = vertex->binding(SV_SHADOW))
-        projection->setMatrix(shadowProjection(caster), MATRIX_PLAIN);
-    if (VertexData* direction = pixel->binding(SV_LIGHT_DIRECTION))
-        direction->setVector3(caster.lightDirection.data());
-    if (VertexData* position = pixel->binding(SV_OBJECT_SPACE_LIGHT_POS))
-        position->setVector3(caster.lightPosition.data());
-
-    const ElementLightShadow parameters = caster.shadow ? *caster.shadow : ElementLightShadow {};
-    float falloff = std::pow(parameters.offset + caster.distance, parameters.power);
-    if (falloff != 0.0f)
-        falloff = 1.0f / falloff;
-    if (VertexData* shape = pixel->binding(SV_TT1))
-        shape->setValues(2.0f * parameters.scale * caster.strength, parameters.power, falloff, 0.0f);
-    if (VertexData* rectangle = pixel->binding(SV_TT0))
-        rectangle->setValues(caster.w, caster.h, caster.x, -(caster.y - 1.0f + caster.h));
-    if (VertexData* colour = pixel->binding(SV_COLOR_AMBIENT))
-        colour->setXYZ(parameters.colour.data());
+    setShadowConstants(*vertex, *pixel, caster, target.renderSettings().shadow_offset);
 
     block.setZFunc(Z_LESS_EQUAL);
     block.setAlphaTest(ALPHA_TEST_OFF);

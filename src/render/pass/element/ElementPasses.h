@@ -16,6 +16,7 @@ namespace kv {
 class ElementDrawer;
 class ElementPassTarget;
 class Material;
+class ShaderProgram;
 struct ElementLightShadow;
 
 // The failed material (type 62); nothing at details 0.
@@ -62,6 +63,11 @@ struct ShadowCaster {
 // From the caster's light space into its rectangle of the shadow texture:
 // L, then the texture-space bias, the move to the rectangle and its scale.
 platform::GfxMatrix shadowProjection(const ShadowCaster& caster);
+// The constants of the shadow programs for one caster: the projection into
+// the caster's rectangle (coordinates local to it), the rectangle that maps
+// them back into the shadow texture, the strength, the falloff with the
+// distance from the light and the shadow's colour.
+void setShadowConstants(ShaderProgram& vertex, ShaderProgram& pixel, const ShadowCaster& caster, float shadowOffset);
 // The caster's shadow on the element (fixed programs vertex 17, pixel 16);
 // nothing at details 0, without a scene, without the shadow texture's
 // handler or for a hidden material. Always false.

@@ -147,6 +147,11 @@ void ShadowItem::computeProjection(const ShadowModel& caster, const ShadowLight&
     scale.m[0][0] = inverseRadius;
     scale.m[1][1] = inverseRadius;
     scale.m[3][3] = 1.0f;
+    projection = view * scale * slotMatrix();
+}
+
+Matrix4 ShadowItem::slotMatrix() const
+{
     Matrix4 slot;
     slot.m[0][0] = slotWidth;
     slot.m[1][1] = slotHeight;
@@ -154,7 +159,7 @@ void ShadowItem::computeProjection(const ShadowModel& caster, const ShadowLight&
     slot.m[3][0] = 2.0f * slotU - 1.0f + slotWidth;
     slot.m[3][1] = 2.0f * slotV - 1.0f + slotHeight;
     slot.m[3][3] = 1.0f;
-    projection = view * scale * slot;
+    return slot;
 }
 
 ShadowCaster ShadowItem::casterRecord(const ElementLightShadow* parameters) const
@@ -164,12 +169,12 @@ ShadowCaster ShadowItem::casterRecord(const ElementLightShadow* parameters) cons
     record.lightPosition = {eye.x, eye.y, eye.z};
     record.lightViewProjection = toGfxMatrix(projection);
     record.distance = depthRange;
-    // The projection already leads into the item's slot: the texture is
-    // read over its whole rectangle.
-    record.x = 0.0f;
-    record.y = 0.0f;
-    record.w = 1.0f;
-    record.h = 1.0f;
+    // The receiving pass reads the texture only inside the item's slot, so
+    // that a receiver beyond the caster's square never meets a neighbour's.
+    record.x = slotU;
+    record.y = slotV;
+    record.w = slotWidth;
+    record.h = slotHeight;
     record.strength = weight;
     record.shadow = parameters;
     return record;

@@ -65,6 +65,8 @@ struct ShadowItem {
     void takeSlot(const ShadowAtlasSlot& slot);
     // The light-space projection of the caster into the item's slot.
     void computeProjection(const ShadowModel& caster, const ShadowLight& light, float extraOffset);
+    // From clip space onto the item's slot of the shadow target.
+    Matrix4 slotMatrix() const;
     // The record the element passes draw the item with.
     ShadowCaster casterRecord(const ElementLightShadow* parameters) const;
 

@@ -114,7 +114,13 @@ bool RenderTextures::allocatePostTargets(TextureManager& textures, const RenderT
     if (!allocateTarget(textures, HDR3, [&](ProcRenderTarget& target) {
             target.setupFromBackBuffer(settings.backBufferShift);
         }))
-        return fail("HDR-AA-BB");
+    {
+        // The first target is the one the others are sized from: its
+        // failure is the system's.
+        logger().systemError("Fail initialize texture HDR-AA-BB");
+        releaseSlots(all);
+        return false;
+    }
     if (depth) {
         if (!allocateTarget(textures, HDR1, fromSource(settings.depthShift)))
             return fail("HDRA");

@@ -118,11 +118,16 @@ bool MovieInstance::start()
     return true;
 }
 
-void MovieInstance::stop()
+void MovieInstance::releaseCompanion()
 {
     if (companion_ != 0 && player_.soundHost())
         player_.soundHost()->releaseCompanion(companion_, player_.fadeTime());
     companion_ = 0;
+}
+
+void MovieInstance::stop()
+{
+    releaseCompanion();
     flags_ &= ~MOVIE_PLAYING;
     decoder_.setPaused(true);
     logger().systemInfo("Theora: isPaused = %s", "true");

@@ -44,6 +44,8 @@ public:
     // The largest frame side the movie's texture can take on this device.
     size_t largestFrameSide() const;
     [[nodiscard]] bool deallocate();
+    // Lets the companion fade out and delete itself, and forgets it.
+    void releaseCompanion();
 
     const std::string& name() const { return name_; }
     DXTextureHandler& handler() const { return handler_; }

@@ -66,8 +66,12 @@ void MoviePlayer::playAll(const CurrentTime& time)
 void MoviePlayer::deallocateAll()
 {
     for (auto& instance : instances_) {
-        if (instance->hasFlag(MOVIE_ALLOCATED))
-            (void)instance->deallocate();
+        if (!instance->hasFlag(MOVIE_ALLOCATED))
+            continue;
+        // The movie starts again with a new companion when it plays next;
+        // the one it had fades out as at a stop instead of falling silent.
+        instance->releaseCompanion();
+        (void)instance->deallocate();
     }
 }
 

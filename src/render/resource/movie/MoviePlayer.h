@@ -39,7 +39,8 @@ public:
     void popInstance(MovieInstance* instance);
     // Every instance's frame step.
     void playAll(const CurrentTime& time);
-    // Every instance stopped and its file closed (the device goes).
+    // Every instance's file closed and its companion faded out (the device
+    // goes); a playing movie starts again at its next play.
     void deallocateAll();
 
     size_t instanceCount() const { return instances_.size(); }

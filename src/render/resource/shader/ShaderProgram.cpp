@@ -174,7 +174,7 @@ bool ShaderProgram::create(GfxDevice* device)
         result = device->createPixelShader(body_, &pixelShader_);
     }
     if (!gfxSucceeded(result)) {
-        return logger().error("Cannot create %s shader [%s]: %s", kindName(), name_.c_str(), gfxResultName(result));
+        return logger().error("Cannot create %s shader [%s]: %s", kindName(), name_.c_str(), gfxResultText(result));
     }
     flags_ |= FLAG_LOADED | FLAG_CREATED;
     return true;

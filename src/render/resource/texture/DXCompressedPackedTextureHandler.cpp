@@ -101,6 +101,8 @@ bool DXCompressedPackedTextureHandler::createUncompressed(const ImageBuffer& pic
                 accountMemory(true);
                 return true;
             }
+            // The copy did not reach the texture: as good as a failed lock.
+            logger().error("Fail lock texture surface");
         } else {
             logger().error("Can't lock imported screen shot surface");
         }

@@ -152,6 +152,13 @@ TEST_F(RenderTargetsTest, EachFailedTargetIsNamedAndItsGroupReleased)
         render.allocateRenderTargets();
         script().clear("createTexture");
         EXPECT_TRUE(logged(c.message));
+        // The target the others are sized from fails as the system's error.
+        for (int32_t i = 0; i < log->recordCount(); ++i) {
+            if (log->record(i).text == c.message) {
+                EXPECT_EQ(log->record(i).kind,
+                    std::string(c.message) == "Fail initialize texture HDR-AA-BB" ? LOG_SYSERROR : LOG_ERROR);
+            }
+        }
         for (const int32_t slot : c.released)
             EXPECT_EQ(render.renderTextures()[slot].handler(), nullptr) << render.renderTextures()[slot].name();
     }

@@ -1,7 +1,7 @@
 // Movies written by the movie writer, played into textures on the null
 // device frame by frame: colours in order, one frame per due time, a
 // "_loop" movie starting again, a file without video refused once, and the
-// companion sound's life.
+// companion sound's life, also when the device goes.
 #include "core/log/Logger.h"
 #include "kvmovie/MovieWriter.h"
 #include "kvsound/SoundWriter.h"
@@ -147,6 +147,22 @@ TEST_F(MoviePlayerTest, TheColoursPlayInOrderOneFramePerDueTimeThenTheLastOneSta
     EXPECT_TRUE(near(middlePixel(), bgraOf(colours.back())));
     EXPECT_EQ(sounds.calls, (std::vector<std::string>{"create flat", "start 7 1.0", "release 7 1.0"}));
     EXPECT_EQ(countLogged("Theora: isPaused = true"), 1);
+}
+
+TEST_F(MoviePlayerTest, WhenTheDeviceGoesTheCompanionFadesOutAndTheMovieStartsAgainWithANewOne)
+{
+    addMovie("bay_loop", encodeTheora(flatClip(32, 16, fixtureColours(), 5)));
+    start();
+    ASSERT_TRUE(attach(reference, "bay_loop"));
+    player->playAll(worldFrame(0.1));
+    player->deallocateAll();
+    MovieInstance& movie = *player->instance(0);
+    EXPECT_FALSE(movie.hasFlag(MOVIE_ALLOCATED));
+    EXPECT_EQ(movie.companion(), 0u);
+    player->playAll(worldFrame(0.1));
+    EXPECT_TRUE(movie.hasFlag(MOVIE_ALLOCATED | MOVIE_PLAYING));
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"create bay_loop", "start 7 1.0", "release 7 1.0",
+                                                      "create bay_loop", "start 7 1.0"}));
 }
 
 TEST_F(MoviePlayerTest, ALoopMovieStartsAgainFromItsFirstFrame)

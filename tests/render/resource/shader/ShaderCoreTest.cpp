@@ -336,7 +336,8 @@ TEST_F(LoadedShaderCore, AShaderTheDeviceRefusesDisablesItsProgramUntilItIsLoade
     core.setPixelProgram(26);
     core.commitPrograms(true);
     EXPECT_EQ(log->lastText(), std::string("Cannot create pixel shader [PS_PP_BLACKWHITE]: ")
-            + gfxResultName(GFX_ERR_OUT_OF_VIDEO_MEMORY));
+            + gfxResultText(GFX_ERR_OUT_OF_VIDEO_MEMORY))
+        << "the result's description, not its name";
     EXPECT_FALSE(core.pixelProgram(26).hasFlag(ShaderProgram::FLAG_LOADED));
     EXPECT_EQ(cache.pendingPixelShader(), nullptr);
     null.system.log().clear();
