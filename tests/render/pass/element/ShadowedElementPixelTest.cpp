@@ -14,7 +14,7 @@
 #include "render/device/mesh/DXStreamDeclarations.h"
 #include "render/device/state/DeviceStateCache.h"
 #include "render/resource/shader/ShaderCore.h"
-#include "support/GlTestDevice.h"
+#include "render/resource/shader/ShaderPackageDeviceTest.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -39,28 +39,14 @@ struct ReceiverVertex {
     float u, v;
 };
 
-class ShadowedElementPixelTest : public test::GlDeviceTest {
+class ShadowedElementPixelTest : public test::ShaderPackageDeviceTest {
 protected:
-    void SetUp() override
-    {
-        GlDeviceTest::SetUp();
-        ASSERT_TRUE(device);
-        ASSERT_TRUE(declarations.allocate(device.get(), false));
-        cache.reset(device.get(), false);
-        cache.applyDefaults(false);
-        core.useStateCache(&cache);
-        std::filesystem::copy_file(KV_SHADER_PACKAGE, folder.file("shaders.0050"));
-        paths.set(PATH_EXECUTABLE_FOLDER, folder.path());
-        ScopedLogger quiet;
-        ASSERT_TRUE(core.initialize(paths, false, false)) << quiet->lastText();
-    }
     void TearDown() override
     {
-        core.releaseAll();
         buffer.reset();
         receiverDeclaration.reset();
         atlas.reset();
-        GlDeviceTest::TearDown();
+        ShaderPackageDeviceTest::TearDown();
     }
 
     // The atlas: the left slot wholly covered by its caster, the right one
@@ -172,11 +158,6 @@ protected:
         return static_cast<int32_t>(((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF));
     }
 
-    test::TempDir folder;
-    PathTable paths;
-    DXStreamDeclarations declarations;
-    DeviceStateCache cache {declarations};
-    ShaderCore core;
     std::unique_ptr<GfxVertexDeclaration> receiverDeclaration;
     std::unique_ptr<GfxVertexBuffer> buffer;
     std::unique_ptr<GfxTexture> atlas;

@@ -9,7 +9,7 @@
 #include "render/device/mesh/DXStreamDeclarations.h"
 #include "render/resource/shader/MultyShaderDynamic20.h"
 #include "render/device/state/DeviceStateCache.h"
-#include "support/GlTestDevice.h"
+#include "render/resource/shader/ShaderPackageDeviceTest.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -31,28 +31,14 @@ struct PlainSurfaceVertex {
     float bx, by, bz;
 };
 
-class ShaderCorePixelTest : public test::GlDeviceTest {
+class ShaderCorePixelTest : public test::ShaderPackageDeviceTest {
 protected:
-    void SetUp() override
-    {
-        GlDeviceTest::SetUp();
-        ASSERT_TRUE(device);
-        ASSERT_TRUE(declarations.allocate(device.get(), false));
-        cache.reset(device.get(), false);
-        cache.applyDefaults(false);
-        core.useStateCache(&cache);
-        std::filesystem::copy_file(KV_SHADER_PACKAGE, folder.file("shaders.0050"));
-        paths.set(PATH_EXECUTABLE_FOLDER, folder.path());
-        ScopedLogger quiet;
-        ASSERT_TRUE(core.initialize(paths, false, false)) << quiet->lastText();
-    }
     void TearDown() override
     {
-        core.releaseAll();
         buffer.reset();
         surfaceDeclaration.reset();
         picture.reset();
-        GlDeviceTest::TearDown();
+        ShaderPackageDeviceTest::TearDown();
     }
 
     // The square -1..1 in the plane z = 0.5, coordinates 0..1 from its top left.
@@ -98,11 +84,6 @@ protected:
         ASSERT_EQ(picture->unlockRect(0), GFX_OK);
     }
 
-    test::TempDir folder;
-    PathTable paths;
-    DXStreamDeclarations declarations;
-    DeviceStateCache cache {declarations};
-    ShaderCore core;
     std::unique_ptr<GfxVertexDeclaration> surfaceDeclaration;
     std::unique_ptr<GfxVertexBuffer> buffer;
     std::unique_ptr<GfxTexture> picture;
