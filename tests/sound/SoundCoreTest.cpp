@@ -8,11 +8,8 @@
 #include "platform/crash/CrashReports.h"
 #include "sound/Sound.h"
 #include "sound/SoundAliases.h"
-
-#include <chrono>
-#include <thread>
-
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace kv::test {
 namespace {
@@ -77,9 +74,7 @@ TEST_F(SoundCoreTest, TheThreadEndsWithTheCoreAlsoWhilePaused)
     openGame();
     startSound();
     // A few passes run on the real clock.
-    for (int i = 0; i < 12'000 && sound_->threadPasses() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GE(sound_->threadPasses(), 2);
+    EXPECT_TRUE(waitUntil([&] { return sound_->threadPasses() >= 2; }));
     sound_->setPaused(true);
     EXPECT_TRUE(sound_->release());
     sound_.reset();
@@ -163,8 +158,7 @@ TEST_F(SoundCoreTest, AnExceptionInAThreadPassWritesOneCrashReportAndTheThreadGo
             // word: twice it throws.
             host_.throwsLeft = 2;
             sound_->context().gameTime = 100.0;
-            for (int i = 0; i < 12'000 && (source->isOpen() || host_.throwsLeft > 0); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            (void)waitUntil([&] { return !source->isOpen() && host_.throwsLeft <= 0; });
             std::_Exit(source->isOpen() ? 3 : 0);
         },
         ::testing::ExitedWithCode(0), "");

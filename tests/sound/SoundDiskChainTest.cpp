@@ -8,13 +8,11 @@
 #include "sound/SoundSource.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
-
-#include <chrono>
-#include <mutex>
 #include <cmath>
 #include <cstring>
-#include <thread>
+#include <mutex>
 
 namespace kv::test {
 namespace {
@@ -82,8 +80,7 @@ TEST_F(SoundDiskChainTest, AStaticSoundReachesTheFileAsDecodedTimesItsGain)
         const std::lock_guard lock(sound_->engineLock());
         return buffer.queryStatus() && (buffer.status() & platform::DSBSTATUS_PLAYING);
     };
-    for (int i = 0; i < 60'000 && playing(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(waitUntil([&] { return !playing(); })) << "the driver plays it to its end";
     ASSERT_TRUE(source->removeThread(0));
     sound_->sources().releaseAll();
     ASSERT_TRUE(sound_->release());
@@ -124,13 +121,10 @@ TEST_F(SoundDiskChainTest, AStreamKeptFilledByTheSoundThreadReachesTheFileWhole)
         ASSERT_TRUE(buffer.play(false));
     }
     // The sound thread refills the ring and stops it after its end.
-    bool playing = true;
-    for (int i = 0; i < 6'000 && playing; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(waitUntil([&] {
         const std::lock_guard lock(sound_->engineLock());
-        playing = buffer.isPlaying();
-    }
-    EXPECT_FALSE(playing);
+        return !buffer.isPlaying();
+    }));
     {
         const std::lock_guard lock(sound_->engineLock());
         ASSERT_TRUE(source->removeThread(0));

@@ -8,11 +8,10 @@
 #include "sound/SoundAliases.h"
 #include "sound/SoundSource.h"
 #include "sound/SoundVolumes.h"
+#include "support/WaitUntil.h"
 
-#include <chrono>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace kv::test {
@@ -25,9 +24,7 @@ using SoundThreadSharing = SoundFixture;
 bool soundThreadPasses(SoundCore& sound, int64_t passes)
 {
     const int64_t target = sound.threadPasses() + passes;
-    for (int i = 0; i < 60'000 && sound.threadPasses() < target; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return sound.threadPasses() >= target;
+    return waitUntil([&] { return sound.threadPasses() >= target; });
 }
 
 TEST_F(SoundThreadSharing, SourcesAddedPlayedAndGivenBackWhileTheSoundThreadServicesThem)

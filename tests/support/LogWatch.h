@@ -4,11 +4,12 @@
 // longer); the wait ends early when the game has ended.
 #pragma once
 
+#include "support/WaitUntil.h"
+
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace kv::test {
@@ -22,24 +23,24 @@ public:
     {
     }
 
-    static constexpr std::chrono::seconds GENEROUS_LIMIT {180};
+    static constexpr std::chrono::seconds GENEROUS_LIMIT = GENEROUS_WAIT;
 
     // Waits until `holds` is true of the log; false when the game ended or
     // the limit passed first.
     bool waitFor(const std::function<bool(const std::string&)>& holds,
                  std::chrono::seconds limit = GENEROUS_LIMIT) const
     {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            // Read before testing whether the game still runs: its last
-            // lines are written before it ends.
-            const bool ended = !running_;
-            if (holds(read_()))
-                return true;
-            if (ended || std::chrono::steady_clock::now() > until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        bool held = false;
+        (void)waitUntil(
+            [&] {
+                // Read before testing whether the game still runs: its last
+                // lines are written before it ends.
+                const bool ended = !running_;
+                held = holds(read_());
+                return held || ended;
+            },
+            limit, std::chrono::milliseconds(50));
+        return held;
     }
 
     // Waits until the log holds `text` at or after `from`; the position just

@@ -4,14 +4,16 @@
 // ThreadSanitizer) the writes reach the mixer's thread through the device,
 // not by luck of timing.
 #include "platform/audio/AudioFixture.h"
+#include "support/WaitUntil.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <thread>
 
 namespace kv::platform::test {
 namespace {
+
+using kv::test::waitUntil;
 
 // An output whose own thread pulls a period at a time, as many as the test
 // grants, and counts them. The grants are relaxed: they hand the thread no
@@ -26,11 +28,12 @@ public:
         running_ = true;
         thread_ = std::thread([this, &source] {
             std::vector<int16_t> frames(static_cast<size_t>(periodFrames_) * 2);
-            while (running_) {
-                if (granted_.load(std::memory_order_relaxed) == 0) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    continue;
-                }
+            for (;;) {
+                // Idle until a grant or the stop: the wait is on the grant
+                // itself, so it orders nothing either.
+                granted_.wait(0, std::memory_order_relaxed);
+                if (!running_)
+                    return;
                 source.mix(frames.data(), periodFrames_);
                 lastPeak_.store(peak(frames), std::memory_order_relaxed);
                 granted_.fetch_sub(1, std::memory_order_relaxed);
@@ -42,12 +45,17 @@ public:
     void stop() override
     {
         running_ = false;
+        grant(1);
         if (thread_.joinable())
             thread_.join();
     }
     uint32_t periodFrames() const override { return periodFrames_; }
 
-    void grant(int64_t periods) { granted_.fetch_add(periods, std::memory_order_relaxed); }
+    void grant(int32_t periods)
+    {
+        granted_.fetch_add(periods, std::memory_order_relaxed);
+        granted_.notify_one();
+    }
     // Only acquires what the thread released: waiting on it orders nothing
     // the test does before the thread's next mix.
     int64_t periods() const { return periods_.load(std::memory_order_acquire); }
@@ -64,7 +72,7 @@ private:
 
     const uint32_t periodFrames_;
     std::atomic<bool> running_ {false};
-    std::atomic<int64_t> granted_ {0};
+    std::atomic<int32_t> granted_ {0};
     std::atomic<int64_t> periods_ {0};
     std::atomic<int32_t> lastPeak_ {0};
     std::thread thread_;
@@ -72,13 +80,11 @@ private:
 
 // Lets the thread mix `count` more periods and waits (however long the
 // machine takes) until it has.
-bool periodsPass(ThreadedOutput& output, int64_t count)
+bool periodsPass(ThreadedOutput& output, int32_t count)
 {
     const int64_t target = output.periods() + count;
     output.grant(count);
-    for (int i = 0; i < 60'000 && output.periods() < target; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return output.periods() >= target;
+    return waitUntil([&] { return output.periods() >= target; });
 }
 
 TEST(AudioThread, BytesWrittenAheadOfTheWriteCursorAreWhatTheMixerThreadPlays)
