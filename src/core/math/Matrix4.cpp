@@ -2,14 +2,18 @@
 
 #include "platform/math/MatrixProduct.h"
 
+#include <array>
+#include <bit>
+
 namespace kv {
 
 Matrix4 operator*(const Matrix4& a, const Matrix4& b)
 {
-    Matrix4 product;
-    platform::multiplyRowMajor4x4(std::span<const float, 16>(&a.m[0][0], 16),
-        std::span<const float, 16>(&b.m[0][0], 16), std::span<float, 16>(&product.m[0][0], 16));
-    return product;
+    // The rows laid end to end, as the product reads them.
+    using Flat = std::array<float, 16>;
+    Flat product {};
+    platform::multiplyRowMajor4x4(std::bit_cast<Flat>(a), std::bit_cast<Flat>(b), product);
+    return std::bit_cast<Matrix4>(product);
 }
 
 } // namespace kv
