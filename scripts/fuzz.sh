@@ -95,6 +95,13 @@ for target in "${targets[@]}"; do
   case "$result" in ok*) ;; *) status=1 ;; esac
 done
 if [ "$status" -ne 0 ]; then
+  # The report of each finding goes to the output as well: where the fuzzing
+  # ran on another machine (CI), the logs stay behind with it.
+  for target in "${targets[@]}"; do
+    if [ -f "$build/results/$target" ] && grep -q '^[0-9]* ok' "$build/results/$target"; then continue; fi
+    echo "--- $target: the report ($build/logs/$target.log) ---"
+    grep -m1 -A60 -E 'ERROR: |runtime error: ' "$build/logs/$target.log" 2>/dev/null || tail -n 30 "$build/logs/$target.log" 2>/dev/null || true
+  done
   echo "Inputs that failed are in $build/crashes/<target>/, the logs in $build/logs/."
 fi
 exit $status

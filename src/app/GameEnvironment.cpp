@@ -13,7 +13,16 @@ namespace kv {
 GameEnvironment GameEnvironment::system()
 {
     GameEnvironment environment;
-    environment.openWindowSystem = [] { return platform::openWindowSystem(); };
+    environment.openWindowSystem = []() -> std::unique_ptr<platform::WindowSystem> {
+        std::unique_ptr<platform::WindowSystem> system = platform::openWindowSystem();
+        // The drawing device needs its pixel format chosen before the game's
+        // window exists. Without it the device still opens, with the driver's
+        // default pixel format. A game on a window system of its own (tests,
+        // fakes) leaves the desktop's video untouched.
+        if (system)
+            (void)platform::prepareGfxWindows();
+        return system;
+    };
     environment.openGfxSystem = [](platform::Window* window) {
         return window ? platform::openGfxOnWindow(*window) : platform::openProbeGfx();
     };

@@ -6,7 +6,6 @@
 #include "core/variables/GameTitle.h"
 #include "core/script/ScriptEvent.h"
 #include "input/InputCore.h"
-#include "platform/gfx/GfxBackends.h"
 #include "render/device/VideoCore.h"
 #include "ui/StillFrameCore.h"
 
@@ -35,9 +34,6 @@ bool ThisMainWindow::create()
         destroy();
         return logger().error("Window Creation Error.");
     }
-    // The drawing device needs its pixel format chosen before the window exists.
-    // Without the attributes the device still opens, with the driver's default pixel format.
-    (void)platform::prepareGfxWindows();
     platform::WindowSpec request;
     request.title = CREATION_TITLE;
     request.rect = computeRect();
