@@ -13,6 +13,7 @@
 #include "render/resource/texture/DXTextureHandler.h"
 #include "render/pass/target/RenderTextures.h"
 #include "scene/Scene.h"
+#include "scene/SceneCamera.h"
 #include "support/GlTestDevice.h"
 #include "support/PackageGame.h"
 #include "support/SampleData.h"
@@ -23,8 +24,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace kv {
 namespace {
@@ -430,6 +438,92 @@ TEST(FramePixels, TheDepthOfFieldKeepsTheCubeInFocusAndItsDebugViewShowsTheAlpha
             EXPECT_NE(channel(middle, 16), channel(middle, 8)) << "the cube keeps its colours";
         }
         game.endFrame();
+    }
+}
+
+// Fails the process when a frame does not end within the limit: a frame the
+// rasterizer never finishes is reported as such instead of as the test
+// runner's time-out of the whole suite. The limit is minutes against frames
+// of milliseconds; only a frame that hangs reaches it.
+class FrameWatchdog {
+public:
+    explicit FrameWatchdog(std::chrono::seconds limit)
+        : limit_(limit), thread_([this] { watch(); })
+    {
+    }
+    ~FrameWatchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    void frameDone(int32_t frame)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            frame_ = frame;
+        }
+        wake_.notify_all();
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        while (!done_) {
+            const int32_t seen = frame_;
+            if (!wake_.wait_for(hold, limit_, [&] { return done_ || frame_ != seen; })) {
+                std::fprintf(stderr, "the frame after frame %d did not end within %lld s\n", seen,
+                    static_cast<long long>(limit_.count()));
+                std::abort();
+            }
+        }
+    }
+
+    std::chrono::seconds limit_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    int32_t frame_ = -1;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+TEST(FramePixels, TheSeasWaterAtAnisotropyEightEndsEveryFrameOfACameraSweep)
+{
+    // The sample's sea with its material and the water's mirror at the
+    // highest details and the default texture filtering (anisotropy 8 on
+    // the software rasterizer), seen from above, at and below its surface,
+    // looking down, along and up at it: the camera poses where the
+    // reflected view and the waves' maps are sampled at grazing angles.
+    MaterialPixelGame game(2);
+    game.pixels.host.files["mesh/sea.kvms"] = test::sampleMeshChunk("sea");
+    game.pixels.host.files["mesh/sea.kvmat"] = test::storedMaterial(test::sampleText("meshes/sea.material"));
+    game.pixels.game.loose("textures/sea_water.dds", ddsPicture(quadrantPicture(64, 64), true));
+    ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
+    ASSERT_EQ(game.pixels.video.currentSettings().texture, 1);
+    ASSERT_EQ(game.pixels.video.currentSettings().waterReflection, 1);
+    ASSERT_EQ(game.scene->modelCount(), 2) << "the cube and the sea";
+    ASSERT_TRUE(game.pixels.render->setMirrorPlane({0.0f, -1.2f, 0.0f}, {0.0f, 1.0f, 0.0f}));
+    SceneCamera* camera = game.scene->currentSceneCamera();
+    ASSERT_NE(camera, nullptr);
+    FrameWatchdog watchdog(std::chrono::seconds(120));
+    int32_t frame = 0;
+    for (const float height : {3.0f, 0.4f, 0.02f, -0.02f, -0.5f}) {
+        for (const float pitch : {-1.4f, -0.6f, -0.15f, -0.02f, 0.0f, 0.3f}) {
+            for (const float yaw : {0.0f, 0.8f, 1.6f, 2.4f, 3.2f, 4.0f, 4.8f, 5.6f}) {
+                PoseMatrix pose;
+                pose.rotation = PoseMatrix::fromAxisAngle(pitch, Vector3 {1.0f, 0.0f, 0.0f})
+                    * PoseMatrix::fromAxisAngle(yaw, Vector3 {0.0f, 1.0f, 0.0f});
+                pose.origin = Vector3 {0.3f * std::sin(yaw), -1.2f + height, -2.0f + 0.1f * yaw};
+                camera->setPose(pose);
+                (void)game.frameAt(0.05 * frame);
+                game.endFrame();
+                watchdog.frameDone(frame++);
+            }
+        }
     }
 }
 

@@ -31,6 +31,15 @@ struct FilterTriple {
     bool operator==(const FilterTriple&) const = default;
 };
 
+// The triple with anisotropic filtering turned to linear.
+constexpr FilterTriple withoutAnisotropy(FilterTriple triple)
+{
+    const auto plain = [](platform::GfxTextureFilterType type) {
+        return type == platform::GFX_TEXF_ANISOTROPIC ? platform::GFX_TEXF_LINEAR : type;
+    };
+    return {plain(triple.min), plain(triple.mag), plain(triple.mip)};
+}
+
 struct SamplerFilterPair {
     FilterTriple normal;
     FilterTriple highQuality;

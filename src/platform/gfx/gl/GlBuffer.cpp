@@ -43,8 +43,12 @@ GfxResult GlBufferObject::unlock()
         return result;
     }
     if ((lockFlags_ & GFX_LOCK_DISCARD) != 0) {
-        glNamedBufferData(name_, desc_.size, storage_.data(), usageHint(desc_.usage));
-    } else if (size > 0) {
+        // The old contents go: the driver hands out a fresh store while the
+        // draws queued on the old one still read it, and only what this lock
+        // wrote travels.
+        glNamedBufferData(name_, desc_.size, nullptr, usageHint(desc_.usage));
+    }
+    if (size > 0) {
         glNamedBufferSubData(name_, offset, size, storage_.data() + offset);
     }
     return result;

@@ -81,12 +81,17 @@ bool DXVertexBuffer::release()
 
 void* DXVertexBuffer::lock(uint32_t flags)
 {
+    return lockRange(0, 0, flags);
+}
+
+void* DXVertexBuffer::lockRange(int32_t offset, int32_t size, uint32_t flags)
+{
     if (!buffer_ || locked_)
         return nullptr;
     if ((usage_ & GFX_USAGE_DYNAMIC) != 0 && (flags & GFX_LOCK_DISCARD) == 0)
         flags |= GFX_LOCK_NOOVERWRITE;
     void* data = nullptr;
-    if (gfxFailed(buffer_->lock(0, 0, &data, flags)))
+    if (gfxFailed(buffer_->lock(offset, size, &data, flags)))
         return nullptr;
     locked_ = true;
     return data;

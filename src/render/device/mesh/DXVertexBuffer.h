@@ -41,6 +41,10 @@ public:
     // The whole buffer, or null without a buffer, when it is locked already,
     // or when the lock fails.
     [[nodiscard]] void* lock(uint32_t flags);
+    // `size` bytes from byte `offset` (0: to the end), the only bytes the
+    // unlock sends to the device; null as for lock, and for a range outside
+    // the buffer.
+    [[nodiscard]] void* lockRange(int32_t offset, int32_t size, uint32_t flags);
     void unlock();
     // Copies size() bytes from `source` into the whole buffer.
     [[nodiscard]] bool upload(const void* source, uint32_t flags);

@@ -89,10 +89,12 @@ bool DXPrimitiveBatch::flushAndRestart()
 bool DXPrimitiveBatch::writeVertices(uint32_t lockFlags, const float* texCoords0, const float* texCoords1,
     const float* positions, const float* normals, int32_t count, const uint32_t* colours, int32_t colourCount)
 {
-    auto* bytes = static_cast<uint8_t*>(buffer_.lock(lockFlags));
-    if (!bytes)
+    if (count == 0)
+        return true;
+    // Only the vertices added are locked, so only they travel to the device.
+    auto* vertex = static_cast<uint8_t*>(buffer_.lockRange(written_ * STRIDE, count * STRIDE, lockFlags));
+    if (!vertex)
         return false;
-    uint8_t* vertex = bytes + static_cast<size_t>(written_) * STRIDE;
     for (int32_t i = 0; i < count; ++i, vertex += STRIDE) {
         const auto index = static_cast<size_t>(i);
         std::memcpy(vertex + OFFSET_POSITION, positions + index * 3, 12);

@@ -321,12 +321,21 @@ void TextureRef::bind(const TextureBindContext& context, int32_t samplerKind, in
         return;
     const SamplerFilterPair& filters = device.samplerFilters()[static_cast<size_t>(samplerKind)];
     const bool high = highQuality && device.currentSettings().details != 0;
-    const FilterTriple& triple = high ? filters.highQuality : filters.normal;
+    FilterTriple triple = high ? filters.highQuality : filters.normal;
+    uint32_t anisotropy = static_cast<uint32_t>(high ? device.maxAnisotropy() : device.anisotropy());
+    // What a pass drew (the mirror, the shadow map, the scene's targets) is
+    // laid over the screen by projected coordinates, pixel for pixel: it is
+    // read with plain linear filtering. Anisotropic probes along projected
+    // coordinates buy nothing there, cost the software rasterizer dearly,
+    // and at grazing angles send its sampler into probes that never end.
+    if ((handler->usage() & (GFX_USAGE_RENDERTARGET | GFX_USAGE_DEPTHSTENCIL)) != 0) {
+        triple = withoutAnisotropy(triple);
+        anisotropy = 1;
+    }
     cache.setSamplerState(stage, GFX_SAMP_MIPFILTER, triple.mip);
     cache.setSamplerState(stage, GFX_SAMP_MINFILTER, triple.min);
     cache.setSamplerState(stage, GFX_SAMP_MAGFILTER, triple.mag);
-    cache.setSamplerState(stage, GFX_SAMP_MAXANISOTROPY,
-        static_cast<uint32_t>(high ? device.maxAnisotropy() : device.anisotropy()));
+    cache.setSamplerState(stage, GFX_SAMP_MAXANISOTROPY, anisotropy);
     cache.setSamplerState(stage, GFX_SAMP_BORDERCOLOR, 0);
 }
 
@@ -336,11 +345,11 @@ void TextureRef::bindOverScreen(const TextureBindContext& context, int32_t sampl
     if (!present_ || !currentHandler() || stage < 0 || stage >= TextureBindings::STAGE_COUNT
         || samplerKind < 0 || samplerKind >= SAMPLER_KIND_COUNT)
         return;
-    const FilterTriple& triple = context.device.samplerFilters()[static_cast<size_t>(samplerKind)].normal;
-    const auto plain = [](GfxTextureFilterType type) { return type == GFX_TEXF_ANISOTROPIC ? GFX_TEXF_LINEAR : type; };
+    const FilterTriple triple =
+        withoutAnisotropy(context.device.samplerFilters()[static_cast<size_t>(samplerKind)].normal);
     DeviceStateCache& cache = context.cache;
-    cache.setSamplerState(stage, GFX_SAMP_MINFILTER, plain(triple.min));
-    cache.setSamplerState(stage, GFX_SAMP_MAGFILTER, plain(triple.mag));
+    cache.setSamplerState(stage, GFX_SAMP_MINFILTER, triple.min);
+    cache.setSamplerState(stage, GFX_SAMP_MAGFILTER, triple.mag);
     cache.setSamplerState(stage, GFX_SAMP_MAXANISOTROPY, 1);
 }
 

@@ -27,10 +27,13 @@ protected:
         return batch.addVertices(BATCH_KIND_TRIANGLES, nullptr, nullptr, positions.data(), nullptr, count, &colour,
             1, material, nullptr);
     }
-    // "lock(id, 0, 0, flags)" of the batch's buffer.
-    std::string lock(int flags) const
+    // The lock of the batch's buffer that holds `count` vertices from vertex
+    // `first`: only the vertices an append adds are locked.
+    std::string lock(int flags, int firstVertex, int count) const
     {
-        return "lock(" + std::to_string(bufferId()) + ", 0, 0, " + std::to_string(flags) + ")";
+        const int stride = DXPrimitiveBatch::STRIDE;
+        return "lock(" + std::to_string(bufferId()) + ", " + std::to_string(firstVertex * stride) + ", "
+            + std::to_string(count * stride) + ", " + std::to_string(flags) + ")";
     }
     static std::string draw(int first, int primitives)
     {
@@ -53,7 +56,7 @@ TEST_F(DXPrimitiveBatchTest, AppendsOfOneStateShareOneDrawAndAnotherStateStartsA
     ASSERT_TRUE(append(6, &first));
     ASSERT_TRUE(append(3, &first));
     ASSERT_TRUE(append(3, &second));
-    EXPECT_EQ(calls(), (std::vector<std::string> {lock(DISCARD), lock(NOOVERWRITE), draw(0, 3), lock(DISCARD)}));
+    EXPECT_EQ(calls(), (std::vector<std::string> {lock(DISCARD, 0, 6), lock(NOOVERWRITE, 6, 3), draw(0, 3), lock(DISCARD, 0, 3)}));
     EXPECT_EQ(batch.written(), 3);
     ASSERT_TRUE(batch.flush());
     EXPECT_EQ(calls(), std::vector<std::string> {draw(0, 1)});
@@ -62,22 +65,28 @@ TEST_F(DXPrimitiveBatchTest, AppendsOfOneStateShareOneDrawAndAnotherStateStartsA
 
 TEST_F(DXPrimitiveBatchTest, AFullBufferDrawsWhatIsPendingAndStartsAgainAtZero)
 {
+    struct Lock {
+        int flags;
+        int firstVertex;
+        int count;
+    };
     struct Case {
         int32_t pending;
         int32_t count;
         bool queued;
-        std::vector<std::string> expected; // after the pending append
+        bool drawsPending;
+        std::vector<Lock> locks; // after the pending append
         int32_t written;
         const char* what;
     };
     const int32_t capacity = DXPrimitiveBatch::CAPACITY;
     const std::vector<Case> cases = {
-        {0, capacity, true, {"lock(1, 0, 0, 8192)"}, capacity, "a whole buffer fits an empty one"},
-        {0, capacity + 1, false, {}, 0, "one vertex more is refused"},
-        {6, capacity + 1, false, {}, 6, "refused without touching what is pending"},
-        {capacity - 3, 6, true, {draw(0, (capacity - 3) / 3), "lock(1, 0, 0, 8192)"}, 6,
+        {0, capacity, true, false, {{DISCARD, 0, capacity}}, capacity, "a whole buffer fits an empty one"},
+        {0, capacity + 1, false, false, {}, 0, "one vertex more is refused"},
+        {6, capacity + 1, false, false, {}, 6, "refused without touching what is pending"},
+        {capacity - 3, 6, true, true, {{DISCARD, 0, 6}}, 6,
             "what does not fit after the written vertices starts a new generation"},
-        {capacity - 6, 6, true, {"lock(1, 0, 0, 4096)"}, capacity, "what fits exactly is appended"},
+        {capacity - 6, 6, true, false, {{NOOVERWRITE, capacity - 6, 6}}, capacity, "what fits exactly is appended"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,10 +96,11 @@ TEST_F(DXPrimitiveBatchTest, AFullBufferDrawsWhatIsPendingAndStartsAgainAtZero)
         }
         calls();
         EXPECT_EQ(append(c.count, &first), c.queued);
-        std::vector<std::string> expected = c.expected;
-        for (std::string& text : expected)
-            if (text.rfind("lock(1,", 0) == 0)
-                text = lock(std::stoi(text.substr(text.rfind(' ') + 1)));
+        std::vector<std::string> expected;
+        if (c.drawsPending)
+            expected.push_back(draw(0, c.pending / 3));
+        for (const Lock& l : c.locks)
+            expected.push_back(lock(l.flags, l.firstVertex, l.count));
         EXPECT_EQ(calls(), expected);
         EXPECT_EQ(batch.written(), c.written);
     }

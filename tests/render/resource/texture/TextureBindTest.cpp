@@ -94,16 +94,17 @@ TEST_F(TextureBindTest, HighQualityFiltersNeedDetailsAndTheAskingReference)
     }
 }
 
-TEST_F(TextureBindTest, OverTheScreenAnisotropicFiltersSampleLinearlyWhateverTheLevel)
+TEST_F(TextureBindTest, WhatAPassDrewIsReadLinearlyWhateverTheLevelAndOtherTexturesFollowIt)
 {
-    // The texture setting: 0 linear, 1 and 2 anisotropic.
+    // The texture setting: 0 linear, 1 and 2 anisotropic. A pass's target
+    // (a post-processing one, the water's mirror) is read without
+    // anisotropy by a plain bind and over the screen alike.
     for (const int32_t level : {0, 1, 2}) {
         VideoSettings settings = windowed();
         settings.texture = level;
         settings.pp_bloom = 1;
+        settings.waterReflection = 1;
         ASSERT_TRUE(startAndInitialize(settings) && render.initialize() && render.allocate_device());
-        TextureRef& screen = render.renderTextures()[RenderTextures::HDR3];
-        ASSERT_NE(screen.currentHandler(), nullptr);
         struct Case {
             int32_t kind;
             std::array<GfxTextureFilterType, 3> expected; // min, mag, mip
@@ -112,20 +113,29 @@ TEST_F(TextureBindTest, OverTheScreenAnisotropicFiltersSampleLinearlyWhateverThe
             {0, {GFX_TEXF_LINEAR, GFX_TEXF_LINEAR, GFX_TEXF_LINEAR}},
             {17, {GFX_TEXF_NONE, GFX_TEXF_POINT, GFX_TEXF_POINT}},
         };
-        for (const Case& c : cases) {
-            SCOPED_TRACE("texture " + std::to_string(level) + ", kind " + std::to_string(c.kind));
-            screen.bind(render.textureBinding(), c.kind, 3, false);
-            const bool anisotropic = sampler(3, GFX_SAMP_MINFILTER) == GFX_TEXF_ANISOTROPIC;
-            EXPECT_EQ(anisotropic, level != 0 && c.kind == 0) << "a plain bind follows the level";
-            screen.bindOverScreen(render.textureBinding(), c.kind, 3);
-            EXPECT_EQ(sampler(3, GFX_SAMP_MINFILTER), static_cast<int32_t>(c.expected[0]));
-            EXPECT_EQ(sampler(3, GFX_SAMP_MAGFILTER), static_cast<int32_t>(c.expected[1]));
-            EXPECT_EQ(sampler(3, GFX_SAMP_MIPFILTER), static_cast<int32_t>(c.expected[2]));
-            EXPECT_EQ(sampler(3, GFX_SAMP_MAXANISOTROPY), 1);
-            EXPECT_EQ(bindings().textures[3], screen.handler()->texture());
+        for (const int32_t target : {RenderTextures::HDR3, RenderTextures::MIRROR}) {
+            TextureRef& drawn = render.renderTextures()[static_cast<size_t>(target)];
+            ASSERT_NE(drawn.currentHandler(), nullptr) << target;
+            for (const Case& c : cases) {
+                SCOPED_TRACE("texture " + std::to_string(level) + ", target " + std::to_string(target) + ", kind "
+                    + std::to_string(c.kind));
+                for (const bool overScreen : {false, true}) {
+                    render.stateCache().setSamplerState(3, GFX_SAMP_MAXANISOTROPY, 16);
+                    if (overScreen)
+                        drawn.bindOverScreen(render.textureBinding(), c.kind, 3);
+                    else
+                        drawn.bind(render.textureBinding(), c.kind, 3, true);
+                    EXPECT_EQ(sampler(3, GFX_SAMP_MINFILTER), static_cast<int32_t>(c.expected[0])) << overScreen;
+                    EXPECT_EQ(sampler(3, GFX_SAMP_MAGFILTER), static_cast<int32_t>(c.expected[1])) << overScreen;
+                    EXPECT_EQ(sampler(3, GFX_SAMP_MIPFILTER), static_cast<int32_t>(c.expected[2])) << overScreen;
+                    EXPECT_EQ(sampler(3, GFX_SAMP_MAXANISOTROPY), 1) << overScreen;
+                    EXPECT_EQ(bindings().textures[3], drawn.handler()->texture());
+                }
+            }
         }
         // The 2D layer's items show a post-processing target the same way,
         // and any other texture as the level has it.
+        TextureRef& screen = render.renderTextures()[RenderTextures::HDR3];
         render.bindTexture(screen, 3);
         EXPECT_EQ(sampler(3, GFX_SAMP_MINFILTER), GFX_TEXF_LINEAR);
         TextureRef white;
@@ -133,6 +143,9 @@ TEST_F(TextureBindTest, OverTheScreenAnisotropicFiltersSampleLinearlyWhateverThe
         ASSERT_TRUE(white.allocateDefault(render.textures(), 0, false));
         render.bindTexture(white, 3);
         EXPECT_EQ(sampler(3, GFX_SAMP_MINFILTER), level != 0 ? GFX_TEXF_ANISOTROPIC : GFX_TEXF_LINEAR);
+        white.bind(render.textureBinding(), 0, 3, false);
+        EXPECT_EQ(sampler(3, GFX_SAMP_MINFILTER), level != 0 ? GFX_TEXF_ANISOTROPIC : GFX_TEXF_LINEAR);
+        EXPECT_EQ(sampler(3, GFX_SAMP_MAXANISOTROPY), device().anisotropy());
         white.release(false);
         render.release();
     }
