@@ -1,0 +1,114 @@
+// The first frame after a saved game is restored, on the null graphics
+// layer whose call log shows where each draw went: the restored scene's
+// models are drawn into that very frame, and the water's mirror pass runs
+// in it.
+#include "app/GameCore.h"
+#include "app/GameCoreFixture.h"
+#include "app/ThisMainLoop.h"
+#include "core/script/ScriptEngine.h"
+#include "platform/gfx/null/GfxCallLog.h"
+#include "support/SampleData.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kv {
+namespace {
+
+// Loads the scene, saves, and restores the save in the next queued event;
+// the restore leaves the still-frame camera, which the game sets back as
+// the sample does.
+constexpr const char* RESTORING_GAME = R"(
+function system_script_precompilation() end
+function system_reset() end
+function game_start() sendEvent("enter") end
+function enter()
+    log("load " .. tostring(game:load("lighthouse")))
+    log("save " .. tostring(game:save("s1")))
+    sendEvent("back")
+end
+function back()
+    log("restore " .. tostring(game:restore("s1")))
+    world.camera = World.Observer
+end
+)";
+
+// The sample's cube mesh: six faces of two triangles.
+constexpr int32_t CUBE_TRIANGLES = 12;
+
+// What one frame drew, from the null device's calls up to its present.
+struct FrameDraws {
+    // Draws of the cube's triangles into the window's back buffer: the
+    // scene's pass, not the 2D layer's quads.
+    int32_t cubeIntoBackBuffer = 0;
+    // Draws into another target under a clip plane: the mirror's pass.
+    int32_t clippedIntoTargets = 0;
+    bool presented = false;
+};
+
+FrameDraws drawsOfFrame(const std::vector<platform::GfxCall>& calls, size_t first)
+{
+    struct Draw {
+        double target;
+        bool clipped;
+        double primitives;
+    };
+    std::vector<Draw> draws;
+    // The frame starts on the back buffer; which id that is, the target in
+    // force at the present tells.
+    constexpr double START_TARGET = -1.0;
+    double target = START_TARGET;
+    bool clipped = false;
+    FrameDraws result;
+    for (size_t i = first; i < calls.size() && !result.presented; ++i) {
+        const platform::GfxCall& call = calls[i];
+        if (call.name == "setRenderTarget" && call.args.size() == 2 && call.args[0] == 0.0) {
+            target = call.args[1];
+            clipped = false;
+        } else if (call.name == "setClipPlane") {
+            clipped = true;
+        } else if (call.name == "drawPrimitive" && call.args.size() == 3) {
+            draws.push_back({target, clipped, call.args[2]});
+        } else if (call.name == "present") {
+            result.presented = true;
+        }
+    }
+    for (const Draw& draw : draws) {
+        const bool backBuffer = draw.target == START_TARGET || draw.target == target;
+        if (backBuffer && draw.primitives == CUBE_TRIANGLES)
+            ++result.cubeIntoBackBuffer;
+        if (!backBuffer && draw.clipped)
+            ++result.clippedIntoTargets;
+    }
+    return result;
+}
+
+TEST(GameRestoreFrame, TheFirstFrameAfterARestoreDrawsTheSceneAndItsMirror)
+{
+    test::GameCoreFixture game;
+    game.folder.dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\n"
+                                          "loc.ptxt4 >> locale\nmesh.kvms >> meshes\n");
+    game.folder.dir.write("src/meshes/cube.kvms", test::sampleMeshChunk("cube"));
+    game.folder.dir.write("src/meshes/sea.kvms", test::sampleMeshChunk("sea"));
+    game.folder.script("main.lua", RESTORING_GAME);
+    game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n[video]\nwindowMode = YES\nwaterReflection = YES\n");
+    ASSERT_TRUE(game.folder.build());
+    test::TestGame& core = game.make();
+    ASSERT_TRUE(core.initSystem());
+    ASSERT_TRUE(core.initEngine());
+    ASSERT_NE(game.windowGfx, nullptr);
+    ASSERT_EQ(core.scriptEngine().runChecked("game_start"), SCRIPT_RUN_CALLED);
+    // The frame that runs the queued events: the load, the save and the restore.
+    core.mainLoop().pumpOnce();
+    ASSERT_TRUE(game.logged("log():restore true"));
+    const size_t restored = game.windowGfx->log().calls().size();
+    core.mainLoop().pumpOnce();
+    const FrameDraws first = drawsOfFrame(game.windowGfx->log().calls(), restored);
+    ASSERT_TRUE(first.presented) << "the frame after the restore is shown";
+    EXPECT_EQ(first.cubeIntoBackBuffer, 1) << "the restored scene's cube in the frame";
+    EXPECT_GE(first.clippedIntoTargets, 2) << "the mirror pass draws the cube and the sea";
+}
+
+} // namespace
+} // namespace kv
