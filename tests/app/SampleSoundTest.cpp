@@ -34,9 +34,10 @@ std::vector<double> windowLevels(const std::vector<int16_t>& samples, double sec
 {
     const auto window = static_cast<size_t>(seconds * SAMPLE_RATE) * SAMPLE_CHANNELS;
     std::vector<double> levels;
-    for (size_t at = 0; at + window <= samples.size(); at += window)
-        levels.push_back(test::rootMeanSquare(std::vector<int16_t>(samples.begin() + static_cast<ptrdiff_t>(at),
-                                                                   samples.begin() + static_cast<ptrdiff_t>(at + window))));
+    for (size_t at = 0; at + window <= samples.size(); at += window) {
+        const auto from = samples.begin() + static_cast<ptrdiff_t>(at);
+        levels.push_back(test::rootMeanSquare(std::vector<int16_t>(from, from + static_cast<ptrdiff_t>(window))));
+    }
     return levels;
 }
 
@@ -81,7 +82,7 @@ OnsetRise measureOnsetRise(const std::vector<int16_t>& samples)
     return rise;
 }
 
-TEST(SampleSound, TheSamplesMusicReachesTheDiskDriversFile)
+TEST(SampleSound, ItsSoundsReachTheDiskDriversFileAndTheRestoredLoopFadesInFromSilence)
 {
     const char* source = std::getenv("KV_TEST_SOURCE_DIR");
     if (!source)

@@ -13,11 +13,10 @@
 -- second key, written to setup.ini.
 --
 -- Once the world's tour is over (its last step, world.lua) it is the
--- player's turn: the demo waits
--- until the wheel has moved the camera, W was pressed, the left button
--- clicked and the hint's key rebound, or until no input came for ten
--- seconds, and only then goes on. So a player, or a test that drives the
--- game from outside, is never raced by the tour's clock.
+-- player's turn: the demo waits until the wheel has moved the camera, W was
+-- pressed, the left button clicked and the hint's key rebound, or until no
+-- input came for ten seconds, and only then goes on. So a player, or a test
+-- that drives the game from outside, is never raced by the tour's clock.
 
 local marker = { item = nil, at = "", distance = -1, done = false }
 

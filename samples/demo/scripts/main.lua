@@ -3,11 +3,12 @@
 -- the save back and shows what it restored, runs frames driven by its own
 -- script events, changes its settings through its options (options.lua),
 -- gives the player a turn with the mouse and the keys once the world's tour
--- is over (input.lua) and then ends (four seconds later when it started with bloom
--- or depth of field, effects.lua). screen.lua puts a few 2D items over
--- the frame; world.lua shows the world's scene commands and camera modes;
--- input.lua shows the cursor, the mouse-driven camera and the virtual buttons;
--- sound.lua plays the sample's music, ambient loop, clicks and voice.
+-- is over (input.lua) and then ends (four seconds later when it started
+-- with bloom or depth of field, effects.lua). screen.lua puts a few 2D
+-- items over the frame; world.lua shows the world's scene commands and
+-- camera modes and saves the game again, with the cube's shadow; input.lua
+-- shows the cursor, the mouse-driven camera and the virtual buttons;
+-- sound.lua plays the sample's ambient loop, music, clicks and voice.
 
 local demo = { frames = 0, seconds = 0 }
 
