@@ -1,11 +1,13 @@
 // The sample game, built by the project's own script and run to its end on
 // SDL's disk audio driver: what it plays reaches the file, and it is not
 // silence while its music plays; the scene sound it saved comes back with
-// its saved game; and its log holds no Error or SysError line but those the
-// guide names as expected of a correct game.
+// its saved game and fades in, alone, from silence; and its log holds no
+// Error or SysError line but those the guide names as expected of a correct
+// game.
 #include "core/file/FilePath.h"
 #include "platform/process/Process.h"
 #include "core/util/TextLines.h"
+#include "sound/SoundFixture.h"
 #include "support/ExpectedErrors.h"
 #include "support/GameLog.h"
 #include "support/ScopedEnvironment.h"
@@ -13,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -21,7 +25,64 @@
 namespace kv {
 namespace {
 
-TEST(SampleSound, TheSamplesMusicReachesTheDiskDriversFile)
+// 16-bit stereo at 44,100 Hz, as SDL's disk driver writes it.
+constexpr size_t SAMPLE_RATE = 44'100;
+constexpr size_t SAMPLE_CHANNELS = 2;
+
+// The level of each `seconds` long window of the output, in order.
+std::vector<double> windowLevels(const std::vector<int16_t>& samples, double seconds)
+{
+    const auto window = static_cast<size_t>(seconds * SAMPLE_RATE) * SAMPLE_CHANNELS;
+    std::vector<double> levels;
+    for (size_t at = 0; at + window <= samples.size(); at += window) {
+        const auto from = samples.begin() + static_cast<ptrdiff_t>(at);
+        levels.push_back(test::rootMeanSquare(std::vector<int16_t>(from, from + static_cast<ptrdiff_t>(window))));
+    }
+    return levels;
+}
+
+// How the sample's first sound after the restore begins: the ambient loop,
+// alone (the sample starts its other sounds once the loop's fade of 1 s is
+// over). A fade from silence reaches a quarter of the level it ends at no
+// sooner than about 0.43 s after it is first heard (the device's volume is
+// logarithmic: at 43% of the fade 10 dB less per halving leaves a quarter),
+// and the game clock the fade runs on never runs ahead of the real one,
+// which the output follows; a sound that jumps to its level gets there
+// within the first 10 ms.
+struct OnsetRise {
+    bool heard = false;
+    double secondsToAQuarter = 0.0; // from the first sound to a quarter of `reference`
+    double reference = 0.0;         // the level the output holds once everything plays
+};
+
+OnsetRise measureOnsetRise(const std::vector<int16_t>& samples)
+{
+    constexpr double STEP_SECONDS = 0.01;
+    constexpr double SILENCE = 2.0;
+    // Everything plays a few seconds after the first sound: the median of
+    // those windows is the ambient loop's full level or above (what else
+    // plays adds to it).
+    constexpr double SETTLED_SECONDS = 4.0;
+    const std::vector<double> levels = windowLevels(samples, STEP_SECONDS);
+    OnsetRise rise;
+    size_t first = 0;
+    while (first < levels.size() && levels[first] <= SILENCE)
+        ++first;
+    const auto settled = first + static_cast<size_t>(SETTLED_SECONDS / STEP_SECONDS);
+    if (settled >= levels.size())
+        return rise;
+    std::vector<double> later(levels.begin() + static_cast<ptrdiff_t>(settled), levels.end());
+    std::nth_element(later.begin(), later.begin() + static_cast<ptrdiff_t>(later.size() / 2), later.end());
+    rise.reference = later[later.size() / 2];
+    rise.heard = true;
+    size_t quarter = first;
+    while (quarter < levels.size() && levels[quarter] < rise.reference / 4.0)
+        ++quarter;
+    rise.secondsToAQuarter = static_cast<double>(quarter - first) * STEP_SECONDS;
+    return rise;
+}
+
+TEST(SampleSound, ItsSoundsReachTheDiskDriversFileAndTheRestoredLoopFadesInFromSilence)
 {
     const char* source = std::getenv("KV_TEST_SOURCE_DIR");
     if (!source)
@@ -54,17 +115,26 @@ TEST(SampleSound, TheSamplesMusicReachesTheDiskDriversFile)
         test::expectedErrorPatterns(readFileToString(std::string(source) + "/docs/making-a-game.md"));
     EXPECT_EQ(test::unexpectedErrors(test::errorLines(log), patterns), std::vector<std::string>{}) << log;
 
-    // 16-bit stereo at 44,100 Hz: the music has faded in after two seconds.
+    // The music has faded in after two seconds.
     const std::string raw = dir.read("audio.raw");
     std::vector<int16_t> samples(raw.size() / 2);
     std::memcpy(samples.data(), raw.data(), samples.size() * 2);
-    const size_t fadedIn = 2 * 44'100 * 2;
+    const size_t fadedIn = 2 * SAMPLE_RATE * SAMPLE_CHANNELS;
     ASSERT_GT(samples.size(), fadedIn + 44'100) << "the run wrote " << raw.size() << " bytes";
     double energy = 0.0;
     for (size_t i = fadedIn; i < samples.size(); ++i)
         energy += static_cast<double>(samples[i]) * samples[i];
     const double rms = std::sqrt(energy / static_cast<double>(samples.size() - fadedIn));
     EXPECT_GT(rms, 100.0) << "the output is silent";
+
+    // The restored ambient loop fades in from silence rather than jumping to
+    // its level.
+    EXPECT_NE(log.find("demo: the ambient loop waves fades in alone"), std::string::npos) << log;
+    const OnsetRise rise = measureOnsetRise(samples);
+    ASSERT_TRUE(rise.heard) << "no sound for long enough in " << raw.size() << " bytes";
+    EXPECT_GT(rise.reference, 100.0);
+    EXPECT_GE(rise.secondsToAQuarter, 0.25) << "the first sound reached a quarter of " << rise.reference
+                                            << " after " << rise.secondsToAQuarter << " s";
 }
 
 } // namespace

@@ -12,17 +12,23 @@
 -- ends the demo, and F5 catches the next key and binds it as the hint's
 -- second key, written to setup.ini.
 --
--- After the tour's third second it is the player's turn: the demo waits
--- until the wheel has moved the camera, W was pressed, the left button
--- clicked and the hint's key rebound, or until no input came for ten
--- seconds, and only then goes on. So a player, or a test that drives the
--- game from outside, is never raced by the tour's clock.
+-- Once the world's tour is over (its last step, world.lua) it is the
+-- player's turn: the demo waits until the wheel has moved the camera, W was
+-- pressed, the left button clicked and the hint's key rebound, or until no
+-- input came for ten seconds, and only then goes on. So a player, or a test
+-- that drives the game from outside, is never raced by the tour's clock.
 
 local marker = { item = nil, at = "", distance = -1, done = false }
 
 -- The player's turn: what was done, and the tour's second of the last input.
 local QUIET_SECONDS = 10
-local turn = { started = false, now = 0, quietSince = 0, wheel = false, forward = false, click = false, hint = false }
+local turn = { viewAgain = false, started = false, now = 0, quietSince = 0, wheel = false, forward = false,
+               click = false, hint = false }
+
+-- The world's tour steps (world.lua) at which the Observer camera takes the
+-- view again (after the game camera's step) and the player's turn begins.
+local VIEW_AGAIN_STEP = 2
+local TURN_STEP = 3
 
 local function input_seen(what)
     if what then
@@ -126,13 +132,15 @@ function input_frame()
     end
 end
 
--- Each second of the tour; true once the player's turn is over.
-function input_second(seconds)
+-- Each second, given the world's tour step; true once the player's turn is
+-- over.
+function input_second(seconds, step)
     turn.now = seconds
-    if seconds == 2 then
+    if step >= VIEW_AGAIN_STEP and not turn.viewAgain then
+        turn.viewAgain = true
         observe("the view again")
     end
-    if seconds < 3 then
+    if step < TURN_STEP then
         return false
     end
     if not turn.started then

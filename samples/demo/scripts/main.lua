@@ -2,12 +2,13 @@
 -- lighthouse in a global variable, saves the game, lists the saves, loads
 -- the save back and shows what it restored, runs frames driven by its own
 -- script events, changes its settings through its options (options.lua),
--- gives the player a turn with the mouse and the keys after three seconds
--- (input.lua) and then ends (four seconds later when it started with bloom
--- or depth of field, effects.lua). screen.lua puts a few 2D items over
--- the frame; world.lua shows the world's scene commands and camera modes;
--- input.lua shows the cursor, the mouse-driven camera and the virtual buttons;
--- sound.lua plays the sample's music, ambient loop, clicks and voice.
+-- gives the player a turn with the mouse and the keys once the world's tour
+-- is over (input.lua) and then ends (four seconds later when it started
+-- with bloom or depth of field, effects.lua). screen.lua puts a few 2D
+-- items over the frame; world.lua shows the world's scene commands and
+-- camera modes and saves the game again, with the cube's shadow; input.lua
+-- shows the cursor, the mouse-driven camera and the virtual buttons;
+-- sound.lua plays the sample's ambient loop, music, clicks and voice.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -74,12 +75,17 @@ function demo_restore()
     log("demo: restored " .. tostring(restored) .. ", scene " .. game.scene .. ", visit "
         .. globals:get("demo.visits").value .. ", keeper " .. globals:get("demo.keeper").value)
     start_clock()
-    options_start()
     world_start()
     input_start()
     sound_start()
     effects_start()
     sendEvent("demo_frame")
+end
+
+-- The save with the cube's shadow is taken on the game clock (world.lua);
+-- the options turn the details, and with them the shadows, down after it.
+function demo_shadows_saved()
+    options_start()
 end
 
 -- Runs once per frame: each call queues the next.
@@ -93,8 +99,8 @@ end
 function demo_second(timer)
     demo.seconds = demo.seconds + 1
     log("demo: " .. timer:id() .. " second " .. demo.seconds .. ", frame " .. demo.frames)
-    world_second(demo.seconds)
-    if input_second(demo.seconds) and effects_second(demo.seconds) then
+    local step = world_second()
+    if input_second(demo.seconds, step) and effects_second(demo.seconds) then
         log("demo: done after " .. demo.frames .. " frames")
         timer:stop()
         world:quitGame()

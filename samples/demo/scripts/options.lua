@@ -1,5 +1,6 @@
--- The sample's options screen, without a screen to show: a second after the
--- saved game is restored it reads the settings the engine runs with, turns
+-- The sample's options screen, without a screen to show: once the restored
+-- game's save with the cube's shadow is taken (its picture needs the highest
+-- details) it reads the settings the engine runs with, turns
 -- the brightness up a little, picks the next resolution of the list (the
 -- first when the window's size is not in it), asks for low details (the
 -- fixed pipeline: the scene's models then draw through the fixed-function
@@ -12,15 +13,9 @@
 -- options switch vertical sync instead, which needs a new display mode too.
 -- Each run therefore changes the display again.
 
+-- Called inside the frame (from a timer's handler); the display is changed
+-- between frames, from a queued event.
 function options_start()
-    local timer = timersAPI:getGlobal():create_system("demo_options", 1.0)
-    timer:setEvent(6, "options_due")
-end
-
--- Timers run inside the frame; the display is changed between frames, from
--- a queued event.
-function options_due(timer)
-    timer:stop()
     sendEvent("options_open")
 end
 

@@ -1,14 +1,25 @@
--- The sample's sounds: music fading in over two seconds by its envelope, the
--- scene's ambient loop (its envelope running; made before the game is saved,
--- it comes back when the save is restored), a random click each second
--- (the 2D items raise no click events yet), a voice line whose events log,
--- and an options step that halves the master volume and restores it.
+-- The sample's sounds: the scene's ambient loop (its envelope running; made
+-- before the game is saved, it comes back when the save is restored and
+-- fades in over a second), then music fading in over two seconds by its
+-- envelope, a random click each second (the 2D items raise no click events
+-- yet), a voice line whose events log, and an options step that halves the
+-- master volume and restores it.
+--
+-- After the restore the ambient loop fades in alone: the other sounds wait
+-- until its fade is over, half a second of the game clock more, so that the
+-- fade can be heard (and measured) on its own. The fade runs on the game
+-- clock from the moment the loop starts playing, and so does the wait.
+local AMBIENT_FADE_SECONDS = 1
+local AMBIENT_ALONE_SECONDS = AMBIENT_FADE_SECONDS + 0.5
 
--- The scene's own sounds, saved with the game.
+local ambient = { restored = false, started = false }
+
+-- The scene's own sounds, saved with the game (with their handlers).
 function sound_scene_start()
     local waves = soundManager:create(SoundManager.AmbientLoop, "waves", "waves_loop")
     if waves then
-        waves.blend:start(0, 1)
+        waves:setEvent(13, "sound_waves_play")
+        waves.blend:start(0, AMBIENT_FADE_SECONDS)
         waves.blend:run()
         log("demo: the scene's ambient loop " .. waves:name() .. ", " .. soundManager:getCount(SoundManager.AmbientLoop)
             .. " on its channel")
@@ -16,17 +27,34 @@ function sound_scene_start()
 end
 
 function sound_start()
-    local music = soundManager:gCreate(SoundManager.Music, "theme", "theme")
-    if music then
-        music.blend:start(0, 2)
-        music.blend:run()
-        log("demo: music " .. music:name() .. " fades in, " .. string.format("%.1f", music:duration()) .. " s")
-    end
+    ambient.restored = true
     -- The scene's ambient loop was saved with the game and came back with it.
     local waves = soundManager:get(SoundManager.AmbientLoop, "waves")
     if waves then
         log("demo: the scene's ambient loop " .. waves:name() .. " came back with the saved game, "
             .. soundManager:getCount(SoundManager.AmbientLoop) .. " on its channel")
+    else
+        sound_others_start()
+    end
+end
+
+-- The restored ambient loop starts playing: its fade has begun.
+function sound_waves_play(sound)
+    if not ambient.restored or ambient.started then
+        return
+    end
+    ambient.started = true
+    log("demo: the ambient loop " .. sound:name() .. " fades in alone")
+    local timer = timersAPI:getGlobal():create("demo_sound_others", AMBIENT_ALONE_SECONDS)
+    timer:setEvent(6, "sound_others_start")
+end
+
+function sound_others_start()
+    local music = soundManager:gCreate(SoundManager.Music, "theme", "theme")
+    if music then
+        music.blend:start(0, 2)
+        music.blend:run()
+        log("demo: music " .. music:name() .. " fades in, " .. string.format("%.1f", music:duration()) .. " s")
     end
     local voice = soundManager:gCreate(SoundManager.Voice, "keeper", "keeper_hello")
     if voice then

@@ -1,8 +1,18 @@
 -- The demo's world: what the loaded scene holds, poses measured between its
 -- entities, aims and a linked lamp, the sky and its light sets, the fixed and
--- first-person cameras, a camera command text, the clipboard, and the camera
--- switched to the still frames (the 3D shapes go, the 2D items stay) and back,
--- then the cube hidden by name and shown again.
+-- first-person cameras, a camera command text, the clipboard, a save whose
+-- picture shows the cube's shadow, and the camera switched to the still
+-- frames (the 3D shapes go, the 2D items stay) and back, then the cube hidden
+-- by name and shown again.
+
+-- The shadow fades in over a second of the game clock, which falls behind
+-- the real one while the first frames after the restore are slow: the save
+-- waits for the game clock, with half a second to spare.
+local SHADOW_SECONDS = 1.5
+
+-- The tour's steps: 1 saved with the shadow (the still frames show), 2 the
+-- game camera with the cube hidden, 3 the cube shown again.
+local tour = { step = 0 }
 
 function world_over(w)
     log("demo: the camera is over " .. w:classof() .. "'s " .. world:getActionModel() .. ", action "
@@ -51,22 +61,31 @@ function world_start()
     world.clipboard = "Bellmoray keeper's log"
     log("demo: clipboard [" .. world.clipboard .. "]")
     world.camera = World.Game
+    local shadows = timersAPI:getGlobal():create("demo_shadows", SHADOW_SECONDS)
+    shadows:setEvent(6, "world_shadows")
 end
 
--- Called each second: a save whose picture shows the cube's shadow, the
--- still frames alone, then the game camera again with the cube hidden by its
--- name, then the cube back.
-function world_second(seconds)
-    if seconds == 1 then
-        -- A second after the restored game began the cube's shadow from the
-        -- scene's light has faded in on the water: the save's picture shows it.
-        log("demo: saved with the cube's shadow " .. tostring(game:save("shadows")))
-        world.camera = World.Stillframe
-    elseif seconds == 2 then
+-- The restored game's shadow has faded in: the save's picture shows it. Then
+-- the still frames, and whatever waited for this save.
+function world_shadows()
+    log("demo: saved with the cube's shadow " .. tostring(game:save("shadows")))
+    world.camera = World.Stillframe
+    tour.step = 1
+    demo_shadows_saved()
+end
+
+-- Called each second of the real clock: at the ticks after the save the game
+-- camera again with the cube hidden by its name, then the cube back. The
+-- tour's step.
+function world_second()
+    if tour.step == 1 then
+        tour.step = 2
         world.camera = World.Game
         log("demo: objects of \"cub\" hidden " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "cub", false)))
-    elseif seconds == 3 then
+    elseif tour.step == 2 then
+        tour.step = 3
         log("demo: objects of \"cub\" shown " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "cub", true)))
     end
     log("demo: camera mode " .. world.camera)
+    return tour.step
 end
