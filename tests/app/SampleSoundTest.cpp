@@ -4,12 +4,10 @@
 // its saved game; and its log holds no Error or SysError line but those the
 // guide names as expected of a correct game.
 #include "core/file/FilePath.h"
-#include "platform/process/Process.h"
 #include "core/util/TextLines.h"
 #include "support/ExpectedErrors.h"
 #include "support/GameLog.h"
-#include "support/ScopedEnvironment.h"
-#include "support/TempDir.h"
+#include "support/SampleRun.h"
 
 #include <gtest/gtest.h>
 
@@ -23,27 +21,14 @@ namespace {
 
 TEST(SampleSound, TheSamplesMusicReachesTheDiskDriversFile)
 {
-    const char* source = std::getenv("KV_TEST_SOURCE_DIR");
+    const char* source = test::SampleRun::sourceDir();
     if (!source)
         GTEST_SKIP() << "KV_TEST_SOURCE_DIR is not set";
-    const FilePath game(test::builtGame());
-    const std::string build = game.join(game.count() - 2);
-    test::TempDir dir;
-    const std::string sample = dir.file("sample");
-    ASSERT_EQ(platform::runProgram("/bin/bash", {std::string(source) + "/scripts/build-sample.sh", build, sample},
-                                   dir.file("build.txt")),
-              0)
-        << dir.read("build.txt");
-
-    const std::string audio = dir.file("audio.raw");
-    test::ScopedEnvironment environment;
-    // Its own lock folder too: a game another test or the developer runs
-    // at the same time must not make this one refuse to start.
-    environment.gameProcess(dir.file("share"), dir.path(), "offscreen")
-        .set("SDL_AUDIODRIVER", "disk")
-        .set("SDL_DISKAUDIOFILE", audio.c_str());
-    ASSERT_EQ(platform::runProgram(sample + "/game", {}, dir.file("output.txt")), 0) << dir.read("output.txt");
-    const std::string log = dir.read("share/Bellmoray/Game/log/game.log");
+    test::SampleRun run;
+    run.buildAndRun(source);
+    if (HasFatalFailure())
+        return;
+    const std::string log = run.log();
     EXPECT_NE(log.find("demo: music theme fades in"), std::string::npos) << log;
     EXPECT_NE(log.find("demo: voice keeper stopped"), std::string::npos) << log;
     // The scene's ambient loop was saved with the game and restored with it.
@@ -55,7 +40,7 @@ TEST(SampleSound, TheSamplesMusicReachesTheDiskDriversFile)
     EXPECT_EQ(test::unexpectedErrors(test::errorLines(log), patterns), std::vector<std::string>{}) << log;
 
     // 16-bit stereo at 44,100 Hz: the music has faded in after two seconds.
-    const std::string raw = dir.read("audio.raw");
+    const std::string raw = run.audio();
     std::vector<int16_t> samples(raw.size() / 2);
     std::memcpy(samples.data(), raw.data(), samples.size() * 2);
     const size_t fadedIn = 2 * 44'100 * 2;
