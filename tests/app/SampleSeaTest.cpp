@@ -25,15 +25,10 @@ int32_t colourDistance(uint32_t a, uint32_t b)
     return sum;
 }
 
-TEST(SampleSea, TheSeaShowsOverTheClearColourInTheSavesPicture)
+using SampleSea = test::SampleRunTest;
+
+TEST_F(SampleSea, TheSeaShowsOverTheClearColourInTheSavesPicture)
 {
-    const char* source = test::SampleRun::sourceDir();
-    if (!source)
-        GTEST_SKIP() << "KV_TEST_SOURCE_DIR is not set";
-    test::SampleRun run;
-    run.buildAndRun(source);
-    if (HasFatalFailure())
-        return;
     const std::string save = run.savePicture("shadows");
     ASSERT_FALSE(save.empty()) << "the game saved no picture with its save \"shadows\"\n" << run.log();
     ImageBuffer picture;

@@ -19,15 +19,10 @@
 namespace kv {
 namespace {
 
-TEST(SampleSound, TheSamplesMusicReachesTheDiskDriversFile)
+using SampleSound = test::SampleRunTest;
+
+TEST_F(SampleSound, TheSamplesMusicReachesTheDiskDriversFile)
 {
-    const char* source = test::SampleRun::sourceDir();
-    if (!source)
-        GTEST_SKIP() << "KV_TEST_SOURCE_DIR is not set";
-    test::SampleRun run;
-    run.buildAndRun(source);
-    if (HasFatalFailure())
-        return;
     const std::string log = run.log();
     EXPECT_NE(log.find("demo: music theme fades in"), std::string::npos) << log;
     EXPECT_NE(log.find("demo: voice keeper stopped"), std::string::npos) << log;
@@ -35,8 +30,8 @@ TEST(SampleSound, TheSamplesMusicReachesTheDiskDriversFile)
     EXPECT_NE(log.find("demo: the scene's ambient loop waves came back with the saved game, 1 on its channel"),
               std::string::npos)
         << log;
-    const std::vector<std::string> patterns =
-        test::expectedErrorPatterns(readFileToString(std::string(source) + "/docs/making-a-game.md"));
+    const std::string guide = std::string(test::SampleRun::sourceDir()) + "/docs/making-a-game.md";
+    const std::vector<std::string> patterns = test::expectedErrorPatterns(readFileToString(guide));
     EXPECT_EQ(test::unexpectedErrors(test::errorLines(log), patterns), std::vector<std::string>{}) << log;
 
     // 16-bit stereo at 44,100 Hz: the music has faded in after two seconds.

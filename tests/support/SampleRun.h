@@ -23,6 +23,7 @@ public:
     // The project's sources, or nothing when the test runs without them.
     static const char* sourceDir() { return std::getenv("KV_TEST_SOURCE_DIR"); }
 
+
     // Builds the sample beside the built game and runs it to its end; the
     // failures are the test's.
     void buildAndRun(const std::string& source)
@@ -61,6 +62,21 @@ public:
     }
 
     TempDir dir;
+};
+
+// A test of a whole run: the sample built and run before its body, skipped
+// without the project's sources.
+class SampleRunTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* source = SampleRun::sourceDir();
+        if (!source)
+            GTEST_SKIP() << "KV_TEST_SOURCE_DIR is not set";
+        run.buildAndRun(source);
+    }
+
+    SampleRun run;
 };
 
 } // namespace kv::test
