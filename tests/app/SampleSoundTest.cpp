@@ -5,13 +5,11 @@
 // Error or SysError line but those the guide names as expected of a correct
 // game.
 #include "core/file/FilePath.h"
-#include "platform/process/Process.h"
 #include "core/util/TextLines.h"
 #include "sound/SoundFixture.h"
 #include "support/ExpectedErrors.h"
 #include "support/GameLog.h"
-#include "support/ScopedEnvironment.h"
-#include "support/TempDir.h"
+#include "support/SampleRun.h"
 
 #include <gtest/gtest.h>
 
@@ -82,41 +80,23 @@ OnsetRise measureOnsetRise(const std::vector<int16_t>& samples)
     return rise;
 }
 
-TEST(SampleSound, ItsSoundsReachTheDiskDriversFileAndTheRestoredLoopFadesInFromSilence)
-{
-    const char* source = std::getenv("KV_TEST_SOURCE_DIR");
-    if (!source)
-        GTEST_SKIP() << "KV_TEST_SOURCE_DIR is not set";
-    const FilePath game(test::builtGame());
-    const std::string build = game.join(game.count() - 2);
-    test::TempDir dir;
-    const std::string sample = dir.file("sample");
-    ASSERT_EQ(platform::runProgram("/bin/bash", {std::string(source) + "/scripts/build-sample.sh", build, sample},
-                                   dir.file("build.txt")),
-              0)
-        << dir.read("build.txt");
+using SampleSound = test::SampleRunTest;
 
-    const std::string audio = dir.file("audio.raw");
-    test::ScopedEnvironment environment;
-    // Its own lock folder too: a game another test or the developer runs
-    // at the same time must not make this one refuse to start.
-    environment.gameProcess(dir.file("share"), dir.path(), "offscreen")
-        .set("SDL_AUDIODRIVER", "disk")
-        .set("SDL_DISKAUDIOFILE", audio.c_str());
-    ASSERT_EQ(platform::runProgram(sample + "/game", {}, dir.file("output.txt")), 0) << dir.read("output.txt");
-    const std::string log = dir.read("share/Bellmoray/Game/log/game.log");
+TEST_F(SampleSound, ItsSoundsReachTheDiskDriversFileAndTheRestoredLoopFadesInFromSilence)
+{
+    const std::string log = run.log();
     EXPECT_NE(log.find("demo: music theme fades in"), std::string::npos) << log;
     EXPECT_NE(log.find("demo: voice keeper stopped"), std::string::npos) << log;
     // The scene's ambient loop was saved with the game and restored with it.
     EXPECT_NE(log.find("demo: the scene's ambient loop waves came back with the saved game, 1 on its channel"),
               std::string::npos)
         << log;
-    const std::vector<std::string> patterns =
-        test::expectedErrorPatterns(readFileToString(std::string(source) + "/docs/making-a-game.md"));
+    const std::string guide = std::string(test::SampleRun::sourceDir()) + "/docs/making-a-game.md";
+    const std::vector<std::string> patterns = test::expectedErrorPatterns(readFileToString(guide));
     EXPECT_EQ(test::unexpectedErrors(test::errorLines(log), patterns), std::vector<std::string>{}) << log;
 
     // The music has faded in after two seconds.
-    const std::string raw = dir.read("audio.raw");
+    const std::string raw = run.audio();
     std::vector<int16_t> samples(raw.size() / 2);
     std::memcpy(samples.data(), raw.data(), samples.size() * 2);
     const size_t fadedIn = 2 * SAMPLE_RATE * SAMPLE_CHANNELS;

@@ -14,6 +14,7 @@
 #include "platform/process/Process.h"
 #include "support/ExpectedErrors.h"
 #include "support/GameLog.h"
+#include "support/ImageSamples.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SourceDir.h"
 #include "support/TempDir.h"
@@ -80,16 +81,6 @@ std::string quotedValue(const std::string& text, const std::string& key)
             return line.substr(open + 1, close - open - 1);
     }
     return "";
-}
-
-// The colour (0xRRGGBB) of the picture at a point, given as a share of its
-// width and height.
-uint32_t rgbAt(const ImageBuffer& picture, double x, double y)
-{
-    const auto column = static_cast<int32_t>(x * picture.width());
-    const uint8_t* pixel = picture.row(static_cast<int32_t>(y * picture.height())) +
-                           static_cast<ptrdiff_t>(column) * picture.bytesPerPixel();
-    return static_cast<uint32_t>(pixel[2]) << 16 | static_cast<uint32_t>(pixel[1]) << 8 | pixel[0];
 }
 
 bool rgbClose(uint32_t actual, uint32_t expected, int32_t tolerance)
@@ -197,7 +188,7 @@ TEST(GuideExample, TheGuidesGameBuildsRunsAndLogsWhatTheGuideSays)
         {0.25, 0.25, 0xFF0000}, {0.75, 0.25, 0x00FF00}, {0.25, 0.75, 0x0000FF}, {0.75, 0.75, 0xFFFFFF},
     };
     for (const auto& quadrant : quadrants) {
-        const uint32_t actual = rgbAt(picture, quadrant.x, quadrant.y);
+        const uint32_t actual = test::rgbAt(picture, quadrant.x, quadrant.y);
         EXPECT_TRUE(rgbClose(actual, quadrant.colour, 40))
             << std::hex << actual << " where the picture has " << quadrant.colour;
     }

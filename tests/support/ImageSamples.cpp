@@ -76,6 +76,14 @@ void writeJpeg(int32_t width, int32_t height, int32_t components, const uint8_t*
 
 } // namespace
 
+uint32_t rgbAt(const ImageBuffer& picture, double x, double y)
+{
+    const auto column = static_cast<int32_t>(x * picture.width());
+    const uint8_t* pixel = picture.row(static_cast<int32_t>(y * picture.height())) +
+                           static_cast<ptrdiff_t>(column) * picture.bytesPerPixel();
+    return static_cast<uint32_t>(pixel[2]) << 16 | static_cast<uint32_t>(pixel[1]) << 8 | pixel[0];
+}
+
 Bytes patternPixels(int32_t width, int32_t height, int32_t channels)
 {
     Bytes pixels(static_cast<size_t>(width) * height * channels);

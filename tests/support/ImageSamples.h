@@ -22,6 +22,9 @@ ImageBuffer imageOf(int32_t width, int32_t height, int32_t bytesPerPixel, const 
 Bytes pixelsOf(const ImageBuffer& image);
 // The rows in reverse order.
 Bytes flipRows(const Bytes& pixels, int32_t height);
+// The colour (0xRRGGBB) of the picture at a point, given as a share of its
+// width and height.
+uint32_t rgbAt(const ImageBuffer& picture, double x, double y);
 
 inline const uint8_t* dataOf(const std::string& bytes)
 {

@@ -457,35 +457,102 @@ TEST_F(DefaultShaderPixels, SkyLayerProgramsFollowTheirTable)
     }
 }
 
-// Water of one wave colour: the bare river shows it times the ambient
-// colour; the mirror reflection adds the mirror times the environment colour.
-TEST_F(DefaultShaderPixels, WaterShowsItsWavesAndItsMirror)
+// Water shows its own texture: the bare river shows it times the ambient
+// colour, with its alpha times the diffuse alpha; the mirror reflection adds
+// the mirror times the environment colour. The wave map only shapes the
+// surface, so its colour shows nowhere.
+TEST_F(DefaultShaderPixels, WaterShowsItsOwnTextureAndItsMirror)
 {
     const GfxConstantTable* vertex = useVertex("vs_2_0vs-water20-river-[B]");
     surfaceConstants(vertex);
     setVector(vertex, "fTime", {1.5f, 2.25f, 0.667f, 0});
     setVector(vertex, "vWaveOffset", {0.1f, 0.2f, 0, 0});
-    const auto waves = texture(1, 1, [](int32_t, int32_t) { return 0xFF808080u; });
+    setVector(vertex, "vTT1", {1, 1, 0, 0});
+    const auto sea = texture(1, 1, [](int32_t, int32_t) { return 0xC02060A0u; });
+    const auto waves = texture(1, 1, [](int32_t, int32_t) { return 0xFF80FF80u; });
     const auto mirror = texture(1, 1, [](int32_t, int32_t) { return 0xFF2060A0u; });
     struct Case {
         const char* key;
         uint32_t expected;
     };
+    // The sea (0.125, 0.375, 0.627, 0.75) times the ambient colour (0.5, 0.5,
+    // 1, 0.5); the mirror (0.125, 0.375, 0.627) times (1, 0.5, 0.25) on top.
     const Case cases[] = {
-        {"ps_2_0ps-water20-river", 0x80404080u},
-        {"ps_2_0ps-water20-river[B]", 0x806070A8u},
+        {"ps_2_0ps-water20-river", 0x601030A0u},
+        {"ps_2_0ps-water20-river[B]", 0x603060C8u},
     };
     for (const Case& c : cases) {
         const GfxConstantTable* pixel = usePixel(c.key);
         setVector(pixel, "vColorAmbient", {0.5f, 0.5f, 1.0f, 0.5f});
+        bindTexture(pixel, "sDiffuseMap", sea.get());
         bindTexture(pixel, "sLightMap", waves.get());
         if (pixel->constantByName({}, "sSpecularMap")) {
             setVector(pixel, "vColorEnvironment", {1.0f, 0.5f, 0.25f, 1.0f});
             bindTexture(pixel, "sSpecularMap", mirror.get());
         }
         drawSurface();
-        // (0.5, 0.5, 0.5) * (0.5, 0.5, 1), plus (0.125, 0.375, 0.625) * (1, 0.5, 0.25) for the mirror.
         EXPECT_PRED_FORMAT2(test::colorNear, this->pixel(LEFT_X, MIDDLE_Y), c.expected) << c.key;
+    }
+}
+
+// The mirror is drawn by the camera turned upright below the water: it
+// holds the reflection upside down. The water's mirror term reads, at each
+// pixel, the mirror's texel of the same column and the mirrored row (the
+// row the upright camera saw the reflected ray in), whatever the surface's
+// depth. The mirror is a texel checker the size of the screen, its
+// quadrants red, green, blue and white, filtered linearly as the passes bind
+// it: a pixel that met its texel off centre would show a mix of neighbours,
+// an unflipped or shifted mapping another quadrant's colour. The surface
+// leans away (its clip w grows upwards), so the projective divide counts too.
+TEST_F(DefaultShaderPixels, TheWatersMirrorTermReadsTheTexelUnderEachPixel)
+{
+    const auto quadrant = [](int32_t x, int32_t y) {
+        const bool right = x >= WIDTH / 2;
+        const bool bottom = y >= HEIGHT / 2;
+        return bottom ? (right ? 0xFFFFFFFFu : 0xFF0000FFu) : (right ? 0xFF00FF00u : 0xFFFF0000u);
+    };
+    const auto checker = [&](int32_t x, int32_t y) { return (x + y) % 2 == 0 ? quadrant(x, y) : 0xFF000000u; };
+    const auto mirror = texture(WIDTH, HEIGHT, checker);
+    const auto white = texture(1, 1, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
+    const auto flat = texture(1, 1, [](int32_t, int32_t) { return 0xFF808080u; });
+
+    const GfxConstantTable* vertex = useVertex("vs_2_0vs-water20-river-[B]");
+    GfxMatrix leaning; // clip w = 1 + y / 2, clip z = w / 2
+    leaning.at(1, 3) = 0.5f;
+    leaning.at(2, 2) = 0.0f;
+    leaning.at(1, 2) = 0.25f;
+    leaning.at(3, 2) = 0.5f;
+    setMatrix(vertex, "mWorldViewProjection", leaning);
+    setVector(vertex, "vTT0", {1, 1, 0, 0});
+    setVector(vertex, "fTime", {0, 0, 0, 0});
+    setVector(vertex, "vWaveOffset", {0, 0, 0, 0});
+    setVector(vertex, "vTT1", {static_cast<float>(WIDTH), static_cast<float>(HEIGHT), 0, 0});
+    const GfxConstantTable* pixel = usePixel("ps_2_0ps-water20-river[B]");
+    setVector(pixel, "vColorAmbient", {0, 0, 0, 1});
+    setVector(pixel, "vColorEnvironment", {1, 1, 1, 1});
+    bindTexture(pixel, "sDiffuseMap", white.get());
+    bindTexture(pixel, "sLightMap", flat.get());
+    bindTexture(pixel, "sSpecularMap", mirror.get());
+    const int32_t mirrorStage = pixel->samplerIndex(pixel->constantByName({}, "sSpecularMap"));
+    EXPECT_EQ(device->setSamplerState(mirrorStage, GFX_SAMP_MINFILTER, GFX_TEXF_LINEAR), GFX_OK);
+    EXPECT_EQ(device->setSamplerState(mirrorStage, GFX_SAMP_MAGFILTER, GFX_TEXF_LINEAR), GFX_OK);
+    drawSurface();
+
+    // Two neighbouring pixels in each quadrant, one on a coloured texel and
+    // one on a black one; the top rows lie where the surface is farthest.
+    const std::array<std::pair<int32_t, int32_t>, 8> points {
+        {{160, 120}, {161, 120}, {480, 101}, {480, 102}, {100, 400}, {101, 400}, {600, 301}, {600, 302}}};
+    for (const auto& [x, y] : points) {
+        const uint32_t seen = this->pixel(x, y);
+        const uint32_t texel = checker(x, HEIGHT - y);
+        // A little of the neighbours is allowed: the waves' flat slope is
+        // 0x80, a hair off level.
+        for (const int32_t shift : {16, 8, 0}) {
+            const int channel = static_cast<int>((seen >> shift) & 0xFF);
+            const int expected = static_cast<int>((texel >> shift) & 0xFF);
+            EXPECT_NEAR(channel, expected, 24) << "pixel " << x << ", " << y << " channel at bit " << shift
+                                               << ": seen " << std::hex << seen << ", texel " << texel;
+        }
     }
 }
 

@@ -1,0 +1,93 @@
+// The sample game built by the project's own script into a folder of its
+// own and run once to its end, headless, its sound mixed by SDL's disk
+// driver into a file: for the tests that check what a whole run leaves.
+// A suite that includes this runs with KV_TEST_SOURCE_DIR set.
+#pragma once
+
+#include "core/file/FilePath.h"
+#include "platform/process/Process.h"
+#include "support/GameLog.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace kv::test {
+
+class SampleRun {
+public:
+    // The project's sources, or nothing when the test runs without them.
+    static const char* sourceDir() { return std::getenv("KV_TEST_SOURCE_DIR"); }
+
+
+    // Builds the sample beside the built game and runs it to its end, with
+    // `videoLines` (settings lines, each ending in a line break) added to
+    // the [video] section of its game.ini; the failures are the test's.
+    void buildAndRun(const std::string& source, const std::string& videoLines = {})
+    {
+        const FilePath game(builtGame());
+        const std::string build = game.join(game.count() - 2);
+        const std::string sample = dir.file("sample");
+        ASSERT_EQ(platform::runProgram("/bin/bash", {source + "/scripts/build-sample.sh", build, sample},
+                      dir.file("build.txt")),
+            0)
+            << dir.read("build.txt");
+        if (!videoLines.empty()) {
+            std::string settings = dir.read("sample/game.ini");
+            const size_t section = settings.find("[video]\n");
+            ASSERT_NE(section, std::string::npos) << settings;
+            settings.insert(section + 8, videoLines);
+            dir.write("sample/game.ini", settings);
+        }
+        ScopedEnvironment environment;
+        // Its own lock folder too: a game another test or the developer runs
+        // at the same time must not make this one refuse to start.
+        environment.gameProcess(dir.file("share"), dir.path(), "offscreen")
+            .set("SDL_AUDIODRIVER", "disk")
+            .set("SDL_DISKAUDIOFILE", dir.file("audio.raw").c_str());
+        ASSERT_EQ(platform::runProgram(sample + "/game", {}, dir.file("output.txt")), 0)
+            << dir.read("output.txt");
+    }
+
+    std::string log() const { return dir.read("share/Bellmoray/Game/log/game.log"); }
+    std::string audio() const { return dir.read("audio.raw"); }
+
+    // The bytes of the picture the game saved with its save `name`, or ""
+    // when there is none.
+    std::string savePicture(const std::string& name) const
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.file("share"), error)) {
+            const std::filesystem::path& path = entry.path();
+            if (path.filename() == name + ".jpg" && path.parent_path().filename() == "save")
+                return dir.read(std::filesystem::relative(path, dir.path()).string());
+        }
+        return {};
+    }
+
+    TempDir dir;
+};
+
+// A test of a whole run: the sample built and run before its body, skipped
+// without the project's sources.
+class SampleRunTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* source = SampleRun::sourceDir();
+        if (!source)
+            GTEST_SKIP() << "KV_TEST_SOURCE_DIR is not set";
+        run.buildAndRun(source, videoLines());
+    }
+
+    // Lines a test adds to the [video] settings of the sample's game.ini.
+    virtual std::string videoLines() const { return {}; }
+
+    SampleRun run;
+};
+
+} // namespace kv::test
