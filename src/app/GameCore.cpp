@@ -49,7 +49,7 @@
 #include "platform/instance/InstanceLock.h"
 #include "platform/registry/Registry.h"
 #include "render/frame/RenderCore.h"
-#include "render/resource/movie/MoviePlayer.h"
+#include "render/resource/movie/MovieDataManager.h"
 #include "render/pass/RenderScene.h"
 #include "render/device/VideoCore.h"
 #include "app/LoadingStandIns.h"
@@ -160,7 +160,7 @@ GameCore::GameCore(GameEnvironment environment) : environment_(std::move(environ
     objects_->setEvents(this);
     objects_->setLightSets(lightSets_.get());
     movieSounds_ = std::make_unique<GameMovieSounds>(*sound_, *resources_);
-    render_->moviePlayer().setSoundHost(movieSounds_.get());
+    render_->movies().setSoundHost(movieSounds_.get());
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
                                     [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
     video_->connect(static_cast<RenderHost&>(*this), *render_);
@@ -214,7 +214,7 @@ GameCore::~GameCore()
     lightSets_.reset();
     sceneSounds_.reset();
     // Movies that outlive the sound core play on silently.
-    render_->moviePlayer().setSoundHost(nullptr);
+    render_->movies().setSoundHost(nullptr);
     movieSounds_.reset();
     sound_.reset();
     soundHost_.reset();

@@ -28,7 +28,7 @@
 #include "platform/instance/InstanceLock.h"
 #include "platform/window/MessageBox.h"
 #include "render/frame/RenderCore.h"
-#include "render/resource/movie/MoviePlayer.h"
+#include "render/resource/movie/MovieDataManager.h"
 #include "render/device/VideoCore.h"
 #include "render/resource/texture/TextureManager.h"
 #include "scene/SceneSettings.h"
@@ -215,7 +215,7 @@ void GameCore::readSettings()
     readSpriteSettings(*settings_);
     render_->textures().readSettings(*settings_);
     readSoundDebugSettings(*settings_);
-    render_->moviePlayer().readSettings(*settings_);
+    render_->movies().readSettings(*settings_);
     readCameraSettings(*settings_);
     readCameraClippingSettings(*settings_);
     readThirdPersonCameraSettings(*settings_);
