@@ -9,8 +9,9 @@
 //
 //     static int32_t T::create(ResourceSlot& slot, std::unique_ptr<T>& out);
 //
-// that creates the object for the slot's name. A and B are the loading-progress stages reported while releasing
-// and while allocating; NO_PROGRESS_STAGE (17) when the kind has none.
+// that creates the object for the slot's name. A and B are the
+// loading-progress stages reported while releasing and while allocating;
+// NO_PROGRESS_STAGE (17) when the kind has none.
 //
 // Loading is lazy: an entry starts with its name only; its header is read
 // when first needed, its data when the data is needed, and its device objects

@@ -1,6 +1,6 @@
 // A texture that an Ogg Theora movie of its name is played into. Loading
-// registers the movie's instance; the texture itself is made at the movie's frame
-// size when the instance asks for it.
+// registers the movie's instance; the texture itself is made at the movie's
+// frame size when the instance asks for it.
 #pragma once
 
 #include "render/resource/texture/DXTextureHandler.h"

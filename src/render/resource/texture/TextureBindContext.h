@@ -8,7 +8,7 @@
 namespace kv {
 
 class DeviceStateCache;
-class TextureBindings;
+struct TextureBindings;
 class TextureManager;
 class VideoDevice;
 
