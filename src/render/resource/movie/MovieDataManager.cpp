@@ -107,8 +107,12 @@ void MovieDataManager::noteTextureUse(DXTextureHandler& handler) const
 void MovieDataManager::afterDeallocate()
 {
     for (const auto& instance : instances_) {
-        if (instance->hasFlag(MOVIE_ALLOCATED))
-            (void)instance->deallocate();
+        if (!instance->hasFlag(MOVIE_ALLOCATED))
+            continue;
+        // The movie starts again with a new companion when it plays next;
+        // the one it had fades out as at a stop instead of falling silent.
+        instance->releaseCompanion();
+        (void)instance->deallocate();
     }
 }
 

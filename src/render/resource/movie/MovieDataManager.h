@@ -69,7 +69,9 @@ public:
     double fadeTime() const { return fadeTime_; }
 
 protected:
-    // The instances let their streams go with their entries' allocations.
+    // The instances let their streams go with their entries' allocations
+    // (the device goes); their companions fade out, and a playing movie
+    // starts again at its next play.
     void afterDeallocate() override;
 
 private:

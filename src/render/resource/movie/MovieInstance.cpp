@@ -131,11 +131,16 @@ bool MovieInstance::start()
     return true;
 }
 
-void MovieInstance::stop()
+void MovieInstance::releaseCompanion()
 {
     if (companion_ != 0 && manager_.soundHost())
         manager_.soundHost()->releaseCompanion(companion_, manager_.fadeTime());
     companion_ = 0;
+}
+
+void MovieInstance::stop()
+{
+    releaseCompanion();
     flags_ &= ~MOVIE_PLAYING;
     if (data_)
         data_->decoder().setPaused(true);

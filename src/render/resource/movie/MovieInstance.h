@@ -47,6 +47,8 @@ public:
     void stop();
     [[nodiscard]] bool allocate();
     [[nodiscard]] bool deallocate();
+    // Lets the companion fade out and delete itself, and forgets it.
+    void releaseCompanion();
 
     const std::string& name() const { return name_; }
     DXTextureHandler& handler() const { return handler_; }

@@ -171,6 +171,22 @@ TEST_F(MovieDataManagerTest, TheColoursPlayInOrderOneFramePerDueTimeThenTheLastO
     EXPECT_EQ(countLogged("Theora: isPaused = true"), 1);
 }
 
+TEST_F(MovieDataManagerTest, WhenTheDeviceGoesTheCompanionFadesOutAndTheMovieStartsAgainWithANewOne)
+{
+    addMovie("bay_loop", encodeTheora(flatClip(32, 16, fixtureColours(), 5)));
+    start();
+    ASSERT_TRUE(attach(reference, "bay_loop"));
+    player->playAll(worldFrame(0.1));
+    player->deallocateAll();
+    MovieInstance& movie = *player->instance(0);
+    EXPECT_FALSE(movie.hasFlag(MOVIE_ALLOCATED));
+    EXPECT_EQ(movie.companion(), 0u);
+    player->playAll(worldFrame(0.1));
+    EXPECT_TRUE(movie.hasFlag(MOVIE_ALLOCATED | MOVIE_PLAYING));
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"create bay_loop", "start 7 1.0", "release 7 1.0",
+                                                      "create bay_loop", "start 7 1.0"}));
+}
+
 TEST_F(MovieDataManagerTest, ALoopMovieStartsAgainFromItsFirstFrame)
 {
     const std::vector<YuvColour>& colours = fixtureColours();
