@@ -1,8 +1,8 @@
 // Movies written by the movie writer, played into textures on the null
 // device frame by frame: colours in order, one frame per due time, a
-// "_loop" movie starting again, a file without video refused once, the
-// companion sound's life, and the movie resource entries the instances hold
-// references in.
+// "_loop" movie starting again, a file without video or with frames larger
+// than the device takes refused once, the companion sound's life, and the
+// movie resource entries the instances hold references in.
 #include "core/log/Logger.h"
 #include "core/resource/ResourceEntry.h"
 #include "core/resource/ResourceKinds.h"
@@ -219,6 +219,30 @@ TEST_F(MovieDataManagerTest, AFileWithoutVideoIsRefusedOnceAndHasNoCompanion)
     EXPECT_EQ(countLogged("Can't open Theora file [mute]"), 1);
     EXPECT_EQ(countLogged("Movie [mute] is not allocated. Can't play it now"), 1);
     EXPECT_EQ(sounds.calls, (std::vector<std::string>{"create mute", "delete 7"}));
+    EXPECT_EQ(reference.currentHandler()->texture2D(), nullptr);
+}
+
+// Frames larger than the device's largest texture are refused by the
+// headers, before the movie is allocated or its companion kept.
+TEST_F(MovieDataManagerTest, FramesLargerThanTheDevicesLargestTextureAreRefused)
+{
+    platform::NullAdapter& adapter = system.adapters()[0];
+    adapter.halCaps.maxTextureWidth = 16;
+    adapter.halCaps.maxTextureHeight = 16;
+    platform::GfxPresentParameters parameters;
+    parameters.backBufferWidth = 16;
+    parameters.backBufferHeight = 16;
+    ASSERT_EQ(system.createDevice(0, platform::GFX_DEVICE_HAL, 0, parameters, &device), platform::GFX_OK);
+    addMovie("wide", encodeTheora(flatClip(32, 16, fixtureColours(), 2)));
+    start();
+    ASSERT_TRUE(attach(reference, "wide"));
+    player->playAll(worldFrame(0.1));
+    EXPECT_EQ(countLogged("Theora: frames of [32 x 16] are larger than the largest texture the device takes "
+                          "[16 x 16]"),
+              1);
+    EXPECT_EQ(countLogged("Can't open Theora file [wide]"), 1);
+    EXPECT_FALSE(player->instance(0)->hasFlag(MOVIE_ALLOCATED));
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"create wide", "delete 7"}));
     EXPECT_EQ(reference.currentHandler()->texture2D(), nullptr);
 }
 
