@@ -58,7 +58,7 @@
 #include "platform/gfx/GfxSystem.h"
 #include "platform/instance/InstanceLock.h"
 #include "render/frame/RenderCore.h"
-#include "render/resource/movie/MoviePlayer.h"
+#include "render/resource/movie/MovieDataManager.h"
 #include "render/pass/RenderScene.h"
 #include "render/device/VideoCore.h"
 #include "scene/ObjectRepository.h"
@@ -158,7 +158,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     objects_->setRenderer(render_.get());
     objects_->setLightSets(lightSets_.get());
     movieSounds_ = std::make_unique<GameMovieSounds>(*sound_, *resources_);
-    render_->moviePlayer().setSoundHost(movieSounds_.get());
+    render_->movies().setSoundHost(movieSounds_.get());
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
                                     [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
     video_->connect(*renderHost_, *render_);
@@ -234,7 +234,7 @@ GameParts::~GameParts()
     lightSets_.reset();
     sceneSounds_.reset();
     // Movies that outlive the sound core play on silently.
-    render_->moviePlayer().setSoundHost(nullptr);
+    render_->movies().setSoundHost(nullptr);
     movieSounds_.reset();
     sound_.reset();
     soundHost_.reset();

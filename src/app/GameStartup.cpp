@@ -30,7 +30,7 @@
 #include "platform/instance/InstanceLock.h"
 #include "platform/window/MessageBox.h"
 #include "render/frame/RenderCore.h"
-#include "render/resource/movie/MoviePlayer.h"
+#include "render/resource/movie/MovieDataManager.h"
 #include "render/device/VideoCore.h"
 #include "render/resource/texture/TextureManager.h"
 #include "scene/SceneSettings.h"
@@ -217,7 +217,7 @@ void GameCore::readSettings()
     readSpriteSettings(parts_.settings());
     parts_.render().textures().readSettings(parts_.settings());
     readSoundDebugSettings(parts_.settings());
-    parts_.render().moviePlayer().readSettings(parts_.settings());
+    parts_.render().movies().readSettings(parts_.settings());
     readCameraSettings(parts_.settings());
     readCameraClippingSettings(parts_.settings());
     readThirdPersonCameraSettings(parts_.settings());

@@ -5,8 +5,13 @@
 //     static int32_t T::create(DataStream& stream, std::unique_ptr<T>& out);
 //
 // that creates the object from the header file and answers bytes read or
-// negative. A and B are the loading-progress stages reported while releasing
-// and while allocating; NO_PROGRESS_STAGE (17) when the kind has none.
+// negative, or, for a kind that reads its own file while it is used,
+//
+//     static int32_t T::create(ResourceSlot& slot, std::unique_ptr<T>& out);
+//
+// that creates the object for the slot's name. A and B are the
+// loading-progress stages reported while releasing and while allocating;
+// NO_PROGRESS_STAGE (17) when the kind has none.
 //
 // Loading is lazy: an entry starts with its name only; its header is read
 // when first needed, its data when the data is needed, and its device objects
@@ -22,9 +27,17 @@
 namespace kv {
 
 template <typename T>
-concept ResourceDataClass = std::derived_from<T, ResourceData> && requires(DataStream& stream, std::unique_ptr<T>& out) {
+concept HeaderFileData = requires(DataStream& stream, std::unique_ptr<T>& out) {
     { T::create(stream, out) } -> std::same_as<int32_t>;
 };
+
+template <typename T>
+concept OwnFileData = requires(ResourceSlot& slot, std::unique_ptr<T>& out) {
+    { T::create(slot, out) } -> std::same_as<int32_t>;
+};
+
+template <typename T>
+concept ResourceDataClass = std::derived_from<T, ResourceData> && (HeaderFileData<T> || OwnFileData<T>);
 
 template <ResourceDataClass T, int32_t A, int32_t B>
 class KvResourceManager : public ResourceManagerCore {
@@ -34,7 +47,7 @@ public:
     static constexpr int32_t ALLOCATE_STAGE = B;
 
     KvResourceManager(ResourceContext& context, const ResourceTypeDescriptor& type)
-        : ResourceManagerCore(context, type, &readHeader, A, B)
+        : ResourceManagerCore(context, type, readers(), A, B)
     {
     }
 
@@ -43,10 +56,26 @@ public:
     static const T* dataOf(const ResourceEntry& entry) { return static_cast<const T*>(entry.slot().data()); }
 
 private:
+    static ResourceSlot::Readers readers()
+    {
+        if constexpr (OwnFileData<T>)
+            return {nullptr, &makeFromSlot};
+        else
+            return {&readHeader, nullptr};
+    }
+
     [[nodiscard]] static int32_t readHeader(DataStream& stream, std::unique_ptr<ResourceData>& out)
     {
         std::unique_ptr<T> created;
         const int32_t result = T::create(stream, created);
+        out = std::move(created);
+        return result;
+    }
+
+    [[nodiscard]] static int32_t makeFromSlot(ResourceSlot& slot, std::unique_ptr<ResourceData>& out)
+    {
+        std::unique_ptr<T> created;
+        const int32_t result = T::create(slot, created);
         out = std::move(created);
         return result;
     }

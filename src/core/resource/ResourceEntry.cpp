@@ -6,8 +6,8 @@
 namespace kv {
 
 ResourceEntry::ResourceEntry(ResourceContext& context, const ResourceTypeDescriptor& type,
-                             ResourceSlot::HeaderReader reader)
-    : slot_(context, type, reader)
+                             ResourceSlot::Readers readers)
+    : slot_(context, type, readers)
 {
 }
 

@@ -16,7 +16,7 @@ namespace kv {
 
 class ResourceEntry {
 public:
-    ResourceEntry(ResourceContext& context, const ResourceTypeDescriptor& type, ResourceSlot::HeaderReader reader);
+    ResourceEntry(ResourceContext& context, const ResourceTypeDescriptor& type, ResourceSlot::Readers readers);
     // Reports owners that still hold the entry and what is still loaded.
     ~ResourceEntry();
     ResourceEntry(const ResourceEntry&) = delete;

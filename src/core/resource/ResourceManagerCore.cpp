@@ -9,9 +9,9 @@
 namespace kv {
 
 ResourceManagerCore::ResourceManagerCore(ResourceContext& context, const ResourceTypeDescriptor& type,
-                                         ResourceSlot::HeaderReader reader, int32_t releaseStage,
+                                         ResourceSlot::Readers readers, int32_t releaseStage,
                                          int32_t allocateStage)
-    : context_(context), type_(type), reader_(reader), releaseStage_(releaseStage), allocateStage_(allocateStage),
+    : context_(context), type_(type), readers_(readers), releaseStage_(releaseStage), allocateStage_(allocateStage),
       // A random phase keeps the managers from sweeping in the same frame.
       sweepTimer_(randomUnit())
 {
@@ -50,7 +50,7 @@ ResourceEntry* ResourceManagerCore::findOrCreate(std::string_view name, bool rep
     const size_t at = lowerBound(name);
     if (at < entries_.size() && entries_[at]->slot().nameView() == name)
         return entries_[at].get();
-    auto entry = std::make_unique<ResourceEntry>(context_, type_, reader_);
+    auto entry = std::make_unique<ResourceEntry>(context_, type_, readers_);
     entry->slot().create(name, report);
     ResourceEntry* const created = entry.get();
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));

@@ -21,7 +21,7 @@ public:
     static constexpr int32_t MAX_SWEEP_VISITS = 50;
 
     ResourceManagerCore(ResourceContext& context, const ResourceTypeDescriptor& type,
-                        ResourceSlot::HeaderReader reader, int32_t releaseStage, int32_t allocateStage);
+                        ResourceSlot::Readers readers, int32_t releaseStage, int32_t allocateStage);
     // Releases and deletes every entry.
     virtual ~ResourceManagerCore();
     ResourceManagerCore(const ResourceManagerCore&) = delete;
@@ -76,7 +76,7 @@ private:
 
     ResourceContext& context_;
     const ResourceTypeDescriptor& type_;
-    ResourceSlot::HeaderReader reader_;
+    ResourceSlot::Readers readers_;
     int32_t releaseStage_;
     int32_t allocateStage_;
     std::vector<std::unique_ptr<ResourceEntry>> entries_;

@@ -11,8 +11,8 @@
 
 namespace kv {
 
-ResourceSlot::ResourceSlot(ResourceContext& context, const ResourceTypeDescriptor& type, HeaderReader reader)
-    : context_(&context), type_(&type), reader_(reader)
+ResourceSlot::ResourceSlot(ResourceContext& context, const ResourceTypeDescriptor& type, Readers readers)
+    : context_(&context), type_(&type), readers_(readers)
 {
 }
 
@@ -45,20 +45,24 @@ bool ResourceSlot::loadHeader(DataStream* stream)
     if (has(SLOT_HEADER))
         return logger().resourceError("Can't twice load %s [%s] header resource: Already in RAM", title(), name_);
     flags_ |= SLOT_UNAVAILABLE;
-    if (stream)
-        return readHeader(*stream);
+    if (stream || readers_.ownFile)
+        return readHeader(stream);
     MemoryStream file;
     if (!context_->database.loadByMask(nameView(), type_->headerExtension, type_->mask, file))
         return logger().resourceError("Can't load %s resource [%s] header: header resource not found", title(),
                                       name_);
-    return readHeader(file);
+    return readHeader(&file);
 }
 
-bool ResourceSlot::readHeader(DataStream& stream)
+bool ResourceSlot::readHeader(DataStream* stream)
 {
     try {
         std::unique_ptr<ResourceData> created;
-        const int32_t result = reader_(stream, created);
+        int32_t result = -1;
+        if (readers_.ownFile)
+            result = readers_.ownFile(*this, created);
+        else if (stream && readers_.header)
+            result = readers_.header(*stream, created);
         if (result < 0)
             return logger().resourceError("Fail read %s [%s] header", title(), name_);
         if (!created)

@@ -38,9 +38,18 @@ public:
     // Creates the kind's data object from its header file and stores it in
     // `out`; bytes read or negative.
     using HeaderReader = int32_t (*)(DataStream& stream, std::unique_ptr<ResourceData>& out);
+    // For a kind that reads its file itself while it is used (movies, read a
+    // block at a time as they play): creates the data object for the slot's
+    // name without a header file loaded; bytes read or negative.
+    using OwnFileReader = int32_t (*)(ResourceSlot& slot, std::unique_ptr<ResourceData>& out);
+    // A kind has one of the two.
+    struct Readers {
+        HeaderReader header = nullptr;
+        OwnFileReader ownFile = nullptr;
+    };
     static constexpr size_t MAX_NAME_LENGTH = NAME_CAPACITY - 1;
 
-    ResourceSlot(ResourceContext& context, const ResourceTypeDescriptor& type, HeaderReader reader);
+    ResourceSlot(ResourceContext& context, const ResourceTypeDescriptor& type, Readers readers);
     ResourceSlot(const ResourceSlot&) = delete;
     ResourceSlot& operator=(const ResourceSlot&) = delete;
 
@@ -50,7 +59,8 @@ public:
     // look up.
     void create(std::string_view name, bool report);
 
-    // Reads the header from `stream`, or from the packages when null.
+    // Reads the header from `stream`, or from the packages when null (a kind
+    // that reads its own file makes its data object instead).
     [[nodiscard]] bool loadHeader(DataStream* stream);
     [[nodiscard]] bool loadData();
     // Loads the data when needed, then creates the device objects under the
@@ -81,13 +91,13 @@ public:
     ResourceContext& context() const { return *context_; }
 
 private:
-    [[nodiscard]] bool readHeader(DataStream& stream);
+    [[nodiscard]] bool readHeader(DataStream* stream);
     [[nodiscard]] bool readData();
     void loaded(int32_t bit);
 
     ResourceContext* context_;
     const ResourceTypeDescriptor* type_;
-    HeaderReader reader_;
+    Readers readers_;
     std::unique_ptr<ResourceData> data_;
     char name_[NAME_CAPACITY] = {};
     size_t nameLength_ = 0;

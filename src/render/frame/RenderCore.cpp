@@ -6,8 +6,7 @@
 #include "core/resource/FontData.h"
 #include "core/resource/kinds/LightDataManager.h"
 #include "core/resource/kinds/ModelDataManager.h"
-#include "core/resource/kinds/MovieDataManager.h"
-#include "render/resource/movie/MoviePlayer.h"
+#include "render/resource/movie/MovieDataManager.h"
 #include "core/resource/kinds/ParticleDataManager.h"
 #include "core/resource/kinds/RainMapDataManager.h"
 #include "core/resource/kinds/SceneDataManager.h"
@@ -66,14 +65,14 @@ void RenderCore::createMembers()
     lights_ = std::make_unique<LightDataManager>(resources_);
     models_ = std::make_unique<ModelDataManager>(resources_);
     sprites_ = std::make_unique<SpriteDataManager>(resources_);
+    // Movie textures hand their instances back when they go, so the movie
+    // manager outlives the texture manager.
     movies_ = std::make_unique<MovieDataManager>(resources_);
     particles_ = std::make_unique<ParticleDataManager>(resources_);
     scenes_ = std::make_unique<SceneDataManager>(resources_);
-    // Movie textures hand their players back when they go, so the player
-    // outlives the texture manager.
-    moviePlayer_ = std::make_unique<MoviePlayer>(resources_.database);
     textures_ = std::make_unique<TextureManager>(resources_, TEXTURE_UNREFERENCED_DELAY);
-    textures_->setMoviePlayer(moviePlayer_.get());
+    textures_->setMovies(movies_.get());
+    movies_->setTextureTracking(textures_.get());
     textures_->useTargetServices(this);
     fonts_ = std::make_unique<FontData>(resources_);
     renderTextures_ = std::make_unique<RenderTextures>();
@@ -96,15 +95,16 @@ void RenderCore::destroyMembers()
     layer2D_.reset();
     sprites_.reset();
     models_.reset();
-    movies_.reset();
     particles_.reset();
     scenes_.reset();
     if (renderTextures_)
         renderTextures_->release();
     renderTextures_.reset();
     fonts_.reset();
+    if (movies_)
+        movies_->setTextureTracking(nullptr);
     textures_.reset();
-    moviePlayer_.reset();
+    movies_.reset();
     lights_.reset();
     queue_.reset();
     shaders_.reset();
@@ -278,7 +278,7 @@ void RenderCore::updateResources(const CurrentTime& time)
     movies_->sweep();
     particles_->sweep();
     scenes_->sweep();
-    moviePlayer_->playAll(time);
+    movies_->playAll(time);
 }
 
 void RenderCore::forgetStageTextures()
@@ -389,7 +389,6 @@ void RenderCore::deallocateRenderData()
     models_->deallocateAll();
     sprites_->deallocateAll();
     movies_->deallocateAll();
-    moviePlayer_->deallocateAll();
     declarations_->release();
     RenderSceneServices& scene = host_.sceneServices();
     scene.releaseSkyDome(sharedObjects_->skyDome());

@@ -34,7 +34,6 @@ class IniConfig;
 class LightDataManager;
 class ModelDataManager;
 class MovieDataManager;
-class MoviePlayer;
 class ParticleDataManager;
 class ProcScreenShotExport;
 class RenderHost;
@@ -206,8 +205,7 @@ public:
     LightDataManager& lights() { return *lights_; }
     ModelDataManager& models() { return *models_; }
     SpriteDataManager& sprites() { return *sprites_; }
-    MovieDataManager& movies() { return *movies_; }
-    MoviePlayer& moviePlayer() override { return *moviePlayer_; }
+    MovieDataManager& movies() override { return *movies_; }
     ParticleDataManager& particles() { return *particles_; }
     SceneDataManager& scenes() { return *scenes_; }
     TextureManager& textures() { return *textures_; }
@@ -262,7 +260,6 @@ private:
     std::unique_ptr<ModelDataManager> models_;
     std::unique_ptr<SpriteDataManager> sprites_;
     std::unique_ptr<MovieDataManager> movies_;
-    std::unique_ptr<MoviePlayer> moviePlayer_;
     std::unique_ptr<ParticleDataManager> particles_;
     std::unique_ptr<SceneDataManager> scenes_;
     std::unique_ptr<TextureManager> textures_;

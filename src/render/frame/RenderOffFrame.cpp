@@ -11,7 +11,7 @@
 #include "core/time/TimeCore.h"
 #include "render/frame/RenderHost.h"
 #include "render/pass/RenderScene.h"
-#include "render/resource/movie/MoviePlayer.h"
+#include "render/resource/movie/MovieDataManager.h"
 #include "render/pass/RenderCameraMatrices.h"
 #include "render/device/VideoCore.h"
 #include "render/device/VideoSettings.h"
@@ -111,7 +111,7 @@ bool RenderCore::shootScreenshot(ProcScreenShotExport& target, ImageBuffer& out,
         (void)host_.setRenderCameraMode(host_.screenshotCameraMode(), time); // a refused mode shoots in the one in force
         game.scene->prepareCameraShot(time);
         // Movie textures show a picture of this moment.
-        moviePlayer_->playAll(time);
+        movies_->playAll(time);
         // The view of the shot: the camera as the shot set it up.
         result = target.renderScreenshot(*this, frameView(FramePass::SCREENSHOT), drawLayer);
         (void)host_.setRenderCameraMode(game.cameraMode, time);

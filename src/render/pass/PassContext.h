@@ -1,7 +1,7 @@
 // The frame's services as the passes reach them: the batch's target (state
 // cache, shader core, per-draw commit, stage textures), the render targets'
 // services, the video core and the render settings, the renderer's own
-// textures, the render queue, the movie player, the primitive batch, texture
+// textures, the render queue, the movie manager, the primitive batch, texture
 // binding, the drawing of a view and of the still-frame layer, and the
 // engine lock. The render core implements it; passes never see the core.
 #pragma once
@@ -13,7 +13,7 @@
 namespace kv {
 
 class DXPrimitiveBatch;
-class MoviePlayer;
+class MovieDataManager;
 class RenderQueue;
 class RenderTextures;
 class SpinLock;
@@ -27,7 +27,7 @@ public:
     virtual const RenderSettings& settings() const = 0;
     virtual RenderTextures& renderTextures() = 0;
     virtual RenderQueue& queue() = 0;
-    virtual MoviePlayer& moviePlayer() = 0;
+    virtual MovieDataManager& movies() = 0;
     virtual DXPrimitiveBatch& batch() = 0;
     virtual TextureBindContext textureBinding() = 0;
     // The view's camera in the shader globals, then the queue's draw lists

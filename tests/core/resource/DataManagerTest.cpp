@@ -8,7 +8,6 @@
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "core/resource/kinds/ModelDataManager.h"
 #include "core/resource/kinds/MorphDataManager.h"
-#include "core/resource/kinds/MovieDataManager.h"
 #include "core/resource/kinds/ParticleDataManager.h"
 #include "core/resource/kinds/PathGridDataManager.h"
 #include "core/resource/kinds/PhysicsModelDataManager.h"
@@ -62,7 +61,6 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
     } cases[] = {
         {std::make_unique<ModelDataManager>(context), RESOURCE_MODEL},
         {std::make_unique<SpriteDataManager>(context), RESOURCE_SPRITE},
-        {std::make_unique<MovieDataManager>(context), RESOURCE_MOVIE},
         {std::make_unique<ParticleDataManager>(context), RESOURCE_PARTICLE},
         {std::make_unique<SceneDataManager>(context), RESOURCE_SCENE},
         {std::make_unique<LightDataManager>(context), RESOURCE_LIGHT},
@@ -80,7 +78,9 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
         {std::make_unique<AnimationTrackerMapManager>(context), RESOURCE_ANIM_MAP},
         {std::make_unique<PhysicsModelDataManager>(context), RESOURCE_PHYSICS_MODEL},
     };
-    static_assert(std::size(cases) == RESOURCE_KIND_COUNT);
+    // The movie manager plays its movies into textures and lives with the
+    // renderer; its tests are the renderer's.
+    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 1);
     for (const auto& c : cases)
         EXPECT_EQ(&c.manager->type(), &resourceType(c.kind)) << resourceType(c.kind).title;
 

@@ -243,12 +243,12 @@ TEST_F(ResourceSlotTest, ASlotStillLoadedReportsItWhenItGoesAway)
 {
     {
         ResourceEntry entry(*game.context, resourceType(RESOURCE_MODEL),
-                            [](DataStream& stream, std::unique_ptr<ResourceData>& out) {
+                            ResourceSlot::Readers{[](DataStream& stream, std::unique_ptr<ResourceData>& out) {
                                 std::unique_ptr<test::ProbeData> data;
                                 const int32_t result = test::ProbeData::create(stream, data);
                                 out = std::move(data);
                                 return result;
-                            });
+                            }});
         entry.slot().create("door", true);
         ASSERT_TRUE(entry.slot().loadHeader(nullptr));
         ASSERT_TRUE(entry.slot().allocate());

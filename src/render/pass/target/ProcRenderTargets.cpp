@@ -12,7 +12,7 @@
 #include "render/pass/PassContext.h"
 #include "render/pass/RenderScene.h"
 #include "render/device/VideoCore.h"
-#include "render/resource/movie/MoviePlayer.h"
+#include "render/resource/movie/MovieDataManager.h"
 #include "render/pass/batch/DXPrimitiveBatch.h"
 #include "render/pass/queue/RenderQueue.h"
 #include "render/resource/texture/TextureSaver.h"

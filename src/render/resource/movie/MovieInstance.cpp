@@ -1,42 +1,42 @@
 #include "render/resource/movie/MovieInstance.h"
 
 #include "core/log/Logger.h"
+#include "core/resource/ResourceEntry.h"
 #include "core/time/CurrentTime.h"
 #include "platform/gfx/GfxDevice.h"
-#include "render/resource/movie/MoviePlayer.h"
+#include "render/resource/movie/MovieDataManager.h"
 #include "render/resource/movie/MovieSoundHost.h"
+#include "render/resource/movie/MovieTheoraData.h"
 #include "render/resource/texture/DXTextureHandler.h"
 
 #include <algorithm>
 
 namespace kv {
 
-namespace {
-
-constexpr const char* MOVIE_EXTENSION = ".ogv";
-
-} // namespace
-
-MovieInstance::MovieInstance(MoviePlayer& player, DXTextureHandler& handler, const std::string& name)
-    : player_(player), handler_(handler), name_(name.substr(0, MAX_NAME))
+MovieInstance::MovieInstance(MovieDataManager& manager, DXTextureHandler& handler, ResourceEntry& entry,
+                             const std::string& name)
+    : manager_(manager), handler_(handler), entry_(entry), name_(name.substr(0, MAX_NAME))
 {
 }
 
 MovieInstance::~MovieInstance()
 {
+    if (hasFlag(MOVIE_REGISTERED)) {
+        logger().error("Pop movie object [%s] before destructor call", name_.c_str());
+        (void)manager_.removeReference(*this);
+    }
     if (hasFlag(MOVIE_ALLOCATED))
         (void)deallocate();
-    if (companion_ != 0 && player_.soundHost())
-        player_.soundHost()->deleteCompanion(companion_);
+    dropCompanion();
 }
 
 bool MovieInstance::play(const CurrentTime& time)
 {
     if (!hasFlag(MOVIE_PLAYING))
         return true;
-    if (!decoder_.isOpen()) {
+    if (!data_) {
         (void)start();
-        if (!decoder_.isOpen()) {
+        if (!data_) {
             stop();
             return logger().error("Movie [%s] is not allocated. Can't play it now", name_.c_str());
         }
@@ -46,19 +46,25 @@ bool MovieInstance::play(const CurrentTime& time)
         return true;
     }
     if (handler_.texture2D() == nullptr)
-        (void)handler_.createFrameTexture(static_cast<int32_t>(decoder_.width()),
-                                          static_cast<int32_t>(decoder_.height()), false);
+        createTexture();
     return true;
+}
+
+void MovieInstance::createTexture()
+{
+    const TheoraDecoder& decoder = data_->decoder();
+    (void)handler_.createFrameTexture(static_cast<int32_t>(decoder.width()), static_cast<int32_t>(decoder.height()),
+                                      false);
 }
 
 bool MovieInstance::update(const CurrentTime& time)
 {
-    if (!hasFlag(MOVIE_PLAYING))
+    if (!hasFlag(MOVIE_PLAYING) || !data_)
         return true;
     if (hasFlag(MOVIE_FIRST_FRAME)) {
         flags_ &= ~MOVIE_FIRST_FRAME;
     } else {
-        if (decoder_.frameNotDue(time.world.delta))
+        if (data_->decoder().frameNotDue(time.world.delta))
             return true;
         if (companion_ != 0)
             checkEnd();
@@ -72,24 +78,31 @@ bool MovieInstance::update(const CurrentTime& time)
 
 bool MovieInstance::showNextFrame()
 {
-    decoder_.decodeNextFrame();
+    TheoraDecoder& decoder = data_->decoder();
+    decoder.decodeNextFrame();
+    manager_.noteTextureUse(handler_);
     platform::GfxTexture* texture = handler_.texture2D();
     if (!texture)
         return false;
-    platform::GfxLockedRect locked;
-    if (!platform::gfxSucceeded(texture->lockRect(0, &locked, nullptr, 0)) || !locked.bits || locked.pitch <= 0)
-        return logger().error("Can't lock movie surface");
-    const auto rows = static_cast<size_t>(std::max(handler_.height(), 0));
-    decoder_.outputFrame(locked.bits, static_cast<size_t>(locked.pitch), rows);
-    (void)texture->unlockRect(0);
+    try {
+        platform::GfxLockedRect locked;
+        if (!platform::gfxSucceeded(texture->lockRect(0, &locked, nullptr, 0)) || !locked.bits || locked.pitch <= 0)
+            return logger().error("Can't lock movie surface");
+        const auto rows = static_cast<size_t>(std::max(handler_.height(), 0));
+        decoder.outputFrame(locked.bits, static_cast<size_t>(locked.pitch), rows);
+        (void)texture->unlockRect(0);
+    } catch (...) {
+        return logger().error("Fail lock dst video [%s] texture surface", name_.c_str());
+    }
     return true;
 }
 
 void MovieInstance::checkEnd()
 {
-    if (!hasFlag(MOVIE_PLAYING) || !decoder_.isOpen() || hasFlag(MOVIE_FIRST_FRAME))
+    if (!hasFlag(MOVIE_PLAYING) || !data_ || hasFlag(MOVIE_FIRST_FRAME))
         return;
-    if (decoder_.endOfStream()) {
+    TheoraDecoder& decoder = data_->decoder();
+    if (decoder.endOfStream()) {
         if (!hasFlag(MOVIE_LOOP)) {
             stop();
             return;
@@ -98,30 +111,31 @@ void MovieInstance::checkEnd()
         flags_ |= MOVIE_REWIND_PENDING;
     }
     if (hasFlag(MOVIE_REWIND_PENDING)) {
-        decoder_.rewind();
+        decoder.rewind();
         flags_ &= ~MOVIE_REWIND_PENDING;
         return;
     }
-    if (decoder_.decodedFrames() > 0 && !decoder_.endOfStream())
-        frameNumber_ = static_cast<int32_t>(std::min<int64_t>(decoder_.decodedFrames(), INT32_MAX));
+    if (decoder.decodedFrames() > 0 && !decoder.endOfStream())
+        frameNumber_ = static_cast<int32_t>(std::min<int64_t>(decoder.decodedFrames(), INT32_MAX));
 }
 
 bool MovieInstance::start()
 {
     if (!hasFlag(MOVIE_ALLOCATED) && !allocate())
-        return logger().error("Can't allocate video [%s] (%s)", name_.c_str(), name_.c_str());
-    if (companion_ != 0 && player_.soundHost())
-        player_.soundHost()->startCompanion(companion_, player_.fadeTime());
+        return logger().error("Can't allocate video [%s] (%s)", name_.c_str(), entry_.name());
+    if (companion_ != 0 && manager_.soundHost())
+        manager_.soundHost()->startCompanion(companion_, manager_.fadeTime());
     flags_ |= MOVIE_PLAYING;
-    decoder_.setPaused(false);
+    if (data_)
+        data_->decoder().setPaused(false);
     logger().systemInfo("Theora: isPaused = %s", "false");
     return true;
 }
 
 void MovieInstance::releaseCompanion()
 {
-    if (companion_ != 0 && player_.soundHost())
-        player_.soundHost()->releaseCompanion(companion_, player_.fadeTime());
+    if (companion_ != 0 && manager_.soundHost())
+        manager_.soundHost()->releaseCompanion(companion_, manager_.fadeTime());
     companion_ = 0;
 }
 
@@ -129,7 +143,8 @@ void MovieInstance::stop()
 {
     releaseCompanion();
     flags_ &= ~MOVIE_PLAYING;
-    decoder_.setPaused(true);
+    if (data_)
+        data_->decoder().setPaused(true);
     logger().systemInfo("Theora: isPaused = %s", "true");
     if (hasFlag(MOVIE_ALLOCATED))
         (void)deallocate();
@@ -151,58 +166,64 @@ size_t MovieInstance::largestFrameSide() const
 
 bool MovieInstance::allocate()
 {
+    // A companion already held is kept: one made in its place would leave
+    // the first playing with nobody to stop it.
+    if (companion_ == 0 && manager_.soundHost())
+        companion_ = manager_.soundHost()->createCompanion(name_);
     if (hasFlag(MOVIE_ALLOCATED))
         return logger().error("Can't allocate movie [%s] twice", name_.c_str());
-    if (companion_ == 0 && player_.soundHost())
-        companion_ = player_.soundHost()->createCompanion(name_);
-    ResourceDB& resources = player_.resources();
-    const PackageFileId id = resources.find(MOVIE_EXTENSION, name_, "");
-    bool opened = false;
-    if (id == NO_PACKAGE_FILE) {
-        logger().error("TheoraOpen Failed: Can't find OGG video file [%s]", name_.c_str());
-    } else if (resources.openView(id, view_)) {
-        logger().systemInfo("Theora: Open file [%s]", (name_ + MOVIE_EXTENSION).c_str());
-        // The decoder only reads through the stream.
-        file_.borrow(const_cast<uint8_t*>(view_.bytes()), view_.size());
-        opened = decoder_.readHeaders(file_, largestFrameSide());
-        if (!opened)
-            logger().error("Can't open Theora file [%s]", name_.c_str());
+    if (!manager_.loadAndAllocate(entry_)) {
+        dropCompanion();
+        return logger().error("Failed allocate video resource [%s] (%s)", name_.c_str(), entry_.name());
     }
-    if (!opened) {
-        closeFile();
-        // A movie that cannot play has no companion either.
-        if (companion_ != 0 && player_.soundHost())
-            player_.soundHost()->deleteCompanion(companion_);
-        companion_ = 0;
+    MovieTheoraData* const data = MovieDataManager::dataOf(entry_);
+    if (!data) {
+        dropCompanion();
+        return logger().error("Can't get interface for ogg file [%s]", entry_.name());
+    }
+    if (TheoraOpen(*data)) {
+        if (!data->decoder().readHeaders(data->stream(), largestFrameSide())) {
+            logger().error("Can't open Theora file [%s]", entry_.name());
+            (void)TheoraClose(*data);
+            data->close();
+            // A movie that cannot play has no companion either.
+            dropCompanion();
+            return false;
+        }
+    } else if (!data->decoder().isOpen()) {
+        // Neither this instance nor another one sharing the stream has read
+        // the headers: there is no picture to show.
+        dropCompanion();
         return false;
     }
-    if (name_.find("_loop") != std::string::npos) {
+    data_ = data;
+    if (std::string_view(entry_.name()).find("_loop") != std::string_view::npos) {
         flags_ |= MOVIE_LOOP;
         logger().info("Theora: Start loop video.");
     }
     flags_ |= MOVIE_ALLOCATED;
     if (handler_.texture2D() == nullptr)
-        (void)handler_.createFrameTexture(static_cast<int32_t>(decoder_.width()),
-                                          static_cast<int32_t>(decoder_.height()), false);
+        createTexture();
     return true;
 }
 
-void MovieInstance::closeFile()
+void MovieInstance::dropCompanion()
 {
-    decoder_.close();
-    file_.release();
-    if (view_.open())
-        (void)player_.resources().closeView(view_);
+    if (companion_ != 0 && manager_.soundHost())
+        manager_.soundHost()->deleteCompanion(companion_);
+    companion_ = 0;
 }
 
 bool MovieInstance::deallocate()
 {
-    if (companion_ != 0 && player_.soundHost())
-        player_.soundHost()->deleteCompanion(companion_);
-    companion_ = 0;
+    dropCompanion();
     if (!hasFlag(MOVIE_ALLOCATED))
         return logger().error("Video [%s] already deallocated. Can't deallocate twice", name_.c_str());
-    closeFile();
+    if (data_) {
+        (void)TheoraClose(*data_);
+        data_->close();
+    }
+    data_ = nullptr;
     flags_ &= ~MOVIE_ALLOCATED;
     flags_ |= MOVIE_FIRST_FRAME;
     return true;

@@ -2,7 +2,7 @@
 
 #include "core/image/ImageFile.h"
 #include "core/log/Logger.h"
-#include "render/resource/movie/MoviePlayer.h"
+#include "render/resource/movie/MovieDataManager.h"
 #include "render/resource/texture/ProcTexMap.h"
 
 #include <algorithm>
@@ -153,7 +153,7 @@ bool DXCompressedPackedTextureHandler::startMovie()
     if (movie_ != nullptr)
         return true;
     release();
-    MoviePlayer* movies = environment().movies;
+    MovieDataManager* movies = environment().movies;
     movie_ = movies != nullptr ? movies->pushInstance(*this, MOVIE_PLAYER_OPTIONS) : nullptr;
     return movie_ != nullptr;
 }

@@ -1,7 +1,7 @@
 #include "render/resource/texture/DXMovieTextureHandler.h"
 
 #include "core/log/Logger.h"
-#include "render/resource/movie/MoviePlayer.h"
+#include "render/resource/movie/MovieDataManager.h"
 #include "render/resource/texture/ProcTexMap.h"
 
 namespace kv {
@@ -18,7 +18,7 @@ bool DXMovieTextureHandler::load()
 {
     if (texture() != nullptr)
         return true;
-    MoviePlayer* movies = environment().movies;
+    MovieDataManager* movies = environment().movies;
     if (movie_ == nullptr && movies != nullptr)
         movie_ = movies->pushInstance(*this, PLAYER_OPTIONS);
     return movie_ != nullptr;

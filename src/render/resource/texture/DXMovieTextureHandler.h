@@ -1,6 +1,6 @@
 // A texture that an Ogg Theora movie of its name is played into. Loading
-// makes the movie's player; the texture itself is made at the movie's frame
-// size when the player asks for it.
+// registers the movie's instance; the texture itself is made at the movie's
+// frame size when the instance asks for it.
 #pragma once
 
 #include "render/resource/texture/DXTextureHandler.h"
@@ -21,7 +21,7 @@ public:
 
     void inspect() override;
     int32_t kind() const override { return TEXTURE_KIND_MOVIE; }
-    // True when the movie's player exists.
+    // True when the movie's instance is registered.
     [[nodiscard]] bool load() override;
     // A texture of the frame's size; false (logged) when it cannot be made.
     [[nodiscard]] bool createFrameTexture(int32_t width, int32_t height, bool alpha) override;

@@ -10,7 +10,7 @@
 
 namespace kv {
 
-class MoviePlayer;
+class MovieDataManager;
 class RenderTargetServices;
 
 struct TextureEnvironment {
@@ -19,7 +19,7 @@ struct TextureEnvironment {
     int32_t quality = 1; // 2: keep image files uncompressed
     bool resourceLog = false;
     const TextureSourceFiles* files = nullptr;
-    MoviePlayer* movies = nullptr; // none: no movie is ever played
+    MovieDataManager* movies = nullptr; // none: no movie is ever played
     RenderTargetServices* targets = nullptr; // none: passes clear to black and touch no stage
 };
 

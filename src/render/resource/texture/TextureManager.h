@@ -99,7 +99,7 @@ public:
     const ResourceContext& context() const { return context_; }
     const TextureEnvironment& environment() const { return environment_; }
     // Who plays the movie textures; none plays no movie.
-    void setMoviePlayer(MoviePlayer* player) { environment_.movies = player; }
+    void setMovies(MovieDataManager* movies) { environment_.movies = movies; }
     bool cachingEnabled() const { return cachingEnabled_; }
     void setCachingEnabled(bool enabled) { cachingEnabled_ = enabled; }
     double renderCacheTime() const { return renderCacheTime_; }
