@@ -65,6 +65,9 @@ run_target() {
   local started=$SECONDS status=0
   # -close_fd_mask=2: the libraries' own chatter on stderr (libjpeg's
   # warnings) stays out of the log; the fuzzer's report does not.
+  # The leak checker skips what libraries outside the engine keep (glibc's
+  # locale folder list when LOCPATH is set, as the test script sets it).
+  LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp} \
   ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$crashes/" "${inputs[@]}" >"$log" 2>&1 || status=$?
