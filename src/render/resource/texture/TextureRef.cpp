@@ -323,12 +323,17 @@ void TextureRef::bind(const TextureBindContext& context, int32_t samplerKind, in
     const bool high = highQuality && device.currentSettings().details != 0;
     FilterTriple triple = high ? filters.highQuality : filters.normal;
     uint32_t anisotropy = static_cast<uint32_t>(high ? device.maxAnisotropy() : device.anisotropy());
-    // What a pass drew (the mirror, the shadow map, the scene's targets) is
-    // laid over the screen by projected coordinates, pixel for pixel: it is
-    // read with plain linear filtering. Anisotropic probes along projected
-    // coordinates buy nothing there, cost the software rasterizer dearly,
-    // and at grazing angles send its sampler into probes that never end.
-    if ((handler->usage() & (GFX_USAGE_RENDERTARGET | GFX_USAGE_DEPTHSTENCIL)) != 0) {
+    // Anisotropic filtering picks the mip level by the footprint's short
+    // axis and walks the long one; without smaller levels to pick, the walk
+    // covers the whole footprint, which the software rasterizer's elliptical
+    // filter does texel by texel: a texture seen at a grazing angle could
+    // hold one frame for minutes. So what a pass drew (the mirror, the
+    // shadow atlas, the scene's targets: laid over the screen by projected
+    // coordinates, pixel for pixel) and any texture of one level is read
+    // with plain linear filtering.
+    const GfxBaseTexture* texture = handler->texture();
+    if ((handler->usage() & (GFX_USAGE_RENDERTARGET | GFX_USAGE_DEPTHSTENCIL)) != 0
+        || (texture && texture->levelCount() <= 1)) {
         triple = withoutAnisotropy(triple);
         anisotropy = 1;
     }

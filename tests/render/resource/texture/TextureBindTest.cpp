@@ -94,11 +94,12 @@ TEST_F(TextureBindTest, HighQualityFiltersNeedDetailsAndTheAskingReference)
     }
 }
 
-TEST_F(TextureBindTest, WhatAPassDrewIsReadLinearlyWhateverTheLevelAndOtherTexturesFollowIt)
+TEST_F(TextureBindTest, WhatAPassDrewAndSingleLevelTexturesAreReadLinearlyWhateverTheLevel)
 {
     // The texture setting: 0 linear, 1 and 2 anisotropic. A pass's target
     // (a post-processing one, the water's mirror) is read without
-    // anisotropy by a plain bind and over the screen alike.
+    // anisotropy by a plain bind and over the screen alike; so is a loaded
+    // texture without mip levels.
     for (const int32_t level : {0, 1, 2}) {
         VideoSettings settings = windowed();
         settings.texture = level;
@@ -133,20 +134,31 @@ TEST_F(TextureBindTest, WhatAPassDrewIsReadLinearlyWhateverTheLevelAndOtherTextu
                 }
             }
         }
-        // The 2D layer's items show a post-processing target the same way,
-        // and any other texture as the level has it.
+        // The 2D layer's items show a post-processing target the same way.
         TextureRef& screen = render.renderTextures()[RenderTextures::HDR3];
         render.bindTexture(screen, 3);
         EXPECT_EQ(sampler(3, GFX_SAMP_MINFILTER), GFX_TEXF_LINEAR);
-        TextureRef white;
-        white.setup("procwhitemap", TextureRef::KIND_2D, 1, 1, 0);
-        ASSERT_TRUE(white.allocateDefault(render.textures(), 0, false));
-        render.bindTexture(white, 3);
-        EXPECT_EQ(sampler(3, GFX_SAMP_MINFILTER), level != 0 ? GFX_TEXF_ANISOTROPIC : GFX_TEXF_LINEAR);
-        white.bind(render.textureBinding(), 0, 3, false);
-        EXPECT_EQ(sampler(3, GFX_SAMP_MINFILTER), level != 0 ? GFX_TEXF_ANISOTROPIC : GFX_TEXF_LINEAR);
-        EXPECT_EQ(sampler(3, GFX_SAMP_MAXANISOTROPY), device().anisotropy());
-        white.release(false);
+        // A texture with mip levels is filtered as the level asks; one of a
+        // single level, like a pass's target, linearly.
+        struct Loaded {
+            const char* name;
+            bool mipmapped;
+        };
+        for (const Loaded loaded : {Loaded {"procspecularmap", true}, Loaded {"procwhitemap", false}}) {
+            SCOPED_TRACE(loaded.name);
+            TextureRef texture;
+            texture.setup(loaded.name, TextureRef::KIND_2D, 1, 1, 0);
+            ASSERT_TRUE(texture.allocateDefault(render.textures(), 0, false));
+            ASSERT_NE(texture.handler()->texture(), nullptr);
+            ASSERT_EQ(texture.handler()->texture()->levelCount() > 1, loaded.mipmapped);
+            const bool anisotropic = level != 0 && loaded.mipmapped;
+            render.bindTexture(texture, 3);
+            EXPECT_EQ(sampler(3, GFX_SAMP_MINFILTER), anisotropic ? GFX_TEXF_ANISOTROPIC : GFX_TEXF_LINEAR);
+            texture.bind(render.textureBinding(), 0, 3, false);
+            EXPECT_EQ(sampler(3, GFX_SAMP_MINFILTER), anisotropic ? GFX_TEXF_ANISOTROPIC : GFX_TEXF_LINEAR);
+            EXPECT_EQ(sampler(3, GFX_SAMP_MAXANISOTROPY), loaded.mipmapped ? device().anisotropy() : 1);
+            texture.release(false);
+        }
         render.release();
     }
 }
