@@ -25,12 +25,8 @@ int32_t colourDistance(uint32_t a, uint32_t b)
     return sum;
 }
 
-// Texture filtering at its least: the sea needs no anisotropic filter, and
-// the software rasterizer can spin in the water pass's anisotropic sampling.
-class SampleSea : public test::SampleRunTest {
-protected:
-    std::string videoLines() const override { return "texture = min\n"; }
-};
+// The sample as it ships: its own settings, anisotropic filtering included.
+using SampleSea = test::SampleRunTest;
 
 TEST_F(SampleSea, TheSeaShowsOverTheClearColourInTheSavesPicture)
 {
