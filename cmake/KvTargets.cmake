@@ -28,12 +28,10 @@ if(KV_TSAN)
   target_link_options(kv_options INTERFACE -fsanitize=thread)
 endif()
 if(KV_FUZZ)
-  # Every library of the fuzz build carries libFuzzer's coverage counters and
-  # the sanitizers' checks; only the fuzz targets link libFuzzer's main.
-  target_compile_options(kv_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
-    -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_compile_definitions(kv_options INTERFACE _GLIBCXX_ASSERTIONS)
-  target_link_options(kv_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  # Every library carries libFuzzer's coverage counters; only the fuzz
+  # targets link libFuzzer's main. The tests run through the same
+  # instrumented libraries (the counters cost them little).
+  target_compile_options(kv_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 # kv_expose_headers(<target> <folder> [<excluded subfolder>...])
@@ -87,11 +85,19 @@ function(kv_subsystem_library name folder)
   target_link_libraries(${name} PUBLIC kv_options ${ARG_DEPS})
 endfunction()
 
-# kv_test_suite(<name> <folder> [EXCLUDE <subfolder>...] [LABELS ...] [DEPS ...]):
+# kv_test_code(<target>): test code compiles unoptimised in every build. It
+# calls the engine, which keeps its build's optimisation, and at -O0 it
+# compiles in a third of the time (GoogleTest's and GoogleMock's templates
+# above all): the test suites were half of every build.
+function(kv_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
+# kv_test_suite(<name> <folder> [EXCLUDE <subfolder>...] [LABEL <label>] [DEPS ...]):
 # one test executable per tests/ folder. EXCLUDE leaves out subfolders that are
-# suites of their own; LABELS mark its tests for ctest -L / -LE.
+# suites of their own; LABEL marks its tests for ctest -L / -LE.
 function(kv_test_suite name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "/${folder}/${excluded}/")
@@ -100,15 +106,33 @@ function(kv_test_suite name folder)
     return()
   endif()
   add_executable(${name} ${sources})
-  # Every test runs in a process of its own: a position-dependent executable
-  # has no relocations to apply at start, which halves the start of a
-  # sanitizer build's suite (0.65 s to 0.4 s, over 1,500 processes).
+  # ctest starts a process per suite: a position-dependent executable has no
+  # relocations to apply at start, which halves the start of a sanitizer
+  # build's process (0.65 s to 0.4 s).
   target_link_options(${name} PRIVATE -no-pie)
+  kv_test_code(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE kv_options kv_testsupport kv_testmain ${ARG_DEPS} GTest::gtest GTest::gmock)
-  set(labels "")
-  if(ARG_LABELS)
-    set(labels LABELS "${ARG_LABELS}")
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "KV_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${labels})
+  # One ctest test per GoogleTest suite (KvSuiteTests.cmake says why), listed
+  # from the executable each time it is built.
+  set(suite_tests "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  # The script's hash on the command line lists the tests anew when it changes.
+  set(lister ${PROJECT_SOURCE_DIR}/cmake/KvSuiteTests.cmake)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${lister})
+  file(SHA1 ${lister} lister_hash)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D "EXECUTABLE=$<TARGET_FILE:${name}>" -D "OUTPUT=${suite_tests}"
+            -D "SOURCE_DIR=${PROJECT_SOURCE_DIR}" -D "LABEL=${ARG_LABEL}" -D "LISTER=${lister_hash}"
+            -P ${lister}
+    BYPRODUCTS ${suite_tests}
+    VERBATIM)
+  # An executable that is not built yet shows as one failing test by its name.
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  file(WRITE "${include_file}"
+    "if(EXISTS \"${suite_tests}\")\n"
+    "  include(\"${suite_tests}\")\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds one configuration:
 #   release   optimised, with line tables for crash reports; warnings as errors
-#   sanitize  AddressSanitizer + UndefinedBehaviorSanitizer at -O1
+#   sanitize  AddressSanitizer + UndefinedBehaviorSanitizer at -O1 (clang), with
+#             the fuzz targets
 #   tsan      ThreadSanitizer, for the code where threads meet
 # Build folders are build-<configuration> at the project root, or
 # $KV_BUILD_DIR when it is set.
@@ -18,11 +19,14 @@ shift || true
 
 case "$config" in
   release)  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON) ;;
-  # At -O1 the sanitized tests run a quarter faster than at -O0. GCC 12 then
-  # reports a false maybe-uninitialized inside <regex>'s std::function, so
-  # that warning is left to the release build, which checks it at -O2.
-  sanitize) flags=(-DCMAKE_BUILD_TYPE=Debug -DKV_WERROR=ON -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF
-                   "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1 -Wno-maybe-uninitialized" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1") ;;
+  # clang, so that the one sanitized build of the engine carries libFuzzer's
+  # coverage too: its tests run here and its fuzz targets in scripts/fuzz.sh.
+  # At -O1 the sanitized tests run a quarter faster than at -O0. DWARF 4:
+  # Debian 12's libdw finds no source file in clang 14's DWARF 5 line tables,
+  # so crash reports would name functions without their lines.
+  sanitize) export CC=clang-14 CXX=clang++-14
+            flags=(-DCMAKE_BUILD_TYPE=Debug -DKV_WERROR=ON -DKV_SANITIZE=ON -DKV_FUZZ=ON -DKV_BUILD_BENCH=OFF
+                   "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -gdwarf-4 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -gdwarf-4 -O1") ;;
   tsan)     flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON -DKV_TSAN=ON -DKV_BUILD_BENCH=OFF) ;;
   *) echo "unknown configuration: $config (release, sanitize or tsan)" >&2; exit 2 ;;
 esac

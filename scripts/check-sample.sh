@@ -30,6 +30,12 @@ trap 'rm -rf "$home"' EXIT
 mkdir -m 700 "$home/run"
 game_environment=(SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 XDG_DATA_HOME="$home/data"
                   XDG_RUNTIME_DIR="$home/run" XDG_CACHE_HOME="$home/cache")
+# A build's run may use the tests' cache of Mesa's shaders (scripts/test-all.sh
+# names it); the newcomer starts cold, as a newcomer does.
+if [ "$newcomer" = no ] && [ -n "${KV_TEST_CACHE_DIR:-}" ]; then
+  mkdir -p "$KV_TEST_CACHE_DIR"
+  game_environment+=(MESA_SHADER_CACHE_DIR="$KV_TEST_CACHE_DIR/mesa_shader_cache")
+fi
 
 status=0
 if [ "$newcomer" = yes ]; then

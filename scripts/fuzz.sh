@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Fuzzes every reader of stored data: fuzz.sh [seconds-per-target|auto] [target...]
 #
-# Builds the fuzz build (build-fuzz/: clang with libFuzzer, AddressSanitizer
-# and UndefinedBehaviorSanitizer; the readers' libraries and the targets
-# only), makes the seed inputs from the sample game with the data tools' own
-# writers and the engine's (fuzz/seeds/), then runs each target (all of them
-# by default) for the given seconds (default 20), FUZZ_JOBS at a time
-# (default: JOBS, else one per core). "auto" gives each target 20 s for
-# every 8 jobs (at least 5 s), so the whole run takes about the same time
-# on a small machine as on a large one. Inputs
-# the fuzzer finds interesting are kept in build-fuzz/corpus/<target>/ for the
-# next run; an input that crashes, leaks, overruns, hangs or runs out of
-# memory lands in build-fuzz/crashes/<target>/, and its log in
-# build-fuzz/logs/<target>.log. Fails when any target found something.
+# Builds the fuzz targets and the seed maker in the sanitizer build
+# (build-sanitize/, or $KV_BUILD_DIR: clang with libFuzzer's coverage,
+# AddressSanitizer and UndefinedBehaviorSanitizer; scripts/build.sh
+# sanitize), makes the seed inputs from the sample game with the data tools'
+# own writers and the engine's, then runs each target (all of them by
+# default) for the given seconds (default 20), FUZZ_JOBS at a time (default:
+# JOBS, else one per core). "auto" gives each target 20 s for every 8 jobs
+# (at least 5 s), so the whole run takes about the same time on a small
+# machine as on a large one. Everything a run keeps is in
+# <build>/fuzzing/: the inputs the fuzzer finds interesting in corpus/<target>/
+# for the next run; an input that crashes, leaks, overruns, hangs or runs out
+# of memory in crashes/<target>/, and its log in logs/<target>.log. Fails
+# when any target found something.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
@@ -27,12 +28,10 @@ case "$seconds" in
 esac
 "$root/scripts/setup-deps.sh"
 
-build="$root/build-fuzz"
-echo "=== fuzz build ==="
-CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DKV_FUZZ=ON -DKV_WERROR=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
-cmake --build "$build" --parallel "${JOBS:-$(nproc)}"
+build=${KV_BUILD_DIR:-$root/build-sanitize}
+echo "=== fuzz targets ==="
+KV_BUILD_DIR="$build" "$root/scripts/build.sh" sanitize fuzzers
+runs="$build/fuzzing"
 
 mapfile -t all_targets < "$build/fuzz/targets.txt"
 targets=("$@")
@@ -47,20 +46,20 @@ done
 echo "=== seeds ==="
 # The seed maker runs under the sanitizers as well; its own leaks at exit
 # are no finding of the fuzzers.
-seeds="$build/seeds"
+seeds="$runs/seeds"
 rm -rf "$seeds"
 ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzzseeds" "$root/samples/demo" "$seeds"
 
 echo "=== fuzzing ${#targets[@]} targets, ${seconds} s each ==="
-mkdir -p "$build/logs" "$build/results"
+mkdir -p "$runs/logs" "$runs/results"
 # One target: its corpus, its seeds and the inputs kept from earlier findings.
 # Writes "<seconds> <result>" to results/<target>.
 run_target() {
-  local target=$1 seconds=$2 build=$3 root=$4
-  local corpus="$build/corpus/$target" crashes="$build/crashes/$target" log="$build/logs/$target.log"
+  local target=$1 seconds=$2 build=$3 root=$4 runs=$5
+  local corpus="$runs/corpus/$target" crashes="$runs/crashes/$target" log="$runs/logs/$target.log"
   local regressions="$root/tests/fuzz_regressions/$target"
-  mkdir -p "$corpus" "$crashes" "$build/seeds/$target"
-  local inputs=("$corpus" "$build/seeds/$target")
+  mkdir -p "$corpus" "$crashes" "$runs/seeds/$target"
+  local inputs=("$corpus" "$runs/seeds/$target")
   if [ -d "$regressions" ]; then inputs+=("$regressions"); fi
   local started=$SECONDS status=0
   # -close_fd_mask=2: the libraries' own chatter on stderr (libjpeg's
@@ -80,20 +79,20 @@ run_target() {
       || echo "exit status $status")
     result="FAILED: $kind ($(ls -t "$crashes" | head -1))"
   fi
-  echo "$took $result" > "$build/results/$target"
+  echo "$took $result" > "$runs/results/$target"
   echo "$target: $result (${took} s)"
 }
 export -f run_target
-rm -f "$build/results/"*
+rm -f "$runs/results/"*
 printf '%s\n' "${targets[@]}" |
-  xargs -P "$jobs" -I{} bash -c 'run_target "$@"' _ {} "$seconds" "$build" "$root"
+  xargs -P "$jobs" -I{} bash -c 'run_target "$@"' _ {} "$seconds" "$build" "$root" "$runs"
 
 echo "=== fuzz results ==="
 status=0
 for target in "${targets[@]}"; do
   took=0
   result="FAILED: the target did not report"
-  if [ -f "$build/results/$target" ]; then read -r took result < "$build/results/$target"; fi
+  if [ -f "$runs/results/$target" ]; then read -r took result < "$runs/results/$target"; fi
   printf '%-20s %5s s  %s\n' "$target" "$took" "$result"
   case "$result" in ok*) ;; *) status=1 ;; esac
 done
@@ -101,10 +100,10 @@ if [ "$status" -ne 0 ]; then
   # The report of each finding goes to the output as well: where the fuzzing
   # ran on another machine (CI), the logs stay behind with it.
   for target in "${targets[@]}"; do
-    if [ -f "$build/results/$target" ] && grep -q '^[0-9]* ok' "$build/results/$target"; then continue; fi
-    echo "--- $target: the report ($build/logs/$target.log) ---"
-    grep -m1 -A60 -E 'ERROR: |runtime error: ' "$build/logs/$target.log" 2>/dev/null || tail -n 30 "$build/logs/$target.log" 2>/dev/null || true
+    if [ -f "$runs/results/$target" ] && grep -q '^[0-9]* ok' "$runs/results/$target"; then continue; fi
+    echo "--- $target: the report ($runs/logs/$target.log) ---"
+    grep -m1 -A60 -E 'ERROR: |runtime error: ' "$runs/logs/$target.log" 2>/dev/null || tail -n 30 "$runs/logs/$target.log" 2>/dev/null || true
   done
-  echo "Inputs that failed are in $build/crashes/<target>/, the logs in $build/logs/."
+  echo "Inputs that failed are in $runs/crashes/<target>/, the logs in $runs/logs/."
 fi
 exit $status

@@ -6,11 +6,11 @@
 #                   headless: the sample must run to its end
 #   release         build (warnings as errors) and tests, the display tests
 #                   under a virtual X server
-#   sanitize        AddressSanitizer + UndefinedBehaviorSanitizer: build and
-#                   tests
+#   sanitize        AddressSanitizer + UndefinedBehaviorSanitizer (clang): build,
+#                   the fuzz targets among it, and tests
 #   tsan            ThreadSanitizer: the suites where threads meet
 #   fuzzing         every reader of stored data, for a time that scales
-#                   with the cores
+#                   with the cores, from the sanitize stage's build
 # Each stage has a budget, set for a machine of two cores: a stage that runs
 # past it is stopped and fails by name, so a slow stage is found long before
 # CI's own limit. Each stage's time is printed as it ends, all of them at the
@@ -98,6 +98,10 @@ set_up() {
   fi
 }
 export LOCPATH="$root/build-locales"
+# One cache of Mesa's compiled shaders for every build's tests and the games
+# they start: the sanitized and thread-sanitized runs find what the release
+# tests compiled (llvmpipe compiles a program in tens of milliseconds).
+export KV_TEST_CACHE_DIR=${KV_TEST_CACHE_DIR:-$root/build-test-cache}
 
 # The tests of one build folder: all but the display tests, then those under
 # a virtual X server (they choose their video driver themselves).
@@ -134,6 +138,6 @@ run_stage "sanitize tests" 900 no bash -c 'run_tests "$root/build-sanitize"'
 run_stage "tsan build" 600 yes "$root/scripts/build.sh" tsan "${TSAN_TARGETS[@]}"
 run_stage "tsan tests" 300 no bash -c run_tsan_tests
 # A reader that crashes, overruns, leaks or hangs on a mutated input fails
-# here; the input lands in build-fuzz/crashes/.
+# here; the input lands in build-sanitize/fuzzing/crashes/.
 run_stage "fuzzing" 600 no "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-auto}"
 exit $status

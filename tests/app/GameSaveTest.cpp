@@ -240,7 +240,7 @@ TEST_F(LoadAll, ABrokenRecordLeavesTheStillFrameCamera)
 namespace kv {
 namespace {
 
-TEST(GameTitle, TheTitleVariableNamesTheWindowAndTheUserFolder)
+TEST(GameTitleOfARun, TheTitleVariableNamesTheWindowAndTheUserFolder)
 {
     test::GameCoreFixture game;
     game.folder.script("main.lua", "function system_script_precompilation() end\nfunction system_reset() end\n"
@@ -254,7 +254,7 @@ TEST(GameTitle, TheTitleVariableNamesTheWindowAndTheUserFolder)
     EXPECT_EQ(game.core->paths().get(PATH_SAVE_FOLDER), game.folder.userData() + "/Bellmoray/A B/save");
 }
 
-TEST(GameTitle, WithoutGlobalsTheGameDoesNotStart)
+TEST(GameTitleOfARun, WithoutGlobalsTheGameDoesNotStart)
 {
     test::GameCoreFixture game;
     game.folder.script("main.lua", "function system_script_precompilation() end\nfunction system_reset() end\n");
