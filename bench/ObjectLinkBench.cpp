@@ -1,9 +1,8 @@
 // Links at the rate the game uses them: 1,000 objects of a repository
-// resolved by link (every tenth slot freed, so a tenth of the links are dead
-// and say so in the log, as stale links do), 1,000 models placed through
-// their parent links, and one update of a scene of 1,000 stand-in models.
-// A plain vector lookup of the same objects stands beside the resolution as
-// its bare reference.
+// resolved by link, 1,000 models placed through their parent links, and one
+// update of a scene of 1,000 stand-in models. A plain vector lookup of the
+// same objects stands beside the resolution as its bare reference. Dead
+// links are left out: each one logs, and the log would be what is timed.
 #include "core/log/Logger.h"
 #include "core/time/CurrentTime.h"
 #include "model/Model.h"
@@ -21,7 +20,7 @@ namespace {
 
 constexpr int32_t LINKED_OBJECTS = 1000;
 
-// 1,000 stand-ins, the links to them, every tenth one freed.
+// 1,000 stand-ins and the links to them.
 struct LinkedObjects {
     LinkedObjects()
     {
@@ -30,10 +29,6 @@ struct LinkedObjects {
                 std::make_unique<StandInObject>(OBJECT_MODEL, "object_" + std::to_string(i), 0, 0);
             plain.push_back(object.get());
             links.emplace_back(objects.allocate(object));
-        }
-        for (int32_t i = 0; i < LINKED_OBJECTS; i += 10) {
-            objects.destroy(links[static_cast<size_t>(i)]);
-            plain[static_cast<size_t>(i)] = nullptr;
         }
     }
     ~LinkedObjects() { objects.releaseAll(); }
@@ -52,8 +47,6 @@ void resolveLinks(benchmark::State& state)
         for (const GameObjectLink link : linked.links)
             found += link.object() ? 1 : 0;
         benchmark::DoNotOptimize(found);
-        // The dead links' messages would otherwise pile up in memory.
-        linked.log->clear();
     }
     state.SetItemsProcessed(state.iterations() * LINKED_OBJECTS);
 }
