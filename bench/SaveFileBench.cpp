@@ -102,7 +102,7 @@ struct StandInFactory final : GameObjectFactory {
         else
             object = std::make_unique<StandInObject>(kind, name, subtype, sceneIndex);
         GameObject* placed = object.get();
-        return into->adopt(object, link) == link ? placed : nullptr;
+        return into->allocate(object, link) == link ? placed : nullptr;
     }
     ObjectRepository* into = nullptr;
 };
@@ -116,7 +116,7 @@ void fillRepository(ObjectRepository& objects)
         std::unique_ptr<GameObject> object = std::make_unique<StandInObject>(kinds[i % std::size(kinds)],
             "object_" + std::to_string(i), 0, scene);
         object->parentLink.boneName = i % 3 == 0 ? "bip01 head" : "";
-        (void)objects.adopt(object);
+        (void)objects.allocate(object);
     }
     for (int32_t link = 2; link < REPOSITORY_OBJECTS; link += 10)
         objects.destroy(link);

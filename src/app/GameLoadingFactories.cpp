@@ -39,7 +39,7 @@ ResourceManagerCore* GameLoadingFactories::loadingDataManager(int32_t kind)
 GameObject* GameLoadingFactories::placeLoaded(std::unique_ptr<GameObject> object, int32_t link)
 {
     GameObject* placed = object.get();
-    return placed && cores_.objects.adopt(object, link) == link ? placed : nullptr;
+    return placed && cores_.objects.allocate(object, link) == link ? placed : nullptr;
 }
 
 GameObject* GameLoadingFactories::createForLoading(int32_t kind, const std::string& name, int32_t subtype, int32_t sceneIndex,

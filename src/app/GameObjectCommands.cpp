@@ -157,18 +157,15 @@ bool GameCommands::linkObjects(const PoseMatrix* offset, int32_t slave, int32_t 
     if (!object)
         return logger().error("Can't link game objects: set slave model first");
     ParentLink& parent = object->parentLink;
-    parent.boneName.clear();
     if (master == 0) {
         parent.parent = 0;
+        parent.boneName.clear();
         return true;
     }
-    parent.boneName = boundedName(bone);
-    parent.parent = master;
     // Without an offset, twelve zeros.
     PoseMatrix zero;
     zero.rotation = Matrix3{};
-    parent.offset = offset ? *offset : zero;
-    return true;
+    return parent.set(boundedName(bone).c_str(), objectOf(master), offset ? *offset : zero);
 }
 
 Model* GameCommands::voiceModel(int32_t link, const char* command)

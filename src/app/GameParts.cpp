@@ -117,6 +117,9 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     input_ = std::make_unique<InputCore>(environment_.openInputSystem);
     sound_ = std::make_unique<SoundCore>(environment_.openAudioDevice);
     sound_->setProgressReport([this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); });
+    objects_->setEngineLock(&sound_->engineLock());
+    objects_->setStateFlags(&state_.stateFlags);
+    objects_->setProgressReport([this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); });
     sceneSounds_ = std::make_unique<GameSceneSounds>(
         *sound_, *objects_, [this] { return session_->currentSceneLink(); },
         LuaSoundCaller::Hooks{[this] { return script_->engine().state(); }, [this] { return script_->eventsBlocked(); }});
@@ -236,6 +239,7 @@ GameParts::~GameParts()
     // Movies that outlive the sound core play on silently.
     render_->movies().setSoundHost(nullptr);
     movieSounds_.reset();
+    objects_->setEngineLock(nullptr);
     sound_.reset();
     soundHost_.reset();
     clocks_.reset();

@@ -307,7 +307,7 @@ bool GameCommands::get_pose(PoseMatrix& out, const char* entity, const char* bon
             boneName = entityBone.empty() ? boneName : entityBone;
         if (!boneName.empty()) {
             const int32_t index = model->findBone(boneName);
-            if (index >= 0 && model->getBoneWorldPose(index, out)) {
+            if (index >= 0 && model->getBoneWorldPose(out, index)) {
                 // The bone's up axis becomes the pose's forward axis.
                 const Vector3 second = out.rotation.row[1];
                 out.rotation.row[1] = out.rotation.row[2] * -1.0f;

@@ -45,7 +45,7 @@ Sound* GameSceneSounds::keep(ChannelLists& scene, int32_t sceneLink, std::unique
     sound->setSceneIndex(sceneLink);
     // A sound made now that finds the repository full plays on unsaved; a
     // loaded one must take its saved slot.
-    if (objects_.attach(*sound, link) == 0 && link != 0)
+    if (objects_.allocate(*sound, link) == 0 && link != 0)
         return nullptr;
     Sound* kept = sound.get();
     scene[static_cast<size_t>(sound->channel())].push_back(std::move(sound));
@@ -54,7 +54,7 @@ Sound* GameSceneSounds::keep(ChannelLists& scene, int32_t sceneLink, std::unique
 
 void GameSceneSounds::forget(Sound& sound)
 {
-    objects_.detach(sound);
+    Obj_FREE(&sound);
 }
 
 Sound* GameSceneSounds::scene_findSound(int32_t channel, const std::string& name)
@@ -186,6 +186,9 @@ void GameSceneSounds::simulate(const CurrentTime& time)
         for (size_t i = 0; i < list.size(); ++i) {
             if (list[i])
                 (void)list[i]->simulate(time, SOUND_SIMULATE_FORCE_ALLOCATION);
+            // A sound linked to an object follows it.
+            if (list[i])
+                (void)list[i]->update(time, 0);
         }
         std::erase_if(list, [this](const std::unique_ptr<Sound>& sound) {
             if (sound && !sound->hasFlag(SOUND_DELETE_PENDING))

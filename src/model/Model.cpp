@@ -13,6 +13,9 @@ namespace kv {
 
 namespace {
 
+// Longer chains of followers than any scene builds.
+constexpr int32_t MAX_LINK_CHAIN = 256;
+
 bool sameName(const std::string& a, const std::string& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -35,19 +38,16 @@ int32_t Model::findBone(const std::string& name) const
     return -1;
 }
 
-void Model::getWorldPose(PoseMatrix& out) const
+bool Model::getWorldPose(PoseMatrix& out) const
 {
     out = pose_;
-    if (!master_)
-        return;
-    PoseMatrix parent;
-    const int32_t bone = masterBone_.empty() ? -1 : master_->findBone(masterBone_);
-    if (bone < 0 || !master_->getBoneWorldPose(bone, parent))
-        master_->getWorldPose(parent);
-    out.multiply(parent);
+    PoseMatrix followed;
+    if (parentLink.parent != 0 && parentLink.evaluate(followed))
+        out.multiply(followed);
+    return true;
 }
 
-bool Model::getBoneWorldPose(int32_t bone, PoseMatrix& out) const
+bool Model::getBoneWorldPose(PoseMatrix& out, int32_t bone) const
 {
     if (bone < 0 || bone >= static_cast<int32_t>(bones_.size()))
         return false;
@@ -67,16 +67,18 @@ std::string Model::actionName(int32_t number) const
 
 bool Model::link_object(const Model* master, const std::string& masterName, const std::string& bone)
 {
-    // A model cannot follow itself, nor a model that follows it.
+    // A model cannot follow itself, nor anything that follows it. The walk
+    // is bounded: links set by other commands may already go round.
     bool loop = false;
-    for (const Model* m = master; m && !loop; m = m->master_)
-        loop = m == this;
+    const GameObject* followed = master;
+    for (int32_t step = 0; followed && !loop && step < MAX_LINK_CHAIN; ++step) {
+        loop = followed == this;
+        followed = followed->parentLink.parent.objectIn(followed->table());
+    }
     if (!master || loop || (!bone.empty() && master->findBone(bone) < 0))
         return logger().error("Object [%s] link: Fail link to [%s] bone [%s]", name().c_str(), masterName.c_str(),
             bone.c_str());
-    master_ = master;
-    masterBone_ = bone;
-    return true;
+    return parentLink.set(bone.c_str(), master, PoseMatrix::identity());
 }
 
 void Model::setMainCharacter(bool on)
@@ -88,8 +90,8 @@ void Model::setMainCharacter(bool on)
 
 bool Model::unlink()
 {
-    master_ = nullptr;
-    masterBone_.clear();
+    parentLink.parent = 0;
+    parentLink.boneName.clear();
     return true;
 }
 

@@ -53,27 +53,26 @@ public:
     // `heightOffset` above the ground its pose is measured from.
     void addBone(std::string name, const PoseMatrix& local, float heightOffset = 0.0f);
     // The bone's index (names compared without case), or -1.
-    int32_t findBone(const std::string& name) const;
+    int32_t findBone(const std::string& name) const override;
     // False for an index outside the bones.
-    [[nodiscard]] bool getBoneWorldPose(int32_t bone, PoseMatrix& out) const;
-    // The model's own placement, after its master's (or the master's bone's)
-    // while it is linked.
-    void getWorldPose(PoseMatrix& out) const;
+    bool getBoneWorldPose(PoseMatrix& out, int32_t bone) const override;
+    // The model's own placement, after the placement its parent link gives
+    // while it follows another object (or its bone). Always true.
+    bool getWorldPose(PoseMatrix& out) const override;
     void setWorldPose(const PoseMatrix& pose) { pose_ = pose; }
 
     // The action that cursor records name by number; "" outside the table.
     void addAction(std::string name) { actions_.push_back(std::move(name)); }
     std::string actionName(int32_t number) const;
 
-    // Follows `master` (by its bone when one is named), keeping the model's
-    // own placement as the offset. A missing master or bone logs "Object [%s]
-    // link: Fail link to [%s] bone [%s]" and gives false. The master is a
-    // model of the same scene, which lives as long as this one.
+    // Follows `master` (by its bone when one is named) through the parent
+    // link, at an identity offset: the model's own placement stays relative
+    // to what it follows. A missing master or bone, or a master that follows
+    // this model, logs "Object [%s] link: Fail link to [%s] bone [%s]" and
+    // gives false.
     [[nodiscard]] bool link_object(const Model* master, const std::string& masterName, const std::string& bone);
     // Stops following; true.
     bool unlink();
-    const Model* master() const { return master_; }
-    const std::string& masterBone() const { return masterBone_; }
 
     // Taking the role logs "Select main character [%s]".
     void setMainCharacter(bool on);
@@ -159,8 +158,6 @@ private:
     bool hasMorph_ = false;
     uint32_t morphFlags_ = 0;
     std::vector<std::string> actions_;
-    const Model* master_ = nullptr;
-    std::string masterBone_;
     bool mainCharacter_ = false;
     uint32_t shadowBits_ = 0;
     bool hasBounds_ = false;

@@ -42,7 +42,7 @@ bool Model::anyElementVisible() const
 bool Model::shadowBone(const char* name, PoseMatrix& pose, float& heightOffset) const
 {
     for (size_t i = 0; i < bones_.size(); ++i) {
-        if (bones_[i].name == name && getBoneWorldPose(static_cast<int32_t>(i), pose)) {
+        if (bones_[i].name == name && getBoneWorldPose(pose, static_cast<int32_t>(i))) {
             heightOffset = bones_[i].heightOffset;
             return true;
         }

@@ -5,8 +5,10 @@
 #include "core/stream/ExactIo.h"
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
+#include "core/thread/SpinLock.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace kv {
 namespace {
@@ -31,17 +33,25 @@ int64_t bytesLeft(DataStream& in)
 
 } // namespace
 
+ObjectRepository::ObjectRepository()
+{
+    registerObjectTable(*this);
+}
+
 ObjectRepository::~ObjectRepository()
 {
+    const bool quiet = stateFlags_ && (*stateFlags_ & STATE_QUIET_RELEASE) != 0;
+    const bool left = std::any_of(slots_.begin(), slots_.end(), [](const Slot& slot) { return slot.object || slot.dead; });
+    if (left && !quiet)
+        logger().systemError(" Not all repository object released before exit. Call developers.");
+    // Owned scenes free their models' slots as they go, so the table stays
+    // whole while they are deleted; the objects of others are forgotten, so
+    // that none of them reaches back into a table that is gone.
     for (size_t position = 0; position < slots_.size(); ++position) {
         if (slots_[position].object)
-            logger().error("Object repository: game object [%i] [%s] still registered",
-                static_cast<int32_t>(position) + 1, slots_[position].object->name().c_str());
+            freeSlot(position);
     }
-    // Owned scenes detach their models as they go, so the table must stay
-    // whole while they are deleted.
-    for (Slot& slot : slots_)
-        slot.owned.reset();
+    unregisterObjectTable(*this);
 }
 
 std::unique_ptr<Scene> ObjectRepository::makeScene(const std::string& name) const
@@ -55,7 +65,7 @@ std::unique_ptr<Scene> ObjectRepository::makeScene(const std::string& name) cons
 int32_t ObjectRepository::createScene(const std::string& name)
 {
     std::unique_ptr<GameObject> scene = makeScene(name);
-    return adopt(scene);
+    return allocate(scene);
 }
 
 int32_t ObjectRepository::takeSlot(int32_t requested)
@@ -64,6 +74,7 @@ int32_t ObjectRepository::takeSlot(int32_t requested)
         return -1;
     if (requested > 0) {
         const size_t position = static_cast<size_t>(requested) - 1;
+        // A slot that holds an object is never taken from it.
         if (requested > static_cast<int32_t>(slots_.size()) || slots_[position].object)
             return -1;
         const auto listed = std::find(free_.begin(), free_.end(), static_cast<int32_t>(position));
@@ -84,52 +95,66 @@ int32_t ObjectRepository::takeSlot(int32_t requested)
     return static_cast<int32_t>(slots_.size()) - 1;
 }
 
-int32_t ObjectRepository::adopt(std::unique_ptr<GameObject>& object, int32_t requested)
+void ObjectRepository::place(GameObject& object, int32_t position)
 {
-    if (!object)
+    Slot& slot = slots_[static_cast<size_t>(position)];
+    assignSlot(object, this, position + 1);
+    slot.object = &object;
+    slot.dead = false;
+}
+
+int32_t ObjectRepository::allocate(GameObject& object, int32_t requestedIndex)
+{
+    // An object holds one slot at a time.
+    if (object.selfLink() != 0)
         return 0;
-    const int32_t position = takeSlot(requested);
+    const int32_t position = takeSlot(requestedIndex);
     if (position < 0)
         return 0;
-    Slot& slot = slots_[static_cast<size_t>(position)];
-    object->selfLink_ = position + 1;
-    slot.object = object.get();
-    slot.owned = std::move(object);
-    slot.dead = false;
+    place(object, position);
     return position + 1;
 }
 
-int32_t ObjectRepository::attach(GameObject& object, int32_t requested)
+int32_t ObjectRepository::allocate(std::unique_ptr<GameObject>& object, int32_t requestedIndex)
 {
-    const int32_t position = takeSlot(requested);
-    if (position < 0)
+    if (!object)
         return 0;
+    const int32_t link = allocate(*object, requestedIndex);
+    if (link != 0)
+        slots_[static_cast<size_t>(link) - 1].owned = std::move(object);
+    return link;
+}
+
+GameObject* ObjectRepository::slotObject(int32_t position, bool& dead) const
+{
+    const Slot& slot = slots_[static_cast<size_t>(position)];
+    dead = slot.dead;
+    return slot.object;
+}
+
+void ObjectRepository::releaseSlot(int32_t position)
+{
     Slot& slot = slots_[static_cast<size_t>(position)];
-    object.selfLink_ = position + 1;
-    slot.object = &object;
-    slot.dead = false;
-    return position + 1;
+    slot.object = nullptr;
+    slot.dead = true;
+    if (std::find(free_.begin(), free_.end(), position) == free_.end())
+        free_.push_back(position);
+    // Whoever frees an object that this table owns is deleting it already.
+    (void)slot.owned.release();
 }
 
 void ObjectRepository::freeSlot(size_t position)
 {
     Slot& slot = slots_[position];
+    std::unique_ptr<GameObject> owned = std::move(slot.owned);
     if (slot.object)
-        slot.object->selfLink_ = 0;
+        assignSlot(*slot.object, nullptr, 0);
     slot.object = nullptr;
     slot.dead = true;
     if (std::find(free_.begin(), free_.end(), static_cast<int32_t>(position)) == free_.end())
         free_.push_back(static_cast<int32_t>(position));
-    // A scene being deleted detaches its models from this table.
-    std::unique_ptr<GameObject> owned = std::move(slot.owned);
+    // A scene being deleted frees its models' slots in this table.
     owned.reset();
-}
-
-void ObjectRepository::detach(const GameObject& object)
-{
-    const int32_t link = object.selfLink();
-    if (alive(link) && slots_[static_cast<size_t>(link) - 1].object == &object)
-        freeSlot(static_cast<size_t>(link) - 1);
 }
 
 bool ObjectRepository::alive(int32_t link) const
@@ -140,16 +165,7 @@ bool ObjectRepository::alive(int32_t link) const
 
 GameObject* ObjectRepository::object(int32_t link)
 {
-    if (link == 0 || slots_.empty())
-        return nullptr;
-    if (link < 1 || link > static_cast<int32_t>(slots_.size())) {
-        logger().error("OUT OF OBJECT ACCESS index [%i]", link);
-        return nullptr;
-    }
-    const Slot& slot = slots_[static_cast<size_t>(link) - 1];
-    if (slot.dead)
-        logger().info("Try to access to dead object pointer [%i]. Redirect to null ptr", link);
-    return slot.object;
+    return GameObjectLink(link).objectIn(this);
 }
 
 Scene* ObjectRepository::scene(int32_t link)
@@ -172,12 +188,23 @@ int32_t ObjectRepository::liveCount() const
 
 void ObjectRepository::releaseAll()
 {
+    // The sound thread and the render queue reach objects under this lock.
+    if (engineLock_) {
+        const std::lock_guard<SpinLock> guard(*engineLock_);
+        releaseAllLocked();
+    } else {
+        releaseAllLocked();
+    }
+}
+
+void ObjectRepository::releaseAllLocked()
+{
     for (size_t position = 0; position < slots_.size(); ++position) {
         const GameObject* object = slots_[position].object;
         if (!object)
             continue;
         logger().systemError("Object repository release unreferenced game object [%i] [%s] [%s]",
-            static_cast<int32_t>(position), gameObjectTypeName(object->type()), object->name().c_str());
+            static_cast<int32_t>(position), gameObjectTypeName(object->type()), object->GameObject::name().c_str());
         freeSlot(position);
     }
     slots_.clear();
@@ -186,7 +213,7 @@ void ObjectRepository::releaseAll()
 
 int32_t ObjectRepository::writeObject(DataStream& out, const GameObject& object) const
 {
-    const std::string& name = object.name();
+    const std::string& name = object.GameObject::name();
     FieldWriter fields(out);
     fields(object.type())(object.sceneIndex())(object.selfLink())(object.subtype())(static_cast<uint8_t>(name.size()));
     if (fields.failed())
@@ -247,6 +274,8 @@ int32_t ObjectRepository::read(DataStream& in, GameObjectFactory& factory)
             return broken();
         listed[static_cast<size_t>(position)] = true;
     }
+    if (liveCount() > 0)
+        releaseAll();
     slots_.clear();
     slots_.resize(static_cast<size_t>(slotCount));
     for (Slot& slot : slots_)
@@ -254,6 +283,8 @@ int32_t ObjectRepository::read(DataStream& in, GameObjectFactory& factory)
     free_ = std::move(positions);
     int32_t total = 8 + freeCount * 4;
     for (int32_t i = 0; i < slotCount && in.tell() < in.size(); ++i) {
+        if (reportProgress_)
+            reportProgress_(PROGRESS_REFRESH, 0.0f);
         const int32_t read = readObject(in, factory);
         if (read < 0)
             return read;

@@ -1,8 +1,10 @@
 // The table of live game objects. Objects are named by links: their slot's
 // position plus 1 (0 is no object). A freed slot is dead until it is given
 // again; freed positions are reused last freed first. The repository owns
-// the objects it adopts (scenes, stand-ins); objects that belong to a scene
-// (its models) are attached by the scene and detached when it lets them go.
+// the objects it is handed with their ownership (scenes, stand-ins); objects
+// that belong to someone else (a scene's models, its sounds) are only
+// registered, and give their slot back as they go (Obj_FREE). Links resolve
+// through it: it registers itself as the object table while it lives.
 //
 // Saved form (the last record of a saved game), little-endian:
 //   int32 free count F, F x int32 free positions (stack order),
@@ -22,6 +24,7 @@
 #include "scene/Scene.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,15 +35,23 @@ class DataStream;
 class LightSetLibrary;
 class RenderCore;
 class SceneEvents;
+class SpinLock;
 
-class ObjectRepository {
+class ObjectRepository final : public ObjectTable {
 public:
     // More slots than any game has; a saved slot count beyond it is broken data.
     static constexpr int32_t MAX_LINK = 65535;
     // A requested index that gives the object no slot.
     static constexpr int32_t DETACHED = -1;
+    // While this bit of the application's state word is set, the repository
+    // does not report what is left at exit.
+    static constexpr uint32_t STATE_QUIET_RELEASE = 0x80000000u;
+    // The loading progress stage that keeps the stage and only redraws.
+    static constexpr int32_t PROGRESS_REFRESH = 16;
 
-    ObjectRepository() = default;
+    using ProgressReport = std::function<void(int32_t stage, float fraction)>;
+
+    ObjectRepository();
     ~ObjectRepository();
     ObjectRepository(const ObjectRepository&) = delete;
     ObjectRepository& operator=(const ObjectRepository&) = delete;
@@ -58,17 +69,22 @@ public:
     // A new debug scene in a free slot; its link.
     int32_t createScene(const std::string& name);
 
-    // Takes the object into a slot: `requested` > 0 that link (a slot within
-    // the slot count, which leaves the free list), 0 the last freed slot or
-    // a new one, < 0 none. The link, or 0 when the object was not taken (it
-    // stays with the caller).
-    int32_t adopt(std::unique_ptr<GameObject>& object, int32_t requested = 0);
-    // The same for an object someone else owns; it must be detached before
-    // it goes.
-    int32_t attach(GameObject& object, int32_t requested = 0);
-    // Frees the object's slot without deleting it; nothing when the link does
-    // not hold that object.
-    void detach(const GameObject& object);
+    // The engine lock, held while releaseAll deletes objects.
+    void setEngineLock(SpinLock* lock) { engineLock_ = lock; }
+    // Where reading reports its progress, once before each record.
+    void setProgressReport(ProgressReport report) { reportProgress_ = std::move(report); }
+    // The application's state word (STATE_QUIET_RELEASE); none counts as 0.
+    void setStateFlags(const uint32_t* flags) { stateFlags_ = flags; }
+
+    // Registers the object in a slot: `requestedIndex` > 0 that link (an
+    // empty slot within the slot count, which leaves the free stack), 0 the
+    // last freed slot or a new one, < 0 none. The request lasts for this one
+    // allocation. The link, or 0 when the object got no slot: it is detached
+    // (it works, but no link reaches it and it is not saved).
+    int32_t allocate(GameObject& object, int32_t requestedIndex = 0);
+    // The same, and the repository takes the object over when it gets a
+    // slot; otherwise it stays with the caller.
+    int32_t allocate(std::unique_ptr<GameObject>& object, int32_t requestedIndex = 0);
     // The object of a link: none for 0; an out-of-range link logs "OUT OF
     // OBJECT ACCESS index [%i]", a dead one "Try to access to dead object
     // pointer [%i]. Redirect to null ptr".
@@ -80,17 +96,24 @@ public:
     // slot is dead and first to be reused.
     void destroy(int32_t link);
 
+    // The object table that links resolve through.
+    int32_t slotCount() const override { return static_cast<int32_t>(slots_.size()); }
+    GameObject* slotObject(int32_t position, bool& dead) const override;
+    void releaseSlot(int32_t position) override;
+
     // Writes every live object.
     [[nodiscard]] int32_t write(DataStream& out) const;
-    // Reads a saved block into an empty repository. A broken block is
-    // refused (logged, -1) before anything is allocated for it; a broken
-    // record ends the reading (-1), leaving the objects read before it.
+    // Reads a saved block into an empty repository (objects still there are
+    // released first). A broken block is refused (logged, -1) before
+    // anything is allocated for it; a broken record ends the reading (-1),
+    // leaving the objects read before it.
     [[nodiscard]] int32_t read(DataStream& in, GameObjectFactory& factory);
-    // Deletes every object it owns, naming each (and each attached object
-    // it forgets), and empties the table.
+    // Under the engine lock: names every live object ("Object repository
+    // release unreferenced game object [%i] [%s] [%s]"), frees its slot,
+    // deletes the objects it owns and forgets the others; then empties both
+    // arrays.
     void releaseAll();
     int32_t liveCount() const;
-    int32_t slotCount() const { return static_cast<int32_t>(slots_.size()); }
     const std::vector<int32_t>& freePositions() const { return free_; }
 
 private:
@@ -100,9 +123,12 @@ private:
         bool dead = false;
     };
 
-    // The slot for `requested` (see adopt); -1 when there is none.
+    // The slot for `requested` (see allocate); -1 when there is none.
     int32_t takeSlot(int32_t requested);
+    void place(GameObject& object, int32_t position);
+    // Frees the slot and deletes the object when the repository owns it.
     void freeSlot(size_t position);
+    void releaseAllLocked();
 
     [[nodiscard]] int32_t writeObject(DataStream& out, const GameObject& object) const;
     [[nodiscard]] int32_t readObject(DataStream& in, GameObjectFactory& factory);
@@ -112,6 +138,9 @@ private:
     RenderCore* render_ = nullptr;
     SceneEvents* events_ = nullptr;
     LightSetLibrary* lightSets_ = nullptr;
+    SpinLock* engineLock_ = nullptr;
+    ProgressReport reportProgress_;
+    const uint32_t* stateFlags_ = nullptr;
 };
 
 } // namespace kv

@@ -108,16 +108,7 @@ Scene::Scene(std::string name, RenderCore* render, SceneEvents* events, ObjectRe
 Scene::~Scene()
 {
     release();
-    if (!repository_)
-        return;
-    for (const auto& object : objects_)
-        repository_->detach(*object);
-    for (const auto& sprite : sprites_)
-        repository_->detach(*sprite);
-    for (const auto& particle : particles_)
-        repository_->detach(*particle);
-    for (const auto& light : lights_)
-        repository_->detach(*light);
+    // The scene's objects give their slots back as they go (Obj_FREE).
 }
 
 bool Scene::initialize()
@@ -146,7 +137,7 @@ Sprite* Scene::createSprite(const std::string& name, int32_t link)
     if (findSprite(name))
         return nullptr;
     auto sprite = std::make_unique<Sprite>(name, selfLink());
-    if (repository_ && repository_->attach(*sprite, link) == 0 && link != 0)
+    if (repository_ && repository_->allocate(*sprite, link) == 0 && link != 0)
         return nullptr;
     sprite->pushed = pushed_;
     sprites_.push_back(std::move(sprite));
@@ -169,7 +160,7 @@ Particle* Scene::createParticle(const std::string& name, const std::string& data
         return nullptr;
     }
     auto particle = std::make_unique<Particle>(name, data, pose, selfLink());
-    if (repository_ && repository_->attach(*particle, link) == 0 && link != 0)
+    if (repository_ && repository_->allocate(*particle, link) == 0 && link != 0)
         return nullptr;
     particles_.push_back(std::move(particle));
     return particles_.back().get();
@@ -197,7 +188,7 @@ Model* Scene::createModel(const std::string& name, const PoseMatrix& pose, int32
         model->setBounds(SEA_LOW, SEA_HIGH);
         model->setShadowFlag(Model::FLAG_SHADOW_RECEIVER, true);
     }
-    if (repository_ && repository_->attach(*model, link) == 0 && link != 0)
+    if (repository_ && repository_->allocate(*model, link) == 0 && link != 0)
         return nullptr;
     model->pushed = pushed_;
     objects_.push_back(std::move(model));

@@ -56,7 +56,7 @@ Light* Scene::createLight(const std::string& name, int32_t link)
         return nullptr;
     const PoseMatrix pose = name == SCENE_LIGHT ? PoseMatrix::translation(light_.position) : PoseMatrix::identity();
     auto light = std::make_unique<Light>(name, pose, selfLink());
-    if (repository_ && repository_->attach(*light, link) == 0 && link != 0)
+    if (repository_ && repository_->allocate(*light, link) == 0 && link != 0)
         return nullptr;
     lights_.push_back(std::move(light));
     return lights_.back().get();

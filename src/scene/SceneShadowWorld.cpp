@@ -64,7 +64,7 @@ int32_t SceneShadowWorld::gameCameraMode() const
 GameObjectLink SceneShadowWorld::mainCharacterLink() const
 {
     const Model* main = scene_.mainCharacter();
-    return main ? static_cast<GameObjectLink>(main->selfLink()) : 0;
+    return GameObjectLink::fromObject(main);
 }
 
 float SceneShadowWorld::lightSetSoftShadow(const std::string& lightSet)

@@ -89,7 +89,7 @@ public:
     uint64_t id() const { return id_; }
 
     // The own name; the object's name (GameObject::name) is the resource's.
-    const std::string& name() const { return name_; }
+    const std::string& name() const override { return name_; }
     const std::string& resourceName() const { return GameObject::name(); }
     // "AUTO-<channel>-<8 hex digits>", unique among live sounds.
     void makeAutoName();
@@ -138,6 +138,10 @@ public:
     // The per-frame step: restores, starts and stops the sound by its
     // envelope and its buffer; deletes an autorelease sound that ended.
     [[nodiscard]] bool simulate(const CurrentTime& time, int32_t mode);
+    // The fixed-step update after simulate: a sound that follows another
+    // object through its parent link moves to the origin of the placement
+    // the link gives, when it gives one. True.
+    bool update(const CurrentTime& time, int32_t mode);
     // The resource's length in seconds (opens the source when needed), 0
     // when it cannot be opened.
     double duration();

@@ -61,6 +61,16 @@ void Sound::fadeOut(double seconds)
     (void)blend.setFinish(0.0, seconds);
 }
 
+bool Sound::update(const CurrentTime&, int32_t)
+{
+    if (hasFlag(SOUND_DELETE_PENDING) || parentLink.parent == 0)
+        return true;
+    PoseMatrix followed;
+    if (parentLink.evaluate(followed))
+        (void)setPosition(platform::AudioVector{followed.origin.x, followed.origin.y, followed.origin.z}, false);
+    return true;
+}
+
 bool Sound::simulate(const CurrentTime& time, int32_t mode)
 {
     if (hasFlag(SOUND_DELETE_PENDING))

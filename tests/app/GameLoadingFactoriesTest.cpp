@@ -70,14 +70,14 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
             }
             sound->setSceneIndex(r.sceneIndex);
             std::unique_ptr<GameObject> object = std::move(sound);
-            const int32_t link = objects.adopt(object);
+            const int32_t link = objects.allocate(object);
             EXPECT_GT(link, 0);
             if (soundLink)
                 *soundLink = link;
             continue;
         }
         std::unique_ptr<GameObject> object = std::make_unique<StandInObject>(r.kind, r.name, r.subtype, r.sceneIndex);
-        EXPECT_GT(objects.adopt(object), 0);
+        EXPECT_GT(objects.allocate(object), 0);
     }
     MemoryStream out;
     EXPECT_GT(objects.write(out), 0);

@@ -50,6 +50,28 @@ function again()
 end
 )";
 
+// Links the lamp to the cube's top, saves, sets it free, and restores: the
+// restored lamp follows the cube again, by the link saved with it.
+constexpr const char* LINKING_GAME = R"(
+function system_script_precompilation() end
+function system_reset() end
+function game_start() sendEvent("enter") end
+function enter()
+    log("load " .. tostring(game:load("harbour")))
+    log("apart " .. world:distance2object("lamp", "cube"))
+    log("linked " .. tostring(world:link_objects("lamp", "cube", "top")) .. " "
+        .. world:distance2object("lamp", "cube"))
+    log("save " .. tostring(game:save("s1")))
+    log("unlinked " .. tostring(world:unlink_object("lamp")) .. " " .. world:distance2object("lamp", "cube"))
+    sendEvent("back")
+end
+function back()
+    log("restore " .. tostring(game:restore("s1")))
+    log("restored " .. world:distance2object("lamp", "cube"))
+    world:quitGame()
+end
+)";
+
 // Runs `script` as the game's main script, over the global variables of
 // `globals` and with its log() lines logged, until it quits; then each of
 // `lines` must stand in the log.
@@ -82,6 +104,14 @@ std::string savedState(const std::string& path)
     if (!SaveFile::readSave(file, header, state))
         return "<unreadable>";
     return test::contentsOf(state);
+}
+
+TEST(GameSave, ALinkSavedWithAModelIsFollowedAfterTheRestore)
+{
+    test::GameCoreFixture game;
+    runScriptedGame(game, LINKING_GAME, "demo array\n  visits number 0\n",
+                    {"log():load true", "log():apart 0.25", "log():linked true 0.75", "log():save true",
+                     "log():unlinked true 0.25", "log():restore true", "log():restored 0.75"});
 }
 
 TEST(GameSave, SaveRestoreAndSaveAgainGiveTheSameState)

@@ -6,6 +6,7 @@
 #include "core/stream/MemoryStream.h"
 #include "scene/ObjectRepository.h"
 #include "core/time/CurrentTime.h"
+#include "model/Model.h"
 #include "sound/Sound.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundFixture.h"
@@ -103,6 +104,40 @@ TEST_F(GameSceneSoundsTest, SoundsBelongToTheCurrentSceneAndGoWithIt)
     EXPECT_EQ(scenes_->scene_soundCount(SOUND_CHANNEL_AMBIENT), 1);
     scenes_->dropScene(1);
     EXPECT_EQ(scenes_->soundCount(), 0u);
+}
+
+TEST_F(GameSceneSoundsTest, ALinkedSoundFollowsItsParentUntilTheParentGoes)
+{
+    scene_ = 1;
+    auto buoy = std::make_unique<Model>("buoy", PoseMatrix::translation({3.0f, 0.0f, 0.0f}));
+    buoy->addBone("bell", PoseMatrix::translation({0.0f, 2.0f, 0.0f}));
+    buoy->pushed = true;
+    ASSERT_NE(objects_.allocate(*buoy), 0);
+    Sound* bell = scenes_->scene_createSound(SOUND_CHANNEL_AMBIENT, "surf", "bell");
+    ASSERT_TRUE(bell);
+    ASSERT_TRUE(bell->parentLink.set("bell", buoy.get(), PoseMatrix::translation({0.0f, 0.0f, 1.0f})));
+    CurrentTime time;
+    time.game.delta = 0.02;
+    scenes_->simulate(time);
+    EXPECT_EQ(bell->parameters3D().position, (platform::AudioVector{3.0f, 2.0f, 1.0f}));
+    // The buoy moves, the bell with it.
+    buoy->setWorldPose(PoseMatrix::translation({5.0f, 0.0f, 0.0f}));
+    scenes_->simulate(time);
+    EXPECT_EQ(bell->parameters3D().position, (platform::AudioVector{5.0f, 2.0f, 1.0f}));
+    // A hidden buoy gives no placement: the bell stays and keeps its link.
+    EXPECT_TRUE(buoy->setVisible(false, -1.0f));
+    buoy->setWorldPose(PoseMatrix::translation({7.0f, 0.0f, 0.0f}));
+    scenes_->simulate(time);
+    EXPECT_EQ(bell->parameters3D().position, (platform::AudioVector{5.0f, 2.0f, 1.0f}));
+    EXPECT_EQ(bell->parentLink.parent, static_cast<uint32_t>(buoy->selfLink()));
+    // Once the buoy is gone, the link is let go of with one message.
+    buoy.reset();
+    scenes_->simulate(time);
+    scenes_->simulate(time);
+    EXPECT_EQ(bell->parentLink.parent, 0u);
+    EXPECT_EQ(bell->parameters3D().position, (platform::AudioVector{5.0f, 2.0f, 1.0f}));
+    EXPECT_TRUE(logged("Can't evaluate linked object [bell] position: Parent object deleted. Release link"));
+    scenes_->dropScene(1);
 }
 
 TEST_F(GameSceneSoundsTest, SceneSoundsRoundTripThroughTheRepositoryAndRestartWhereTheyWerePlaying)

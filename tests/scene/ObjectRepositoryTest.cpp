@@ -4,6 +4,7 @@
 #include "scene/ObjectRepository.h"
 
 #include "core/log/Logger.h"
+#include "core/thread/SpinLock.h"
 #include "scene/StandInObject.h"
 #include "support/StreamBytes.h"
 
@@ -11,6 +12,8 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -28,7 +31,7 @@ struct RecordingFactory final : GameObjectFactory {
         else
             object = std::make_unique<StandInObject>(kind, name, subtype, sceneIndex);
         GameObject* placed = object.get();
-        return into->adopt(object, link) == link ? placed : nullptr;
+        return into->allocate(object, link) == link ? placed : nullptr;
     }
     ObjectRepository* into = nullptr;
     std::vector<std::string> made;
@@ -39,18 +42,41 @@ std::unique_ptr<GameObject> standIn(int32_t kind, const char* name, int32_t scen
     return std::make_unique<StandInObject>(kind, name, subtype, sceneIndex);
 }
 
+// Tells, as it is deleted, whether another thread could take the lock then.
+class LockProbe final : public GameObject {
+public:
+    LockProbe(SpinLock& lock, int32_t& heldAtDeletion) : GameObject("probe"), lock_(lock), held_(heldAtDeletion) {}
+    ~LockProbe() override
+    {
+        std::thread other([this] {
+            const bool taken = lock_.try_lock();
+            if (taken)
+                lock_.unlock();
+            held_ = taken ? 0 : 1;
+        });
+        other.join();
+    }
+    int32_t type() const override { return OBJECT_MODEL; }
+    int32_t sceneIndex() const override { return 0; }
+
+private:
+    SpinLock& lock_;
+    int32_t& held_;
+};
+
 class ObjectRepositoryTest : public testing::Test {
 protected:
     int32_t add(std::unique_ptr<GameObject> object, int32_t requested = 0)
     {
-        return objects.adopt(object, requested);
+        return objects.allocate(object, requested);
     }
-    bool logged(const std::string& text)
+    bool logged(const std::string& text) { return count(text) > 0; }
+    int32_t count(const std::string& text)
     {
+        int32_t n = 0;
         for (int32_t i = 0; i < log->recordCount(); ++i)
-            if (log->record(i).text == text)
-                return true;
-        return false;
+            n += log->record(i).text == text ? 1 : 0;
+        return n;
     }
     // The scene "harbour" (1) and objects of five kinds in it, a sound with
     // a subtype of its own, a particle following the model's bone, and a
@@ -99,13 +125,128 @@ TEST_F(ObjectRepositoryTest, LinksAreReusedLastFreedFirst)
     EXPECT_EQ(objects.object(1)->name(), "e");
     // A detached object and a link beyond the slots get no slot.
     std::unique_ptr<GameObject> detached = standIn(OBJECT_SOUND, "AUTO");
-    EXPECT_EQ(objects.adopt(detached, ObjectRepository::DETACHED), 0);
+    EXPECT_EQ(objects.allocate(detached, ObjectRepository::DETACHED), 0);
     ASSERT_NE(detached, nullptr) << "the caller keeps it";
-    EXPECT_EQ(objects.adopt(detached, 9), 0);
+    EXPECT_EQ(objects.allocate(detached, 9), 0);
     EXPECT_EQ(add(standIn(OBJECT_MODEL, "f")), 4);
     EXPECT_EQ(objects.object(0), nullptr);
     EXPECT_EQ(objects.object(5), nullptr);
     EXPECT_TRUE(logged("OUT OF OBJECT ACCESS index [5]"));
+}
+
+TEST_F(ObjectRepositoryTest, ARequestedIndexHoldsForOneAllocation)
+{
+    // Slots 1 to 4, then 2 and 4 freed: the free stack is {1, 3}.
+    StandInObject held[4] = {{OBJECT_MODEL, "a", 0, 1}, {OBJECT_MODEL, "b", 0, 1}, {OBJECT_MODEL, "c", 0, 1},
+        {OBJECT_MODEL, "d", 0, 1}};
+    for (StandInObject& object : held)
+        ASSERT_NE(objects.allocate(object), 0);
+    Obj_FREE(&held[1]);
+    Obj_FREE(&held[3]);
+    struct Case {
+        int32_t requested;
+        int32_t link;
+        std::vector<int32_t> freeAfter;
+        const char* what;
+    };
+    const Case cases[] = {
+        {ObjectRepository::DETACHED, 0, {1, 3}, "a detached object takes no slot"},
+        {5, 0, {1, 3}, "beyond the slots: none"},
+        {1, 0, {1, 3}, "a slot that holds an object is not taken from it"},
+        {2, 2, {3}, "a freed slot asked for leaves the free stack"},
+        {0, 4, {}, "otherwise the last freed"},
+        {0, 5, {}, "then a new slot"},
+    };
+    std::vector<std::unique_ptr<StandInObject>> made;
+    for (const Case& c : cases) {
+        made.push_back(std::make_unique<StandInObject>(OBJECT_SOUND, c.what, 0, 1));
+        EXPECT_EQ(objects.allocate(*made.back(), c.requested), c.link) << c.what;
+        EXPECT_EQ(made.back()->selfLink(), c.link) << c.what;
+        EXPECT_EQ(objects.freePositions(), c.freeAfter) << c.what;
+        // The request is spent: the next object is placed as usual (and
+        // freed again, which puts the stack back as it was).
+        StandInObject next(OBJECT_SOUND, "next", 0, 1);
+        EXPECT_NE(objects.allocate(next), 0) << c.what;
+        Obj_FREE(&next);
+    }
+    objects.releaseAll();
+}
+
+TEST_F(ObjectRepositoryTest, AnObjectThatGoesGivesItsSlotBack)
+{
+    auto lantern = std::make_unique<StandInObject>(OBJECT_LIGHT, "lantern", 0, 1);
+    const GameObjectLink link = objects.allocate(*lantern);
+    ASSERT_EQ(link.object(), lantern.get());
+    lantern.reset();
+    EXPECT_EQ(link.object(), nullptr);
+    EXPECT_TRUE(logged("Try to access to dead object pointer [1]. Redirect to null ptr"));
+    EXPECT_EQ(objects.freePositions(), std::vector<int32_t>{0});
+    // Once the slot is given again, the same link reaches the new object.
+    StandInObject buoy(OBJECT_MODEL, "buoy", 0, 1);
+    EXPECT_EQ(objects.allocate(buoy), 1);
+    EXPECT_EQ(link.object(), &buoy);
+    objects.releaseAll();
+    EXPECT_EQ(buoy.selfLink(), 0) << "forgotten, not deleted";
+}
+
+TEST_F(ObjectRepositoryTest, ReleasingEverythingHoldsTheEngineLock)
+{
+    SpinLock engineLock(1);
+    objects.setEngineLock(&engineLock);
+    int32_t held = -1;
+    std::unique_ptr<GameObject> probe = std::make_unique<LockProbe>(engineLock, held);
+    ASSERT_EQ(objects.allocate(probe), 1);
+    objects.releaseAll();
+    EXPECT_EQ(held, 1);
+    EXPECT_TRUE(logged("Object repository release unreferenced game object [0] [model] [probe]"));
+    EXPECT_EQ(objects.slotCount(), 0);
+    EXPECT_TRUE(objects.freePositions().empty());
+    // Now that the lock is free again, so is the table.
+    EXPECT_TRUE(engineLock.try_lock());
+    engineLock.unlock();
+}
+
+TEST_F(ObjectRepositoryTest, WhatIsLeftAtExitIsReportedUnlessSilenced)
+{
+    struct Case {
+        bool release;
+        bool destroy;
+        uint32_t flags;
+        int32_t reports;
+        const char* what;
+    };
+    const Case cases[] = {
+        {true, false, 0, 0, "everything released"},
+        {false, false, 0, 1, "a live object left"},
+        {false, true, 0, 1, "a dead slot left"},
+        {false, false, ObjectRepository::STATE_QUIET_RELEASE, 0, "release reports silenced"},
+    };
+    for (const Case& c : cases) {
+        log->clear();
+        {
+            ObjectRepository left;
+            left.setStateFlags(&c.flags);
+            std::unique_ptr<GameObject> object = standIn(OBJECT_MODEL, "hero");
+            ASSERT_EQ(left.allocate(object), 1);
+            if (c.destroy)
+                left.destroy(1);
+            if (c.release)
+                left.releaseAll();
+        }
+        EXPECT_EQ(count(" Not all repository object released before exit. Call developers."), c.reports) << c.what;
+    }
+}
+
+TEST_F(ObjectRepositoryTest, ReadingReportsProgressBeforeEachRecord)
+{
+    const std::string block = savedBlock();
+    ObjectRepository loaded;
+    std::vector<std::pair<int32_t, float>> reports;
+    loaded.setProgressReport([&reports](int32_t stage, float fraction) { reports.emplace_back(stage, fraction); });
+    ASSERT_EQ(readInto(loaded, block), static_cast<int32_t>(block.size()));
+    EXPECT_EQ(reports, (std::vector<std::pair<int32_t, float>>(6, {ObjectRepository::PROGRESS_REFRESH, 0.0f})));
+    loaded.releaseAll();
+    objects.releaseAll();
 }
 
 TEST_F(ObjectRepositoryTest, ASavedBlockComesBackByteForByte)
@@ -127,7 +268,7 @@ TEST_F(ObjectRepositoryTest, ASavedBlockComesBackByteForByte)
     EXPECT_EQ(test::contentsOf(again), block);
     // The freed slot is the first one given again.
     std::unique_ptr<GameObject> next = standIn(OBJECT_MODEL, "new");
-    EXPECT_EQ(loaded.adopt(next), 4);
+    EXPECT_EQ(loaded.allocate(next), 4);
     loaded.releaseAll();
     objects.releaseAll();
 }

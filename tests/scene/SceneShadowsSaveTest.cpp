@@ -36,7 +36,7 @@ struct SceneFactory final : GameObjectFactory {
         if (kind == OBJECT_SCENE) {
             std::unique_ptr<GameObject> scene = into.makeScene(name);
             GameObject* placed = scene.get();
-            return into.adopt(scene, link) == link ? placed : nullptr;
+            return into.allocate(scene, link) == link ? placed : nullptr;
         }
         Scene* scene = into.scene(sceneIndex);
         if (!scene)

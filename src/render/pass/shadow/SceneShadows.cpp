@@ -73,7 +73,7 @@ bool SceneShadows::removeReceiver(GameObjectLink link)
 {
     const auto at = std::find(receivers_.begin(), receivers_.end(), link);
     if (at == receivers_.end())
-        return logger().error("Can't delete shadow receive [%08X]", link);
+        return logger().error("Can't delete shadow receive [%08X]", link.word());
     *at = receivers_.back();
     receivers_.pop_back();
     return true;

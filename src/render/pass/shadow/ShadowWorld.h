@@ -8,6 +8,7 @@
 
 #include "core/math/PoseMatrix.h"
 #include "core/math/Vector3.h"
+#include "core/object/GameObjectLink.h"
 
 #include <cstdint>
 #include <string>
@@ -20,9 +21,7 @@ struct FrameView;
 struct ElementLightShadow;
 struct ShadowItem;
 
-// Game-object links: the low 24 bits are the repository index.
-using GameObjectLink = uint32_t;
-inline constexpr uint32_t LINK_INDEX_MASK = 0x00FFFFFFu;
+inline constexpr uint32_t LINK_INDEX_MASK = GameObjectLink::INDEX_MASK;
 
 class ShadowModel {
 public:

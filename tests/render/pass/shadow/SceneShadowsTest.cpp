@@ -266,7 +266,7 @@ TEST_F(SceneShadowsTest, TheFortySeventhItemOfAStepGetsNoSlot)
 {
     buildAtlas();
     std::vector<GameObjectLink> lights;
-    for (GameObjectLink light = 100; light < 147; ++light)
+    for (uint32_t light = 100; light < 147; ++light)
         lights.push_back(light);
     caster(5, lights);
     step(0.1);
