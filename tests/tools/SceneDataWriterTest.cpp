@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,12 @@ const char* const SCENE_WRITER_LIGHTS = "exterior\n  ambient = 128, 64 32\n  mai
 const char* const SCENE_WRITER_SKY = "[morning]\n(clear)\nskycolor 180 150 150\nfogtime 80, 1500\n"
                                 "depth 0, -0.2, 4, 5, 0.5\nbloom 0.6, 1, 1\n"
                                 "[nighttime]\n(rain)\nskycolor 0 0 10\ncloudsspeed 0.05\n";
+
+std::string sceneWriterFileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 TEST(SceneDataWriter, LightSetsReadBackAsTheirSourcesGiveThem)
 {
@@ -109,6 +117,39 @@ TEST(SceneDataWriter, TheCommandWritesWhatTheEngineReads)
     EXPECT_EQ(dir.read("kept.sky"), "the sky that shipped");
     EXPECT_EQ(run({"sky", "absent.txt", "absent.sky"}), 1);
     EXPECT_FALSE(std::filesystem::exists(dir.file("absent.sky")));
+}
+
+// The sample's scene sources compile without a problem, and every part of
+// the sky states its own keys, so no part borrows from the next.
+TEST(SceneDataWriter, TheSampleSourcesCompileWithoutProblems)
+{
+    ScopedLogger log;
+    const std::string folder = std::string(KV_SAMPLES_DIR) + "/demo/";
+    for (const char* name : {"lighthouse_default", "lighthouse_default-ffp"}) {
+        SCOPED_TRACE(name);
+        const std::string text = sceneWriterFileText(folder + "lighting/" + name + ".txt");
+        ASSERT_FALSE(text.empty());
+        const SceneSourceResult compiled = compileLightSetSource(text, name);
+        EXPECT_TRUE(compiled.written);
+        EXPECT_TRUE(compiled.problems.empty());
+        EXPECT_NE(parseLightSetSource(text, name), LightSet(name)) << "the source sets its values";
+    }
+    const std::string sky = sceneWriterFileText(folder + "sky/lighthouse.txt");
+    const SceneSourceResult compiled = compileSkySource(sky, "lighthouse");
+    EXPECT_TRUE(compiled.written);
+    EXPECT_EQ(compiled.problems, std::vector<std::string> {});
+    const std::vector<std::string> keys = {"skycolor", "horizontcolor", "cloudscolor", "starscolor", "cloudsspeed",
+                                           "skyfog", "fogtime", "depth", "bloom"};
+    for (const char* time : {"[morning]", "[day]", "[evening]", "[nighttime]"}) {
+        for (const char* weather : {"(clear)", "(clouds)", "(rain)", "(fog)"}) {
+            const size_t part = sky.find(weather, sky.find(time));
+            ASSERT_NE(part, std::string::npos) << time << weather;
+            const size_t end = sky.find_first_of("([", part + 1);
+            const std::string body = sky.substr(part, end == std::string::npos ? std::string::npos : end - part);
+            for (const std::string& key : keys)
+                EXPECT_NE(body.find("\n" + key + " "), std::string::npos) << time << weather << " " << key;
+        }
+    }
 }
 
 } // namespace
