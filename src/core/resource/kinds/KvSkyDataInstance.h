@@ -85,9 +85,15 @@ public:
     // Writes them; bytes written or the first negative result.
     [[nodiscard]] int32_t write(DataStream& stream) const;
 
-    static constexpr int32_t indexOf(int32_t timeOfDay, int32_t weather) { return timeOfDay * SKY_WEATHER_COUNT + weather; }
+    static constexpr int32_t indexOf(int32_t timeOfDay, int32_t weather)
+    {
+        return timeOfDay * SKY_WEATHER_COUNT + weather;
+    }
     // The record of a time of day and weather, both 0..3.
-    SkyRecord& record(int32_t timeOfDay, int32_t weather) { return records[static_cast<size_t>(indexOf(timeOfDay, weather))]; }
+    SkyRecord& record(int32_t timeOfDay, int32_t weather)
+    {
+        return records[static_cast<size_t>(indexOf(timeOfDay, weather))];
+    }
     const SkyRecord& record(int32_t timeOfDay, int32_t weather) const
     {
         return records[static_cast<size_t>(indexOf(timeOfDay, weather))];

@@ -98,7 +98,7 @@ bool LightSetLibrary::load(LightSet& record, std::string_view name, bool refresh
                                               : NO_PACKAGE_FILE;
     if (id == NO_PACKAGE_FILE) {
         if (!quiet)
-            logger().warning("Can't find lightset [%s]: no file [%s%s]", std::string(record.nameView()).c_str(), fileName.c_str(),
+            logger().warning("Can't find lightset [%s]: no file [%s%s]", std::string(name).c_str(), fileName.c_str(),
                              compiledExtension());
         return false;
     }
