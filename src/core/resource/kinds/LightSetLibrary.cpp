@@ -11,9 +11,9 @@
 namespace kv {
 namespace {
 
-constexpr const char* DEFAULT_LIGHT_SET = "default";
-constexpr const char* BUILT_IN_LIGHT_SETS[] = {"selection_default", DEFAULT_LIGHT_SET, "lsdefaultsprite"};
-constexpr const char* SPRITE_LIGHT_SET = "lsdefaultsprite";
+constexpr const char* LIBRARY_DEFAULT_SET = "default";
+constexpr const char* LIBRARY_BUILT_IN_SETS[] = {"selection_default", LIBRARY_DEFAULT_SET, "lsdefaultsprite"};
+constexpr const char* LIBRARY_SPRITE_SET = "lsdefaultsprite";
 
 // Sprites are lit by their own colours alone.
 void makeSpriteLighting(LightingBlock& block)
@@ -66,7 +66,7 @@ void LightSetLibrary::insert(std::unique_ptr<LightSet> set)
 
 LightSet* LightSetLibrary::request(const char* name, bool quiet)
 {
-    return request(std::string_view(name ? name : DEFAULT_LIGHT_SET), quiet);
+    return request(std::string_view(name ? name : LIBRARY_DEFAULT_SET), quiet);
 }
 
 LightSet* LightSetLibrary::request(std::string_view name, bool quiet)
@@ -127,11 +127,11 @@ void LightSetLibrary::installDefaults()
 {
     releaseAll();
     ResourceDB& database = dataContext().database;
-    for (const char* name : BUILT_IN_LIGHT_SETS) {
+    for (const char* name : LIBRARY_BUILT_IN_SETS) {
         if (database.ready() && database.find(compiledExtension(), name, packageMask()) != NO_PACKAGE_FILE)
             continue;
         auto set = std::make_unique<LightSet>(name);
-        if (std::string_view(name) == SPRITE_LIGHT_SET) {
+        if (std::string_view(name) == LIBRARY_SPRITE_SET) {
             makeSpriteLighting(set->exterior);
             makeSpriteLighting(set->interior);
         }
