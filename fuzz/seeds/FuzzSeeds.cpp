@@ -12,6 +12,7 @@
 #include "kvmaterial/MaterialSource.h"
 #include "kvmesh/MeshSource.h"
 #include "kvmovie/MovieWriter.h"
+#include "kvscene/SceneDataWriter.h"
 #include "kvsound/SoundWriter.h"
 #include "targets/FuzzTargets.h"
 #include "targets/SavedGlobalsTree.h"
@@ -641,6 +642,51 @@ void movies(SeedFolder& seeds)
     }
 }
 
+// Light sets and sky data: their text sources, and the compiled files that
+// kvscene's writer makes of them.
+void sceneData(SeedFolder& seeds)
+{
+    const struct {
+        const char* name;
+        const char* text;
+    } lightSets[] = {
+        {"harbour", "exterior\n  ambient = 128, 64 32\n  diffuse 255 240 200\n  specular 40 40 40\n"
+                    "  env 255 255 255\n  global 10 10 20\n  main 255 250 230\n"
+                    "interior\n  ambient 60 60 80\n  diffuse 200 200 180\n"
+                    "shadow\n  power 1.5\n  density 12\n  length 3,5\n  color 20 20 40\n  soft 1.5\n"},
+        {"plain", "exterior\nambient 10,20,30 40 50\n"},
+        {"empty", ""},
+    };
+    for (const auto& set : lightSets) {
+        seeds.write("light_set_source", std::string(set.name) + ".txt", set.text);
+        kv::SceneSourceResult compiled = kv::compileLightSetSource(set.text, set.name);
+        if (!compiled.written)
+            seeds.missing("light_set_file", set.name);
+        else
+            seeds.write("light_set_file", std::string(set.name) + ".ls", compiled.bytes);
+    }
+    const struct {
+        const char* name;
+        const char* text;
+    } skies[] = {
+        {"lighthouse", "[morning]\n(clear)\nskycolor 180 150 150\nfogtime 80, 1500\ndepth 0, -0.2, 4, 5, 0.5\n"
+                       "bloom 0.6, 1, 1\n(fog)\nskyfog 0.01\nfogtime 20, 400\n"
+                       "[day]\n(clear)\nskycolor 255 255 255\nhorizontcolor 216 216 216\ncloudsspeed 0.02\n"
+                       "[evening]\n(clouds)\ncloudscolor 150 120 120\nstarscolor 150 150 170\n"
+                       "[nighttime]\n(rain)\nskycolor 0 0 10\nfogtime 50, 800\n"},
+        {"short", "[day]\n(clear)\nfogtime 100\n"},
+        {"empty", ""},
+    };
+    for (const auto& sky : skies) {
+        seeds.write("sky_source", std::string(sky.name) + ".txt", sky.text);
+        kv::SceneSourceResult compiled = kv::compileSkySource(sky.text, sky.name);
+        if (!compiled.written)
+            seeds.missing("sky_file", sky.name);
+        else
+            seeds.write("sky_file", std::string(sky.name) + ".sky", compiled.bytes);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -670,5 +716,6 @@ int main(int argc, char** argv)
     materials(seeds, sample / "meshes");
     sounds(seeds);
     movies(seeds);
+    sceneData(seeds);
     return seeds.failed() ? 1 : 0;
 }

@@ -36,6 +36,10 @@ constexpr std::array TARGETS = {
     FuzzTarget{"saved_sound", fuzzSavedSound},
     FuzzTarget{"object_repository", fuzzObjectRepository},
     FuzzTarget{"saved_game", fuzzSavedGame},
+    FuzzTarget{"light_set_file", fuzzLightSetFile},
+    FuzzTarget{"sky_file", fuzzSkyFile},
+    FuzzTarget{"light_set_source", fuzzLightSetSource},
+    FuzzTarget{"sky_source", fuzzSkySource},
 };
 
 } // namespace

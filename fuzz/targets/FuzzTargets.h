@@ -62,6 +62,10 @@ void fuzzSavedInput(std::span<const uint8_t> bytes);
 void fuzzSavedSound(std::span<const uint8_t> bytes);
 void fuzzObjectRepository(std::span<const uint8_t> bytes);
 void fuzzSavedGame(std::span<const uint8_t> bytes);
+void fuzzLightSetFile(std::span<const uint8_t> bytes);
+void fuzzSkyFile(std::span<const uint8_t> bytes);
+void fuzzLightSetSource(std::span<const uint8_t> bytes);
+void fuzzSkySource(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);

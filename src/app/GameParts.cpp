@@ -140,6 +140,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     script_->engine().modules().set(SCRIPT_MODULE_SOUND,
                                     [this](lua_State* L) { sceneSounds_->scriptManager().registerScript(L); });
     video_ = std::make_unique<VideoCore>();
+    // At detail level 0 the fixed pipeline draws, with light sets of its own.
+    lightSets_->setDetailLevel([this] { return video_->currentSettings().details; });
     startVideo();
     inputHost_ = std::make_unique<GameInputHost>(
         GameInputCores{*session_, script_->engine(), *video_, *clocks_, *environment_.clock, mainWindow_}, *commands_,

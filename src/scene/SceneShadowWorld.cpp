@@ -71,7 +71,7 @@ float SceneShadowWorld::lightSetSoftShadow(const std::string& lightSet)
 {
     const LightSet* set = lightSets_ && !lightSet.empty() ? lightSets_->request(lightSet, true) : nullptr;
     if (set)
-        return set->softShadow;
+        return set->shadowSoft;
     return render_ ? render_->shadowSettings().shadow_blur_offset : ShadowSettings {}.shadow_blur_offset;
 }
 

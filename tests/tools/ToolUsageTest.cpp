@@ -36,7 +36,7 @@ UsageRun runTool(const std::string& name, const std::vector<std::string>& argume
 TEST(ToolUsage, HelpAnswersWithTheUsageAndSuccess)
 {
     for (const char* tool : {"kvpack", "kvshader", "kvvars", "kvfont", "kvluadoc", "kvmesh", "kvmaterial", "kvsound",
-             "kvmovie", "kvimage", "gfxdemo"}) {
+             "kvmovie", "kvimage", "kvscene", "gfxdemo"}) {
         const UsageRun run = runTool(tool, {"--help"});
         EXPECT_EQ(run.status, 0) << tool << "\n" << run.output;
         EXPECT_EQ(run.output.rfind("Usage:", 0), 0u) << tool << "\n" << run.output;
@@ -51,6 +51,7 @@ TEST(ToolUsage, HelpSaysWhatEachKindMakes)
     } cases[] = {
         {"kvsound", {"tone", "music", "ambient", "click", "voice"}},
         {"kvmovie", {"flat", "lighthouse"}},
+        {"kvscene", {"lightset", "sky"}},
         {"kvimage", {"convert", "pointer", "solid", "quadrants", "frames"}},
     };
     for (const auto& c : cases) {
@@ -95,6 +96,9 @@ TEST(ToolUsage, DataToolsNameTheArgumentTheyRefuseAndWhy)
         {"kvmovie", {"flat", "m.ogv", "64", "48"}, "kvmovie: flat takes <out.ogv> <width> <height> <frames> (4 "
                                                    "arguments), not 3"},
         {"kvmovie", {"zoom", "m.ogv", "16", "16", "1"}, "kvmovie: unknown kind of movie [zoom]: flat or lighthouse"},
+        {"kvscene", {"scene", "a.txt", "a.ms4"}, "kvscene: unknown kind of scene data [scene]: lightset or sky"},
+        {"kvscene", {"sky", "a.txt"}, "kvscene: sky takes <source.txt> <output> (2 arguments), not 1"},
+        {"kvscene", {}, "kvscene: no kind of scene data named"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -45,7 +45,9 @@ protected:
         game.file("harbour.wp", "waypoints of the harbour");
         game.file("harbour.as", "actions of the harbour");
         game.file("intro.quest", "quest file");
-        game.file("dusk.sky", "sky colours");
+        MemoryStream sky;
+        ASSERT_EQ(KvSkyDataInstance().write(sky), KvSkyDataInstance::FILE_SIZE);
+        game.file("dusk.sky", test::contentsOf(sky));
         ASSERT_TRUE(game.start()) << game.log->lastText();
     }
 
@@ -121,20 +123,20 @@ TEST_F(DataManagerTest, DataManagersAnswerTheirKindsDescription)
     }
 }
 
-TEST_F(DataManagerTest, LightSetsAndSkiesPreloadEmptyAtStart)
+TEST_F(DataManagerTest, LightSetsPreloadTheirBuiltInsAndSkiesNothing)
 {
     LightSetLibrary lightSets(*game.context);
     SkyDataManager skies(*game.context);
     EXPECT_TRUE(lightSets.preload());
     EXPECT_TRUE(skies.preload());
-    EXPECT_EQ(lightSets.count(), 0);
+    EXPECT_EQ(lightSets.count(), 3);
     EXPECT_EQ(skies.count(), 0);
     EXPECT_EQ(game.log->recordCount(), 0);
 
     // Skies load on demand afterwards.
     ResourceEntry* const dusk = skies.findOrCreate("dusk", true);
     ASSERT_TRUE(dusk->slot().loadHeader(nullptr));
-    EXPECT_EQ(skies.dataOf(*dusk)->headerBytes().size(), 11u);
+    EXPECT_EQ(skies.dataOf(*dusk)->records[5], SkyRecord {});
     skies.releaseAll();
     EXPECT_EQ(skies.count(), 0);
 }
@@ -146,17 +148,6 @@ TEST_F(DataManagerTest, LightSetsLoadOnlyOnRequest)
     EXPECT_EQ(lightSets.readResource(stream, "default", 0), -1);
     EXPECT_EQ(game.log->lastText(), "This resource (LSL) loaded at request base only");
     EXPECT_EQ(game.log->record(0).kind, LOG_ERROR);
-
-    // A request makes the set once; every holder shares the record.
-    LightSet* const night = lightSets.request("night", false);
-    ASSERT_NE(night, nullptr);
-    EXPECT_EQ(night->groups[0].main, (std::array<float, 3> {1.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(night->groups[1].environment, (std::array<float, 3> {1.0f, 1.0f, 1.0f}));
-    EXPECT_NE(lightSets.request("dawn", true), nullptr);
-    EXPECT_EQ(lightSets.request("night", true), night);
-    EXPECT_EQ(lightSets.count(), 2);
-    EXPECT_EQ(lightSets.request("", false), nullptr);
-    EXPECT_EQ(game.log->lastText(), "Can't request lightset with empty NAME!! []");
 }
 
 template <typename Manager>
@@ -177,10 +168,11 @@ TEST_F(DataManagerTest, CompilingIsRefusedWithTheDatabaseReady)
         {make<DialogDataManager>, source, "dialog compilation NOT possible in game"},
         {make<AnimationTrackerMapManager>, source, "Animation map compiler not work in game mode"},
         {make<AnimCtrlRulesManager>, source, "animation rules compilation NOT possible in game"},
-        {make<SkyDataManager>, source, "Stream save not possible in release exe"},
-        {make<LightSetLibrary>, source, "Stream save not possible in release exe"},
+        {make<SkyDataManager>, source, "Failed while write to file [" + game.dir.file("out.bin") + "]"},
+        {make<LightSetLibrary>, source, "Failed while write to file [" + game.dir.file("out.bin") + "]"},
         {make<RainMapDataManager>, source, "Stream save not possible in release exe"},
-        {make<SkyDataManager>, source + ".missing", "Can't import Sky colors DB source [" + source + ".missing]"},
+        {make<SkyDataManager>, source + ".missing", "Sky: Can't open file [" + source + ".missing]"},
+        {make<LightSetLibrary>, source + ".missing", "Cannot open lightset source file [" + source + ".missing]"},
     };
     for (const auto& c : cases) {
         ResourceDB unread(game.paths);

@@ -1,13 +1,17 @@
-// The keeper of the light sets that scenes, models and materials share. Light
-// sets load only on request, never in bulk; preloading at start leaves the
-// library ready and empty. The records and their loading by request are a
-// stand-in until the scene subsystem brings them: a request makes a record
-// of the requested name with the colours of a new record.
+// The keeper of the light sets that scenes, models, materials and lights
+// share. A light set is loaded from its compiled file (.ls) the first time
+// its name is requested and kept until the library is emptied, so every
+// holder of a LightSet pointer shares one record; the pointers die with a
+// reset, and holders request again afterwards. Light sets load only on
+// request, never in bulk. The library supplies the built-in light sets
+// "selection_default", "default" and "lsdefaultsprite" when the packages
+// hold no files of those names.
 #pragma once
 
 #include "core/resource/DataManager.h"
+#include "core/resource/kinds/LightSet.h"
 
-#include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,47 +19,58 @@
 
 namespace kv {
 
-// Six colours of one light group, red, green, blue on the scale 0 to 1.
-struct LightingBlock {
-    std::array<float, 3> global {0.0f, 0.0f, 0.0f};
-    std::array<float, 3> main {1.0f, 0.0f, 0.0f};
-    std::array<float, 3> ambient {0.0f, 0.0f, 0.0f};
-    std::array<float, 3> diffuse {1.0f, 0.0f, 0.0f};
-    std::array<float, 3> specular {1.0f, 0.0f, 0.0f};
-    std::array<float, 3> environment {1.0f, 1.0f, 1.0f};
-};
-
-struct LightSet {
-    // Material light groups: 0 exterior, 1 interior.
-    static constexpr size_t GROUP_COUNT = 2;
-    std::string name;
-    std::array<LightingBlock, GROUP_COUNT> groups {};
-    // The blur offset, in texels, of the soft shadows of models lit by the
-    // set; a new record's is that of the shadow settings' default.
-    float softShadow = 1.5f;
-};
+class DataStream;
 
 class LightSetLibrary final : public DataManager {
 public:
-    static constexpr size_t NAME_LIMIT = 127;
+    static constexpr size_t NAME_LIMIT = NAME_CAPACITY - 1;
+    // Appended to the file name when the fixed-function pipeline draws.
+    static constexpr const char* FIXED_PIPELINE_SUFFIX = "-ffp";
+    // No compiled light set is anywhere near this once unpacked.
+    static constexpr uint32_t MAX_FILE_SIZE = 1u << 20;
+
+    // The video settings' current detail level; 0 selects the fixed pipeline.
+    using DetailLevel = std::function<int32_t()>;
 
     explicit LightSetLibrary(ResourceContext& context);
 
     [[nodiscard]] int32_t readResource(DataStream& stream, const char* name, int32_t mode) override;
-    // Empties the library.
+    // Installs the built-in light sets (installDefaults); true.
     [[nodiscard]] bool preload() override;
     // Deletes every light set.
     void releaseAll() override;
+    // Parses the source and refuses to write the compiled file, which ships
+    // in the packages; an existing file at the target stays as it was.
+    [[nodiscard]]
+    bool compile(const std::string& sourcePath, const std::string& targetPath, const std::string& name) override;
 
-    // The light set of that name (at most 127 characters), made on first
-    // use; null (a script error) for an empty name.
+    // The light set of that name (at most 127 characters), loaded on first
+    // use; null when it has no file or the name is empty (a script error).
+    // A null name asks for "default". Quiet requests log no missing file.
+    LightSet* request(const char* name, bool quiet);
     LightSet* request(std::string_view name, bool quiet);
+    // Fills `record` from the compiled file of `name`; false when there is
+    // none or it is unreadable. Refresh loads are refused.
+    [[nodiscard]] bool load(LightSet& record, std::string_view name, bool refresh, bool quiet);
+    // Empties the library and installs the built-in light sets.
+    void installDefaults();
 
+    void setDetailLevel(DetailLevel detailLevel) { detailLevel_ = std::move(detailLevel); }
     int32_t count() const { return static_cast<int32_t>(sets_.size()); }
 
+    // A compiled file's content: a packed block (or raw bytes) starting with
+    // the record. False, logged with `fileName`, when it is empty or cannot
+    // be unpacked.
+    [[nodiscard]] static bool readCompiled(DataStream& file, LightSet& record, const std::string& fileName);
+
 private:
-    // Sorted by name in byte order.
+    // Where `name` is or belongs in the sorted array.
+    std::vector<std::unique_ptr<LightSet>>::iterator position(std::string_view name);
+    void insert(std::unique_ptr<LightSet> set);
+
+    // Sorted by name in unsigned byte order.
     std::vector<std::unique_ptr<LightSet>> sets_;
+    DetailLevel detailLevel_;
 };
 
 } // namespace kv

@@ -256,15 +256,14 @@ int32_t Material::alphaTestModeFor(const MaterialVideo& video) const
 
 bool Material::applyLightset(const LightSet& lights)
 {
-    if (info.lightGroup < 0 || info.lightGroup >= static_cast<int32_t>(lights.groups.size()))
-        return logger().error("Material light group [%i] is not in lightset [%s]", info.lightGroup,
-            lights.name.c_str());
-    const LightingBlock& group = lights.groups[static_cast<size_t>(info.lightGroup)];
+    if (info.lightGroup < 0 || info.lightGroup >= static_cast<int32_t>(LightSet::GROUP_COUNT))
+        return logger().error("Material light group [%i] is not in lightset [%s]", info.lightGroup, lights.name);
+    const LightingBlock& group = lights.group(static_cast<size_t>(info.lightGroup));
     for (size_t c = 0; c < 3; ++c) {
         colours[MATERIAL_COLOUR_AMBIENT][c] = 2.0f * group.ambient[c];
         colours[MATERIAL_COLOUR_DIFFUSE][c] = 2.0f * group.diffuse[c];
         colours[MATERIAL_COLOUR_SPECULAR][c] = 2.0f * group.specular[c] * info.specularColour[c];
-        colours[MATERIAL_COLOUR_ENVIRONMENT][c] = 2.0f * group.environment[c] * info.environmentColour[c];
+        colours[MATERIAL_COLOUR_ENVIRONMENT][c] = 2.0f * group.env[c] * info.environmentColour[c];
         colours[MATERIAL_COLOUR_MAIN][c] = 2.0f * group.main[c];
         colours[MATERIAL_COLOUR_GLOBAL][c] = 2.0f * group.global[c];
     }

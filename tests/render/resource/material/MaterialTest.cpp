@@ -165,13 +165,13 @@ TEST_F(MaterialTest, ALightSetGivesTheGroupsColoursDoubledAndScaled)
 {
     setup("lightGroup 1\nspecularColour 0.5 0.25 0\nenvironmentColour 1 0.5 0.25");
     LightSet lights;
-    LightingBlock& group = lights.groups[1];
+    LightingBlock& group = lights.interior;
     group.global = {0.1f, 0.2f, 0.3f};
     group.main = {0.4f, 0.5f, 0.25f};
     group.ambient = {0.25f, 0.5f, 0.125f};
     group.diffuse = {0.5f, 0.25f, 0.0f};
     group.specular = {0.5f, 0.5f, 0.5f};
-    group.environment = {0.5f, 1.0f, 0.5f};
+    group.env = {0.5f, 1.0f, 0.5f};
     material.colour(MATERIAL_COLOUR_DIFFUSE)[3] = 0.75f;
     ASSERT_TRUE(material.applyLightset(lights));
     EXPECT_EQ(material.colour(MATERIAL_COLOUR_AMBIENT), (std::array<float, 4> {0.5f, 1.0f, 0.25f, 1.0f}));

@@ -1,0 +1,96 @@
+// kvscene: writes the compiled scene data that the engine reads from the
+// packages, from their text sources, with the engine's own parsers.
+#include "common/ToolCommandLine.h"
+#include "kvscene/SceneDataWriter.h"
+
+#include "core/log/Logger.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int EXIT_FAILED = 1;
+
+constexpr const char* USAGE =
+    "Usage: kvscene lightset <source.txt> <out.ls>\n"
+    "       kvscene sky <source.txt> <out.sky>\n"
+    "\n"
+    "Writes the compiled scene data that the engine reads from the packages, from\n"
+    "their text sources, with the engine's own parsers:\n"
+    "  lightset a light set (.ls, one packed record), named after the output file:\n"
+    "           sections exterior and interior with the keys ambient, diffuse,\n"
+    "           specular, env, global, main (three numbers 0..255 each), section\n"
+    "           shadow with power, density, length, soft (one number) and color\n"
+    "           (three numbers 0..255)\n"
+    "  sky      sky data (.sky, sixteen records): [morning], [day], [evening],\n"
+    "           [nighttime], each with (clear), (clouds), (rain), (fog) parts of the\n"
+    "           keys skycolor, horizontcolor, cloudscolor, starscolor (three numbers\n"
+    "           0..255), cloudsspeed, skyfog (one number), fogtime (two), depth\n"
+    "           (five: near base, near scale, far base, far scale, amount) and\n"
+    "           bloom (three), the values of those three separated by \",\"\n"
+    "Scene files (.ms4) are not written yet.\n"
+    "\n"
+    "Options:\n"
+    "  --help    show this text\n"
+    "\n"
+    "Exit status: 0 written, 1 the source has problems (each is printed, nothing\n"
+    "is written) or the file could not be written, 2 wrong usage.\n";
+
+bool readText(const std::string& path, std::string& text)
+{
+    std::ifstream input(path, std::ios::binary);
+    if (!input)
+        return false;
+    std::ostringstream contents;
+    contents << input.rdbuf();
+    text = contents.str();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (kv::tools::printedHelp(arguments, USAGE))
+        return 0;
+    if (arguments.empty())
+        return kv::tools::refuseUsage("kvscene", "no kind of scene data named", USAGE);
+    const std::string& command = arguments[0];
+    if (command != "lightset" && command != "sky")
+        return kv::tools::refuseUsage("kvscene", "unknown kind of scene data [" + command + "]: lightset or sky",
+                                      USAGE);
+    if (arguments.size() != 3)
+        return kv::tools::refuseUsage("kvscene", command + " takes <source.txt> <output> (2 arguments), not " +
+                                      std::to_string(arguments.size() - 1), USAGE);
+    const std::string& input = arguments[1];
+    const std::string& output = arguments[2];
+    const kv::ScopedLogger log;
+    std::string text;
+    if (!readText(input, text)) {
+        std::fprintf(stderr, "kvscene: can't read [%s]\n", input.c_str());
+        return EXIT_FAILED;
+    }
+    const std::string name = std::filesystem::path(output).stem().string();
+    kv::SceneSourceResult result = command == "lightset" ? kv::compileLightSetSource(text, name)
+                                                         : kv::compileSkySource(text, name);
+    for (const std::string& problem : result.problems)
+        std::fprintf(stderr, "kvscene: %s: %s\n", input.c_str(), problem.c_str());
+    if (!result.written) {
+        std::fprintf(stderr, "kvscene: can't make the %s of [%s]\n", command.c_str(), input.c_str());
+        return EXIT_FAILED;
+    }
+    if (!result.problems.empty())
+        return EXIT_FAILED;
+    std::string error;
+    if (!kv::writeSceneDataFile(result.bytes, output, error)) {
+        std::fprintf(stderr, "kvscene: %s\n", error.c_str());
+        return EXIT_FAILED;
+    }
+    return 0;
+}
