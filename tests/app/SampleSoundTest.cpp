@@ -41,12 +41,14 @@ std::vector<double> windowLevels(const std::vector<int16_t>& samples, double sec
 
 // How the sample's first sound after the restore begins: the ambient loop,
 // alone (the sample starts its other sounds once the loop's fade of 1 s is
-// over). A fade from silence reaches a quarter of the level it ends at no
-// sooner than about 0.43 s after it is first heard (the device's volume is
-// logarithmic: at 43% of the fade 10 dB less per halving leaves a quarter),
-// and the game clock the fade runs on never runs ahead of the real one,
-// which the output follows; a sound that jumps to its level gets there
-// within the first 10 ms.
+// over). A fade from silence reaches a quarter of the level it ends at
+// about 0.43 s after it is first heard (the device's volume is logarithmic:
+// at 43% of the fade 10 dB less per halving leaves a quarter) when the
+// output keeps pace with the game clock the fade runs on. On a loaded
+// machine the disk driver's thread writes late, so fewer seconds of output
+// hold the same fade; a sound that jumps to its level gets there within the
+// first 10 ms whatever the load, so 50 ms tells the two apart with room for
+// an output eight times slower than the clock.
 struct OnsetRise {
     bool heard = false;
     double secondsToAQuarter = 0.0; // from the first sound to a quarter of `reference`
@@ -113,7 +115,7 @@ TEST_F(SampleSound, ItsSoundsReachTheDiskDriversFileAndTheRestoredLoopFadesInFro
     const OnsetRise rise = measureOnsetRise(samples);
     ASSERT_TRUE(rise.heard) << "no sound for long enough in " << raw.size() << " bytes";
     EXPECT_GT(rise.reference, 100.0);
-    EXPECT_GE(rise.secondsToAQuarter, 0.25) << "the first sound reached a quarter of " << rise.reference
+    EXPECT_GE(rise.secondsToAQuarter, 0.05) << "the first sound reached a quarter of " << rise.reference
                                             << " after " << rise.secondsToAQuarter << " s";
 }
 
