@@ -14,6 +14,12 @@ if(KV_SANITIZE OR KV_TSAN)
 else()
   target_compile_options(kv_options INTERFACE $<$<CONFIG:RelWithDebInfo>:-g1>)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Debian 12's libdw finds the source line of an address (crash reports)
+  # in what clang 14 writes only as DWARF 4 with the table of address
+  # ranges, which clang leaves out unless asked. After -g1, which resets both.
+  target_compile_options(kv_options INTERFACE -gdwarf-4 -gdwarf-aranges)
+endif()
 if(KV_SANITIZE)
   target_compile_options(kv_options INTERFACE -fsanitize=address,undefined
     -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -24,7 +30,11 @@ if(KV_SANITIZE)
   target_compile_definitions(kv_options INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
 if(KV_TSAN)
-  target_compile_options(kv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  # Every executable carries ThreadSanitizer's runtime, which sees every
+  # lock and thread through its interceptors; only the code where threads
+  # meet is instrumented (kv_thread_checked). The rest compiles exactly as
+  # in the release build, so the compiler cache serves it and the thread
+  # build does not grow with the single-threaded subsystems.
   target_link_options(kv_options INTERFACE -fsanitize=thread)
 endif()
 if(KV_FUZZ)
@@ -33,6 +43,17 @@ if(KV_FUZZ)
   # instrumented libraries (the counters cost them little).
   target_compile_options(kv_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
+
+# kv_thread_checked(<target>...): the targets whose code runs on more than
+# one thread (the sound thread, the audio callback, the shader builder's
+# pool and what they call) are instrumented in the ThreadSanitizer build.
+function(kv_thread_checked)
+  if(KV_TSAN)
+    foreach(target IN LISTS ARGN)
+      target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    endforeach()
+  endif()
+endfunction()
 
 # kv_expose_headers(<target> <folder> [<excluded subfolder>...])
 # Gives a library an include root of its own that holds only its folder of

@@ -21,13 +21,10 @@ case "$config" in
   release)  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON) ;;
   # clang, so that the one sanitized build of the engine carries libFuzzer's
   # coverage too: its tests run here and its fuzz targets in scripts/fuzz.sh.
-  # At -O1 the sanitized tests run a quarter faster than at -O0. Debian 12's
-  # libdw finds the source line of an address (crash reports) in what clang
-  # 14 writes only in DWARF 4 with the table of address ranges, which clang
-  # leaves out unless asked.
+  # At -O1 the sanitized tests run a quarter faster than at -O0.
   sanitize) export CC=clang-14 CXX=clang++-14
             flags=(-DCMAKE_BUILD_TYPE=Debug -DKV_WERROR=ON -DKV_SANITIZE=ON -DKV_FUZZ=ON -DKV_BUILD_BENCH=OFF
-                   "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -gdwarf-4 -gdwarf-aranges -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -gdwarf-4 -gdwarf-aranges -O1") ;;
+                   "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1") ;;
   tsan)     flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON -DKV_TSAN=ON -DKV_BUILD_BENCH=OFF) ;;
   *) echo "unknown configuration: $config (release, sanitize or tsan)" >&2; exit 2 ;;
 esac
