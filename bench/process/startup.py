@@ -7,6 +7,9 @@ user folder of its own, and reports per run and as the median:
   start  seconds from launch until the log shows "Engine initialization
          done", the line written (and flushed) right before the game state
          runs the script's game_start
+  cpu    the CPU seconds (user and system) the process used, over the whole
+         run, or up to the start with --stop-at-start: steadier than the
+         start time on a machine that other work shares
   peak   the game process's peak resident memory (getrusage of the child),
          over the whole run, or up to the start with --stop-at-start
 
@@ -66,7 +69,7 @@ def run_once(game, stop_at_start, timeout):
                 child.kill()
             time.sleep(0.001)
         # ru_maxrss is in kilobytes on Linux.
-        return start, usage.ru_maxrss / 1024.0, status
+        return start, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, status
 
 
 def main():
@@ -79,16 +82,18 @@ def main():
     game = os.path.abspath(os.path.join(options.build, "sample-data", "game"))
     if not os.access(game, os.X_OK):
         sys.exit(f"no sample game at {game} (build the target sample_data)")
-    starts, peaks = [], []
+    starts, cpus, peaks = [], [], []
     for run in range(options.runs):
-        start, peak, status = run_once(game, options.stop_at_start, options.timeout)
+        start, cpu, peak, status = run_once(game, options.stop_at_start, options.timeout)
         shown = f"{start:.3f} s" if start is not None else "never"
-        print(f"run {run + 1}: start {shown}, peak {peak:.1f} MB, exit status {status}")
+        print(f"run {run + 1}: start {shown}, cpu {cpu:.3f} s, peak {peak:.1f} MB, exit status {status}")
         if start is None:
             sys.exit("the game never reached its start")
         starts.append(start)
+        cpus.append(cpu)
         peaks.append(peak)
-    print(f"median: start {statistics.median(starts):.3f} s, peak {statistics.median(peaks):.1f} MB")
+    print(f"median: start {statistics.median(starts):.3f} s, cpu {statistics.median(cpus):.3f} s, "
+          f"peak {statistics.median(peaks):.1f} MB")
 
 
 if __name__ == "__main__":

@@ -89,9 +89,7 @@ void ShaderProgram::buildBindings(const ShaderVariableTable& variables, const Sh
         logger().error("Can't load shader variable: COMPILE FIRST");
         return;
     }
-    for (std::unique_ptr<VertexData>& binding : bindings_) {
-        binding.reset();
-    }
+    bindings_.reset();
     constants_.reset();
     // A body without a readable table is logged by the reader; the program
     // then has no bindings.
@@ -148,7 +146,10 @@ void ShaderProgram::buildBindings(const ShaderVariableTable& variables, const Sh
         if (index == ShaderVariableTable::NOT_FOUND) {
             continue;
         }
-        std::unique_ptr<VertexData>& binding = bindings_[static_cast<size_t>(index)];
+        if (!bindings_) {
+            bindings_ = std::make_unique<Bindings>();
+        }
+        std::unique_ptr<VertexData>& binding = (*bindings_)[static_cast<size_t>(index)];
         if (binding) {
             binding->addRegister(desc->registerIndex);
             continue;
@@ -206,9 +207,7 @@ void ShaderProgram::releaseBindings()
 {
     pendingVariables_ = nullptr;
     pendingGlobals_ = nullptr;
-    for (std::unique_ptr<VertexData>& binding : bindings_) {
-        binding.reset();
-    }
+    bindings_.reset();
     constants_.reset();
 }
 
@@ -236,9 +235,11 @@ bool ShaderProgram::commit(GfxConstantSink& sink, DeviceStateCache& cache)
                                            : cache.pendingPixelShader();
     const bool bound = hasFlag(FLAG_BOUND) && held == shader;
     readBindings();
-    for (const std::unique_ptr<VertexData>& binding : bindings_) {
-        if (binding) {
-            binding->upload(sink, bound);
+    if (bindings_) {
+        for (const std::unique_ptr<VertexData>& binding : *bindings_) {
+            if (binding) {
+                binding->upload(sink, bound);
+            }
         }
     }
     if (!bound) {

@@ -92,7 +92,7 @@ public:
             return nullptr;
         }
         readBindings();
-        return bindings_[static_cast<size_t>(variable)].get();
+        return bindings_ ? (*bindings_)[static_cast<size_t>(variable)].get() : nullptr;
     }
 
     uint32_t flags() const { return flags_; }
@@ -123,8 +123,10 @@ private:
         }
     }
 
-    // Read at the first use (see readBindings), hence mutable.
-    mutable std::array<std::unique_ptr<VertexData>, ShaderVariableTable::COUNT> bindings_;
+    using Bindings = std::array<std::unique_ptr<VertexData>, ShaderVariableTable::COUNT>;
+    // Read at the first use (see readBindings), hence mutable; none until
+    // then, as most programs of the package never draw.
+    mutable std::unique_ptr<Bindings> bindings_;
     mutable std::unique_ptr<platform::GfxConstantTable> constants_;
     // Set by a load until the bindings are built.
     mutable const ShaderVariableTable* pendingVariables_ = nullptr;
