@@ -16,6 +16,9 @@ namespace {
 
 // The smallest entry: a name length and a data size.
 constexpr int32_t ENTRY_MINIMUM = 6;
+// Room made for the table at once: the shader package's count with a margin.
+// The count is outside input, so a larger one grows the table as it reads.
+constexpr int32_t ENTRIES_RESERVED_AT_MOST = 32768;
 
 } // namespace
 
@@ -146,6 +149,7 @@ int32_t Container::readEntries(DataStream& stream, int32_t count, MemoryStream* 
     // Entries are added as they are read: the count is outside input, and
     // an entry takes many times the bytes its smallest record does. Read
     // from `storage`, an entry borrows its bytes where they lie.
+    entries_.reserve(static_cast<size_t>(std::min(count, ENTRIES_RESERVED_AT_MOST)));
     int64_t total = 0;
     for (int32_t i = 0; i < count; ++i) {
         ContainerEntry current;
