@@ -1,5 +1,6 @@
 // Costs of the shader core: loading every program of the default package
-// (15,809 keys, their constant tables and bindings) on the null device, and
+// (15,809 keys; their constant tables are read at a program's first use) on
+// the null device, and
 // a frame of 500 draws on the GL device (Mesa's software rasterizer) that
 // each select one of 10 permutations of the dynamic set through apply, set
 // its constants through their bindings and commit.
@@ -18,6 +19,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -33,6 +35,26 @@ PathTable packagePaths()
     return paths;
 }
 
+// The process's peak resident memory in MB (VmHWM), 0 where /proc has none.
+double peakResidentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmHWM:") {
+            double kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// One load per repetition, each reported: the first is the start-up's cost
+// (a heap that has not grown yet; run the benchmark alone with
+// --benchmark_filter=BM_ShaderCoreInitialize for a cold process), the later
+// ones reuse the memory the earlier ones freed. peak_MB: the process's peak
+// resident memory after the load.
 void BM_ShaderCoreInitialize(benchmark::State& state)
 {
     bench::BenchDevice null = bench::openBenchDevice(false);
@@ -50,8 +72,9 @@ void BM_ShaderCoreInitialize(benchmark::State& state)
         }
         benchmark::DoNotOptimize(core.programCount());
     }
+    state.counters["peak_MB"] = peakResidentMegabytes();
 }
-BENCHMARK(BM_ShaderCoreInitialize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShaderCoreInitialize)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 // Ten lit and unlit permutations a scene's surfaces might use.
 std::array<MultyShaderDynamic20::Setup, 10> permutations()

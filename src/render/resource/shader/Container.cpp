@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace kv {
@@ -15,6 +16,9 @@ namespace {
 
 // The smallest entry: a name length and a data size.
 constexpr int32_t ENTRY_MINIMUM = 6;
+// Room made for the table at once: the shader package's count with a margin.
+// The count is outside input, so a larger one grows the table as it reads.
+constexpr int32_t ENTRIES_RESERVED_AT_MOST = 32768;
 
 } // namespace
 
@@ -42,13 +46,15 @@ bool Container::load()
     if (!file) {
         return logger().systemError("Container %s: Can't open source file [%s]", name_.c_str(), path_.c_str());
     }
-    MemoryStream body;
-    const int32_t read = body.readPacked(*file, -1, false);
+    auto body = std::make_shared<MemoryStream>();
+    const int32_t read = body->readPacked(*file, -1, false);
     if (read <= 0) {
         return logger().systemError("Container %s: Can't read data from file [%s]", name_.c_str(), path_.c_str());
     }
-    body.setPosition(0);
-    if (readBody(body) < 0) {
+    body->setPosition(0);
+    clear();
+    storage_ = std::move(body);
+    if (readStoredBody() < 0) {
         return logger().systemError("Container %s: Can't read data from memory file", name_.c_str());
     }
     if (logLoads_) {
@@ -83,9 +89,39 @@ MemoryStream* Container::find(const char* name, bool logMissing)
     return nullptr;
 }
 
+ContainerBlob Container::share(MemoryStream& entry) const
+{
+    const std::span<const uint8_t> bytes(entry.data(), static_cast<size_t>(std::max(entry.size(), 0)));
+    if (!entry.ownsBuffer() && storage_) {
+        return {storage_, bytes};
+    }
+    // An inserted entry owns its bytes and goes with the container: the
+    // holder gets a copy of its own.
+    auto copy = std::make_shared<std::vector<uint8_t>>(bytes.begin(), bytes.end());
+    const std::span<const uint8_t> copied(copy->data(), copy->size());
+    return {std::move(copy), copied};
+}
+
 int32_t Container::readBody(DataStream& stream)
 {
     clear();
+    return readCounted(stream, nullptr);
+}
+
+int32_t Container::readStoredBody()
+{
+    // clear() lets go of the buffer; the parse below borrows from it.
+    const std::shared_ptr<MemoryStream> body = storage_;
+    entries_.clear();
+    const int32_t result = readCounted(*body, body.get());
+    if (result < 0) {
+        clear();
+    }
+    return result;
+}
+
+int32_t Container::readCounted(DataStream& stream, MemoryStream* storage)
+{
     int32_t count = 0;
     const int32_t counted = stream.readValue(count);
     if (counted < 0) {
@@ -100,7 +136,7 @@ int32_t Container::readBody(DataStream& stream)
         logger().error("Container %s: %i entries cannot fit in %i bytes", name_.c_str(), count, left);
         return -1;
     }
-    const int32_t entries = readEntries(stream, count);
+    const int32_t entries = readEntries(stream, count, storage);
     if (entries < 0) {
         clear();
         return entries;
@@ -108,10 +144,12 @@ int32_t Container::readBody(DataStream& stream)
     return counted + entries;
 }
 
-int32_t Container::readEntries(DataStream& stream, int32_t count)
+int32_t Container::readEntries(DataStream& stream, int32_t count, MemoryStream* storage)
 {
     // Entries are added as they are read: the count is outside input, and
-    // an entry takes many times the bytes its smallest record does.
+    // an entry takes many times the bytes its smallest record does. Read
+    // from `storage`, an entry borrows its bytes where they lie.
+    entries_.reserve(static_cast<size_t>(std::min(count, ENTRIES_RESERVED_AT_MOST)));
     int64_t total = 0;
     for (int32_t i = 0; i < count; ++i) {
         ContainerEntry current;
@@ -152,7 +190,16 @@ int32_t Container::readEntries(DataStream& stream, int32_t count)
             return -1;
         }
         total += result;
-        if (size > 0) {
+        if (size > 0 && storage != nullptr) {
+            // The size is within what is left, so the region lies inside.
+            const int32_t at = storage->tell();
+            current.data.borrow(storage->data() + at, size);
+            if (storage->setPosition(at + size) != at + size) {
+                logger().error("Container %s: entry [%s] is cut off", name_.c_str(), current.name.c_str());
+                return -1;
+            }
+            total += size;
+        } else if (size > 0) {
             if (!current.data.reserve(size)) {
                 return -1;
             }
@@ -231,6 +278,7 @@ bool Container::save()
 void Container::clear()
 {
     entries_.clear();
+    storage_.reset();
 }
 
 bool Container::insert(std::string_view name, std::span<const uint8_t> bytes)

@@ -14,11 +14,18 @@
 // is outside input: a bad count, length or size, and a table that is not in
 // strictly ascending order (lookups would miss entries), make the whole body
 // unreadable instead of being read partly.
+//
+// A loaded body stays in memory as the one buffer it was read into, and the
+// entries' streams borrow their bytes from it: a package of many small
+// programs costs its own size, not a rounded allocation and a copy per entry.
+// Whoever keeps a program's bytes past the package's next load or clear
+// holds the buffer through share().
 #pragma once
 
 #include "core/stream/MemoryStream.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,7 +35,13 @@ namespace kv {
 
 struct ContainerEntry {
     std::string name;  // at most NAME_LIMIT characters
-    MemoryStream data; // owns the entry's bytes
+    MemoryStream data; // the entry's bytes: borrowed from the loaded body, owned when inserted
+};
+
+// An entry's bytes together with what keeps them alive.
+struct ContainerBlob {
+    std::shared_ptr<const void> owner;
+    std::span<const uint8_t> bytes;
 };
 
 class Container {
@@ -60,6 +73,9 @@ public:
     // The stream of the entry named `name`, or null. A null or empty name is
     // never found; a miss is logged when `logMissing` holds.
     MemoryStream* find(const char* name, bool logMissing);
+    // The bytes of `entry` (a stream find() or entry() gave), kept alive by
+    // the result however the container changes afterwards.
+    ContainerBlob share(MemoryStream& entry) const;
 
     // Body of the package file; bytes moved, or the first negative stream
     // result (or -1 for a body that fails a check). readBody empties the
@@ -86,7 +102,12 @@ public:
     static int compareNames(std::string_view a, std::string_view b);
 
 private:
-    [[nodiscard]] int32_t readEntries(DataStream& stream, int32_t count);
+    // The body read from storage_ at its position; entries borrow from it.
+    [[nodiscard]] int32_t readStoredBody();
+    // The count and the entries; read from `storage` (null: any stream) the
+    // entries borrow their bytes.
+    [[nodiscard]] int32_t readCounted(DataStream& stream, MemoryStream* storage);
+    [[nodiscard]] int32_t readEntries(DataStream& stream, int32_t count, MemoryStream* storage);
 
     std::string name_;
     int32_t pathSlot_;
@@ -94,6 +115,9 @@ private:
     std::string path_;
     bool logLoads_ = false;
     std::vector<ContainerEntry> entries_;
+    // The loaded body the entries borrow from; shared with the holders of
+    // share()'s results.
+    std::shared_ptr<MemoryStream> storage_;
 };
 
 // Writes `container` as a package file at `path` (folders created), zlib

@@ -49,7 +49,7 @@ bool ShaderProgram::load(const ShaderLoadContext& context, bool force)
     if (!hasFlag(FLAG_AVAILABLE) && !force) {
         return true;
     }
-    if (!body_.empty()) {
+    if (!body_.bytes.empty()) {
         release(nullptr);
     }
     if (sequence_ != 0) {
@@ -71,25 +71,29 @@ bool ShaderProgram::load(const ShaderLoadContext& context, bool force)
     if (context.package->modified()) {
         logger().systemInfo("Load shader [%s] from cache", name_.c_str());
     }
-    body_.assign(entry->data(), entry->data() + entry->size());
-    if (body_.empty()) {
+    body_ = context.package->share(*entry);
+    if (body_.bytes.empty()) {
+        body_ = {};
         return logger().error("Can't load shader [%s]", name_.c_str());
     }
-    buildBindings(*context.variables, *context.globals);
+    releaseBindings();
+    pendingVariables_ = context.variables;
+    pendingGlobals_ = context.globals;
     flags_ |= FLAG_LOADED;
     return true;
 }
 
-void ShaderProgram::buildBindings(const ShaderVariableTable& variables, const ShaderGlobals& globals)
+void ShaderProgram::buildBindings(const ShaderVariableTable& variables, const ShaderGlobals& globals) const
 {
-    if (body_.empty()) {
+    if (body_.bytes.empty()) {
         logger().error("Can't load shader variable: COMPILE FIRST");
         return;
     }
-    releaseBindings();
+    bindings_.reset();
+    constants_.reset();
     // A body without a readable table is logged by the reader; the program
     // then has no bindings.
-    constants_ = GfxConstantTable::read(body_, name_);
+    constants_ = GfxConstantTable::read(body_.bytes, name_);
     if (!constants_) {
         return;
     }
@@ -142,7 +146,10 @@ void ShaderProgram::buildBindings(const ShaderVariableTable& variables, const Sh
         if (index == ShaderVariableTable::NOT_FOUND) {
             continue;
         }
-        std::unique_ptr<VertexData>& binding = bindings_[static_cast<size_t>(index)];
+        if (!bindings_) {
+            bindings_ = std::make_unique<Bindings>();
+        }
+        std::unique_ptr<VertexData>& binding = (*bindings_)[static_cast<size_t>(index)];
         if (binding) {
             binding->addRegister(desc->registerIndex);
             continue;
@@ -164,14 +171,14 @@ bool ShaderProgram::create(GfxDevice* device)
         return false;
     }
     flags_ &= ~(FLAG_BOUND | FLAG_LOADED);
-    if (device == nullptr || body_.empty()) {
+    if (device == nullptr || body_.bytes.empty()) {
         return false;
     }
     GfxResult result = GFX_ERR_INVALID_CALL;
     if (kind_ == KIND_VERTEX) {
-        result = device->createVertexShader(body_, &vertexShader_);
+        result = device->createVertexShader(body_.bytes, &vertexShader_);
     } else if (kind_ == KIND_PIXEL) {
-        result = device->createPixelShader(body_, &pixelShader_);
+        result = device->createPixelShader(body_.bytes, &pixelShader_);
     }
     if (!gfxSucceeded(result)) {
         return logger().error("Cannot create %s shader [%s]: %s", kindName(), name_.c_str(), gfxResultText(result));
@@ -198,9 +205,9 @@ void ShaderProgram::releaseShader(DeviceStateCache* cache)
 
 void ShaderProgram::releaseBindings()
 {
-    for (std::unique_ptr<VertexData>& binding : bindings_) {
-        binding.reset();
-    }
+    pendingVariables_ = nullptr;
+    pendingGlobals_ = nullptr;
+    bindings_.reset();
     constants_.reset();
 }
 
@@ -208,8 +215,7 @@ void ShaderProgram::release(DeviceStateCache* cache)
 {
     releaseShader(cache);
     releaseBindings();
-    body_.clear();
-    body_.shrink_to_fit();
+    body_ = {};
     flags_ &= ~(FLAG_BOUND | FLAG_LOADED);
 }
 
@@ -228,9 +234,12 @@ bool ShaderProgram::commit(GfxConstantSink& sink, DeviceStateCache& cache)
     GfxShader* held = kind_ == KIND_VERTEX ? static_cast<GfxShader*>(cache.pendingVertexShader())
                                            : cache.pendingPixelShader();
     const bool bound = hasFlag(FLAG_BOUND) && held == shader;
-    for (const std::unique_ptr<VertexData>& binding : bindings_) {
-        if (binding) {
-            binding->upload(sink, bound);
+    readBindings();
+    if (bindings_) {
+        for (const std::unique_ptr<VertexData>& binding : *bindings_) {
+            if (binding) {
+                binding->upload(sink, bound);
+            }
         }
     }
     if (!bound) {

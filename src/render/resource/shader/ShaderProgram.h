@@ -4,16 +4,23 @@
 // needs it. Flags say how far it got: available (the database gives its slot
 // a source), bound (handed to the state cache since it became current),
 // loaded (body and bindings present) and created (the device shader exists).
+//
+// The body is a view into the loaded package, which it keeps alive. The
+// start loads every program of the package, while a game draws with a few
+// hundred: the constant table and the bindings are read from the body when
+// the program is first asked for a binding or committed, not at its load.
 #pragma once
 
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/shader/GfxConstantTable.h"
+#include "render/resource/shader/Container.h"
 #include "render/resource/shader/ShaderVariableTable.h"
 #include "render/resource/shader/VertexData.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,9 +88,11 @@ public:
     // The binding of a shader variable, or null when the program reads none.
     VertexData* binding(int32_t variable) const
     {
-        return variable >= 0 && variable < ShaderVariableTable::COUNT
-            ? bindings_[static_cast<size_t>(variable)].get()
-            : nullptr;
+        if (variable < 0 || variable >= ShaderVariableTable::COUNT) {
+            return nullptr;
+        }
+        readBindings();
+        return bindings_ ? (*bindings_)[static_cast<size_t>(variable)].get() : nullptr;
     }
 
     uint32_t flags() const { return flags_; }
@@ -93,15 +102,35 @@ public:
     int32_t sequence() const { return sequence_; }
     int32_t sourceId() const { return sourceId_; }
     const std::string& name() const { return name_; }
-    const std::vector<uint8_t>& body() const { return body_; }
-    const platform::GfxConstantTable* constants() const { return constants_.get(); }
+    std::span<const uint8_t> body() const { return body_.bytes; }
+    const platform::GfxConstantTable* constants() const
+    {
+        readBindings();
+        return constants_.get();
+    }
     // "vertex", "pixel" or "unknown".
     const char* kindName() const;
 
 private:
-    void buildBindings(const ShaderVariableTable& variables, const ShaderGlobals& globals);
+    void buildBindings(const ShaderVariableTable& variables, const ShaderGlobals& globals) const;
+    // Builds the bindings a load left for the first use.
+    void readBindings() const
+    {
+        if (pendingVariables_ != nullptr) {
+            const ShaderVariableTable* variables = pendingVariables_;
+            pendingVariables_ = nullptr;
+            buildBindings(*variables, *pendingGlobals_);
+        }
+    }
 
-    std::array<std::unique_ptr<VertexData>, ShaderVariableTable::COUNT> bindings_;
+    using Bindings = std::array<std::unique_ptr<VertexData>, ShaderVariableTable::COUNT>;
+    // Read at the first use (see readBindings), hence mutable; none until
+    // then, as most programs of the package never draw.
+    mutable std::unique_ptr<Bindings> bindings_;
+    mutable std::unique_ptr<platform::GfxConstantTable> constants_;
+    // Set by a load until the bindings are built.
+    mutable const ShaderVariableTable* pendingVariables_ = nullptr;
+    const ShaderGlobals* pendingGlobals_ = nullptr;
     uint32_t flags_ = 0;
     int32_t kind_ = KIND_UNPREPARED;
     int32_t slot_ = 0;
@@ -109,8 +138,7 @@ private:
     int32_t sourceId_ = -1;
     std::unique_ptr<platform::GfxVertexShader> vertexShader_;
     std::unique_ptr<platform::GfxPixelShader> pixelShader_;
-    std::vector<uint8_t> body_;
-    std::unique_ptr<platform::GfxConstantTable> constants_;
+    ContainerBlob body_;
     std::string name_;
 };
 

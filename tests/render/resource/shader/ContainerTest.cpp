@@ -159,6 +159,35 @@ TEST_F(ContainerFile, LoadsPackedAndStoredFiles)
     EXPECT_EQ(log->lastText(), "Loaded container render shaders from file [" + package.path() + "]");
 }
 
+TEST_F(ContainerFile, LoadedEntriesBorrowOneBodyThatTheirHoldersKeep)
+{
+    package.setPath(writeFile(Body().count(2).entry("ps_2_0A", "alpha").entry("vs_2_0B", "beta").bytes(), true));
+    ASSERT_TRUE(package.load()) << log->lastText();
+    MemoryStream* alpha = package.find("ps_2_0A", true);
+    MemoryStream* beta = package.find("vs_2_0B", true);
+    ASSERT_NE(alpha, nullptr);
+    ASSERT_NE(beta, nullptr);
+    EXPECT_FALSE(alpha->ownsBuffer());
+    EXPECT_FALSE(beta->ownsBuffer());
+    // Where the file has them: "alpha", then the next name's length, name and size.
+    EXPECT_EQ(beta->data() - alpha->data(), 5 + 2 + 7 + 4);
+
+    const ContainerBlob kept = package.share(*beta);
+    package.clear();
+    package.setPath(writeFile(Body().count(1).entry("x", "other").bytes(), true));
+    ASSERT_TRUE(package.load());
+    EXPECT_EQ(std::string(kept.bytes.begin(), kept.bytes.end()), "beta");
+}
+
+TEST(Container, ASharedInsertedEntryOutlivesTheTable)
+{
+    Container package("render shaders", 79);
+    ASSERT_TRUE(package.insert("a", bytesOf("alpha")));
+    const ContainerBlob kept = package.share(*package.find("a", true));
+    package.clear();
+    EXPECT_EQ(std::string(kept.bytes.begin(), kept.bytes.end()), "alpha");
+}
+
 TEST_F(ContainerFile, AnEmptyTableLoadsAndMissesEverything)
 {
     package.setPath(writeFile(Body().count(0).bytes(), true));

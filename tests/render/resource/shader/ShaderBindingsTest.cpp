@@ -10,9 +10,11 @@
 #include "render/resource/shader/ShaderDatabase.h"
 #include "render/resource/shader/ShaderGlobals.h"
 #include "render/resource/shader/ShaderTestPackage.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 namespace kv {
@@ -209,6 +211,33 @@ TEST_F(ShaderBindings, ArrayElementsBeyondTheStorageAreIgnoredAndLoggedOnce)
     EXPECT_EQ(log->recordCount(), before + 2);
     offsets.setVectorAt(point, 31);
     EXPECT_TRUE(offsets.dirty());
+}
+
+// A program holds its body after the package it came from is emptied or
+// loaded again, whether the package was read from a file (its entries borrow
+// from one body) or filled by the tools (each entry owns its bytes).
+TEST_F(ShaderBindings, AProgramKeepsItsBodyWhenThePackageGoes)
+{
+    const std::vector<uint8_t> body = vertexProgramWith("//! float4x4 mWorld : c0\n");
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile);
+        test::TempDir dir;
+        Container source("render shaders", 79);
+        ASSERT_TRUE(source.insert("vs_2_0VS_HDR_plain", body));
+        if (fromFile) {
+            ASSERT_TRUE(writeContainerFile(source, dir.file("shaders.0050"), true));
+            source.setPath(dir.file("shaders.0050"));
+            ASSERT_TRUE(source.load());
+        }
+        ShaderProgram loaded;
+        loaded.prepare(ShaderProgram::KIND_VERTEX, 6, {}, 0, database);
+        ASSERT_TRUE(loaded.load({&source, "vs_2_0", {}, &variables, &globals, 0}, false)) << log->lastText();
+        source.clear();
+        const VertexData* world = loaded.binding(SV_WORLD);
+        ASSERT_NE(world, nullptr);
+        EXPECT_EQ(world->kind(), VERTEX_DATA_MATRIX);
+        EXPECT_TRUE(std::equal(body.begin(), body.end(), loaded.body().begin(), loaded.body().end()));
+    }
 }
 
 } // namespace
