@@ -22,6 +22,7 @@ namespace kv {
 
 void ThisMainLoop::frame()
 {
+    presented_ = false;
     parts_.settings.saveIfDirty(parts_.paths);
     parts_.clocks.advance();
     const CurrentTime time(parts_.clocks, -1.0);
@@ -55,6 +56,7 @@ void ThisMainLoop::frame()
             (void)parts_.render.renderFrame();
         }
         (void)device.endScene();
+        presented_ = true;
     }
     parts_.quests.executeStack(parts_.quests.global());
 }
@@ -81,14 +83,23 @@ void ThisMainLoop::pumpOnce()
             // The picture of a paused game; without a device there is none.
             (void)parts_.video.renderFrame();
             parts_.video.presentFrame();
+            paceAfterPresent();
         }
         return;
     }
+    presented_ = false;
     platform::runGuardedStage("Exception at main loop", [this] {
         beforeFrame();
         frame();
         parts_.scripts.dispatchEvents();
     });
+    if (presented_)
+        paceAfterPresent();
+}
+
+void ThisMainLoop::paceAfterPresent()
+{
+    pacer_.afterPresent(parts_.video.device().presentPeriod());
 }
 
 void ThisMainLoop::runMessagePump()

@@ -3,6 +3,8 @@
 // queued script events. The frame advances every subsystem in a fixed order.
 #pragma once
 
+#include "app/FramePacer.h"
+
 #include <cstdint>
 
 namespace kv::platform {
@@ -84,7 +86,10 @@ public:
     static constexpr int32_t INACTIVE_SLEEP_FULL_SCREEN_MS = 500;
     static constexpr int32_t INACTIVE_SLEEP_WINDOWED_MS = 25;
 
-    ThisMainLoop(MainLoopHost& host, const MainLoopParts& parts) : host_(host), parts_(parts) {}
+    ThisMainLoop(MainLoopHost& host, const MainLoopParts& parts)
+        : host_(host), parts_(parts), pacer_(parts.clock)
+    {
+    }
 
     bool isReady() override { return true; }
     void frame() override;
@@ -96,12 +101,19 @@ public:
     // Runs until the host asks the pump to end.
     void runMessagePump();
     // One pass of the pump: drains waiting events, then sleeps, redraws or
-    // runs a frame with the script events.
+    // runs a frame with the script events. A pass that presented waits out
+    // the rest of the present period when the present came back early.
     void pumpOnce();
 
 private:
+    // After a present: the rest of the frame the video settings aim at.
+    void paceAfterPresent();
+
     MainLoopHost& host_;
     MainLoopParts parts_;
+    FramePacer pacer_;
+    // Whether the last frame reached the present.
+    bool presented_ = false;
 };
 
 } // namespace kv

@@ -129,6 +129,37 @@ TEST_F(MainLoop, InactiveWindowSleepsByItsFormAndRunsNoFrame)
     }
 }
 
+TEST_F(MainLoop, APresentThatReturnsEarlyWaitsOutTheRefreshUnlessVSyncIsOff)
+{
+    struct Case {
+        const char* what;
+        std::string vSync;
+        bool paused;
+        double wait;
+    };
+    // The null device presents at once, and the offscreen desktop names no
+    // refresh rate: the aim is 60 Hz.
+    const Case cases[] = {
+        {"vSync one: the frame waits out the refresh", "one", false, 1.0 / 60.0},
+        {"the default interval waits as one does", "Default", false, 1.0 / 60.0},
+        {"vSync off runs free", "None", false, 0.0},
+        {"a paused game's picture waits too", "one", true, 1.0 / 60.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.folder.gameIni("[video]\nwindowMode = YES\nvSync = " + c.vSync + "\n");
+        started().process().state().cameraMode = CAMERA_STILLFRAME;
+        game.core->sessionHost().setGamePaused(c.paused);
+        game.core->mainLoop().pumpOnce();
+        const int32_t before = presents();
+        const int64_t start = game.clock.counter();
+        game.core->mainLoop().pumpOnce();
+        EXPECT_EQ(presents(), before + 1);
+        EXPECT_NEAR(static_cast<double>(game.clock.counter() - start) / 1e6, c.wait, 1e-6);
+        game.core.reset();
+    }
+}
+
 TEST_F(MainLoop, APausedGameRunsNoFrame)
 {
     core().sessionHost().setGamePaused(true);

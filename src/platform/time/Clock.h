@@ -14,6 +14,10 @@ public:
     // Ticks per second.
     virtual int64_t frequency() const = 0;
     virtual void sleepMilliseconds(int milliseconds) = 0;
+    // Sleeps until the counter reads at least `counter`; at once when it does
+    // already. Absolute, so a frame's wait does not drift by the sleep's own
+    // overhead.
+    virtual void sleepUntil(int64_t counter) = 0;
 };
 
 // The process's real clock (CLOCK_MONOTONIC).
@@ -26,6 +30,7 @@ public:
     int64_t counter() const override { return ticks_; }
     int64_t frequency() const override { return frequency_; }
     void sleepMilliseconds(int milliseconds) override { advanceSeconds(milliseconds / 1000.0); }
+    void sleepUntil(int64_t counter) override { ticks_ = counter > ticks_ ? counter : ticks_; }
 
     void advanceTicks(int64_t ticks) { ticks_ += ticks; }
     void advanceSeconds(double seconds) { ticks_ += static_cast<int64_t>(seconds * static_cast<double>(frequency_)); }

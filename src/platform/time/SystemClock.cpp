@@ -1,6 +1,7 @@
 #include "platform/PortingChoices.h"
 #include "platform/time/Clock.h"
 
+#include <cerrno>
 #include <ctime>
 
 namespace kv::platform {
@@ -25,6 +26,18 @@ public:
         timespec remaining{};
         while (nanosleep(&request, &remaining) != 0)
             request = remaining;
+    }
+
+    void sleepUntil(int64_t counter) override
+    {
+        static_assert(CLOCK_FREQUENCY == 1'000'000'000LL, "the counter counts CLOCK_MONOTONIC nanoseconds");
+        if (counter <= 0)
+            return;
+        const timespec until{static_cast<time_t>(counter / CLOCK_FREQUENCY),
+                             static_cast<long>(counter % CLOCK_FREQUENCY)};
+        // A signal ends the sleep early; the deadline stays the same.
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        }
     }
 };
 

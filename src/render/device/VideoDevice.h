@@ -124,6 +124,15 @@ public:
     // the gamma ramp that go with them; false when no device combination
     // fits.
     [[nodiscard]] bool buildPresentParameters();
+    // The refresh rate the current settings aim at, in Hz: the desktop's,
+    // or the settings' frequency choice when one is made or the desktop's is
+    // unknown or above 100.
+    int32_t refreshAim() const;
+    // How long a present of the device's presentation interval lasts at the
+    // refresh aim, in seconds: what a present that returns sooner (a swap
+    // that does not wait for the display) leaves for the main loop to wait
+    // out. 0 with vSync off, which runs free, and without a device.
+    double presentPeriod() const;
     // The render core's device data, then the device and its cursor surface.
     void releaseDeviceObjects();
     // The device and its cursor surface alone.

@@ -46,7 +46,49 @@ uint32_t presentInterval(const DeviceCombo& combo, int32_t vSync)
     return GFX_PRESENT_INTERVAL_DEFAULT;
 }
 
+// Whether the settings' frequency choice gives the refresh aim rather than
+// the desktop's rate.
+bool userRefreshAim(int32_t desktopFrequency, const VideoSettings& settings)
+{
+    return desktopFrequency == 0 || desktopFrequency > 100 || settings.frequency != 0;
+}
+
+// Display refreshes per present for each presentation interval.
+int32_t refreshesPerPresent(uint32_t interval)
+{
+    switch (interval) {
+    case GFX_PRESENT_INTERVAL_IMMEDIATE: return 0;
+    case GFX_PRESENT_INTERVAL_TWO: return 2;
+    case GFX_PRESENT_INTERVAL_THREE: return 3;
+    case GFX_PRESENT_INTERVAL_FOUR: return 4;
+    default: return 1;
+    }
+}
+
 } // namespace
+
+int32_t VideoDevice::refreshAim() const
+{
+    const VideoSettings& settings = core_.currentSettings();
+    const int32_t desktop = core_.desktopFrequency();
+    if (!userRefreshAim(desktop, settings))
+        return desktop;
+    // A frequency outside the table (from a script) aims as "automatic" does.
+    const int32_t choices = static_cast<int32_t>(std::size(FREQUENCY_AIMS));
+    const bool known = settings.frequency >= 0 && settings.frequency < choices;
+    return FREQUENCY_AIMS[known ? settings.frequency : 0];
+}
+
+double VideoDevice::presentPeriod() const
+{
+    if (!device_)
+        return 0.0;
+    const int32_t refreshes = refreshesPerPresent(parameters_.presentationInterval);
+    const int32_t aim = refreshAim();
+    if (refreshes == 0 || aim <= 0)
+        return 0.0;
+    return static_cast<double>(refreshes) / static_cast<double>(aim);
+}
 
 const DeviceInfo* VideoDevice::chosenDevice() const
 {
@@ -97,14 +139,9 @@ bool VideoDevice::buildPresentParameters()
         height = desktop.height;
     }
 
-    int32_t aim = core_.desktopFrequency();
-    if (aim == 0 || aim > 100 || settings.frequency != 0) {
-        // A frequency outside the table (from a script) aims as "automatic" does.
-        const int32_t choices = static_cast<int32_t>(std::size(FREQUENCY_AIMS));
-        const bool known = settings.frequency >= 0 && settings.frequency < choices;
-        aim = FREQUENCY_AIMS[known ? settings.frequency : 0];
+    const int32_t aim = refreshAim();
+    if (userRefreshAim(core_.desktopFrequency(), settings))
         logger().info("Use user frequency aim [%i]", aim);
-    }
     int32_t bestRefresh = 0;
     for (const DeviceCombo& combo : device->combos) {
         if (sameMode(combo, format, width, height, windowed) && combo.mode.refreshRate <= aim)

@@ -29,6 +29,7 @@ TEST(SpinLock, AWaiterSleepsBetweenTriesUntilTheOwnerLetsGo)
             sleeps.fetch_add(1);
             std::this_thread::yield();
         }
+        void sleepUntil(int64_t) override {}
         std::atomic<int> sleeps{0};
         int lastSleep = 0;
     } clock;

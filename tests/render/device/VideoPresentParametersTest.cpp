@@ -124,6 +124,44 @@ TEST(VideoPresentParameters, TheRefreshAimIsTheDesktopsUnlessTheSettingsChooseOn
     }
 }
 
+TEST(VideoPresentParameters, APresentLastsItsIntervalAtTheRefreshAim)
+{
+    struct Case {
+        const char* what;
+        int32_t vSync;
+        int32_t desktopRefresh;
+        int32_t frequency;
+        double period;
+    };
+    const Case cases[] = {
+        {"vSync off: no period, the main loop runs free", 0, 60, 0, 0.0},
+        {"the default interval: one refresh of the desktop's 75 Hz", 1, 75, 0, 1.0 / 75.0},
+        {"interval one at a desktop that names no rate: 60 Hz", 2, 0, 0, 1.0 / 60.0},
+        {"interval two: two refreshes", 3, 60, 0, 2.0 / 60.0},
+        {"the settings' 85 Hz over the desktop's", 2, 60, 6, 1.0 / 85.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::DeviceFixture fixture;
+        fixture.facts.desktop->refreshRate = c.desktopRefresh;
+        fixture.adapters[0].modes.push_back({1024, 768, 75, GFX_FORMAT_X8R8G8B8});
+        fixture.adapters[0].modes.push_back({1024, 768, 85, GFX_FORMAT_X8R8G8B8});
+        VideoSettings settings = test::DeviceFixture::fullScreen();
+        settings.vSync = c.vSync;
+        settings.frequency = c.frequency;
+        ASSERT_TRUE(fixture.makeDevice(settings));
+        EXPECT_DOUBLE_EQ(fixture.device().presentPeriod(), c.period);
+    }
+}
+
+TEST(VideoPresentParameters, WithoutADeviceAPresentHasNoPeriod)
+{
+    test::DeviceFixture fixture;
+    ASSERT_TRUE(fixture.startAndInitialize(test::DeviceFixture::fullScreen()));
+    fixture.device().releaseDevice();
+    EXPECT_EQ(fixture.device().presentPeriod(), 0.0);
+}
+
 TEST(VideoPresentParameters, NoCombinationOfTheModeMakesNoParameters)
 {
     test::DeviceFixture fixture;

@@ -28,11 +28,6 @@ struct TheoraDecoder::State {
 
 namespace {
 
-uint8_t clampByte(int32_t value)
-{
-    return static_cast<uint8_t>(std::clamp(value, 0, 255));
-}
-
 const char* colourSpaceText(int32_t space)
 {
     switch (space) {
@@ -72,32 +67,6 @@ void logHeaderError(int32_t code)
 }
 
 } // namespace
-
-void yuvToBgra(const YuvPlanes& planes, uint8_t* out, size_t outWidth, size_t outHeight)
-{
-    if (!planes.y || !planes.u || !planes.v || !out)
-        return;
-    const size_t rows = std::min(planes.height, outHeight);
-    const size_t columns = std::min(planes.width, outWidth);
-    for (size_t r = 0; r < rows; ++r) {
-        const uint8_t* yRow = planes.y + static_cast<ptrdiff_t>(r) * planes.yStride;
-        const size_t chromaRow = std::min(r / 2, planes.uvHeight > 0 ? planes.uvHeight - 1 : 0);
-        const uint8_t* uRow = planes.u + static_cast<ptrdiff_t>(chromaRow) * planes.uvStride;
-        const uint8_t* vRow = planes.v + static_cast<ptrdiff_t>(chromaRow) * planes.uvStride;
-        uint8_t* pixel = out + r * outWidth * 4;
-        for (size_t c = 0; c < columns; ++c) {
-            const size_t chroma = std::min(c / 2, planes.uvWidth > 0 ? planes.uvWidth - 1 : 0);
-            const int32_t C = yRow[c] - 16;
-            const int32_t D = uRow[chroma] - 128;
-            const int32_t E = vRow[chroma] - 128;
-            pixel[0] = clampByte((298 * C + 516 * D + 128) >> 8);
-            pixel[1] = clampByte((298 * C - 100 * D - 208 * E + 128) >> 8);
-            pixel[2] = clampByte((298 * C + 409 * E + 128) >> 8);
-            pixel[3] = 255;
-            pixel += 4;
-        }
-    }
-}
 
 TheoraDecoder::TheoraDecoder() : state_(std::make_unique<State>()) {}
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/PortingChoices.h"
+#include "render/resource/movie/YuvToBgra.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,24 +18,6 @@
 namespace kv {
 
 class DataStream;
-
-// Three planes of a decoded picture: full-size luma, chroma at half width
-// and half height, each with its own stride.
-struct YuvPlanes {
-    const uint8_t* y = nullptr;
-    const uint8_t* u = nullptr;
-    const uint8_t* v = nullptr;
-    ptrdiff_t yStride = 0;
-    ptrdiff_t uvStride = 0;
-    size_t width = 0;
-    size_t height = 0;
-    size_t uvWidth = 0;
-    size_t uvHeight = 0;
-};
-
-// Converts the picture into `out` (outWidth x outHeight pixels of B, G, R,
-// 255, packed); only the part inside both is written.
-void yuvToBgra(const YuvPlanes& planes, uint8_t* out, size_t outWidth, size_t outHeight);
 
 class TheoraDecoder {
 public:
