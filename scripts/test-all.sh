@@ -19,6 +19,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export JOBS=${JOBS:-$(nproc)}
 
+# The whole run should take under 45 minutes on two cores; the stages'
+# budgets are one and a half to two times their time there.
+RUN_BUDGET=2700
 stage_names=()
 stage_times=()
 stage_results=()
@@ -31,6 +34,9 @@ print_stage_times() {
     printf '%-20s %6s s  %s\n' "${stage_names[$i]}" "${stage_times[$i]}" "${stage_results[$i]}"
   done
   printf '%-20s %6s s\n' "total" "$SECONDS"
+  if [ "$SECONDS" -gt "$RUN_BUDGET" ]; then
+    echo "test-all: the whole run took ${SECONDS} s, past the ${RUN_BUDGET} s it should take on two cores" >&2
+  fi
 }
 trap print_stage_times EXIT
 
@@ -130,14 +136,14 @@ export root TSAN_TESTS
 
 run_stage "set-up" 600 yes bash -c "$(declare -f set_up); set_up"
 run_stage "layers" 60 yes "$root/scripts/check-layers"
-run_stage "newcomer" 900 no "$root/scripts/check-sample.sh" --newcomer
-run_stage "release build" 900 yes "$root/scripts/build.sh" release
-run_stage "release tests" 600 no bash -c 'run_tests "$root/build-release"'
-run_stage "sanitize build" 900 yes "$root/scripts/build.sh" sanitize
-run_stage "sanitize tests" 900 no bash -c 'run_tests "$root/build-sanitize"'
-run_stage "tsan build" 600 yes "$root/scripts/build.sh" tsan "${TSAN_TARGETS[@]}"
-run_stage "tsan tests" 300 no bash -c run_tsan_tests
+run_stage "newcomer" 600 no "$root/scripts/check-sample.sh" --newcomer
+run_stage "release build" 600 yes "$root/scripts/build.sh" release
+run_stage "release tests" 450 no bash -c 'run_tests "$root/build-release"'
+run_stage "sanitize build" 1200 yes "$root/scripts/build.sh" sanitize
+run_stage "sanitize tests" 800 no bash -c 'run_tests "$root/build-sanitize"'
+run_stage "tsan build" 450 yes "$root/scripts/build.sh" tsan "${TSAN_TARGETS[@]}"
+run_stage "tsan tests" 200 no bash -c run_tsan_tests
 # A reader that crashes, overruns, leaks or hangs on a mutated input fails
 # here; the input lands in build-sanitize/fuzzing/crashes/.
-run_stage "fuzzing" 600 no "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-auto}"
+run_stage "fuzzing" 300 no "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-auto}"
 exit $status
