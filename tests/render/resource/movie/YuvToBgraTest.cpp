@@ -105,12 +105,13 @@ void expectSameAsFormula(const Picture& picture, size_t outWidth, size_t outHeig
 
 TEST(YuvToBgraFast, EveryLumaAndChromaTripleGivesTheFormulasBytes)
 {
-    // For each Cr: Cb runs 0..255 along a row (two pixels each), and the
-    // luma walks every value down the rows under each pixel.
-    Picture picture(512, 512, 256, 256);
+    // For each Cr: Cb runs 0..255 along a row of chroma, and under each
+    // chroma sample the 64 blocks of 2 x 2 pixels down its column hold the
+    // 256 lumas once each: every triple once, no pixel twice.
+    Picture picture(512, 128, 256, 64);
     for (size_t r = 0; r < picture.height; ++r)
         for (size_t c = 0; c < picture.width; ++c)
-            picture.luma(r, c) = static_cast<uint8_t>((r + c) & 0xFF);
+            picture.luma(r, c) = static_cast<uint8_t>((r / 2) * 4 + (r % 2) * 2 + (c % 2));
     for (int32_t cr = 0; cr < 256; ++cr) {
         SCOPED_TRACE(cr);
         for (size_t r = 0; r < picture.uvHeight; ++r) {
