@@ -66,6 +66,36 @@ TEST_F(GlBufferTest, DynamicLocksWithDiscardAndNoOverwrite)
     EXPECT_PRED_FORMAT2(colorNear, pixel(560, 60), 0xFF000000u);
 }
 
+// A discard starts a store only as big as what was written; appends far
+// beyond it make it bigger, and the vertices written before the growth
+// still draw from it.
+TEST_F(GlBufferTest, AppendsPastADiscardedStoreKeepWhatCameBefore)
+{
+    std::unique_ptr<GfxVertexBuffer> buffer;
+    constexpr int32_t VERTEX = sizeof(TestVertex);
+    constexpr int32_t CAPACITY = 20'000; // well over the smallest store a discard makes
+    constexpr int32_t FAR = CAPACITY - 4;
+    ASSERT_EQ(device->createVertexBuffer(CAPACITY * VERTEX, GFX_USAGE_DYNAMIC | GFX_USAGE_WRITEONLY,
+                  GFX_POOL_DEFAULT, &buffer),
+        GFX_OK);
+    bind(buffer.get());
+    ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0), GFX_OK);
+    void* data = nullptr;
+    ASSERT_EQ(buffer->lock(0, 4 * VERTEX, &data, GFX_LOCK_DISCARD), GFX_OK);
+    quad(static_cast<TestVertex*>(data), -1.0f, 1.0f, -0.5f, 0.0f, 0xFFFF0000);
+    ASSERT_EQ(buffer->unlock(), GFX_OK);
+    ASSERT_EQ(buffer->lock(FAR * VERTEX, 4 * VERTEX, &data, GFX_LOCK_NOOVERWRITE), GFX_OK);
+    quad(static_cast<TestVertex*>(data), -0.5f, 1.0f, 0.0f, 0.0f, 0xFF00FF00);
+    ASSERT_EQ(buffer->unlock(), GFX_OK);
+    ASSERT_EQ(device->beginScene(), GFX_OK);
+    ASSERT_EQ(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLESTRIP, 0, 2), GFX_OK);
+    ASSERT_EQ(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLESTRIP, FAR, 2), GFX_OK);
+    ASSERT_EQ(device->endScene(), GFX_OK);
+    EXPECT_PRED_FORMAT2(colorNear, pixel(100, 60), 0xFFFF0000u);
+    EXPECT_PRED_FORMAT2(colorNear, pixel(240, 60), 0xFF00FF00u);
+    EXPECT_PRED_FORMAT2(colorNear, pixel(400, 60), 0xFF000000u);
+}
+
 TEST_F(GlBufferTest, StaticBuffersTakePartialLocks)
 {
     std::unique_ptr<GfxVertexBuffer> buffer;

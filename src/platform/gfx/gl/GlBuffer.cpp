@@ -1,5 +1,7 @@
 #include "platform/gfx/gl/GlBuffer.h"
 
+#include <algorithm>
+
 namespace kv::platform {
 
 namespace {
@@ -9,6 +11,18 @@ GLenum usageHint(uint32_t usage)
     return (usage & GFX_USAGE_DYNAMIC) != 0 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
 }
 
+// The smallest store a discard starts: a few hundred 2D quads.
+constexpr int32_t MIN_DISCARDED_STORE = 64 * 1024;
+
+int32_t storeSizeFor(int32_t end, int32_t bufferSize)
+{
+    int32_t size = MIN_DISCARDED_STORE;
+    while (size < end && size < bufferSize / 2) {
+        size *= 2;
+    }
+    return std::min(std::max(size, end), bufferSize);
+}
+
 } // namespace
 
 GlBufferObject::GlBufferObject(std::shared_ptr<GfxDeviceLink> link, const GfxBufferDesc& desc)
@@ -16,6 +30,7 @@ GlBufferObject::GlBufferObject(std::shared_ptr<GfxDeviceLink> link, const GfxBuf
 {
     glCreateBuffers(1, &name_);
     glNamedBufferData(name_, desc_.size, storage_.data(), usageHint(desc_.usage));
+    storeSize_ = desc_.size;
 }
 
 GlBufferObject::~GlBufferObject()
@@ -45,13 +60,30 @@ GfxResult GlBufferObject::unlock()
     if ((lockFlags_ & GFX_LOCK_DISCARD) != 0) {
         // The old contents go: the driver hands out a fresh store while the
         // draws queued on the old one still read it, and only what this lock
-        // wrote travels.
-        glNamedBufferData(name_, desc_.size, nullptr, usageHint(desc_.usage));
+        // wrote travels. The fresh store is only as big as what is written
+        // so far (it grows as appends follow): a software driver allocates
+        // and clears every new store, and the batch discards its 2 MB buffer
+        // at each change of material.
+        storeSize_ = storeSizeFor(offset + size, desc_.size);
+        glNamedBufferData(name_, storeSize_, nullptr, usageHint(desc_.usage));
     }
     if (size > 0) {
-        glNamedBufferSubData(name_, offset, size, storage_.data() + offset);
+        upload(offset, size);
     }
     return result;
+}
+
+void GlBufferObject::upload(int32_t offset, int32_t size)
+{
+    const int32_t end = offset + size;
+    if (end > storeSize_) {
+        // A bigger store, filled from the copy kept here: it holds everything
+        // written since the discard that made the smaller one.
+        storeSize_ = storeSizeFor(end, desc_.size);
+        glNamedBufferData(name_, storeSize_, storage_.data(), usageHint(desc_.usage));
+        return;
+    }
+    glNamedBufferSubData(name_, offset, size, storage_.data() + offset);
 }
 
 } // namespace kv::platform

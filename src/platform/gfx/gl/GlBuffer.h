@@ -27,8 +27,13 @@ private:
     std::shared_ptr<GfxDeviceLink> link_;
     GfxBufferDesc desc_;
     GfxBufferStorage storage_;
+    void upload(int32_t offset, int32_t size);
+
     GLuint name_ = 0;
     uint32_t lockFlags_ = 0;
+    // Bytes of the driver's store behind name_: the whole buffer, or less
+    // after a discard (see unlock).
+    int32_t storeSize_ = 0;
 };
 
 template <class Base>
