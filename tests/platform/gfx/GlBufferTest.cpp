@@ -27,21 +27,35 @@ protected:
         ASSERT_EQ(device->setVertexDeclaration(declaration.get()), GFX_OK);
         ASSERT_EQ(device->setStreamSource(0, buffer, 0, sizeof(TestVertex)), GFX_OK);
     }
+
+    // A dynamic buffer of `vertices`, bound, over a black target, its first
+    // quad (red, at the left) written with a discarding lock.
+    std::unique_ptr<GfxVertexBuffer> dynamicBufferWithARedQuad(int32_t vertices)
+    {
+        std::unique_ptr<GfxVertexBuffer> buffer;
+        EXPECT_EQ(device->createVertexBuffer(vertices * VERTEX, GFX_USAGE_DYNAMIC | GFX_USAGE_WRITEONLY,
+                      GFX_POOL_DEFAULT, &buffer),
+            GFX_OK);
+        if (!buffer)
+            return buffer;
+        bind(buffer.get());
+        EXPECT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0), GFX_OK);
+        void* data = nullptr;
+        EXPECT_EQ(buffer->lock(0, 4 * VERTEX, &data, GFX_LOCK_DISCARD), GFX_OK);
+        if (data)
+            quad(static_cast<TestVertex*>(data), -1.0f, 1.0f, -0.5f, 0.0f, 0xFFFF0000);
+        EXPECT_EQ(buffer->unlock(), GFX_OK);
+        return buffer;
+    }
+
+    static constexpr int32_t VERTEX = sizeof(TestVertex);
 };
 
 TEST_F(GlBufferTest, DynamicLocksWithDiscardAndNoOverwrite)
 {
-    std::unique_ptr<GfxVertexBuffer> buffer;
-    constexpr int32_t VERTEX = sizeof(TestVertex);
-    ASSERT_EQ(device->createVertexBuffer(8 * VERTEX, GFX_USAGE_DYNAMIC | GFX_USAGE_WRITEONLY, GFX_POOL_DEFAULT,
-                  &buffer),
-        GFX_OK);
-    bind(buffer.get());
-    ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0), GFX_OK);
+    const std::unique_ptr<GfxVertexBuffer> buffer = dynamicBufferWithARedQuad(8);
+    ASSERT_TRUE(buffer);
     void* data = nullptr;
-    ASSERT_EQ(buffer->lock(0, 4 * VERTEX, &data, GFX_LOCK_DISCARD), GFX_OK);
-    quad(static_cast<TestVertex*>(data), -1.0f, 1.0f, -0.5f, 0.0f, 0xFFFF0000);
-    ASSERT_EQ(buffer->unlock(), GFX_OK);
     ASSERT_EQ(device->beginScene(), GFX_OK);
     ASSERT_EQ(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLESTRIP, 0, 2), GFX_OK);
 
@@ -71,19 +85,11 @@ TEST_F(GlBufferTest, DynamicLocksWithDiscardAndNoOverwrite)
 // still draw from it.
 TEST_F(GlBufferTest, AppendsPastADiscardedStoreKeepWhatCameBefore)
 {
-    std::unique_ptr<GfxVertexBuffer> buffer;
-    constexpr int32_t VERTEX = sizeof(TestVertex);
     constexpr int32_t CAPACITY = 20'000; // well over the smallest store a discard makes
     constexpr int32_t FAR = CAPACITY - 4;
-    ASSERT_EQ(device->createVertexBuffer(CAPACITY * VERTEX, GFX_USAGE_DYNAMIC | GFX_USAGE_WRITEONLY,
-                  GFX_POOL_DEFAULT, &buffer),
-        GFX_OK);
-    bind(buffer.get());
-    ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0), GFX_OK);
+    const std::unique_ptr<GfxVertexBuffer> buffer = dynamicBufferWithARedQuad(CAPACITY);
+    ASSERT_TRUE(buffer);
     void* data = nullptr;
-    ASSERT_EQ(buffer->lock(0, 4 * VERTEX, &data, GFX_LOCK_DISCARD), GFX_OK);
-    quad(static_cast<TestVertex*>(data), -1.0f, 1.0f, -0.5f, 0.0f, 0xFFFF0000);
-    ASSERT_EQ(buffer->unlock(), GFX_OK);
     ASSERT_EQ(buffer->lock(FAR * VERTEX, 4 * VERTEX, &data, GFX_LOCK_NOOVERWRITE), GFX_OK);
     quad(static_cast<TestVertex*>(data), -0.5f, 1.0f, 0.0f, 0.0f, 0xFF00FF00);
     ASSERT_EQ(buffer->unlock(), GFX_OK);
