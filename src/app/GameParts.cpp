@@ -136,6 +136,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
         return scene ? scene->currentCamera() : nullptr;
     });
     soundHost_->setWaypoints([this](const char* name) { return commands_->scene_findWaypointIndex(name); });
+    soundHost_->setScripts(script_.get());
     sound_->setHost(soundHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_SOUND,
                                     [this](lua_State* L) { sceneSounds_->scriptManager().registerScript(L); });

@@ -19,10 +19,12 @@ GameSceneSounds::GameSceneSounds(SoundCore& core, ObjectRepository& objects, std
 {
     core_.setEventCaller(&caller_);
     core_.setSceneVolumeUpdate([this] { return updateVolumes(); });
+    core_.setSceneSoundsDeletion([this](const std::function<void()>& afterStop) { dropAll(afterStop); });
 }
 
 GameSceneSounds::~GameSceneSounds()
 {
+    core_.setSceneSoundsDeletion(nullptr);
     dropAll();
     core_.setSceneVolumeUpdate(nullptr);
     core_.setEventCaller(nullptr);
@@ -234,7 +236,7 @@ bool GameSceneSounds::restore(int32_t sceneLink, const CurrentTime& time)
     return true;
 }
 
-void GameSceneSounds::dropScene(int32_t sceneLink)
+void GameSceneSounds::dropScene(int32_t sceneLink, const std::function<void()>& afterStop)
 {
     // The scene's lists leave the map before any onStop handler runs: a
     // handler may create sounds in the current scene, this one included,
@@ -247,18 +249,22 @@ void GameSceneSounds::dropScene(int32_t sceneLink)
             for (auto& sound : list) {
                 if (!sound)
                     continue;
-                if (sound->hasFlag(SOUND_PLAYING))
-                    (void)sound->stop(notified++ < SoundCore::MAX_NOTIFIED_DELETIONS);
+                if (sound->hasFlag(SOUND_PLAYING)) {
+                    const bool notify = notified++ < SoundCore::MAX_NOTIFIED_DELETIONS;
+                    (void)sound->stop(notify);
+                    if (notify && afterStop)
+                        afterStop();
+                }
                 forget(*sound);
             }
         }
     }
 }
 
-void GameSceneSounds::dropAll()
+void GameSceneSounds::dropAll(const std::function<void()>& afterStop)
 {
     while (!scenes_.empty())
-        dropScene(scenes_.begin()->first);
+        dropScene(scenes_.begin()->first, afterStop);
 }
 
 size_t GameSceneSounds::soundCount() const

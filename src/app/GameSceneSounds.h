@@ -60,8 +60,9 @@ public:
     // Sounds that were playing when a scene was saved start again.
     bool restore(int32_t sceneLink, const CurrentTime& time);
     // A scene's sounds go with it.
-    void dropScene(int32_t sceneLink);
-    void dropAll();
+    // `afterStop`, when given, runs after each onStop a stop raised.
+    void dropScene(int32_t sceneLink, const std::function<void()>& afterStop = {});
+    void dropAll(const std::function<void()>& afterStop = {});
     // Every scene's sound count, for tests and the log.
     size_t soundCount() const;
 

@@ -109,6 +109,9 @@ void GameSessionHost::setActiveSoundScene(int32_t link)
 void GameSessionHost::finalizeSceneResources()
 {
     // The batch emptied for the new game, and no post-processing item left over.
+    // Every sound of the scene that goes, and every global one, stops and
+    // goes; the scripts hear each one stop.
+    (void)cores_.sound.deleteAllSounds();
     cores_.render.resetManagerFlags();
     cores_.render.removePostEffects();
     cores_.sound.deallocateUnreferenced();

@@ -1,6 +1,8 @@
 #include "app/GameSoundHost.h"
 
 #include "core/math/PoseMatrix.h"
+#include "core/script/ScriptContext.h"
+#include "core/script/ScriptEngine.h"
 #include "core/session/SaveGame.h"
 #include "core/variables/VariablesCore.h"
 #include "render/pass/RenderScene.h"
@@ -36,6 +38,23 @@ bool GameSoundHost::findWaypoint(const std::string& name, platform::AudioVector&
         return false;
     position = {waypoint->origin.x, waypoint->origin.y, waypoint->origin.z};
     return true;
+}
+
+bool GameSoundHost::scriptEventsBlocked() const
+{
+    return scripts_ && scripts_->eventsBlocked();
+}
+
+void GameSoundHost::setScriptEventsBlocked(bool blocked)
+{
+    if (scripts_)
+        scripts_->setEventsBlocked(blocked);
+}
+
+void GameSoundHost::dispatchScriptEvents()
+{
+    if (scripts_)
+        scripts_->engine().dispatchEvents();
 }
 
 } // namespace kv

@@ -10,6 +10,7 @@
 namespace kv {
 
 class SaveGame;
+class ScriptContext;
 class VariablesCore;
 struct PoseMatrix;
 struct RenderCamera;
@@ -28,6 +29,12 @@ public:
     bool listenerPose(SoundListenerPose& pose) override;
     uint32_t stateFlags() const override { return stateFlags_; }
     bool findWaypoint(const std::string& name, platform::AudioVector& position) override;
+    bool scriptEventsBlocked() const override;
+    void setScriptEventsBlocked(bool blocked) override;
+    void dispatchScriptEvents() override;
+    // The scripts whose event block and queue the sounds reach; none blocks
+    // nothing and queues nothing.
+    void setScripts(ScriptContext* scripts) { scripts_ = scripts; }
     // Where the current scene's waypoints are found; none finds none.
     void setWaypoints(std::function<const PoseMatrix*(const char* name)> waypoints)
     {
@@ -40,6 +47,7 @@ private:
     const uint32_t& stateFlags_;
     std::function<const RenderCamera*()> camera_;
     std::function<const PoseMatrix*(const char* name)> waypoints_;
+    ScriptContext* scripts_ = nullptr;
 };
 
 } // namespace kv

@@ -454,6 +454,16 @@ bool SoundCore::deleteSoundObject(int32_t channel, const Sound* sound)
 
 bool SoundCore::deleteAllSounds()
 {
+    // Loading a scene blocks script events; the sounds that go now must
+    // still be heard stopping.
+    SoundHost* host = context_.host;
+    const bool blocked = host && host->scriptEventsBlocked();
+    if (host)
+        host->setScriptEventsBlocked(false);
+    const auto afterStop = [host] {
+        if (host)
+            host->dispatchScriptEvents();
+    };
     for (auto& list : sounds_) {
         // Each playing sound hears its onStop first, in list order; a handler
         // may delete other sounds or create new ones, so the walk goes over
@@ -466,8 +476,10 @@ bool SoundCore::deleteAllSounds()
         for (const Sound* wanted : playing) {
             const auto found = std::find_if(list.begin(), list.end(),
                                             [wanted](const std::unique_ptr<Sound>& s) { return s.get() == wanted; });
-            if (found != list.end() && (*found)->hasFlag(SOUND_PLAYING))
+            if (found != list.end() && (*found)->hasFlag(SOUND_PLAYING)) {
                 (void)(*found)->stop(true);
+                afterStop();
+            }
         }
         // Then every sound goes, each taken out of the list before it is
         // stopped; sounds that handlers create meanwhile go too, but a
@@ -478,12 +490,20 @@ bool SoundCore::deleteAllSounds()
             list.pop_back();
             if (!sound)
                 continue;
-            if (sound->hasFlag(SOUND_PLAYING))
-                (void)sound->stop(notified++ < MAX_NOTIFIED_DELETIONS);
+            if (sound->hasFlag(SOUND_PLAYING)) {
+                const bool notify = notified++ < MAX_NOTIFIED_DELETIONS;
+                (void)sound->stop(notify);
+                if (notify)
+                    afterStop();
+            }
             (void)sound->release();
         }
         list.shrink_to_fit();
     }
+    if (sceneSoundsDeletion_)
+        sceneSoundsDeletion_(afterStop);
+    if (host)
+        host->setScriptEventsBlocked(blocked);
     return true;
 }
 

@@ -123,6 +123,9 @@ public:
     bool deleteSound(int32_t channel, int32_t index, const std::string& name);
     bool deleteByName(int32_t channel, const std::string& name, bool mustExist);
     bool deleteSoundObject(int32_t channel, const Sound* sound);
+    // Stops (onStop heard, the queued script events run after each), releases
+    // and deletes every sound, the scenes' sounds included, with the scripts'
+    // event block lifted meanwhile. Always true.
     bool deleteAllSounds();
     const std::vector<std::unique_ptr<Sound>>& channelSounds(int32_t channel) const
     {
@@ -139,6 +142,10 @@ public:
     // sounds are reached through the scene-volume update the game sets.
     [[nodiscard]] bool updateVolumes(bool skipChannelSounds);
     void setSceneVolumeUpdate(std::function<bool()> update) { sceneVolumes_ = std::move(update); }
+    // How deleteAllSounds reaches the scenes' sounds, which the game keeps:
+    // the deletion is given what to run after each onStop.
+    using SceneSoundsDeletion = std::function<void(const std::function<void()>& afterStop)>;
+    void setSceneSoundsDeletion(SceneSoundsDeletion deletion) { sceneSoundsDeletion_ = std::move(deletion); }
     // How many times the volumes were applied again (for tests and the log).
     int64_t volumeUpdates() const { return volumeUpdates_; }
     // Calls the sounds' onPlay and onStop handlers.
@@ -173,6 +180,7 @@ private:
     platform::Clock& clock_;
     SpinLock engineLock_;
     SoundContext context_;
+    SceneSoundsDeletion sceneSoundsDeletion_;
     std::unique_ptr<platform::AudioDevice> device_;
     bool hasListener_ = false;
     std::atomic<bool> enabled_{false};

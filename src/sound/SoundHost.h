@@ -34,6 +34,13 @@ public:
     // The position of a waypoint of the current scene; false when it has
     // none of that name.
     virtual bool findWaypoint(const std::string&, platform::AudioVector&) { return false; }
+    // The scripts' event block, set while a scene loads. Deleting every
+    // sound lifts it for its own run, so that onStop handlers are heard,
+    // and puts it back afterwards.
+    virtual bool scriptEventsBlocked() const { return false; }
+    virtual void setScriptEventsBlocked(bool) {}
+    // Runs the script events queued so far, at once.
+    virtual void dispatchScriptEvents() {}
 };
 
 } // namespace kv

@@ -7,6 +7,8 @@
 #include "core/script/LuaTestState.h"
 #include "scene/ObjectRepository.h"
 #include "sound/Sound.h"
+#include "sound/SoundChannel.h"
+#include "sound/SoundCore.h"
 #include "sound/SoundFixture.h"
 
 namespace kv::test {
@@ -79,6 +81,61 @@ std::string sceneHandlerCaseName(const ::testing::TestParamInfo<SceneHandlerCase
 
 INSTANTIATE_TEST_SUITE_P(SoundHandlers, GameSceneSoundHandlersTest, ::testing::ValuesIn(SCENE_HANDLER_CASES),
                          sceneHandlerCaseName);
+
+// A scene change: every sound, the scene's and the global ones, stops and
+// goes while the loading scene blocks script events; each onStop is heard
+// all the same, the events it queued run at once, and the block is back
+// afterwards.
+class SceneChangeSoundsTest : public SoundFixture {
+protected:
+    void SetUp() override
+    {
+        addSound("effect", "click", sineTone(44'100, 1, 0.5, 900.0, 0.4));
+        openGame();
+        startSound();
+        scenes_ = std::make_unique<GameSceneSounds>(
+            *sound_, objects_, [] { return 1; },
+            LuaSoundCaller::Hooks{[this] { return lua_.L(); }, [this] { return host_.eventsBlocked; }});
+        scenes_->scriptManager().registerScript(lua_.L());
+    }
+
+    void TearDown() override
+    {
+        scenes_.reset();
+        EXPECT_TRUE(sound_->release());
+    }
+
+    ObjectRepository objects_;
+    LuaTestState lua_;
+    std::unique_ptr<GameSceneSounds> scenes_;
+};
+
+TEST_F(SceneChangeSoundsTest, EverySoundStopsHeardByTheScriptsAndGoes)
+{
+    ASSERT_EQ(lua_.run("stopped = {}\n"
+                       "function heard(s) stopped[#stopped + 1] = s:name() end\n"
+                       "for _, name in ipairs({'first', 'second'}) do\n"
+                       "    _G[name] = soundManager:create(SoundManager.Effect, name, 'click')\n"
+                       "    assert(_G[name]:play())\n"
+                       "    assert(_G[name]:setEvent(" + std::to_string(S_EVENT_ON_STOP) + ", 'heard'))\n"
+                       "end\n"
+                       "theme = soundManager:gCreate(SoundManager.Effect, 'theme', 'click')\n"
+                       "assert(theme:play())\n"
+                       "assert(theme:setEvent(" + std::to_string(S_EVENT_ON_STOP) + ", 'heard'))\n"),
+              "");
+    ASSERT_EQ(scenes_->soundCount(), 2u);
+    host_.eventsBlocked = true; // the next scene is loading
+
+    EXPECT_TRUE(sound_->deleteAllSounds());
+
+    EXPECT_EQ(lua_.eval("table.sort(stopped) return table.concat(stopped, ' ')"), "first second theme");
+    EXPECT_EQ(host_.dispatches, 3);
+    EXPECT_TRUE(host_.eventsBlocked);
+    EXPECT_EQ(scenes_->soundCount(), 0u);
+    EXPECT_EQ(objects_.liveCount(), 0);
+    for (int32_t channel = 0; channel < SOUND_CHANNEL_COUNT; ++channel)
+        EXPECT_TRUE(sound_->channelSounds(channel).empty()) << channel;
+}
 
 } // namespace
 } // namespace kv::test

@@ -53,8 +53,13 @@ public:
         }
         return flags;
     }
+    bool scriptEventsBlocked() const override { return eventsBlocked; }
+    void setScriptEventsBlocked(bool blocked) override { eventsBlocked = blocked; }
+    void dispatchScriptEvents() override { ++dispatches; }
 
     std::string scene = "harbour";
+    bool eventsBlocked = false;
+    int dispatches = 0;
     ScriptVariable* globals = nullptr;
     SoundListenerPose pose;
     bool hasPose = false;
