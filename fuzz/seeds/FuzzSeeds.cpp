@@ -359,6 +359,7 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("saved_shadows", "caster-and-receiver", kv::fuzz::writeShadowsSeed);
     seeds.record("saved_input", "cursor-and-buttons", kv::fuzz::writeSavedInputSeed);
     seeds.record("saved_sound", "placed-looping-bell", kv::fuzz::writeSavedSoundSeed);
+    seeds.record("scene_record", "areas-cameras-blend-set", kv::fuzz::writeSceneRecordSeed);
     {
         kv::StringPair trigger{"door_opens", "door_closes"};
         kv::EventSlots events;

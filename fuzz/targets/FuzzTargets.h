@@ -66,11 +66,13 @@ void fuzzLightSetFile(std::span<const uint8_t> bytes);
 void fuzzSkyFile(std::span<const uint8_t> bytes);
 void fuzzLightSetSource(std::span<const uint8_t> bytes);
 void fuzzSkySource(std::span<const uint8_t> bytes);
+void fuzzSceneRecord(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
 int32_t writeSavedInputSeed(DataStream& out);
 int32_t writeSavedSoundSeed(DataStream& out);
+int32_t writeSceneRecordSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the
 // state's last record); the state's size, or negative when the sample game
 // cannot be made.

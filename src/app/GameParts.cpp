@@ -63,7 +63,7 @@
 #include "render/device/VideoCore.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
-#include "scene/SceneSky.h"
+#include "scene/SceneRenderServices.h"
 #include "sound/SoundCore.h"
 #include "story/QuestLogic.h"
 #include "ui/StillFrameCore.h"
@@ -151,11 +151,11 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     // The render core owns the 2D layer; the frame and the key routing reach it here.
     auto stillFrames = std::make_unique<StillFrameCore>();
     stillFrames_ = stillFrames.get();
-    sceneSky_ = std::make_unique<SceneSky>();
+    sceneServices_ = std::make_unique<SceneRenderServices>();
     settings_ = std::make_unique<IniConfig>();
     renderHost_ = std::make_unique<GameRenderHost>(
         GameRenderCores{*settings_, *paths_, *resources_, *environment_.clock, *session_, *script_, *input_,
-                        *video_, *objects_, *sceneSky_, *sound_, render_, mainWindow_},
+                        *video_, *objects_, *sceneServices_, *sound_, render_, mainWindow_},
         *process_, *commands_, [this](int32_t state) {
             if (gameState_)
                 gameState_(state);
@@ -252,7 +252,7 @@ GameParts::~GameParts()
     // Scenes still alive let go of their models before the renderer goes.
     objects_.reset();
     render_.reset();
-    sceneSky_.reset();
+    sceneServices_.reset();
     animation_.reset();
     video_.reset();
     sky_.reset();

@@ -58,7 +58,7 @@ class ResourceDB;
 class ResourceScriptSources;
 class SaveGame;
 class SceneActionDataManager;
-class SceneSky;
+class SceneRenderServices;
 class ScriptContext;
 class ScriptEngine;
 class ScriptWorld;
@@ -174,7 +174,7 @@ private:
     std::unique_ptr<GameMovieSounds> movieSounds_;
     std::unique_ptr<VideoCore> video_;
     // The scene code's sky and rain work on the renderer's objects.
-    std::unique_ptr<SceneSky> sceneSky_;
+    std::unique_ptr<SceneRenderServices> sceneServices_;
     std::unique_ptr<RenderCore> render_;
     std::unique_ptr<AnimationCore> animation_;
     std::unique_ptr<PhysicsCore> physics_;

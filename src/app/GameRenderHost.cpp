@@ -13,7 +13,7 @@
 #include "render/device/VideoCore.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
-#include "scene/SceneSky.h"
+#include "scene/SceneRenderServices.h"
 #include "sound/SoundCore.h"
 
 namespace kv {
@@ -67,7 +67,7 @@ RenderScene* GameRenderHost::currentRenderScene()
 
 RenderSceneServices& GameRenderHost::sceneServices()
 {
-    return cores_.sceneSky;
+    return cores_.sceneServices;
 }
 
 SpinLock& GameRenderHost::engineLock()

@@ -19,7 +19,7 @@ class ObjectRepository;
 class RenderCore;
 class ResourceDB;
 class SaveGame;
-class SceneSky;
+class SceneRenderServices;
 class ScriptContext;
 class SoundCore;
 class ThisMainWindow;
@@ -35,7 +35,7 @@ struct GameRenderCores {
     InputCore& input;
     VideoCore& video;
     ObjectRepository& objects;
-    SceneSky& sceneSky;
+    SceneRenderServices& sceneServices;
     SoundCore& sound;
     // Made after the host they are given.
     const std::unique_ptr<RenderCore>& render;

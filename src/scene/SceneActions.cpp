@@ -20,6 +20,38 @@ const SceneActions::Screen* SceneActions::currentScreen() const
     return current_ >= 0 ? &screens_[static_cast<size_t>(current_)] : nullptr;
 }
 
+SceneActionsRecord SceneActions::record() const
+{
+    SceneActionsRecord saved;
+    if (const Screen* screen = currentScreen())
+        saved.screen = screen->name;
+    saved.flags = flags;
+    saved.cursor = cursor;
+    return saved;
+}
+
+void SceneActions::restore(const SceneActionsRecord& saved)
+{
+    flags = saved.flags;
+    cursor = saved.cursor;
+    current_ = -1;
+    for (size_t i = 0; i < screens_.size() && !saved.screen.empty(); ++i) {
+        if (screens_[i].name == saved.screen) {
+            current_ = static_cast<int32_t>(i);
+            break;
+        }
+    }
+}
+
+int32_t SceneActions::read(DataStream& stream)
+{
+    SceneActionsRecord saved;
+    const int32_t result = saved.read(stream);
+    if (result >= 0)
+        restore(saved);
+    return result;
+}
+
 int32_t SceneActions::hitTest(int32_t x, int32_t y) const
 {
     const Screen* screen = currentScreen();

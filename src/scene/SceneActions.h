@@ -5,11 +5,15 @@
 // of showing and drawing and the cursor number of the screens.
 #pragma once
 
+#include "scene/SceneActionsRecord.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kv {
+
+class DataStream;
 
 class SceneActions {
 public:
@@ -39,6 +43,16 @@ public:
     // The number of the current screen's action at (x, y) of the action
     // grid (x 0..255, y 0..191), the last layer's first; -1 for none.
     int32_t hitTest(int32_t x, int32_t y) const;
+
+    // The saved record: the selected screen's name, flags and cursor, and
+    // -1 for the two values the screens do not keep yet.
+    SceneActionsRecord record() const;
+    // Takes the flags and cursor and selects the saved screen when there is
+    // one of that name (none selected otherwise).
+    void restore(const SceneActionsRecord& record);
+    [[nodiscard]] int32_t write(DataStream& stream) const { return record().write(stream); }
+    // Changes the actions only when the whole record was read.
+    [[nodiscard]] int32_t read(DataStream& stream);
 
     uint32_t flags = 0;
     int32_t cursor = 0;

@@ -38,6 +38,45 @@ bool SceneCamera::play(std::vector<CameraCommand> commands)
     return true;
 }
 
+CameraCoreRecord SceneCamera::record() const
+{
+    CameraCoreRecord saved;
+    saved.name = name_;
+    saved.pose = camera_.pose;
+    // The view matrix is the inverse pose: its axis rows and origin row.
+    for (int row = 0; row < 3; ++row)
+        saved.viewPose.rotation.row[row] = Vector3{camera_.view.m[row][0], camera_.view.m[row][1], camera_.view.m[row][2]};
+    saved.viewPose.origin = Vector3{camera_.view.m[3][0], camera_.view.m[3][1], camera_.view.m[3][2]};
+    saved.view = camera_.view;
+    saved.world = camera_.viewInverse;
+    saved.projection = camera_.projection;
+    saved.viewProjection = camera_.viewProjection;
+    saved.effect = effect_ == "crazy" ? CameraCoreRecord::EFFECT_CRAZY : CameraCoreRecord::EFFECT_NONE;
+    saved.mode = camera_.kind;
+    saved.placeVolumes();
+    return saved;
+}
+
+void SceneCamera::restore(const CameraCoreRecord& saved)
+{
+    name_ = saved.name;
+    camera_.pose = saved.pose;
+    camera_.view = saved.view;
+    camera_.viewInverse = saved.world;
+    camera_.viewProjection = saved.viewProjection;
+    effect_ = saved.effect == CameraCoreRecord::EFFECT_CRAZY ? "crazy" : "none";
+    camera_.kind = saved.mode;
+}
+
+int32_t SceneCamera::read(DataStream& stream)
+{
+    CameraCoreRecord saved = record();
+    const int32_t result = saved.read(stream);
+    if (result >= 0)
+        restore(saved);
+    return result;
+}
+
 void SceneCamera::update(const CursorRecord& underCursor, SceneEvents* events)
 {
     const CursorRecord before = cursor_;

@@ -9,6 +9,7 @@
 
 #include "render/pass/RenderScene.h"
 #include "scene/CameraCommands.h"
+#include "scene/CameraCoreRecord.h"
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@
 namespace kv {
 
 class CurrentTime;
+class DataStream;
 class SceneEvents;
 
 // What lies under the cursor, as the camera records it.
@@ -61,6 +63,16 @@ public:
     // onActionLayerOver as its layer does.
     void update(const CursorRecord& underCursor, SceneEvents* events);
     const CursorRecord& cursor() const { return cursor_; }
+
+    // The camera's saved record: its name, pose, matrices, effect and kind,
+    // and a new camera's values for the parts it does not have yet.
+    CameraCoreRecord record() const;
+    // Takes the name, pose, matrices (the projection stays), effect and kind
+    // of a saved record.
+    void restore(const CameraCoreRecord& record);
+    [[nodiscard]] int32_t write(DataStream& stream) const { return record().write(stream); }
+    // The camera changes only when the whole record was read.
+    [[nodiscard]] int32_t read(DataStream& stream);
     const std::string& cursorObject() const { return cursor_.object; }
 
 private:

@@ -1,36 +1,27 @@
 #include "scene/SceneSky.h"
 
-#include "core/settings/SettingsAccess.h"
-
-#include <algorithm>
+#include "core/stream/FieldReader.h"
+#include "core/stream/FieldWriter.h"
 
 namespace kv {
 
-namespace {
-
-int32_t readWhole(const IniConfig& settings, const char* section, const char* key, int32_t value)
+int32_t SceneSky::write(DataStream& stream) const
 {
-    const float read = readFloatSetting(settings, section, key, static_cast<float>(value));
-    return static_cast<int32_t>(std::clamp(read, -2.0e9f, 2.0e9f));
+    FieldWriter out(stream);
+    out(cloudOffset[0])(cloudOffset[1])(flags)(weather)(timeOfDay);
+    return out.result();
 }
 
-} // namespace
-
-void SceneSky::readSkySettings(const IniConfig& settings)
+int32_t SceneSky::read(DataStream& stream)
 {
-    sky_.hSegments = readWhole(settings, "sky", "hSegments", sky_.hSegments);
-    sky_.wSegments = readWhole(settings, "sky", "wSegments", sky_.wSegments);
-    sky_.radius = readFloatSetting(settings, "sky", "radius", sky_.radius);
-    sky_.height = readFloatSetting(settings, "sky", "height", sky_.height);
-    sky_.eyeHeight = readFloatSetting(settings, "sky", "eyeHeight", sky_.eyeHeight);
-    sky_.noise = readFloatSetting(settings, "sky", "noise", sky_.noise);
-}
-
-void SceneSky::readRainSettings(const IniConfig& settings)
-{
-    rain_.rainmap_field_x = readWhole(settings, "rain", "rainmap_field_x", rain_.rainmap_field_x);
-    rain_.rainmap_field_z = readWhole(settings, "rain", "rainmap_field_z", rain_.rainmap_field_z);
-    rain_.rainmap_min_power = readFloatSetting(settings, "rain", "rainmap_min_power", rain_.rainmap_min_power);
+    SceneSky loaded;
+    FieldReader in(stream, "scene sky");
+    in(loaded.cloudOffset[0])(loaded.cloudOffset[1])(loaded.flags)(loaded.weather)(loaded.timeOfDay);
+    if (in.failed())
+        return in.result();
+    loaded.flags &= ~(FLAG_REGISTERED | FLAG_PUSHED);
+    *this = loaded;
+    return in.result();
 }
 
 } // namespace kv

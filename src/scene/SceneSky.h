@@ -1,47 +1,33 @@
-// Stand-in until the sky and rain are built: the scene code's work on the
-// renderer's sky dome and rain maps succeeds without doing anything, and the
-// readers keep the sky and rain settings for the code to come.
+// A scene's sky as far as the saved record reaches it, until the sky is
+// drawn: the clouds' drift, the flags, the weather and the time of day.
 #pragma once
-
-#include "render/frame/RenderSceneServices.h"
 
 #include <cstdint>
 
 namespace kv {
 
-struct SkySettings {
-    int32_t hSegments = 30;
-    int32_t wSegments = 20;
-    float radius = 2000.0f;
-    float height = 200.0f;
-    float eyeHeight = 200.0f;
-    float noise = 0.1f;
-};
+class DataStream;
 
-struct RainSettings {
-    int32_t rainmap_field_x = 3;
-    int32_t rainmap_field_z = 3;
-    float rainmap_min_power = 1.1f;
-};
-
-class SceneSky final : public RenderSceneServices {
+class SceneSky {
 public:
-    bool buildSkyDome(KvMeshStream_KvMS_D&) override { return true; }
-    bool allocateSkyDome(KvMeshStream_KvMS_D&) override { return true; }
-    void releaseSkyDome(KvMeshStream_KvMS_D&) override {}
-    bool allocateRainMaps(RainMapDataManager&) override { return true; }
-    void deallocateRainMaps(RainMapDataManager&) override {}
-    // Section sky; a missing key keeps its default.
-    void readSkySettings(const IniConfig& settings) override;
-    // Section rain; a missing key keeps its default.
-    void readRainSettings(const IniConfig& settings) override;
+    static constexpr uint32_t FLAG_REGISTERED = 0x2;
+    static constexpr uint32_t FLAG_PUSHED = 0x4;
+    static constexpr uint32_t FLAG_HIDDEN = 0x8;
+    // Two drift floats, flags, weather, time of day.
+    static constexpr int32_t RECORD_SIZE = 5 * 4;
 
-    const SkySettings& sky() const { return sky_; }
-    const RainSettings& rain() const { return rain_; }
+    float cloudOffset[2] = {0.0f, 0.0f};
+    uint32_t flags = 0;
+    // 0 clear, 1 clouds, 2 rain, 3 fog.
+    int32_t weather = 0;
+    // 0 morning, 1 day, 2 evening, 3 night.
+    int32_t timeOfDay = 1;
 
-private:
-    SkySettings sky_;
-    RainSettings rain_;
+    // The 20-byte record; bytes moved or the first negative result.
+    [[nodiscard]] int32_t write(DataStream& stream) const;
+    // A restored sky is neither registered nor pushed; hidden stays as
+    // saved. The sky changes only when the whole record was read.
+    [[nodiscard]] int32_t read(DataStream& stream);
 };
 
 } // namespace kv

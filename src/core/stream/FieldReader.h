@@ -14,7 +14,9 @@
 #include "core/stream/DataStream.h"
 
 #include <cstdint>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace kv {
 
@@ -58,6 +60,58 @@ public:
     // An int32 element count that must be 0 or more and fit in what is left of
     // the stream at elementSize bytes each; anything else fails with -1.
     FieldReader& count(int32_t& n, int32_t elementSize);
+
+    // A stored name: uint16 byte count, then the characters without a
+    // terminator. Names live in 128-character buffers, so a count above
+    // MAX_STRING16 is refused (-1) before anything more is read; text is
+    // changed only when the whole name was read.
+    static constexpr int32_t MAX_STRING16 = 127;
+    FieldReader& string16(std::string& text);
+
+    // n bytes as they lie, for parts of a record kept opaque.
+    FieldReader& bytes(void* data, int32_t n);
+
+    // A nested record through its own read (stream) -> bytes or negative;
+    // its failure is passed on as it is (the nested reader reports it).
+    template <typename T>
+    FieldReader& record(T& value)
+    {
+        if (result_ < 0)
+            return *this;
+        const int32_t moved = value.read(stream_);
+        result_ = moved < 0 ? moved : result_ + moved;
+        return *this;
+    }
+
+    // A part that moves itself: part(stream) -> bytes or negative, run only
+    // while nothing has failed.
+    template <typename F>
+    FieldReader& part(F&& move)
+    {
+        if (result_ < 0)
+            return *this;
+        const int32_t moved = move(stream_);
+        result_ = moved < 0 ? moved : result_ + moved;
+        return *this;
+    }
+
+    // A list in the array stream form: an int32 count (checked as count()
+    // does, before anything is allocated), then the elements. items is
+    // replaced only when the whole list was read.
+    template <typename T>
+    FieldReader& list(std::vector<T>& items, int32_t elementSize = static_cast<int32_t>(sizeof(T)))
+    {
+        int32_t n = 0;
+        count(n, elementSize);
+        if (failed())
+            return *this;
+        std::vector<T> read(static_cast<size_t>(n));
+        for (T& item : read)
+            (*this)(item);
+        if (!failed())
+            items = std::move(read);
+        return *this;
+    }
 
     bool failed() const { return result_ < 0; }
     // Bytes read, or the first negative result.

@@ -15,7 +15,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace kv {
 
@@ -45,6 +47,63 @@ public:
     FieldWriter& operator()(const T& value)
     {
         writeFields(*this, value);
+        return *this;
+    }
+
+    // A stored name: uint16 byte count, then the characters without a
+    // terminator; at most 127 characters (the readers' buffers), a longer
+    // text is cut there.
+    FieldWriter& string16(const std::string& text)
+    {
+        const uint16_t length = static_cast<uint16_t>(text.size() < 127 ? text.size() : 127);
+        (*this)(length);
+        if (result_ < 0 || length == 0)
+            return *this;
+        const int32_t moved = stream_.write(text.data(), length);
+        result_ = moved == length ? result_ + moved : (moved < 0 ? moved : -1);
+        return *this;
+    }
+
+    // n bytes as they lie, for parts of a record kept opaque.
+    FieldWriter& bytes(const void* data, int32_t n)
+    {
+        if (result_ < 0 || n == 0)
+            return *this;
+        const int32_t moved = stream_.write(data, n);
+        result_ = moved == n ? result_ + moved : (moved < 0 ? moved : -1);
+        return *this;
+    }
+
+    // A nested record through its own write (stream) -> bytes or negative.
+    template <typename T>
+    FieldWriter& record(const T& value)
+    {
+        if (result_ < 0)
+            return *this;
+        const int32_t moved = value.write(stream_);
+        result_ = moved < 0 ? moved : result_ + moved;
+        return *this;
+    }
+
+    // A part that moves itself: part(stream) -> bytes or negative, run only
+    // while nothing has failed.
+    template <typename F>
+    FieldWriter& part(F&& move)
+    {
+        if (result_ < 0)
+            return *this;
+        const int32_t moved = move(stream_);
+        result_ = moved < 0 ? moved : result_ + moved;
+        return *this;
+    }
+
+    // A list in the array stream form: int32 count, then the elements.
+    template <typename T>
+    FieldWriter& list(const std::vector<T>& items)
+    {
+        (*this)(static_cast<int32_t>(items.size()));
+        for (const T& item : items)
+            (*this)(item);
         return *this;
     }
 

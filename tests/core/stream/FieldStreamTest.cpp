@@ -98,5 +98,105 @@ TEST(FieldStream, BoolsAndCounts)
     }
 }
 
+TEST(FieldStream, String16IsACountAndTheCharacters)
+{
+    const struct {
+        std::string text;
+        std::string bytes;
+        const char* what;
+    } cases[] = {
+        {"", std::string("\x00\x00", 2), "an empty name is its two count bytes"},
+        {"dusk", std::string("\x04\x00" "dusk", 6), "no terminator"},
+        {std::string(127, 'n'), std::string("\x7F\x00", 2) + std::string(127, 'n'), "the longest name"},
+        {std::string(200, 'n'), std::string("\x7F\x00", 2) + std::string(127, 'n'), "a longer one is cut to fit"},
+    };
+    for (const auto& c : cases) {
+        MemoryStream stream;
+        FieldWriter out(stream);
+        out.string16(c.text);
+        EXPECT_EQ(out.result(), static_cast<int32_t>(c.bytes.size())) << c.what;
+        EXPECT_EQ(test::contentsOf(stream), c.bytes) << c.what;
+
+        stream.setPosition(0);
+        std::string back = "old";
+        FieldReader in(stream, "name");
+        in.string16(back);
+        EXPECT_EQ(in.result(), static_cast<int32_t>(c.bytes.size())) << c.what;
+        EXPECT_EQ(back, c.text.substr(0, 127)) << c.what;
+    }
+}
+
+TEST(FieldStream, String16RefusesAHostileLengthBeforeReading)
+{
+    const struct {
+        std::string bytes;
+        int32_t result;
+        // Where the stream stands afterwards: a refused length reads no
+        // character.
+        int32_t position;
+        const char* message;
+    } cases[] = {
+        {std::string("\xC8\x00", 2) + std::string(200, 'x'), -1, 2,
+         "Can't read name: name of 200 characters is longer than 127"},
+        {std::string("\x80\x00", 2) + std::string(128, 'x'), -1, 2,
+         "Can't read name: name of 128 characters is longer than 127"},
+        {std::string("\x05\x00" "abc", 5), -1, 5, "Can't read name: stream data truncated or broken"},
+        {std::string("\x05", 1), -1, 1, "Can't read name: stream data truncated or broken"},
+    };
+    for (const auto& c : cases) {
+        ScopedLogger log;
+        MemoryStream stream = test::memoryStreamOf(c.bytes);
+        std::string text = "kept";
+        FieldReader in(stream, "name");
+        in.string16(text);
+        EXPECT_EQ(in.result(), c.result) << c.message;
+        EXPECT_EQ(text, "kept") << c.message;
+        EXPECT_EQ(log->lastText(), c.message);
+        EXPECT_EQ(stream.tell(), c.position) << c.message;
+    }
+}
+
+TEST(FieldStream, ListsAreACountAndTheElements)
+{
+    MemoryStream stream;
+    FieldWriter out(stream);
+    out.list(std::vector<int32_t>{7, -2, 9}).list(std::vector<int32_t>{});
+    EXPECT_EQ(out.result(), 4 + 12 + 4);
+
+    stream.setPosition(0);
+    std::vector<int32_t> first{1};
+    std::vector<int32_t> second{5, 6};
+    FieldReader in(stream, "links");
+    in.list(first).list(second);
+    EXPECT_EQ(in.result(), 20);
+    EXPECT_EQ(first, (std::vector<int32_t>{7, -2, 9}));
+    EXPECT_TRUE(second.empty());
+}
+
+TEST(FieldStream, ListRefusesABadCountBeforeAllocating)
+{
+    const struct {
+        int32_t stored;
+        const char* message;
+    } cases[] = {
+        {-1, "Can't read links: invalid element count -1"},
+        {3, "Can't read links: invalid element count 3"},
+        {0x7FFFFFFF, "Can't read links: invalid element count 2147483647"},
+    };
+    for (const auto& c : cases) {
+        ScopedLogger log;
+        MemoryStream stream;
+        FieldWriter out(stream);
+        out(c.stored)(int32_t{1})(int32_t{2});
+        stream.setPosition(0);
+        std::vector<int32_t> links{4};
+        FieldReader in(stream, "links");
+        in.list(links);
+        EXPECT_EQ(in.result(), -1) << c.stored;
+        EXPECT_EQ(links, std::vector<int32_t>{4}) << c.stored;
+        EXPECT_EQ(log->lastText(), c.message);
+    }
+}
+
 } // namespace
 } // namespace kv
