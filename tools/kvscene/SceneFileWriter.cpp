@@ -77,11 +77,13 @@ private:
 
     void sceneName(const std::vector<std::string_view>& words)
     {
-        if (words.size() != 2)
-            return problem("scene takes <name>");
         if (named_)
             return problem("the scene is named twice");
-        named_ = name(words[1], scene_.name);
+        // A scene line with a problem of its own still names the scene.
+        named_ = true;
+        if (words.size() != 2)
+            return problem("scene takes <name>");
+        (void)name(words[1], scene_.name);
     }
 
     void placement(const std::vector<std::string_view>& words)
