@@ -74,6 +74,8 @@ public:
     KvSceneDataInstance() = default;
     KvSceneDataInstance(const KvSceneDataInstance&) = delete;
     KvSceneDataInstance& operator=(const KvSceneDataInstance&) = delete;
+    KvSceneDataInstance(KvSceneDataInstance&&) = default;
+    KvSceneDataInstance& operator=(KvSceneDataInstance&&) = default;
     ~KvSceneDataInstance() override { release(); }
 
     // The header reader of the scene kind.
