@@ -40,6 +40,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"sky_file", fuzzSkyFile},
     FuzzTarget{"light_set_source", fuzzLightSetSource},
     FuzzTarget{"sky_source", fuzzSkySource},
+    FuzzTarget{"scene_data_file", fuzzSceneDataFile},
 };
 
 } // namespace
