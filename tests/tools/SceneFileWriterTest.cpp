@@ -50,7 +50,7 @@ TEST(SceneFileWriter, PlacementsReadBackInLineOrder)
     EXPECT_EQ(read->models[0].pose, PoseMatrix::translation({1.5f, 0.0f, -2.25f}));
     EXPECT_EQ(read->models[0].properties, ModelProperty {});
     EXPECT_EQ(shortNameView(read->models[1].name), "sea");
-    EXPECT_EQ(read->models[1].pose.origin, Vector3(0.0f, -1.2f, 0.0f));
+    EXPECT_EQ(read->models[1].pose.origin, (Vector3 {0.0f, -1.2f, 0.0f}));
     ASSERT_EQ(read->sprites.size(), 1u);
     EXPECT_EQ(shortNameView(read->sprites[0].spriteName), "screen");
     EXPECT_EQ(read->sprites[0].pose, PoseMatrix::translation({0.0f, 2.0f, -3.0f}));
@@ -64,7 +64,7 @@ TEST(SceneFileWriter, NumbersReadTheSameUnderADecimalComma)
     std::vector<std::string> problems;
     parseSceneSource("scene s\nmodel a a 0.5 -1.25 3\nmodel b b 0,5 0 0\n", scene, problems);
     ASSERT_EQ(scene.models.size(), 1u);
-    EXPECT_EQ(scene.models[0].pose.origin, Vector3(0.5f, -1.25f, 3.0f));
+    EXPECT_EQ(scene.models[0].pose.origin, (Vector3 {0.5f, -1.25f, 3.0f}));
     EXPECT_EQ(problems, std::vector<std::string> {"line 3: model [b]: x y z are not three numbers"});
 }
 
