@@ -34,6 +34,9 @@ int32_t readShortName(DataStream& stream, const char* record, ShortName& out)
 int32_t writeShortName(DataStream& stream, const ShortName& name)
 {
     const std::string_view text = shortNameView(name);
+    // A buffer filled to its end has no terminator: no reader would take it.
+    if (text.size() > static_cast<size_t>(MAX_SHORT_NAME))
+        return -1;
     FieldWriter out(stream);
     out(static_cast<uint8_t>(text.size()));
     if (out.failed())

@@ -22,7 +22,8 @@ inline constexpr int32_t MAX_SHORT_NAME = static_cast<int32_t>(NAME_CAPACITY) - 
 // (logged, naming `record`) for a name that is too long or cut short. out is
 // untouched on failure.
 [[nodiscard]] int32_t readShortName(DataStream& stream, const char* record, ShortName& out);
-// Writes the name up to its terminator; bytes written or negative.
+// Writes the name up to its terminator; bytes written or negative (-1 for a
+// buffer without a terminator).
 [[nodiscard]] int32_t writeShortName(DataStream& stream, const ShortName& name);
 
 // The name as text, up to its terminator.
