@@ -13,6 +13,7 @@
 #include "kvmesh/MeshSource.h"
 #include "kvmovie/MovieWriter.h"
 #include "kvscene/SceneDataWriter.h"
+#include "kvscene/SceneFileWriter.h"
 #include "kvsound/SoundWriter.h"
 #include "targets/FuzzTargets.h"
 #include "targets/SavedGlobalsTree.h"
@@ -643,8 +644,8 @@ void movies(SeedFolder& seeds)
     }
 }
 
-// Light sets and sky data: their text sources, and the compiled files that
-// kvscene's writer makes of them.
+// Scene data, light sets and sky data: their text sources, and the compiled
+// files that kvscene's writer makes of them.
 void sceneData(SeedFolder& seeds)
 {
     const struct {
@@ -686,6 +687,37 @@ void sceneData(SeedFolder& seeds)
         else
             seeds.write("sky_file", std::string(sky.name) + ".sky", compiled.bytes);
     }
+    const struct {
+        const char* name;
+        const char* text;
+    } scenes[] = {
+        {"lighthouse", "scene lighthouse\nmodel cube cube 0 0 0\nmodel sea sea 0 0 0\nsprite screen screen 0 0 0\n"},
+        {"empty", "scene empty\n"},
+    };
+    for (const auto& scene : scenes) {
+        kv::SceneSourceResult compiled = kv::compileSceneSource(scene.text);
+        if (!compiled.written || !compiled.problems.empty())
+            seeds.missing("scene_data_file", scene.name);
+        else
+            seeds.write("scene_data_file", std::string(scene.name) + ".ms4", compiled.bytes);
+    }
+    // A placed model with properties of every kind: texture set, light sets
+    // and an animation rule.
+    kv::KvSceneDataInstance boat;
+    boat.name = kv::makeShortName("harbour");
+    kv::SceneModelRecord& record = boat.models.emplace_back();
+    record.name = kv::makeShortName("boat");
+    record.modelName = kv::makeShortName("rowboat");
+    record.properties.textureSet = 2;
+    record.properties.lightRules[0] = kv::makeShortName("dawn");
+    kv::ModelAnimationRule& rule = record.properties.rules.emplace_back();
+    rule.id = kv::makeShortName("idle");
+    rule.animations.push_back({kv::makeShortName("rock"), 0x5u, 0.75f});
+    kv::MemoryStream bytes;
+    if (!kv::writeSceneFile(boat, bytes))
+        seeds.missing("scene_data_file", "harbour");
+    else
+        seeds.write("scene_data_file", "harbour.ms4", bytes);
 }
 
 } // namespace

@@ -41,6 +41,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"light_set_source", fuzzLightSetSource},
     FuzzTarget{"sky_source", fuzzSkySource},
     FuzzTarget{"scene_record", fuzzSceneRecord},
+    FuzzTarget{"scene_data_file", fuzzSceneDataFile},
 };
 
 } // namespace

@@ -1,10 +1,11 @@
-// A scene's light sets and sky data: the compiled files (.ls, .sky) as the
-// engine reads them from the packages, and the text sources as the engine's
-// compile paths and kvscene parse them. What was read is written again, as
-// the writer of the compiled files does.
+// A scene's data, light sets and sky data: the compiled files (.ms4, .ls,
+// .sky) as the engine reads them from the packages, and the text sources as
+// the engine's compile paths and kvscene parse them. What was read is written
+// again, as the writer of the compiled files does.
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 
+#include "core/resource/kinds/KvSceneDataInstance.h"
 #include "core/resource/kinds/KvSkyDataInstance.h"
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "core/resource/kinds/LightSetSource.h"
@@ -59,6 +60,20 @@ void fuzzSkySource(std::span<const uint8_t> bytes)
     parseSkySource(textOf(input), "fuzz", sky);
     MemoryStream saved;
     (void)sky.write(saved);
+}
+
+void fuzzSceneDataFile(std::span<const uint8_t> bytes)
+{
+    FuzzInput input(bytes);
+    MemoryStream stream = input.stream();
+    std::unique_ptr<KvSceneDataInstance> scene;
+    if (KvSceneDataInstance::loadHeader(scene, "fuzz", stream) < 0 || !scene)
+        return;
+    MemoryStream saved;
+    for (const SceneModelRecord& record : scene->models)
+        (void)writeSceneModelRecord(saved, record);
+    for (const SceneSpriteRecord& record : scene->sprites)
+        (void)writeSceneSpriteRecord(saved, record);
 }
 
 } // namespace kv::fuzz

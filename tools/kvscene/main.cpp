@@ -2,6 +2,7 @@
 // packages, from their text sources, with the engine's own parsers.
 #include "common/ToolCommandLine.h"
 #include "kvscene/SceneDataWriter.h"
+#include "kvscene/SceneFileWriter.h"
 
 #include "core/log/Logger.h"
 
@@ -19,6 +20,7 @@ constexpr int EXIT_FAILED = 1;
 constexpr const char* USAGE =
     "Usage: kvscene lightset <source.txt> <out.ls>\n"
     "       kvscene sky <source.txt> <out.sky>\n"
+    "       kvscene scene <source.txt> <out.ms4>\n"
     "\n"
     "Writes the compiled scene data that the engine reads from the packages, from\n"
     "their text sources, with the engine's own parsers:\n"
@@ -33,7 +35,10 @@ constexpr const char* USAGE =
     "           0..255), cloudsspeed, skyfog (one number), fogtime (two), depth\n"
     "           (five: near base, near scale, far base, far scale, amount) and\n"
     "           bloom (three), the values of those three separated by \",\"\n"
-    "Scene files (.ms4) are not written yet.\n"
+    "  scene    scene data (.ms4): a line \"scene <name>\", then lines\n"
+    "           \"model <instance> <modeldata> <x y z>\" and\n"
+    "           \"sprite <instance> <spritedata> <x y z>\" placing each at a point;\n"
+    "           \"#\" starts a comment line\n"
     "\n"
     "Options:\n"
     "  --help    show this text\n"
@@ -62,8 +67,9 @@ int main(int argc, char** argv)
     if (arguments.empty())
         return kv::tools::refuseUsage("kvscene", "no kind of scene data named", USAGE);
     const std::string& command = arguments[0];
-    if (command != "lightset" && command != "sky")
-        return kv::tools::refuseUsage("kvscene", "unknown kind of scene data [" + command + "]: lightset or sky",
+    if (command != "lightset" && command != "sky" && command != "scene")
+        return kv::tools::refuseUsage("kvscene",
+                                      "unknown kind of scene data [" + command + "]: lightset, sky or scene",
                                       USAGE);
     if (arguments.size() != 3)
         return kv::tools::refuseUsage("kvscene", command + " takes <source.txt> <output> (2 arguments), not " +
@@ -78,7 +84,8 @@ int main(int argc, char** argv)
     }
     const std::string name = std::filesystem::path(output).stem().string();
     kv::SceneSourceResult result = command == "lightset" ? kv::compileLightSetSource(text, name)
-                                                         : kv::compileSkySource(text, name);
+                                   : command == "sky"    ? kv::compileSkySource(text, name)
+                                                         : kv::compileSceneSource(text);
     for (const std::string& problem : result.problems)
         std::fprintf(stderr, "kvscene: %s: %s\n", input.c_str(), problem.c_str());
     if (!result.written) {

@@ -1,0 +1,106 @@
+// A scene's authored data (.ms4): what was placed in the location and does
+// not change while the game runs. The scene reads it while it is set up.
+//
+// File form, little-endian, every field present in this order:
+//   uint32 magic 0x9A70DE16
+//   short name (uint8 n and n characters) of the scene
+//   int32 count, then that many model records: instance name, model data
+//       name (short names), the 48-byte placement, the model's properties
+//   int32 count, then that many sprite records: instance name, sprite data
+//       name, the 48-byte placement
+//   int32 count of light records, int32 count of poses
+//   the areas-and-portals block: int32 area count, the areas, int32 portal
+//       count, the portals
+// Light records, poses and visibility areas are not read yet: a file that
+// holds any is refused, so none is silently lost. Such a file's empty
+// visibility block is the two counts 0.
+//
+// The scene data of the render core is kept where its manager lives, in the
+// resource kinds of the engine core.
+#pragma once
+
+#include "core/math/PoseMatrix.h"
+#include "core/resource/ResourceData.h"
+#include "core/resource/kinds/ModelProperty.h"
+#include "core/resource/kinds/ShortName.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kv {
+
+class DataStream;
+
+struct SceneModelRecord {
+    ModelProperty properties;
+    ShortName name {};
+    ShortName modelName {};
+    PoseMatrix pose;
+
+    bool operator==(const SceneModelRecord&) const = default;
+};
+
+struct SceneSpriteRecord {
+    static constexpr int32_t SIZE = 304;
+
+    ShortName name {};
+    ShortName spriteName {};
+    PoseMatrix pose;
+
+    bool operator==(const SceneSpriteRecord&) const = default;
+};
+
+static_assert(sizeof(PoseMatrix) == 48);
+static_assert(sizeof(SceneSpriteRecord) == SceneSpriteRecord::SIZE);
+static_assert(offsetof(SceneSpriteRecord, spriteName) == 128 && offsetof(SceneSpriteRecord, pose) == 256);
+
+// The record forms; bytes moved or the first negative result. A model
+// record's properties are cleared before they are read.
+[[nodiscard]] int32_t readSceneModelRecord(DataStream& stream, SceneModelRecord& record);
+[[nodiscard]] int32_t writeSceneModelRecord(DataStream& stream, const SceneModelRecord& record);
+[[nodiscard]] int32_t readSceneSpriteRecord(DataStream& stream, SceneSpriteRecord& record);
+[[nodiscard]] int32_t writeSceneSpriteRecord(DataStream& stream, const SceneSpriteRecord& record);
+
+class KvSceneDataInstance final : public ResourceData {
+public:
+    static constexpr uint32_t MAGIC = 0x9A70DE16;
+    // The least bytes a record takes in the stream: two empty names, the
+    // placement and, for a model, properties without names or rules.
+    static constexpr int32_t MIN_SPRITE_RECORD_BYTES = 1 + 1 + 48;
+    static constexpr int32_t MIN_MODEL_RECORD_BYTES = MIN_SPRITE_RECORD_BYTES + 4 + 4 + 4 + 4;
+
+    KvSceneDataInstance() = default;
+    KvSceneDataInstance(const KvSceneDataInstance&) = delete;
+    KvSceneDataInstance& operator=(const KvSceneDataInstance&) = delete;
+    KvSceneDataInstance(KvSceneDataInstance&&) = default;
+    KvSceneDataInstance& operator=(KvSceneDataInstance&&) = default;
+    ~KvSceneDataInstance() override { release(); }
+
+    // The header reader of the scene kind.
+    [[nodiscard]] static int32_t create(DataStream& stream, std::unique_ptr<KvSceneDataInstance>& out);
+    // Makes a new instance in out and reads it; bytes read, or the first
+    // negative result with out null (the instance is destroyed).
+    [[nodiscard]] static int32_t loadHeader(std::unique_ptr<KvSceneDataInstance>& out, const char* resourceName,
+                                            DataStream& stream);
+
+    // Reads the file form; the bytes read or the first negative result
+    // (another magic: -1; a name over 127 characters, a count below 0 or more
+    // than the bytes left can hold, light records, poses or visibility areas:
+    // -1, logged, before anything is allocated for them).
+    [[nodiscard]] int32_t read(DataStream& stream);
+    // Frees the records.
+    void release();
+    void releaseHeader(const char* resourceName) override
+    {
+        (void)resourceName;
+        release();
+    }
+
+    ShortName name {};
+    std::vector<SceneModelRecord> models;
+    std::vector<SceneSpriteRecord> sprites;
+};
+
+} // namespace kv

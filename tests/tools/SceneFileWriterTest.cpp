@@ -1,0 +1,141 @@
+// kvscene's scene descriptions: each line placed as the engine's scene data
+// reader reads it back, every problem of a source named by its line, numbers
+// read alike in every locale, and the sample's lighthouse scene.
+#include "core/log/Logger.h"
+#include "kvscene/SceneFileWriter.h"
+#include "platform/process/Process.h"
+#include "support/NumericLocale.h"
+#include "support/StreamBytes.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kv {
+namespace {
+
+const char* const SCENE_SOURCE = "# the harbour\n"
+                                 "scene harbour\n"
+                                 "\n"
+                                 "model boat rowboat 1.5 0 -2.25\n"
+                                 "  model sea  sea\t0 -1.2 0\r\n"
+                                 "sprite screen screen 0 2 -3\n";
+
+std::unique_ptr<KvSceneDataInstance> readSceneBytes(MemoryStream& bytes)
+{
+    bytes.setPosition(0);
+    std::unique_ptr<KvSceneDataInstance> read;
+    EXPECT_EQ(KvSceneDataInstance::loadHeader(read, "", bytes), bytes.size());
+    return read;
+}
+
+TEST(SceneFileWriter, PlacementsReadBackInLineOrder)
+{
+    ScopedLogger log;
+    SceneSourceResult compiled = compileSceneSource(SCENE_SOURCE);
+    EXPECT_EQ(compiled.problems, std::vector<std::string> {});
+    ASSERT_TRUE(compiled.written);
+    const std::unique_ptr<KvSceneDataInstance> read = readSceneBytes(compiled.bytes);
+    ASSERT_TRUE(read) << log->lastText();
+    EXPECT_EQ(shortNameView(read->name), "harbour");
+    ASSERT_EQ(read->models.size(), 2u);
+    EXPECT_EQ(shortNameView(read->models[0].name), "boat");
+    EXPECT_EQ(shortNameView(read->models[0].modelName), "rowboat");
+    EXPECT_EQ(read->models[0].pose, PoseMatrix::translation({1.5f, 0.0f, -2.25f}));
+    EXPECT_EQ(read->models[0].properties, ModelProperty {});
+    EXPECT_EQ(shortNameView(read->models[1].name), "sea");
+    EXPECT_EQ(read->models[1].pose.origin, (Vector3 {0.0f, -1.2f, 0.0f}));
+    ASSERT_EQ(read->sprites.size(), 1u);
+    EXPECT_EQ(shortNameView(read->sprites[0].spriteName), "screen");
+    EXPECT_EQ(read->sprites[0].pose, PoseMatrix::translation({0.0f, 2.0f, -3.0f}));
+}
+
+TEST(SceneFileWriter, NumbersReadTheSameUnderADecimalComma)
+{
+    test::NumericLocaleGuard guard;
+    ASSERT_TRUE(test::useDecimalCommaLocale()) << test::NO_DECIMAL_COMMA_LOCALE;
+    KvSceneDataInstance scene;
+    std::vector<std::string> problems;
+    parseSceneSource("scene s\nmodel a a 0.5 -1.25 3\nmodel b b 0,5 0 0\n", scene, problems);
+    ASSERT_EQ(scene.models.size(), 1u);
+    EXPECT_EQ(scene.models[0].pose.origin, (Vector3 {0.5f, -1.25f, 3.0f}));
+    EXPECT_EQ(problems, std::vector<std::string> {"line 3: model [b]: x y z are not three numbers"});
+}
+
+TEST(SceneFileWriter, ProblemsNameTheirLine)
+{
+    const std::string longName(128, 'n');
+    const struct {
+        std::string source;
+        std::string problem;
+    } cases[] = {
+        {"model a a 0 0 0\n", "no scene line names the scene"},
+        {"scene a\nscene b\n", "line 2: the scene is named twice"},
+        {"scene\n", "line 1: scene takes <name>"},
+        {"scene " + longName + "\n", "line 1: name [" + longName + "] is longer than 127 characters"},
+        {"scene s\nlight l l 0 0 0\n", "line 2: unknown line [light]: scene, model or sprite"},
+        {"scene s\nsprite a a 0 0\n", "line 2: sprite takes <instance> <spritedata> <x y z>"},
+        {"scene s\nmodel a " + longName + " 0 0 0\n",
+         "line 2: name [" + longName + "] is longer than 127 characters"},
+        {"scene s\nmodel a a 0 x 0\n", "line 2: model [a]: x y z are not three numbers"},
+        {"scene s\nmodel a a 0 0 0\nsprite a a 0 0 0\nmodel a b 1 1 1\n", "line 4: model [a] is placed twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(compileSceneSource(c.source).problems, std::vector<std::string> {c.problem});
+    }
+}
+
+TEST(SceneFileWriter, TheCommandWritesWhatTheEngineReads)
+{
+    ScopedLogger log;
+    test::TempDir dir;
+    dir.write("harbour.txt", SCENE_SOURCE);
+    dir.write("broken.txt", "scene harbour\nmodel boat\n");
+    dir.write("kept.ms4", "the scene that shipped");
+    const auto run = [&dir](const std::string& source, const std::string& output) {
+        return platform::runProgram(KVSCENE_PATH, {"scene", dir.file(source), dir.file(output)},
+                                    dir.file("output.txt"));
+    };
+    ASSERT_EQ(run("harbour.txt", "harbour.ms4"), 0) << dir.read("output.txt");
+    MemoryStream written = test::memoryStreamOf(dir.read("harbour.ms4"));
+    const std::unique_ptr<KvSceneDataInstance> read = readSceneBytes(written);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->models.size(), 2u);
+
+    // A source with problems names each and writes nothing over what was there.
+    EXPECT_EQ(run("broken.txt", "kept.ms4"), 1);
+    EXPECT_NE(dir.read("output.txt").find("line 2: model takes <instance> <modeldata> <x y z>"), std::string::npos)
+        << dir.read("output.txt");
+    EXPECT_EQ(dir.read("kept.ms4"), "the scene that shipped");
+}
+
+TEST(SceneFileWriter, TheSampleLighthousePlacesTheCubeTheSeaAndTheScreen)
+{
+    ScopedLogger log;
+    std::ifstream in(std::string(KV_SAMPLES_DIR) + "/demo/scenes/lighthouse.txt", std::ios::binary);
+    const std::string text {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(text.empty());
+    SceneSourceResult compiled = compileSceneSource(text);
+    EXPECT_EQ(compiled.problems, std::vector<std::string> {});
+    const std::unique_ptr<KvSceneDataInstance> read = readSceneBytes(compiled.bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(shortNameView(read->name), "lighthouse");
+    ASSERT_EQ(read->models.size(), 2u);
+    EXPECT_EQ(shortNameView(read->models[0].name), "cube");
+    EXPECT_EQ(shortNameView(read->models[0].modelName), "cube");
+    EXPECT_EQ(read->models[0].pose, PoseMatrix::identity());
+    EXPECT_EQ(shortNameView(read->models[1].name), "sea");
+    EXPECT_EQ(shortNameView(read->models[1].modelName), "sea");
+    ASSERT_EQ(read->sprites.size(), 1u);
+    EXPECT_EQ(shortNameView(read->sprites[0].name), "screen");
+}
+
+} // namespace
+} // namespace kv

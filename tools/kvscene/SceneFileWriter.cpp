@@ -1,0 +1,177 @@
+#include "kvscene/SceneFileWriter.h"
+
+#include "core/stream/FieldWriter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kv {
+namespace {
+
+std::vector<std::string_view> sceneSourceWords(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    size_t at = 0;
+    while (at < line.size()) {
+        const size_t start = line.find_first_not_of(" \t\r", at);
+        if (start == std::string_view::npos)
+            break;
+        const size_t end = std::min(line.find_first_of(" \t\r", start), line.size());
+        words.push_back(line.substr(start, end - start));
+        at = end;
+    }
+    return words;
+}
+
+// from_chars reads numbers the same whatever the process locale.
+bool sceneSourceNumber(std::string_view word, float& value)
+{
+    const char* const end = word.data() + word.size();
+    const auto [stop, error] = std::from_chars(word.data(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+class SceneSourceParser {
+public:
+    SceneSourceParser(KvSceneDataInstance& scene, std::vector<std::string>& problems)
+        : scene_(scene), problems_(problems)
+    {
+    }
+
+    void line(int32_t number, std::string_view text)
+    {
+        number_ = number;
+        const std::vector<std::string_view> words = sceneSourceWords(text);
+        if (words.empty() || words[0].front() == '#')
+            return;
+        if (words[0] == "scene")
+            sceneName(words);
+        else if (words[0] == "model" || words[0] == "sprite")
+            placement(words);
+        else
+            problem("unknown line [" + std::string(words[0]) + "]: scene, model or sprite");
+    }
+
+    void finish()
+    {
+        if (!named_)
+            problems_.push_back("no scene line names the scene");
+    }
+
+private:
+    void problem(const std::string& text) { problems_.push_back("line " + std::to_string(number_) + ": " + text); }
+
+    bool name(std::string_view word, ShortName& out)
+    {
+        if (word.size() > static_cast<size_t>(MAX_SHORT_NAME)) {
+            problem("name [" + std::string(word) + "] is longer than 127 characters");
+            return false;
+        }
+        out = makeShortName(word);
+        return true;
+    }
+
+    void sceneName(const std::vector<std::string_view>& words)
+    {
+        if (named_)
+            return problem("the scene is named twice");
+        // A scene line with a problem of its own still names the scene.
+        named_ = true;
+        if (words.size() != 2)
+            return problem("scene takes <name>");
+        (void)name(words[1], scene_.name);
+    }
+
+    void placement(const std::vector<std::string_view>& words)
+    {
+        const std::string kind(words[0]);
+        if (words.size() != 6)
+            return problem(kind + " takes <instance> <" + kind + "data> <x y z>");
+        ShortName instance {};
+        ShortName data {};
+        if (!name(words[1], instance) || !name(words[2], data))
+            return;
+        Vector3 origin;
+        if (!sceneSourceNumber(words[3], origin.x) || !sceneSourceNumber(words[4], origin.y) ||
+            !sceneSourceNumber(words[5], origin.z))
+            return problem(kind + " [" + std::string(words[1]) + "]: x y z are not three numbers");
+        if (!instances_[kind].insert(std::string(words[1])).second)
+            return problem(kind + " [" + std::string(words[1]) + "] is placed twice");
+        if (kind == "model") {
+            SceneModelRecord& record = scene_.models.emplace_back();
+            record.name = instance;
+            record.modelName = data;
+            record.pose = PoseMatrix::translation(origin);
+        } else {
+            SceneSpriteRecord& record = scene_.sprites.emplace_back();
+            record.name = instance;
+            record.spriteName = data;
+            record.pose = PoseMatrix::translation(origin);
+        }
+    }
+
+    KvSceneDataInstance& scene_;
+    std::vector<std::string>& problems_;
+    std::map<std::string, std::set<std::string>> instances_;
+    int32_t number_ = 0;
+    bool named_ = false;
+};
+
+} // namespace
+
+bool writeSceneFile(const KvSceneDataInstance& scene, MemoryStream& out)
+{
+    FieldWriter header(out);
+    header(KvSceneDataInstance::MAGIC);
+    if (header.failed() || writeShortName(out, scene.name) < 0)
+        return false;
+    FieldWriter models(out);
+    models(static_cast<int32_t>(scene.models.size()));
+    if (models.failed())
+        return false;
+    for (const SceneModelRecord& record : scene.models) {
+        if (writeSceneModelRecord(out, record) < 0)
+            return false;
+    }
+    FieldWriter sprites(out);
+    sprites(static_cast<int32_t>(scene.sprites.size()));
+    if (sprites.failed())
+        return false;
+    for (const SceneSpriteRecord& record : scene.sprites) {
+        if (writeSceneSpriteRecord(out, record) < 0)
+            return false;
+    }
+    // No light records, no poses, and the empty visibility block: no areas,
+    // no portals.
+    FieldWriter rest(out);
+    rest(int32_t {0})(int32_t {0})(int32_t {0})(int32_t {0});
+    return !rest.failed();
+}
+
+void parseSceneSource(std::string_view text, KvSceneDataInstance& scene, std::vector<std::string>& problems)
+{
+    SceneSourceParser parser(scene, problems);
+    int32_t number = 0;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        parser.line(++number, text.substr(at, end - at));
+        at = end + 1;
+    }
+    parser.finish();
+}
+
+SceneSourceResult compileSceneSource(std::string_view text)
+{
+    SceneSourceResult result;
+    KvSceneDataInstance scene;
+    parseSceneSource(text, scene, result.problems);
+    result.written = writeSceneFile(scene, result.bytes);
+    return result;
+}
+
+} // namespace kv

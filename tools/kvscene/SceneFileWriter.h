@@ -1,0 +1,37 @@
+// Scene data files (.ms4) from a scene description of our own, a text of
+// lines:
+//
+//     # the harbour at dusk
+//     scene harbour
+//     model cube cube 0 0 0
+//     sprite screen screen 0 2.5 -3
+//
+// "scene <name>" names the scene (once); "model <instance> <modeldata> <x y z>"
+// and "sprite <instance> <spritedata> <x y z>" place a model or a sprite at
+// that point, unturned, in line order. Numbers are read in the C locale, with
+// a point as the decimal point. Blank lines and lines starting with "#" are
+// passed over. Names hold at most 127 characters, and instance names are
+// unique in a scene, as the scene itself wants them.
+//
+// The file carries no light records, poses or visibility areas.
+#pragma once
+
+#include "core/resource/kinds/KvSceneDataInstance.h"
+#include "kvscene/SceneDataWriter.h"
+
+#include <string_view>
+
+namespace kv {
+
+// The bytes of a scene data file.
+[[nodiscard]] bool writeSceneFile(const KvSceneDataInstance& scene, MemoryStream& out);
+
+// Parses a scene description; every problem is one line of `problems`
+// ("line 3: ..."), and the scene holds what could be read.
+void parseSceneSource(std::string_view text, KvSceneDataInstance& scene, std::vector<std::string>& problems);
+
+// Parses and writes; the bytes are made all the same when the source has
+// problems, of what could be read.
+SceneSourceResult compileSceneSource(std::string_view text);
+
+} // namespace kv
