@@ -107,8 +107,8 @@ void updateSceneOfModels(benchmark::State& state)
     ObjectRepository objects;
     Scene* scene = objects.scene(objects.createScene("harbour"));
     for (int32_t i = 0; i < LINKED_OBJECTS; ++i)
-        (void)scene->createModel("model_" + std::to_string(i), PoseMatrix::translation({0.0f, 0.0f, 1.0f * i}));
-    (void)scene->createLight("light");
+        (void)scene->createModel("model", "model_" + std::to_string(i), PoseMatrix::translation({0.0f, 0.0f, 1.0f * i}));
+    (void)scene->addLight("light", "light");
     (void)scene->initialize();
     const CurrentTime time;
     for (auto _ : state) {

@@ -174,8 +174,9 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     textInput_ = std::make_unique<UnicodeInputBox>();
     worldHost_ = std::make_unique<GameWorldHost>(*process_, *commands_, *script_, *clocks_, *render_, mainWindow_);
     world_ = std::make_unique<ScriptWorld>(*worldHost_, *paths_);
-    sceneEvents_ = std::make_unique<GameSceneEvents>(*world_);
-    objects_->setEvents(sceneEvents_.get());
+    sceneHost_ = std::make_unique<GameSceneHost>(
+        *world_, [this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); });
+    objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
     sceneNames_ = std::make_unique<GameSceneNames>(*commands_, *resources_, *variables_);
     loadingFactories_ = std::make_unique<GameLoadingFactories>(

@@ -1,12 +1,13 @@
 // What the world object asks of the game: the pauses, the end of the game,
 // the clipboard, the loose textures, the world's event slots and the camera
 // mode; its scene commands are the game's commands. The scene's own events
-// reach the world through GameSceneEvents.
+// reach the world through GameSceneHost.
 #pragma once
 
 #include "app/ScriptWorld.h"
-#include "scene/SceneEvents.h"
+#include "scene/SceneHost.h"
 
+#include <functional>
 #include <memory>
 
 namespace kv {
@@ -83,14 +84,18 @@ private:
     const std::unique_ptr<ThisMainWindow>& window_;
 };
 
-// The scene's world events raised on the world object.
-class GameSceneEvents final : public SceneEvents {
+// What the scenes ask of the game: their world events raised on the world
+// object, their loading progress on the progress display.
+class GameSceneHost final : public SceneHost {
 public:
-    explicit GameSceneEvents(ScriptWorld& world) : world_(world) {}
+    using ProgressReport = std::function<void(int32_t stage, float fraction)>;
+    GameSceneHost(ScriptWorld& world, ProgressReport progress) : world_(world), progress_(std::move(progress)) {}
     void raiseWorldEvent(int32_t event) override;
+    void reportProgress(int32_t stage, float fraction) override;
 
 private:
     ScriptWorld& world_;
+    ProgressReport progress_;
 };
 
 } // namespace kv

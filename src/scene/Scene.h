@@ -1,6 +1,12 @@
-// Stand-in until the scene subsystem is built: a scene is a named debug
-// scene (there is no scene data to build one from) with its default camera
-// "default" looking at the origin. Pushed on a renderer, it shows the
+// A scene: one location of the game, which owns everything placed in it. Its
+// models, sprites, particle effects and lights are game objects that the
+// object repository owns; the scene keeps their links in lists (never
+// pointers), resolves them at every use, and makes and deletes them through
+// its create and delete operations. It is set up once (initialize), pushed
+// while it is the current scene, popped, and released before it goes.
+//
+// There is no scene data to build one from yet: every scene is a debug
+// scene with its default camera "default" looking at the origin. Pushed on a renderer, it shows the
 // game's cube: the mesh chunk "cube" textured by "preview_dds", as a model
 // drawn through the render queue and turned by the game clock. It keeps the
 // clock stamp the session gives it, which is all the session and saved
@@ -52,7 +58,7 @@ class ObjectRepository;
 class Particle;
 class PhysicsModel;
 class Sprite;
-class SceneEvents;
+class SceneHost;
 class SceneShadows;
 class SceneShadowWorld;
 class RenderCore;
@@ -89,11 +95,21 @@ public:
     static constexpr int32_t LIGHT_MODE_OF_SKY = 5;
     // Flag byte: the scene's lighting changed and must be worked out again.
     static constexpr uint8_t FLAG_LIGHT_STATE_DIRTY = 0x70;
+    // sceneFlags: the lighting changed (light sets to apply again, objects
+    // to relight; always set together), pushed, and a render update pending
+    // after the set-up.
+    static constexpr uint32_t SCENE_LIGHTING_CHANGED = 0x00700000u;
+    static constexpr uint32_t SCENE_PUSHED = 0x00800000u;
+    static constexpr uint32_t SCENE_RENDER_UPDATE_PENDING = 0x20000000u;
 
-    // Without a renderer the scene has no render models; without events
-    // its camera raises none; without a repository its objects have no links.
-    explicit Scene(std::string name, RenderCore* render = nullptr, SceneEvents* events = nullptr,
+    // Without a renderer the scene has no render models; without a host it
+    // raises no events and reports no progress; without a repository it can
+    // make no objects (they would have no links).
+    explicit Scene(std::string name, RenderCore* render = nullptr, SceneHost* host = nullptr,
         ObjectRepository* objects = nullptr);
+    // Reports each list that release() should have emptied (" Scene [%s]
+    // required call release() before destructor (models)", ...) and leaves
+    // the objects to the repository that owns them.
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -103,26 +119,49 @@ public:
     // The scene's own saved state: its shadows' record.
     [[nodiscard]] int32_t write(DataStream& out) const override;
     [[nodiscard]] int32_t read(DataStream& in) override;
-    // Makes the debug scene's objects and sprite and selects the default
-    // camera.
-    bool initialize();
-    // "Can't push scene [%s]: Already on stack" for a second push.
+    // Takes the placement, selects the default light sets ("Can't
+    // initialize scene [%s]: light sets not initialized" when the library
+    // lacks them), makes the camera "default" the current one, and makes the
+    // debug scene's objects and sprite.
+    bool initialize(const PoseMatrix& pose = PoseMatrix::identity());
+    // Makes the scene ready to be drawn and pushes its lights, models,
+    // sprites and particle effects; a failure is logged, the rest still
+    // pushed, and the result false. "Can't push scene [%s]: Already on
+    // stack" for a second push.
     bool push();
-    bool pop();
-    bool pushed() const { return pushed_; }
-    // Releases what the scene owns before it is deleted.
-    void release();
+    // Reverses push ("Can't pop scene [%s]: push first" when not pushed);
+    // `unload` goes to the models and particle effects.
+    bool pop(bool unload = false);
+    bool pushed() const { return (sceneFlags & SCENE_PUSHED) != 0; }
+    // Pops the scene when pushed, deletes every object of its lists, its
+    // cameras (no current camera after it) and its light areas. Always true.
+    bool release();
+    const PoseMatrix& pose() const { return pose_; }
+    int32_t cameraCount() const { return static_cast<int32_t>(cameras_.size()); }
+    int32_t currentCameraIndex() const { return currentCamera_; }
+    uint32_t sceneFlags = 0;
 
     // The projected shadows of the scene's models. A scene shown by a
     // renderer casts the cube's shadow from its light onto the water.
     SceneShadows* shadows() override { return shadows_.get(); }
     // The light sets whose soft-shadow values the shadows' blur takes.
     void setLightSets(LightSetLibrary* lightSets);
-    // A light of the scene under `link` (0 for a free one), placed as the
-    // scene data places a light of that name; null for a second one.
-    Light* createLight(const std::string& name, int32_t link = 0);
+    // A light of the light data `data` named `name`, at the placement when
+    // one is given (else where the scene data places a light of that name),
+    // registered under `requestedLink` (0 for a free one) and pushed when
+    // the scene is pushed unless `doNotPush`. Null for a name already used
+    // ("Can't add light [%s] to scene [%s]: Name already used") and for a
+    // light that cannot be made ("Can't add light [%s] to scene [%s]").
+    Light* addLight(const std::string& data, const std::string& name, const PoseMatrix* placement = nullptr,
+        bool doNotPush = false, int32_t requestedLink = 0);
+    // "Can't delete light [%s] from scene [%s]: Light not found" for a light
+    // not in the list.
+    bool deleteLight(Light* light);
     Light* findLight(const std::string& name);
     int32_t lightCount() const { return static_cast<int32_t>(lights_.size()); }
+    // The light of an entry; null when the entry does not resolve.
+    Light* lightAt(int32_t index) const;
+    const std::vector<GameObjectLink>& lightLinks() const { return lights_; }
     // A model of the scene made a shadow caster or receiver, or no longer one.
     void setShadowCaster(Model& model, bool on);
     void setShadowReceiver(Model& model, bool on);
@@ -137,33 +176,59 @@ public:
     void renderUpdate(const CurrentTime& time) override;
     void invalidateModels() override;
 
-    int32_t modelCount() const { return static_cast<int32_t>(models_.size()); }
+    // The models drawn while the scene is pushed (the cube, the sea).
+    int32_t renderModelCount() const { return static_cast<int32_t>(renderModels_.size()); }
+    ModelContext& renderModel(int32_t index) { return *renderModels_[static_cast<size_t>(index)]; }
     // The light of the models with materials.
     ElementLight& light() { return light_; }
-    ModelContext& model(int32_t index) { return *models_[static_cast<size_t>(index)]; }
 
-    // The objects (models), sprites and particle effects; the debug scene
-    // has no particle effects.
+    // The objects (models), sprites and particle effects, made in the
+    // object repository under `requestedLink` (0 for a free slot) and kept
+    // here by link; the debug scene has no particle effects. Making one
+    // refuses a name already used in its list ("Object with name [%s]
+    // already exist in scene [%s]", "Sprite with name [%s] already exist in
+    // scene [%s]", "Particle with name [%s] already exist: Name can't be
+    // duplicated"), an object the repository gives no slot ("Cannot create
+    // model instance [%s] ( model data [%s]) in scene [%s]", ...) and one
+    // that cannot take its placement (not finite): "----...CRITICAL SCENE
+    // ERROR...----" and the kind's message, and the object is deleted again.
+    // A made object is pushed at once while the scene is pushed (a model
+    // when active, a particle effect when shown). Null on refusal.
+    //
+    // A model of the debug scene's model data (the data "cube" with its
+    // bone, action and element, "lamp" with its elements, "sea").
+    Model* createModel(const std::string& data, const std::string& name, const PoseMatrix& placement,
+        bool createFlag = true, int32_t requestedLink = 0);
+    Sprite* createSprite(const std::string& data, const std::string& name, const PoseMatrix& placement,
+        int32_t requestedLink = 0);
+    // Without an instance name the effect takes its data's name and no
+    // duplicate test is made ("NULL" in the messages).
+    Particle* createParticle(const std::string& data, const char* name, float scale, const PoseMatrix& placement,
+        int32_t requestedLink = 0);
+    // Deleting an object of the list: its entry goes (the last entry takes
+    // its place), the object is popped when pushed and deleted. "Can't find
+    // model object [%s] in scene [%s]" (sprites too) and "Can't find
+    // particle object [%s] in scene [%s]" for one not in the list.
+    bool deleteModel(Model* model);
+    bool deleteSprite(Sprite* sprite);
+    bool deleteParticle(Particle* particle);
+
     Model* findModel(const std::string& name);
-    // A model of the debug scene's model data (the cube's bone, action and
-    // element, the lamp's elements) under `link` (0 for a free one);
-    // "Object with name [%s] already exist in scene [%s]" for a second one.
-    Model* createModel(const std::string& name, const PoseMatrix& pose, int32_t link = 0);
-    int32_t objectCount() const { return static_cast<int32_t>(objects_.size()); }
-    Model& object(int32_t index) { return *objects_[static_cast<size_t>(index)]; }
-    int32_t spriteCount() const { return static_cast<int32_t>(sprites_.size()); }
-    const std::string& spriteName(int32_t index) const;
     Sprite* findSprite(const std::string& name);
-    // A sprite under `link` (0 for a free one); null for a second one.
-    Sprite* createSprite(const std::string& name, int32_t link = 0);
-    // The particle effects; creating one of a name already used logs
-    // "Particle with name [%s] already exist: Name can't be duplicated".
-    int32_t particleCount() const { return static_cast<int32_t>(particles_.size()); }
-    Particle& particle(int32_t index) { return *particles_[static_cast<size_t>(index)]; }
     Particle* findParticle(const std::string& name);
-    Particle* createParticle(const std::string& name, const std::string& data, const PoseMatrix& pose,
-        int32_t link = 0);
-    // Every sprite into or out of the 2D layer; each stays once in or out.
+    int32_t modelCount() const { return static_cast<int32_t>(models_.size()); }
+    int32_t spriteCount() const { return static_cast<int32_t>(sprites_.size()); }
+    int32_t particleCount() const { return static_cast<int32_t>(particles_.size()); }
+    // The object of an entry; null when the entry does not resolve.
+    Model* modelAt(int32_t index) const;
+    Sprite* spriteAt(int32_t index) const;
+    Particle* particleAt(int32_t index) const;
+    const std::vector<GameObjectLink>& modelLinks() const { return models_; }
+    const std::vector<GameObjectLink>& spriteLinks() const { return sprites_; }
+    const std::vector<GameObjectLink>& particleLinks() const { return particles_; }
+    // Every shown sprite into or out of the 2D layer, each once; an entry
+    // that does not resolve is logged ("Sprite %i in scene [%s] has NULL
+    // ptr", "POP: Sprite [%i] in scene [%s] has NULL ptr") and gives false.
     bool pushSprites();
     bool popSprites();
     int32_t pushedSpriteCount() const;
@@ -219,7 +284,7 @@ public:
 
     // The main character (null for none); the previous one gives up the role.
     void setMainCharacter(Model* model);
-    Model* mainCharacter() const { return mainCharacter_; }
+    Model* mainCharacter() const;
 
     // The scene's physics model and main dialog, which their subsystems own
     // and attach; none in a debug scene.
@@ -235,6 +300,31 @@ public:
     uint8_t flagByte = 0;
 
 private:
+    // The object of a link when it is of that kind; null otherwise.
+    template <class T>
+    T* resolveAs(GameObjectLink link, int32_t kind) const;
+    GameObject* resolveKind(GameObjectLink link, int32_t kind) const;
+    // Removes the entry that resolves to `object`; false when none does.
+    bool removeEntry(std::vector<GameObjectLink>& list, const GameObject* object);
+    void reportProgress(int32_t stage, float fraction) const;
+    // Every object pushed or popped, list by list; false when any failed.
+    bool pushLights();
+    bool pushModels();
+    bool pushParticles();
+    bool popLights();
+    bool popModels(bool unload);
+    bool popParticles(bool unload);
+    // The first entry goes, the last takes its place.
+    static void dropFirst(std::vector<GameObjectLink>& list);
+    // The camera "default", made current, unless the scene has it.
+    void makeDefaultCamera();
+    // The debug scene's drawn models (the cube, the sea) with their shadows,
+    // and their going.
+    void pushRenderModels();
+    void popRenderModels();
+    // The debug scene's model data on a new model.
+    void applyDebugModelData(Model& model, const std::string& data) const;
+
     // A model of one chunk, placed by `world`, drawn while the scene is pushed.
     void pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world);
     // In a game with the water: the debug scene's light as an object, the
@@ -266,29 +356,36 @@ private:
     bool setSlot(std::string& slot, const std::string& name);
 
     RenderCore* render_;
-    SceneEvents* events_;
+    SceneHost* host_;
     ObjectRepository* repository_;
-    bool pushed_ = false;
+    PoseMatrix pose_ = PoseMatrix::identity();
     std::vector<std::unique_ptr<SceneCamera>> cameras_;
     int32_t currentCamera_ = -1;
-    std::vector<std::unique_ptr<ModelContext>> models_;
+    std::vector<std::unique_ptr<ModelContext>> renderModels_;
     // The debug scene's one light: a point light above the camera's left
     // that lights the models with materials.
     ElementLight light_;
-    std::vector<std::unique_ptr<Model>> objects_;
-    std::vector<std::unique_ptr<Sprite>> sprites_;
-    std::vector<std::unique_ptr<Particle>> particles_;
+    std::vector<GameObjectLink> models_;
+    std::vector<GameObjectLink> sprites_;
+    std::vector<GameObjectLink> particles_;
     std::vector<Waypoint> waypoints_;
     std::map<std::string, PoseMatrix> dynamicWaypoints_;
     std::array<std::string, 4> defaultLightSets_;
     std::vector<LightArea> lightAreas_;
     SceneSkyRecord sky_;
     bool rainVisible_ = false;
-    Model* mainCharacter_ = nullptr;
+    GameObjectLink mainCharacter_;
     SceneActions actions_{SCREEN_SPRITE};
-    std::vector<std::unique_ptr<Light>> lights_;
+    std::vector<GameObjectLink> lights_;
     std::unique_ptr<SceneShadowWorld> shadowWorld_;
     std::unique_ptr<SceneShadows> shadows_;
 };
+
+template <class T>
+T* Scene::resolveAs(GameObjectLink link, int32_t kind) const
+{
+    GameObject* object = resolveKind(link, kind);
+    return object ? static_cast<T*>(object) : nullptr;
+}
 
 } // namespace kv

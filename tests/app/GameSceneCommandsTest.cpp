@@ -347,7 +347,7 @@ TEST_F(ObjectCommands, ModelsAndParticlesGoToWaypointsAndParticlesPlay)
     EXPECT_FALSE(app->commands().teleport(linkOf("cube"), "nowhere", 0.0f));
     EXPECT_TRUE(game.logged("Required waypoint with name [nowhere] to execute TELEPORT for object [cube]"));
 
-    Particle* smoke = scene->createParticle("smoke", "chimney", PoseMatrix::identity());
+    Particle* smoke = scene->createParticle("chimney", "smoke", 1.0f, PoseMatrix::identity());
     ASSERT_NE(smoke, nullptr);
     EXPECT_EQ(app->commands().enumObjName(OBJECT_PARTICLE, 0), "smoke");
     EXPECT_TRUE(app->commands().teleport(smoke->selfLink(), "gate", 0.0f));

@@ -80,7 +80,7 @@ struct ShadowGame {
         if (!scene)
             return false;
         host.scene = scene;
-        return scene->initialize() && scene->push() && scene->modelCount() == 2;
+        return scene->initialize() && scene->push() && scene->renderModelCount() == 2;
     }
     // One frame after `seconds` of game time; the back buffer is left to read.
     void frameAfter(double seconds)
