@@ -39,12 +39,12 @@ bool SceneObjectList::forward(const CurrentTime& time, bool attached, SceneOpera
     // The count is read on every pass: objects may join or leave the list
     // while they are updated.
     for (int32_t i = 0; i < size(); ++i) {
-        const int32_t flags = schedule.phaseFlags(i, forceDue);
         GameObject* object = links_[static_cast<size_t>(i)].object();
         if (object == nullptr)
             continue;
         if ((object->parentLink.parent.word() != 0) != attached)
             continue;
+        const int32_t flags = schedule.phaseFlags(i, forceDue);
         bool answered = true;
         switch (operation) {
         case SceneOperation::Simulate:
