@@ -392,9 +392,10 @@ std::string Scene::areaLightSet(const std::string& area, int32_t mode) const
     return "";
 }
 
-void Scene::relight()
+bool Scene::relight()
 {
     traceStandIn("scene: relight");
+    return true;
 }
 
 void Scene::setSkyVisible(bool visible)

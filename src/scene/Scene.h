@@ -174,6 +174,8 @@ public:
     // under the cursor (the first object, for want of picking).
     void update(const CurrentTime& time);
     void renderUpdate(const CurrentTime& time) override;
+    using GameObject::renderUpdate;
+    using GameObject::update;
     void invalidateModels() override;
 
     // The models drawn while the scene is pushed (the cube, the sea).
@@ -266,7 +268,7 @@ public:
     std::string lightSet(int32_t mode = 1) const;
     std::string areaLightSet(const std::string& area, int32_t mode) const;
     // Recomputes the light set the scene's models take.
-    void relight();
+    bool relight() override;
 
     // The sky record; showing and hiding it (the sky's dome and data go with it).
     const SceneSkyRecord& sky() const { return sky_; }

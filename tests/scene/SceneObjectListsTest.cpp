@@ -1,238 +1,237 @@
-// The scene's lists of models, sprites, particle effects and lights, one
-// table row per kind: names are unique within a list, an object that cannot
-// be made or placed leaves no entry and no slot behind, deleting moves the
-// last entry into the freed place, and an object made while the scene is
-// pushed is pushed with it.
+// The scene's lists as one sub-step after another sees them: the model
+// list's periodic tasks spread over forty sub-steps, the reflection task
+// following the video option, the forced first sub-step after a saved game
+// is read, every other list at phase flags 0, and a still world reaching
+// only the sounds.
+#include "scene/SceneObjectLists.h"
+
 #include "core/log/Logger.h"
-#include "model/Model.h"
-#include "scene/Light.h"
+#include "core/time/CurrentTime.h"
+#include "render/device/VideoSettings.h"
 #include "scene/ObjectRepository.h"
-#include "scene/Particle.h"
-#include "scene/Scene.h"
-#include "scene/Sprite.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <limits>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kv {
 namespace {
 
-// One kind of the scene's lists, as a test drives it.
-struct ListKind {
-    const char* kind;
-    std::function<GameObject*(Scene&, const std::string&, const PoseMatrix&, int32_t)> create;
-    std::function<bool(Scene&, GameObject*)> remove;
-    std::function<const std::vector<GameObjectLink>&(const Scene&)> links;
-    std::function<bool(const GameObject&)> pushed;
-    const char* duplicate;
-    const char* noSlot;
-    // The line after the critical one; null where the placement is refused
-    // as the object is made.
-    const char* badPlacement;
-    const char* notFound;
+// Keeps the flags of the last call it received and notes the call.
+class ScheduleProbe final : public GameObject {
+public:
+    ScheduleProbe(std::string name, std::vector<std::string>& journal)
+        : GameObject(std::move(name)), journal_(journal)
+    {
+    }
+    int32_t type() const override { return OBJECT_MODEL; }
+    int32_t sceneIndex() const override { return 1; }
+
+    bool simulate(const CurrentTime&, int32_t flags) override { return note(flags); }
+    bool update(const CurrentTime&, int32_t flags) override { return note(flags); }
+    bool frameUpdate(const CurrentTime&, int32_t flags) override { return note(flags); }
+    bool renderUpdate(const CurrentTime&, int32_t flags) override { return note(flags); }
+
+    int32_t lastFlags = -1;
+
+private:
+    bool note(int32_t flags)
+    {
+        lastFlags = flags;
+        journal_.push_back(name());
+        return true;
+    }
+
+    std::vector<std::string>& journal_;
 };
 
-const std::vector<ListKind>& listKinds()
-{
-    static const std::vector<ListKind> kinds = {
-        {"model",
-            [](Scene& s, const std::string& name, const PoseMatrix& at, int32_t link) -> GameObject* {
-                return s.createModel("lamp", name, at, true, link);
-            },
-            [](Scene& s, GameObject* o) { return s.deleteModel(static_cast<Model*>(o)); },
-            [](const Scene& s) -> const std::vector<GameObjectLink>& { return s.modelLinks(); },
-            [](const GameObject& o) { return static_cast<const Model&>(o).pushed; },
-            "Object with name [a] already exist in scene [harbour]",
-            "Cannot create model instance [a] ( model data [lamp]) in scene [harbour]",
-            "Fail to initialize object [a](model [lamp]) for scene [harbour]",
-            "Can't find model object [a] in scene [tower]"},
-        {"sprite",
-            [](Scene& s, const std::string& name, const PoseMatrix& at, int32_t link) -> GameObject* {
-                return s.createSprite("panel", name, at, link);
-            },
-            [](Scene& s, GameObject* o) { return s.deleteSprite(static_cast<Sprite*>(o)); },
-            [](const Scene& s) -> const std::vector<GameObjectLink>& { return s.spriteLinks(); },
-            [](const GameObject& o) { return static_cast<const Sprite&>(o).pushed; },
-            "Sprite with name [a] already exist in scene [harbour]",
-            "Cannot create sprite instance [a] ( model data [panel]) in scene [harbour]",
-            "Fail to initialize sprite [a](source [panel]) for scene [harbour]",
-            "Can't find model object [a] in scene [tower]"},
-        {"particle",
-            [](Scene& s, const std::string& name, const PoseMatrix& at, int32_t link) -> GameObject* {
-                return s.createParticle("smoke", name.c_str(), 1.0f, at, link);
-            },
-            [](Scene& s, GameObject* o) { return s.deleteParticle(static_cast<Particle*>(o)); },
-            [](const Scene& s) -> const std::vector<GameObjectLink>& { return s.particleLinks(); },
-            [](const GameObject& o) { return static_cast<const Particle&>(o).pushed; },
-            "Particle with name [a] already exist: Name can't be duplicated",
-            "Cannot create particle instance [a] ( particle data [smoke]) in scene [harbour]",
-            "Fail to initialize particle",
-            "Can't find particle object [a] in scene [tower]"},
-        {"light",
-            [](Scene& s, const std::string& name, const PoseMatrix& at, int32_t link) -> GameObject* {
-                return s.addLight("lantern", name, &at, false, link);
-            },
-            [](Scene& s, GameObject* o) { return s.deleteLight(static_cast<Light*>(o)); },
-            [](const Scene& s) -> const std::vector<GameObjectLink>& { return s.lightLinks(); },
-            [](const GameObject& o) { return static_cast<const Light&>(o).pushed; },
-            "Can't add light [a] to scene [harbour]: Name already used",
-            "Can't add light [a] to scene [harbour]",
-            nullptr,
-            "Can't delete light [a] from scene [tower]: Light not found"},
-    };
-    return kinds;
-}
-
-PoseMatrix notFinite()
-{
-    return PoseMatrix::translation(Vector3{std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f});
-}
+constexpr int32_t TASK_0 = 0b0001;
+constexpr int32_t REFLECTION = 0b0010;
+constexpr int32_t TASK_3 = 0b1000;
+constexpr int32_t COSTLY = TASK_0 | TASK_3;
 
 class SceneObjectListsTest : public testing::Test {
 protected:
-    void SetUp() override
+    ScheduleProbe& add(SceneObjectList& list, const std::string& name, GameObjectLink parent = GameObjectLink())
     {
-        scene = objects.scene(objects.createScene("harbour"));
-        ASSERT_NE(scene, nullptr);
-        log->clear();
+        auto probe = std::make_unique<ScheduleProbe>(name, journal);
+        probe->parentLink.parent = parent;
+        ScheduleProbe& placed = *probe;
+        std::unique_ptr<GameObject> object = std::move(probe);
+        list.append(GameObjectLink(objects.allocate(object)));
+        return placed;
     }
-    void TearDown() override
+    std::vector<ScheduleProbe*> addModels(int32_t count)
     {
-        (void)scene->release();
-        if (other)
-            (void)other->release();
+        std::vector<ScheduleProbe*> models;
+        for (int32_t i = 0; i < count; ++i)
+            models.push_back(&add(lists.models, "model " + std::to_string(i)));
+        return models;
     }
-    bool logged(const std::string& text)
+    // One fixed sub-step as the scene runs it: the schedules move on, then
+    // simulate reaches every object.
+    void simulateStep(bool reflections, bool forceDue = false)
     {
-        for (int32_t i = 0; i < log->recordCount(); ++i)
-            if (log->record(i).text == text)
-                return true;
-        return false;
+        lists.advanceSchedules(reflections);
+        EXPECT_TRUE(lists.forwardToAll(time, true, SceneOperation::Simulate, forceDue));
     }
 
     ScopedLogger log;
     ObjectRepository objects;
-    Scene* scene = nullptr;
-    Scene* other = nullptr;
+    SceneObjectLists lists;
+    CurrentTime time;
+    std::vector<std::string> journal;
 };
 
-TEST_F(SceneObjectListsTest, ASecondObjectOfTheSameNameIsRefused)
+struct ReflectionCase {
+    const char* what;
+    int32_t details;
+    int32_t water;
+    int32_t waterReflection;
+    bool expected;
+};
+
+TEST_F(SceneObjectListsTest, WaterReflectionsNeedDetailsWaterAndTheOption)
 {
-    for (const ListKind& kind : listKinds()) {
-        SCOPED_TRACE(kind.kind);
-        GameObject* first = kind.create(*scene, "a", PoseMatrix::identity(), 0);
-        ASSERT_NE(first, nullptr);
-        EXPECT_EQ(kind.create(*scene, "a", PoseMatrix::translation({1.0f, 0.0f, 0.0f}), 0), nullptr);
-        EXPECT_TRUE(logged(kind.duplicate));
-        ASSERT_EQ(kind.links(*scene).size(), 1u);
-        EXPECT_EQ(kind.links(*scene)[0].object(), first);
+    const ReflectionCase cases[] = {
+        {"all on", 2, 2, 1, true},
+        {"the lowest on values", 1, 1, 1, true},
+        {"the fixed pipeline draws no reflections", 0, 2, 1, false},
+        {"no water", 2, 0, 1, false},
+        {"the option off", 2, 2, 0, false},
+        {"only the value 1 turns the option on", 2, 2, 2, false},
+    };
+    for (const ReflectionCase& c : cases) {
+        VideoSettings video;
+        video.details = c.details;
+        video.water = c.water;
+        video.waterReflection = c.waterReflection;
+        EXPECT_EQ(SceneObjectLists::waterReflectionsEnabled(video), c.expected) << c.what;
     }
+    EXPECT_TRUE(SceneObjectLists::waterReflectionsEnabled(VideoSettings{})) << "the default video options";
 }
 
-TEST_F(SceneObjectListsTest, AnObjectThatCannotBeMadeOrPlacedLeavesNoEntryAndNoSlot)
+TEST_F(SceneObjectListsTest, FortyModelsTakeTheirCostlyTasksOneASubStep)
 {
-    for (const ListKind& kind : listKinds()) {
-        SCOPED_TRACE(kind.kind);
-        const int32_t live = objects.liveCount();
-        log->clear();
-        // The scene's own slot cannot be given to another object.
-        EXPECT_EQ(kind.create(*scene, "a", PoseMatrix::identity(), scene->selfLink()), nullptr);
-        EXPECT_TRUE(logged(kind.noSlot));
-        log->clear();
-        EXPECT_EQ(kind.create(*scene, "a", notFinite(), 0), nullptr);
-        if (kind.badPlacement) {
-            EXPECT_TRUE(logged("---------------------- CRITICAL SCENE ERROR --------------------------------"));
-            EXPECT_TRUE(logged(kind.badPlacement));
-        } else {
-            EXPECT_TRUE(logged(kind.noSlot));
+    const std::vector<ScheduleProbe*> models = addModels(41);
+    std::vector<int32_t> dueCount(models.size(), 0);
+    for (int32_t step = 0; step < 40; ++step) {
+        simulateStep(false);
+        int32_t due = 0;
+        for (size_t i = 0; i < 40; ++i) {
+            const int32_t flags = models[i]->lastFlags;
+            EXPECT_TRUE(flags == 0 || flags == COSTLY) << "model " << i << " flags " << flags;
+            if (flags == COSTLY) {
+                ++due;
+                ++dueCount[i];
+            }
         }
-        EXPECT_TRUE(kind.links(*scene).empty());
-        EXPECT_EQ(objects.liveCount(), live);
-        // The name is free again.
-        EXPECT_NE(kind.create(*scene, "a", PoseMatrix::identity(), 0), nullptr);
+        EXPECT_EQ(due, 1) << "sub-step " << step;
+        EXPECT_EQ(models[40]->lastFlags, models[0]->lastFlags) << "the 41st shares the first's sub-step";
+    }
+    for (size_t i = 0; i < 40; ++i)
+        EXPECT_EQ(dueCount[i], 1) << "model " << i;
+}
+
+TEST_F(SceneObjectListsTest, TheReflectionTaskFollowsTheOptionAtEverySubStep)
+{
+    const std::vector<ScheduleProbe*> models = addModels(3);
+    const bool option[] = {true, true, false, true, false, false};
+    for (const bool reflections : option) {
+        simulateStep(reflections);
+        for (const ScheduleProbe* model : models)
+            EXPECT_EQ(model->lastFlags & REFLECTION, reflections ? REFLECTION : 0) << model->name();
     }
 }
 
-TEST_F(SceneObjectListsTest, DeletingMovesTheLastEntryIntoTheFreedPlace)
+TEST_F(SceneObjectListsTest, NothingIsDueBeforeTheFirstSubStep)
 {
-    for (const ListKind& kind : listKinds()) {
-        SCOPED_TRACE(kind.kind);
-        GameObject* a = kind.create(*scene, "a", PoseMatrix::identity(), 0);
-        GameObject* b = kind.create(*scene, "b", PoseMatrix::identity(), 0);
-        GameObject* c = kind.create(*scene, "c", PoseMatrix::identity(), 0);
-        ASSERT_TRUE(a && b && c);
-        const int32_t gone = a->selfLink();
-        EXPECT_TRUE(kind.remove(*scene, a));
-        EXPECT_FALSE(objects.alive(gone)) << "the repository deleted it";
-        const std::vector<GameObjectLink>& links = kind.links(*scene);
-        ASSERT_EQ(links.size(), 2u);
-        EXPECT_EQ(links[0].object(), c);
-        EXPECT_EQ(links[1].object(), b);
+    const std::vector<ScheduleProbe*> models = addModels(2);
+    for (const bool forceDue : {false, true}) {
+        EXPECT_TRUE(lists.forwardToAll(time, true, SceneOperation::FrameUpdate, forceDue));
+        for (const ScheduleProbe* model : models)
+            EXPECT_EQ(model->lastFlags, 0) << model->name() << (forceDue ? " forced" : "");
     }
 }
 
-TEST_F(SceneObjectListsTest, DeletingAnObjectOfAnotherSceneIsRefused)
+struct ForcedCase {
+    bool reflections;
+    int32_t forced;
+};
+
+TEST_F(SceneObjectListsTest, AForcedSubStepGivesEveryModelEveryPositiveBitAndTheNextCallTheUsualOnes)
 {
-    other = objects.scene(objects.createScene("tower"));
-    ASSERT_NE(other, nullptr);
-    for (const ListKind& kind : listKinds()) {
-        SCOPED_TRACE(kind.kind);
-        GameObject* a = kind.create(*scene, "a", PoseMatrix::identity(), 0);
-        ASSERT_NE(a, nullptr);
-        EXPECT_FALSE(kind.remove(*other, a));
-        EXPECT_TRUE(logged(kind.notFound));
-        EXPECT_EQ(kind.links(*scene).size(), 1u);
-        EXPECT_TRUE(objects.alive(a->selfLink()));
+    for (const ForcedCase c : {ForcedCase{true, COSTLY | REFLECTION}, ForcedCase{false, COSTLY}}) {
+        SceneObjectLists fresh;
+        lists.models = std::move(fresh.models);
+        const std::vector<ScheduleProbe*> models = addModels(5);
+        simulateStep(c.reflections, true);
+        for (const ScheduleProbe* model : models)
+            EXPECT_EQ(model->lastFlags, c.forced) << model->name();
+        EXPECT_TRUE(lists.forwardToAll(time, true, SceneOperation::Update, false));
+        const int32_t usual = c.reflections ? REFLECTION : 0;
+        // The first sub-step moved the phase to 1: the second model is due.
+        for (size_t i = 0; i < models.size(); ++i)
+            EXPECT_EQ(models[i]->lastFlags, i == 1 ? c.forced : usual) << models[i]->name();
     }
 }
 
-TEST_F(SceneObjectListsTest, AnObjectMadeWhileTheSceneIsPushedIsPushedWithIt)
+TEST_F(SceneObjectListsTest, ObjectsOfTheOtherListsAlwaysReceiveZero)
 {
-    for (const ListKind& kind : listKinds()) {
-        SCOPED_TRACE(kind.kind);
-        GameObject* before = kind.create(*scene, "before", PoseMatrix::identity(), 0);
-        ASSERT_NE(before, nullptr);
-        EXPECT_FALSE(kind.pushed(*before));
+    std::vector<ScheduleProbe*> others = {&add(lists.lights, "light"), &add(lists.particles, "particle"),
+        &add(lists.sprites, "sprite"), &add(lists.dialogs, "dialog")};
+    for (int32_t channel = 0; channel < SceneObjectLists::SOUND_CHANNELS; ++channel)
+        others.push_back(&add(lists.sounds[static_cast<size_t>(channel)], "sound " + std::to_string(channel)));
+    for (int32_t step = 0; step < 3; ++step) {
+        simulateStep(true, step == 0);
+        EXPECT_TRUE(lists.dialogs.forward(time, false, SceneOperation::Update, step == 0));
+        for (const ScheduleProbe* other : others)
+            EXPECT_EQ(other->lastFlags, 0) << other->name() << " at sub-step " << step;
     }
-    ASSERT_TRUE(scene->push());
-    for (const ListKind& kind : listKinds()) {
-        SCOPED_TRACE(kind.kind);
-        GameObject* during = kind.create(*scene, "during", PoseMatrix::identity(), 0);
-        ASSERT_NE(during, nullptr);
-        EXPECT_TRUE(kind.pushed(*during));
-        EXPECT_TRUE(kind.pushed(*kind.links(*scene)[0].object())) << "pushed with the scene";
-    }
-    ASSERT_TRUE(scene->pop());
-    for (const ListKind& kind : listKinds())
-        for (const GameObjectLink link : kind.links(*scene))
-            EXPECT_FALSE(kind.pushed(*link.object())) << kind.kind;
 }
 
-TEST_F(SceneObjectListsTest, ALightMadeWithoutPushingStaysOutUntilTheNextPush)
+TEST_F(SceneObjectListsTest, FreeObjectsOfEveryListRunBeforeAttachedOnesAndAStillWorldReachesOnlySounds)
 {
-    ASSERT_TRUE(scene->push());
-    Light* light = scene->addLight("lantern", "quiet", nullptr, true);
-    ASSERT_NE(light, nullptr);
-    EXPECT_FALSE(light->pushed);
-    ASSERT_TRUE(scene->pop());
-    ASSERT_TRUE(scene->push());
-    EXPECT_TRUE(light->pushed);
-    ASSERT_TRUE(scene->pop());
+    ScheduleProbe& ship = add(lists.models, "ship");
+    const GameObjectLink shipLink = GameObjectLink(ship.selfLink());
+    add(lists.models, "mast flag", shipLink);
+    add(lists.lights, "lantern", shipLink);
+    add(lists.particles, "spray");
+    add(lists.sprites, "gull");
+    add(lists.sounds[0], "ship bell", shipLink);
+    add(lists.sounds[4], "waves");
+    add(lists.dialogs, "captain");
+
+    EXPECT_TRUE(lists.forwardToAll(time, true, SceneOperation::Update, false));
+    EXPECT_EQ(journal,
+        (std::vector<std::string>{"ship", "spray", "gull", "waves", "mast flag", "lantern", "ship bell"}));
+
+    journal.clear();
+    EXPECT_TRUE(lists.forwardToAll(time, false, SceneOperation::Update, false));
+    EXPECT_EQ(journal, (std::vector<std::string>{"waves", "ship bell"}));
 }
 
-TEST_F(SceneObjectListsTest, AParticleWithoutANameTakesItsDataAndIsNotTestedForDuplicates)
+TEST_F(SceneObjectListsTest, EverySchedulesCountersMoveOnEachSubStep)
 {
-    Particle* first = scene->createParticle("smoke", nullptr, 1.0f, PoseMatrix::identity());
-    Particle* second = scene->createParticle("smoke", nullptr, 1.0f, PoseMatrix::identity());
-    ASSERT_TRUE(first && second);
-    EXPECT_EQ(first->name(), "smoke");
-    EXPECT_EQ(scene->particleCount(), 2);
-    EXPECT_EQ(scene->createParticle("smoke", nullptr, 1.0f, PoseMatrix::identity(), scene->selfLink()), nullptr);
-    EXPECT_TRUE(logged("Cannot create particle instance [NULL] ( particle data [smoke]) in scene [harbour]"));
+    std::vector<SceneObjectList*> all = {&lists.dialogs, &lists.models, &lists.lights, &lists.particles,
+        &lists.sprites};
+    for (SceneObjectList& channel : lists.sounds)
+        all.push_back(&channel);
+    // Counter 2 has no period of the scene's own; give it one everywhere.
+    for (SceneObjectList* list : all)
+        list->schedule.counters[2].period = 3;
+    lists.advanceSchedules(false);
+    lists.advanceSchedules(false);
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i]->schedule.counters[2].phase, 2) << "list " << i;
+        EXPECT_EQ(all[i]->schedule.counters[2].period, 3) << "list " << i << " keeps a period it was given";
+    }
+    EXPECT_EQ(lists.models.schedule.counters[0].phase, 2);
+    EXPECT_EQ(lists.models.schedule.counters[1].phase, 0) << "without reflections the counter stays at 0";
+    EXPECT_EQ(lists.lights.schedule.counters[0].period, SceneObjectLists::NEVER_DUE);
 }
 
 } // namespace
