@@ -166,7 +166,7 @@ void Scene::pushRenderModels()
 
 void Scene::popRenderModels()
 {
-    for (const GameObjectLink link : models_)
+    for (const GameObjectLink link : lists_.models.links())
         if (repository_ && repository_->alive(link.index()))
             if (Model* model = resolveAs<Model>(link, OBJECT_MODEL))
                 model->context = nullptr;
@@ -200,7 +200,7 @@ void Scene::update(const CurrentTime& time)
     if (!camera)
         return;
     CursorRecord under;
-    if (const Model* first = models_.empty() ? nullptr : modelAt(0)) {
+    if (const Model* first = lists_.models.empty() ? nullptr : modelAt(0)) {
         under.object = first->name();
         under.layer = actions_.currentScreen() ? 0 : -1;
         under.areaFlags = CursorRecord::AREA_CURSOR_INSIDE;

@@ -40,6 +40,7 @@
 #include "render/pass/element/ElementLight.h"
 #include "scene/SceneActions.h"
 #include "scene/SceneCamera.h"
+#include "scene/SceneObjectLists.h"
 
 #include <array>
 #include <map>
@@ -158,10 +159,10 @@ public:
     // not in the list.
     bool deleteLight(Light* light);
     Light* findLight(const std::string& name);
-    int32_t lightCount() const { return static_cast<int32_t>(lights_.size()); }
+    int32_t lightCount() const { return lists_.lights.size(); }
     // The light of an entry; null when the entry does not resolve.
     Light* lightAt(int32_t index) const;
-    const std::vector<GameObjectLink>& lightLinks() const { return lights_; }
+    const std::vector<GameObjectLink>& lightLinks() const { return lists_.lights.links(); }
     // A model of the scene made a shadow caster or receiver, or no longer one.
     void setShadowCaster(Model& model, bool on);
     void setShadowReceiver(Model& model, bool on);
@@ -218,16 +219,16 @@ public:
     Model* findModel(const std::string& name);
     Sprite* findSprite(const std::string& name);
     Particle* findParticle(const std::string& name);
-    int32_t modelCount() const { return static_cast<int32_t>(models_.size()); }
-    int32_t spriteCount() const { return static_cast<int32_t>(sprites_.size()); }
-    int32_t particleCount() const { return static_cast<int32_t>(particles_.size()); }
+    int32_t modelCount() const { return lists_.models.size(); }
+    int32_t spriteCount() const { return lists_.sprites.size(); }
+    int32_t particleCount() const { return lists_.particles.size(); }
     // The object of an entry; null when the entry does not resolve.
     Model* modelAt(int32_t index) const;
     Sprite* spriteAt(int32_t index) const;
     Particle* particleAt(int32_t index) const;
-    const std::vector<GameObjectLink>& modelLinks() const { return models_; }
-    const std::vector<GameObjectLink>& spriteLinks() const { return sprites_; }
-    const std::vector<GameObjectLink>& particleLinks() const { return particles_; }
+    const std::vector<GameObjectLink>& modelLinks() const { return lists_.models.links(); }
+    const std::vector<GameObjectLink>& spriteLinks() const { return lists_.sprites.links(); }
+    const std::vector<GameObjectLink>& particleLinks() const { return lists_.particles.links(); }
     // Every shown sprite into or out of the 2D layer, each once; an entry
     // that does not resolve is logged ("Sprite %i in scene [%s] has NULL
     // ptr", "POP: Sprite [%i] in scene [%s] has NULL ptr") and gives false.
@@ -307,7 +308,7 @@ private:
     T* resolveAs(GameObjectLink link, int32_t kind) const;
     GameObject* resolveKind(GameObjectLink link, int32_t kind) const;
     // Removes the entry that resolves to `object`; false when none does.
-    bool removeEntry(std::vector<GameObjectLink>& list, const GameObject* object);
+    static bool removeEntry(SceneObjectList& list, const GameObject* object);
     void reportProgress(int32_t stage, float fraction) const;
     // Every object pushed or popped, list by list; false when any failed.
     bool pushLights();
@@ -316,8 +317,6 @@ private:
     bool popLights();
     bool popModels(bool unload);
     bool popParticles(bool unload);
-    // The first entry goes, the last takes its place.
-    static void dropFirst(std::vector<GameObjectLink>& list);
     // The camera "default", made current, unless the scene has it.
     void makeDefaultCamera();
     // The debug scene's drawn models (the cube, the sea) with their shadows,
@@ -367,9 +366,8 @@ private:
     // The debug scene's one light: a point light above the camera's left
     // that lights the models with materials.
     ElementLight light_;
-    std::vector<GameObjectLink> models_;
-    std::vector<GameObjectLink> sprites_;
-    std::vector<GameObjectLink> particles_;
+    // The object lists with their update schedules.
+    SceneObjectLists lists_;
     std::vector<Waypoint> waypoints_;
     std::map<std::string, PoseMatrix> dynamicWaypoints_;
     std::array<std::string, 4> defaultLightSets_;
@@ -378,7 +376,6 @@ private:
     bool rainVisible_ = false;
     GameObjectLink mainCharacter_;
     SceneActions actions_{SCREEN_SPRITE};
-    std::vector<GameObjectLink> lights_;
     std::unique_ptr<SceneShadowWorld> shadowWorld_;
     std::unique_ptr<SceneShadows> shadows_;
 };

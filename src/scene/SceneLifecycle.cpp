@@ -44,11 +44,11 @@ float fractionOf(int32_t index, int32_t count)
 Scene::~Scene()
 {
     const char* scene = GameObject::name().c_str();
-    if (!models_.empty())
+    if (!lists_.models.empty())
         logger().systemError(" Scene [%s] required call release() before destructor (models)", scene);
-    if (!particles_.empty())
+    if (!lists_.particles.empty())
         logger().systemError(" Scene [%s] required call release() before destructor (particles)", scene);
-    if (!lights_.empty())
+    if (!lists_.lights.empty())
         logger().systemError(" Scene [%s] required call release() before destructor (lights)", scene);
     sceneFlags = 0;
     // The objects stay with the repository that owns them; none of them may
@@ -255,28 +255,22 @@ bool Scene::release()
     // Models, particle effects, sprites, then lights: the first entry each
     // time, deleted when it resolves (its delete operation puts the last
     // entry in its place), dropped when it does not.
-    while (!models_.empty())
+    while (!lists_.models.empty())
         if (Model* model = modelAt(0); !model || !deleteModel(model))
-            dropFirst(models_);
-    while (!particles_.empty())
+            lists_.models.removeAt(0);
+    while (!lists_.particles.empty())
         if (Particle* particle = particleAt(0); !particle || !deleteParticle(particle))
-            dropFirst(particles_);
-    while (!sprites_.empty())
+            lists_.particles.removeAt(0);
+    while (!lists_.sprites.empty())
         if (Sprite* sprite = spriteAt(0); !sprite || !deleteSprite(sprite))
-            dropFirst(sprites_);
-    while (!lights_.empty())
+            lists_.sprites.removeAt(0);
+    while (!lists_.lights.empty())
         if (Light* light = lightAt(0); !light || !deleteLight(light))
-            dropFirst(lights_);
+            lists_.lights.removeAt(0);
     mainCharacter_ = 0;
     lightAreas_.clear();
     shadows_->clear();
     return true;
-}
-
-void Scene::dropFirst(std::vector<GameObjectLink>& list)
-{
-    list.front() = list.back();
-    list.pop_back();
 }
 
 } // namespace kv

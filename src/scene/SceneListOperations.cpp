@@ -45,16 +45,13 @@ bool usablePlacement(const PoseMatrix& pose)
 
 } // namespace
 
-bool Scene::removeEntry(std::vector<GameObjectLink>& list, const GameObject* object)
+bool Scene::removeEntry(SceneObjectList& list, const GameObject* object)
 {
     // The entry of a live object is the one with its link: it holds the slot.
-    const int32_t link = object->selfLink();
-    const auto at = std::find_if(list.begin(), list.end(),
-        [link](GameObjectLink entry) { return link != 0 && entry.index() == link; });
-    if (at == list.end())
+    const int32_t position = object->selfLink() != 0 ? list.find(GameObjectLink(object->selfLink())) : -1;
+    if (position < 0)
         return false;
-    *at = list.back();
-    list.pop_back();
+    list.removeAt(position);
     return true;
 }
 
@@ -72,27 +69,27 @@ void Scene::reportProgress(int32_t stage, float fraction) const
 
 Model* Scene::modelAt(int32_t index) const
 {
-    return resolveAs<Model>(models_[static_cast<size_t>(index)], OBJECT_MODEL);
+    return resolveAs<Model>(lists_.models.at(index), OBJECT_MODEL);
 }
 
 Sprite* Scene::spriteAt(int32_t index) const
 {
-    return resolveAs<Sprite>(sprites_[static_cast<size_t>(index)], OBJECT_SPRITE);
+    return resolveAs<Sprite>(lists_.sprites.at(index), OBJECT_SPRITE);
 }
 
 Particle* Scene::particleAt(int32_t index) const
 {
-    return resolveAs<Particle>(particles_[static_cast<size_t>(index)], OBJECT_PARTICLE);
+    return resolveAs<Particle>(lists_.particles.at(index), OBJECT_PARTICLE);
 }
 
 Light* Scene::lightAt(int32_t index) const
 {
-    return resolveAs<Light>(lights_[static_cast<size_t>(index)], OBJECT_LIGHT);
+    return resolveAs<Light>(lists_.lights.at(index), OBJECT_LIGHT);
 }
 
 Model* Scene::findModel(const std::string& name)
 {
-    for (const GameObjectLink link : models_)
+    for (const GameObjectLink link : lists_.models.links())
         if (Model* model = resolveAs<Model>(link, OBJECT_MODEL); model && model->name() == name)
             return model;
     return nullptr;
@@ -100,7 +97,7 @@ Model* Scene::findModel(const std::string& name)
 
 Sprite* Scene::findSprite(const std::string& name)
 {
-    for (const GameObjectLink link : sprites_)
+    for (const GameObjectLink link : lists_.sprites.links())
         if (Sprite* sprite = resolveAs<Sprite>(link, OBJECT_SPRITE); sprite && sprite->name() == name)
             return sprite;
     return nullptr;
@@ -108,7 +105,7 @@ Sprite* Scene::findSprite(const std::string& name)
 
 Particle* Scene::findParticle(const std::string& name)
 {
-    for (const GameObjectLink link : particles_)
+    for (const GameObjectLink link : lists_.particles.links())
         if (Particle* particle = resolveAs<Particle>(link, OBJECT_PARTICLE); particle && particle->name() == name)
             return particle;
     return nullptr;
@@ -116,7 +113,7 @@ Particle* Scene::findParticle(const std::string& name)
 
 Light* Scene::findLight(const std::string& name)
 {
-    for (const GameObjectLink link : lights_)
+    for (const GameObjectLink link : lists_.lights.links())
         if (Light* light = resolveAs<Light>(link, OBJECT_LIGHT); light && light->name() == name)
             return light;
     return nullptr;
@@ -157,7 +154,7 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
             data.c_str(), scene.c_str());
         return nullptr;
     }
-    models_.push_back(GameObjectLink(link));
+    lists_.models.append(GameObjectLink(link));
     // The model takes its data and placement (the stand-in has no more to
     // make of the create flag).
     (void)createFlag;
@@ -194,7 +191,7 @@ Sprite* Scene::createSprite(const std::string& data, const std::string& name, co
             data.c_str(), scene.c_str());
         return nullptr;
     }
-    sprites_.push_back(GameObjectLink(link));
+    lists_.sprites.append(GameObjectLink(link));
     if (!usablePlacement(placement)) {
         logger().error("%s", CRITICAL_SCENE_ERROR);
         logger().error("Fail to initialize sprite [%s](source [%s]) for scene [%s]", name.c_str(), data.c_str(),
@@ -224,7 +221,7 @@ Particle* Scene::createParticle(const std::string& data, const char* name, float
             name ? name : "NULL", data.c_str(), scene.c_str());
         return nullptr;
     }
-    particles_.push_back(GameObjectLink(link));
+    lists_.particles.append(GameObjectLink(link));
     if (!usablePlacement(placement) || !std::isfinite(scale)) {
         logger().error("%s", CRITICAL_SCENE_ERROR);
         logger().error("Fail to initialize particle");
@@ -259,7 +256,7 @@ Light* Scene::addLight(const std::string& data, const std::string& name, const P
         return nullptr;
     }
     (void)data;
-    lights_.push_back(GameObjectLink(link));
+    lists_.lights.append(GameObjectLink(link));
     if (placement)
         light->setPose(*placement);
     if (pushed() && !doNotPush)
@@ -272,7 +269,7 @@ bool Scene::deleteModel(Model* model)
 {
     if (GameObject::link(model) == 0)
         return false;
-    if (!removeEntry(models_, model))
+    if (!removeEntry(lists_.models, model))
         return logger().error("Can't find model object [%s] in scene [%s]", model->name().c_str(),
             GameObject::name().c_str());
     const GameObjectLink link(model);
@@ -296,7 +293,7 @@ bool Scene::deleteSprite(Sprite* sprite)
 {
     if (GameObject::link(sprite) == 0)
         return false;
-    if (!removeEntry(sprites_, sprite))
+    if (!removeEntry(lists_.sprites, sprite))
         return logger().error("Can't find model object [%s] in scene [%s]", sprite->name().c_str(),
             GameObject::name().c_str());
     if (sprite->visible())
@@ -309,7 +306,7 @@ bool Scene::deleteParticle(Particle* particle)
 {
     if (GameObject::link(particle) == 0)
         return false;
-    if (!removeEntry(particles_, particle))
+    if (!removeEntry(lists_.particles, particle))
         return logger().error("Can't find particle object [%s] in scene [%s]", particle->name().c_str(),
             GameObject::name().c_str());
     particle->pushed = false;
@@ -321,7 +318,7 @@ bool Scene::deleteLight(Light* light)
 {
     if (GameObject::link(light) == 0)
         return false;
-    if (!removeEntry(lights_, light))
+    if (!removeEntry(lists_.lights, light))
         return logger().error("Can't delete light [%s] from scene [%s]: Light not found", light->name().c_str(),
             GameObject::name().c_str());
     light->pushed = false;
