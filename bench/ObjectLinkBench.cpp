@@ -112,7 +112,8 @@ void updateSceneOfModels(benchmark::State& state)
     (void)scene->initialize();
     const CurrentTime time;
     for (auto _ : state) {
-        scene->update(time);
+        (void)scene->simulate(time, 0);
+        (void)scene->update(time, 0);
         log->clear();
     }
     state.SetItemsProcessed(state.iterations() * LINKED_OBJECTS);

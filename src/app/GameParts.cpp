@@ -174,8 +174,10 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     textInput_ = std::make_unique<UnicodeInputBox>();
     worldHost_ = std::make_unique<GameWorldHost>(*process_, *commands_, *script_, *clocks_, *render_, mainWindow_);
     world_ = std::make_unique<ScriptWorld>(*worldHost_, *paths_);
-    sceneHost_ = std::make_unique<GameSceneHost>(
-        *world_, [this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); });
+    sceneHost_ = std::make_unique<GameSceneHost>(*world_,
+        GameSceneHostParts{[this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); },
+                           [this] { return commands_->frameCameraMode(); },
+                           [this]() -> const VideoSettings& { return video_->currentSettings(); }});
     objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
     sceneNames_ = std::make_unique<GameSceneNames>(*commands_, *resources_, *variables_);

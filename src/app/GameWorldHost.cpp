@@ -141,8 +141,8 @@ void GameSceneHost::raiseWorldEvent(int32_t event)
 
 void GameSceneHost::reportProgress(int32_t stage, float fraction)
 {
-    if (progress_)
-        progress_(stage, fraction);
+    if (parts_.progress)
+        parts_.progress(stage, fraction);
 }
 
 } // namespace kv

@@ -85,17 +85,25 @@ private:
 };
 
 // What the scenes ask of the game: their world events raised on the world
-// object, their loading progress on the progress display.
+// object, their loading progress on the progress display, the camera mode
+// the frame runs by and the video settings in force.
+struct GameSceneHostParts {
+    std::function<void(int32_t stage, float fraction)> progress;
+    std::function<int32_t()> cameraMode;
+    std::function<const VideoSettings&()> video;
+};
+
 class GameSceneHost final : public SceneHost {
 public:
-    using ProgressReport = std::function<void(int32_t stage, float fraction)>;
-    GameSceneHost(ScriptWorld& world, ProgressReport progress) : world_(world), progress_(std::move(progress)) {}
+    GameSceneHost(ScriptWorld& world, GameSceneHostParts parts) : world_(world), parts_(std::move(parts)) {}
     void raiseWorldEvent(int32_t event) override;
     void reportProgress(int32_t stage, float fraction) override;
+    int32_t worldCameraMode() const override { return parts_.cameraMode(); }
+    const VideoSettings& videoSettings() const override { return parts_.video(); }
 
 private:
     ScriptWorld& world_;
-    ProgressReport progress_;
+    GameSceneHostParts parts_;
 };
 
 } // namespace kv

@@ -30,9 +30,9 @@ void ThisMainLoop::frame()
     host_.placeCameraFromInput(time);
     parts_.timers.update(time);
     host_.updateCurrentScene(time);
-    // A current scene's timers, NPC randomization, per-frame update and
-    // sub-step bodies join here with the scenes; without a scene the sub-steps
-    // still run their count, so the split is exercised.
+    // A current scene's timers and NPC randomization join here with the
+    // scenes; without a scene the sub-steps still run their count, so the
+    // split is exercised.
     parts_.sound.setWindowActive(parts_.window.active());
     (void)parts_.sound.update(time);
     parts_.stillFrames.update(time);
@@ -40,8 +40,8 @@ void ThisMainLoop::frame()
     CurrentTime step = time;
     step.split(1.0 / host_.minSimulationFps(), 1.0);
     do {
-        // The current scene's simulate and update operations, once there are scenes.
         traceStandIn("simulation step");
+        host_.simulateCurrentScene(step);
     } while (step.nextStep());
 
     parts_.render.updateResources(time);

@@ -30,12 +30,6 @@ constexpr float NEAR_PLANE = 1.0f;
 constexpr float FAR_PLANE = 10.0f;
 constexpr float ASPECT = 4.0f / 3.0f;
 constexpr float HALF_FIELD = 0.5235988f;
-// The level of the water under the cube.
-constexpr float SEA_LEVEL = -1.2f;
-// The debug scene's mirror plane: the water's own surface, so that what it
-// reflects meets it where it stands on the water.
-constexpr std::array<float, 3> WATER_POINT {0.0f, SEA_LEVEL, 0.0f};
-constexpr std::array<float, 3> WATER_NORMAL {0.0f, 1.0f, 0.0f};
 // The cube leans towards the camera so three of its faces show.
 constexpr float CUBE_TILT = -0.5f;
 
@@ -189,13 +183,8 @@ SceneCamera* Scene::currentSceneCamera()
     return cameras_[static_cast<size_t>(currentCamera_)].get();
 }
 
-void Scene::update(const CurrentTime& time)
+void Scene::updateCameras()
 {
-    updateShadows(time);
-    // The debug scene's water, a level plane below the cube, reports its
-    // plane as a water model does; the renderer reflects the scene in it.
-    if (render_)
-        (void)render_->setMirrorPlane(WATER_POINT, WATER_NORMAL); // false without a mirror target
     SceneCamera* camera = currentSceneCamera();
     if (!camera)
         return;
@@ -392,12 +381,6 @@ std::string Scene::areaLightSet(const std::string& area, int32_t mode) const
     return "";
 }
 
-bool Scene::relight()
-{
-    traceStandIn("scene: relight");
-    return true;
-}
-
 void Scene::setSkyVisible(bool visible)
 {
     traceStandIn(visible ? "sky: show" : "sky: hide");
@@ -436,6 +419,11 @@ Model* Scene::mainCharacter() const
 }
 
 void Scene::renderUpdate(const CurrentTime& time)
+{
+    (void)renderUpdate(time, 0);
+}
+
+void Scene::updateRenderModels(const CurrentTime& time)
 {
     const double turn = std::fmod(time.game.time, CUBE_TURN_SECONDS) / CUBE_TURN_SECONDS;
     // The cube's render model shows while the object "cube" does.

@@ -102,6 +102,9 @@ public:
     static constexpr uint32_t SCENE_LIGHTING_CHANGED = 0x00700000u;
     static constexpr uint32_t SCENE_PUSHED = 0x00800000u;
     static constexpr uint32_t SCENE_RENDER_UPDATE_PENDING = 0x20000000u;
+    // Every scheduled task due in every call until the end of the next
+    // simulate: set when the scene is read from a saved game.
+    static constexpr uint32_t SCENE_FORCE_DUE = 0x40000000u;
 
     // Without a renderer the scene has no render models; without a host it
     // raises no events and reports no progress; without a repository it can
@@ -171,11 +174,24 @@ public:
 
     const RenderCamera* currentCamera() const override;
     SceneCamera* currentSceneCamera();
-    // Once a frame: the current camera's cursor record follows the object
-    // under the cursor (the first object, for want of picking).
-    void update(const CurrentTime& time);
+    // The frame's calls (the scene's own phase flags are not used):
+    // simulate and update once per fixed sub-step, frameUpdate once a
+    // frame, renderUpdate before drawing. Each hands the same operation to
+    // the objects of its lists, free objects before those that follow a
+    // parent, with their lists' phase flags; while the world stands still
+    // (Stillframe) only sounds and dialogs take theirs. simulate advances
+    // the schedules and refreshes the shadows; update moves the current
+    // camera's cursor record to the object under the cursor (the first
+    // model, for want of picking). Always true, but renderUpdate gives the
+    // result of the relight it makes when the lighting changed.
+    bool simulate(const CurrentTime& time, int32_t phaseFlags) override;
+    bool update(const CurrentTime& time, int32_t phaseFlags) override;
+    bool frameUpdate(const CurrentTime& time, int32_t phaseFlags) override;
+    bool renderUpdate(const CurrentTime& time, int32_t phaseFlags) override;
+    // The renderer's call before it draws the scene.
     void renderUpdate(const CurrentTime& time) override;
-    using GameObject::renderUpdate;
+    // Everything but Stillframe runs the world; without a host it runs.
+    bool worldRuns() const;
     using GameObject::update;
     void invalidateModels() override;
 
@@ -268,7 +284,9 @@ public:
     // none is named.
     std::string lightSet(int32_t mode = 1) const;
     std::string areaLightSet(const std::string& area, int32_t mode) const;
-    // Recomputes the light set the scene's models take.
+    // The light sets applied again and the models and particle effects
+    // relit, as the lighting-changed bits ask; false when relighting one
+    // failed.
     bool relight() override;
 
     // The sky record; showing and hiding it (the sky's dome and data go with it).
@@ -335,6 +353,10 @@ private:
     void setupShadows();
     // Every model lit by the scene's lights, then the shadows' step.
     void updateShadows(const CurrentTime& time);
+    // The current camera's cursor record and events.
+    void updateCameras();
+    // The drawn models follow their objects and the clocks.
+    void updateRenderModels(const CurrentTime& time);
     // The drawn model of a game object, and back, while the scene is pushed.
     void connectModel(ModelContext& context, const std::string& chunk);
 

@@ -1,8 +1,11 @@
 // What a scene asks of the game around it, beyond the world events its
-// camera raises: the loading progress its set-up and pushes report. The
-// application implements it; scene code reaches no other part of the game.
+// camera raises: the loading progress its set-up and pushes report, the
+// camera mode that tells whether its world runs, and the video settings that
+// tell whether water reflections are drawn. The application implements it;
+// scene code reaches no other part of the game.
 #pragma once
 
+#include "render/device/VideoSettings.h"
 #include "scene/SceneEvents.h"
 
 #include <cstdint>
@@ -20,6 +23,13 @@ public:
     // The progress display's stage and the fraction within it (PROGRESS_REFRESH
     // keeps both and redraws).
     virtual void reportProgress(int32_t stage, float fraction) = 0;
+
+    // The camera mode in which the world stands still (only sounds and
+    // dialogs go on).
+    static constexpr int32_t CAMERA_MODE_STILLFRAME = 6;
+    // The game's camera mode, Player (12) while the player camera is on.
+    virtual int32_t worldCameraMode() const = 0;
+    virtual const VideoSettings& videoSettings() const = 0;
 
 protected:
     ~SceneHost() = default;

@@ -37,6 +37,8 @@ int32_t Scene::read(DataStream& in)
     // A scene read back is not set up again: its record carries no cameras
     // yet, so it takes its default one here.
     makeDefaultCamera();
+    // Every scheduled task comes due in the first sub-step after a restore.
+    sceneFlags |= SCENE_FORCE_DUE;
     return shadows_->read(in);
 }
 

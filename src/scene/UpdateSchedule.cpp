@@ -1,5 +1,7 @@
 #include "scene/UpdateSchedule.h"
 
+#include <cstddef>
+
 namespace kv {
 
 int32_t UpdateSchedule::phaseFlags(int32_t position, bool forceDue) const

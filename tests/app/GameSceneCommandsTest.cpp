@@ -224,7 +224,7 @@ TEST_F(SceneCommands, TheCursorRecordNamesTheActionAndTheLayer)
     EXPECT_EQ(app->commands().actionName(), "");
     EXPECT_FALSE(app->commands().cursorInCurrentArea());
     EXPECT_EQ(app->commands().actionLayer(), "none");
-    scene->update(now());
+    (void)scene->update(now(), 0);
     EXPECT_EQ(app->commands().actionModel(), "cube");
     EXPECT_EQ(app->commands().actionName(), "look");
     EXPECT_TRUE(app->commands().cursorInCurrentArea());

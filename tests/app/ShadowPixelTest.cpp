@@ -87,7 +87,8 @@ struct ShadowGame {
     {
         CurrentTime time;
         time.game.delta = seconds;
-        scene->update(time);
+        (void)scene->simulate(time, 0);
+        (void)scene->update(time, 0);
         ASSERT_TRUE(render->renderFrame());
         ASSERT_TRUE(video.device().suspendScene());
     }

@@ -26,6 +26,10 @@ namespace {
 struct RecordingSceneHost final : SceneHost {
     void raiseWorldEvent(int32_t event) override { events.push_back(event); }
     void reportProgress(int32_t stage, float fraction) override { progress.emplace_back(stage, fraction); }
+    int32_t worldCameraMode() const override { return cameraMode; }
+    const VideoSettings& videoSettings() const override { return video; }
+    int32_t cameraMode = 0;
+    VideoSettings video;
     std::vector<int32_t> events;
     std::vector<std::pair<int32_t, float>> progress;
 };
@@ -72,8 +76,13 @@ TEST_F(SceneLifecycleTest, SetUpTheSceneHasOneCameraDefaultAndItIsCurrent)
     ASSERT_NE(scene->currentSceneCamera(), nullptr);
     EXPECT_EQ(scene->currentSceneCamera()->name(), "default");
     EXPECT_EQ(scene->pose().origin, placement.origin);
-    EXPECT_EQ(scene->sceneFlags & Scene::SCENE_LIGHTING_CHANGED, Scene::SCENE_LIGHTING_CHANGED);
+    // The set-up relit what it made; the next render update is pending.
+    EXPECT_EQ(scene->sceneFlags & Scene::SCENE_LIGHTING_CHANGED, 0u);
     EXPECT_NE(scene->sceneFlags & Scene::SCENE_RENDER_UPDATE_PENDING, 0u);
+    // A pop leaves the lighting to be worked out again.
+    ASSERT_TRUE(scene->push());
+    ASSERT_TRUE(scene->pop());
+    EXPECT_EQ(scene->sceneFlags & Scene::SCENE_LIGHTING_CHANGED, Scene::SCENE_LIGHTING_CHANGED);
 }
 
 TEST_F(SceneLifecycleTest, ASecondPushAndAPopWithoutPushAreRefused)

@@ -79,7 +79,8 @@ protected:
         ASSERT_TRUE(device().endScene());
         CurrentTime time;
         time.game.delta = seconds;
-        scene.update(time);
+        (void)scene.simulate(time, 0);
+        (void)scene.update(time, 0);
     }
 
     ObjectRepository objects;
