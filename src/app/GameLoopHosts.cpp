@@ -39,6 +39,12 @@ void GameMainLoopHost::updateCurrentScene(const CurrentTime& time)
     }
 }
 
+void GameMainLoopHost::updateCurrentSceneTimers(const CurrentTime& time)
+{
+    if (Scene* scene = commands_.currentScene(); scene && !session_.loading())
+        (void)scene->updateTimers(time);
+}
+
 void GameMainLoopHost::simulateCurrentScene(const CurrentTime& step)
 {
     if (Scene* scene = commands_.currentScene(); scene && !session_.loading()) {

@@ -91,6 +91,7 @@ struct GameSceneHostParts {
     std::function<void(int32_t stage, float fraction)> progress;
     std::function<int32_t()> cameraMode;
     std::function<const VideoSettings&()> video;
+    std::function<TimerHandlerCaller*()> timers;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -100,6 +101,7 @@ public:
     void reportProgress(int32_t stage, float fraction) override;
     int32_t worldCameraMode() const override { return parts_.cameraMode(); }
     const VideoSettings& videoSettings() const override { return parts_.video(); }
+    TimerHandlerCaller* timerHandlers() const override { return parts_.timers ? parts_.timers() : nullptr; }
 
 private:
     ScriptWorld& world_;

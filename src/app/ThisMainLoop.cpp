@@ -29,9 +29,9 @@ void ThisMainLoop::frame()
     parts_.input.update(time);
     host_.placeCameraFromInput(time);
     parts_.timers.update(time);
-    // A current scene's timers and NPC randomization join here with the
-    // scenes; without a scene the sub-steps still run their count, so the
-    // split is exercised.
+    host_.updateCurrentSceneTimers(time);
+    // NPC randomization joins here with the scenes; without a scene the
+    // sub-steps still run their count, so the split is exercised.
     parts_.sound.setWindowActive(parts_.window.active());
     (void)parts_.sound.update(time);
     parts_.stillFrames.update(time);

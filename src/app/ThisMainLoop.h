@@ -53,6 +53,8 @@ public:
     virtual int32_t frameCameraMode() const = 0;
     // The rate of the fixed simulation steps, at least 1.
     virtual float minSimulationFps() const = 0;
+    // The current scene's timers, before the sounds move on.
+    virtual void updateCurrentSceneTimers(const CurrentTime& time) = 0;
     // The current scene's per-frame update.
     virtual void updateCurrentScene(const CurrentTime& time) = 0;
     // One fixed sub-step of the current scene: its simulate, then its update

@@ -3,6 +3,7 @@
 #include "core/debug/StandInTrace.h"
 #include "core/log/Logger.h"
 #include "core/time/CurrentTime.h"
+#include "core/timer/TimerCore.h"
 #include "model/Model.h"
 #include "model/ModelContext.h"
 #include "scene/Light.h"
@@ -79,8 +80,11 @@ const ShadowSettings& defaultShadows()
 Scene::Scene(std::string name, RenderCore* render, SceneHost* host, ObjectRepository* objects)
     : GameObject(std::move(name)), render_(render), host_(host), repository_(objects),
       shadowWorld_(std::make_unique<SceneShadowWorld>(*this, objects, render)),
-      shadows_(std::make_unique<SceneShadows>(*shadowWorld_, render ? render->shadowSettings() : defaultShadows()))
+      shadows_(std::make_unique<SceneShadows>(*shadowWorld_, render ? render->shadowSettings() : defaultShadows())),
+      timers_(std::make_unique<TimerCore>())
 {
+    if (host_)
+        timers_->setCaller(host_->timerHandlers());
     light_.position = Vector3{-1.5f, 1.0f, -2.5f};
     light_.radius = 12.0f;
     waypoints_.push_back(Waypoint{"start", WAYPOINT_POINT, PoseMatrix::translation(Vector3{0.0f, 0.0f, -1.0f})});

@@ -62,6 +62,7 @@ class Sprite;
 class SceneHost;
 class SceneShadows;
 class SceneShadowWorld;
+class TimerCore;
 class RenderCore;
 
 // The scene's sky record: weather (0 clear .. 3 fog), light mode (the time of
@@ -192,6 +193,12 @@ public:
     void renderUpdate(const CurrentTime& time) override;
     // Everything but Stillframe runs the world; without a host it runs.
     bool worldRuns() const;
+    // The frame's first call: the scene's timers move on, with no world
+    // time while the world stands still (they count game or real time, so
+    // they go on all the same). Always true.
+    bool updateTimers(const CurrentTime& time);
+    // The scene's own script timers.
+    TimerCore& timers() { return *timers_; }
     using GameObject::update;
     void invalidateModels() override;
 
@@ -400,6 +407,7 @@ private:
     SceneActions actions_{SCREEN_SPRITE};
     std::unique_ptr<SceneShadowWorld> shadowWorld_;
     std::unique_ptr<SceneShadows> shadows_;
+    std::unique_ptr<TimerCore> timers_;
 };
 
 template <class T>

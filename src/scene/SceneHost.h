@@ -12,6 +12,8 @@
 
 namespace kv {
 
+class TimerHandlerCaller;
+
 class SceneHost : public SceneEvents {
 public:
     // The loading progress stage that keeps the stage and only redraws.
@@ -30,6 +32,8 @@ public:
     // The game's camera mode, Player (12) while the player camera is on.
     virtual int32_t worldCameraMode() const = 0;
     virtual const VideoSettings& videoSettings() const = 0;
+    // What calls the script handlers of the scene's timers; none calls none.
+    virtual TimerHandlerCaller* timerHandlers() const = 0;
 
 protected:
     ~SceneHost() = default;

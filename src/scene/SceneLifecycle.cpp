@@ -6,6 +6,7 @@
 
 #include "core/debug/StandInTrace.h"
 #include "core/log/Logger.h"
+#include "core/timer/TimerCore.h"
 #include "model/Model.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/Light.h"
@@ -50,7 +51,11 @@ Scene::~Scene()
         logger().systemError(" Scene [%s] required call release() before destructor (particles)", scene);
     if (!lists_.lights.empty())
         logger().systemError(" Scene [%s] required call release() before destructor (lights)", scene);
+    if (timers_->count() > 0)
+        logger().systemError(" Scene [%s] required call release() before destructor (timers)", scene);
     sceneFlags = 0;
+    // Reports the timers that are left, and lets them go.
+    timers_->release();
     // The objects stay with the repository that owns them; none of them may
     // keep the drawn models that go with the scene.
     popRenderModels();
@@ -269,6 +274,7 @@ bool Scene::release()
             lists_.lights.removeAt(0);
     mainCharacter_ = 0;
     lightAreas_.clear();
+    timers_->removeAll();
     shadows_->clear();
     return true;
 }

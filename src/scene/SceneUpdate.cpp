@@ -4,6 +4,7 @@
 
 #include "core/debug/StandInTrace.h"
 #include "core/time/CurrentTime.h"
+#include "core/timer/TimerCore.h"
 #include "model/Model.h"
 #include "render/frame/RenderCore.h"
 #include "scene/Particle.h"
@@ -29,6 +30,15 @@ constexpr uint32_t SCENE_LIGHTING_NOTED = 0x00100000u;
 bool Scene::worldRuns() const
 {
     return !host_ || host_->worldCameraMode() != SceneHost::CAMERA_MODE_STILLFRAME;
+}
+
+bool Scene::updateTimers(const CurrentTime& time)
+{
+    CurrentTime own = time;
+    if (!worldRuns())
+        own.world.delta = 0.0;
+    timers_->update(own);
+    return true;
 }
 
 bool Scene::simulate(const CurrentTime& time, int32_t)

@@ -4,6 +4,7 @@
 // current camera, and a destructor that names what release should have
 // emptied.
 #include "core/log/Logger.h"
+#include "core/timer/TimerCore.h"
 #include "model/Model.h"
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"
@@ -28,6 +29,7 @@ struct RecordingSceneHost final : SceneHost {
     void reportProgress(int32_t stage, float fraction) override { progress.emplace_back(stage, fraction); }
     int32_t worldCameraMode() const override { return cameraMode; }
     const VideoSettings& videoSettings() const override { return video; }
+    TimerHandlerCaller* timerHandlers() const override { return nullptr; }
     int32_t cameraMode = 0;
     VideoSettings video;
     std::vector<int32_t> events;
@@ -185,6 +187,7 @@ TEST_F(SceneLifecycleTest, ReleaseEmptiesEveryListAndLeavesNoCurrentCamera)
     ASSERT_TRUE(scene->initialize());
     ASSERT_NE(scene->createParticle("smoke", "smoke", 1.0f, PoseMatrix::identity()), nullptr);
     ASSERT_NE(scene->addLight("lantern", "lantern"), nullptr);
+    ASSERT_NE(scene->timers().create("tick", 1.0, nullptr, false), nullptr);
     ASSERT_GT(scene->modelCount(), 0);
     ASSERT_GT(scene->spriteCount(), 0);
     ASSERT_TRUE(scene->push());
@@ -201,6 +204,7 @@ TEST_F(SceneLifecycleTest, ReleaseEmptiesEveryListAndLeavesNoCurrentCamera)
     EXPECT_EQ(scene->cameraCount(), 0);
     EXPECT_EQ(scene->currentCameraIndex(), -1);
     EXPECT_EQ(scene->currentCamera(), nullptr);
+    EXPECT_EQ(scene->timers().count(), 0);
     for (const int32_t each : links)
         EXPECT_FALSE(objects.alive(each)) << each;
     EXPECT_EQ(objects.liveCount(), 1) << "only the scene";
@@ -212,10 +216,12 @@ TEST_F(SceneLifecycleTest, TheDestructorNamesTheListsThatReleaseShouldHaveEmptie
     ASSERT_NE(scene->createModel("lamp", "lamp", PoseMatrix::identity()), nullptr);
     ASSERT_NE(scene->createParticle("smoke", "smoke", 1.0f, PoseMatrix::identity()), nullptr);
     ASSERT_NE(scene->addLight("lantern", "lantern"), nullptr);
+    ASSERT_NE(scene->timers().create("tick", 1.0, nullptr, false), nullptr);
     objects.destroy(link);
     EXPECT_TRUE(logged(" Scene [harbour] required call release() before destructor (models)"));
     EXPECT_TRUE(logged(" Scene [harbour] required call release() before destructor (particles)"));
     EXPECT_TRUE(logged(" Scene [harbour] required call release() before destructor (lights)"));
+    EXPECT_TRUE(logged(" Scene [harbour] required call release() before destructor (timers)"));
     EXPECT_EQ(objects.liveCount(), 3) << "the objects stay with the repository";
 }
 

@@ -1,9 +1,11 @@
 // The scene's own chores in its update operations, by camera mode: the
 // camera follows the cursor and a changed lighting is worked out again only
-// while the world runs (every mode but Stillframe); the forced sub-step after
-// a restore ends with the first simulate.
+// while the world runs (every mode but Stillframe); the scene's timers count
+// game time in every mode; the forced sub-step after a restore ends with the
+// first simulate.
 #include "core/log/Logger.h"
 #include "core/time/CurrentTime.h"
+#include "core/timer/TimerCore.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/SceneHost.h"
@@ -20,6 +22,7 @@ struct ModeSceneHost final : SceneHost {
     void reportProgress(int32_t, float) override {}
     int32_t worldCameraMode() const override { return cameraMode; }
     const VideoSettings& videoSettings() const override { return video; }
+    TimerHandlerCaller* timerHandlers() const override { return nullptr; }
     int32_t cameraMode = 0;
     VideoSettings video;
     std::vector<int32_t> events;
@@ -92,6 +95,22 @@ TEST_F(SceneUpdateTest, TheFirstSimulateEndsTheForcedSubStepWhateverTheMode)
         EXPECT_NE(scene->sceneFlags & Scene::SCENE_FORCE_DUE, 0u) << "only simulate ends it";
         EXPECT_TRUE(scene->simulate(time, 0));
         EXPECT_EQ(scene->sceneFlags & Scene::SCENE_FORCE_DUE, 0u);
+    }
+}
+
+TEST_F(SceneUpdateTest, TheScenesTimersCountGameTimeEvenWhileTheWorldStandsStill)
+{
+    TimerItem* tick = scene->timers().create("tick", 100.0, nullptr, false);
+    ASSERT_NE(tick, nullptr);
+    time.game.delta = 0.25;
+    time.world.delta = 0.5;
+    double expected = 0.0;
+    for (const ModeCase& mode : MODE_CASES) {
+        SCOPED_TRACE(mode.what);
+        host.cameraMode = mode.cameraMode;
+        EXPECT_TRUE(scene->updateTimers(time));
+        expected += 0.25;
+        EXPECT_DOUBLE_EQ(tick->elapsed, expected);
     }
 }
 
