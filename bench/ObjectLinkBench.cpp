@@ -99,8 +99,9 @@ void placeFollowers(benchmark::State& state)
 }
 BENCHMARK(placeFollowers)->Unit(benchmark::kMicrosecond);
 
-// The scene's update (its shadows' lists and its camera's cursor record) over
-// 1,000 stand-in models.
+// One sub-step of the scene (simulate: its lists' schedules, the objects and
+// the shadows' lists; update: the objects and its camera's cursor record)
+// over 1,000 stand-in models.
 void updateSceneOfModels(benchmark::State& state)
 {
     ScopedLogger log;

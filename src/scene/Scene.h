@@ -6,11 +6,11 @@
 // while it is the current scene, popped, and released before it goes.
 //
 // There is no scene data to build one from yet: every scene is a debug
-// scene with its default camera "default" looking at the origin. Pushed on a renderer, it shows the
-// game's cube: the mesh chunk "cube" textured by "preview_dds", as a model
-// drawn through the render queue and turned by the game clock. It keeps the
-// clock stamp the session gives it, which is all the session and saved
-// games need of it.
+// scene whose camera "default" looks at the origin. Pushed on a renderer, it
+// shows the game's cube: the mesh chunk "cube" textured by "preview_dds", as
+// a model drawn through the render queue and turned by the game clock. It
+// keeps the clock stamp the session gives it, which is all the session and
+// saved games need of it.
 //
 // Its contents, the same for every debug scene: the waypoints "start" (kind
 // 0, one unit before the origin), "aim_cube" (kind 0, the cube's aim, half a
