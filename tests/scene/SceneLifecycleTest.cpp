@@ -153,17 +153,20 @@ TEST_F(SceneLifecycleTest, AnEntryWhoseObjectIsGoneIsReportedAndTheOthersAreStil
     }
 }
 
-TEST_F(SceneLifecycleTest, HiddenModelsAndParticlesAreNotPushed)
+TEST_F(SceneLifecycleTest, HiddenModelsSpritesAndParticlesAreNotPushed)
 {
     Model* hidden = scene->createModel("lamp", "hidden", PoseMatrix::identity());
     Model* shown = scene->createModel("lamp", "shown", PoseMatrix::identity());
+    Sprite* covered = scene->createSprite("panel", "covered", PoseMatrix::identity());
     Particle* unseen = scene->createParticle("smoke", "unseen", 1.0f, PoseMatrix::identity());
-    ASSERT_TRUE(hidden && shown && unseen);
+    ASSERT_TRUE(hidden && shown && covered && unseen);
     (void)hidden->setVisible(false, -1.0f);
+    (void)covered->setVisible(false);
     (void)unseen->setVisible(false);
     ASSERT_TRUE(scene->push());
     EXPECT_FALSE(hidden->pushed);
     EXPECT_TRUE(shown->pushed);
+    EXPECT_FALSE(covered->pushed);
     EXPECT_FALSE(unseen->pushed);
     ASSERT_TRUE(scene->pop());
 }

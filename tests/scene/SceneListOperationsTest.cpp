@@ -190,6 +190,18 @@ TEST_F(SceneListOperationsTest, DeletingAnObjectOfAnotherSceneIsRefused)
     }
 }
 
+TEST_F(SceneListOperationsTest, DeletingNoObjectIsReportedAndChangesNothing)
+{
+    for (const ListKind& kind : listKinds()) {
+        SCOPED_TRACE(kind.kind);
+        ASSERT_NE(kind.create(*scene, "a", PoseMatrix::identity(), 0), nullptr);
+        log->clear();
+        EXPECT_FALSE(kind.remove(*scene, nullptr));
+        EXPECT_TRUE(logged("Game object error [NULL]: Memory broken in GameObject index access"));
+        EXPECT_EQ(kind.links(*scene).size(), 1u);
+    }
+}
+
 TEST_F(SceneListOperationsTest, AnObjectMadeWhileTheSceneIsPushedIsPushedWithIt)
 {
     for (const ListKind& kind : listKinds()) {
