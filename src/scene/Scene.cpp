@@ -91,6 +91,9 @@ Scene::Scene(std::string name, RenderCore* render, SceneHost* host, ObjectReposi
     waypoints_.push_back(Waypoint{"aim_cube", WAYPOINT_POINT, PoseMatrix::translation(Vector3{0.0f, 0.0f, -0.5f})});
     waypoints_.push_back(Waypoint{"gate", WAYPOINT_TRIGGER, PoseMatrix::translation(Vector3{2.0f, 0.0f, 0.0f})});
     waypoints_.push_back(Waypoint{DEFAULT_CAMERA, WAYPOINT_CAMERA, defaultCamera().pose});
+    // A scene read back from a saved game is not set up again, and its
+    // record carries no light sets yet: it keeps the defaults.
+    defaultLightSets_.fill(DEFAULT_LIGHT_SET);
     actions_.addScreen(SceneActions::Screen{"main", {"background", "door"}, {{0, 0, 256, 192}, {96, 48, 160, 144}}});
     (void)actions_.selectScreen("main");
 }
