@@ -99,20 +99,22 @@ void placeFollowers(benchmark::State& state)
 }
 BENCHMARK(placeFollowers)->Unit(benchmark::kMicrosecond);
 
-// The scene's update (its shadows' lists and its camera's cursor record) over
-// 1,000 stand-in models.
+// One sub-step of the scene (simulate: its lists' schedules, the objects and
+// the shadows' lists; update: the objects and its camera's cursor record)
+// over 1,000 stand-in models.
 void updateSceneOfModels(benchmark::State& state)
 {
     ScopedLogger log;
     ObjectRepository objects;
     Scene* scene = objects.scene(objects.createScene("harbour"));
     for (int32_t i = 0; i < LINKED_OBJECTS; ++i)
-        (void)scene->createModel("model_" + std::to_string(i), PoseMatrix::translation({0.0f, 0.0f, 1.0f * i}));
-    (void)scene->createLight("light");
+        (void)scene->createModel("model", "model_" + std::to_string(i), PoseMatrix::translation({0.0f, 0.0f, 1.0f * i}));
+    (void)scene->addLight("light", "light");
     (void)scene->initialize();
     const CurrentTime time;
     for (auto _ : state) {
-        scene->update(time);
+        (void)scene->simulate(time, 0);
+        (void)scene->update(time, 0);
         log->clear();
     }
     state.SetItemsProcessed(state.iterations() * LINKED_OBJECTS);

@@ -72,7 +72,7 @@ GameObject* GameLoadingFactories::loadModel(const std::string& name, int32_t sce
     (void)cores_.render.models().findOrCreate(name, true);
     Scene* scene = cores_.objects.scene(sceneIndex);
     Model* model = scene && cores_.standIns.allow(OBJECT_MODEL, name, 0, sceneIndex)
-        ? scene->createModel(name, PoseMatrix::identity(), link)
+        ? scene->createModel(name, name, PoseMatrix::identity(), true, link)
         : nullptr;
     if (!model)
         logger().error("Can't create model [%s] for loading", name.c_str());
@@ -95,11 +95,11 @@ GameObject* GameLoadingFactories::loadSceneChild(int32_t kind, const std::string
     if (kind == OBJECT_PARTICLE || kind == OBJECT_SPRITE || kind == OBJECT_LIGHT) {
         if (scene && cores_.standIns.allow(kind, name, 0, sceneIndex)) {
             if (kind == OBJECT_PARTICLE)
-                placed = scene->createParticle(name, name, PoseMatrix::identity(), link);
+                placed = scene->createParticle(name, name.c_str(), 1.0f, PoseMatrix::identity(), link);
             else if (kind == OBJECT_LIGHT)
-                placed = scene->createLight(name, link);
+                placed = scene->addLight(name, name, nullptr, false, link);
             else
-                placed = scene->createSprite(name, link);
+                placed = scene->createSprite(name, name, PoseMatrix::identity(), link);
         }
     } else {
         placed = placeLoaded(cores_.standIns.create(kind, name, 0, sceneIndex), link);

@@ -34,8 +34,22 @@ float GameMainLoopHost::minSimulationFps() const
 void GameMainLoopHost::updateCurrentScene(const CurrentTime& time)
 {
     if (Scene* scene = commands_.currentScene(); scene && !session_.loading()) {
-        scene->update(time);
+        (void)scene->frameUpdate(time, 0);
         sceneSounds_.simulate(time);
+    }
+}
+
+void GameMainLoopHost::updateCurrentSceneTimers(const CurrentTime& time)
+{
+    if (Scene* scene = commands_.currentScene(); scene && !session_.loading())
+        (void)scene->updateTimers(time);
+}
+
+void GameMainLoopHost::simulateCurrentScene(const CurrentTime& step)
+{
+    if (Scene* scene = commands_.currentScene(); scene && !session_.loading()) {
+        (void)scene->simulate(step, 0);
+        (void)scene->update(step, 0);
     }
 }
 

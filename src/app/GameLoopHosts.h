@@ -27,7 +27,9 @@ public:
     bool gamePaused() const override;
     int32_t frameCameraMode() const override;
     float minSimulationFps() const override;
+    void updateCurrentSceneTimers(const CurrentTime& time) override;
     void updateCurrentScene(const CurrentTime& time) override;
+    void simulateCurrentScene(const CurrentTime& step) override;
     void placeCameraFromInput(const CurrentTime& time) override;
 
 private:

@@ -133,19 +133,19 @@ bool GameCommands::setGroupVisibility(int32_t kind, const char* pattern, bool sh
         return false;
     const std::string fragment = boundedName(pattern);
     std::vector<int32_t> links;
-    const auto take = [&](const GameObject& object) {
-        if (!fragment.empty() && object.name().find(fragment) != std::string::npos)
-            links.push_back(object.selfLink());
+    const auto take = [&](const GameObject* object) {
+        if (object && !fragment.empty() && object->name().find(fragment) != std::string::npos)
+            links.push_back(object->selfLink());
     };
     if (kind == OBJECT_PARTICLE)
         for (int32_t i = 0; i < scene->particleCount(); ++i)
-            take(scene->particle(i));
+            take(scene->particleAt(i));
     if (kind == OBJECT_MODEL)
-        for (int32_t i = 0; i < scene->objectCount(); ++i)
-            take(scene->object(i));
+        for (int32_t i = 0; i < scene->modelCount(); ++i)
+            take(scene->modelAt(i));
     if (kind == OBJECT_SPRITE)
         for (int32_t i = 0; i < scene->spriteCount(); ++i)
-            take(*scene->findSprite(scene->spriteName(i)));
+            take(scene->spriteAt(i));
     for (const int32_t link : links)
         (void)customize(nullptr, link, show);
     return true;

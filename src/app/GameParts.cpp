@@ -175,8 +175,12 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     textInput_ = std::make_unique<UnicodeInputBox>();
     worldHost_ = std::make_unique<GameWorldHost>(*process_, *commands_, *script_, *clocks_, *render_, mainWindow_);
     world_ = std::make_unique<ScriptWorld>(*worldHost_, *paths_);
-    sceneEvents_ = std::make_unique<GameSceneEvents>(*world_);
-    objects_->setEvents(sceneEvents_.get());
+    sceneHost_ = std::make_unique<GameSceneHost>(*world_,
+        GameSceneHostParts{[this](int32_t stage, float fraction) { session_->setProgress(stage, fraction); },
+                           [this] { return commands_->frameCameraMode(); },
+                           [this]() -> const VideoSettings& { return video_->currentSettings(); },
+                           [this]() -> TimerHandlerCaller* { return timerCaller_.get(); }});
+    objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
     sceneNames_ = std::make_unique<GameSceneNames>(*commands_, *resources_, *variables_);
     loadingFactories_ = std::make_unique<GameLoadingFactories>(
@@ -203,7 +207,10 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
         [this] { script_->engine().printCallInfo(); }});
     timers_->setCaller(timerCaller_.get());
     // No scene owns timers yet: scene timers answer none.
-    timersAPI_ = std::make_unique<TimerCoreAPI>(*timers_, [] { return static_cast<TimerCore*>(nullptr); });
+    timersAPI_ = std::make_unique<TimerCoreAPI>(*timers_, [this]() -> TimerCore* {
+        Scene* scene = commands_->currentScene();
+        return scene ? &scene->timers() : nullptr;
+    });
     script_->engine().modules().set(SCRIPT_MODULE_TIMER, [this](lua_State* L) { timersAPI_->registerScript(L); });
     script_->engine().modules().set(SCRIPT_MODULE_COLOR, registerColorScript);
     script_->engine().modules().set(SCRIPT_MODULE_BLENDER, registerBlenderScript);

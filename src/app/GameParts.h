@@ -30,7 +30,7 @@ class GameMovieSounds;
 class GameProcessControl;
 class GameRenderHost;
 class GameSaveState;
-class GameSceneEvents;
+class GameSceneHost;
 class GameSceneNames;
 class GameSceneSounds;
 class GameScriptHost;
@@ -196,7 +196,7 @@ private:
     std::unique_ptr<GameInputHost> inputHost_;
     std::unique_ptr<GameRenderHost> renderHost_;
     std::unique_ptr<GameWorldHost> worldHost_;
-    std::unique_ptr<GameSceneEvents> sceneEvents_;
+    std::unique_ptr<GameSceneHost> sceneHost_;
     std::unique_ptr<GameSceneNames> sceneNames_;
     std::unique_ptr<GameLoadingFactories> loadingFactories_;
     std::unique_ptr<GameSaveState> saveState_;

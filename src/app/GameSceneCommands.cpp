@@ -13,6 +13,7 @@
 #include "model/Model.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Particle.h"
+#include "scene/Sprite.h"
 #include "scene/Scene.h"
 #include "story/Dialog.h"
 
@@ -228,15 +229,18 @@ std::optional<std::vector<std::string>> GameCommands::scene_objectList(int32_t k
     switch (kind) {
     case KIND_PARTICLE:
         for (int32_t i = 0; i < scene->particleCount(); ++i)
-            names.push_back(scene->particle(i).name());
+            if (const GameObject* particle = scene->particleAt(i))
+                names.push_back(particle->name());
         return names;
     case KIND_MODEL:
-        for (int32_t i = 0; i < scene->objectCount(); ++i)
-            names.push_back(scene->object(i).name());
+        for (int32_t i = 0; i < scene->modelCount(); ++i)
+            if (const GameObject* model = scene->modelAt(i))
+                names.push_back(model->name());
         return names;
     case KIND_SPRITE:
         for (int32_t i = 0; i < scene->spriteCount(); ++i)
-            names.push_back(scene->spriteName(i));
+            if (const GameObject* sprite = scene->spriteAt(i))
+                names.push_back(sprite->name());
         return names;
     default:
         return std::nullopt;

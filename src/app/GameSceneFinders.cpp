@@ -73,13 +73,18 @@ bool GameCommands::switchScreen()
 Particle* GameCommands::scene_createParticle(const char* name, const char* data, const PoseMatrix& pose)
 {
     Scene* scene = currentScene();
-    return scene ? scene->createParticle(boundedName(name), boundedName(data), pose) : nullptr;
+    if (!scene)
+        return nullptr;
+    const std::string instance = boundedName(name);
+    return scene->createParticle(boundedName(data), name ? instance.c_str() : nullptr, 1.0f, pose);
 }
 
-Model* GameCommands::scene_createModel(const char* name, const char*, const PoseMatrix& pose)
+Model* GameCommands::scene_createModel(const char* name, const char* data, const PoseMatrix& pose)
 {
     Scene* scene = currentScene();
-    return scene ? scene->createModel(boundedName(name), pose) : nullptr;
+    // Without a data name the model is made of the data of its own name.
+    const std::string instance = boundedName(name);
+    return scene ? scene->createModel(data && *data ? boundedName(data) : instance, instance, pose) : nullptr;
 }
 
 bool GameCommands::play3dParticle(const char* name, const char* data)
@@ -87,7 +92,8 @@ bool GameCommands::play3dParticle(const char* name, const char* data)
     Scene* scene = currentScene();
     if (!scene)
         return logger().error("Can't play 3d particle [%s]: scene not loaded", boundedName(name).c_str());
-    Particle* particle = scene->createParticle(boundedName(name), boundedName(data), PoseMatrix::identity());
+    const std::string instance = boundedName(name);
+    Particle* particle = scene->createParticle(boundedName(data), instance.c_str(), 1.0f, PoseMatrix::identity());
     if (!particle)
         return false;
     particle->releaseWhenDone = true;

@@ -134,9 +134,15 @@ bool GameWorldHost::setCameraPose(const char* waypoint, float scale) { return co
 void GameWorldHost::setFirstPersonOffset(float x, float y, float z) { commands_.setFirstPersonOffset(x, y, z); }
 void GameWorldHost::setFirstPersonDistance(float distance) { commands_.setFirstPersonDistance(distance); }
 
-void GameSceneEvents::raiseWorldEvent(int32_t event)
+void GameSceneHost::raiseWorldEvent(int32_t event)
 {
     (void)world_.raiseEvent(event);
+}
+
+void GameSceneHost::reportProgress(int32_t stage, float fraction)
+{
+    if (parts_.progress)
+        parts_.progress(stage, fraction);
 }
 
 } // namespace kv

@@ -1,12 +1,13 @@
 // What the world object asks of the game: the pauses, the end of the game,
 // the clipboard, the loose textures, the world's event slots and the camera
 // mode; its scene commands are the game's commands. The scene's own events
-// reach the world through GameSceneEvents.
+// reach the world through GameSceneHost.
 #pragma once
 
 #include "app/ScriptWorld.h"
-#include "scene/SceneEvents.h"
+#include "scene/SceneHost.h"
 
+#include <functional>
 #include <memory>
 
 namespace kv {
@@ -83,14 +84,28 @@ private:
     const std::unique_ptr<ThisMainWindow>& window_;
 };
 
-// The scene's world events raised on the world object.
-class GameSceneEvents final : public SceneEvents {
+// What the scenes ask of the game: their world events raised on the world
+// object, their loading progress on the progress display, the camera mode
+// the frame runs by and the video settings in force.
+struct GameSceneHostParts {
+    std::function<void(int32_t stage, float fraction)> progress;
+    std::function<int32_t()> cameraMode;
+    std::function<const VideoSettings&()> video;
+    std::function<TimerHandlerCaller*()> timers;
+};
+
+class GameSceneHost final : public SceneHost {
 public:
-    explicit GameSceneEvents(ScriptWorld& world) : world_(world) {}
+    GameSceneHost(ScriptWorld& world, GameSceneHostParts parts) : world_(world), parts_(std::move(parts)) {}
     void raiseWorldEvent(int32_t event) override;
+    void reportProgress(int32_t stage, float fraction) override;
+    int32_t worldCameraMode() const override { return parts_.cameraMode(); }
+    const VideoSettings& videoSettings() const override { return parts_.video(); }
+    TimerHandlerCaller* timerHandlers() const override { return parts_.timers ? parts_.timers() : nullptr; }
 
 private:
     ScriptWorld& world_;
+    GameSceneHostParts parts_;
 };
 
 } // namespace kv

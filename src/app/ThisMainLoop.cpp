@@ -29,19 +29,20 @@ void ThisMainLoop::frame()
     parts_.input.update(time);
     host_.placeCameraFromInput(time);
     parts_.timers.update(time);
-    host_.updateCurrentScene(time);
-    // A current scene's timers, NPC randomization, per-frame update and
-    // sub-step bodies join here with the scenes; without a scene the sub-steps
-    // still run their count, so the split is exercised.
+    host_.updateCurrentSceneTimers(time);
+    // NPC randomization joins here with the scenes; without a scene the
+    // sub-steps still run their count, so the split is exercised.
     parts_.sound.setWindowActive(parts_.window.active());
     (void)parts_.sound.update(time);
     parts_.stillFrames.update(time);
+    // The scene's frame update after the sounds and the 2D layer moved on.
+    host_.updateCurrentScene(time);
 
     CurrentTime step = time;
     step.split(1.0 / host_.minSimulationFps(), 1.0);
     do {
-        // The current scene's simulate and update operations, once there are scenes.
         traceStandIn("simulation step");
+        host_.simulateCurrentScene(step);
     } while (step.nextStep());
 
     parts_.render.updateResources(time);

@@ -53,8 +53,13 @@ public:
     virtual int32_t frameCameraMode() const = 0;
     // The rate of the fixed simulation steps, at least 1.
     virtual float minSimulationFps() const = 0;
-    // The current scene's per-frame update (its camera among it).
+    // The current scene's timers, before the sounds move on.
+    virtual void updateCurrentSceneTimers(const CurrentTime& time) = 0;
+    // The current scene's per-frame update.
     virtual void updateCurrentScene(const CurrentTime& time) = 0;
+    // One fixed sub-step of the current scene: its simulate, then its update
+    // (its camera among it).
+    virtual void simulateCurrentScene(const CurrentTime& step) = 0;
     // After input: the scene's camera follows the input-driven cameras.
     virtual void placeCameraFromInput(const CurrentTime& time) = 0;
 

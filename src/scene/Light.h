@@ -22,6 +22,8 @@ public:
     bool directional() const override { return directional_; }
     void lightWorldPose(PoseMatrix& out) const override { out = pose_; }
     void setPose(const PoseMatrix& pose) { pose_ = pose; }
+    // Registered with its scene for drawing.
+    bool pushed = false;
 
 private:
     PoseMatrix pose_;

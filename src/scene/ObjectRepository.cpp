@@ -57,7 +57,7 @@ ObjectRepository::~ObjectRepository()
 std::unique_ptr<Scene> ObjectRepository::makeScene(const std::string& name) const
 {
     logger().systemInfo("Can't find resource for scene [%s]. Create debug scene", name.c_str());
-    auto scene = std::make_unique<Scene>(name, render_, events_, const_cast<ObjectRepository*>(this));
+    auto scene = std::make_unique<Scene>(name, render_, host_, const_cast<ObjectRepository*>(this));
     scene->setLightSets(lightSets_);
     return scene;
 }

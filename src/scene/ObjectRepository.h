@@ -34,7 +34,7 @@ namespace kv {
 class DataStream;
 class LightSetLibrary;
 class RenderCore;
-class SceneEvents;
+class SceneHost;
 class SpinLock;
 
 class ObjectRepository final : public ObjectTable {
@@ -59,8 +59,8 @@ public:
     // The renderer the scenes made from now on show their models on; none
     // makes scenes without models.
     void setRenderer(RenderCore* render) { render_ = render; }
-    // What the scenes made from now on raise their events on.
-    void setEvents(SceneEvents* events) { events_ = events; }
+    // What the scenes made from now on ask of the game.
+    void setHost(SceneHost* host) { host_ = host; }
     // The light sets the scenes made from now on take their shadows' blur from.
     void setLightSets(LightSetLibrary* lightSets) { lightSets_ = lightSets; }
     // A new debug scene ("Can't find resource for scene [%s]. Create debug
@@ -136,7 +136,7 @@ private:
     std::vector<Slot> slots_;
     std::vector<int32_t> free_;
     RenderCore* render_ = nullptr;
-    SceneEvents* events_ = nullptr;
+    SceneHost* host_ = nullptr;
     LightSetLibrary* lightSets_ = nullptr;
     SpinLock* engineLock_ = nullptr;
     ProgressReport reportProgress_;

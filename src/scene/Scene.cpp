@@ -3,13 +3,14 @@
 #include "core/debug/StandInTrace.h"
 #include "core/log/Logger.h"
 #include "core/time/CurrentTime.h"
+#include "core/timer/TimerCore.h"
 #include "model/Model.h"
 #include "model/ModelContext.h"
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Particle.h"
 #include "scene/SceneShadowWorld.h"
-#include "scene/SceneEvents.h"
+#include "scene/SceneHost.h"
 #include "scene/Sprite.h"
 #include "render/frame/RenderCore.h"
 #include "render/pass/shadow/SceneShadows.h"
@@ -30,15 +31,6 @@ constexpr float NEAR_PLANE = 1.0f;
 constexpr float FAR_PLANE = 10.0f;
 constexpr float ASPECT = 4.0f / 3.0f;
 constexpr float HALF_FIELD = 0.5235988f;
-// The model data of the cube and of the water under it.
-constexpr float CUBE_HALF = 0.7f;
-constexpr float SEA_LEVEL = -1.2f;
-constexpr Vector3 SEA_LOW{-3.0f, SEA_LEVEL, -1.0f};
-constexpr Vector3 SEA_HIGH{3.0f, SEA_LEVEL, 5.0f};
-// The debug scene's mirror plane: the water's own surface, so that what it
-// reflects meets it where it stands on the water.
-constexpr std::array<float, 3> WATER_POINT {0.0f, SEA_LEVEL, 0.0f};
-constexpr std::array<float, 3> WATER_NORMAL {0.0f, 1.0f, 0.0f};
 // The cube leans towards the camera so three of its faces show.
 constexpr float CUBE_TILT = -0.5f;
 
@@ -85,114 +77,58 @@ const ShadowSettings& defaultShadows()
 
 } // namespace
 
-Scene::Scene(std::string name, RenderCore* render, SceneEvents* events, ObjectRepository* objects)
-    : GameObject(std::move(name)), render_(render), events_(events), repository_(objects),
+Scene::Scene(std::string name, RenderCore* render, SceneHost* host, ObjectRepository* objects)
+    : GameObject(std::move(name)), render_(render), host_(host), repository_(objects),
       shadowWorld_(std::make_unique<SceneShadowWorld>(*this, objects, render)),
-      shadows_(std::make_unique<SceneShadows>(*shadowWorld_, render ? render->shadowSettings() : defaultShadows()))
+      shadows_(std::make_unique<SceneShadows>(*shadowWorld_, render ? render->shadowSettings() : defaultShadows())),
+      timers_(std::make_unique<TimerCore>())
 {
-    // The debug scene's one camera; a saved scene read back has it too.
-    const RenderCamera camera = defaultCamera();
-    cameras_.push_back(std::make_unique<SceneCamera>(DEFAULT_CAMERA, camera));
-    currentCamera_ = 0;
+    if (host_)
+        timers_->setCaller(host_->timerHandlers());
     light_.position = Vector3{-1.5f, 1.0f, -2.5f};
     light_.radius = 12.0f;
     waypoints_.push_back(Waypoint{"start", WAYPOINT_POINT, PoseMatrix::translation(Vector3{0.0f, 0.0f, -1.0f})});
     waypoints_.push_back(Waypoint{"aim_cube", WAYPOINT_POINT, PoseMatrix::translation(Vector3{0.0f, 0.0f, -0.5f})});
     waypoints_.push_back(Waypoint{"gate", WAYPOINT_TRIGGER, PoseMatrix::translation(Vector3{2.0f, 0.0f, 0.0f})});
-    waypoints_.push_back(Waypoint{DEFAULT_CAMERA, WAYPOINT_CAMERA, camera.pose});
+    waypoints_.push_back(Waypoint{DEFAULT_CAMERA, WAYPOINT_CAMERA, defaultCamera().pose});
+    // A scene read back from a saved game is not set up again, and its
+    // record carries no light sets yet: it keeps the defaults.
     defaultLightSets_.fill(DEFAULT_LIGHT_SET);
     actions_.addScreen(SceneActions::Screen{"main", {"background", "door"}, {{0, 0, 256, 192}, {96, 48, 160, 144}}});
     (void)actions_.selectScreen("main");
 }
 
-Scene::~Scene()
+void Scene::makeDefaultCamera()
 {
-    release();
-    // The scene's objects give their slots back as they go (Obj_FREE).
+    for (const auto& camera : cameras_)
+        if (camera->name() == DEFAULT_CAMERA)
+            return;
+    cameras_.push_back(std::make_unique<SceneCamera>(DEFAULT_CAMERA, defaultCamera()));
+    currentCamera_ = static_cast<int32_t>(cameras_.size()) - 1;
 }
 
-bool Scene::initialize()
+bool Scene::initialize(const PoseMatrix& pose)
 {
-    (void)createModel(CUBE_CHUNK, PoseMatrix::identity());
-    (void)createModel("lamp", PoseMatrix::translation(Vector3{0.0f, 0.25f, 0.0f}));
-    (void)createSprite(SCREEN_SPRITE);
-    return selectCamera(DEFAULT_CAMERA);
-}
-
-const std::string& Scene::spriteName(int32_t index) const
-{
-    return sprites_[static_cast<size_t>(index)]->name();
-}
-
-Sprite* Scene::findSprite(const std::string& name)
-{
-    for (const auto& sprite : sprites_)
-        if (sprite->name() == name)
-            return sprite.get();
-    return nullptr;
-}
-
-Sprite* Scene::createSprite(const std::string& name, int32_t link)
-{
-    if (findSprite(name))
-        return nullptr;
-    auto sprite = std::make_unique<Sprite>(name, selfLink());
-    if (repository_ && repository_->allocate(*sprite, link) == 0 && link != 0)
-        return nullptr;
-    sprite->pushed = pushed_;
-    sprites_.push_back(std::move(sprite));
-    return sprites_.back().get();
-}
-
-Particle* Scene::findParticle(const std::string& name)
-{
-    for (const auto& particle : particles_)
-        if (particle->name() == name)
-            return particle.get();
-    return nullptr;
-}
-
-Particle* Scene::createParticle(const std::string& name, const std::string& data, const PoseMatrix& pose,
-    int32_t link)
-{
-    if (findParticle(name)) {
-        logger().error("Particle with name [%s] already exist: Name can't be duplicated", name.c_str());
-        return nullptr;
+    pose_ = pose;
+    // The default light sets: the debug scene's light-set library knows its
+    // one light set.
+    defaultLightSets_.fill(DEFAULT_LIGHT_SET);
+    sceneFlags |= SCENE_LIGHTING_CHANGED;
+    makeDefaultCamera();
+    relight();
+    // The debug scene's objects, where there is a repository to hold them.
+    bool made = true;
+    if (repository_) {
+        made = createModel(CUBE_CHUNK, CUBE_CHUNK, PoseMatrix::identity()) != nullptr;
+        made = createModel("lamp", "lamp", PoseMatrix::translation(Vector3{0.0f, 0.25f, 0.0f})) != nullptr && made;
+        made = createSprite(SCREEN_SPRITE, SCREEN_SPRITE, PoseMatrix::identity()) != nullptr && made;
     }
-    auto particle = std::make_unique<Particle>(name, data, pose, selfLink());
-    if (repository_ && repository_->allocate(*particle, link) == 0 && link != 0)
-        return nullptr;
-    particles_.push_back(std::move(particle));
-    return particles_.back().get();
-}
-
-Model* Scene::createModel(const std::string& name, const PoseMatrix& pose, int32_t link)
-{
-    if (findModel(name)) {
-        logger().error("Object with name [%s] already exist in scene [%s]", name.c_str(), GameObject::name().c_str());
-        return nullptr;
-    }
-    auto model = std::make_unique<Model>(name, pose, selfLink());
-    // The debug scene's model data.
-    if (name == CUBE_CHUNK) {
-        model->addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
-        model->addAction("look");
-        model->addElement("body");
-        model->setBounds(Vector3{-CUBE_HALF, -CUBE_HALF, -CUBE_HALF}, Vector3{CUBE_HALF, CUBE_HALF, CUBE_HALF});
-        model->setShadowFlag(Model::FLAG_SHADOW_CASTER, true);
-    } else if (name == "lamp") {
-        model->addElement("glass", true);
-        model->addElement("frame");
-    } else if (name == SEA_CHUNK) {
-        model->addElement("water");
-        model->setBounds(SEA_LOW, SEA_HIGH);
-        model->setShadowFlag(Model::FLAG_SHADOW_RECEIVER, true);
-    }
-    if (repository_ && repository_->allocate(*model, link) == 0 && link != 0)
-        return nullptr;
-    model->pushed = pushed_;
-    objects_.push_back(std::move(model));
-    return objects_.back().get();
+    if (!made)
+        return false;
+    sceneFlags |= SCENE_LIGHTING_CHANGED;
+    relight();
+    sceneFlags |= SCENE_RENDER_UPDATE_PENDING;
+    return true;
 }
 
 bool Scene::selectCamera(const std::string& name)
@@ -206,24 +142,6 @@ bool Scene::selectCamera(const std::string& name)
     return logger().error("Can't find camera with name [%s] (scene [%s])", name.c_str(), GameObject::name().c_str());
 }
 
-bool Scene::push()
-{
-    if (pushed_)
-        return logger().error("Can't push scene [%s]: Already on stack", name().c_str());
-    pushed_ = true;
-    for (const auto& object : objects_)
-        object->pushed = true;
-    (void)pushSprites();
-    if (!render_)
-        return true;
-    // A game without a chunk shows no such model; a bad chunk is logged, and
-    // so is a locked queue.
-    pushModel(CUBE_CHUNK, CUBE_TEXTURE, cubePlacement(0.0f));
-    pushModel(SEA_CHUNK, "", platform::GfxMatrix::identity());
-    setupShadows();
-    return true;
-}
-
 void Scene::pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world)
 {
     auto model = std::make_unique<ModelContext>(*render_);
@@ -233,27 +151,29 @@ void Scene::pushModel(const char* chunk, const char* texture, const platform::Gf
     model->setLights({&light_});
     if (!model->create(name() + "/" + chunk))
         return;
-    models_.push_back(std::move(model));
+    renderModels_.push_back(std::move(model));
 }
 
-bool Scene::pop()
+void Scene::pushRenderModels()
 {
-    pushed_ = false;
-    for (const auto& object : objects_)
-        object->pushed = false;
-    (void)popSprites();
-    for (const auto& object : objects_)
-        object->context = nullptr;
+    if (!render_)
+        return;
+    // A game without a chunk shows no such model; a bad chunk is logged, and
+    // so is a locked queue.
+    pushModel(CUBE_CHUNK, CUBE_TEXTURE, cubePlacement(0.0f));
+    pushModel(SEA_CHUNK, "", platform::GfxMatrix::identity());
+    setupShadows();
+}
+
+void Scene::popRenderModels()
+{
+    for (const GameObjectLink link : lists_.models.links())
+        if (repository_ && repository_->alive(link.index()))
+            if (Model* model = resolveAs<Model>(link, OBJECT_MODEL))
+                model->context = nullptr;
     // A model the queue cannot let go of now goes with its record's context.
-    models_.clear();
+    renderModels_.clear();
     shadows_->freeAtlas();
-    return true;
-}
-
-void Scene::release()
-{
-    (void)pop();
-    shadows_->clear();
 }
 
 const RenderCamera* Scene::currentCamera() const
@@ -270,54 +190,26 @@ SceneCamera* Scene::currentSceneCamera()
     return cameras_[static_cast<size_t>(currentCamera_)].get();
 }
 
-void Scene::update(const CurrentTime& time)
+void Scene::updateCameras()
 {
-    updateShadows(time);
-    // The debug scene's water, a level plane below the cube, reports its
-    // plane as a water model does; the renderer reflects the scene in it.
-    if (render_)
-        (void)render_->setMirrorPlane(WATER_POINT, WATER_NORMAL); // false without a mirror target
     SceneCamera* camera = currentSceneCamera();
     if (!camera)
         return;
     CursorRecord under;
-    if (!objects_.empty()) {
-        under.object = objects_.front()->name();
+    if (const Model* first = lists_.models.empty() ? nullptr : modelAt(0)) {
+        under.object = first->name();
         under.layer = actions_.currentScreen() ? 0 : -1;
         under.areaFlags = CursorRecord::AREA_CURSOR_INSIDE;
     }
-    camera->update(under, events_);
-}
-
-Model* Scene::findModel(const std::string& name)
-{
-    for (const auto& object : objects_)
-        if (object->name() == name)
-            return object.get();
-    return nullptr;
-}
-
-bool Scene::pushSprites()
-{
-    traceStandIn("scene: push sprites");
-    for (const auto& sprite : sprites_)
-        sprite->pushed = true;
-    return true;
-}
-
-bool Scene::popSprites()
-{
-    traceStandIn("scene: pop sprites");
-    for (const auto& sprite : sprites_)
-        sprite->pushed = false;
-    return true;
+    camera->update(under, host_);
 }
 
 int32_t Scene::pushedSpriteCount() const
 {
     int32_t count = 0;
-    for (const auto& sprite : sprites_)
-        count += sprite->pushed ? 1 : 0;
+    for (int32_t i = 0; i < spriteCount(); ++i)
+        if (const Sprite* sprite = spriteAt(i))
+            count += sprite->pushed ? 1 : 0;
     return count;
 }
 
@@ -369,9 +261,9 @@ bool Scene::isStaticAim(const std::string& name) const
 
 bool Scene::placementOf(const std::string& entity, PoseMatrix& out) const
 {
-    for (const auto& object : objects_) {
-        if (object->name() == entity) {
-            object->getWorldPose(out);
+    for (int32_t i = 0; i < modelCount(); ++i) {
+        if (const Model* model = modelAt(i); model && model->name() == entity) {
+            model->getWorldPose(out);
             return true;
         }
     }
@@ -399,8 +291,8 @@ bool Scene::alignAim(const std::string& name, const std::string& target, const s
     if (!source.empty()) {
         if (!placementOf(source, from))
             return false;
-    } else if (mainCharacter_) {
-        mainCharacter_->getWorldPose(from);
+    } else if (const Model* main = mainCharacter()) {
+        main->getWorldPose(from);
     }
     Vector3 d = to.origin - from.origin;
     if (reverse)
@@ -496,11 +388,6 @@ std::string Scene::areaLightSet(const std::string& area, int32_t mode) const
     return "";
 }
 
-void Scene::relight()
-{
-    traceStandIn("scene: relight");
-}
-
 void Scene::setSkyVisible(bool visible)
 {
     traceStandIn(visible ? "sky: show" : "sky: hide");
@@ -527,17 +414,28 @@ bool Scene::generateRainMap()
 
 void Scene::setMainCharacter(Model* model)
 {
-    if (mainCharacter_ && mainCharacter_ != model)
-        mainCharacter_->setMainCharacter(false);
-    mainCharacter_ = model;
+    Model* previous = mainCharacter();
+    if (previous && previous != model)
+        previous->setMainCharacter(false);
+    mainCharacter_ = GameObjectLink::fromObject(model);
+}
+
+Model* Scene::mainCharacter() const
+{
+    return resolveAs<Model>(mainCharacter_, OBJECT_MODEL);
 }
 
 void Scene::renderUpdate(const CurrentTime& time)
 {
+    (void)renderUpdate(time, 0);
+}
+
+void Scene::updateRenderModels(const CurrentTime& time)
+{
     const double turn = std::fmod(time.game.time, CUBE_TURN_SECONDS) / CUBE_TURN_SECONDS;
     // The cube's render model shows while the object "cube" does.
     const Model* cube = findModel(CUBE_CHUNK);
-    for (const auto& model : models_) {
+    for (const auto& model : renderModels_) {
         model->setTimes(time.world.time, time.real.time);
         if (model->chunk() != CUBE_CHUNK)
             continue;
@@ -548,7 +446,7 @@ void Scene::renderUpdate(const CurrentTime& time)
 
 void Scene::invalidateModels()
 {
-    for (const auto& model : models_)
+    for (const auto& model : renderModels_)
         model->invalidate();
 }
 

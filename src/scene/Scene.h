@@ -1,10 +1,16 @@
-// Stand-in until the scene subsystem is built: a scene is a named debug
-// scene (there is no scene data to build one from) with its default camera
-// "default" looking at the origin. Pushed on a renderer, it shows the
-// game's cube: the mesh chunk "cube" textured by "preview_dds", as a model
-// drawn through the render queue and turned by the game clock. It keeps the
-// clock stamp the session gives it, which is all the session and saved
-// games need of it.
+// A scene: one location of the game, which owns everything placed in it. Its
+// models, sprites, particle effects and lights are game objects that the
+// object repository owns; the scene keeps their links in lists (never
+// pointers), resolves them at every use, and makes and deletes them through
+// its create and delete operations. It is set up once (initialize), pushed
+// while it is the current scene, popped, and released before it goes.
+//
+// There is no scene data to build one from yet: every scene is a debug
+// scene whose camera "default" looks at the origin. Pushed on a renderer, it
+// shows the game's cube: the mesh chunk "cube" textured by "preview_dds", as
+// a model drawn through the render queue and turned by the game clock. It
+// keeps the clock stamp the session gives it, which is all the session and
+// saved games need of it.
 //
 // Its contents, the same for every debug scene: the waypoints "start" (kind
 // 0, one unit before the origin), "aim_cube" (kind 0, the cube's aim, half a
@@ -34,6 +40,7 @@
 #include "render/pass/element/ElementLight.h"
 #include "scene/SceneActions.h"
 #include "scene/SceneCamera.h"
+#include "scene/SceneObjectLists.h"
 
 #include <array>
 #include <map>
@@ -52,9 +59,10 @@ class ObjectRepository;
 class Particle;
 class PhysicsModel;
 class Sprite;
-class SceneEvents;
+class SceneHost;
 class SceneShadows;
 class SceneShadowWorld;
+class TimerCore;
 class RenderCore;
 
 // The scene's sky record: weather (0 clear .. 3 fog), light mode (the time of
@@ -89,11 +97,24 @@ public:
     static constexpr int32_t LIGHT_MODE_OF_SKY = 5;
     // Flag byte: the scene's lighting changed and must be worked out again.
     static constexpr uint8_t FLAG_LIGHT_STATE_DIRTY = 0x70;
+    // sceneFlags: the lighting changed (light sets to apply again, objects
+    // to relight; always set together), pushed, and a render update pending
+    // after the set-up.
+    static constexpr uint32_t SCENE_LIGHTING_CHANGED = 0x00700000u;
+    static constexpr uint32_t SCENE_PUSHED = 0x00800000u;
+    static constexpr uint32_t SCENE_RENDER_UPDATE_PENDING = 0x20000000u;
+    // Every scheduled task due in every call until the end of the next
+    // simulate: set when the scene is read from a saved game.
+    static constexpr uint32_t SCENE_FORCE_DUE = 0x40000000u;
 
-    // Without a renderer the scene has no render models; without events
-    // its camera raises none; without a repository its objects have no links.
-    explicit Scene(std::string name, RenderCore* render = nullptr, SceneEvents* events = nullptr,
+    // Without a renderer the scene has no render models; without a host it
+    // raises no events and reports no progress; without a repository it can
+    // make no objects (they would have no links).
+    explicit Scene(std::string name, RenderCore* render = nullptr, SceneHost* host = nullptr,
         ObjectRepository* objects = nullptr);
+    // Reports each list that release() should have emptied (" Scene [%s]
+    // required call release() before destructor (models)", ...) and leaves
+    // the objects to the repository that owns them.
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -103,26 +124,49 @@ public:
     // The scene's own saved state: its shadows' record.
     [[nodiscard]] int32_t write(DataStream& out) const override;
     [[nodiscard]] int32_t read(DataStream& in) override;
-    // Makes the debug scene's objects and sprite and selects the default
-    // camera.
-    bool initialize();
-    // "Can't push scene [%s]: Already on stack" for a second push.
+    // Takes the placement, selects the default light sets ("Can't
+    // initialize scene [%s]: light sets not initialized" when the library
+    // lacks them), makes the camera "default" the current one, and makes the
+    // debug scene's objects and sprite.
+    bool initialize(const PoseMatrix& pose = PoseMatrix::identity());
+    // Makes the scene ready to be drawn and pushes its lights, models,
+    // sprites and particle effects; a failure is logged, the rest still
+    // pushed, and the result false. "Can't push scene [%s]: Already on
+    // stack" for a second push.
     bool push();
-    bool pop();
-    bool pushed() const { return pushed_; }
-    // Releases what the scene owns before it is deleted.
-    void release();
+    // Reverses push ("Can't pop scene [%s]: push first" when not pushed);
+    // `unload` goes to the models and particle effects.
+    bool pop(bool unload = false);
+    bool pushed() const { return (sceneFlags & SCENE_PUSHED) != 0; }
+    // Pops the scene when pushed, deletes every object of its lists, its
+    // cameras (no current camera after it) and its light areas. Always true.
+    bool release();
+    const PoseMatrix& pose() const { return pose_; }
+    int32_t cameraCount() const { return static_cast<int32_t>(cameras_.size()); }
+    int32_t currentCameraIndex() const { return currentCamera_; }
+    uint32_t sceneFlags = 0;
 
     // The projected shadows of the scene's models. A scene shown by a
     // renderer casts the cube's shadow from its light onto the water.
     SceneShadows* shadows() override { return shadows_.get(); }
     // The light sets whose soft-shadow values the shadows' blur takes.
     void setLightSets(LightSetLibrary* lightSets);
-    // A light of the scene under `link` (0 for a free one), placed as the
-    // scene data places a light of that name; null for a second one.
-    Light* createLight(const std::string& name, int32_t link = 0);
+    // A light of the light data `data` named `name`, at the placement when
+    // one is given (else where the scene data places a light of that name),
+    // registered under `requestedLink` (0 for a free one) and pushed when
+    // the scene is pushed unless `doNotPush`. Null for a name already used
+    // ("Can't add light [%s] to scene [%s]: Name already used") and for a
+    // light that cannot be made ("Can't add light [%s] to scene [%s]").
+    Light* addLight(const std::string& data, const std::string& name, const PoseMatrix* placement = nullptr,
+        bool doNotPush = false, int32_t requestedLink = 0);
+    // "Can't delete light [%s] from scene [%s]: Light not found" for a light
+    // not in the list.
+    bool deleteLight(Light* light);
     Light* findLight(const std::string& name);
-    int32_t lightCount() const { return static_cast<int32_t>(lights_.size()); }
+    int32_t lightCount() const { return lists_.lights.size(); }
+    // The light of an entry; null when the entry does not resolve.
+    Light* lightAt(int32_t index) const;
+    const std::vector<GameObjectLink>& lightLinks() const { return lists_.lights.links(); }
     // A model of the scene made a shadow caster or receiver, or no longer one.
     void setShadowCaster(Model& model, bool on);
     void setShadowReceiver(Model& model, bool on);
@@ -131,39 +175,86 @@ public:
 
     const RenderCamera* currentCamera() const override;
     SceneCamera* currentSceneCamera();
-    // Once a frame: the current camera's cursor record follows the object
-    // under the cursor (the first object, for want of picking).
-    void update(const CurrentTime& time);
+    // The frame's calls (the scene's own phase flags are not used):
+    // simulate and update once per fixed sub-step, frameUpdate once a
+    // frame, renderUpdate before drawing. Each hands the same operation to
+    // the objects of its lists, free objects before those that follow a
+    // parent, with their lists' phase flags; while the world stands still
+    // (Stillframe) only sounds and dialogs take theirs. simulate advances
+    // the schedules and refreshes the shadows; update moves the current
+    // camera's cursor record to the object under the cursor (the first
+    // model, for want of picking). Always true, but renderUpdate gives the
+    // result of the relight it makes when the lighting changed.
+    bool simulate(const CurrentTime& time, int32_t phaseFlags) override;
+    bool update(const CurrentTime& time, int32_t phaseFlags) override;
+    bool frameUpdate(const CurrentTime& time, int32_t phaseFlags) override;
+    bool renderUpdate(const CurrentTime& time, int32_t phaseFlags) override;
+    // The renderer's call before it draws the scene.
     void renderUpdate(const CurrentTime& time) override;
+    // Everything but Stillframe runs the world; without a host it runs.
+    bool worldRuns() const;
+    // The frame's first call: the scene's timers move on, with no world
+    // time while the world stands still (they count game or real time, so
+    // they go on all the same). Always true.
+    bool updateTimers(const CurrentTime& time);
+    // The scene's own script timers.
+    TimerCore& timers() { return *timers_; }
+    using GameObject::update;
     void invalidateModels() override;
 
-    int32_t modelCount() const { return static_cast<int32_t>(models_.size()); }
+    // The models drawn while the scene is pushed (the cube, the sea).
+    int32_t renderModelCount() const { return static_cast<int32_t>(renderModels_.size()); }
+    ModelContext& renderModel(int32_t index) { return *renderModels_[static_cast<size_t>(index)]; }
     // The light of the models with materials.
     ElementLight& light() { return light_; }
-    ModelContext& model(int32_t index) { return *models_[static_cast<size_t>(index)]; }
 
-    // The objects (models), sprites and particle effects; the debug scene
-    // has no particle effects.
+    // The objects (models), sprites and particle effects, made in the
+    // object repository under `requestedLink` (0 for a free slot) and kept
+    // here by link; the debug scene has no particle effects. Making one
+    // refuses a name already used in its list ("Object with name [%s]
+    // already exist in scene [%s]", "Sprite with name [%s] already exist in
+    // scene [%s]", "Particle with name [%s] already exist: Name can't be
+    // duplicated"), an object the repository gives no slot ("Cannot create
+    // model instance [%s] ( model data [%s]) in scene [%s]", ...) and one
+    // that cannot take its placement (not finite): "----...CRITICAL SCENE
+    // ERROR...----" and the kind's message, and the object is deleted again.
+    // A made object is pushed at once while the scene is pushed (a model
+    // when active, a particle effect when shown). Null on refusal.
+    //
+    // A model of the debug scene's model data (the data "cube" with its
+    // bone, action and element, "lamp" with its elements, "sea").
+    Model* createModel(const std::string& data, const std::string& name, const PoseMatrix& placement,
+        bool createFlag = true, int32_t requestedLink = 0);
+    Sprite* createSprite(const std::string& data, const std::string& name, const PoseMatrix& placement,
+        int32_t requestedLink = 0);
+    // Without an instance name the effect takes its data's name and no
+    // duplicate test is made ("NULL" in the messages).
+    Particle* createParticle(const std::string& data, const char* name, float scale, const PoseMatrix& placement,
+        int32_t requestedLink = 0);
+    // Deleting an object of the list: its entry goes (the last entry takes
+    // its place), the object is popped when pushed and deleted. "Can't find
+    // model object [%s] in scene [%s]" (sprites too) and "Can't find
+    // particle object [%s] in scene [%s]" for one not in the list.
+    bool deleteModel(Model* model);
+    bool deleteSprite(Sprite* sprite);
+    bool deleteParticle(Particle* particle);
+
     Model* findModel(const std::string& name);
-    // A model of the debug scene's model data (the cube's bone, action and
-    // element, the lamp's elements) under `link` (0 for a free one);
-    // "Object with name [%s] already exist in scene [%s]" for a second one.
-    Model* createModel(const std::string& name, const PoseMatrix& pose, int32_t link = 0);
-    int32_t objectCount() const { return static_cast<int32_t>(objects_.size()); }
-    Model& object(int32_t index) { return *objects_[static_cast<size_t>(index)]; }
-    int32_t spriteCount() const { return static_cast<int32_t>(sprites_.size()); }
-    const std::string& spriteName(int32_t index) const;
     Sprite* findSprite(const std::string& name);
-    // A sprite under `link` (0 for a free one); null for a second one.
-    Sprite* createSprite(const std::string& name, int32_t link = 0);
-    // The particle effects; creating one of a name already used logs
-    // "Particle with name [%s] already exist: Name can't be duplicated".
-    int32_t particleCount() const { return static_cast<int32_t>(particles_.size()); }
-    Particle& particle(int32_t index) { return *particles_[static_cast<size_t>(index)]; }
     Particle* findParticle(const std::string& name);
-    Particle* createParticle(const std::string& name, const std::string& data, const PoseMatrix& pose,
-        int32_t link = 0);
-    // Every sprite into or out of the 2D layer; each stays once in or out.
+    int32_t modelCount() const { return lists_.models.size(); }
+    int32_t spriteCount() const { return lists_.sprites.size(); }
+    int32_t particleCount() const { return lists_.particles.size(); }
+    // The object of an entry; null when the entry does not resolve.
+    Model* modelAt(int32_t index) const;
+    Sprite* spriteAt(int32_t index) const;
+    Particle* particleAt(int32_t index) const;
+    const std::vector<GameObjectLink>& modelLinks() const { return lists_.models.links(); }
+    const std::vector<GameObjectLink>& spriteLinks() const { return lists_.sprites.links(); }
+    const std::vector<GameObjectLink>& particleLinks() const { return lists_.particles.links(); }
+    // Every shown sprite into or out of the 2D layer, each once; an entry
+    // that does not resolve is logged ("Sprite %i in scene [%s] has NULL
+    // ptr", "POP: Sprite [%i] in scene [%s] has NULL ptr") and gives false.
     bool pushSprites();
     bool popSprites();
     int32_t pushedSpriteCount() const;
@@ -200,8 +291,10 @@ public:
     // none is named.
     std::string lightSet(int32_t mode = 1) const;
     std::string areaLightSet(const std::string& area, int32_t mode) const;
-    // Recomputes the light set the scene's models take.
-    void relight();
+    // The light sets applied again and the models and particle effects
+    // relit, as the lighting-changed bits ask; false when relighting one
+    // failed.
+    bool relight() override;
 
     // The sky record; showing and hiding it (the sky's dome and data go with it).
     const SceneSkyRecord& sky() const { return sky_; }
@@ -219,7 +312,7 @@ public:
 
     // The main character (null for none); the previous one gives up the role.
     void setMainCharacter(Model* model);
-    Model* mainCharacter() const { return mainCharacter_; }
+    Model* mainCharacter() const;
 
     // The scene's physics model and main dialog, which their subsystems own
     // and attach; none in a debug scene.
@@ -235,6 +328,29 @@ public:
     uint8_t flagByte = 0;
 
 private:
+    // The object of a link when it is of that kind; null otherwise.
+    template <class T>
+    T* resolveAs(GameObjectLink link, int32_t kind) const;
+    GameObject* resolveKind(GameObjectLink link, int32_t kind) const;
+    // Removes the entry that resolves to `object`; false when none does.
+    static bool removeEntry(SceneObjectList& list, const GameObject* object);
+    void reportProgress(int32_t stage, float fraction) const;
+    // Every object pushed or popped, list by list; false when any failed.
+    bool pushLights();
+    bool pushModels();
+    bool pushParticles();
+    bool popLights();
+    bool popModels(bool unload);
+    bool popParticles(bool unload);
+    // The camera "default", made current, unless the scene has it.
+    void makeDefaultCamera();
+    // The debug scene's drawn models (the cube, the sea) with their shadows,
+    // and their going.
+    void pushRenderModels();
+    void popRenderModels();
+    // The debug scene's model data on a new model.
+    void applyDebugModelData(Model& model, const std::string& data) const;
+
     // A model of one chunk, placed by `world`, drawn while the scene is pushed.
     void pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world);
     // In a game with the water: the debug scene's light as an object, the
@@ -244,6 +360,10 @@ private:
     void setupShadows();
     // Every model lit by the scene's lights, then the shadows' step.
     void updateShadows(const CurrentTime& time);
+    // The current camera's cursor record and events.
+    void updateCameras();
+    // The drawn models follow their objects and the clocks.
+    void updateRenderModels(const CurrentTime& time);
     // The drawn model of a game object, and back, while the scene is pushed.
     void connectModel(ModelContext& context, const std::string& chunk);
 
@@ -266,29 +386,35 @@ private:
     bool setSlot(std::string& slot, const std::string& name);
 
     RenderCore* render_;
-    SceneEvents* events_;
+    SceneHost* host_;
     ObjectRepository* repository_;
-    bool pushed_ = false;
+    PoseMatrix pose_ = PoseMatrix::identity();
     std::vector<std::unique_ptr<SceneCamera>> cameras_;
     int32_t currentCamera_ = -1;
-    std::vector<std::unique_ptr<ModelContext>> models_;
+    std::vector<std::unique_ptr<ModelContext>> renderModels_;
     // The debug scene's one light: a point light above the camera's left
     // that lights the models with materials.
     ElementLight light_;
-    std::vector<std::unique_ptr<Model>> objects_;
-    std::vector<std::unique_ptr<Sprite>> sprites_;
-    std::vector<std::unique_ptr<Particle>> particles_;
+    // The object lists with their update schedules.
+    SceneObjectLists lists_;
     std::vector<Waypoint> waypoints_;
     std::map<std::string, PoseMatrix> dynamicWaypoints_;
     std::array<std::string, 4> defaultLightSets_;
     std::vector<LightArea> lightAreas_;
     SceneSkyRecord sky_;
     bool rainVisible_ = false;
-    Model* mainCharacter_ = nullptr;
+    GameObjectLink mainCharacter_;
     SceneActions actions_{SCREEN_SPRITE};
-    std::vector<std::unique_ptr<Light>> lights_;
     std::unique_ptr<SceneShadowWorld> shadowWorld_;
     std::unique_ptr<SceneShadows> shadows_;
+    std::unique_ptr<TimerCore> timers_;
 };
+
+template <class T>
+T* Scene::resolveAs(GameObjectLink link, int32_t kind) const
+{
+    GameObject* object = resolveKind(link, kind);
+    return object ? static_cast<T*>(object) : nullptr;
+}
 
 } // namespace kv

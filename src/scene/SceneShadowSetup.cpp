@@ -34,32 +34,17 @@ int32_t Scene::write(DataStream& out) const
 
 int32_t Scene::read(DataStream& in)
 {
+    // A scene read back is not set up again: its record carries no cameras
+    // yet, so it takes its default one here.
+    makeDefaultCamera();
+    // Every scheduled task comes due in the first sub-step after a restore.
+    sceneFlags |= SCENE_FORCE_DUE;
     return shadows_->read(in);
 }
 
 void Scene::setLightSets(LightSetLibrary* lightSets)
 {
     shadowWorld_->setLightSets(lightSets);
-}
-
-Light* Scene::findLight(const std::string& name)
-{
-    for (const auto& light : lights_)
-        if (light->name() == name)
-            return light.get();
-    return nullptr;
-}
-
-Light* Scene::createLight(const std::string& name, int32_t link)
-{
-    if (findLight(name))
-        return nullptr;
-    const PoseMatrix pose = name == SCENE_LIGHT ? PoseMatrix::translation(light_.position) : PoseMatrix::identity();
-    auto light = std::make_unique<Light>(name, pose, selfLink());
-    if (repository_ && repository_->allocate(*light, link) == 0 && link != 0)
-        return nullptr;
-    lights_.push_back(std::move(light));
-    return lights_.back().get();
 }
 
 void Scene::setShadowCaster(Model& model, bool on)
@@ -83,15 +68,15 @@ void Scene::setShadowReceiver(Model& model, bool on)
 void Scene::setupShadows()
 {
     // Only a game with the water shows where the cube's shadow falls.
-    const auto water = std::find_if(models_.begin(), models_.end(),
+    const auto water = std::find_if(renderModels_.begin(), renderModels_.end(),
         [](const std::unique_ptr<ModelContext>& model) { return model->chunk() == SEA_CHUNK; });
-    if (water == models_.end())
+    if (water == renderModels_.end())
         return;
     if (!findLight(SCENE_LIGHT))
-        (void)createLight(SCENE_LIGHT);
+        (void)addLight(SCENE_LIGHT, SCENE_LIGHT);
     Model* sea = findModel(SEA_CHUNK);
     if (!sea)
-        sea = createModel(SEA_CHUNK, PoseMatrix::identity());
+        sea = createModel(SEA_CHUNK, SEA_CHUNK, PoseMatrix::identity());
     // A loaded scene has its shadows' registrations back from its record.
     if (sea && std::find(shadows_->receivers().begin(), shadows_->receivers().end(), linkOf(*sea))
             == shadows_->receivers().end())
@@ -99,7 +84,7 @@ void Scene::setupShadows()
     Model* cube = findModel(CUBE_CHUNK);
     if (cube && !shadows_->findCaster(linkOf(*cube)))
         setShadowCaster(*cube, true);
-    for (const auto& model : models_)
+    for (const auto& model : renderModels_)
         connectModel(*model, model->chunk());
 }
 
@@ -107,11 +92,12 @@ void Scene::updateShadows(const CurrentTime& time)
 {
     // The scene's every light reaches every model.
     std::vector<GameObjectLink> lights;
-    for (const auto& light : lights_)
-        if (light->selfLink() != 0)
+    for (int32_t i = 0; i < lightCount(); ++i)
+        if (const Light* light = lightAt(i))
             lights.push_back(linkOf(*light));
-    for (const auto& object : objects_)
-        object->setElementLights(lights);
+    for (int32_t i = 0; i < modelCount(); ++i)
+        if (Model* model = modelAt(i))
+            model->setElementLights(lights);
     shadows_->update(time);
 }
 

@@ -137,11 +137,11 @@ public:
 
     // The per-frame step: restores, starts and stops the sound by its
     // envelope and its buffer; deletes an autorelease sound that ended.
-    [[nodiscard]] bool simulate(const CurrentTime& time, int32_t mode);
+    [[nodiscard]] bool simulate(const CurrentTime& time, int32_t mode) override;
     // The fixed-step update after simulate: a sound that follows another
     // object through its parent link moves to the origin of the placement
     // the link gives, when it gives one. True.
-    bool update(const CurrentTime& time, int32_t mode);
+    bool update(const CurrentTime& time, int32_t mode) override;
     // The resource's length in seconds (opens the source when needed), 0
     // when it cannot be opened.
     double duration();

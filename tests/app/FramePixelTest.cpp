@@ -138,7 +138,7 @@ TEST(FramePixels, ALoadedScenesCubeIsDrawnThroughTheQueueUnderThe2DItems)
         EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH / 2 - 10, HEIGHT / 2 - 10), PANEL) << "over the cube";
         ASSERT_TRUE(pixels.video.device().endScene());
     }
-    EXPECT_EQ(scene.modelCount(), 1);
+    EXPECT_EQ(scene.renderModelCount(), 1);
     ASSERT_TRUE(scene.pop());
     pixels.host.scene = nullptr;
 }
@@ -244,7 +244,7 @@ struct MaterialPixelGame {
             return false;
         scene = std::make_unique<Scene>("lighthouse", pixels.render.get());
         pixels.host.scene = scene.get();
-        return scene->initialize() && scene->push() && scene->modelCount() >= 1;
+        return scene->initialize() && scene->push() && scene->renderModelCount() >= 1;
     }
     // Pixels of a frame at a world-clock time.
     std::function<uint32_t(int32_t, int32_t)> frameAt(double worldTime)
@@ -272,7 +272,7 @@ TEST(FramePixels, TheCubesMaterialRunsItsStripWithTheWorldClock)
 {
     MaterialPixelGame game(2);
     ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
-    const Material* material = game.scene->model(0).material();
+    const Material* material = game.scene->renderModel(0).material();
     ASSERT_NE(material, nullptr);
     // At details 2 its normal and specular maps load beside the strip.
     for (const int32_t slot : {MATERIAL_SLOT_DIFFUSE, MATERIAL_SLOT_NORMAL_MAP, MATERIAL_SLOT_SPECULAR})
@@ -505,7 +505,7 @@ TEST(FramePixels, TheSeasWaterAtAnisotropyEightEndsEveryFrameOfACameraSweep)
     ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
     ASSERT_EQ(game.pixels.video.currentSettings().texture, 1);
     ASSERT_EQ(game.pixels.video.currentSettings().waterReflection, 1);
-    ASSERT_EQ(game.scene->modelCount(), 2) << "the cube and the sea";
+    ASSERT_EQ(game.scene->renderModelCount(), 2) << "the cube and the sea";
     ASSERT_TRUE(game.pixels.render->setMirrorPlane({0.0f, -1.2f, 0.0f}, {0.0f, 1.0f, 0.0f}));
     SceneCamera* camera = game.scene->currentSceneCamera();
     ASSERT_NE(camera, nullptr);

@@ -50,15 +50,15 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
         // first two with their placement for a body).
         Scene& scene = *objects.scene(1);
         if (r.sceneIndex == 1 && r.kind == OBJECT_MODEL) {
-            EXPECT_NE(scene.createModel(r.name, PoseMatrix::identity()), nullptr);
+            EXPECT_NE(scene.createModel(r.name, r.name, PoseMatrix::identity()), nullptr);
             continue;
         }
         if (r.sceneIndex == 1 && r.kind == OBJECT_PARTICLE) {
-            EXPECT_NE(scene.createParticle(r.name, r.name, PoseMatrix::identity()), nullptr);
+            EXPECT_NE(scene.createParticle(r.name, r.name, 1.0f, PoseMatrix::identity()), nullptr);
             continue;
         }
         if (r.sceneIndex == 1 && r.kind == OBJECT_SPRITE) {
-            EXPECT_NE(scene.createSprite(r.name), nullptr);
+            EXPECT_NE(scene.createSprite(r.name, r.name, PoseMatrix::identity()), nullptr);
             continue;
         }
         if (r.kind == OBJECT_SOUND) {

@@ -15,6 +15,7 @@
 #include "core/script/ScriptEngine.h"
 #include "core/script/ScriptEvent.h"
 #include "core/time/CurrentTime.h"
+#include "core/timer/TimerCore.h"
 #include "model/Model.h"
 #include "scene/Scene.h"
 #include "scene/Particle.h"
@@ -22,6 +23,7 @@
 #include "story/Dialog.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <cmath>
 #include <string>
@@ -224,7 +226,7 @@ TEST_F(SceneCommands, TheCursorRecordNamesTheActionAndTheLayer)
     EXPECT_EQ(app->commands().actionName(), "");
     EXPECT_FALSE(app->commands().cursorInCurrentArea());
     EXPECT_EQ(app->commands().actionLayer(), "none");
-    scene->update(now());
+    (void)scene->update(now(), 0);
     EXPECT_EQ(app->commands().actionModel(), "cube");
     EXPECT_EQ(app->commands().actionName(), "look");
     EXPECT_TRUE(app->commands().cursorInCurrentArea());
@@ -347,7 +349,7 @@ TEST_F(ObjectCommands, ModelsAndParticlesGoToWaypointsAndParticlesPlay)
     EXPECT_FALSE(app->commands().teleport(linkOf("cube"), "nowhere", 0.0f));
     EXPECT_TRUE(game.logged("Required waypoint with name [nowhere] to execute TELEPORT for object [cube]"));
 
-    Particle* smoke = scene->createParticle("smoke", "chimney", PoseMatrix::identity());
+    Particle* smoke = scene->createParticle("chimney", "smoke", 1.0f, PoseMatrix::identity());
     ASSERT_NE(smoke, nullptr);
     EXPECT_EQ(app->commands().enumObjName(OBJECT_PARTICLE, 0), "smoke");
     EXPECT_TRUE(app->commands().teleport(smoke->selfLink(), "gate", 0.0f));
@@ -448,6 +450,16 @@ TEST_F(ObjectCommands, LinksAndVoices)
     EXPECT_TRUE(app->commands().customize(nullptr, cube, false));
     EXPECT_FALSE(app->commands().object_voice(cube, "voice/hello"));
     EXPECT_TRUE(game.logged("Can't play voice [voice/hello] invisible object [cube]"));
+}
+
+TEST_F(SceneCommands, TheScriptsSceneTimersAreTheCurrentScenesOwn)
+{
+    lua_State* L = app->scriptEngine().state();
+    ASSERT_EQ(luaL_dostring(L, "timersAPI:get():create('tick', 0.5)"), 0) << lua_tostring(L, -1);
+    EXPECT_NE(scene->timers().find("tick"), nullptr);
+    // Releasing the scene lets its timers go.
+    (void)scene->release();
+    EXPECT_EQ(scene->timers().count(), 0);
 }
 
 } // namespace

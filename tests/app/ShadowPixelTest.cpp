@@ -80,14 +80,15 @@ struct ShadowGame {
         if (!scene)
             return false;
         host.scene = scene;
-        return scene->initialize() && scene->push() && scene->modelCount() == 2;
+        return scene->initialize() && scene->push() && scene->renderModelCount() == 2;
     }
     // One frame after `seconds` of game time; the back buffer is left to read.
     void frameAfter(double seconds)
     {
         CurrentTime time;
         time.game.delta = seconds;
-        scene->update(time);
+        (void)scene->simulate(time, 0);
+        (void)scene->update(time, 0);
         ASSERT_TRUE(render->renderFrame());
         ASSERT_TRUE(video.device().suspendScene());
     }

@@ -7,6 +7,7 @@
 #include "model/ModelContext.h"
 #include "render/device/DeviceFixture.h"
 #include "render/pass/queue/RenderQueue.h"
+#include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "support/StreamBytes.h"
 
@@ -28,9 +29,15 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(makeDevice(windowed(160, 120)) && render.initialize() && render.allocate_device());
+        // Set up, the scene has its camera "default" to draw by.
+        ASSERT_TRUE(scene.initialize());
         host.scene = &scene;
     }
-    void TearDown() override { host.scene = nullptr; }
+    void TearDown() override
+    {
+        host.scene = nullptr;
+        (void)scene.release();
+    }
     int32_t drawsOfAFrame()
     {
         system->log().clear();
@@ -39,7 +46,8 @@ protected:
         return callCount("drawPrimitive");
     }
 
-    Scene scene{"harbour", &render};
+    ObjectRepository objects;
+    Scene scene{"harbour", &render, nullptr, &objects};
 };
 
 TEST_F(SceneModelTest, APushedSceneDrawsItsCubeThroughTheQueueUntilItIsPopped)
@@ -47,7 +55,7 @@ TEST_F(SceneModelTest, APushedSceneDrawsItsCubeThroughTheQueueUntilItIsPopped)
     host.files["mesh/cube.kvms"] = cubeChunk();
     EXPECT_EQ(drawsOfAFrame(), 0);
     ASSERT_TRUE(scene.push());
-    ASSERT_EQ(scene.modelCount(), 1);
+    ASSERT_EQ(scene.renderModelCount(), 1);
     EXPECT_EQ(render.queue().objectCount(), 1);
     EXPECT_EQ(drawsOfAFrame(), 1);
     EXPECT_EQ(system->log().last("drawPrimitive")->text(), "drawPrimitive(4, 0, 12)");
@@ -59,7 +67,6 @@ TEST_F(SceneModelTest, APushedSceneDrawsItsCubeThroughTheQueueUntilItIsPopped)
 TEST_F(SceneModelTest, TheCubeVanishesFromTheFrameWhileItsObjectIsHidden)
 {
     host.files["mesh/cube.kvms"] = cubeChunk();
-    ASSERT_TRUE(scene.initialize());
     ASSERT_TRUE(scene.push());
     EXPECT_EQ(drawsOfAFrame(), 1);
     // The frame's render update, after its draw, passes the change on.
@@ -76,7 +83,7 @@ TEST_F(SceneModelTest, AGameWithoutTheChunkShowsNoCubeAndSaysNothing)
 {
     log->clear();
     ASSERT_TRUE(scene.push());
-    EXPECT_EQ(scene.modelCount(), 0);
+    EXPECT_EQ(scene.renderModelCount(), 0);
     EXPECT_EQ(log->recordCount(), 0);
 }
 
@@ -85,7 +92,7 @@ TEST_F(SceneModelTest, ALockedQueueRefusesTheModel)
     host.files["mesh/cube.kvms"] = cubeChunk();
     render.queue().setLocked(true);
     ASSERT_TRUE(scene.push());
-    EXPECT_EQ(scene.modelCount(), 0);
+    EXPECT_EQ(scene.renderModelCount(), 0);
     EXPECT_EQ(lastLine(), "Can't create render object [harbour/cube]: Render context locked");
     render.queue().setLocked(false);
 }

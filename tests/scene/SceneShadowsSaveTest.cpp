@@ -42,10 +42,10 @@ struct SceneFactory final : GameObjectFactory {
         if (!scene)
             return nullptr;
         if (kind == OBJECT_MODEL)
-            return scene->createModel(name, PoseMatrix::identity(), link);
+            return scene->createModel(name, name, PoseMatrix::identity(), true, link);
         if (kind == OBJECT_LIGHT)
-            return scene->createLight(name, link);
-        return kind == OBJECT_SPRITE ? scene->createSprite(name, link) : nullptr;
+            return scene->addLight(name, name, nullptr, false, link);
+        return kind == OBJECT_SPRITE ? scene->createSprite(name, name, PoseMatrix::identity(), link) : nullptr;
     }
     explicit SceneFactory(ObjectRepository& repository) : into(repository) {}
     ObjectRepository& into;
@@ -79,7 +79,8 @@ protected:
         ASSERT_TRUE(device().endScene());
         CurrentTime time;
         time.game.delta = seconds;
-        scene.update(time);
+        (void)scene.simulate(time, 0);
+        (void)scene.update(time, 0);
     }
 
     ObjectRepository objects;

@@ -46,6 +46,31 @@ GameObject::~GameObject()
     Obj_FREE(this);
 }
 
+bool GameObject::simulate(const CurrentTime&, int32_t)
+{
+    return true;
+}
+
+bool GameObject::update(const CurrentTime&, int32_t)
+{
+    return true;
+}
+
+bool GameObject::frameUpdate(const CurrentTime&, int32_t)
+{
+    return true;
+}
+
+bool GameObject::renderUpdate(const CurrentTime&, int32_t)
+{
+    return true;
+}
+
+bool GameObject::relight()
+{
+    return true;
+}
+
 bool GameObject::getWorldPose(PoseMatrix&) const
 {
     return gameObjectError(this, "object [%s] not support world position property", name_.c_str());

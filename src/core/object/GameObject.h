@@ -14,6 +14,7 @@
 
 namespace kv {
 
+class CurrentTime;
 class DataStream;
 
 // Object kinds (GameObjectType); no object is of kind 4 or 8.
@@ -107,6 +108,21 @@ public:
     // A bone's index, or -1; the base reports "object [%s] not support BONE
     // link property. Can't link to bone [%s]".
     virtual int32_t findBone(const std::string& bone) const;
+
+    // The update operations a scene hands on to the objects of its lists:
+    // simulate and then update once per fixed sub-step, frameUpdate once a
+    // frame, renderUpdate before drawing. `phaseFlags` bit k (0..3) says
+    // that periodic task k of the object's list is due for it in this call,
+    // so that costly work runs only every period-th time; what each bit
+    // means is the kind's own business. An object with nothing to do
+    // answers true.
+    virtual bool simulate(const CurrentTime& time, int32_t phaseFlags);
+    virtual bool update(const CurrentTime& time, int32_t phaseFlags);
+    virtual bool frameUpdate(const CurrentTime& time, int32_t phaseFlags);
+    virtual bool renderUpdate(const CurrentTime& time, int32_t phaseFlags);
+    // Applies the lighting again after the light sets or the time of day
+    // changed; false when it could not.
+    virtual bool relight();
 
     // The object's own link; 0 while no table holds it (a detached object).
     int32_t selfLink() const { return selfLink_; }

@@ -132,11 +132,11 @@ void TimerCoreAPI::registerScript(lua_State* L)
         .classof("TimerCore");
 
     bind::ClassBuilder<TimerCoreAPI>(L, "TimerCoreAPI")
-        .method("get", &TimerCoreAPI::get, "The current scene's timers; nil, logged, until scenes own timers.")
+        .method("get", &TimerCoreAPI::get, "The current scene's timers; nil, logged, without a current scene.")
         .method("getGlobal", &TimerCoreAPI::getGlobal,
             "The game's own timers, which a restore deletes (see the introduction).")
         .classof("TimerCoreAPI")
-        .note("`get` (the current scene's timers) answers nil until scenes own timers; `getGlobal` has the "
+        .note("`get` has the current scene's timers (nil without a current scene); `getGlobal` has the "
               "game's.");
     bind::Module(L).global("timersAPI", *this, "The script timers: the game's and the current scene's.");
 }

@@ -15,7 +15,7 @@ public:
     // sceneCore answers the current scene's core, or null without a scene.
     TimerCoreAPI(TimerCore& global, std::function<TimerCore*()> sceneCore);
 
-    // The scene's core; null (logged) without a current scene.
+    // The current scene's core; null (logged) without a current scene.
     TimerCore* get() const;
     TimerCore& getGlobal() const { return global_; }
 

@@ -1,0 +1,42 @@
+// What a scene asks of the game around it, beyond the world events its
+// camera raises: the loading progress its set-up and pushes report, the
+// camera mode that tells whether its world runs, and the video settings that
+// tell whether water reflections are drawn. The application implements it;
+// scene code reaches no other part of the game.
+#pragma once
+
+#include "render/device/VideoSettings.h"
+#include "scene/SceneEvents.h"
+
+#include <cstdint>
+
+namespace kv {
+
+class TimerHandlerCaller;
+
+class SceneHost : public SceneEvents {
+public:
+    // The loading progress stage that keeps the stage and only redraws.
+    static constexpr int32_t PROGRESS_REFRESH = 16;
+    // The stage of the scene's loading, whose fraction its set-up and push
+    // move on.
+    static constexpr int32_t PROGRESS_SCENE = 1;
+
+    // The progress display's stage and the fraction within it (PROGRESS_REFRESH
+    // keeps both and redraws).
+    virtual void reportProgress(int32_t stage, float fraction) = 0;
+
+    // The camera mode in which the world stands still (only sounds and
+    // dialogs go on).
+    static constexpr int32_t CAMERA_MODE_STILLFRAME = 6;
+    // The game's camera mode, Player (12) while the player camera is on.
+    virtual int32_t worldCameraMode() const = 0;
+    virtual const VideoSettings& videoSettings() const = 0;
+    // What calls the script handlers of the scene's timers; none calls none.
+    virtual TimerHandlerCaller* timerHandlers() const = 0;
+
+protected:
+    ~SceneHost() = default;
+};
+
+} // namespace kv

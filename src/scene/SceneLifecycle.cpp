@@ -1,0 +1,282 @@
+// The scene's life after its set-up: pushed while it is the current scene
+// (its objects registered for drawing, list by list), popped when it stops
+// being current, released (its objects deleted) before it is destroyed.
+// A failure in one list is logged and the others are still handled.
+#include "scene/Scene.h"
+
+#include "core/debug/StandInTrace.h"
+#include "core/log/Logger.h"
+#include "core/timer/TimerCore.h"
+#include "model/Model.h"
+#include "render/pass/shadow/SceneShadows.h"
+#include "scene/Light.h"
+#include "scene/ObjectRepository.h"
+#include "scene/Particle.h"
+#include "scene/SceneHost.h"
+#include "scene/Sprite.h"
+
+#include <exception>
+
+namespace kv {
+
+namespace {
+
+// The stand-in objects cannot refuse a push; a model or sprite that throws
+// while it is pushed is reported and counted as failed.
+template <class Push>
+bool guardedPush(Push push, bool sprite, const std::string& object, const std::string& scene)
+{
+    try {
+        return push();
+    } catch (const std::exception&) {
+        if (sprite)
+            return logger().error("Exception Cannot push sprite [%s] to scene [%s]", object.c_str(), scene.c_str());
+        return logger().error("Exception Cannot push model [%s] to scene [%s]", object.c_str(), scene.c_str());
+    }
+}
+
+float fractionOf(int32_t index, int32_t count)
+{
+    return count > 0 ? static_cast<float>(index) / static_cast<float>(count) : 0.0f;
+}
+
+} // namespace
+
+Scene::~Scene()
+{
+    const char* scene = GameObject::name().c_str();
+    if (!lists_.models.empty())
+        logger().systemError(" Scene [%s] required call release() before destructor (models)", scene);
+    if (!lists_.particles.empty())
+        logger().systemError(" Scene [%s] required call release() before destructor (particles)", scene);
+    if (!lists_.lights.empty())
+        logger().systemError(" Scene [%s] required call release() before destructor (lights)", scene);
+    if (timers_->count() > 0)
+        logger().systemError(" Scene [%s] required call release() before destructor (timers)", scene);
+    sceneFlags = 0;
+    // Reports the timers that are left, and lets them go.
+    timers_->release();
+    // The objects stay with the repository that owns them; none of them may
+    // keep the drawn models that go with the scene.
+    popRenderModels();
+}
+
+bool Scene::push()
+{
+    const std::string& scene = GameObject::name();
+    if (pushed())
+        return logger().error("Can't push scene [%s]: Already on stack", scene.c_str());
+    sceneFlags |= SCENE_PUSHED;
+    reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+    bool result = true;
+    if (!pushLights())
+        logger().error("Can't right push scene lights");
+    if (!pushModels()) {
+        logger().error("Can't push scene models");
+        result = false;
+    }
+    if (!pushSprites()) {
+        logger().error("Can't push scene sprites");
+        result = false;
+    }
+    if (!pushParticles()) {
+        logger().error("Can't push scene particles");
+        result = false;
+    }
+    pushRenderModels();
+    reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+    reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+    return result;
+}
+
+bool Scene::pushLights()
+{
+    bool result = true;
+    for (int32_t i = 0; i < lightCount(); ++i) {
+        Light* light = lightAt(i);
+        if (!light)
+            continue;
+        light->pushed = true;
+        reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+    }
+    return result;
+}
+
+bool Scene::pushModels()
+{
+    const std::string& scene = GameObject::name();
+    bool result = true;
+    for (int32_t i = 0; i < modelCount(); ++i) {
+        reportProgress(SceneHost::PROGRESS_SCENE, 0.5f + 0.25f * fractionOf(i, modelCount()));
+        Model* model = modelAt(i);
+        if (!model) {
+            result = logger().error(" Model %i in scene [%s] has NULL ptr", i, scene.c_str());
+            continue;
+        }
+        if (!model->visible())
+            continue;
+        const bool pushedNow = guardedPush(
+            [model] {
+                model->pushed = true;
+                return true;
+            },
+            false, model->name(), scene);
+        if (!pushedNow)
+            result = false;
+    }
+    return result;
+}
+
+bool Scene::pushSprites()
+{
+    traceStandIn("scene: push sprites");
+    const std::string& scene = GameObject::name();
+    bool result = true;
+    for (int32_t i = 0; i < spriteCount(); ++i) {
+        Sprite* sprite = spriteAt(i);
+        if (!sprite) {
+            result = logger().error("Sprite %i in scene [%s] has NULL ptr", i, scene.c_str());
+            continue;
+        }
+        if (!sprite->visible() || sprite->pushed)
+            continue;
+        const bool pushedNow = guardedPush(
+            [sprite] {
+                sprite->pushed = true;
+                return true;
+            },
+            true, sprite->name(), scene);
+        if (!pushedNow)
+            result = false;
+        reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+    }
+    return result;
+}
+
+bool Scene::pushParticles()
+{
+    const std::string& scene = GameObject::name();
+    bool result = true;
+    for (int32_t i = 0; i < particleCount(); ++i) {
+        reportProgress(SceneHost::PROGRESS_SCENE, 0.75f + 0.25f * fractionOf(i, particleCount()));
+        Particle* particle = particleAt(i);
+        if (!particle) {
+            result = logger().error(" Particle [%i] in scene [%s] has NULL ptr", i, scene.c_str());
+            continue;
+        }
+        if (!particle->visible())
+            continue;
+        particle->pushed = true;
+        reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+    }
+    return result;
+}
+
+bool Scene::pop(bool unload)
+{
+    const std::string& scene = GameObject::name();
+    if (!pushed())
+        return logger().error("Can't pop scene [%s]: push first", scene.c_str());
+    sceneFlags &= ~SCENE_PUSHED;
+    bool result = popLights();
+    result = popModels(unload) && result;
+    result = popSprites() && result;
+    result = popParticles(unload) && result;
+    popRenderModels();
+    sceneFlags |= SCENE_LIGHTING_CHANGED;
+    return result;
+}
+
+bool Scene::popLights()
+{
+    for (int32_t i = 0; i < lightCount(); ++i)
+        if (Light* light = lightAt(i))
+            light->pushed = false;
+    return true;
+}
+
+bool Scene::popModels(bool unload)
+{
+    // The stand-in models hold no textures for `unload` to free.
+    (void)unload;
+    const std::string& scene = GameObject::name();
+    bool result = true;
+    for (int32_t i = 0; i < modelCount(); ++i) {
+        Model* model = modelAt(i);
+        if (!model) {
+            result = logger().error("POP: Model [%i] in scene [%s] has NULL ptr", i, scene.c_str());
+            continue;
+        }
+        if (!model->pushed)
+            continue;
+        model->pushed = false;
+        reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+    }
+    return result;
+}
+
+bool Scene::popSprites()
+{
+    traceStandIn("scene: pop sprites");
+    const std::string& scene = GameObject::name();
+    bool result = true;
+    for (int32_t i = 0; i < spriteCount(); ++i) {
+        Sprite* sprite = spriteAt(i);
+        if (!sprite) {
+            result = logger().error("POP: Sprite [%i] in scene [%s] has NULL ptr", i, scene.c_str());
+            continue;
+        }
+        if (!sprite->visible())
+            continue;
+        sprite->pushed = false;
+        reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+    }
+    return result;
+}
+
+bool Scene::popParticles(bool unload)
+{
+    (void)unload;
+    const std::string& scene = GameObject::name();
+    bool result = true;
+    for (int32_t i = 0; i < particleCount(); ++i) {
+        Particle* particle = particleAt(i);
+        if (!particle) {
+            result = logger().error(" Particle [%i] in scene [%s] has NULL ptr", i, scene.c_str());
+            continue;
+        }
+        particle->pushed = false;
+    }
+    return result;
+}
+
+bool Scene::release()
+{
+    if (pushed())
+        (void)pop(false);
+    cameras_.clear();
+    currentCamera_ = -1;
+    dynamicWaypoints_.clear();
+    // Models, particle effects, sprites, then lights: the first entry each
+    // time, deleted when it resolves (its delete operation puts the last
+    // entry in its place), dropped when it does not.
+    while (!lists_.models.empty())
+        if (Model* model = modelAt(0); !model || !deleteModel(model))
+            lists_.models.removeAt(0);
+    while (!lists_.particles.empty())
+        if (Particle* particle = particleAt(0); !particle || !deleteParticle(particle))
+            lists_.particles.removeAt(0);
+    while (!lists_.sprites.empty())
+        if (Sprite* sprite = spriteAt(0); !sprite || !deleteSprite(sprite))
+            lists_.sprites.removeAt(0);
+    while (!lists_.lights.empty())
+        if (Light* light = lightAt(0); !light || !deleteLight(light))
+            lists_.lights.removeAt(0);
+    mainCharacter_ = 0;
+    lightAreas_.clear();
+    timers_->removeAll();
+    shadows_->clear();
+    return true;
+}
+
+} // namespace kv

@@ -1,0 +1,329 @@
+// The scene's lists of models, sprites, particle effects and lights: each
+// object is made in the object repository, which owns it, and the scene
+// keeps its link. Making one refuses a duplicate name, an object without a
+// slot and one that cannot take its placement, and leaves no entry behind;
+// deleting one moves the list's last entry into the freed place.
+#include "scene/Scene.h"
+
+#include "core/log/Logger.h"
+#include "model/Model.h"
+#include "model/ModelContext.h"
+#include "render/pass/shadow/SceneShadows.h"
+#include "scene/Light.h"
+#include "scene/ObjectRepository.h"
+#include "scene/Particle.h"
+#include "scene/SceneHost.h"
+#include "scene/Sprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+constexpr const char* CRITICAL_SCENE_ERROR =
+    "---------------------- CRITICAL SCENE ERROR --------------------------------";
+// The debug scene's light: its one point light, as an object.
+constexpr const char* DEBUG_SCENE_LIGHT = "light";
+// The debug scene's model data.
+constexpr float DEBUG_CUBE_HALF = 0.7f;
+constexpr Vector3 DEBUG_SEA_LOW{-3.0f, -1.2f, -1.0f};
+constexpr Vector3 DEBUG_SEA_HIGH{3.0f, -1.2f, 5.0f};
+
+bool finiteVector(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A placement an object can take: every number finite.
+bool usablePlacement(const PoseMatrix& pose)
+{
+    return finiteVector(pose.origin) && finiteVector(pose.rotation.row[0]) && finiteVector(pose.rotation.row[1]) &&
+        finiteVector(pose.rotation.row[2]);
+}
+
+} // namespace
+
+bool Scene::removeEntry(SceneObjectList& list, const GameObject* object)
+{
+    // The entry of a live object is the one with its link: it holds the slot.
+    const int32_t position = object->selfLink() != 0 ? list.find(GameObjectLink(object->selfLink())) : -1;
+    if (position < 0)
+        return false;
+    list.removeAt(position);
+    return true;
+}
+
+GameObject* Scene::resolveKind(GameObjectLink link, int32_t kind) const
+{
+    GameObject* object = link.objectIn(repository_);
+    return object && object->type() == kind ? object : nullptr;
+}
+
+void Scene::reportProgress(int32_t stage, float fraction) const
+{
+    if (host_)
+        host_->reportProgress(stage, fraction);
+}
+
+Model* Scene::modelAt(int32_t index) const
+{
+    return resolveAs<Model>(lists_.models.at(index), OBJECT_MODEL);
+}
+
+Sprite* Scene::spriteAt(int32_t index) const
+{
+    return resolveAs<Sprite>(lists_.sprites.at(index), OBJECT_SPRITE);
+}
+
+Particle* Scene::particleAt(int32_t index) const
+{
+    return resolveAs<Particle>(lists_.particles.at(index), OBJECT_PARTICLE);
+}
+
+Light* Scene::lightAt(int32_t index) const
+{
+    return resolveAs<Light>(lists_.lights.at(index), OBJECT_LIGHT);
+}
+
+Model* Scene::findModel(const std::string& name)
+{
+    for (const GameObjectLink link : lists_.models.links())
+        if (Model* model = resolveAs<Model>(link, OBJECT_MODEL); model && model->name() == name)
+            return model;
+    return nullptr;
+}
+
+Sprite* Scene::findSprite(const std::string& name)
+{
+    for (const GameObjectLink link : lists_.sprites.links())
+        if (Sprite* sprite = resolveAs<Sprite>(link, OBJECT_SPRITE); sprite && sprite->name() == name)
+            return sprite;
+    return nullptr;
+}
+
+Particle* Scene::findParticle(const std::string& name)
+{
+    for (const GameObjectLink link : lists_.particles.links())
+        if (Particle* particle = resolveAs<Particle>(link, OBJECT_PARTICLE); particle && particle->name() == name)
+            return particle;
+    return nullptr;
+}
+
+Light* Scene::findLight(const std::string& name)
+{
+    for (const GameObjectLink link : lists_.lights.links())
+        if (Light* light = resolveAs<Light>(link, OBJECT_LIGHT); light && light->name() == name)
+            return light;
+    return nullptr;
+}
+
+void Scene::applyDebugModelData(Model& model, const std::string& data) const
+{
+    if (data == CUBE_CHUNK) {
+        model.addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
+        model.addAction("look");
+        model.addElement("body");
+        model.setBounds(Vector3{-DEBUG_CUBE_HALF, -DEBUG_CUBE_HALF, -DEBUG_CUBE_HALF},
+            Vector3{DEBUG_CUBE_HALF, DEBUG_CUBE_HALF, DEBUG_CUBE_HALF});
+        model.setShadowFlag(Model::FLAG_SHADOW_CASTER, true);
+    } else if (data == "lamp") {
+        model.addElement("glass", true);
+        model.addElement("frame");
+    } else if (data == SEA_CHUNK) {
+        model.addElement("water");
+        model.setBounds(DEBUG_SEA_LOW, DEBUG_SEA_HIGH);
+        model.setShadowFlag(Model::FLAG_SHADOW_RECEIVER, true);
+    }
+}
+
+Model* Scene::createModel(const std::string& data, const std::string& name, const PoseMatrix& placement,
+    bool createFlag, int32_t requestedLink)
+{
+    const std::string& scene = GameObject::name();
+    if (findModel(name)) {
+        logger().error("Object with name [%s] already exist in scene [%s]", name.c_str(), scene.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<GameObject> made = std::make_unique<Model>(name, PoseMatrix::identity(), selfLink());
+    Model* model = static_cast<Model*>(made.get());
+    const int32_t link = repository_ ? repository_->allocate(made, requestedLink) : 0;
+    if (link == 0) {
+        logger().error("Cannot create model instance [%s] ( model data [%s]) in scene [%s]", name.c_str(),
+            data.c_str(), scene.c_str());
+        return nullptr;
+    }
+    lists_.models.append(GameObjectLink(link));
+    // The model takes its data and placement (the stand-in has no more to
+    // make of the create flag).
+    (void)createFlag;
+    if (!usablePlacement(placement)) {
+        logger().error("%s", CRITICAL_SCENE_ERROR);
+        logger().error("Fail to initialize object [%s](model [%s]) for scene [%s]", name.c_str(), data.c_str(),
+            scene.c_str());
+        (void)deleteModel(model);
+        return nullptr;
+    }
+    model->setWorldPose(placement);
+    applyDebugModelData(*model, data);
+    // The push condition: a shown model (the stand-in is active only once
+    // pushed, so its being shown stands for it).
+    if (pushed() && model->visible())
+        model->pushed = true;
+    reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+    return model;
+}
+
+Sprite* Scene::createSprite(const std::string& data, const std::string& name, const PoseMatrix& placement,
+    int32_t requestedLink)
+{
+    const std::string& scene = GameObject::name();
+    if (findSprite(name)) {
+        logger().error("Sprite with name [%s] already exist in scene [%s]", name.c_str(), scene.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<GameObject> made = std::make_unique<Sprite>(name, selfLink());
+    Sprite* sprite = static_cast<Sprite*>(made.get());
+    const int32_t link = repository_ ? repository_->allocate(made, requestedLink) : 0;
+    if (link == 0) {
+        logger().error("Cannot create sprite instance [%s] ( model data [%s]) in scene [%s]", name.c_str(),
+            data.c_str(), scene.c_str());
+        return nullptr;
+    }
+    lists_.sprites.append(GameObjectLink(link));
+    if (!usablePlacement(placement)) {
+        logger().error("%s", CRITICAL_SCENE_ERROR);
+        logger().error("Fail to initialize sprite [%s](source [%s]) for scene [%s]", name.c_str(), data.c_str(),
+            scene.c_str());
+        (void)deleteSprite(sprite);
+        return nullptr;
+    }
+    if (pushed())
+        sprite->pushed = true;
+    reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+    return sprite;
+}
+
+Particle* Scene::createParticle(const std::string& data, const char* name, float scale, const PoseMatrix& placement,
+    int32_t requestedLink)
+{
+    const std::string& scene = GameObject::name();
+    if (name && findParticle(name)) {
+        logger().error("Particle with name [%s] already exist: Name can't be duplicated", name);
+        return nullptr;
+    }
+    std::unique_ptr<GameObject> made = std::make_unique<Particle>(name ? name : data, data, placement, selfLink());
+    Particle* particle = static_cast<Particle*>(made.get());
+    const int32_t link = repository_ ? repository_->allocate(made, requestedLink) : 0;
+    if (link == 0) {
+        logger().error("Cannot create particle instance [%s] ( particle data [%s]) in scene [%s]",
+            name ? name : "NULL", data.c_str(), scene.c_str());
+        return nullptr;
+    }
+    lists_.particles.append(GameObjectLink(link));
+    if (!usablePlacement(placement) || !std::isfinite(scale)) {
+        logger().error("%s", CRITICAL_SCENE_ERROR);
+        logger().error("Fail to initialize particle");
+        (void)deleteParticle(particle);
+        return nullptr;
+    }
+    // The stand-in effect has no size to take the scale.
+    if (pushed() && particle->visible())
+        particle->pushed = true;
+    reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+    return particle;
+}
+
+Light* Scene::addLight(const std::string& data, const std::string& name, const PoseMatrix* placement, bool doNotPush,
+    int32_t requestedLink)
+{
+    const std::string& scene = GameObject::name();
+    if (findLight(name)) {
+        logger().error("Can't add light [%s] to scene [%s]: Name already used", name.c_str(), scene.c_str());
+        return nullptr;
+    }
+    // Where the scene data places a light of that name: the debug scene's
+    // point light above the camera's left.
+    const PoseMatrix place = name == DEBUG_SCENE_LIGHT ? PoseMatrix::translation(light_.position) : PoseMatrix::identity();
+    std::unique_ptr<GameObject> made = std::make_unique<Light>(name, place, selfLink());
+    Light* light = static_cast<Light*>(made.get());
+    const int32_t link = repository_ && (!placement || usablePlacement(*placement))
+        ? repository_->allocate(made, requestedLink)
+        : 0;
+    if (link == 0) {
+        logger().error("Can't add light [%s] to scene [%s]", name.c_str(), scene.c_str());
+        return nullptr;
+    }
+    (void)data;
+    lists_.lights.append(GameObjectLink(link));
+    if (placement)
+        light->setPose(*placement);
+    if (pushed() && !doNotPush)
+        light->pushed = true;
+    reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+    return light;
+}
+
+bool Scene::deleteModel(Model* model)
+{
+    if (GameObject::link(model) == 0)
+        return false;
+    if (!removeEntry(lists_.models, model))
+        return logger().error("Can't find model object [%s] in scene [%s]", model->name().c_str(),
+            GameObject::name().c_str());
+    const GameObjectLink link(model);
+    // Nothing keeps the model by pointer once it is gone.
+    if (model->visible())
+        model->pushed = false;
+    if (model->context)
+        model->context->setShadowReceiver(nullptr, nullptr);
+    if (shadows_->findCaster(link))
+        (void)shadows_->removeCaster(link);
+    if (std::find(shadows_->receivers().begin(), shadows_->receivers().end(), link) != shadows_->receivers().end())
+        (void)shadows_->removeReceiver(link);
+    if (mainCharacter_.index() == link.index())
+        mainCharacter_ = 0;
+    model->releaseMorph();
+    repository_->destroy(link.index());
+    return true;
+}
+
+bool Scene::deleteSprite(Sprite* sprite)
+{
+    if (GameObject::link(sprite) == 0)
+        return false;
+    if (!removeEntry(lists_.sprites, sprite))
+        return logger().error("Can't find model object [%s] in scene [%s]", sprite->name().c_str(),
+            GameObject::name().c_str());
+    if (sprite->visible())
+        sprite->pushed = false;
+    repository_->destroy(sprite->selfLink());
+    return true;
+}
+
+bool Scene::deleteParticle(Particle* particle)
+{
+    if (GameObject::link(particle) == 0)
+        return false;
+    if (!removeEntry(lists_.particles, particle))
+        return logger().error("Can't find particle object [%s] in scene [%s]", particle->name().c_str(),
+            GameObject::name().c_str());
+    particle->pushed = false;
+    repository_->destroy(particle->selfLink());
+    return true;
+}
+
+bool Scene::deleteLight(Light* light)
+{
+    if (GameObject::link(light) == 0)
+        return false;
+    if (!removeEntry(lists_.lights, light))
+        return logger().error("Can't delete light [%s] from scene [%s]: Light not found", light->name().c_str(),
+            GameObject::name().c_str());
+    light->pushed = false;
+    repository_->destroy(light->selfLink());
+    return true;
+}
+
+} // namespace kv

@@ -1,0 +1,106 @@
+// The scene's update operations: each does the scene's own chores and hands
+// the same operation to the objects of its lists through their schedules.
+#include "scene/Scene.h"
+
+#include "core/debug/StandInTrace.h"
+#include "core/time/CurrentTime.h"
+#include "core/timer/TimerCore.h"
+#include "model/Model.h"
+#include "render/frame/RenderCore.h"
+#include "scene/Particle.h"
+#include "scene/SceneHost.h"
+
+#include <array>
+
+namespace kv {
+
+namespace {
+
+// The debug scene's mirror plane: the water's own surface, so that what it
+// reflects meets it where it stands on the water.
+constexpr std::array<float, 3> DEBUG_WATER_POINT{0.0f, -1.2f, 0.0f};
+constexpr std::array<float, 3> DEBUG_WATER_NORMAL{0.0f, 1.0f, 0.0f};
+// The lighting-changed bits, one by one.
+constexpr uint32_t SCENE_RELIGHT_OBJECTS = 0x00200000u;
+constexpr uint32_t SCENE_REAPPLY_LIGHT_SETS = 0x00400000u;
+constexpr uint32_t SCENE_LIGHTING_NOTED = 0x00100000u;
+
+} // namespace
+
+bool Scene::worldRuns() const
+{
+    return !host_ || host_->worldCameraMode() != SceneHost::CAMERA_MODE_STILLFRAME;
+}
+
+bool Scene::updateTimers(const CurrentTime& time)
+{
+    CurrentTime own = time;
+    if (!worldRuns())
+        own.world.delta = 0.0;
+    timers_->update(own);
+    return true;
+}
+
+bool Scene::simulate(const CurrentTime& time, int32_t)
+{
+    const bool runs = worldRuns();
+    lists_.advanceSchedules(host_ && SceneObjectLists::waterReflectionsEnabled(host_->videoSettings()));
+    (void)lists_.forwardToAll(time, runs, SceneOperation::Simulate, (sceneFlags & SCENE_FORCE_DUE) != 0);
+    sceneFlags &= ~SCENE_FORCE_DUE;
+    if (runs)
+        updateShadows(time);
+    return true;
+}
+
+bool Scene::update(const CurrentTime& time, int32_t)
+{
+    const bool runs = worldRuns();
+    (void)lists_.dialogs.forward(time, false, SceneOperation::Update, false);
+    // The debug scene's water, a level plane below the cube, reports its
+    // plane as a water model does; the renderer reflects the scene in it.
+    if (render_)
+        (void)render_->setMirrorPlane(DEBUG_WATER_POINT, DEBUG_WATER_NORMAL); // false without a mirror target
+    if (runs)
+        updateCameras();
+    (void)lists_.forwardToAll(time, runs, SceneOperation::Update, false);
+    return true;
+}
+
+bool Scene::frameUpdate(const CurrentTime& time, int32_t)
+{
+    (void)lists_.forwardToAll(time, worldRuns(), SceneOperation::FrameUpdate, false);
+    return true;
+}
+
+bool Scene::renderUpdate(const CurrentTime& time, int32_t)
+{
+    const bool runs = worldRuns();
+    bool result = true;
+    if (runs && (sceneFlags & (SCENE_RELIGHT_OBJECTS | SCENE_REAPPLY_LIGHT_SETS)) != 0)
+        result = relight();
+    (void)lists_.forwardToAll(time, runs, SceneOperation::RenderUpdate, false);
+    // The stand-in particle effects have nothing to warm up before they show.
+    sceneFlags &= ~SCENE_RENDER_UPDATE_PENDING;
+    updateRenderModels(time);
+    return result;
+}
+
+bool Scene::relight()
+{
+    traceStandIn("scene: relight");
+    bool result = true;
+    // The debug scene's light sets are its stand-in names, already in place.
+    sceneFlags &= ~(SCENE_REAPPLY_LIGHT_SETS | SCENE_LIGHTING_NOTED);
+    if ((sceneFlags & SCENE_RELIGHT_OBJECTS) != 0) {
+        sceneFlags &= ~SCENE_RELIGHT_OBJECTS;
+        for (int32_t i = 0; i < modelCount(); ++i)
+            if (Model* model = modelAt(i); model && !model->relight())
+                result = false;
+        for (int32_t i = 0; i < particleCount(); ++i)
+            if (Particle* particle = particleAt(i); particle && !particle->relight())
+                result = false;
+    }
+    return result;
+}
+
+} // namespace kv

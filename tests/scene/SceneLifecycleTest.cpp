@@ -1,0 +1,241 @@
+// The scene's life: set up with its one camera "default", pushed once,
+// popped once, a list entry whose object is gone reported by push and pop
+// while the rest are still handled, released into empty lists without a
+// current camera, and a destructor that names what release should have
+// emptied.
+#include "core/log/Logger.h"
+#include "core/timer/TimerCore.h"
+#include "model/Model.h"
+#include "scene/Light.h"
+#include "scene/ObjectRepository.h"
+#include "scene/Particle.h"
+#include "scene/Scene.h"
+#include "scene/SceneHost.h"
+#include "scene/Sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kv {
+namespace {
+
+// What the scene reports to the game.
+struct RecordingSceneHost final : SceneHost {
+    void raiseWorldEvent(int32_t event) override { events.push_back(event); }
+    void reportProgress(int32_t stage, float fraction) override { progress.emplace_back(stage, fraction); }
+    int32_t worldCameraMode() const override { return cameraMode; }
+    const VideoSettings& videoSettings() const override { return video; }
+    TimerHandlerCaller* timerHandlers() const override { return nullptr; }
+    int32_t cameraMode = 0;
+    VideoSettings video;
+    std::vector<int32_t> events;
+    std::vector<std::pair<int32_t, float>> progress;
+};
+
+class SceneLifecycleTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        objects.setHost(&host);
+        link = objects.createScene("harbour");
+        scene = objects.scene(link);
+        ASSERT_NE(scene, nullptr);
+        log->clear();
+    }
+    void TearDown() override
+    {
+        if (objects.alive(link))
+            (void)scene->release();
+    }
+    bool logged(const std::string& text) { return count(text) > 0; }
+    int32_t count(const std::string& text)
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; i < log->recordCount(); ++i)
+            n += log->record(i).text == text ? 1 : 0;
+        return n;
+    }
+
+    ScopedLogger log;
+    RecordingSceneHost host;
+    ObjectRepository objects;
+    int32_t link = 0;
+    Scene* scene = nullptr;
+};
+
+TEST_F(SceneLifecycleTest, SetUpTheSceneHasOneCameraDefaultAndItIsCurrent)
+{
+    EXPECT_EQ(scene->cameraCount(), 0);
+    EXPECT_EQ(scene->currentCameraIndex(), -1);
+    const PoseMatrix placement = PoseMatrix::translation({0.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(scene->initialize(placement));
+    EXPECT_EQ(scene->cameraCount(), 1);
+    EXPECT_EQ(scene->currentCameraIndex(), 0);
+    ASSERT_NE(scene->currentSceneCamera(), nullptr);
+    EXPECT_EQ(scene->currentSceneCamera()->name(), "default");
+    EXPECT_EQ(scene->pose().origin, placement.origin);
+    // The set-up relit what it made; the next render update is pending.
+    EXPECT_EQ(scene->sceneFlags & Scene::SCENE_LIGHTING_CHANGED, 0u);
+    EXPECT_NE(scene->sceneFlags & Scene::SCENE_RENDER_UPDATE_PENDING, 0u);
+    // A pop leaves the lighting to be worked out again.
+    ASSERT_TRUE(scene->push());
+    ASSERT_TRUE(scene->pop());
+    EXPECT_EQ(scene->sceneFlags & Scene::SCENE_LIGHTING_CHANGED, Scene::SCENE_LIGHTING_CHANGED);
+}
+
+TEST_F(SceneLifecycleTest, ASecondPushAndAPopWithoutPushAreRefused)
+{
+    EXPECT_FALSE(scene->pop());
+    EXPECT_TRUE(logged("Can't pop scene [harbour]: push first"));
+    ASSERT_TRUE(scene->push());
+    EXPECT_TRUE(scene->pushed());
+    EXPECT_FALSE(scene->push());
+    EXPECT_TRUE(logged("Can't push scene [harbour]: Already on stack"));
+    EXPECT_TRUE(scene->pushed());
+    ASSERT_TRUE(scene->pop());
+    EXPECT_FALSE(scene->pushed());
+}
+
+// One list whose entry can be made dead behind the scene's back.
+struct DeadEntryCase {
+    const char* kind;
+    std::function<GameObject*(Scene&, const std::string&)> create;
+    std::function<bool(const GameObject&)> pushed;
+    const char* pushReport;
+    const char* pushSummary;
+    const char* popReport;
+};
+
+TEST_F(SceneLifecycleTest, AnEntryWhoseObjectIsGoneIsReportedAndTheOthersAreStillHandled)
+{
+    const DeadEntryCase cases[] = {
+        {"model", [](Scene& s, const std::string& n) -> GameObject* { return s.createModel("lamp", n, PoseMatrix::identity()); },
+            [](const GameObject& o) { return static_cast<const Model&>(o).pushed; },
+            " Model 1 in scene [harbour] has NULL ptr", "Can't push scene models",
+            "POP: Model [1] in scene [harbour] has NULL ptr"},
+        {"sprite", [](Scene& s, const std::string& n) -> GameObject* { return s.createSprite("panel", n, PoseMatrix::identity()); },
+            [](const GameObject& o) { return static_cast<const Sprite&>(o).pushed; },
+            "Sprite 1 in scene [harbour] has NULL ptr", "Can't push scene sprites",
+            "POP: Sprite [1] in scene [harbour] has NULL ptr"},
+        {"particle",
+            [](Scene& s, const std::string& n) -> GameObject* {
+                return s.createParticle("smoke", n.c_str(), 1.0f, PoseMatrix::identity());
+            },
+            [](const GameObject& o) { return static_cast<const Particle&>(o).pushed; },
+            " Particle [1] in scene [harbour] has NULL ptr", "Can't push scene particles",
+            " Particle [1] in scene [harbour] has NULL ptr"},
+    };
+    for (const DeadEntryCase& each : cases) {
+        SCOPED_TRACE(each.kind);
+        (void)scene->release();
+        GameObject* first = each.create(*scene, "first");
+        GameObject* gone = each.create(*scene, "gone");
+        GameObject* last = each.create(*scene, "last");
+        ASSERT_TRUE(first && gone && last);
+        // Deleted past the scene: its entry no longer resolves.
+        objects.destroy(gone->selfLink());
+        log->clear();
+        EXPECT_FALSE(scene->push());
+        EXPECT_TRUE(logged(each.pushReport));
+        EXPECT_TRUE(logged(each.pushSummary));
+        EXPECT_TRUE(each.pushed(*first));
+        EXPECT_TRUE(each.pushed(*last));
+        log->clear();
+        EXPECT_FALSE(scene->pop());
+        EXPECT_TRUE(logged(each.popReport));
+        EXPECT_FALSE(scene->pushed());
+        EXPECT_FALSE(each.pushed(*first));
+        EXPECT_FALSE(each.pushed(*last));
+    }
+}
+
+TEST_F(SceneLifecycleTest, HiddenModelsSpritesAndParticlesAreNotPushed)
+{
+    Model* hidden = scene->createModel("lamp", "hidden", PoseMatrix::identity());
+    Model* shown = scene->createModel("lamp", "shown", PoseMatrix::identity());
+    Sprite* covered = scene->createSprite("panel", "covered", PoseMatrix::identity());
+    Particle* unseen = scene->createParticle("smoke", "unseen", 1.0f, PoseMatrix::identity());
+    ASSERT_TRUE(hidden && shown && covered && unseen);
+    (void)hidden->setVisible(false, -1.0f);
+    (void)covered->setVisible(false);
+    (void)unseen->setVisible(false);
+    ASSERT_TRUE(scene->push());
+    EXPECT_FALSE(hidden->pushed);
+    EXPECT_TRUE(shown->pushed);
+    EXPECT_FALSE(covered->pushed);
+    EXPECT_FALSE(unseen->pushed);
+    ASSERT_TRUE(scene->pop());
+}
+
+TEST_F(SceneLifecycleTest, ThePushReportsTheModelsProgressWithinTheScenesStage)
+{
+    for (const char* name : {"a", "b"})
+        ASSERT_NE(scene->createModel("lamp", name, PoseMatrix::identity()), nullptr);
+    host.progress.clear();
+    ASSERT_TRUE(scene->push());
+    std::vector<float> fractions;
+    for (const auto& [stage, fraction] : host.progress)
+        if (stage == SceneHost::PROGRESS_SCENE)
+            fractions.push_back(fraction);
+    EXPECT_EQ(fractions, (std::vector<float>{0.5f, 0.625f}));
+    ASSERT_TRUE(scene->pop());
+}
+
+TEST_F(SceneLifecycleTest, ReleaseEmptiesEveryListAndLeavesNoCurrentCamera)
+{
+    ASSERT_TRUE(scene->initialize());
+    ASSERT_NE(scene->createParticle("smoke", "smoke", 1.0f, PoseMatrix::identity()), nullptr);
+    ASSERT_NE(scene->addLight("lantern", "lantern"), nullptr);
+    ASSERT_NE(scene->timers().create("tick", 1.0, nullptr, false), nullptr);
+    ASSERT_GT(scene->modelCount(), 0);
+    ASSERT_GT(scene->spriteCount(), 0);
+    ASSERT_TRUE(scene->push());
+    std::vector<int32_t> links;
+    for (const auto* list : {&scene->modelLinks(), &scene->spriteLinks(), &scene->particleLinks(), &scene->lightLinks()})
+        for (const GameObjectLink each : *list)
+            links.push_back(each.index());
+    EXPECT_TRUE(scene->release());
+    EXPECT_FALSE(scene->pushed()) << "popped first";
+    EXPECT_EQ(scene->modelCount(), 0);
+    EXPECT_EQ(scene->spriteCount(), 0);
+    EXPECT_EQ(scene->particleCount(), 0);
+    EXPECT_EQ(scene->lightCount(), 0);
+    EXPECT_EQ(scene->cameraCount(), 0);
+    EXPECT_EQ(scene->currentCameraIndex(), -1);
+    EXPECT_EQ(scene->currentCamera(), nullptr);
+    EXPECT_EQ(scene->timers().count(), 0);
+    for (const int32_t each : links)
+        EXPECT_FALSE(objects.alive(each)) << each;
+    EXPECT_EQ(objects.liveCount(), 1) << "only the scene";
+    EXPECT_TRUE(scene->release()) << "a second release has nothing left to do";
+}
+
+TEST_F(SceneLifecycleTest, TheDestructorNamesTheListsThatReleaseShouldHaveEmptied)
+{
+    ASSERT_NE(scene->createModel("lamp", "lamp", PoseMatrix::identity()), nullptr);
+    ASSERT_NE(scene->createParticle("smoke", "smoke", 1.0f, PoseMatrix::identity()), nullptr);
+    ASSERT_NE(scene->addLight("lantern", "lantern"), nullptr);
+    ASSERT_NE(scene->timers().create("tick", 1.0, nullptr, false), nullptr);
+    objects.destroy(link);
+    EXPECT_TRUE(logged(" Scene [harbour] required call release() before destructor (models)"));
+    EXPECT_TRUE(logged(" Scene [harbour] required call release() before destructor (particles)"));
+    EXPECT_TRUE(logged(" Scene [harbour] required call release() before destructor (lights)"));
+    EXPECT_TRUE(logged(" Scene [harbour] required call release() before destructor (timers)"));
+    EXPECT_EQ(objects.liveCount(), 3) << "the objects stay with the repository";
+}
+
+TEST_F(SceneLifecycleTest, AReleasedSceneGoesWithoutAReport)
+{
+    ASSERT_TRUE(scene->initialize());
+    EXPECT_TRUE(scene->release());
+    log->clear();
+    objects.destroy(link);
+    EXPECT_EQ(log->recordCount(), 0);
+}
+
+} // namespace
+} // namespace kv

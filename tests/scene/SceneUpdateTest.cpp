@@ -1,0 +1,118 @@
+// The scene's own chores in its update operations, by camera mode: the
+// camera follows the cursor and a changed lighting is worked out again only
+// while the world runs (every mode but Stillframe); the scene's timers count
+// game time in every mode; the forced sub-step after a restore ends with the
+// first simulate.
+#include "core/log/Logger.h"
+#include "core/time/CurrentTime.h"
+#include "core/timer/TimerCore.h"
+#include "scene/ObjectRepository.h"
+#include "scene/Scene.h"
+#include "scene/SceneHost.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kv {
+namespace {
+
+struct ModeSceneHost final : SceneHost {
+    void raiseWorldEvent(int32_t event) override { events.push_back(event); }
+    void reportProgress(int32_t, float) override {}
+    int32_t worldCameraMode() const override { return cameraMode; }
+    const VideoSettings& videoSettings() const override { return video; }
+    TimerHandlerCaller* timerHandlers() const override { return nullptr; }
+    int32_t cameraMode = 0;
+    VideoSettings video;
+    std::vector<int32_t> events;
+};
+
+struct ModeCase {
+    int32_t cameraMode;
+    bool worldRuns;
+    const char* what;
+};
+
+constexpr ModeCase MODE_CASES[] = {
+    {0, true, "observer"},
+    {1, true, "game"},
+    {SceneHost::CAMERA_MODE_STILLFRAME, false, "still frame"},
+    {12, true, "player"},
+};
+
+class SceneUpdateTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        objects.setHost(&host);
+        scene = objects.scene(objects.createScene("harbour"));
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(scene->initialize());
+    }
+    void TearDown() override { (void)scene->release(); }
+
+    ScopedLogger log;
+    ModeSceneHost host;
+    ObjectRepository objects;
+    Scene* scene = nullptr;
+    CurrentTime time;
+};
+
+TEST_F(SceneUpdateTest, TheCameraFollowsTheCursorOnlyWhileTheWorldRuns)
+{
+    for (const ModeCase& mode : MODE_CASES) {
+        SCOPED_TRACE(mode.what);
+        host.cameraMode = mode.cameraMode;
+        scene->currentSceneCamera()->restart(true, time);
+        EXPECT_TRUE(scene->worldRuns() == mode.worldRuns);
+        EXPECT_TRUE(scene->update(time, 0));
+        EXPECT_EQ(scene->currentSceneCamera()->cursorObject(), mode.worldRuns ? "cube" : "");
+    }
+}
+
+TEST_F(SceneUpdateTest, AChangedLightingIsWorkedOutAtTheRenderUpdateOnlyWhileTheWorldRuns)
+{
+    for (const ModeCase& mode : MODE_CASES) {
+        SCOPED_TRACE(mode.what);
+        host.cameraMode = mode.cameraMode;
+        ASSERT_TRUE(scene->push());
+        ASSERT_TRUE(scene->pop());
+        ASSERT_EQ(scene->sceneFlags & Scene::SCENE_LIGHTING_CHANGED, Scene::SCENE_LIGHTING_CHANGED);
+        EXPECT_TRUE(scene->renderUpdate(time, 0));
+        EXPECT_EQ(scene->sceneFlags & Scene::SCENE_LIGHTING_CHANGED,
+            mode.worldRuns ? 0u : Scene::SCENE_LIGHTING_CHANGED);
+    }
+}
+
+TEST_F(SceneUpdateTest, TheFirstSimulateEndsTheForcedSubStepWhateverTheMode)
+{
+    for (const ModeCase& mode : MODE_CASES) {
+        SCOPED_TRACE(mode.what);
+        host.cameraMode = mode.cameraMode;
+        scene->sceneFlags |= Scene::SCENE_FORCE_DUE;
+        EXPECT_TRUE(scene->frameUpdate(time, 0));
+        EXPECT_NE(scene->sceneFlags & Scene::SCENE_FORCE_DUE, 0u) << "only simulate ends it";
+        EXPECT_TRUE(scene->simulate(time, 0));
+        EXPECT_EQ(scene->sceneFlags & Scene::SCENE_FORCE_DUE, 0u);
+    }
+}
+
+TEST_F(SceneUpdateTest, TheScenesTimersCountGameTimeEvenWhileTheWorldStandsStill)
+{
+    TimerItem* tick = scene->timers().create("tick", 100.0, nullptr, false);
+    ASSERT_NE(tick, nullptr);
+    time.game.delta = 0.25;
+    time.world.delta = 0.5;
+    double expected = 0.0;
+    for (const ModeCase& mode : MODE_CASES) {
+        SCOPED_TRACE(mode.what);
+        host.cameraMode = mode.cameraMode;
+        EXPECT_TRUE(scene->updateTimers(time));
+        expected += 0.25;
+        EXPECT_DOUBLE_EQ(tick->elapsed, expected);
+    }
+}
+
+} // namespace
+} // namespace kv
