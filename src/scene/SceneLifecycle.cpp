@@ -8,11 +8,13 @@
 #include "core/log/Logger.h"
 #include "core/timer/TimerCore.h"
 #include "model/Model.h"
+#include "model/ModelContext.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Particle.h"
 #include "scene/SceneHost.h"
+#include "scene/SceneShadowWorld.h"
 #include "scene/Sprite.h"
 
 #include <exception>
