@@ -16,6 +16,8 @@
 
 namespace kv {
 
+class TimerCore;
+
 class CurrentTime;
 class GameObject;
 class GameSceneSounds;
@@ -110,6 +112,8 @@ public:
     // The object name the running main dialog gives `name`; "" without one.
     std::string scene_lookObject(const char* name);
     bool scene_isDialogActive();
+    // The current scene's timers; null (logged) without a current scene.
+    TimerCore* scene_timers();
 
     // The names of the particles (0), objects (1) or sprites (11); none for
     // another kind or without a scene.

@@ -8,6 +8,7 @@
 #include "core/script/ScriptEvent.h"
 #include "core/session/SaveGame.h"
 #include "scene/Scene.h"
+#include "scene/SceneSettings.h"
 
 namespace kv {
 
@@ -43,6 +44,24 @@ void GameMainLoopHost::updateCurrentSceneTimers(const CurrentTime& time)
 {
     if (Scene* scene = commands_.currentScene(); scene && !session_.loading())
         (void)scene->updateTimers(time);
+}
+
+void GameMainLoopHost::randomizeCurrentSceneNpcs(const CurrentTime& time)
+{
+    Scene* scene = commands_.currentScene();
+    if (!scene || session_.loading())
+        return;
+    const double now = time.world.time;
+    // In Stillframe the world stands: only the time is kept, so the period
+    // starts again when the mode changes.
+    if (frameCameraMode() == CAMERA_STILLFRAME) {
+        scene->lastNpcRandomization = now;
+        return;
+    }
+    if (now - scene->lastNpcRandomization < npcRandomizerUpdatePeriod())
+        return;
+    scene->lastNpcRandomization = now;
+    scene->recreateRandomNpcs();
 }
 
 void GameMainLoopHost::simulateCurrentScene(const CurrentTime& step)

@@ -28,6 +28,7 @@ public:
     int32_t frameCameraMode() const override;
     float minSimulationFps() const override;
     void updateCurrentSceneTimers(const CurrentTime& time) override;
+    void randomizeCurrentSceneNpcs(const CurrentTime& time) override;
     void updateCurrentScene(const CurrentTime& time) override;
     void simulateCurrentScene(const CurrentTime& step) override;
     void placeCameraFromInput(const CurrentTime& time) override;

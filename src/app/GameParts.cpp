@@ -207,10 +207,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
         [this] { script_->engine().printCallInfo(); }});
     timers_->setCaller(timerCaller_.get());
     // No scene owns timers yet: scene timers answer none.
-    timersAPI_ = std::make_unique<TimerCoreAPI>(*timers_, [this]() -> TimerCore* {
-        Scene* scene = commands_->currentScene();
-        return scene ? &scene->timers() : nullptr;
-    });
+    timersAPI_ = std::make_unique<TimerCoreAPI>(*timers_, [this] { return commands_->scene_timers(); });
     script_->engine().modules().set(SCRIPT_MODULE_TIMER, [this](lua_State* L) { timersAPI_->registerScript(L); });
     script_->engine().modules().set(SCRIPT_MODULE_COLOR, registerColorScript);
     script_->engine().modules().set(SCRIPT_MODULE_BLENDER, registerBlenderScript);

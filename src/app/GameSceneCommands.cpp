@@ -206,6 +206,16 @@ bool GameCommands::scene_isDialogActive()
     return scene && scene->mainDialog && scene->mainDialog->stateIndex >= 0;
 }
 
+TimerCore* GameCommands::scene_timers()
+{
+    Scene* scene = currentScene();
+    if (!scene) {
+        logger().error("Can't get timers interface: Create scene first");
+        return nullptr;
+    }
+    return &scene->timers();
+}
+
 std::string GameCommands::scene_lookObject(const char* name)
 {
     Scene* scene = currentScene();

@@ -30,14 +30,15 @@ void ThisMainLoop::frame()
     host_.placeCameraFromInput(time);
     parts_.timers.update(time);
     host_.updateCurrentSceneTimers(time);
-    // NPC randomization joins here with the scenes; without a scene the
-    // sub-steps still run their count, so the split is exercised.
     parts_.sound.setWindowActive(parts_.window.active());
     (void)parts_.sound.update(time);
     parts_.stillFrames.update(time);
+    host_.randomizeCurrentSceneNpcs(time);
     // The scene's frame update after the sounds and the 2D layer moved on.
     host_.updateCurrentScene(time);
 
+    // Without a scene the sub-steps still run their count, so the split is
+    // exercised.
     CurrentTime step = time;
     step.split(1.0 / host_.minSimulationFps(), 1.0);
     do {

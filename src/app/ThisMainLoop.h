@@ -55,6 +55,9 @@ public:
     virtual float minSimulationFps() const = 0;
     // The current scene's timers, before the sounds move on.
     virtual void updateCurrentSceneTimers(const CurrentTime& time) = 0;
+    // The current scene's random characters chosen again, at most once a
+    // period of world time, while the camera mode lets the world run.
+    virtual void randomizeCurrentSceneNpcs(const CurrentTime& time) = 0;
     // The current scene's per-frame update.
     virtual void updateCurrentScene(const CurrentTime& time) = 0;
     // One fixed sub-step of the current scene: its simulate, then its update

@@ -325,6 +325,9 @@ public:
     // Game time at the end of the last loading phase, and of the last change
     // of the light mode.
     double clockStamp = 0.0;
+    // World time at which the scene's random characters were last chosen
+    // again; -1 before the first time.
+    double lastNpcRandomization = -1.0;
     uint8_t flagByte = 0;
 
 private:

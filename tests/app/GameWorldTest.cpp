@@ -30,7 +30,8 @@ function game_start()
         .. " " .. tostring(world:setTriggerLightSet("gate", "_default", 1)) .. " " .. tostring(world.sky)
         .. " " .. world.light .. " " .. world.weather .. " " .. tostring(world:setCameraPose("default", 1))
         .. " " .. tostring(world:link_objects("lamp", "cube", "top")) .. " [" .. world:getActionName() .. "] "
-        .. tostring(world:getCursorInCurrentArea()) .. " " .. world:getActionLayer())
+        .. tostring(world:getCursorInCurrentArea()) .. " " .. world:getActionLayer()
+        .. " " .. tostring(timersAPI:get()))
     world.camera = 13
     log("mode " .. world.camera)
     sendEvent("enter")
@@ -107,7 +108,9 @@ TEST_F(WorldGame, WithoutASceneEveryCommandRefuses)
              "Can't search waypoints: Create scene first",
              "Can't setup fixed camera position to camera waypoint [default]: Waypoint not found",
              "Failed attach model [lamp] to [cube->top]",
-             "log():no scene either: false false false false false false 1 0 false false [] false none",
+             "log():no scene either: false false false false false false 1 0 false false [] false none nil",
+             "Can't get timers interface: Create scene first",
+             "Can't use scene timers: Create scene first",
          })
         EXPECT_TRUE(game.logged(line)) << line;
 }

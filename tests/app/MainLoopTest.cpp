@@ -4,6 +4,10 @@
 #include "app/ThisMainLoop.h"
 #include "app/ThisMainWindow.h"
 #include "core/debug/StandInTrace.h"
+#include "core/script/ScriptEngine.h"
+#include "core/script/ScriptEvent.h"
+#include "app/GameCommands.h"
+#include "scene/Scene.h"
 #include "core/time/TimeCore.h"
 #include "app/GameCoreFixture.h"
 
@@ -103,6 +107,43 @@ TEST_F(MainLoop, TheFrameIsCutIntoFixedSimulationSteps)
         frameAfter(0.0);
         EXPECT_EQ(countOf(frameAfter(c.delta), "simulation step"), c.steps);
         game.core.reset();
+    }
+}
+
+// The current scene's random characters are chosen again at most once a
+// period of world time (2 s by default), and not while the camera mode
+// stands the world still; leaving Stillframe starts the period again.
+TEST_F(MainLoop, RandomCharactersAreChosenAgainOncePerPeriodWhileTheWorldRuns)
+{
+    game.folder.script("main.lua", test::HARBOUR_ON_ENTER);
+    ASSERT_TRUE(game.folder.build());
+    test::TestGame& app = game.make();
+    ASSERT_TRUE(app.initSystem());
+    ASSERT_TRUE(app.initEngine());
+    app.scriptEngine().queueEvent(ScriptEvent("enter"));
+    app.scriptEngine().dispatchEvents();
+    ASSERT_NE(app.commands().currentScene(), nullptr);
+    const std::string chosen = "scene: recreate random characters";
+
+    struct Phase {
+        int32_t mode;
+        int frames; // of half a second each
+        size_t choices;
+    };
+    const Phase phases[] = {
+        {CAMERA_GAME, 8, 2},       // world time 0.5 .. 4: at 1 (the first is one second after -1) and at 3
+        {CAMERA_STILLFRAME, 8, 0}, // the world stands; only the time is kept
+        {CAMERA_GAME, 3, 0},       // the period starts again where Stillframe left it
+        {CAMERA_GAME, 1, 1},
+    };
+    frameAfter(0.0);
+    for (const Phase& phase : phases) {
+        SCOPED_TRACE(phase.mode);
+        app.process().state().cameraMode = phase.mode;
+        size_t choices = 0;
+        for (int i = 0; i < phase.frames; ++i)
+            choices += countOf(frameAfter(0.5), chosen);
+        EXPECT_EQ(choices, phase.choices);
     }
 }
 
