@@ -101,13 +101,13 @@ void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount =
     render.release();
 }
 
-void BM_ElementFrameShaderPasses(benchmark::State& state) { elementFrame(state, 2); }
-void BM_ElementFrameFixedPasses(benchmark::State& state) { elementFrame(state, 0); }
+void BM_ElementFrameShaderPasses(benchmark::State& state) { elementFrame(state, 2, static_cast<int32_t>(state.range(0))); }
+void BM_ElementFrameFixedPasses(benchmark::State& state) { elementFrame(state, 0, static_cast<int32_t>(state.range(0))); }
 
 void BM_PostProcessChain(benchmark::State& state) { elementFrame(state, 2, 1, state.range(0)); }
 
 BENCHMARK(BM_PostProcessChain)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ElementFrameShaderPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ElementFrameFixedPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ElementFrameShaderPasses)->Arg(200)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ElementFrameFixedPasses)->Arg(200)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -32,9 +32,11 @@ bool GlShaderPipeline::bind(const GfxStateStore& state, const GlDrawTarget& targ
     if (program == nullptr) {
         return false;
     }
-    // Other device work (copies, presents) binds programs of its own, so the
-    // program is bound on every draw.
-    glUseProgram(program->name());
+    if (program != bound_) {
+        glUseProgram(program->name());
+        bound_ = program;
+        ++programBinds_;
+    }
     program->upload(state, target);
     return true;
 }
