@@ -23,6 +23,9 @@ public:
     {
         cache_.removeShader(serial);
         bound_ = nullptr;
+        lastVertexSerial_ = 0;
+        lastPixelSerial_ = 0;
+        lastProgram_ = nullptr;
     }
 
     // False when the program of the bound combination cannot be built.
@@ -42,6 +45,10 @@ private:
     // its context.
     const GlShaderProgram* bound_ = nullptr;
     int32_t programBinds_ = 0;
+    // The shader pair of the last draw and its program (null when it failed).
+    uint64_t lastVertexSerial_ = 0;
+    uint64_t lastPixelSerial_ = 0;
+    GlShaderProgram* lastProgram_ = nullptr;
 };
 
 } // namespace kv::platform
