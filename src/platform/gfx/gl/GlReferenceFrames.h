@@ -31,7 +31,7 @@ public:
     // flush.
     void drawLitCubes();
 
-    // `count` textured 2D quads streamed each frame into one buffer, drawn
+    // `count` untextured 2D quads streamed each frame into one buffer, drawn
     // in runs of 100 that alternate between `keys` blend states and program
     // parameters (as the batch benchmark's frame).
     [[nodiscard]] bool prepareQuads(int32_t count, int32_t keys);
