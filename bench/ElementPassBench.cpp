@@ -1,4 +1,4 @@
-// One frame of the render core with the stand-in model drawn 200 times as
+// One frame of the render core with the stand-in model drawn 200, 1,600 or 3,200 times as
 // one lit element of a normal-mapped, specular material with a texture
 // strip: through the shader passes (set selection, constants, commit, draw)
 // at details 2 and through the fixed-function passes at details 0, at
@@ -6,8 +6,7 @@
 // post-processing benchmark draws one model with bloom and depth of field
 // (argument 1) or without (0): the difference is the whole chain. Run with
 // LP_NUM_THREADS=2. The element frames report themselves against a bare GL
-// program of the same draws (`x_bare`), at 200, 1,600 and 3,200 models; the
-// stand-in chunk's vertices are all zero, so both sides measure what a draw
+// program of the same draws (`x_bare`); the stand-in chunk's vertices are all zero, so both sides measure what a draw
 // costs to submit, not to rasterize.
 #include "BareReference.h"
 #include "BenchRenderHost.h"
@@ -34,7 +33,6 @@ namespace {
 using namespace kv;
 using namespace kv::platform;
 
-constexpr int32_t MODEL_COUNT = 200;
 // Position, normal, colour, texture coordinates and binormal.
 constexpr int32_t BUMP_FORMAT = 10;
 
@@ -52,12 +50,13 @@ void setUpCube(bench::BenchRenderHost& host)
 }
 
 // `effects`: 0 none, 1 bloom and depth of field, 2 bloom alone, 3 depth of field alone.
-void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount = MODEL_COUNT, int64_t effects = 0)
+// `withBare`: time the bare GL reference of the same draws first.
+void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount, int64_t effects, bool withBare)
 {
     // The bare reference runs first, on a context of its own that is gone
     // before the engine's is made.
     double bareMs = 0.0;
-    if (effects == 0) {
+    if (withBare) {
         std::unique_ptr<GlReferenceFrames> bare = GlReferenceFrames::open(1280, 720);
         if (!bare || !bare->prepareLitCubes(modelCount, true)) {
             state.SkipWithError("no bare GL reference");
@@ -116,15 +115,15 @@ void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount =
         }
         clock.stop();
     }
-    if (effects == 0) {
+    if (withBare) {
         bench::reportBareRatio(state, clock.frameMs(), bareMs);
     }
     models.clear();
     render.release();
 }
 
-void BM_ElementFrameShaderPasses(benchmark::State& state) { elementFrame(state, 2, static_cast<int32_t>(state.range(0))); }
-void BM_ElementFrameFixedPasses(benchmark::State& state) { elementFrame(state, 0, static_cast<int32_t>(state.range(0))); }
+void BM_ElementFrameShaderPasses(benchmark::State& state) { elementFrame(state, 2, static_cast<int32_t>(state.range(0)), 0, true); }
+void BM_ElementFrameFixedPasses(benchmark::State& state) { elementFrame(state, 0, static_cast<int32_t>(state.range(0)), 0, true); }
 
 // The bare reference alone, for its own spread of times.
 void BM_ElementFrameBareGl(benchmark::State& state)
@@ -139,7 +138,7 @@ void BM_ElementFrameBareGl(benchmark::State& state)
     }
 }
 
-void BM_PostProcessChain(benchmark::State& state) { elementFrame(state, 2, 1, state.range(0)); }
+void BM_PostProcessChain(benchmark::State& state) { elementFrame(state, 2, 1, state.range(0), false); }
 
 BENCHMARK(BM_PostProcessChain)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ElementFrameShaderPasses)->Arg(200)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond)->UseRealTime();
