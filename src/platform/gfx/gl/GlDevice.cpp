@@ -748,13 +748,18 @@ bool GlDevice::prepareDraw(bool indexed)
     // Pixel programs sample up to 16 units; the fixed-function stages use the first 8.
     for (int32_t stage = 0; stage < GFX_MAX_SAMPLERS; ++stage) {
         const auto index = static_cast<size_t>(stage);
+        // A unit still holding the texture asked for (or nothing, when
+        // nothing is asked for) needs no look at the texture's GL name.
         const GfxBaseTexture* texture = state_.texture(stage);
-        const GLuint name = textureName(texture);
-        if (name != boundTextures_[index]) {
-            glBindTextureUnit(static_cast<GLuint>(stage), name);
-            boundTextures_[index] = name;
+        const bool same = texture != nullptr ? texture == boundTextureOwners_[index] : boundTextures_[index] == 0;
+        if (!same) {
+            const GLuint name = textureName(texture);
+            if (name != boundTextures_[index]) {
+                glBindTextureUnit(static_cast<GLuint>(stage), name);
+                boundTextures_[index] = name;
+            }
+            boundTextureOwners_[index] = name != 0 ? texture : nullptr;
         }
-        boundTextureOwners_[index] = name != 0 ? texture : nullptr;
         if (samplerDirty_[index]) {
             glApplySampler(samplers_[index], stage, state_, limits_.caps.maxAnisotropy);
             glBindSampler(static_cast<GLuint>(stage), samplers_[index]);
