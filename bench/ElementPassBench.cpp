@@ -1,14 +1,18 @@
-// One frame of the render core with the stand-in model drawn 200 times as
+// One frame of the render core with the stand-in model drawn 200, 1,600 or 3,200 times as
 // one lit element of a normal-mapped, specular material with a texture
 // strip: through the shader passes (set selection, constants, commit, draw)
 // at details 2 and through the fixed-function passes at details 0, at
 // 1280 x 720 on the GL device on Mesa's software rasterizer. The
 // post-processing benchmark draws one model with bloom and depth of field
 // (argument 1) or without (0): the difference is the whole chain. Run with
-// LP_NUM_THREADS=2.
+// LP_NUM_THREADS=2. The element frames report themselves against a bare GL
+// program of the same draws (`x_bare`); the stand-in chunk's vertices are all zero, so both sides measure what a draw
+// costs to submit, not to rasterize.
+#include "BareReference.h"
 #include "BenchRenderHost.h"
 #include "model/ModelContext.h"
 #include "platform/gfx/GfxBackends.h"
+#include "platform/gfx/gl/GlReferenceFrames.h"
 #include "render/frame/RenderCore.h"
 #include "render/device/VideoCore.h"
 #include "render/pass/element/ElementLight.h"
@@ -29,7 +33,6 @@ namespace {
 using namespace kv;
 using namespace kv::platform;
 
-constexpr int32_t MODEL_COUNT = 200;
 // Position, normal, colour, texture coordinates and binormal.
 constexpr int32_t BUMP_FORMAT = 10;
 
@@ -47,8 +50,20 @@ void setUpCube(bench::BenchRenderHost& host)
 }
 
 // `effects`: 0 none, 1 bloom and depth of field, 2 bloom alone, 3 depth of field alone.
-void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount = MODEL_COUNT, int64_t effects = 0)
+// `withBare`: time the bare GL reference of the same draws first.
+void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount, int64_t effects, bool withBare)
 {
+    // The bare reference runs first, on a context of its own that is gone
+    // before the engine's is made.
+    double bareMs = 0.0;
+    if (withBare) {
+        std::unique_ptr<GlReferenceFrames> bare = GlReferenceFrames::open(1280, 720);
+        if (!bare || !bare->prepareLitCubes(modelCount, true)) {
+            state.SkipWithError("no bare GL reference");
+            return;
+        }
+        bareMs = bench::bareFrameMs([&] { bare->drawLitCubes(); });
+    }
     bench::BenchRenderHost host;
     setUpCube(host);
     VideoCore video;
@@ -91,23 +106,43 @@ void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount =
         }
         models.push_back(std::move(model));
     }
+    bench::FrameClock clock;
     for (auto _ : state) {
+        clock.start();
         if (!render.renderFrame() || !video.device().endScene()) {
             state.SkipWithError("frame failed");
             break;
         }
+        clock.stop();
+    }
+    if (withBare) {
+        bench::reportBareRatio(state, clock.frameMs(), bareMs);
     }
     models.clear();
     render.release();
 }
 
-void BM_ElementFrameShaderPasses(benchmark::State& state) { elementFrame(state, 2); }
-void BM_ElementFrameFixedPasses(benchmark::State& state) { elementFrame(state, 0); }
+void BM_ElementFrameShaderPasses(benchmark::State& state) { elementFrame(state, 2, static_cast<int32_t>(state.range(0)), 0, true); }
+void BM_ElementFrameFixedPasses(benchmark::State& state) { elementFrame(state, 0, static_cast<int32_t>(state.range(0)), 0, true); }
 
-void BM_PostProcessChain(benchmark::State& state) { elementFrame(state, 2, 1, state.range(0)); }
+// The bare reference alone, for its own spread of times.
+void BM_ElementFrameBareGl(benchmark::State& state)
+{
+    std::unique_ptr<GlReferenceFrames> bare = GlReferenceFrames::open(1280, 720);
+    if (!bare || !bare->prepareLitCubes(static_cast<int32_t>(state.range(0)), true)) {
+        state.SkipWithError("no bare GL reference");
+        return;
+    }
+    for (auto _ : state) {
+        bare->drawLitCubes();
+    }
+}
+
+void BM_PostProcessChain(benchmark::State& state) { elementFrame(state, 2, 1, state.range(0), false); }
 
 BENCHMARK(BM_PostProcessChain)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ElementFrameShaderPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ElementFrameFixedPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ElementFrameShaderPasses)->Arg(200)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ElementFrameBareGl)->Arg(200)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ElementFrameFixedPasses)->Arg(200)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -2,8 +2,12 @@
 // 20 blend modes in runs of 100 (the 2D layer hands it grouped lists), on
 // the null device (the batch's own cost: writing vertices, comparing keys,
 // setting the stages) and on the GL device on Mesa's software rasterizer.
-// Each frame reports its draw calls. Run with LP_NUM_THREADS=2.
+// Each frame reports its draw calls; the GL frame also reports itself
+// against a bare GL program that streams and draws the same quads in the
+// same runs (`x_bare`). Run with LP_NUM_THREADS=2.
+#include "BareReference.h"
 #include "BenchDevice.h"
+#include "platform/gfx/gl/GlReferenceFrames.h"
 #include "render/pass/batch/BatchTarget.h"
 #include "render/pass/batch/DXPrimitiveBatch.h"
 #include "render/device/mesh/DXStreamDeclarations.h"
@@ -57,6 +61,17 @@ public:
 
 void batchFrame(benchmark::State& state, bool gl)
 {
+    // The bare reference runs first, on a context of its own that is gone
+    // before the device's is made.
+    double bareMs = 0.0;
+    if (gl) {
+        std::unique_ptr<GlReferenceFrames> bare = GlReferenceFrames::open(640, 480);
+        if (!bare || !bare->prepareQuads(FRAME_QUADS, KEY_COUNT)) {
+            state.SkipWithError("no bare GL reference");
+            return;
+        }
+        bareMs = bench::bareFrameMs([&] { bare->drawQuads(); });
+    }
     BenchTarget target(gl);
     if (!target.ready) {
         state.SkipWithError("no device");
@@ -85,18 +100,35 @@ void batchFrame(benchmark::State& state, bool gl)
         (void)target.device->present(nullptr);
     target.draws = 0;
     int64_t frames = 0;
+    bench::FrameClock clock;
     for (auto _ : state) {
         state.PauseTiming();
         fill();
         state.ResumeTiming();
+        clock.start();
         for (StillFrameDrawList& list : lists)
             batch.addStillFrameItems(list);
         if (gl)
             (void)target.device->present(nullptr);
+        clock.stop();
         ++frames;
     }
+    if (gl)
+        bench::reportBareRatio(state, clock.frameMs(), bareMs);
     state.counters["draws_per_frame"]
         = frames > 0 ? static_cast<double>(target.draws) / static_cast<double>(frames) : 0.0;
+}
+
+// The bare reference alone, for its own spread of times.
+void BM_BatchFrameBareGl(benchmark::State& state)
+{
+    std::unique_ptr<GlReferenceFrames> bare = GlReferenceFrames::open(640, 480);
+    if (!bare || !bare->prepareQuads(FRAME_QUADS, KEY_COUNT)) {
+        state.SkipWithError("no bare GL reference");
+        return;
+    }
+    for (auto _ : state)
+        bare->drawQuads();
 }
 
 void BM_BatchFrameNull(benchmark::State& state) { batchFrame(state, false); }
@@ -104,5 +136,6 @@ void BM_BatchFrameGl(benchmark::State& state) { batchFrame(state, true); }
 
 BENCHMARK(BM_BatchFrameNull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BatchFrameGl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchFrameBareGl)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/gfx/GfxTargetChecks.h"
 #include "platform/gfx/gl/GlBuffer.h"
 #include "platform/gfx/gl/GlTextures.h"
+#include "platform/gfx/gl/GlVertexArrayCache.h"
 #include "platform/log/LogSink.h"
 
 #include <algorithm>
@@ -24,29 +25,6 @@ int32_t swapInterval(uint32_t presentationInterval)
     case GFX_PRESENT_INTERVAL_FOUR: return 4;
     default: return 1;
     }
-}
-
-struct AttributeFormat {
-    GLint size;
-    GLenum type;
-    GLboolean normalized;
-};
-
-AttributeFormat attributeFormat(GfxDeclType type)
-{
-    switch (type) {
-    case GFX_DECLTYPE_FLOAT1: return {1, GL_FLOAT, GL_FALSE};
-    case GFX_DECLTYPE_FLOAT2: return {2, GL_FLOAT, GL_FALSE};
-    case GFX_DECLTYPE_FLOAT3: return {3, GL_FLOAT, GL_FALSE};
-    case GFX_DECLTYPE_FLOAT4: return {4, GL_FLOAT, GL_FALSE};
-    // 0xAARRGGBB is stored B, G, R, A: GL's BGRA size reorders it to r, g, b, a.
-    case GFX_DECLTYPE_COLOR: return {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE};
-    case GFX_DECLTYPE_UBYTE4: return {4, GL_UNSIGNED_BYTE, GL_FALSE};
-    case GFX_DECLTYPE_SHORT2: return {2, GL_SHORT, GL_FALSE};
-    case GFX_DECLTYPE_SHORT4: return {4, GL_SHORT, GL_FALSE};
-    case GFX_DECLTYPE_UBYTE4N: return {4, GL_UNSIGNED_BYTE, GL_TRUE};
-    }
-    return {4, GL_FLOAT, GL_FALSE};
 }
 
 const GlSurface* asGl(const GfxSurface* surface)
@@ -86,9 +64,7 @@ GlDevice::GlDevice(std::shared_ptr<GlContext> context, const GlLimits& limits)
     glCreateFramebuffers(1, &drawFramebuffer_);
     glCreateFramebuffers(1, &readFramebuffer_);
     glCreateFramebuffers(1, &writeFramebuffer_);
-    glCreateVertexArrays(1, &vertexArray_);
     glCreateSamplers(GFX_MAX_SAMPLERS, samplers_.data());
-    glBindVertexArray(vertexArray_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // Depth runs 0..1 in clip space; the window origin stays GL's, because
@@ -99,6 +75,7 @@ GlDevice::GlDevice(std::shared_ptr<GlContext> context, const GlLimits& limits)
     glDebugMessageCallback(&reportGlError, nullptr);
     glDisable(GL_FRAMEBUFFER_SRGB);
     pipeline_ = std::make_unique<GlShaderPipeline>();
+    vertexArrays_ = std::make_unique<GlVertexArrayCache>();
 }
 
 GlDevice::~GlDevice()
@@ -106,10 +83,9 @@ GlDevice::~GlDevice()
     backBuffer_.reset();
     autoDepthStencil_.reset();
     pipeline_.reset();
-    glBindVertexArray(0);
+    vertexArrays_.reset();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteSamplers(GFX_MAX_SAMPLERS, samplers_.data());
-    glDeleteVertexArrays(1, &vertexArray_);
     glDeleteFramebuffers(1, &drawFramebuffer_);
     glDeleteFramebuffers(1, &readFramebuffer_);
     glDeleteFramebuffers(1, &writeFramebuffer_);
@@ -184,7 +160,10 @@ GfxResult GlDevice::createFrameBuffers()
     state_.setViewport(GfxStateStore::fullViewport(backBuffer_.get()));
     state_.setScissorRect({0, 0, parameters_.backBufferWidth, parameters_.backBufferHeight});
     targetsDirty_ = true;
-    attributesDirty_ = true;
+    // Nothing bound before the reset is taken on trust: the program and the
+    // vertex array are bound again by the next draw.
+    pipeline_->forgetBinding();
+    vertexArrays_->forgetBinding();
     samplerDirty_.fill(true);
     boundTextures_.fill(0);
     boundTextureOwners_.fill(nullptr);
@@ -229,8 +208,8 @@ void GlDevice::resourceDestroyed(const GfxResource* resource)
         pipeline_->removeShader(shader->second);
         shaderSerials_.erase(shader);
     }
+    vertexArrays_->forget(resource);
     state_.forget(resource);
-    attributesDirty_ = true;
 }
 
 GlTargetTraits GlDevice::targetTraits() const
@@ -516,10 +495,7 @@ GfxResult GlDevice::setVertexDeclaration(GfxVertexDeclaration* declaration)
     if (!owns(declaration)) {
         return GFX_ERR_INVALID_CALL;
     }
-    if (declaration != state_.declaration()) {
-        state_.setDeclaration(declaration);
-        attributesDirty_ = true;
-    }
+    state_.setDeclaration(declaration);
     return GFX_OK;
 }
 
@@ -528,11 +504,7 @@ GfxResult GlDevice::setStreamSource(int32_t stream, GfxVertexBuffer* buffer, int
     if (!owns(buffer)) {
         return GFX_ERR_INVALID_CALL;
     }
-    const GfxResult result = state_.setStreamSource(stream, buffer, offset, stride);
-    if (gfxSucceeded(result)) {
-        attributesDirty_ = true;
-    }
-    return result;
+    return state_.setStreamSource(stream, buffer, offset, stride);
 }
 
 GfxResult GlDevice::setIndices(GfxIndexBuffer* buffer)
@@ -541,8 +513,6 @@ GfxResult GlDevice::setIndices(GfxIndexBuffer* buffer)
         return GFX_ERR_INVALID_CALL;
     }
     state_.setIndices(buffer);
-    const auto* gl = static_cast<const GlIndexBuffer*>(buffer);
-    glVertexArrayElementBuffer(vertexArray_, gl ? gl->object().name() : 0);
     return GFX_OK;
 }
 
@@ -771,58 +741,25 @@ GfxResult GlDevice::getRenderTargetData(GfxSurface* renderTarget, GfxSurface* de
     return from->readInto(to->memory()) ? GFX_OK : GFX_ERR_INVALID_CALL;
 }
 
-void GlDevice::setupAttributes()
-{
-    attributesDirty_ = false;
-    std::array<bool, GL_ATTRIBUTE_COUNT> wanted {};
-    const GfxVertexDeclaration* declaration = state_.declaration();
-    if (declaration) {
-        for (const GfxVertexElement& element : declaration->elements()) {
-            const GLuint location = glAttributeOf(element.usage, element.usageIndex);
-            if (location == GL_ATTRIBUTE_NONE) {
-                continue;
-            }
-            const AttributeFormat format = attributeFormat(element.type);
-            glVertexArrayAttribFormat(vertexArray_, location, format.size, format.type, format.normalized,
-                element.offset);
-            glVertexArrayAttribBinding(vertexArray_, location, element.stream);
-            wanted[location] = true;
-        }
-    }
-    for (GLuint location = 0; location < GL_ATTRIBUTE_COUNT; ++location) {
-        if (wanted[location] != attributeEnabled_[location]) {
-            if (wanted[location]) {
-                glEnableVertexArrayAttrib(vertexArray_, location);
-            } else {
-                glDisableVertexArrayAttrib(vertexArray_, location);
-            }
-            attributeEnabled_[location] = wanted[location];
-        }
-    }
-    for (int32_t stream = 0; stream < GfxStateStore::MAX_STREAMS; ++stream) {
-        const GfxStateStore::StreamBinding& binding = state_.stream(stream);
-        const auto* buffer = static_cast<const GlVertexBuffer*>(binding.buffer);
-        glVertexArrayVertexBuffer(vertexArray_, static_cast<GLuint>(stream), buffer ? buffer->object().name() : 0,
-            binding.offset, binding.stride);
-    }
-}
-
-bool GlDevice::prepareDraw()
+bool GlDevice::prepareDraw(bool indexed)
 {
     bindTargets();
-    if (attributesDirty_) {
-        setupAttributes();
-    }
+    vertexArrays_->bind(state_, indexed);
     // Pixel programs sample up to 16 units; the fixed-function stages use the first 8.
     for (int32_t stage = 0; stage < GFX_MAX_SAMPLERS; ++stage) {
         const auto index = static_cast<size_t>(stage);
+        // A unit still holding the texture asked for (or nothing, when
+        // nothing is asked for) needs no look at the texture's GL name.
         const GfxBaseTexture* texture = state_.texture(stage);
-        const GLuint name = textureName(texture);
-        if (name != boundTextures_[index]) {
-            glBindTextureUnit(static_cast<GLuint>(stage), name);
-            boundTextures_[index] = name;
+        const bool same = texture != nullptr ? texture == boundTextureOwners_[index] : boundTextures_[index] == 0;
+        if (!same) {
+            const GLuint name = textureName(texture);
+            if (name != boundTextures_[index]) {
+                glBindTextureUnit(static_cast<GLuint>(stage), name);
+                boundTextures_[index] = name;
+            }
+            boundTextureOwners_[index] = name != 0 ? texture : nullptr;
         }
-        boundTextureOwners_[index] = name != 0 ? texture : nullptr;
         if (samplerDirty_[index]) {
             glApplySampler(samplers_[index], stage, state_, limits_.caps.maxAnisotropy);
             glBindSampler(static_cast<GLuint>(stage), samplers_[index]);
@@ -893,7 +830,7 @@ GfxResult GlDevice::drawPrimitive(GfxPrimitiveType type, int32_t startVertex, in
     if (gfxFailed(result) || range.vertexCount == 0) {
         return result;
     }
-    if (!prepareDraw()) {
+    if (!prepareDraw(false)) {
         return GFX_ERR_INVALID_CALL; // the program of the bound shaders and states cannot be built
     }
     glDrawArrays(glPrimitiveMode(type), startVertex, static_cast<GLsizei>(range.vertexCount));
@@ -915,7 +852,7 @@ GfxResult GlDevice::drawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVert
     if (gfxFailed(result) || range.vertexCount == 0) {
         return result;
     }
-    if (!prepareDraw()) {
+    if (!prepareDraw(true)) {
         return GFX_ERR_INVALID_CALL; // the program of the bound shaders and states cannot be built
     }
     glDrawElementsBaseVertex(glPrimitiveMode(type), static_cast<GLsizei>(range.vertexCount), GL_UNSIGNED_SHORT,

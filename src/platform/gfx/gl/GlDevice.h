@@ -11,6 +11,7 @@
 #include "platform/gfx/gl/GlShaderPipeline.h"
 #include "platform/gfx/gl/GlStateApplier.h"
 #include "platform/gfx/gl/GlSurface.h"
+#include "platform/gfx/gl/GlVertexArrayCache.h"
 
 #include <array>
 #include <unordered_map>
@@ -125,6 +126,7 @@ public:
 
     // The programs of this device's context, for tests and measurements.
     const GlShaderPipeline& shaderPipeline() const { return *pipeline_; }
+    const GlVertexArrayCache& vertexArrays() const { return *vertexArrays_; }
 
     GfxResult drawPrimitive(GfxPrimitiveType type, int32_t startVertex, int32_t primitiveCount) override;
     GfxResult drawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVertexIndex, int32_t minIndex,
@@ -143,10 +145,9 @@ private:
     void applyViewport();
     void applyScissor();
     void bindTargets();
-    [[nodiscard]] bool prepareDraw();
+    [[nodiscard]] bool prepareDraw(bool indexed);
     template <typename Shader>
     GfxResult createShader(std::span<const uint8_t> bytecode, GfxShaderStage stage, std::unique_ptr<Shader>* shader);
-    void setupAttributes();
     // Copies between two surfaces through the blit framebuffers.
     [[nodiscard]]
     bool blit(const GlSurface& source, const GfxRect& from, const GlSurface& destination, const GfxRect& to,
@@ -161,20 +162,18 @@ private:
     std::unique_ptr<GlSurface> backBuffer_;
     std::unique_ptr<GlSurface> autoDepthStencil_;
     std::unique_ptr<GlShaderPipeline> pipeline_;
+    std::unique_ptr<GlVertexArrayCache> vertexArrays_;
     // The serials of the shaders this device made, to drop their programs
     // when they die (a dying resource is no longer of its own type).
     std::unordered_map<const GfxResource*, uint64_t> shaderSerials_;
     GLuint drawFramebuffer_ = 0;
     GLuint readFramebuffer_ = 0;
     GLuint writeFramebuffer_ = 0;
-    GLuint vertexArray_ = 0;
     std::array<GLuint, GFX_MAX_SAMPLERS> samplers_ {};
     std::array<bool, GFX_MAX_SAMPLERS> samplerDirty_ {};
     std::array<GLuint, GFX_MAX_SAMPLERS> boundTextures_ {};
     // The texture each unit's name belongs to, so its destruction unbinds it.
     std::array<const GfxResource*, GFX_MAX_SAMPLERS> boundTextureOwners_ {};
-    std::array<bool, GL_ATTRIBUTE_COUNT> attributeEnabled_ {};
-    bool attributesDirty_ = true;
     bool targetsDirty_ = true;
     GfxGammaRamp gammaRamp_;
     int32_t presentCount_ = 0;

@@ -20,21 +20,34 @@ bool GlShaderPipeline::bind(const GfxStateStore& state, const GlDrawTarget& targ
     const GfxShader* pixelShader = state.pixelShader();
     const uint64_t vertexSerial = vertexShader != nullptr ? vertexShader->serial() : 0;
     const uint64_t pixelSerial = pixelShader != nullptr ? pixelShader->serial() : 0;
-    GlFixedVertexKey vertexKey {};
-    GlFixedPixelKey pixelKey {};
-    if (vertexSerial == 0) {
-        vertexKey = GlFixedFunctionState::vertexKey(state);
+    GlShaderProgram* program = nullptr;
+    // Two shaders name their program by their serials alone: the pair drawn
+    // last needs no key built and no lookup.
+    if (vertexSerial != 0 && pixelSerial != 0 && vertexSerial == lastVertexSerial_
+        && pixelSerial == lastPixelSerial_) {
+        program = lastProgram_;
+    } else {
+        GlFixedVertexKey vertexKey {};
+        GlFixedPixelKey pixelKey {};
+        if (vertexSerial == 0) {
+            vertexKey = GlFixedFunctionState::vertexKey(state);
+        }
+        if (pixelSerial == 0) {
+            pixelKey = GlFixedFunctionState::pixelKey(state);
+        }
+        program = cache_.program(vertexSerial, vertexKey, pixelSerial, pixelKey);
+        lastVertexSerial_ = vertexSerial;
+        lastPixelSerial_ = pixelSerial;
+        lastProgram_ = program;
     }
-    if (pixelSerial == 0) {
-        pixelKey = GlFixedFunctionState::pixelKey(state);
-    }
-    GlShaderProgram* program = cache_.program(vertexSerial, vertexKey, pixelSerial, pixelKey);
     if (program == nullptr) {
         return false;
     }
-    // Other device work (copies, presents) binds programs of its own, so the
-    // program is bound on every draw.
-    glUseProgram(program->name());
+    if (program != bound_) {
+        glUseProgram(program->name());
+        bound_ = program;
+        ++programBinds_;
+    }
     program->upload(state, target);
     return true;
 }

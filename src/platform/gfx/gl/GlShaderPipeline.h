@@ -19,16 +19,36 @@ public:
     // Translates a shader the device just made. False, with the reason in
     // `error`, when MojoShader cannot translate it.
     [[nodiscard]] bool addShader(const GfxShader& shader, std::string* error);
-    void removeShader(uint64_t serial) { cache_.removeShader(serial); }
+    void removeShader(uint64_t serial)
+    {
+        cache_.removeShader(serial);
+        bound_ = nullptr;
+        lastVertexSerial_ = 0;
+        lastPixelSerial_ = 0;
+        lastProgram_ = nullptr;
+    }
 
     // False when the program of the bound combination cannot be built.
     bool bind(const GfxStateStore& state, const GlDrawTarget& target) override;
     void transformsChanged() override {}
+    // The next draw binds its program whatever this pipeline believes is bound.
+    void forgetBinding() { bound_ = nullptr; }
+    // Programs made current so far (a draw of the program already current
+    // binds nothing).
+    int32_t programBinds() const { return programBinds_; }
 
     const GlProgramCache& cache() const { return cache_; }
 
 private:
     GlProgramCache cache_;
+    // The program in use: the device is the only one that binds programs on
+    // its context.
+    const GlShaderProgram* bound_ = nullptr;
+    int32_t programBinds_ = 0;
+    // The shader pair of the last draw and its program (null when it failed).
+    uint64_t lastVertexSerial_ = 0;
+    uint64_t lastPixelSerial_ = 0;
+    GlShaderProgram* lastProgram_ = nullptr;
 };
 
 } // namespace kv::platform

@@ -1,0 +1,386 @@
+#include "platform/gfx/gl/GlReferenceFrames.h"
+
+#include "platform/gfx/gl/EglSurfacelessContext.h"
+#include "platform/gfx/gl/GlApi.h"
+#include "platform/log/LogSink.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace kv::platform {
+
+namespace {
+
+constexpr const char* CUBE_VERTEX_SOURCE = R"(#version 450
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+layout(location = 2) in vec2 uv;
+uniform mat4 world;
+uniform mat4 worldViewProjection;
+out vec3 worldPosition;
+out vec3 worldNormal;
+out vec2 texCoord;
+void main()
+{
+    worldPosition = (world * vec4(position, 1.0)).xyz;
+    worldNormal = mat3(world) * normal;
+    texCoord = uv;
+    gl_Position = worldViewProjection * vec4(position, 1.0);
+}
+)";
+
+// Diffuse texture, one point light, Blinn specular: what the lit element's
+// programs compute per pixel.
+constexpr const char* CUBE_PIXEL_SOURCE = R"(#version 450
+in vec3 worldPosition;
+in vec3 worldNormal;
+in vec2 texCoord;
+uniform sampler2D diffuseMap;
+uniform vec3 lightPosition;
+uniform vec3 eye;
+out vec4 color;
+void main()
+{
+    vec3 n = normalize(worldNormal);
+    vec3 l = normalize(lightPosition - worldPosition);
+    vec3 h = normalize(l + normalize(eye - worldPosition));
+    float diffuse = max(dot(n, l), 0.0);
+    float specular = pow(max(dot(n, h), 0.0), 16.0);
+    color = texture(diffuseMap, texCoord) * (0.2 + diffuse) + vec4(specular);
+}
+)";
+
+constexpr const char* QUAD_VERTEX_SOURCE = R"(#version 450
+layout(location = 0) in vec4 position;
+layout(location = 1) in vec4 tint;
+layout(location = 2) in vec2 uv;
+uniform vec2 screen;
+out vec4 vertexTint;
+out vec2 texCoord;
+void main()
+{
+    vertexTint = tint;
+    texCoord = uv;
+    gl_Position = vec4(position.x / screen.x * 2.0 - 1.0, 1.0 - position.y / screen.y * 2.0, position.z, 1.0);
+}
+)";
+
+// The batch benchmark binds no texture: its stage reads black, so its
+// quads come out in one colour whatever their vertices carry.
+constexpr const char* QUAD_PIXEL_SOURCE = R"(#version 450
+uniform float parameter;
+out vec4 color;
+void main()
+{
+    color = vec4(0.0, 0.0, 0.0, 0.5 + 0.05 * parameter);
+}
+)";
+
+GLuint compile(GLenum type, const char* source)
+{
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        logError("Can't compile the reference program: %s", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint linkProgram(const char* vertexSource, const char* pixelSource)
+{
+    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource);
+    const GLuint pixel = compile(GL_FRAGMENT_SHADER, pixelSource);
+    GLuint program = 0;
+    if (vertex != 0 && pixel != 0) {
+        program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, pixel);
+        glLinkProgram(program);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked != GL_TRUE) {
+            logError("Can't link the reference program");
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    glDeleteShader(vertex);
+    glDeleteShader(pixel);
+    return program;
+}
+
+struct CubeVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+};
+
+std::vector<CubeVertex> cubeVertices()
+{
+    // Each face: its normal axis and sign; two triangles over its square.
+    std::vector<CubeVertex> vertices;
+    const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    for (int axis = 0; axis < 3; ++axis) {
+        for (const float sign : {-1.0f, 1.0f}) {
+            for (const auto& corner : corners) {
+                CubeVertex vertex {};
+                vertex.position[axis] = sign;
+                vertex.position[(axis + 1) % 3] = corner[0] * sign;
+                vertex.position[(axis + 2) % 3] = corner[1];
+                vertex.normal[axis] = sign;
+                vertex.uv[0] = corner[0] * 0.5f + 0.5f;
+                vertex.uv[1] = corner[1] * 0.5f + 0.5f;
+                vertices.push_back(vertex);
+            }
+        }
+    }
+    return vertices;
+}
+
+} // namespace
+
+// A 2D vertex: screen position, colour, texture coordinates.
+struct GlReferenceQuadVertex {
+    float position[4];
+    uint32_t color;
+    float uv[2];
+};
+
+struct GlReferenceFrames::Objects {
+    GLuint framebuffer = 0;
+    GLuint colorTexture = 0;
+    GLuint depthBuffer = 0;
+    GLuint texture = 0;
+
+    GLuint cubeProgram = 0;
+    GLint worldLocation = -1;
+    GLint allLocation = -1;
+    std::vector<GLuint> cubeBuffers;
+    std::vector<GLuint> cubeArrays;
+    std::vector<std::array<float, 16>> worlds;
+    std::vector<std::array<float, 16>> alls;
+
+    GLuint quadProgram = 0;
+    GLint parameterLocation = -1;
+    GLuint quadBuffer = 0;
+    GLuint quadIndices = 0;
+    GLuint quadArray = 0;
+    int32_t quads = 0;
+    int32_t keys = 1;
+    std::vector<GlReferenceQuadVertex> quadVertices;
+};
+
+std::unique_ptr<GlReferenceFrames> GlReferenceFrames::open(int32_t width, int32_t height)
+{
+    std::unique_ptr<EglSurfacelessContext> context = EglSurfacelessContext::create();
+    if (!context || !context->makeCurrent()) {
+        return nullptr;
+    }
+    return std::unique_ptr<GlReferenceFrames>(new GlReferenceFrames(std::move(context), width, height));
+}
+
+GlReferenceFrames::GlReferenceFrames(std::unique_ptr<EglSurfacelessContext> context, int32_t width, int32_t height)
+    : context_(std::move(context)), objects_(std::make_unique<Objects>()), width_(width), height_(height)
+{
+    Objects& o = *objects_;
+    glCreateTextures(GL_TEXTURE_2D, 1, &o.colorTexture);
+    glTextureStorage2D(o.colorTexture, 1, GL_RGBA8, width, height);
+    glCreateRenderbuffers(1, &o.depthBuffer);
+    glNamedRenderbufferStorage(o.depthBuffer, GL_DEPTH24_STENCIL8, width, height);
+    glCreateFramebuffers(1, &o.framebuffer);
+    glNamedFramebufferTexture(o.framebuffer, GL_COLOR_ATTACHMENT0, o.colorTexture, 0);
+    glNamedFramebufferRenderbuffer(o.framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, o.depthBuffer);
+    // A 4 x 2 strip, as the benchmark's material samples.
+    const uint32_t strip[8] = {0xFF2040FF, 0xFF40FF20, 0xFFFF4020, 0xFFFFFFFF, 0xFF808080, 0xFF204080, 0xFF408020,
+        0xFF802040};
+    glCreateTextures(GL_TEXTURE_2D, 1, &o.texture);
+    glTextureStorage2D(o.texture, 1, GL_RGBA8, 4, 2);
+    glTextureSubImage2D(o.texture, 0, 0, 0, 4, 2, GL_BGRA, GL_UNSIGNED_BYTE, strip);
+    glTextureParameteri(o.texture, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTextureParameteri(o.texture, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+GlReferenceFrames::~GlReferenceFrames()
+{
+    Objects& o = *objects_;
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDeleteVertexArrays(static_cast<GLsizei>(o.cubeArrays.size()), o.cubeArrays.data());
+    glDeleteBuffers(static_cast<GLsizei>(o.cubeBuffers.size()), o.cubeBuffers.data());
+    glDeleteProgram(o.cubeProgram);
+    glDeleteVertexArrays(1, &o.quadArray);
+    glDeleteBuffers(1, &o.quadBuffer);
+    glDeleteBuffers(1, &o.quadIndices);
+    glDeleteProgram(o.quadProgram);
+    glDeleteTextures(1, &o.texture);
+    glDeleteFramebuffers(1, &o.framebuffer);
+    glDeleteRenderbuffers(1, &o.depthBuffer);
+    glDeleteTextures(1, &o.colorTexture);
+    glFinish();
+}
+
+bool GlReferenceFrames::prepareLitCubes(int32_t count, bool collapsed)
+{
+    Objects& o = *objects_;
+    o.cubeProgram = linkProgram(CUBE_VERTEX_SOURCE, CUBE_PIXEL_SOURCE);
+    if (o.cubeProgram == 0) {
+        return false;
+    }
+    o.worldLocation = glGetUniformLocation(o.cubeProgram, "world");
+    o.allLocation = glGetUniformLocation(o.cubeProgram, "worldViewProjection");
+    glProgramUniform3f(o.cubeProgram, glGetUniformLocation(o.cubeProgram, "lightPosition"), -1.5f, 1.0f, -2.5f);
+    glProgramUniform3f(o.cubeProgram, glGetUniformLocation(o.cubeProgram, "eye"), 0.0f, 0.0f, -3.0f);
+    glProgramUniform1i(o.cubeProgram, glGetUniformLocation(o.cubeProgram, "diffuseMap"), 0);
+    const std::vector<CubeVertex> cube = collapsed ? std::vector<CubeVertex>(36) : cubeVertices();
+    o.cubeBuffers.resize(static_cast<size_t>(count));
+    o.cubeArrays.resize(static_cast<size_t>(count));
+    glCreateBuffers(count, o.cubeBuffers.data());
+    glCreateVertexArrays(count, o.cubeArrays.data());
+    for (size_t i = 0; i < o.cubeBuffers.size(); ++i) {
+        glNamedBufferData(o.cubeBuffers[i], static_cast<GLsizeiptr>(cube.size() * sizeof(CubeVertex)), cube.data(),
+            GL_STATIC_DRAW);
+        const GLuint array = o.cubeArrays[i];
+        glVertexArrayVertexBuffer(array, 0, o.cubeBuffers[i], 0, sizeof(CubeVertex));
+        for (GLuint location = 0; location < 3; ++location) {
+            glEnableVertexArrayAttrib(array, location);
+            glVertexArrayAttribBinding(array, location, 0);
+        }
+        glVertexArrayAttribFormat(array, 0, 3, GL_FLOAT, GL_FALSE, 0);
+        glVertexArrayAttribFormat(array, 1, 3, GL_FLOAT, GL_FALSE, 12);
+        glVertexArrayAttribFormat(array, 2, 2, GL_FLOAT, GL_FALSE, 24);
+        // The element benchmark's layout: rows of 20 small cubes.
+        std::array<float, 16> world {};
+        world[0] = world[5] = world[10] = 0.05f;
+        world[15] = 1.0f;
+        world[12] = -1.0f + 0.1f * static_cast<float>(i % 20);
+        world[13] = -0.5f + 0.1f * static_cast<float>(i / 20);
+        o.worlds.push_back(world);
+        // The benchmark's camera: three units back, a projection that
+        // divides by the eye's depth.
+        std::array<float, 16> all = world;
+        all[10] = 0.5f * world[10];
+        all[11] = world[10];
+        all[14] = 0.5f * 3.0f;
+        all[15] = 3.0f;
+        o.alls.push_back(all);
+    }
+    return true;
+}
+
+void GlReferenceFrames::drawLitCubes()
+{
+    Objects& o = *objects_;
+    glBindFramebuffer(GL_FRAMEBUFFER, o.framebuffer);
+    glViewport(0, 0, width_, height_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(o.cubeProgram);
+    glBindTextureUnit(0, o.texture);
+    for (size_t i = 0; i < o.cubeArrays.size(); ++i) {
+        glUniformMatrix4fv(o.worldLocation, 1, GL_FALSE, o.worlds[i].data());
+        glUniformMatrix4fv(o.allLocation, 1, GL_FALSE, o.alls[i].data());
+        glBindVertexArray(o.cubeArrays[i]);
+        glDrawArrays(GL_TRIANGLES, 0, 36);
+    }
+    glFlush();
+}
+
+bool GlReferenceFrames::prepareQuads(int32_t count, int32_t keys)
+{
+    Objects& o = *objects_;
+    o.quadProgram = linkProgram(QUAD_VERTEX_SOURCE, QUAD_PIXEL_SOURCE);
+    if (o.quadProgram == 0) {
+        return false;
+    }
+    o.quads = count;
+    o.keys = keys > 0 ? keys : 1;
+    o.parameterLocation = glGetUniformLocation(o.quadProgram, "parameter");
+    glProgramUniform2f(o.quadProgram, glGetUniformLocation(o.quadProgram, "screen"), static_cast<float>(width_),
+        static_cast<float>(height_));
+    std::vector<uint16_t> indices;
+    for (int32_t quad = 0; quad < count && quad < 16384; ++quad) {
+        const auto first = static_cast<uint16_t>(quad * 4);
+        indices.insert(indices.end(), {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
+            static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 3)});
+    }
+    glCreateBuffers(1, &o.quadIndices);
+    glNamedBufferData(o.quadIndices, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+    glCreateBuffers(1, &o.quadBuffer);
+    glNamedBufferData(o.quadBuffer, static_cast<GLsizeiptr>(count) * 4 * sizeof(GlReferenceQuadVertex), nullptr,
+        GL_DYNAMIC_DRAW);
+    glCreateVertexArrays(1, &o.quadArray);
+    glVertexArrayVertexBuffer(o.quadArray, 0, o.quadBuffer, 0, sizeof(GlReferenceQuadVertex));
+    glVertexArrayElementBuffer(o.quadArray, o.quadIndices);
+    for (GLuint location = 0; location < 3; ++location) {
+        glEnableVertexArrayAttrib(o.quadArray, location);
+        glVertexArrayAttribBinding(o.quadArray, location, 0);
+    }
+    glVertexArrayAttribFormat(o.quadArray, 0, 4, GL_FLOAT, GL_FALSE, 0);
+    glVertexArrayAttribFormat(o.quadArray, 1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 16);
+    glVertexArrayAttribFormat(o.quadArray, 2, 2, GL_FLOAT, GL_FALSE, 20);
+    o.quadVertices.resize(static_cast<size_t>(count) * 4);
+    return true;
+}
+
+void GlReferenceFrames::drawQuads()
+{
+    Objects& o = *objects_;
+    // The quads of the batch benchmark, rotated on the processor and written
+    // each frame.
+    for (int32_t quad = 0; quad < o.quads; ++quad) {
+        const float x = static_cast<float>(quad % 40) * 25.0f;
+        const float y = static_cast<float>(quad / 40) * 15.0f;
+        const float angle = static_cast<float>(quad % 7) * 10.0f * 3.14159265f / 180.0f;
+        const float c = std::cos(angle);
+        const float s = std::sin(angle);
+        const float corners[4][2] = {{0, 0}, {20, 0}, {0, 12}, {20, 12}};
+        for (int32_t corner = 0; corner < 4; ++corner) {
+            GlReferenceQuadVertex& vertex = o.quadVertices[static_cast<size_t>(quad * 4 + corner)];
+            const float cx = corners[corner][0];
+            const float cy = corners[corner][1];
+            vertex = {{x + cx * c - cy * s, y + cx * s + cy * c, 0.5f, 1.0f}, 0xFFFFFFFF,
+                {cx / 20.0f, cy / 12.0f}};
+        }
+    }
+    glInvalidateBufferData(o.quadBuffer);
+    glNamedBufferSubData(o.quadBuffer, 0, static_cast<GLsizeiptr>(o.quadVertices.size() * sizeof(GlReferenceQuadVertex)),
+        o.quadVertices.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, o.framebuffer);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glUseProgram(o.quadProgram);
+    glBindVertexArray(o.quadArray);
+    // Runs of 100 quads; keys alternate additive and plain blending and one
+    // of ten program parameters.
+    constexpr int32_t RUN = 100;
+    for (int32_t first = 0; first < o.quads; first += RUN) {
+        const int32_t key = (first / RUN) % o.keys;
+        if ((key % 2) != 0) {
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        } else {
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        glUniform1f(o.parameterLocation, static_cast<float>(key / 2));
+        const int32_t quads = std::min(RUN, o.quads - first);
+        glDrawElementsBaseVertex(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr, first * 4);
+    }
+    glFlush();
+}
+
+} // namespace kv::platform

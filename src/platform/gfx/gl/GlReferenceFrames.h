@@ -1,0 +1,50 @@
+// Frames drawn with plain GL calls on a headless context of their own: the
+// same work as the engine's benchmark frames (the same geometry, target size
+// and draws), with nothing between the work and the driver. Benchmarks time
+// them beside the engine's frames and report the ratio, so a cost the
+// engine adds shows as a ratio that grows. No GL type leaves this header.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace kv::platform {
+
+class EglSurfacelessContext;
+
+class GlReferenceFrames {
+public:
+    // Null when no headless context can be made. The context is current
+    // until this object goes.
+    static std::unique_ptr<GlReferenceFrames> open(int32_t width, int32_t height);
+    ~GlReferenceFrames();
+    GlReferenceFrames(const GlReferenceFrames&) = delete;
+    GlReferenceFrames& operator=(const GlReferenceFrames&) = delete;
+
+    // `count` lit, textured cubes (36 vertices each, one vertex buffer each),
+    // laid out like the element benchmark's models. `collapsed` puts every
+    // vertex at the origin, as the stand-in mesh of the element benchmark
+    // has them: the draws then cost their submission and nothing of the
+    // rasterizer's. False when the program does not build.
+    [[nodiscard]] bool prepareLitCubes(int32_t count, bool collapsed);
+    // One frame of them: clear, one draw per cube with its own world matrix,
+    // flush.
+    void drawLitCubes();
+
+    // `count` untextured 2D quads streamed each frame into one buffer, drawn
+    // in runs of 100 that alternate between `keys` blend states and program
+    // parameters (as the batch benchmark's frame).
+    [[nodiscard]] bool prepareQuads(int32_t count, int32_t keys);
+    void drawQuads();
+
+private:
+    struct Objects;
+    GlReferenceFrames(std::unique_ptr<EglSurfacelessContext> context, int32_t width, int32_t height);
+
+    std::unique_ptr<EglSurfacelessContext> context_;
+    std::unique_ptr<Objects> objects_;
+    int32_t width_;
+    int32_t height_;
+};
+
+} // namespace kv::platform
