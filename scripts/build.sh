@@ -48,5 +48,14 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 
 build=${KV_BUILD_DIR:-$root/build-$config}
+# A folder configured with another compiler (the sanitized build was GCC
+# once) keeps it in CMake's cache; start its configuration afresh.
+if [ -n "${CXX:-}" ] && [ -f "$build/CMakeCache.txt" ]; then
+  cached=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+  if [ -n "$cached" ] && [ "$(readlink -f "$cached")" != "$(readlink -f "$(command -v "$CXX")")" ]; then
+    echo "build.sh: $build was configured with $cached; configuring it again with $CXX" >&2
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+  fi
+fi
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$build" --parallel "$jobs" "${targets[@]}"
