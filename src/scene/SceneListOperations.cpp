@@ -154,7 +154,7 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
             data.c_str(), scene.c_str());
         return nullptr;
     }
-    lists_.models.append(GameObjectLink(link));
+    lists_.models.appendOnce(GameObjectLink(link));
     // The model takes its data and placement (the stand-in has no more to
     // make of the create flag).
     (void)createFlag;
@@ -191,7 +191,7 @@ Sprite* Scene::createSprite(const std::string& data, const std::string& name, co
             data.c_str(), scene.c_str());
         return nullptr;
     }
-    lists_.sprites.append(GameObjectLink(link));
+    lists_.sprites.appendOnce(GameObjectLink(link));
     if (!usablePlacement(placement)) {
         logger().error("%s", CRITICAL_SCENE_ERROR);
         logger().error("Fail to initialize sprite [%s](source [%s]) for scene [%s]", name.c_str(), data.c_str(),
@@ -221,7 +221,7 @@ Particle* Scene::createParticle(const std::string& data, const char* name, float
             name ? name : "NULL", data.c_str(), scene.c_str());
         return nullptr;
     }
-    lists_.particles.append(GameObjectLink(link));
+    lists_.particles.appendOnce(GameObjectLink(link));
     if (!usablePlacement(placement) || !std::isfinite(scale)) {
         logger().error("%s", CRITICAL_SCENE_ERROR);
         logger().error("Fail to initialize particle");
@@ -256,7 +256,7 @@ Light* Scene::addLight(const std::string& data, const std::string& name, const P
         return nullptr;
     }
     (void)data;
-    lists_.lights.append(GameObjectLink(link));
+    lists_.lights.appendOnce(GameObjectLink(link));
     if (placement)
         light->setPose(*placement);
     if (pushed() && !doNotPush)
