@@ -347,6 +347,10 @@ private:
     GameObject* resolveKind(GameObjectLink link, int32_t kind) const;
     // Removes the entry that resolves to `object`; false when none does.
     static bool removeEntry(SceneObjectList& list, const GameObject* object);
+    // An object of the list has the name. Entries whose objects are not
+    // made (yet) are passed over without a word: a saved game's lists name
+    // objects that are made again after their scene.
+    bool nameTaken(const SceneObjectList& list, int32_t kind, const std::string& name) const;
     void reportProgress(int32_t stage, float fraction) const;
     // Every object pushed or popped, list by list; false when any failed.
     bool pushLights();

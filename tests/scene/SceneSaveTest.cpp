@@ -139,9 +139,14 @@ protected:
 TEST_F(SceneSaveTest, TheSceneComesBackUnderItsLinkWithTheSameObjects)
 {
     ASSERT_TRUE(scene->push());
+    log->clear();
     Scene* again = saveAndLoad();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->name(), "harbour");
+    // The objects not made yet when their scene's lists were read are not
+    // reported as dead while the others are made.
+    for (int32_t i = 0; i < log->recordCount(); ++i)
+        EXPECT_EQ(log->record(i).text.find("dead object"), std::string::npos) << log->record(i).text;
     // Each object once, under its saved link, in the saved order.
     EXPECT_EQ(again->modelLinks(), scene->modelLinks());
     EXPECT_EQ(again->spriteLinks(), scene->spriteLinks());
