@@ -5,8 +5,14 @@
 // marked as restored; a record altered at a named offset is refused with a
 // negative result and its message, without a crash.
 #include "core/log/Logger.h"
+#include "core/package/ResourceDB.h"
+#include "core/path/PathTable.h"
+#include "core/resource/ResourceContext.h"
+#include "core/resource/kinds/LightSetLibrary.h"
 #include "core/script/EventSlots.h"
 #include "core/stream/MemoryStream.h"
+#include "core/thread/SpinLock.h"
+#include "core/time/TimeCore.h"
 #include "core/time/CurrentTime.h"
 #include "core/timer/TimerCore.h"
 #include "core/timer/TimerHandlerCaller.h"
@@ -230,6 +236,40 @@ TEST_F(SceneSaveTest, LightSetsAndDynamicWaypointsComeBackAsSaved)
     EXPECT_EQ(again->findWaypoint("lookout"), nullptr);
 }
 
+TEST_F(SceneSaveTest, SavedLightSetNamesAreAskedOfTheLibrary)
+{
+    // A library without a package: only its built-in light sets.
+    PathTable paths;
+    ResourceDB database(paths);
+    SpinLock loadingLock{5};
+    TimeCore clocks;
+    ResourceContext context{database, loadingLock, clocks};
+    LightSetLibrary library(context);
+    library.installDefaults();
+    // The slot keeps the name even though the scene refuses it.
+    EXPECT_FALSE(scene->setDefaultLightSet("default", 3));
+    struct Case {
+        LightSetLibrary* library;
+        bool restored;
+        const char* what;
+    };
+    const Case cases[] = {{&library, true, "a library with the name"}, {nullptr, false, "no library"}};
+    const std::string record = recordOf(*scene);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log->clear();
+        Scene* into = loaded.scene(loaded.createScene("copy"));
+        ASSERT_NE(into, nullptr);
+        into->setLightSets(c.library);
+        MemoryStream in = test::memoryStreamOf(record);
+        EXPECT_EQ(into->read(in) >= 0, c.restored);
+        EXPECT_EQ(logged("Fail to restore lightset links for light areas"), !c.restored);
+        if (c.restored) {
+            EXPECT_EQ(into->lightSet(3), "default");
+        }
+    }
+}
+
 TEST_F(SceneSaveTest, AnAlteredRecordIsRefused)
 {
     // The record of the set-up scene: flags, four slot names "_default",
@@ -284,6 +324,45 @@ TEST_F(SceneSaveTest, AnAlteredRecordIsRefused)
     }
     // The record as written is read in full.
     EXPECT_EQ(readRecord(record), static_cast<int32_t>(record.size()));
+}
+
+TEST_F(SceneSaveTest, ASavedGameWithABrokenSceneRecordIsNotLoaded)
+{
+    MemoryStream out;
+    ASSERT_GT(objects.write(out), 0);
+    const std::string block = test::contentsOf(out);
+    // The block's header (no free slot, the slot count), then the scene's
+    // object header (kind, scene index, link, subtype, "harbour" with its
+    // length), then its record: the flags and the first slot name's length.
+    constexpr size_t FIRST_SLOT = 4 + 4 + 4 * 4 + 1 + 7 + 4;
+    struct Case {
+        const char* what;
+        size_t at;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a slot name of 200 characters", FIRST_SLOT, std::string("\xC8\x00", 2), nullptr},
+        {"a light set nobody knows", FIRST_SLOT + 2, "_unknown", "Fail to restore lightset links for light areas"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log->clear();
+        std::string bytes = block;
+        bytes.replace(c.at, c.bytes.size(), c.bytes);
+        ObjectRepository broken;
+        MemoryStream in = test::memoryStreamOf(bytes);
+        SavedSceneFactory factory(broken);
+        EXPECT_LT(broken.read(in, factory), 0);
+        EXPECT_GT(log->errorCount(), 0);
+        if (c.message) {
+            EXPECT_TRUE(logged(c.message)) << log->lastText();
+        }
+        for (int32_t link = 1; link <= broken.slotCount(); ++link)
+            if (Scene* made = broken.scene(link))
+                (void)made->release();
+        broken.releaseAll();
+    }
 }
 
 } // namespace
