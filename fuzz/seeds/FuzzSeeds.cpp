@@ -361,6 +361,7 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("saved_input", "cursor-and-buttons", kv::fuzz::writeSavedInputSeed);
     seeds.record("saved_sound", "placed-looping-bell", kv::fuzz::writeSavedSoundSeed);
     seeds.record("scene_record", "areas-cameras-blend-set", kv::fuzz::writeSceneRecordSeed);
+    seeds.record("scene_record", "set-up-debug-scene", kv::fuzz::writeSceneSeed);
     {
         kv::StringPair trigger{"door_opens", "door_closes"};
         kv::EventSlots events;

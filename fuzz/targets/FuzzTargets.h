@@ -74,6 +74,8 @@ int32_t writeShadowsSeed(DataStream& out);
 int32_t writeSavedInputSeed(DataStream& out);
 int32_t writeSavedSoundSeed(DataStream& out);
 int32_t writeSceneRecordSeed(DataStream& out);
+// A scene's own record, written by the scene.
+int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the
 // state's last record); the state's size, or negative when the sample game
 // cannot be made.

@@ -1,12 +1,15 @@
 // The scene's saved record, read as a loaded scene reads it (its shadows and
 // timers through the scene's own members, its light sets linked again), then
-// written again as the next save would.
+// written again as the next save would; and the same bytes read by a scene
+// itself, which takes the record's cameras, lists and waypoints.
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 #include "ShadowScene.h"
 
 #include "core/stream/MemoryStream.h"
 #include "core/timer/TimerCore.h"
+#include "scene/ObjectRepository.h"
+#include "scene/Scene.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/SceneRecord.h"
 #include "scene/SceneRecordHost.h"
@@ -54,12 +57,43 @@ void fuzzSceneRecord(std::span<const uint8_t> bytes)
 {
     FuzzInput input(bytes);
     MemoryStream stream = input.stream();
+    {
+        // Without a repository its lists' links resolve to nothing.
+        Scene scene("fuzz");
+        if (scene.read(stream) >= 0) {
+            MemoryStream saved;
+            (void)scene.write(saved);
+        }
+        (void)scene.release();
+    }
+    MemoryStream again = input.stream();
     RecordScene scene;
     SceneRecord record;
-    if (record.read(stream, scene) < 0)
+    if (record.read(again, scene) < 0)
         return;
     MemoryStream saved;
     (void)record.write(saved, scene);
+}
+
+int32_t writeSceneSeed(DataStream& out)
+{
+    // A set-up scene of a repository: its objects, camera "default", a light
+    // area, two dynamic waypoints and a timer, pushed.
+    ObjectRepository objects;
+    Scene* scene = objects.scene(objects.createScene("harbour"));
+    int32_t result = -1;
+    if (scene && scene->initialize() && scene->push()) {
+        (void)scene->setAreaLightSet("gate", 2, Scene::DEFAULT_LIGHT_SET);
+        (void)scene->catchAim("spot");
+        (void)scene->catchAim("lookout");
+        (void)scene->timers().create("bell", 2.0, "ring", false);
+        scene->setRainVisible(true);
+        result = scene->write(out);
+    }
+    if (scene)
+        (void)scene->release();
+    objects.releaseAll();
+    return result;
 }
 
 int32_t writeSceneRecordSeed(DataStream& out)

@@ -68,6 +68,15 @@ platform::GfxMatrix cubePlacement(float yaw)
     return platform::gfxMultiply(around, tilt);
 }
 
+// The dynamic waypoint of that name, made at the identity when there is none.
+PoseMatrix& dynamicAim(std::multimap<std::string, PoseMatrix>& aims, const std::string& name)
+{
+    auto found = aims.find(name);
+    if (found == aims.end())
+        found = aims.emplace(name, PoseMatrix::identity());
+    return found->second;
+}
+
 // The shadow settings of a scene without a renderer.
 const ShadowSettings& defaultShadows()
 {
@@ -91,11 +100,16 @@ Scene::Scene(std::string name, RenderCore* render, SceneHost* host, ObjectReposi
     waypoints_.push_back(Waypoint{"aim_cube", WAYPOINT_POINT, PoseMatrix::translation(Vector3{0.0f, 0.0f, -0.5f})});
     waypoints_.push_back(Waypoint{"gate", WAYPOINT_TRIGGER, PoseMatrix::translation(Vector3{2.0f, 0.0f, 0.0f})});
     waypoints_.push_back(Waypoint{DEFAULT_CAMERA, WAYPOINT_CAMERA, defaultCamera().pose});
-    // A scene read back from a saved game is not set up again, and its
-    // record carries no light sets yet: it keeps the defaults.
+    // A scene read back from a saved game is not set up again: its record
+    // brings its light sets in place of these.
     defaultLightSets_.fill(DEFAULT_LIGHT_SET);
     actions_.addScreen(SceneActions::Screen{"main", {"background", "door"}, {{0, 0, 256, 192}, {96, 48, 160, 144}}});
     (void)actions_.selectScreen("main");
+}
+
+RenderCamera Scene::newCameraView()
+{
+    return defaultCamera();
 }
 
 void Scene::makeDefaultCamera()
@@ -277,7 +291,7 @@ bool Scene::alignAim(const std::string& name, const std::string& target, const s
 {
     if (isStaticAim(name))
         return logger().error("Can't create dynamic waypoint [%s]: Already used in static waypoints", name.c_str());
-    PoseMatrix& aim = dynamicWaypoints_.try_emplace(name.substr(0, 127), PoseMatrix::identity()).first->second;
+    PoseMatrix& aim = dynamicAim(dynamicWaypoints_, name.substr(0, 127));
     float offset = 0.0f;
     size_t at = 0;
     for (; at < target.size() && (target[at] == '+' || target[at] == '-'); ++at)
@@ -312,7 +326,7 @@ bool Scene::catchAim(const std::string& name)
 {
     if (isStaticAim(name))
         return logger().error("Can't create dynamic waypoint [%s]: Already used in static waypoints", name.c_str());
-    dynamicWaypoints_.try_emplace(name.substr(0, 127), PoseMatrix::identity());
+    (void)dynamicAim(dynamicWaypoints_, name.substr(0, 127));
     traceStandIn("scene: pick under the pointer");
     return false;
 }
@@ -347,7 +361,7 @@ bool Scene::setAreaLightSet(const std::string& waypoint, int32_t mode, const std
     auto area = std::find_if(lightAreas_.begin(), lightAreas_.end(),
         [&waypoint](const LightArea& each) { return each.name == waypoint; });
     if (area == lightAreas_.end())
-        area = lightAreas_.insert(lightAreas_.end(), LightArea{waypoint, {}});
+        area = lightAreas_.insert(lightAreas_.end(), LightArea{waypoint, {}, {}});
     flagByte |= FLAG_LIGHT_STATE_DIRTY;
     const int32_t slot = resolveMode(mode);
     if (slot < 0)
@@ -362,7 +376,7 @@ bool Scene::setCameraLightSet(const std::string& screen, int32_t mode, const std
     auto area = std::find_if(lightAreas_.begin(), lightAreas_.end(),
         [&screen](const LightArea& each) { return each.name == screen; });
     if (area == lightAreas_.end())
-        area = lightAreas_.insert(lightAreas_.end(), LightArea{screen, {}});
+        area = lightAreas_.insert(lightAreas_.end(), LightArea{screen, {}, {}});
     flagByte |= FLAG_LIGHT_STATE_DIRTY;
     const int32_t slot = resolveMode(mode);
     if (slot < 0)

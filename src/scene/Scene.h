@@ -35,12 +35,15 @@
 #pragma once
 
 #include "core/object/GameObject.h"
+#include "core/volume/IntersectionOBBox.h"
 #include "platform/gfx/GfxTypes.h"
 #include "render/pass/RenderScene.h"
 #include "render/pass/element/ElementLight.h"
 #include "scene/SceneActions.h"
 #include "scene/SceneCamera.h"
+#include "scene/SceneKeptRecords.h"
 #include "scene/SceneObjectLists.h"
+#include "scene/SceneRecordHost.h"
 
 #include <array>
 #include <map>
@@ -75,7 +78,7 @@ struct SceneSkyRecord {
     uint32_t flags = 0;
 };
 
-class Scene final : public RenderScene, public GameObject {
+class Scene final : public RenderScene, public GameObject, private SceneRecordHost {
 public:
     static constexpr const char* DEFAULT_CAMERA = "default";
     static constexpr const char* CUBE_CHUNK = "cube";
@@ -121,7 +124,15 @@ public:
 
     int32_t type() const override { return OBJECT_SCENE; }
     int32_t sceneIndex() const override { return 0; }
-    // The scene's own saved state: its shadows' record.
+    // The scene's saved record (see SceneRecord): flags, light sets and
+    // areas, placement, cameras, its members' records and the links of its
+    // lists. Reading replaces all of them: the cameras, the dynamic
+    // waypoints (as many nameless points at the all-zero placement) and the
+    // lists come from the record, the scene counts as not pushed, and its
+    // first simulate runs every scheduled task. A light-set name the library
+    // does not know refuses the record ("Fail to restore lightset links for
+    // light areas", -1); so does a current camera outside the saved ones.
+    // Bytes moved, or the first negative result.
     [[nodiscard]] int32_t write(DataStream& out) const override;
     [[nodiscard]] int32_t read(DataStream& in) override;
     // Takes the placement, selects the default light sets ("Can't
@@ -287,6 +298,8 @@ public:
     [[nodiscard]] bool setDefaultLightSet(const std::string& name, int32_t mode);
     [[nodiscard]] bool setAreaLightSet(const std::string& waypoint, int32_t mode, const std::string& name);
     [[nodiscard]] bool setCameraLightSet(const std::string& screen, int32_t mode, const std::string& name);
+    int32_t lightAreaCount() const { return static_cast<int32_t>(lightAreas_.size()); }
+    int32_t dynamicWaypointCount() const { return static_cast<int32_t>(dynamicWaypoints_.size()); }
     // The light set named for a time of day by default or in an area; "" when
     // none is named.
     std::string lightSet(int32_t mode = 1) const;
@@ -337,6 +350,10 @@ private:
     GameObject* resolveKind(GameObjectLink link, int32_t kind) const;
     // Removes the entry that resolves to `object`; false when none does.
     static bool removeEntry(SceneObjectList& list, const GameObject* object);
+    // An object of the list has the name. Entries whose objects are not
+    // made (yet) are passed over without a word: a saved game's lists name
+    // objects that are made again after their scene.
+    bool nameTaken(const SceneObjectList& list, int32_t kind, const std::string& name) const;
     void reportProgress(int32_t stage, float fraction) const;
     // Every object pushed or popped, list by list; false when any failed.
     bool pushLights();
@@ -347,6 +364,8 @@ private:
     bool popParticles(bool unload);
     // The camera "default", made current, unless the scene has it.
     void makeDefaultCamera();
+    // What a new camera shows before it is placed: the default camera's view.
+    static RenderCamera newCameraView();
     // The debug scene's drawn models (the cube, the sea) with their shadows,
     // and their going.
     void pushRenderModels();
@@ -378,7 +397,23 @@ private:
     struct LightArea {
         std::string name;
         std::array<std::string, 4> slots;
+        // Where the area's light sets apply; empty until areas are placed.
+        IntersectionOBBox box;
     };
+
+    // The saved record's view of the scene (SceneSaving.cpp).
+    int32_t writeShadows(DataStream& stream) const override;
+    int32_t readShadows(DataStream& stream) override;
+    int32_t writeTimers(DataStream& stream) const override;
+    int32_t readTimers(DataStream& stream) override;
+    bool rainShown() const override { return rainVisible_; }
+    void showRain() override { rainVisible_ = true; }
+    bool relinkLightSets(const SceneRecord& record) override;
+    // A light-set name a slot or area may hold: the scene's own default, or
+    // one the library finds.
+    bool knowsLightSet(const std::string& name) const;
+    // Everything but the shadows and timers of a record read in full.
+    int32_t restoreRecord(const SceneRecord& record);
 
     // The named static waypoint of kind point or model, if any.
     bool isStaticAim(const std::string& name) const;
@@ -401,11 +436,14 @@ private:
     // The object lists with their update schedules.
     SceneObjectLists lists_;
     std::vector<Waypoint> waypoints_;
-    std::map<std::string, PoseMatrix> dynamicWaypoints_;
+    // By name; a saved game brings its dynamic waypoints back nameless.
+    std::multimap<std::string, PoseMatrix> dynamicWaypoints_;
     std::array<std::string, 4> defaultLightSets_;
     std::vector<LightArea> lightAreas_;
     SceneSkyRecord sky_;
     bool rainVisible_ = false;
+    LightSetLibrary* lightSetLibrary_ = nullptr;
+    SceneKeptRecords kept_;
     GameObjectLink mainCharacter_;
     SceneActions actions_{SCREEN_SPRITE};
     std::unique_ptr<SceneShadowWorld> shadowWorld_;

@@ -55,6 +55,17 @@ bool Scene::removeEntry(SceneObjectList& list, const GameObject* object)
     return true;
 }
 
+bool Scene::nameTaken(const SceneObjectList& list, int32_t kind, const std::string& name) const
+{
+    for (const GameObjectLink link : list.links()) {
+        if (!repository_ || !repository_->alive(link.index()))
+            continue;
+        if (const GameObject* object = resolveKind(link, kind); object && object->name() == name)
+            return true;
+    }
+    return false;
+}
+
 GameObject* Scene::resolveKind(GameObjectLink link, int32_t kind) const
 {
     GameObject* object = link.objectIn(repository_);
@@ -142,7 +153,7 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
     bool createFlag, int32_t requestedLink)
 {
     const std::string& scene = GameObject::name();
-    if (findModel(name)) {
+    if (nameTaken(lists_.models, OBJECT_MODEL, name)) {
         logger().error("Object with name [%s] already exist in scene [%s]", name.c_str(), scene.c_str());
         return nullptr;
     }
@@ -154,7 +165,7 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
             data.c_str(), scene.c_str());
         return nullptr;
     }
-    lists_.models.append(GameObjectLink(link));
+    lists_.models.appendOnce(GameObjectLink(link));
     // The model takes its data and placement (the stand-in has no more to
     // make of the create flag).
     (void)createFlag;
@@ -179,7 +190,7 @@ Sprite* Scene::createSprite(const std::string& data, const std::string& name, co
     int32_t requestedLink)
 {
     const std::string& scene = GameObject::name();
-    if (findSprite(name)) {
+    if (nameTaken(lists_.sprites, OBJECT_SPRITE, name)) {
         logger().error("Sprite with name [%s] already exist in scene [%s]", name.c_str(), scene.c_str());
         return nullptr;
     }
@@ -191,7 +202,7 @@ Sprite* Scene::createSprite(const std::string& data, const std::string& name, co
             data.c_str(), scene.c_str());
         return nullptr;
     }
-    lists_.sprites.append(GameObjectLink(link));
+    lists_.sprites.appendOnce(GameObjectLink(link));
     if (!usablePlacement(placement)) {
         logger().error("%s", CRITICAL_SCENE_ERROR);
         logger().error("Fail to initialize sprite [%s](source [%s]) for scene [%s]", name.c_str(), data.c_str(),
@@ -209,7 +220,7 @@ Particle* Scene::createParticle(const std::string& data, const char* name, float
     int32_t requestedLink)
 {
     const std::string& scene = GameObject::name();
-    if (name && findParticle(name)) {
+    if (name && nameTaken(lists_.particles, OBJECT_PARTICLE, name)) {
         logger().error("Particle with name [%s] already exist: Name can't be duplicated", name);
         return nullptr;
     }
@@ -221,7 +232,7 @@ Particle* Scene::createParticle(const std::string& data, const char* name, float
             name ? name : "NULL", data.c_str(), scene.c_str());
         return nullptr;
     }
-    lists_.particles.append(GameObjectLink(link));
+    lists_.particles.appendOnce(GameObjectLink(link));
     if (!usablePlacement(placement) || !std::isfinite(scale)) {
         logger().error("%s", CRITICAL_SCENE_ERROR);
         logger().error("Fail to initialize particle");
@@ -239,7 +250,7 @@ Light* Scene::addLight(const std::string& data, const std::string& name, const P
     int32_t requestedLink)
 {
     const std::string& scene = GameObject::name();
-    if (findLight(name)) {
+    if (nameTaken(lists_.lights, OBJECT_LIGHT, name)) {
         logger().error("Can't add light [%s] to scene [%s]: Name already used", name.c_str(), scene.c_str());
         return nullptr;
     }
@@ -256,7 +267,7 @@ Light* Scene::addLight(const std::string& data, const std::string& name, const P
         return nullptr;
     }
     (void)data;
-    lists_.lights.append(GameObjectLink(link));
+    lists_.lights.appendOnce(GameObjectLink(link));
     if (placement)
         light->setPose(*placement);
     if (pushed() && !doNotPush)

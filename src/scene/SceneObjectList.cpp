@@ -25,6 +25,12 @@ void SceneObjectList::append(GameObjectLink link)
     links_.push_back(link);
 }
 
+void SceneObjectList::appendOnce(GameObjectLink link)
+{
+    if (find(link) < 0)
+        links_.push_back(link);
+}
+
 void SceneObjectList::removeAt(int32_t position)
 {
     if (position < 0 || position >= size())

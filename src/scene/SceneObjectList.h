@@ -28,6 +28,9 @@ public:
     // compared), or -1.
     int32_t find(GameObjectLink link) const;
     void append(GameObjectLink link);
+    // Appends unless the list already holds the link: an object made again
+    // from a saved game finds its entry in its scene's saved list.
+    void appendOnce(GameObjectLink link);
     // The last entry takes the removed one's place; a position outside the
     // list removes nothing.
     void removeAt(int32_t position);

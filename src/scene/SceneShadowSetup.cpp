@@ -1,6 +1,5 @@
 // The scene's side of its shadows: its lights as objects, the models that
-// cast and receive, the drawn models they go with, and the shadows' record
-// inside the scene's own.
+// cast and receive, and the drawn models they go with.
 #include "scene/Scene.h"
 
 #include "core/time/CurrentTime.h"
@@ -27,23 +26,9 @@ GameObjectLink linkOf(const GameObject& object)
 
 } // namespace
 
-int32_t Scene::write(DataStream& out) const
-{
-    return shadows_->write(out);
-}
-
-int32_t Scene::read(DataStream& in)
-{
-    // A scene read back is not set up again: its record carries no cameras
-    // yet, so it takes its default one here.
-    makeDefaultCamera();
-    // Every scheduled task comes due in the first sub-step after a restore.
-    sceneFlags |= SCENE_FORCE_DUE;
-    return shadows_->read(in);
-}
-
 void Scene::setLightSets(LightSetLibrary* lightSets)
 {
+    lightSetLibrary_ = lightSets;
     shadowWorld_->setLightSets(lightSets);
 }
 

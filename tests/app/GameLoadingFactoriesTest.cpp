@@ -11,6 +11,7 @@
 #include "model/Model.h"
 #include "core/script/ScriptEvent.h"
 #include "scene/ObjectRepository.h"
+#include "scene/SceneRecord.h"
 #include "scene/StandInObject.h"
 #include "sound/Sound.h"
 #include "sound/SoundAliases.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +37,11 @@ struct Record {
     int32_t subtype;
 };
 
+// Where the scene's flag word lies in a block: after the free count (0) and
+// the slot count, the scene's kind, scene index, link, subtype, the name's
+// length and "harbour".
+constexpr size_t SCENE_FLAGS = 4 + 4 + 4 * 4 + 1 + 7;
+
 // The saved block of the debug scene "harbour" (with its objects "cube"
 // and "lamp" and its sprite "screen" at links 2 to 4) and the records.
 std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nullptr)
@@ -45,9 +52,11 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
     ObjectRepository objects;
     EXPECT_EQ(objects.createScene("harbour"), 1);
     EXPECT_TRUE(objects.scene(1)->initialize());
+    // Pushed, as the game's current scene is.
+    EXPECT_TRUE(objects.scene(1)->push());
     for (const Record& r : records) {
-        // Models, particle effects and sprites are the scene's own (the
-        // first two with their placement for a body).
+        // Models, particle effects, lights and sprites are the scene's own
+        // (the first two with their placement for a body).
         Scene& scene = *objects.scene(1);
         if (r.sceneIndex == 1 && r.kind == OBJECT_MODEL) {
             EXPECT_NE(scene.createModel(r.name, r.name, PoseMatrix::identity()), nullptr);
@@ -55,6 +64,10 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
         }
         if (r.sceneIndex == 1 && r.kind == OBJECT_PARTICLE) {
             EXPECT_NE(scene.createParticle(r.name, r.name, 1.0f, PoseMatrix::identity()), nullptr);
+            continue;
+        }
+        if (r.sceneIndex == 1 && r.kind == OBJECT_LIGHT) {
+            EXPECT_NE(scene.addLight(r.name, r.name), nullptr);
             continue;
         }
         if (r.sceneIndex == 1 && r.kind == OBJECT_SPRITE) {
@@ -148,7 +161,14 @@ TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
     MemoryStream again;
     ASSERT_GT(app->saveState().save_all(again), 0);
     const std::string bytes = test::contentsOf(again);
-    EXPECT_EQ(bytes.substr(bytes.size() - block.size()), block);
+    // The same block, but the scene's flags: reading marked its path grid to
+    // be fetched again and every scheduled task due (no step ran since).
+    std::string restored = block;
+    uint32_t flags = 0;
+    std::memcpy(&flags, restored.data() + SCENE_FLAGS, 4);
+    flags |= SceneRecord::FLAG_RELOAD_PATH_GRID | SceneRecord::FLAG_FORCE_DUE;
+    std::memcpy(restored.data() + SCENE_FLAGS, &flags, 4);
+    EXPECT_EQ(bytes.substr(bytes.size() - block.size()), restored);
 
     // The world moves the sound to the scene's waypoints.
     EXPECT_FALSE(app->commands().teleport(bellLink, "nowhere", 0.0f));

@@ -1,12 +1,17 @@
 #include "app/GameProcessControl.h"
 #include "app/GameSaveState.h"
+#include "app/GameCommands.h"
 #include "app/GameCore.h"
+#include "app/ThisMainLoop.h"
 #include "app/ThisMainWindow.h"
 #include "core/path/PathSlot.h"
 #include "core/path/PathTable.h"
 #include "core/session/SaveFile.h"
+#include "core/script/ScriptEngine.h"
 #include "core/stream/MemoryStream.h"
+#include "core/timer/TimerCore.h"
 #include "app/GameCoreFixture.h"
+#include "scene/Scene.h"
 #include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +212,60 @@ TEST(GameSave, EveryScriptFieldAtItsExtremesRestoresAsSaved)
                      "log():restore again true", "log():same again true"});
     EXPECT_FALSE(game.logged("log():saved ")) << "the restored state differs";
     EXPECT_FALSE(game.logged("log():failed ")) << "a step of the script failed";
+}
+
+// Makes a scene timer that rings every half second, saves, and restores the
+// save in the next queued event; the rings after the restore are the
+// restored timer's.
+constexpr const char* SCENE_TIMER_GAME = R"(
+function system_script_precompilation() end
+function system_reset() end
+function game_start() sendEvent("enter") end
+restored = false
+function bell_rang(timer)
+    log("ring" .. (restored and " after restore" or ""))
+end
+function enter()
+    log("load " .. tostring(game:load("harbour")))
+    local bell = timersAPI:get():create("bell", 0.5)
+    bell.loop = true
+    bell:setEvent(6, "bell_rang")
+    log("save " .. tostring(game:save("s1")))
+    sendEvent("back")
+end
+function back()
+    log("restore " .. tostring(game:restore("s1")))
+    restored = true
+end
+)";
+
+TEST(GameSave, TheRestoredSceneHasItsDefaultCameraAndItsTimerRingsAgain)
+{
+    test::GameCoreFixture game;
+    game.folder.script("main.lua", SCENE_TIMER_GAME);
+    game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n");
+    ASSERT_TRUE(game.folder.build());
+    test::TestGame& core = game.make();
+    ASSERT_TRUE(core.initSystem());
+    ASSERT_TRUE(core.initEngine());
+    ASSERT_EQ(core.scriptEngine().runChecked("game_start"), SCRIPT_RUN_CALLED);
+    // The frame that runs the queued events: the load, the save, the restore.
+    core.mainLoop().pumpOnce();
+    ASSERT_TRUE(game.logged("log():save true"));
+    ASSERT_TRUE(game.logged("log():restore true"));
+    EXPECT_FALSE(game.logged("log():ring")) << "no game time passed before the save";
+    Scene* scene = core.commands().currentScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->name(), "harbour");
+    ASSERT_NE(scene->currentSceneCamera(), nullptr);
+    EXPECT_EQ(scene->currentSceneCamera()->name(), Scene::DEFAULT_CAMERA);
+    ASSERT_NE(scene->timers().find("bell"), nullptr);
+    // Frames a tenth of a second of the fake clock apart, until the bell rings.
+    for (int frame = 0; frame < 100 && !game.logged("log():ring after restore"); ++frame) {
+        game.clock.advanceSeconds(0.1);
+        core.mainLoop().pumpOnce();
+    }
+    EXPECT_TRUE(game.logged("log():ring after restore"));
 }
 
 struct LoadAll : ::testing::Test {

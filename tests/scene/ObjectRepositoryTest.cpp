@@ -5,6 +5,7 @@
 
 #include "core/log/Logger.h"
 #include "core/thread/SpinLock.h"
+#include "scene/SceneRecord.h"
 #include "scene/StandInObject.h"
 #include "support/StreamBytes.h"
 
@@ -36,6 +37,18 @@ struct RecordingFactory final : GameObjectFactory {
     ObjectRepository* into = nullptr;
     std::vector<std::string> made;
 };
+
+// The scene "harbour" is the block's first record: its body follows the
+// header (free count 1, position 3, slot count 7) and its own (kind, scene
+// index, link, subtype, the name's length and the name).
+constexpr size_t SCENE_BODY = 12 + 4 * 4 + 1 + 7;
+
+size_t emptySceneRecordSize()
+{
+    Scene scene("harbour");
+    MemoryStream out;
+    return static_cast<size_t>(scene.write(out));
+}
 
 std::unique_ptr<GameObject> standIn(int32_t kind, const char* name, int32_t sceneIndex = 1, int32_t subtype = 0)
 {
@@ -265,7 +278,12 @@ TEST_F(ObjectRepositoryTest, ASavedBlockComesBackByteForByte)
     EXPECT_EQ(loaded.object(4), nullptr);
     MemoryStream again;
     ASSERT_GT(loaded.write(again), 0);
-    EXPECT_EQ(test::contentsOf(again), block);
+    // All but the scene's flag word, where reading marked the path grid to
+    // be fetched again and every scheduled task due.
+    std::string expected = block;
+    const int32_t restoredFlags = static_cast<int32_t>(SceneRecord::FLAG_RELOAD_PATH_GRID | SceneRecord::FLAG_FORCE_DUE);
+    std::memcpy(expected.data() + SCENE_BODY, &restoredFlags, 4);
+    EXPECT_EQ(test::contentsOf(again), expected);
     // The freed slot is the first one given again.
     std::unique_ptr<GameObject> next = standIn(OBJECT_MODEL, "new");
     EXPECT_EQ(loaded.allocate(next), 4);
@@ -305,11 +323,11 @@ TEST_F(ObjectRepositoryTest, BrokenBlocksAreRefused)
              bytes[28] = static_cast<char>(200);
              return bytes;
          }(), "Can't load object: save file data is broken"},
-        // The scene's bone name length follows its body (its shadows' two
-        // empty counts), its parent and offset.
+        // The scene's bone name length follows its body (an empty scene's
+        // record), its parent and offset.
         {"a bone name of 200 bytes", [&block] {
              std::string bytes = block;
-             bytes[96] = static_cast<char>(200);
+             bytes[SCENE_BODY + emptySceneRecordSize() + 4 + 48] = static_cast<char>(200);
              return bytes;
          }(), "Can't read parent link: bone name of 200 characters"},
     };

@@ -1,0 +1,33 @@
+// What a scene keeps only to save it again: the records of its members that
+// nothing drives yet (triggers, the visibility registry, teleport points,
+// blend sets, the sky's drift) and links to objects of kinds it does not
+// hold yet (its physics scene, path grids, main dialog). A saved game's
+// values come back here unchanged and are written again by the next save.
+#pragma once
+
+#include "core/object/GameObjectLink.h"
+#include "scene/LinkFields.h"
+#include "scene/SceneBlendSet.h"
+#include "scene/ScenePVSRecord.h"
+#include "scene/TeleportPoints.h"
+#include "scene/TriggersCore.h"
+
+#include <string>
+#include <vector>
+
+namespace kv {
+
+struct SceneKeptRecords {
+    GameObjectLink physicsScene;
+    TriggersCore triggers;
+    ScenePVSRecord visibility;
+    TeleportPoints teleportPoints;
+    // The clouds' drift of the sky record.
+    float cloudOffset[2] = {0.0f, 0.0f};
+    std::string ambientAreaName;
+    LinkList grids;
+    GameObjectLink mainDialog;
+    std::vector<SceneBlendSet> blendSets;
+};
+
+} // namespace kv

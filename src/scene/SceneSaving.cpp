@@ -1,0 +1,176 @@
+// The scene in a saved game: its record is filled from the scene's own state
+// and read back into it. The objects behind the links are saved on their own
+// and made again by the object repository under the same links, after the
+// scene: a read scene's lists name objects that come later in the stream.
+#include "scene/Scene.h"
+
+#include "core/log/Logger.h"
+#include "core/resource/kinds/LightSetLibrary.h"
+#include "core/timer/TimerCore.h"
+#include "render/pass/shadow/SceneShadows.h"
+#include "scene/SceneRecord.h"
+
+namespace kv {
+
+namespace {
+
+// Saved dynamic waypoints come back without their placement.
+PoseMatrix zeroPlacement()
+{
+    PoseMatrix pose;
+    for (Vector3& row : pose.rotation.row)
+        row = Vector3{0.0f, 0.0f, 0.0f};
+    pose.origin = Vector3{0.0f, 0.0f, 0.0f};
+    return pose;
+}
+
+} // namespace
+
+int32_t Scene::write(DataStream& out) const
+{
+    SceneRecord record;
+    record.flags = sceneFlags;
+    record.lightSets = defaultLightSets_;
+    record.lightAreas.reserve(lightAreas_.size());
+    for (const LightArea& area : lightAreas_)
+        record.lightAreas.push_back(SceneLightAreaRecord{area.slots, area.name, area.box});
+    record.physicsScene = kept_.physicsScene;
+    record.pose = pose_;
+    record.currentCamera = currentCamera_ >= 0 && currentCamera_ < cameraCount() ? currentCamera_ : -1;
+    record.mainCharacter = mainCharacter_;
+    record.cameras.reserve(cameras_.size());
+    for (const auto& camera : cameras_)
+        record.cameras.push_back(camera->record());
+    record.triggers = kept_.triggers;
+    record.visibility = kept_.visibility;
+    record.teleportPoints = kept_.teleportPoints;
+    record.sky.cloudOffset[0] = kept_.cloudOffset[0];
+    record.sky.cloudOffset[1] = kept_.cloudOffset[1];
+    record.sky.flags = sky_.flags;
+    record.sky.weather = sky_.weather;
+    record.sky.timeOfDay = sky_.lightMode;
+    record.dynamicWaypoints = dynamicWaypointCount();
+    record.actions = actions_.record();
+    record.ambientAreaName = kept_.ambientAreaName;
+    record.grids = kept_.grids;
+    record.models = lists_.models.links();
+    record.sprites = lists_.sprites.links();
+    record.lights = lists_.lights.links();
+    record.particles = lists_.particles.links();
+    for (size_t channel = 0; channel < record.sounds.size(); ++channel)
+        record.sounds[channel] = lists_.sounds[channel].links();
+    record.mainDialog = kept_.mainDialog;
+    record.dialogs = lists_.dialogs.links();
+    record.blendSets = kept_.blendSets;
+    return record.write(out, *this);
+}
+
+int32_t Scene::read(DataStream& in)
+{
+    SceneRecord record;
+    // Without blend sets in the record the scene keeps its own.
+    record.blendSets = kept_.blendSets;
+    const int32_t result = record.read(in, static_cast<SceneRecordHost&>(*this));
+    if (result < 0)
+        return result;
+    const int32_t restored = restoreRecord(record);
+    return restored < 0 ? restored : result;
+}
+
+int32_t Scene::restoreRecord(const SceneRecord& record)
+{
+    const int32_t cameras = static_cast<int32_t>(record.cameras.size());
+    if (record.currentCamera < -1 || record.currentCamera >= cameras) {
+        logger().error("Can't read scene [%s]: current camera %d of %d cameras", GameObject::name().c_str(),
+            record.currentCamera, cameras);
+        return -1;
+    }
+    // The flags as read: not pushed, the path grid fetched again, every
+    // scheduled task due at the first simulate.
+    sceneFlags = record.flags;
+    defaultLightSets_ = record.lightSets;
+    lightAreas_.clear();
+    lightAreas_.reserve(record.lightAreas.size());
+    for (const SceneLightAreaRecord& area : record.lightAreas)
+        lightAreas_.push_back(LightArea{area.name, area.lightSets, area.box});
+    kept_.physicsScene = record.physicsScene;
+    pose_ = record.pose;
+    mainCharacter_ = record.mainCharacter;
+
+    cameras_.clear();
+    cameras_.reserve(record.cameras.size());
+    for (const CameraCoreRecord& saved : record.cameras) {
+        auto camera = std::make_unique<SceneCamera>(std::string(), newCameraView());
+        camera->restore(saved);
+        cameras_.push_back(std::move(camera));
+    }
+    currentCamera_ = record.currentCamera;
+
+    kept_.triggers = record.triggers;
+    kept_.visibility = record.visibility;
+    kept_.teleportPoints = record.teleportPoints;
+    kept_.cloudOffset[0] = record.sky.cloudOffset[0];
+    kept_.cloudOffset[1] = record.sky.cloudOffset[1];
+    sky_.flags = record.sky.flags;
+    sky_.weather = record.sky.weather;
+    sky_.lightMode = record.sky.timeOfDay;
+
+    dynamicWaypoints_.clear();
+    for (int32_t i = 0; i < record.dynamicWaypoints; ++i)
+        dynamicWaypoints_.emplace(std::string(), zeroPlacement());
+    actions_.restore(record.actions);
+    kept_.ambientAreaName = record.ambientAreaName;
+
+    kept_.grids = record.grids;
+    lists_.models.links() = record.models;
+    lists_.sprites.links() = record.sprites;
+    lists_.lights.links() = record.lights;
+    lists_.particles.links() = record.particles;
+    for (size_t channel = 0; channel < record.sounds.size(); ++channel)
+        lists_.sounds[channel].links() = record.sounds[channel];
+    kept_.mainDialog = record.mainDialog;
+    lists_.dialogs.links() = record.dialogs;
+    kept_.blendSets = record.blendSets;
+    rainVisible_ = (record.flags & SceneRecord::FLAG_RAIN_SHOWN) != 0;
+    return 0;
+}
+
+int32_t Scene::writeShadows(DataStream& stream) const
+{
+    return shadows_->write(stream);
+}
+
+int32_t Scene::readShadows(DataStream& stream)
+{
+    return shadows_->read(stream);
+}
+
+int32_t Scene::writeTimers(DataStream& stream) const
+{
+    return timers_->write(stream);
+}
+
+int32_t Scene::readTimers(DataStream& stream)
+{
+    return timers_->read(stream);
+}
+
+bool Scene::knowsLightSet(const std::string& name) const
+{
+    return name == DEFAULT_LIGHT_SET || (lightSetLibrary_ && lightSetLibrary_->request(name, true));
+}
+
+bool Scene::relinkLightSets(const SceneRecord& record)
+{
+    // An empty slot names no light set and has nothing to link.
+    for (const std::string& name : record.lightSets)
+        if (!name.empty() && !knowsLightSet(name))
+            return false;
+    for (const SceneLightAreaRecord& area : record.lightAreas)
+        for (const std::string& name : area.lightSets)
+            if (!name.empty() && !knowsLightSet(name))
+                return false;
+    return true;
+}
+
+} // namespace kv

@@ -1,0 +1,369 @@
+// A scene in a saved game: written by the object repository with its
+// objects and read back by a new one, it comes back under its link with the
+// same objects in its lists (made again by their scene under their saved
+// links, each once), its camera "default" current, its timers firing again,
+// marked as restored; a record altered at a named offset is refused with a
+// negative result and its message, without a crash.
+#include "core/log/Logger.h"
+#include "core/package/ResourceDB.h"
+#include "core/path/PathTable.h"
+#include "core/resource/ResourceContext.h"
+#include "core/resource/kinds/LightSetLibrary.h"
+#include "core/script/EventSlots.h"
+#include "core/stream/MemoryStream.h"
+#include "core/thread/SpinLock.h"
+#include "core/time/TimeCore.h"
+#include "core/time/CurrentTime.h"
+#include "core/timer/TimerCore.h"
+#include "core/timer/TimerHandlerCaller.h"
+#include "core/timer/TimerItem.h"
+#include "model/Model.h"
+#include "scene/ObjectRepository.h"
+#include "scene/Scene.h"
+#include "scene/SceneHost.h"
+#include "scene/SceneRecord.h"
+#include "scene/Sprite.h"
+#include "support/StreamBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kv {
+namespace {
+
+struct HandlerLog final : TimerHandlerCaller {
+    void callHandler(const char* handler, TimerItem& timer) override
+    {
+        calls.push_back(std::string(timer.name) + ":" + handler);
+    }
+    std::vector<std::string> calls;
+};
+
+struct SavingSceneHost final : SceneHost {
+    void raiseWorldEvent(int32_t) override {}
+    void reportProgress(int32_t, float) override {}
+    int32_t worldCameraMode() const override { return 1; }
+    const VideoSettings& videoSettings() const override { return video; }
+    TimerHandlerCaller* timerHandlers() const override { return handlers; }
+    VideoSettings video;
+    TimerHandlerCaller* handlers = nullptr;
+};
+
+// Makes a saved game's objects again as the game does: scenes by the
+// repository, models and sprites by their scene under their saved links.
+struct SavedSceneFactory final : GameObjectFactory {
+    explicit SavedSceneFactory(ObjectRepository& repository) : into(repository) {}
+    GameObject* createForLoading(int32_t kind, const std::string& name, int32_t, int32_t sceneIndex,
+        int32_t link) override
+    {
+        if (kind == OBJECT_SCENE) {
+            std::unique_ptr<GameObject> scene = into.makeScene(name);
+            GameObject* placed = scene.get();
+            return into.allocate(scene, link) == link ? placed : nullptr;
+        }
+        Scene* scene = into.scene(sceneIndex);
+        if (!scene)
+            return nullptr;
+        if (kind == OBJECT_MODEL)
+            return scene->createModel(name, name, PoseMatrix::identity(), true, link);
+        return kind == OBJECT_SPRITE ? scene->createSprite(name, name, PoseMatrix::identity(), link) : nullptr;
+    }
+    ObjectRepository& into;
+};
+
+class SceneSaveTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        host.handlers = &handlers;
+        objects.setHost(&host);
+        loaded.setHost(&host);
+        scene = objects.scene(objects.createScene("harbour"));
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(scene->initialize());
+    }
+    void TearDown() override
+    {
+        for (ObjectRepository* each : {&objects, &loaded})
+            for (int32_t link = 1; link <= each->slotCount(); ++link)
+                if (Scene* made = each->scene(link))
+                    (void)made->release();
+        objects.releaseAll();
+        loaded.releaseAll();
+    }
+    // A looping timer of the scene calling "ring" every second.
+    void addBell(Scene& into)
+    {
+        TimerItem* bell = into.timers().create("bell", 1.0, nullptr, false);
+        ASSERT_NE(bell, nullptr);
+        bell->loop = true;
+        ASSERT_TRUE(bell->setEvent(S_EVENT_ON_ACTION, "ring"));
+    }
+    // The scene as the object repository reads it back from its saved block.
+    Scene* saveAndLoad()
+    {
+        MemoryStream out;
+        EXPECT_GT(objects.write(out), 0);
+        MemoryStream in = test::memoryStreamOf(test::contentsOf(out));
+        SavedSceneFactory factory(loaded);
+        EXPECT_GT(loaded.read(in, factory), 0);
+        return loaded.scene(scene->selfLink());
+    }
+    // The scene's own record, written alone.
+    std::string recordOf(const Scene& saved)
+    {
+        MemoryStream out;
+        EXPECT_GT(saved.write(out), 0);
+        return test::contentsOf(out);
+    }
+    int32_t readRecord(const std::string& bytes)
+    {
+        Scene* into = loaded.scene(loaded.createScene("copy"));
+        EXPECT_NE(into, nullptr);
+        MemoryStream in = test::memoryStreamOf(bytes);
+        return into ? into->read(in) : -1;
+    }
+    bool logged(const std::string& text)
+    {
+        for (int32_t i = 0; i < log->recordCount(); ++i)
+            if (log->record(i).text == text)
+                return true;
+        return false;
+    }
+
+    ScopedLogger log;
+    HandlerLog handlers;
+    SavingSceneHost host;
+    ObjectRepository objects;
+    ObjectRepository loaded;
+    Scene* scene = nullptr;
+};
+
+TEST_F(SceneSaveTest, TheSceneComesBackUnderItsLinkWithTheSameObjects)
+{
+    ASSERT_TRUE(scene->push());
+    log->clear();
+    Scene* again = saveAndLoad();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->name(), "harbour");
+    // The objects not made yet when their scene's lists were read are not
+    // reported as dead while the others are made.
+    for (int32_t i = 0; i < log->recordCount(); ++i)
+        EXPECT_EQ(log->record(i).text.find("dead object"), std::string::npos) << log->record(i).text;
+    // Each object once, under its saved link, in the saved order.
+    EXPECT_EQ(again->modelLinks(), scene->modelLinks());
+    EXPECT_EQ(again->spriteLinks(), scene->spriteLinks());
+    EXPECT_EQ(again->lightLinks(), scene->lightLinks());
+    for (const char* name : {Scene::CUBE_CHUNK, "lamp"}) {
+        SCOPED_TRACE(name);
+        const Model* model = again->findModel(name);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->selfLink(), scene->findModel(name)->selfLink());
+    }
+    ASSERT_NE(again->findSprite(Scene::SCREEN_SPRITE), nullptr);
+    ASSERT_EQ(again->cameraCount(), 1);
+    ASSERT_NE(again->currentSceneCamera(), nullptr);
+    EXPECT_EQ(again->currentSceneCamera()->name(), Scene::DEFAULT_CAMERA);
+    // Pushed when saved; read back it is not, and it can be pushed again.
+    EXPECT_FALSE(again->pushed());
+    log->clear();
+    EXPECT_TRUE(again->push());
+    EXPECT_EQ(log->errorCount(), 0) << log->lastText();
+    EXPECT_EQ(again->pushedSpriteCount(), 1);
+}
+
+TEST_F(SceneSaveTest, ReadingMarksTheSceneRestoredAndItsFirstSimulateRunsEveryTask)
+{
+    ASSERT_TRUE(scene->push());
+    scene->setRainVisible(true);
+    Scene* again = saveAndLoad();
+    ASSERT_NE(again, nullptr);
+    struct Bit {
+        uint32_t bit;
+        bool set;
+        const char* what;
+    };
+    const Bit bits[] = {
+        {SceneRecord::FLAG_PUSHED, false, "pushed"},
+        {SceneRecord::FLAG_RELOAD_PATH_GRID, true, "reload path grid"},
+        {SceneRecord::FLAG_RAIN_SHOWN, true, "rain shown"},
+        {SceneRecord::FLAG_HAS_BLEND_SETS, false, "has blend sets"},
+        {SceneRecord::FLAG_FORCE_DUE, true, "force due"},
+    };
+    for (const Bit& each : bits)
+        EXPECT_EQ((again->sceneFlags & each.bit) != 0, each.set) << each.what;
+    EXPECT_TRUE(again->rainVisible());
+    CurrentTime time;
+    EXPECT_TRUE(again->simulate(time, 0));
+    EXPECT_EQ(again->sceneFlags & Scene::SCENE_FORCE_DUE, 0u);
+}
+
+TEST_F(SceneSaveTest, TheScenesTimersFireAgainAfterTheRead)
+{
+    addBell(*scene);
+    CurrentTime time;
+    time.game.delta = 0.5;
+    (void)scene->updateTimers(time);
+    Scene* again = saveAndLoad();
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again->timers().find("bell"), nullptr);
+    handlers.calls.clear();
+    // Half a second was counted before the save.
+    (void)again->updateTimers(time);
+    EXPECT_EQ(handlers.calls, std::vector<std::string>{"bell:ring"});
+    (void)again->updateTimers(time);
+    (void)again->updateTimers(time);
+    EXPECT_EQ(handlers.calls.size(), 2u);
+}
+
+TEST_F(SceneSaveTest, LightSetsAndDynamicWaypointsComeBackAsSaved)
+{
+    ASSERT_TRUE(scene->setAreaLightSet("gate", 2, Scene::DEFAULT_LIGHT_SET));
+    EXPECT_FALSE(scene->catchAim("spot"));
+    EXPECT_FALSE(scene->catchAim("lookout"));
+    Scene* again = saveAndLoad();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->lightSet(0), Scene::DEFAULT_LIGHT_SET);
+    EXPECT_EQ(again->lightAreaCount(), 1);
+    EXPECT_EQ(again->areaLightSet("gate", 2), Scene::DEFAULT_LIGHT_SET);
+    EXPECT_EQ(again->areaLightSet("gate", 1), "");
+    // Two nameless points: the old names find none of them.
+    EXPECT_EQ(again->dynamicWaypointCount(), 2);
+    EXPECT_EQ(again->findWaypoint("spot"), nullptr);
+    EXPECT_EQ(again->findWaypoint("lookout"), nullptr);
+}
+
+TEST_F(SceneSaveTest, SavedLightSetNamesAreAskedOfTheLibrary)
+{
+    // A library without a package: only its built-in light sets.
+    PathTable paths;
+    ResourceDB database(paths);
+    SpinLock loadingLock{5};
+    TimeCore clocks;
+    ResourceContext context{database, loadingLock, clocks};
+    LightSetLibrary library(context);
+    library.installDefaults();
+    // The slot keeps the name even though the scene refuses it.
+    EXPECT_FALSE(scene->setDefaultLightSet("default", 3));
+    struct Case {
+        LightSetLibrary* library;
+        bool restored;
+        const char* what;
+    };
+    const Case cases[] = {{&library, true, "a library with the name"}, {nullptr, false, "no library"}};
+    const std::string record = recordOf(*scene);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log->clear();
+        Scene* into = loaded.scene(loaded.createScene("copy"));
+        ASSERT_NE(into, nullptr);
+        into->setLightSets(c.library);
+        MemoryStream in = test::memoryStreamOf(record);
+        EXPECT_EQ(into->read(in) >= 0, c.restored);
+        EXPECT_EQ(logged("Fail to restore lightset links for light areas"), !c.restored);
+        if (c.restored) {
+            EXPECT_EQ(into->lightSet(3), "default");
+        }
+    }
+}
+
+TEST_F(SceneSaveTest, AnAlteredRecordIsRefused)
+{
+    // The record of the set-up scene: flags, four slot names "_default",
+    // the area count, physics link, reserved word, pose (48 bytes), current
+    // camera, main character, camera count, ...
+    const std::string record = recordOf(*scene);
+    constexpr size_t FIRST_SLOT = 4;
+    constexpr size_t AREA_COUNT = FIRST_SLOT + 4 * (2 + 8);
+    constexpr size_t CURRENT_CAMERA = AREA_COUNT + 4 + 4 + 4 + 48;
+    constexpr size_t CAMERA_COUNT = CURRENT_CAMERA + 4 + 4;
+    const auto altered = [&record](size_t at, int32_t value) {
+        std::string bytes = record;
+        std::memcpy(bytes.data() + at, &value, 4);
+        return bytes;
+    };
+    const auto renamed = [&record](size_t at, const char* name) {
+        std::string bytes = record;
+        bytes.replace(at + 2, std::strlen(name), name);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a slot name of 200 characters", [&record] {
+             std::string bytes = record;
+             bytes[FIRST_SLOT] = static_cast<char>(200);
+             return bytes;
+         }(), nullptr},
+        {"a light set nobody knows", renamed(FIRST_SLOT, "_unknown"), "Fail to restore lightset links for light areas"},
+        {"a negative area count", altered(AREA_COUNT, -1), nullptr},
+        {"more areas than bytes", altered(AREA_COUNT, 1 << 24), nullptr},
+        {"a current camera past the cameras", altered(CURRENT_CAMERA, 1),
+            "Can't read scene [copy]: current camera 1 of 1 cameras"},
+        {"a current camera below none", altered(CURRENT_CAMERA, -2),
+            "Can't read scene [copy]: current camera -2 of 1 cameras"},
+        {"a negative camera count", altered(CAMERA_COUNT, -1), nullptr},
+        {"more cameras than bytes", altered(CAMERA_COUNT, 1 << 20), nullptr},
+        {"the record cut short", record.substr(0, record.size() / 2), nullptr},
+        {"the record's last byte missing", record.substr(0, record.size() - 1), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log->clear();
+        EXPECT_LT(readRecord(c.bytes), 0);
+        EXPECT_GT(log->errorCount(), 0);
+        if (c.message) {
+            EXPECT_TRUE(logged(c.message)) << log->lastText();
+        }
+    }
+    // The record as written is read in full.
+    EXPECT_EQ(readRecord(record), static_cast<int32_t>(record.size()));
+}
+
+TEST_F(SceneSaveTest, ASavedGameWithABrokenSceneRecordIsNotLoaded)
+{
+    MemoryStream out;
+    ASSERT_GT(objects.write(out), 0);
+    const std::string block = test::contentsOf(out);
+    // The block's header (no free slot, the slot count), then the scene's
+    // object header (kind, scene index, link, subtype, "harbour" with its
+    // length), then its record: the flags and the first slot name's length.
+    constexpr size_t FIRST_SLOT = 4 + 4 + 4 * 4 + 1 + 7 + 4;
+    struct Case {
+        const char* what;
+        size_t at;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a slot name of 200 characters", FIRST_SLOT, std::string("\xC8\x00", 2), nullptr},
+        {"a light set nobody knows", FIRST_SLOT + 2, "_unknown", "Fail to restore lightset links for light areas"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log->clear();
+        std::string bytes = block;
+        bytes.replace(c.at, c.bytes.size(), c.bytes);
+        ObjectRepository broken;
+        MemoryStream in = test::memoryStreamOf(bytes);
+        SavedSceneFactory factory(broken);
+        EXPECT_LT(broken.read(in, factory), 0);
+        EXPECT_GT(log->errorCount(), 0);
+        if (c.message) {
+            EXPECT_TRUE(logged(c.message)) << log->lastText();
+        }
+        for (int32_t link = 1; link <= broken.slotCount(); ++link)
+            if (Scene* made = broken.scene(link))
+                (void)made->release();
+        broken.releaseAll();
+    }
+}
+
+} // namespace
+} // namespace kv
