@@ -168,13 +168,17 @@ public:
     // scene data's models and sprites ("Scene objects created", ...), or
     // the debug scene's objects and sprite when there is no data.
     bool initialize(const PoseMatrix& pose = PoseMatrix::identity());
-    // Makes the scene ready to be drawn and pushes its lights, models,
-    // sprites and particle effects; a failure is logged, the rest still
-    // pushed, and the result false. "Can't push scene [%s]: Already on
-    // stack" for a second push.
+    // Registers the scene with its scene data entry ("Can't push scene data
+    // [%s]" when refused, a locked render queue among the reasons), makes it
+    // ready to be drawn and pushes its lights, models, sprites and particle
+    // effects; a failure is logged, the rest still pushed, and the result
+    // false. "Can't push scene [%s]: Already on stack" for a second push;
+    // "Can't load scene source data [%s]" when the data cannot be read (the
+    // scene stays registered).
     bool push();
-    // Reverses push ("Can't pop scene [%s]: push first" when not pushed);
-    // `unload` goes to the models and particle effects.
+    // Reverses push ("Can't pop scene [%s]: push first" when not pushed,
+    // "Can't pop scene data [%s]" when the entry refuses); `unload` goes to
+    // the models and particle effects.
     bool pop(bool unload = false);
     bool pushed() const { return (sceneFlags & SCENE_PUSHED) != 0; }
     // Pops the scene when pushed, deletes every object of its lists, its
