@@ -16,12 +16,14 @@
 # kvsound writes the sounds as Ogg Vorbis: music that streams (longer than
 # its channel's 10 s buffer), an ambient loop, three clicks and a mono voice;
 # kvmovie writes the looping lighthouse movie (Ogg Theora), whose companion
-# is the ambient sound of its name.
+# is the ambient sound of its name. kvscene compiles the lighthouse scene:
+# its placements (scenes/*.txt to .ms4), its light sets (lighting/*.txt to
+# .ls) and its sky (sky/*.txt to .sky).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 out=${2:?output folder}
-for program in kvmesh kvmaterial kvimage kvsound kvmovie; do
+for program in kvmesh kvmaterial kvimage kvsound kvmovie kvscene; do
   if [ ! -x "$build/tools/$program/$program" ]; then
     echo "build-sample.sh: $build/tools/$program/$program is not built (scripts/build.sh release $program)" >&2
     exit 1
@@ -35,6 +37,16 @@ for mesh in "$sources"/meshes/*.mesh; do
 done
 for material in "$sources"/meshes/*.material; do
   "$build/tools/kvmaterial/kvmaterial" "$material" "${material%.material}.kvmat"
+done
+kvscene="$build/tools/kvscene/kvscene"
+for scene in "$sources"/scenes/*.txt; do
+  "$kvscene" scene "$scene" "${scene%.txt}.ms4"
+done
+for lightset in "$sources"/lighting/*.txt; do
+  "$kvscene" lightset "$lightset" "${lightset%.txt}.ls"
+done
+for sky in "$sources"/sky/*.txt; do
+  "$kvscene" sky "$sky" "${sky%.txt}.sky"
 done
 kvimage="$build/tools/kvimage/kvimage"
 kvsound="$build/tools/kvsound/kvsound"

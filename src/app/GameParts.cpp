@@ -33,6 +33,7 @@
 #include "core/resource/kinds/PathGridDataManager.h"
 #include "core/resource/kinds/QuestDataManager.h"
 #include "core/resource/kinds/SceneActionDataManager.h"
+#include "core/resource/kinds/SceneDataManager.h"
 #include "core/resource/kinds/SkyDataManager.h"
 #include "core/resource/kinds/WaypointDataManager.h"
 #include "core/script/ScriptContext.h"
@@ -63,6 +64,7 @@
 #include "render/device/VideoCore.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
+#include "scene/SceneDataRegistry.h"
 #include "scene/SceneRenderServices.h"
 #include "sound/SoundCore.h"
 #include "story/QuestLogic.h"
@@ -163,6 +165,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     render_ = std::make_unique<RenderCore>(*video_, *renderHost_, *resourceContext_, std::move(stillFrames));
     objects_->setRenderer(render_.get());
     objects_->setLightSets(lightSets_.get());
+    sceneRegistry_ = std::make_unique<SceneDataRegistry>(render_->queue());
+    objects_->setSceneData(&render_->scenes(), sky_.get(), sceneRegistry_.get());
     movieSounds_ = std::make_unique<GameMovieSounds>(*sound_, *resources_);
     render_->movies().setSoundHost(movieSounds_.get());
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
@@ -255,6 +259,7 @@ GameParts::~GameParts()
     settings_.reset();
     // Scenes still alive let go of their models before the renderer goes.
     objects_.reset();
+    sceneRegistry_.reset();
     render_.reset();
     sceneServices_.reset();
     animation_.reset();

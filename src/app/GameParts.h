@@ -58,6 +58,7 @@ class ResourceDB;
 class ResourceScriptSources;
 class SaveGame;
 class SceneActionDataManager;
+class SceneDataRegistry;
 class SceneRenderServices;
 class ScriptContext;
 class ScriptEngine;
@@ -176,6 +177,8 @@ private:
     // The scene code's sky and rain work on the renderer's objects.
     std::unique_ptr<SceneRenderServices> sceneServices_;
     std::unique_ptr<RenderCore> render_;
+    // The pushed scenes' render contexts, on the render core's queue.
+    std::unique_ptr<SceneDataRegistry> sceneRegistry_;
     std::unique_ptr<AnimationCore> animation_;
     std::unique_ptr<PhysicsCore> physics_;
     std::unique_ptr<PathGridDataManager> pathGrids_;

@@ -46,6 +46,9 @@ public:
 
     int32_t type() const override { return OBJECT_MODEL; }
     int32_t sceneIndex() const override { return sceneLink_; }
+    // The model data it was made of: the mesh chunk it is drawn with, where
+    // the game has one of that name.
+    std::string dataName;
     // The placement, 48 bytes.
     [[nodiscard]] int32_t write(DataStream& out) const override;
     [[nodiscard]] int32_t read(DataStream& in) override;

@@ -1,6 +1,8 @@
 #include "scene/ObjectRepository.h"
 
 #include "core/log/Logger.h"
+#include "core/resource/ResourceEntry.h"
+#include "core/resource/ResourceManagerCore.h"
 #include "core/stream/DataStream.h"
 #include "core/stream/ExactIo.h"
 #include "core/stream/FieldReader.h"
@@ -56,16 +58,34 @@ ObjectRepository::~ObjectRepository()
 
 std::unique_ptr<Scene> ObjectRepository::makeScene(const std::string& name) const
 {
-    logger().systemInfo("Can't find resource for scene [%s]. Create debug scene", name.c_str());
+    // The scene's own message says when its data is missing.
+    ResourceEntry* const entry = sceneData_ ? sceneData_->findOrCreate(name, false) : nullptr;
+    if (!entry || entry->slot().has(SLOT_UNAVAILABLE)) {
+        logger().systemInfo("Can't find resource for scene [%s]. Create debug scene", name.c_str());
+        // Lets the entry be pushed without its file.
+        if (entry)
+            entry->slot().setFlags(SLOT_SUBSTITUTE);
+        // The debug scene takes its sky untested.
+        if (skies_)
+            (void)skies_->findOrCreate(name, false);
+    } else if (skies_) {
+        const ResourceEntry* const sky = skies_->findOrCreate(name, true);
+        if (!sky || sky->slot().has(SLOT_UNAVAILABLE)) {
+            logger().resourceError("KvSky [%s] resource is invalid", name.c_str());
+            logger().error("Required sky settings sky for scene [%s]", name.c_str());
+            return nullptr;
+        }
+    }
     auto scene = std::make_unique<Scene>(name, render_, host_, const_cast<ObjectRepository*>(this));
     scene->setLightSets(lightSets_);
+    scene->setSceneData(entry, sceneRegistry_);
     return scene;
 }
 
 int32_t ObjectRepository::createScene(const std::string& name)
 {
     std::unique_ptr<GameObject> scene = makeScene(name);
-    return allocate(scene);
+    return scene ? allocate(scene) : 0;
 }
 
 int32_t ObjectRepository::takeSlot(int32_t requested)

@@ -34,6 +34,8 @@ namespace kv {
 class DataStream;
 class LightSetLibrary;
 class RenderCore;
+class ResourceManagerCore;
+class SceneDataRegistry;
 class SceneHost;
 class SpinLock;
 
@@ -63,10 +65,22 @@ public:
     void setHost(SceneHost* host) { host_ = host; }
     // The light sets the scenes made from now on take their shadows' blur from.
     void setLightSets(LightSetLibrary* lightSets) { lightSets_ = lightSets; }
-    // A new debug scene ("Can't find resource for scene [%s]. Create debug
-    // scene"), not yet held; the caller adopts it.
+    // Where the scenes made from now on find their scene data and sky by
+    // their name, and the registry their pushes go through. Without scene
+    // data every scene is a debug scene; without skies none is required.
+    void setSceneData(ResourceManagerCore* scenes, ResourceManagerCore* skies, SceneDataRegistry* registry)
+    {
+        sceneData_ = scenes;
+        skies_ = skies;
+        sceneRegistry_ = registry;
+    }
+    // A new scene on the scene data entry of its name, not yet held; the
+    // caller adopts it. Missing data makes a debug scene ("Can't find
+    // resource for scene [%s]. Create debug scene", the entry marked so);
+    // data without a sky of the same name makes none ("Required sky
+    // settings sky for scene [%s]"): null.
     std::unique_ptr<Scene> makeScene(const std::string& name) const;
-    // A new debug scene in a free slot; its link.
+    // A new scene in a free slot; its link, 0 when none was made.
     int32_t createScene(const std::string& name);
 
     // The engine lock, held while releaseAll deletes objects.
@@ -138,6 +152,9 @@ private:
     RenderCore* render_ = nullptr;
     SceneHost* host_ = nullptr;
     LightSetLibrary* lightSets_ = nullptr;
+    ResourceManagerCore* sceneData_ = nullptr;
+    ResourceManagerCore* skies_ = nullptr;
+    SceneDataRegistry* sceneRegistry_ = nullptr;
     SpinLock* engineLock_ = nullptr;
     ProgressReport reportProgress_;
     const uint32_t* stateFlags_ = nullptr;

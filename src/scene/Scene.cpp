@@ -130,9 +130,13 @@ bool Scene::initialize(const PoseMatrix& pose)
     sceneFlags |= SCENE_LIGHTING_CHANGED;
     makeDefaultCamera();
     relight();
-    // The debug scene's objects, where there is a repository to hold them.
+    // The scene data's objects; the debug scene's, where there is a
+    // repository to hold them.
     bool made = true;
-    if (repository_) {
+    if (!isDebugScene()) {
+        if (const KvSceneDataInstance* data = loadSceneData())
+            made = createDataObjects(*data);
+    } else if (repository_) {
         made = createModel(CUBE_CHUNK, CUBE_CHUNK, PoseMatrix::identity()) != nullptr;
         made = createModel("lamp", "lamp", PoseMatrix::translation(Vector3{0.0f, 0.25f, 0.0f})) != nullptr && made;
         made = createSprite(SCREEN_SPRITE, SCREEN_SPRITE, PoseMatrix::identity()) != nullptr && made;
@@ -156,22 +160,32 @@ bool Scene::selectCamera(const std::string& name)
     return logger().error("Can't find camera with name [%s] (scene [%s])", name.c_str(), GameObject::name().c_str());
 }
 
-void Scene::pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world)
+ModelContext* Scene::pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world)
 {
     auto model = std::make_unique<ModelContext>(*render_);
     if (!model->load(chunk, texture))
-        return;
+        return nullptr;
     model->setWorld(world);
     model->setLights({&light_});
     if (!model->create(name() + "/" + chunk))
-        return;
+        return nullptr;
     renderModels_.push_back(std::move(model));
+    return renderModels_.back().get();
+}
+
+platform::GfxMatrix Scene::renderCubePlacement()
+{
+    return cubePlacement(0.0f);
 }
 
 void Scene::pushRenderModels()
 {
     if (!render_)
         return;
+    if (!isDebugScene()) {
+        pushDataRenderModels();
+        return;
+    }
     // A game without a chunk shows no such model; a bad chunk is logged, and
     // so is a locked queue.
     pushModel(CUBE_CHUNK, CUBE_TEXTURE, cubePlacement(0.0f));

@@ -5,12 +5,15 @@
 // its create and delete operations. It is set up once (initialize), pushed
 // while it is the current scene, popped, and released before it goes.
 //
-// There is no scene data to build one from yet: every scene is a debug
-// scene whose camera "default" looks at the origin. Pushed on a renderer, it
-// shows the game's cube: the mesh chunk "cube" textured by "preview_dds", as
-// a model drawn through the render queue and turned by the game clock. It
-// keeps the clock stamp the session gives it, which is all the session and
-// saved games need of it.
+// A scene is built on the scene data entry of its name (.ms4): set up, it
+// places the data's models and sprites; pushed, it registers with the entry
+// (whose render context then queues its sky) and draws each model where the
+// game has a mesh chunk of the model's data name. A scene without data is a
+// debug scene whose camera "default" looks at the origin. Pushed on a
+// renderer, it shows the game's cube: the mesh chunk "cube" textured by
+// "preview_dds", as a model drawn through the render queue and turned by the
+// game clock. It keeps the clock stamp the session gives it, which is all
+// the session and saved games need of it.
 //
 // Its contents, the same for every debug scene: the waypoints "start" (kind
 // 0, one unit before the origin), "aim_cube" (kind 0, the cube's aim, half a
@@ -40,6 +43,7 @@
 #include "render/pass/RenderScene.h"
 #include "render/pass/element/ElementLight.h"
 #include "scene/SceneActions.h"
+#include "scene/SceneContext.h"
 #include "scene/SceneCamera.h"
 #include "scene/SceneKeptRecords.h"
 #include "scene/SceneObjectLists.h"
@@ -58,6 +62,7 @@ class Light;
 class LightSetLibrary;
 class Model;
 class ModelContext;
+class KvSceneDataInstance;
 class ObjectRepository;
 class Particle;
 class PhysicsModel;
@@ -67,6 +72,10 @@ class SceneShadows;
 class SceneShadowWorld;
 class TimerCore;
 class RenderCore;
+class ResourceEntry;
+class SceneDataRegistry;
+struct SceneModelRecord;
+struct SceneSpriteRecord;
 
 // The scene's sky record: weather (0 clear .. 3 fog), light mode (the time of
 // day, 0 morning .. 3 night) and flags.
@@ -78,7 +87,7 @@ struct SceneSkyRecord {
     uint32_t flags = 0;
 };
 
-class Scene final : public RenderScene, public GameObject, private SceneRecordHost {
+class Scene final : public RenderScene, public GameObject, public ContextScene, private SceneRecordHost {
 public:
     static constexpr const char* DEFAULT_CAMERA = "default";
     static constexpr const char* CUBE_CHUNK = "cube";
@@ -88,6 +97,8 @@ public:
     // Seconds of game time for one turn of the cube.
     static constexpr double CUBE_TURN_SECONDS = 8.0;
 
+    // The scene's point light, as an object, where the game has the water.
+    static constexpr const char* SCENE_LIGHT_NAME = "light";
     static constexpr const char* DEFAULT_LIGHT_SET = "_default";
     static constexpr const char* SCREEN_SPRITE = "screen";
     // Waypoint kinds; WAYPOINT_ANY finds any kind.
@@ -122,6 +133,33 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
+    // The scene data entry of the scene's name (null for none) and the
+    // registry its pushes go through (null: pushes register nowhere). Given
+    // before the set-up.
+    void setSceneData(ResourceEntry* entry, SceneDataRegistry* registry);
+    ResourceEntry* sceneData() const { return sceneData_; }
+    // A scene without loadable data: the entry is missing or marked as a
+    // debug scene.
+    bool isDebugScene() const;
+    // The scene data's placements: the model or sprite of the record made
+    // (or, with `reuse`, one of its name placed again). False, logged with
+    // the critical banner, when it cannot be made.
+    bool placeSceneModel(const SceneModelRecord& record, bool reuse);
+    bool placeSceneSprite(const SceneSpriteRecord& record, bool reuse);
+
+    // What the scene data entry's render context asks of the scene. The
+    // stand-in sky has no dome to draw, and there is no rain.
+    const char* resourceOwnerName() const override { return GameObject::name().c_str(); }
+    bool skyHidden() const override { return (sky_.flags & SceneSkyRecord::FLAG_HIDDEN) != 0; }
+    void drawSky(const FrameView&) override {}
+    bool hasRain() const override { return false; }
+    int32_t rainDrawKey(int32_t& list) const override
+    {
+        list = 0;
+        return -1;
+    }
+    void drawRain(const FrameView&) override {}
+
     int32_t type() const override { return OBJECT_SCENE; }
     int32_t sceneIndex() const override { return 0; }
     // The scene's saved record (see SceneRecord): flags, light sets and
@@ -138,15 +176,20 @@ public:
     // Takes the placement, selects the default light sets ("Can't
     // initialize scene [%s]: light sets not initialized" when the library
     // lacks them), makes the camera "default" the current one, and makes the
-    // debug scene's objects and sprite.
+    // scene data's models and sprites ("Scene objects created", ...), or
+    // the debug scene's objects and sprite when there is no data.
     bool initialize(const PoseMatrix& pose = PoseMatrix::identity());
-    // Makes the scene ready to be drawn and pushes its lights, models,
-    // sprites and particle effects; a failure is logged, the rest still
-    // pushed, and the result false. "Can't push scene [%s]: Already on
-    // stack" for a second push.
+    // Registers the scene with its scene data entry ("Can't push scene data
+    // [%s]" when refused, a locked render queue among the reasons), makes it
+    // ready to be drawn and pushes its lights, models, sprites and particle
+    // effects; a failure is logged, the rest still pushed, and the result
+    // false. "Can't push scene [%s]: Already on stack" for a second push;
+    // "Can't load scene source data [%s]" when the data cannot be read (the
+    // scene stays registered).
     bool push();
-    // Reverses push ("Can't pop scene [%s]: push first" when not pushed);
-    // `unload` goes to the models and particle effects.
+    // Reverses push ("Can't pop scene [%s]: push first" when not pushed,
+    // "Can't pop scene data [%s]" when the entry refuses); `unload` goes to
+    // the models and particle effects.
     bool pop(bool unload = false);
     bool pushed() const { return (sceneFlags & SCENE_PUSHED) != 0; }
     // Pops the scene when pushed, deletes every object of its lists, its
@@ -372,9 +415,23 @@ private:
     void popRenderModels();
     // The debug scene's model data on a new model.
     void applyDebugModelData(Model& model, const std::string& data) const;
+    // The scene data, its header loaded when needed; null when it cannot be
+    // loaded.
+    const KvSceneDataInstance* loadSceneData();
+    // The set-up's objects from the scene data; false when a kind failed.
+    bool createDataObjects(const KvSceneDataInstance& data);
+    // Registration with the scene data entry (and its render context);
+    // true without a registry.
+    bool registerWithData();
+    bool unregisterFromData();
+    // A data scene's drawn models: one per model whose data name the game
+    // has a chunk of.
+    void pushDataRenderModels();
 
     // A model of one chunk, placed by `world`, drawn while the scene is pushed.
-    void pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world);
+    ModelContext* pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world);
+    // The drawn cube's placement before the clock turns it.
+    static platform::GfxMatrix renderCubePlacement();
     // In a game with the water: the debug scene's light as an object, the
     // water as a model that receives and the cube as one that casts, each
     // made and registered unless a saved game brought it back; then the
@@ -425,6 +482,8 @@ private:
 
     RenderCore* render_;
     SceneHost* host_;
+    ResourceEntry* sceneData_ = nullptr;
+    SceneDataRegistry* registry_ = nullptr;
     ObjectRepository* repository_;
     PoseMatrix pose_ = PoseMatrix::identity();
     std::vector<std::unique_ptr<SceneCamera>> cameras_;

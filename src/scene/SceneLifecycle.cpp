@@ -58,6 +58,8 @@ Scene::~Scene()
     sceneFlags = 0;
     // Reports the timers that are left, and lets them go.
     timers_->release();
+    // A context must not keep a scene that is gone.
+    (void)unregisterFromData();
     // The objects stay with the repository that owns them; none of them may
     // keep the drawn models that go with the scene.
     popRenderModels();
@@ -68,8 +70,14 @@ bool Scene::push()
     const std::string& scene = GameObject::name();
     if (pushed())
         return logger().error("Can't push scene [%s]: Already on stack", scene.c_str());
+    if (!registerWithData())
+        return logger().error("Can't push scene data [%s]", scene.c_str());
     sceneFlags |= SCENE_PUSHED;
     reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+    // A data scene whose data cannot be read stays registered, with nothing
+    // of its own pushed.
+    if (!isDebugScene() && !loadSceneData())
+        return logger().error("Can't load scene source data [%s]", scene.c_str());
     bool result = true;
     if (!pushLights())
         logger().error("Can't right push scene lights");
@@ -179,6 +187,8 @@ bool Scene::pop(bool unload)
     const std::string& scene = GameObject::name();
     if (!pushed())
         return logger().error("Can't pop scene [%s]: push first", scene.c_str());
+    if (!unregisterFromData())
+        return logger().error("Can't pop scene data [%s]", scene.c_str());
     sceneFlags &= ~SCENE_PUSHED;
     bool result = popLights();
     result = popModels(unload) && result;

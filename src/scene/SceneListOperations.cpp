@@ -177,6 +177,7 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
         return nullptr;
     }
     model->setWorldPose(placement);
+    model->dataName = data;
     applyDebugModelData(*model, data);
     // The push condition: a shown model (the stand-in is active only once
     // pushed, so its being shown stands for it).

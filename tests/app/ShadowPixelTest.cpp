@@ -1,14 +1,18 @@
 // The scene's shadows drawn by OpenGL on Mesa's software rasterizer: the
 // debug scene's cube, lit by its light, casts its shadow onto the water
-// model under it; a soft shadow's edge fades where a hard one steps.
+// model under it; a soft shadow's edge fades where a hard one steps; a scene
+// whose data places the cube and the sea draws the same.
 #include "core/time/CurrentTime.h"
 #include "kvimage/ImageWriter.h"
 #include "kvimage/TextureFixtures.h"
+#include "kvscene/SceneFileWriter.h"
+#include "core/resource/kinds/SceneDataManager.h"
 #include "platform/gfx/GfxBackends.h"
 #include "render/device/DeviceFixture.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
+#include "scene/SceneDataRegistry.h"
 #include "support/GlTestDevice.h"
 #include "support/PackageGame.h"
 #include "support/SampleData.h"
@@ -32,16 +36,22 @@ constexpr int32_t SHADOW_VIEW_HEIGHT = 300;
 // A plain lit material of one white texture.
 constexpr const char* PLAIN_MATERIAL = "type 6\ndiffuse plain\n";
 
+// The scene data that places the debug scene's cube and water.
+constexpr const char* CUBE_AND_SEA_SCENE = "scene lighthouse\nmodel cube cube 0 0 0\nmodel sea sea 0 0 0\n";
+
 // The debug scene with the sample's cube and water meshes, both of the plain
-// material, over the headless GL device with the shader package.
+// material, over the headless GL device with the shader package; or, given
+// `sceneSource`, the scene its data places.
 struct ShadowGame {
     test::ScopedEnvironment environment;
-    test::PackageGame game {"[data#.pak]\n.dds >> textures\n"};
+    test::PackageGame game {"[data#.pak]\n.dds >> textures\nscene.ms4 >> scenes\n"};
     test::FakeRenderHost host;
     VideoCore video;
     std::unique_ptr<RenderCore> render;
+    std::unique_ptr<SceneDataRegistry> registry;
     ObjectRepository objects;
     Scene* scene = nullptr;
+    const char* sceneSource = nullptr;
 
     // A small shadow target keeps the software rasterizer quick.
     explicit ShadowGame(const std::string& shadowSettings =
@@ -58,6 +68,10 @@ struct ShadowGame {
     }
     bool start(int32_t shadows)
     {
+        if (sceneSource) {
+            SceneSourceResult compiled = compileSceneSource(sceneSource);
+            game.loose("scenes/lighthouse.ms4", test::contentsOf(compiled.bytes));
+        }
         if (!game.build())
             return false;
         std::filesystem::copy_file(KV_SHADER_PACKAGE, game.bin() + "/shaders.0050");
@@ -76,6 +90,8 @@ struct ShadowGame {
         if (!video.initialize() || !render->initialize() || !render->allocate_device())
             return false;
         objects.setRenderer(render.get());
+        registry = std::make_unique<SceneDataRegistry>(render->queue());
+        objects.setSceneData(&render->scenes(), nullptr, registry.get());
         scene = objects.scene(objects.createScene("lighthouse"));
         if (!scene)
             return false;
@@ -104,6 +120,7 @@ struct ShadowGame {
             (void)scene->pop();
         host.scene = nullptr;
         objects.releaseAll();
+        registry.reset();
         if (render)
             render->release();
     }
@@ -189,6 +206,28 @@ TEST(ShadowPixels, ASoftShadowsEdgeIsAGradientWhereAHardOneSteps)
     }
     EXPECT_LE(hard, 3) << "a step";
     EXPECT_GE(soft, hard + 6) << "a gradient";
+}
+
+TEST(ShadowPixels, ASceneWhoseDataPlacesTheCubeAndTheSeaDrawsAsTheDebugScene)
+{
+    std::vector<int32_t> debugRow;
+    {
+        ShadowGame game;
+        ASSERT_TRUE(game.start(1)) << game.game.log->lastText();
+        EXPECT_TRUE(game.scene->isDebugScene());
+        debugRow = edgeRow(game);
+    }
+    // The row crosses the shadow's edge.
+    ASSERT_GT(*std::max_element(debugRow.begin(), debugRow.end()) - *std::min_element(debugRow.begin(), debugRow.end()),
+              100);
+    ShadowGame game;
+    game.sceneSource = CUBE_AND_SEA_SCENE;
+    ASSERT_TRUE(game.start(1)) << game.game.log->lastText();
+    EXPECT_FALSE(game.scene->isDebugScene());
+    EXPECT_EQ(game.scene->findModel("lamp"), nullptr);
+    // Its data entry's context is in the queue while it is pushed.
+    EXPECT_NE(game.registry->contextOf(*game.scene->sceneData()), nullptr);
+    EXPECT_EQ(edgeRow(game), debugRow);
 }
 
 } // namespace

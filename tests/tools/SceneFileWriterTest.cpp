@@ -116,7 +116,7 @@ TEST(SceneFileWriter, TheCommandWritesWhatTheEngineReads)
     EXPECT_EQ(dir.read("kept.ms4"), "the scene that shipped");
 }
 
-TEST(SceneFileWriter, TheSampleLighthousePlacesTheCubeTheSeaAndTheScreen)
+TEST(SceneFileWriter, TheSampleLighthousePlacesTheCubeTheSeaTheLampAndTheScreen)
 {
     ScopedLogger log;
     std::ifstream in(std::string(KV_SAMPLES_DIR) + "/demo/scenes/lighthouse.txt", std::ios::binary);
@@ -127,12 +127,14 @@ TEST(SceneFileWriter, TheSampleLighthousePlacesTheCubeTheSeaAndTheScreen)
     const std::unique_ptr<KvSceneDataInstance> read = readSceneBytes(compiled.bytes);
     ASSERT_TRUE(read);
     EXPECT_EQ(shortNameView(read->name), "lighthouse");
-    ASSERT_EQ(read->models.size(), 2u);
+    ASSERT_EQ(read->models.size(), 3u);
     EXPECT_EQ(shortNameView(read->models[0].name), "cube");
     EXPECT_EQ(shortNameView(read->models[0].modelName), "cube");
     EXPECT_EQ(read->models[0].pose, PoseMatrix::identity());
     EXPECT_EQ(shortNameView(read->models[1].name), "sea");
     EXPECT_EQ(shortNameView(read->models[1].modelName), "sea");
+    EXPECT_EQ(shortNameView(read->models[2].name), "lamp");
+    EXPECT_EQ(read->models[2].pose, PoseMatrix::translation({0.0f, 0.25f, 0.0f}));
     ASSERT_EQ(read->sprites.size(), 1u);
     EXPECT_EQ(shortNameView(read->sprites[0].name), "screen");
 }

@@ -1,0 +1,169 @@
+// The scene's side of its scene data: the models and sprites the data
+// places, made while the scene is set up; the registration with the data's
+// entry while the scene is pushed (the entry's render context then queues
+// the scene's sky); and the drawn models of a data scene, one for each model
+// whose data name the game has a mesh chunk of.
+#include "scene/Scene.h"
+
+#include "core/log/Logger.h"
+#include "core/resource/ResourceEntry.h"
+#include "core/resource/kinds/SceneDataManager.h"
+#include "model/Model.h"
+#include "model/ModelContext.h"
+#include "render/device/DeviceMatrix.h"
+#include "render/pass/shadow/SceneShadows.h"
+#include "scene/SceneDataRegistry.h"
+#include "scene/SceneHost.h"
+#include "scene/Sprite.h"
+
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+constexpr const char* SCENE_DATA_BANNER =
+    "\r\n\r\n---------------------- CRITICAL SCENE ERROR --------------------------------\r\n\r\n";
+constexpr const char* SCENE_SPRITE_BANNER =
+    "---------------------- CRITICAL SCENE ERROR --------------------------------";
+
+const char* outcome(bool created)
+{
+    return created ? "created" : "failed";
+}
+
+float placedFraction(size_t index, size_t count)
+{
+    return count > 0 ? 0.25f * static_cast<float>(index) / static_cast<float>(count) : 0.0f;
+}
+
+} // namespace
+
+void Scene::setSceneData(ResourceEntry* entry, SceneDataRegistry* registry)
+{
+    sceneData_ = entry;
+    registry_ = registry;
+}
+
+bool Scene::isDebugScene() const
+{
+    return !sceneData_ || sceneData_->slot().has(SLOT_SUBSTITUTE);
+}
+
+const KvSceneDataInstance* Scene::loadSceneData()
+{
+    if (isDebugScene())
+        return nullptr;
+    ResourceSlot& slot = sceneData_->slot();
+    // A data file that failed once stays unavailable and is not read again.
+    if (!slot.has(SLOT_HEADER) && !slot.loadHeader(nullptr))
+        return nullptr;
+    return SceneDataManager::dataOf(*sceneData_);
+}
+
+bool Scene::createDataObjects(const KvSceneDataInstance& data)
+{
+    // The data carries no light records yet, so none can fail.
+    const bool lights = true;
+    logger().resourceInfo("Scene lights %s", outcome(lights));
+
+    bool objects = true;
+    for (size_t i = 0; i < data.models.size(); ++i) {
+        objects = placeSceneModel(data.models[i], false) && objects;
+        reportProgress(SceneHost::PROGRESS_SCENE, placedFraction(i, data.models.size()));
+    }
+    logger().resourceInfo("Scene objects %s", outcome(objects));
+
+    bool sprites = true;
+    for (const SceneSpriteRecord& record : data.sprites)
+        sprites = placeSceneSprite(record, false) && sprites;
+    logger().resourceInfo("Scene sprites %s", outcome(sprites));
+    return lights && objects && sprites;
+}
+
+bool Scene::placeSceneModel(const SceneModelRecord& record, bool reuse)
+{
+    const std::string name(shortNameView(record.name));
+    const std::string data(shortNameView(record.modelName));
+    if (reuse) {
+        if (Model* model = findModel(name)) {
+            model->setWorldPose(record.pose);
+            return true;
+        }
+    }
+    if (createModel(data, name, record.pose))
+        return true;
+    logger().error("%s", SCENE_DATA_BANNER);
+    return logger().error(" Cannot create model instance '%s' ( model data [%s]) in scene [%s]", name.c_str(),
+        data.c_str(), GameObject::name().c_str());
+}
+
+bool Scene::placeSceneSprite(const SceneSpriteRecord& record, bool reuse)
+{
+    const std::string name(shortNameView(record.name));
+    const std::string data(shortNameView(record.spriteName));
+    // The stand-in sprite has no pose to take: one of that name is in place.
+    if (reuse && findSprite(name))
+        return true;
+    if (createSprite(data, name, record.pose))
+        return true;
+    logger().error("%s", SCENE_SPRITE_BANNER);
+    return logger().error(" Cannot create sprite instance '%s' ( model data [%s]) in scene [%s]", name.c_str(),
+        data.c_str(), GameObject::name().c_str());
+}
+
+bool Scene::registerWithData()
+{
+    if (!registry_ || !sceneData_)
+        return true;
+    return registry_->push(*sceneData_, *this);
+}
+
+bool Scene::unregisterFromData()
+{
+    if (!registry_ || !sceneData_ || !pushedIntoResource())
+        return true;
+    return registry_->pop(*sceneData_, *this);
+}
+
+void Scene::pushDataRenderModels()
+{
+    // Models are drawn where the game has a chunk of their data name (a bad
+    // chunk is logged, and so is a locked queue); the cube keeps its texture
+    // and its turn.
+    bool water = false;
+    for (int32_t i = 0; i < modelCount(); ++i) {
+        Model* model = modelAt(i);
+        if (!model || model->dataName.empty())
+            continue;
+        const bool cube = model->dataName == CUBE_CHUNK;
+        PoseMatrix pose;
+        (void)model->getWorldPose(pose);
+        ModelContext* context = pushModel(model->dataName.c_str(), cube ? CUBE_TEXTURE : "",
+            cube ? renderCubePlacement() : toGfxMatrix(pose.toMatrix4x4()));
+        if (!context)
+            continue;
+        model->context = context;
+        context->setShadowReceiver(shadows_.get(), model);
+        water = water || model->dataName == SEA_CHUNK;
+    }
+    // As in the debug scene, only a game with the water shows where the
+    // cube's shadow falls, from the scene's light.
+    if (!water)
+        return;
+    if (!findLight(SCENE_LIGHT_NAME))
+        (void)addLight(SCENE_LIGHT_NAME, SCENE_LIGHT_NAME);
+    for (int32_t i = 0; i < modelCount(); ++i) {
+        Model* model = modelAt(i);
+        if (!model || !model->context)
+            continue;
+        const GameObjectLink link = GameObjectLink::fromObject(model);
+        if (model->dataName == SEA_CHUNK && std::find(shadows_->receivers().begin(), shadows_->receivers().end(), link)
+                == shadows_->receivers().end())
+            setShadowReceiver(*model, true);
+        if (model->dataName == CUBE_CHUNK && !shadows_->findCaster(link))
+            setShadowCaster(*model, true);
+    }
+}
+
+} // namespace kv
