@@ -66,7 +66,8 @@ fail() {
 }
 [ "$status" -eq 0 ] || fail "$what ended with exit code $status"
 [ -n "$log" ] || fail "the game wrote no log"
-for landmark in "Enter game loop mode" "log():demo: restored true" "log():demo: your turn:" \
+for landmark in "Enter game loop mode" "Scene lights created" "Scene objects created" "Scene sprites created" \
+                "log():demo: restored true" "log():demo: your turn:" \
                 "log():demo: the player's turn is over" "log():demo: done after" "Exit from game."; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
