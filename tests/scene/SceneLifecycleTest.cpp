@@ -12,6 +12,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneHost.h"
 #include "scene/Sprite.h"
+#include "scene/FakeSceneHost.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +23,6 @@
 
 namespace kv {
 namespace {
-
-// What the scene reports to the game.
-struct RecordingSceneHost final : SceneHost {
-    void raiseWorldEvent(int32_t event) override { events.push_back(event); }
-    void reportProgress(int32_t stage, float fraction) override { progress.emplace_back(stage, fraction); }
-    int32_t worldCameraMode() const override { return cameraMode; }
-    const VideoSettings& videoSettings() const override { return video; }
-    TimerHandlerCaller* timerHandlers() const override { return nullptr; }
-    int32_t cameraMode = 0;
-    VideoSettings video;
-    std::vector<int32_t> events;
-    std::vector<std::pair<int32_t, float>> progress;
-};
 
 class SceneLifecycleTest : public testing::Test {
 protected:
@@ -61,7 +49,7 @@ protected:
     }
 
     ScopedLogger log;
-    RecordingSceneHost host;
+    test::FakeSceneHost host;
     ObjectRepository objects;
     int32_t link = 0;
     Scene* scene = nullptr;

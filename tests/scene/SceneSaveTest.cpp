@@ -24,6 +24,7 @@
 #include "scene/SceneRecord.h"
 #include "scene/Sprite.h"
 #include "support/StreamBytes.h"
+#include "scene/FakeSceneHost.h"
 
 #include <gtest/gtest.h>
 
@@ -40,16 +41,6 @@ struct HandlerLog final : TimerHandlerCaller {
         calls.push_back(std::string(timer.name) + ":" + handler);
     }
     std::vector<std::string> calls;
-};
-
-struct SavingSceneHost final : SceneHost {
-    void raiseWorldEvent(int32_t) override {}
-    void reportProgress(int32_t, float) override {}
-    int32_t worldCameraMode() const override { return 1; }
-    const VideoSettings& videoSettings() const override { return video; }
-    TimerHandlerCaller* timerHandlers() const override { return handlers; }
-    VideoSettings video;
-    TimerHandlerCaller* handlers = nullptr;
 };
 
 // Makes a saved game's objects again as the game does: scenes by the
@@ -136,7 +127,7 @@ protected:
 
     ScopedLogger log;
     HandlerLog handlers;
-    SavingSceneHost host;
+    test::FakeSceneHost host;
     ObjectRepository objects;
     ObjectRepository loaded;
     Scene* scene = nullptr;

@@ -9,6 +9,7 @@
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/SceneHost.h"
+#include "scene/FakeSceneHost.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +17,6 @@
 
 namespace kv {
 namespace {
-
-struct ModeSceneHost final : SceneHost {
-    void raiseWorldEvent(int32_t event) override { events.push_back(event); }
-    void reportProgress(int32_t, float) override {}
-    int32_t worldCameraMode() const override { return cameraMode; }
-    const VideoSettings& videoSettings() const override { return video; }
-    TimerHandlerCaller* timerHandlers() const override { return nullptr; }
-    int32_t cameraMode = 0;
-    VideoSettings video;
-    std::vector<int32_t> events;
-};
 
 struct ModeCase {
     int32_t cameraMode;
@@ -53,7 +43,7 @@ protected:
     void TearDown() override { (void)scene->release(); }
 
     ScopedLogger log;
-    ModeSceneHost host;
+    test::FakeSceneHost host;
     ObjectRepository objects;
     Scene* scene = nullptr;
     CurrentTime time;

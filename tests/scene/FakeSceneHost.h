@@ -1,0 +1,28 @@
+// A scene's host for tests: records the world events and the progress the
+// scene reports, and answers the camera mode, video settings and timer
+// handlers the test sets.
+#pragma once
+
+#include "scene/SceneHost.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace kv::test {
+
+struct FakeSceneHost final : SceneHost {
+    void raiseWorldEvent(int32_t event) override { events.push_back(event); }
+    void reportProgress(int32_t stage, float fraction) override { progress.emplace_back(stage, fraction); }
+    int32_t worldCameraMode() const override { return cameraMode; }
+    const VideoSettings& videoSettings() const override { return video; }
+    TimerHandlerCaller* timerHandlers() const override { return handlers; }
+
+    int32_t cameraMode = 0;
+    VideoSettings video;
+    TimerHandlerCaller* handlers = nullptr;
+    std::vector<int32_t> events;
+    std::vector<std::pair<int32_t, float>> progress;
+};
+
+} // namespace kv::test
