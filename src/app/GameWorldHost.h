@@ -86,12 +86,13 @@ private:
 
 // What the scenes ask of the game: their world events raised on the world
 // object, their loading progress on the progress display, the camera mode
-// the frame runs by and the video settings in force.
+// the frame runs by, the video settings in force and the game settings.
 struct GameSceneHostParts {
     std::function<void(int32_t stage, float fraction)> progress;
     std::function<int32_t()> cameraMode;
     std::function<const VideoSettings&()> video;
     std::function<TimerHandlerCaller*()> timers;
+    std::function<const IniConfig&()> settings;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -102,6 +103,7 @@ public:
     int32_t worldCameraMode() const override { return parts_.cameraMode(); }
     const VideoSettings& videoSettings() const override { return parts_.video(); }
     TimerHandlerCaller* timerHandlers() const override { return parts_.timers ? parts_.timers() : nullptr; }
+    const IniConfig& gameSettings() const override { return parts_.settings(); }
 
 private:
     ScriptWorld& world_;

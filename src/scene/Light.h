@@ -1,13 +1,20 @@
 // Stand-in until the scene subsystem brings its lights: a light of a scene
 // as the object repository keeps it (kind 9), with its world pose, whether
-// it is directional, and the parent link it follows. It has no saved body:
-// its place is the scene data's, given again when a saved game makes it.
+// it is directional, and the parent link it follows; for the choice of the
+// lights that reach a model, the light set it is bound to and the volume it
+// reaches. It has no saved body: its place is the scene data's, given again
+// when a saved game makes it.
 #pragma once
 
 #include "core/object/GameObject.h"
+#include "core/volume/Intersection.h"
 #include "render/pass/shadow/ShadowWorld.h"
 
+#include <memory>
+
 namespace kv {
+
+struct LightSet;
 
 class Light final : public GameObject, public ShadowLight {
 public:
@@ -22,8 +29,13 @@ public:
     bool directional() const override { return directional_; }
     void lightWorldPose(PoseMatrix& out) const override { out = pose_; }
     void setPose(const PoseMatrix& pose) { pose_ = pose; }
-    // Registered with its scene for drawing.
+    // Registered with its scene for drawing. The stand-in has no drawing
+    // registration apart from its push, so this one bit stands for both.
     bool pushed = false;
+    // The light set whose models it lights; none lights no model.
+    const LightSet* lightSet = nullptr;
+    // Where it reaches models; none reaches everywhere.
+    std::unique_ptr<Intersection> volume;
 
 private:
     PoseMatrix pose_;

@@ -58,6 +58,7 @@
 namespace kv {
 
 class Dialog;
+class IniConfig;
 class Light;
 class LightSetLibrary;
 class Model;
@@ -74,6 +75,7 @@ class TimerCore;
 class RenderCore;
 class ResourceEntry;
 class SceneDataRegistry;
+struct LightSet;
 struct SceneModelRecord;
 struct SceneSpriteRecord;
 
@@ -221,6 +223,19 @@ public:
     // The light of an entry; null when the entry does not resolve.
     Light* lightAt(int32_t index) const;
     const std::vector<GameObjectLink>& lightLinks() const { return lists_.lights.links(); }
+    // The lights a model at `point` using `lightSet` takes, in list order:
+    // pushed, bound to that very set (a null set matches none) and, when
+    // they have a volume, reaching the point. Gathering stops with true as
+    // soon as `out` holds more than twice the first detail level's limit;
+    // false when the list ends first.
+    bool collectModelLights(const Vector3& point, const LightSet* lightSet, std::vector<GameObjectLink>& out) const;
+    // The lights a model may take at each detail level: the keys
+    // "lodLightsLimits[0]" to "[2]" of section "render", 3 for a missing
+    // key. Read again at every push.
+    void readLodLightLimits(const IniConfig& settings);
+    static constexpr int32_t LOD_LIGHT_LIMIT_COUNT = 3;
+    static constexpr int32_t DEFAULT_LOD_LIGHT_LIMIT = 3;
+    const std::array<int32_t, LOD_LIGHT_LIMIT_COUNT>& lodLightLimits() const { return lodLightLimits_; }
     // A model of the scene made a shadow caster or receiver, or no longer one.
     void setShadowCaster(Model& model, bool on);
     void setShadowReceiver(Model& model, bool on);
@@ -508,6 +523,8 @@ private:
     std::unique_ptr<SceneShadowWorld> shadowWorld_;
     std::unique_ptr<SceneShadows> shadows_;
     std::unique_ptr<TimerCore> timers_;
+    std::array<int32_t, LOD_LIGHT_LIMIT_COUNT> lodLightLimits_ {
+        DEFAULT_LOD_LIGHT_LIMIT, DEFAULT_LOD_LIGHT_LIMIT, DEFAULT_LOD_LIGHT_LIMIT};
 };
 
 template <class T>

@@ -1,8 +1,9 @@
 // What a scene asks of the game around it, beyond the world events its
 // camera raises: the loading progress its set-up and pushes report, the
-// camera mode that tells whether its world runs, and the video settings that
-// tell whether water reflections are drawn. The application implements it;
-// scene code reaches no other part of the game.
+// camera mode that tells whether its world runs, the video settings that
+// tell whether water reflections are drawn, and the game settings it reads
+// its light limits from. The application implements it; scene code reaches
+// no other part of the game.
 #pragma once
 
 #include "render/device/VideoSettings.h"
@@ -12,6 +13,7 @@
 
 namespace kv {
 
+class IniConfig;
 class TimerHandlerCaller;
 
 class SceneHost : public SceneEvents {
@@ -34,6 +36,9 @@ public:
     virtual const VideoSettings& videoSettings() const = 0;
     // What calls the script handlers of the scene's timers; none calls none.
     virtual TimerHandlerCaller* timerHandlers() const = 0;
+    // The game's settings, which the scene reads its render limits from at
+    // every push.
+    virtual const IniConfig& gameSettings() const = 0;
 
 protected:
     ~SceneHost() = default;

@@ -68,6 +68,9 @@ Scene::~Scene()
 bool Scene::push()
 {
     const std::string& scene = GameObject::name();
+    // Read even for a scene already pushed: the settings may have changed.
+    if (host_)
+        readLodLightLimits(host_->gameSettings());
     if (pushed())
         return logger().error("Can't push scene [%s]: Already on stack", scene.c_str());
     if (!registerWithData())

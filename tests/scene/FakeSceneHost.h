@@ -1,8 +1,9 @@
 // A scene's host for tests: records the world events and the progress the
-// scene reports, and answers the camera mode, video settings and timer
-// handlers the test sets.
+// scene reports, and answers the camera mode, video settings, timer
+// handlers and game settings the test sets.
 #pragma once
 
+#include "core/settings/IniConfig.h"
 #include "scene/SceneHost.h"
 
 #include <cstdint>
@@ -17,10 +18,12 @@ struct FakeSceneHost final : SceneHost {
     int32_t worldCameraMode() const override { return cameraMode; }
     const VideoSettings& videoSettings() const override { return video; }
     TimerHandlerCaller* timerHandlers() const override { return handlers; }
+    const IniConfig& gameSettings() const override { return settings; }
 
     int32_t cameraMode = 0;
     VideoSettings video;
     TimerHandlerCaller* handlers = nullptr;
+    IniConfig settings;
     std::vector<int32_t> events;
     std::vector<std::pair<int32_t, float>> progress;
 };

@@ -28,6 +28,9 @@ public:
     virtual int32_t type() const = 0;
     // Dispatches on other's type; unknown types never intersect.
     virtual bool intersects(const Intersection& other) const = 0;
+    // The point lies inside or on the surface: the overlap test with a sphere
+    // of radius 0 at the point, so it ignores what that test ignores.
+    virtual bool contains(const Vector3& point) const = 0;
     // Re-places the volume keeping its size.
     virtual void setPose(const PoseMatrix& pose) = 0;
     // Places a volume of the same extent size along every axis.

@@ -20,6 +20,11 @@ bool IntersectionFrustum::intersects(const Intersection& other) const
     }
 }
 
+bool IntersectionFrustum::contains(const Vector3& point) const
+{
+    return overlapSphereFrustum(setSphereVolume(point, 0.0f), frustum);
+}
+
 int32_t IntersectionFrustum::write(DataStream& stream) const
 {
     FieldWriter out(stream);

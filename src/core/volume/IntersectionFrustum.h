@@ -18,6 +18,9 @@ public:
     int32_t type() const override { return INTERSECTION_FRUSTUM; }
     // Two frusta never intersect.
     bool intersects(const Intersection& other) const override;
+    // Between the apex plane and the far plane and inside the four sides;
+    // the near plane is not tested.
+    bool contains(const Vector3& point) const override;
     void setPose(const PoseMatrix&) override {}
     void setPoseUniform(const PoseMatrix&, float) override {}
     void setPoseScaled(const PoseMatrix&, const Vector3&) override {}

@@ -24,6 +24,11 @@ bool IntersectionOBBox::intersects(const Intersection& other) const
     }
 }
 
+bool IntersectionOBBox::contains(const Vector3& point) const
+{
+    return overlapBoxSphere(box, setSphereVolume(point, 0.0f));
+}
+
 void IntersectionOBBox::setPose(const PoseMatrix& placement)
 {
     setPoseScaled(placement, box.halfExtents);

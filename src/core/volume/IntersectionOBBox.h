@@ -15,6 +15,7 @@ public:
 
     int32_t type() const override { return INTERSECTION_BOX; }
     bool intersects(const Intersection& other) const override;
+    bool contains(const Vector3& point) const override;
     void setPose(const PoseMatrix& pose) override;
     void setPoseUniform(const PoseMatrix& pose, float size) override;
     void setPoseScaled(const PoseMatrix& pose, const Vector3& halfExtents) override;

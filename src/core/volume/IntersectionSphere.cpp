@@ -22,6 +22,11 @@ bool IntersectionSphere::intersects(const Intersection& other) const
     }
 }
 
+bool IntersectionSphere::contains(const Vector3& point) const
+{
+    return overlapSphereSphere(sphere, setSphereVolume(point, 0.0f));
+}
+
 void IntersectionSphere::setPose(const PoseMatrix& placement)
 {
     sphere.pose = placement;

@@ -14,6 +14,7 @@ public:
 
     int32_t type() const override { return INTERSECTION_SPHERE; }
     bool intersects(const Intersection& other) const override;
+    bool contains(const Vector3& point) const override;
     // Takes pose as it is (axes not normalised) and keeps the radius.
     void setPose(const PoseMatrix& pose) override;
     void setPoseUniform(const PoseMatrix& pose, float size) override;

@@ -128,6 +128,50 @@ TEST(Intersection, PlacementOperations)
     EXPECT_EQ(frustum.radius(), 0.1f);
 }
 
+TEST(Intersection, ContainsAPoint)
+{
+    // A box of half extents (2, 1, 1) at (10, 0, 0), turned a quarter about
+    // z: its long axis then runs along y.
+    PoseMatrix turned = PoseMatrix::translation({10, 0, 0});
+    turned.rotation = PoseMatrix::fromAxisAngle(1.5707964f, {0, 0, 1});
+    IntersectionOBBox rotatedBox;
+    rotatedBox.setPoseScaled(turned, {2, 1, 1});
+    const IntersectionOBBox cube = cubeAt({0, 0, 0}, 1);
+    const IntersectionSphere sphere = sphereAt({0, 0, 5}, 2);
+    const IntersectionFrustum view = frustumAt(PoseMatrix::identity());
+
+    const struct {
+        const Intersection& volume;
+        Vector3 point;
+        bool inside;
+        const char* what;
+    } cases[] = {
+        {cube, {0.5f, -0.5f, 0.25f}, true, "box: inside"},
+        {cube, {1, 0, 0}, true, "box: on a face"},
+        {cube, {1, 1, 1}, true, "box: on a corner"},
+        {cube, {1.01f, 0, 0}, false, "box: beyond one face"},
+        {cube, {1.01f, 1.01f, 0}, false, "box: beyond an edge"},
+        {rotatedBox, {10, 1.9f, 0}, true, "turned box: along its long axis, now y"},
+        {rotatedBox, {10.5f, -1.5f, 0.5f}, true, "turned box: inside off centre"},
+        {rotatedBox, {11.9f, 0, 0}, false, "turned box: along x it is short"},
+        {rotatedBox, {10, 2.1f, 0}, false, "turned box: past its long end"},
+        {sphere, {0, 1, 5}, true, "sphere: inside"},
+        {sphere, {0, 0, 7}, true, "sphere: on the surface"},
+        {sphere, {1.5f, 1.5f, 5}, false, "sphere: inside its box, outside the sphere"},
+        {sphere, {0, 0, 7.01f}, false, "sphere: just outside"},
+        {view, {0, 0, -10}, true, "frustum: ahead on the axis"},
+        {view, {10, 0, -10}, true, "frustum: on the right plane"},
+        {view, {0, 0, -100}, true, "frustum: on the far plane"},
+        {view, {0, 0, -0.5f}, true, "frustum: before the near plane, which is not tested"},
+        {view, {10.1f, 0, -10}, false, "frustum: right of the view"},
+        {view, {0, -10.1f, -10}, false, "frustum: below the view"},
+        {view, {0, 0, -100.1f}, false, "frustum: beyond the far plane"},
+        {view, {0, 0, 1}, false, "frustum: behind the camera"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.volume.contains(c.point), c.inside) << c.what;
+}
+
 TEST(IntersectionHelper, RectanglesReachTwiceTheirSize)
 {
     const struct {
