@@ -25,6 +25,7 @@
 #include "scene/Sprite.h"
 #include "support/StreamBytes.h"
 #include "scene/FakeSceneHost.h"
+#include "scene/SavedSceneFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -41,28 +42,6 @@ struct HandlerLog final : TimerHandlerCaller {
         calls.push_back(std::string(timer.name) + ":" + handler);
     }
     std::vector<std::string> calls;
-};
-
-// Makes a saved game's objects again as the game does: scenes by the
-// repository, models and sprites by their scene under their saved links.
-struct SavedSceneFactory final : GameObjectFactory {
-    explicit SavedSceneFactory(ObjectRepository& repository) : into(repository) {}
-    GameObject* createForLoading(int32_t kind, const std::string& name, int32_t, int32_t sceneIndex,
-        int32_t link) override
-    {
-        if (kind == OBJECT_SCENE) {
-            std::unique_ptr<GameObject> scene = into.makeScene(name);
-            GameObject* placed = scene.get();
-            return into.allocate(scene, link) == link ? placed : nullptr;
-        }
-        Scene* scene = into.scene(sceneIndex);
-        if (!scene)
-            return nullptr;
-        if (kind == OBJECT_MODEL)
-            return scene->createModel(name, name, PoseMatrix::identity(), true, link);
-        return kind == OBJECT_SPRITE ? scene->createSprite(name, name, PoseMatrix::identity(), link) : nullptr;
-    }
-    ObjectRepository& into;
 };
 
 class SceneSaveTest : public testing::Test {
@@ -99,7 +78,7 @@ protected:
         MemoryStream out;
         EXPECT_GT(objects.write(out), 0);
         MemoryStream in = test::memoryStreamOf(test::contentsOf(out));
-        SavedSceneFactory factory(loaded);
+        test::SavedSceneFactory factory(loaded);
         EXPECT_GT(loaded.read(in, factory), 0);
         return loaded.scene(scene->selfLink());
     }
@@ -343,7 +322,7 @@ TEST_F(SceneSaveTest, ASavedGameWithABrokenSceneRecordIsNotLoaded)
         bytes.replace(c.at, c.bytes.size(), c.bytes);
         ObjectRepository broken;
         MemoryStream in = test::memoryStreamOf(bytes);
-        SavedSceneFactory factory(broken);
+        test::SavedSceneFactory factory(broken);
         EXPECT_LT(broken.read(in, factory), 0);
         EXPECT_GT(log->errorCount(), 0);
         if (c.message) {

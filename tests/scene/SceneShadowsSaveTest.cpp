@@ -13,6 +13,7 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "support/StreamBytes.h"
+#include "scene/SavedSceneFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -26,30 +27,6 @@ std::string chunk()
     EXPECT_GT(KvMeshStream::writeChunk(*stream, out), 0);
     return test::contentsOf(out);
 }
-
-// Makes a saved game's objects again as the game does: scenes by the
-// repository, models, lights and sprites by their scene.
-struct SceneFactory final : GameObjectFactory {
-    GameObject* createForLoading(int32_t kind, const std::string& name, int32_t, int32_t sceneIndex,
-        int32_t link) override
-    {
-        if (kind == OBJECT_SCENE) {
-            std::unique_ptr<GameObject> scene = into.makeScene(name);
-            GameObject* placed = scene.get();
-            return into.allocate(scene, link) == link ? placed : nullptr;
-        }
-        Scene* scene = into.scene(sceneIndex);
-        if (!scene)
-            return nullptr;
-        if (kind == OBJECT_MODEL)
-            return scene->createModel(name, name, PoseMatrix::identity(), true, link);
-        if (kind == OBJECT_LIGHT)
-            return scene->addLight(name, name, nullptr, false, link);
-        return kind == OBJECT_SPRITE ? scene->createSprite(name, name, PoseMatrix::identity(), link) : nullptr;
-    }
-    explicit SceneFactory(ObjectRepository& repository) : into(repository) {}
-    ObjectRepository& into;
-};
 
 class SceneShadowsSaveTest : public testing::Test, protected test::DeviceFixture {
 protected:
@@ -113,7 +90,7 @@ TEST_F(SceneShadowsSaveTest, ASavedGameBringsTheSameShadowsBackAfterItsFirstStep
     ASSERT_TRUE(scene->pop());
     host.scene = nullptr;
     MemoryStream in = test::memoryStreamOf(test::contentsOf(out));
-    SceneFactory factory(loaded);
+    test::SavedSceneFactory factory(loaded);
     ASSERT_GT(loaded.read(in, factory), 0);
     Scene* again = loaded.scene(scene->selfLink());
     ASSERT_NE(again, nullptr);
