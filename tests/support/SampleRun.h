@@ -23,9 +23,10 @@ public:
     // The project's sources, or nothing when the test runs without them.
     static const char* sourceDir() { return std::getenv("KV_TEST_SOURCE_DIR"); }
 
-    // Builds the sample beside the built game and runs it to its end; the
-    // failures are the test's.
-    void buildAndRun(const std::string& source)
+    // Builds the sample beside the built game and runs it to its end, with
+    // `videoLines` (settings lines, each ending in a line break) added to
+    // the [video] section of its game.ini; the failures are the test's.
+    void buildAndRun(const std::string& source, const std::string& videoLines = {})
     {
         const FilePath game(builtGame());
         const std::string build = game.join(game.count() - 2);
@@ -34,6 +35,13 @@ public:
                       dir.file("build.txt")),
             0)
             << dir.read("build.txt");
+        if (!videoLines.empty()) {
+            std::string settings = dir.read("sample/game.ini");
+            const size_t section = settings.find("[video]\n");
+            ASSERT_NE(section, std::string::npos) << settings;
+            settings.insert(section + 8, videoLines);
+            dir.write("sample/game.ini", settings);
+        }
         ScopedEnvironment environment;
         // Its own lock folder too: a game another test or the developer runs
         // at the same time must not make this one refuse to start.
@@ -72,7 +80,12 @@ protected:
         const char* source = SampleRun::sourceDir();
         if (!source)
             GTEST_SKIP() << "KV_TEST_SOURCE_DIR is not set";
-        run.buildAndRun(source);
+        // Texture filtering at its least: under a whole test suite's load the
+        // software rasterizer has been seen to spin for minutes in an
+        // anisotropic lookup of the sample's scene (an open fault of the
+        // renderer); these tests are about sound and the saved picture.
+        // scripts/check-sample.sh runs the sample as it ships.
+        run.buildAndRun(source, "texture = min\n");
     }
 
     SampleRun run;
