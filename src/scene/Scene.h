@@ -12,8 +12,7 @@
 // debug scene whose camera "default" looks at the origin. Pushed on a
 // renderer, it shows the game's cube: the mesh chunk "cube" textured by
 // "preview_dds", as a model drawn through the render queue and turned by the
-// game clock. It keeps the clock stamp the session gives it, which is all
-// the session and saved games need of it.
+// game clock. It keeps the clock stamp the session gives it.
 //
 // Its contents, the same for every debug scene: the waypoints "start" (kind
 // 0, one unit before the origin), "aim_cube" (kind 0, the cube's aim, half a

@@ -10,55 +10,15 @@ namespace {
 
 constexpr const char* SCENE_DATA_RECORD = "scene data";
 
-// Adds a step's result to the running total; false once a step failed, with
-// the total then holding that result.
-bool addSceneStep(int32_t& total, int32_t step)
+// A short name as one part of a field reader's or writer's record.
+auto shortNameIn(ShortName& name)
 {
-    if (step < 0) {
-        total = step;
-        return false;
-    }
-    total += step;
-    return true;
+    return [&name](DataStream& stream) { return readShortName(stream, SCENE_DATA_RECORD, name); };
 }
 
-// The two names that open both record forms.
-int32_t readRecordNames(DataStream& stream, ShortName& name, ShortName& dataName)
+auto shortNameOut(const ShortName& name)
 {
-    int32_t total = 0;
-    if (addSceneStep(total, readShortName(stream, SCENE_DATA_RECORD, name)))
-        addSceneStep(total, readShortName(stream, SCENE_DATA_RECORD, dataName));
-    return total;
-}
-
-int32_t writeRecordNames(DataStream& stream, const ShortName& name, const ShortName& dataName)
-{
-    int32_t total = 0;
-    if (addSceneStep(total, writeShortName(stream, name)))
-        addSceneStep(total, writeShortName(stream, dataName));
-    return total;
-}
-
-int32_t readPose(DataStream& stream, PoseMatrix& pose)
-{
-    FieldReader in(stream, SCENE_DATA_RECORD);
-    in(pose);
-    return in.result();
-}
-
-int32_t writePose(DataStream& stream, const PoseMatrix& pose)
-{
-    FieldWriter out(stream);
-    out(pose);
-    return out.result();
-}
-
-// An element count that the rest of the stream can hold at minBytes each.
-int32_t readSceneCount(DataStream& stream, int32_t minBytes, int32_t& count)
-{
-    FieldReader in(stream, SCENE_DATA_RECORD);
-    in.count(count, minBytes);
-    return in.result();
+    return [&name](DataStream& stream) { return writeShortName(stream, name); };
 }
 
 } // namespace
@@ -66,36 +26,30 @@ int32_t readSceneCount(DataStream& stream, int32_t minBytes, int32_t& count)
 int32_t readSceneModelRecord(DataStream& stream, SceneModelRecord& record)
 {
     record.properties.clear();
-    int32_t total = 0;
-    if (addSceneStep(total, readRecordNames(stream, record.name, record.modelName)) &&
-        addSceneStep(total, readPose(stream, record.pose)))
-        addSceneStep(total, record.properties.read(stream));
-    return total;
+    FieldReader in(stream, SCENE_DATA_RECORD);
+    in.part(shortNameIn(record.name)).part(shortNameIn(record.modelName))(record.pose).record(record.properties);
+    return in.result();
 }
 
 int32_t writeSceneModelRecord(DataStream& stream, const SceneModelRecord& record)
 {
-    int32_t total = 0;
-    if (addSceneStep(total, writeRecordNames(stream, record.name, record.modelName)) &&
-        addSceneStep(total, writePose(stream, record.pose)))
-        addSceneStep(total, record.properties.write(stream));
-    return total;
+    FieldWriter out(stream);
+    out.part(shortNameOut(record.name)).part(shortNameOut(record.modelName))(record.pose).record(record.properties);
+    return out.result();
 }
 
 int32_t readSceneSpriteRecord(DataStream& stream, SceneSpriteRecord& record)
 {
-    int32_t total = 0;
-    if (addSceneStep(total, readRecordNames(stream, record.name, record.spriteName)))
-        addSceneStep(total, readPose(stream, record.pose));
-    return total;
+    FieldReader in(stream, SCENE_DATA_RECORD);
+    in.part(shortNameIn(record.name)).part(shortNameIn(record.spriteName))(record.pose);
+    return in.result();
 }
 
 int32_t writeSceneSpriteRecord(DataStream& stream, const SceneSpriteRecord& record)
 {
-    int32_t total = 0;
-    if (addSceneStep(total, writeRecordNames(stream, record.name, record.spriteName)))
-        addSceneStep(total, writePose(stream, record.pose));
-    return total;
+    FieldWriter out(stream);
+    out.part(shortNameOut(record.name)).part(shortNameOut(record.spriteName))(record.pose);
+    return out.result();
 }
 
 int32_t KvSceneDataInstance::create(DataStream& stream, std::unique_ptr<KvSceneDataInstance>& out)
@@ -125,54 +79,48 @@ int32_t KvSceneDataInstance::read(DataStream& stream)
         return in.result();
     if (magic != MAGIC)
         return -1;
-    int32_t total = in.result();
-    if (!addSceneStep(total, readShortName(stream, SCENE_DATA_RECORD, name)))
-        return total;
+    in.part(shortNameIn(name));
 
+    // Each count is checked against the bytes left before its records are
+    // made; a record that fails ends the read with its result.
     int32_t count = 0;
-    if (!addSceneStep(total, readSceneCount(stream, MIN_MODEL_RECORD_BYTES, count)))
-        return total;
+    if (in.count(count, MIN_MODEL_RECORD_BYTES).failed())
+        return in.result();
     models.assign(static_cast<size_t>(count), SceneModelRecord {});
-    for (SceneModelRecord& record : models) {
-        if (!addSceneStep(total, readSceneModelRecord(stream, record)))
-            return total;
-    }
-    if (!addSceneStep(total, readSceneCount(stream, MIN_SPRITE_RECORD_BYTES, count)))
-        return total;
+    for (SceneModelRecord& record : models)
+        in.part([&record](DataStream& s) { return readSceneModelRecord(s, record); });
+    if (in.count(count, MIN_SPRITE_RECORD_BYTES).failed())
+        return in.result();
     sprites.assign(static_cast<size_t>(count), SceneSpriteRecord {});
-    for (SceneSpriteRecord& record : sprites) {
-        if (!addSceneStep(total, readSceneSpriteRecord(stream, record)))
-            return total;
-    }
+    for (SceneSpriteRecord& record : sprites)
+        in.part([&record](DataStream& s) { return readSceneSpriteRecord(s, record); });
 
     // Light records, poses and visibility areas have no reader here yet; a
     // file that holds them is refused rather than shown without them.
-    FieldReader rest(stream, SCENE_DATA_RECORD);
     int32_t lights = 0;
-    rest(lights);
-    if (!rest.failed() && lights != 0) {
+    in(lights);
+    if (!in.failed() && lights != 0) {
         logger().error("Can't read scene data [%s]: %d light records, scene data lights can't be read",
                        name.data(), lights);
         return -1;
     }
     int32_t poses = 0;
-    rest(poses);
-    if (!rest.failed() && poses != 0) {
+    in(poses);
+    if (!in.failed() && poses != 0) {
         logger().error("Can't read scene data [%s]: %d poses, scene data poses can't be read", name.data(), poses);
         return -1;
     }
     int32_t areas = 0;
     int32_t portals = 0;
-    rest(areas);
-    if (!rest.failed() && areas == 0)
-        rest(portals);
-    if (!rest.failed() && (areas != 0 || portals != 0)) {
+    in(areas);
+    if (!in.failed() && areas == 0)
+        in(portals);
+    if (!in.failed() && (areas != 0 || portals != 0)) {
         logger().error("Can't read scene data [%s]: visibility areas (%d) and portals (%d) can't be read",
                        name.data(), areas, portals);
         return -1;
     }
-    addSceneStep(total, rest.result());
-    return total;
+    return in.result();
 }
 
 void KvSceneDataInstance::release()
