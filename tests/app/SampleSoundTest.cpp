@@ -39,20 +39,22 @@ std::vector<double> windowLevels(const std::vector<int16_t>& samples, double sec
     return levels;
 }
 
-// How the sample's first sound after the restore begins: the ambient loop,
-// alone (the sample starts its other sounds once the loop's fade of 1 s is
-// over). A fade from silence reaches a quarter of the level it ends at
-// about 0.43 s after it is first heard (the device's volume is logarithmic:
-// at 43% of the fade 10 dB less per halving leaves a quarter) when the
-// output keeps pace with the game clock the fade runs on. On a loaded
-// machine the disk driver's thread writes late, so fewer seconds of output
-// hold the same fade; a sound that jumps to its level gets there within the
-// first 10 ms whatever the load, so 50 ms tells the two apart with room for
-// an output eight times slower than the clock.
+// How the sample's first sound begins: the restored ambient loop, alone
+// (the sample holds the loop it saved once the game is saved, and starts
+// its other sounds once the restored loop's fade of 2 s is over). A fade
+// from silence reaches a quarter of the level it ends at about 0.86 s after
+// it is first heard (the device's volume is logarithmic: at 43% of the fade
+// 10 dB less per halving leaves a quarter) when the output keeps pace with
+// the game clock the fade runs on. On a loaded machine the disk driver's
+// thread writes late, so fewer seconds of output hold the same fade; a
+// sound that jumps to its level gets there within the first 10 ms whatever
+// the load, so 50 ms tells the two apart with room for an output seventeen
+// times slower than the clock.
 struct OnsetRise {
     bool heard = false;
     double secondsToAQuarter = 0.0; // from the first sound to a quarter of `reference`
     double reference = 0.0;         // the level the output holds once everything plays
+    std::vector<int> onset;         // the first levels heard, for a failure's message
 };
 
 OnsetRise measureOnsetRise(const std::vector<int16_t>& samples)
@@ -79,6 +81,8 @@ OnsetRise measureOnsetRise(const std::vector<int16_t>& samples)
     while (quarter < levels.size() && levels[quarter] < rise.reference / 4.0)
         ++quarter;
     rise.secondsToAQuarter = static_cast<double>(quarter - first) * STEP_SECONDS;
+    for (size_t at = first; at < std::min(levels.size(), first + 12); ++at)
+        rise.onset.push_back(static_cast<int>(levels[at]));
     return rise;
 }
 
@@ -116,7 +120,8 @@ TEST_F(SampleSound, ItsSoundsReachTheDiskDriversFileAndTheRestoredLoopFadesInFro
     ASSERT_TRUE(rise.heard) << "no sound for long enough in " << raw.size() << " bytes";
     EXPECT_GT(rise.reference, 100.0);
     EXPECT_GE(rise.secondsToAQuarter, 0.05) << "the first sound reached a quarter of " << rise.reference
-                                            << " after " << rise.secondsToAQuarter << " s";
+                                            << " after " << rise.secondsToAQuarter << " s; it began "
+                                            << ::testing::PrintToString(rise.onset);
 }
 
 } // namespace

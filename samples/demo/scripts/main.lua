@@ -59,6 +59,7 @@ function demo_enter()
         .. globals:get("demo.keeper").value .. ", " .. locales:get("menu.greeting").value)
     sound_scene_start()
     local saved = game:save("demo1", locales:get("menu.save_title"))
+    sound_scene_hold()
     game:dir_build()
     log("demo: saved " .. tostring(saved) .. ", " .. game:dir_count() .. " save(s), first "
         .. game:dir_name(0))

@@ -1,6 +1,6 @@
 -- The sample's sounds: the scene's ambient loop (its envelope running; made
 -- before the game is saved, it comes back when the save is restored and
--- fades in over a second), then music fading in over two seconds by its
+-- fades in over two seconds), then music fading in over two seconds by its
 -- envelope, a random click each second (the 2D items raise no click events
 -- yet), a voice line whose events log, and an options step that halves the
 -- master volume and restores it.
@@ -8,8 +8,10 @@
 -- After the restore the ambient loop fades in alone: the other sounds wait
 -- until its fade is over, half a second of the game clock more, so that the
 -- fade can be heard (and measured) on its own. The fade runs on the game
--- clock from the moment the loop starts playing, and so does the wait.
-local AMBIENT_FADE_SECONDS = 1
+-- clock from the moment the loop starts playing, and so does the wait. The
+-- loop made before the save is held once the game is saved, so the restored
+-- one is the first sound the game plays.
+local AMBIENT_FADE_SECONDS = 2
 local AMBIENT_ALONE_SECONDS = AMBIENT_FADE_SECONDS + 0.5
 
 local ambient = { restored = false, started = false }
@@ -23,6 +25,15 @@ function sound_scene_start()
         waves.blend:run()
         log("demo: the scene's ambient loop " .. waves:name() .. ", " .. soundManager:getCount(SoundManager.AmbientLoop)
             .. " on its channel")
+    end
+end
+
+-- The game is saved: the live loop waits, silent, for the restore that
+-- replaces it.
+function sound_scene_hold()
+    local waves = soundManager:get(SoundManager.AmbientLoop, "waves")
+    if waves then
+        waves.blend:stop()
     end
 end
 
