@@ -107,11 +107,18 @@ public:
     bool switchScreen();
     // Creators; none without a scene. A 3D particle effect plays once and goes.
     Particle* scene_createParticle(const char* name, const char* data, const PoseMatrix& pose);
-    Model* scene_createModel(const char* name, const char* data, const PoseMatrix& pose);
+    Model* scene_createModel(const char* data, const char* name, const PoseMatrix& pose, int32_t createFlags = 0);
     bool play3dParticle(const char* name, const char* data);
     // The object name the running main dialog gives `name`; "" without one.
     std::string scene_lookObject(const char* name);
     bool scene_isDialogActive();
+    // The request name of the scene's dialog `index` (from 0); "INVALID
+    // DIALOG INDEX" outside the list, "NULL DIALOG PTR" for an entry whose
+    // dialog is gone, "NULL SCENE PTR" without a scene.
+    std::string scene_dialogName(int32_t index);
+    // What `looker` (or, without one, a character) looks at in the scene,
+    // written to `pose`; false without a scene or a target.
+    bool scene_chooseLookTarget(PoseMatrix& pose, const Model* looker);
     // The current scene's timers; null (logged) without a current scene.
     TimerCore* scene_timers();
 

@@ -19,6 +19,7 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "sound/Sound.h"
+#include "story/Dialog.h"
 
 namespace kv {
 
@@ -90,8 +91,8 @@ GameObject* GameLoadingFactories::loadSceneChild(int32_t kind, const std::string
     (void)loadingDataManager(kind)->findOrCreate(name, true);
     GameObject* placed = nullptr;
     Scene* scene = cores_.objects.scene(sceneIndex);
-    // Particle effects, sprites and lights live in their scene; the other
-    // kinds are stand-ins of the repository's.
+    // Particle effects, sprites and lights live in their scene, dialogs are
+    // the story's; the other kinds are stand-ins of the repository's.
     if (kind == OBJECT_PARTICLE || kind == OBJECT_SPRITE || kind == OBJECT_LIGHT) {
         if (scene && cores_.standIns.allow(kind, name, 0, sceneIndex)) {
             if (kind == OBJECT_PARTICLE)
@@ -101,6 +102,13 @@ GameObject* GameLoadingFactories::loadSceneChild(int32_t kind, const std::string
             else
                 placed = scene->createSprite(name, name, PoseMatrix::identity(), link);
         }
+    } else if (kind == OBJECT_DIALOG) {
+        // A dialog's name is its request, "dialog.label".
+        const size_t dot = name.find('.');
+        if (cores_.standIns.allow(kind, name, 0, sceneIndex))
+            placed = placeLoaded(
+                std::make_unique<Dialog>(name, dot == std::string::npos ? std::string() : name.substr(dot + 1), sceneIndex),
+                link);
     } else {
         placed = placeLoaded(cores_.standIns.create(kind, name, 0, sceneIndex), link);
     }

@@ -184,7 +184,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                            [this] { return commands_->frameCameraMode(); },
                            [this]() -> const VideoSettings& { return video_->currentSettings(); },
                            [this]() -> TimerHandlerCaller* { return timerCaller_.get(); },
-                           [this]() -> const IniConfig& { return *settings_; }});
+                           [this]() -> const IniConfig& { return *settings_; }, dialogs_.get(),
+                           pathGrids_.get()});
     objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
     sceneNames_ = std::make_unique<GameSceneNames>(*commands_, *resources_, *variables_);

@@ -200,10 +200,38 @@ bool GameCommands::unlink_object(const char* model)
     return slave->unlink();
 }
 
+namespace {
+
+// The scene's main dialog; every dialog object is a Dialog.
+Dialog* mainDialogOf(const Scene* scene)
+{
+    GameObject* dialog = scene ? scene->mainDialog() : nullptr;
+    return dialog ? static_cast<Dialog*>(dialog) : nullptr;
+}
+
+} // namespace
+
 bool GameCommands::scene_isDialogActive()
 {
+    const Dialog* dialog = mainDialogOf(currentScene());
+    return dialog && dialog->stateIndex >= 0;
+}
+
+std::string GameCommands::scene_dialogName(int32_t index)
+{
     Scene* scene = currentScene();
-    return scene && scene->mainDialog && scene->mainDialog->stateIndex >= 0;
+    if (!scene)
+        return "NULL SCENE PTR";
+    if (index < 0 || index >= scene->dialogCount())
+        return "INVALID DIALOG INDEX";
+    const GameObject* dialog = scene->dialogAt(index);
+    return dialog ? dialog->name() : "NULL DIALOG PTR";
+}
+
+bool GameCommands::scene_chooseLookTarget(PoseMatrix& pose, const Model* looker)
+{
+    Scene* scene = currentScene();
+    return scene && scene->findLookTarget(pose, looker);
 }
 
 TimerCore* GameCommands::scene_timers()
@@ -218,8 +246,8 @@ TimerCore* GameCommands::scene_timers()
 
 std::string GameCommands::scene_lookObject(const char* name)
 {
-    Scene* scene = currentScene();
-    return scene && scene->mainDialog ? scene->mainDialog->findOrAddAlias(boundedName(name)) : std::string();
+    Dialog* dialog = mainDialogOf(currentScene());
+    return dialog ? dialog->findOrAddAlias(boundedName(name)) : std::string();
 }
 
 bool GameCommands::testObjectAim(const char* name)

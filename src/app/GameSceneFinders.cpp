@@ -79,12 +79,10 @@ Particle* GameCommands::scene_createParticle(const char* name, const char* data,
     return scene->createParticle(boundedName(data), name ? instance.c_str() : nullptr, 1.0f, pose);
 }
 
-Model* GameCommands::scene_createModel(const char* name, const char* data, const PoseMatrix& pose)
+Model* GameCommands::scene_createModel(const char* data, const char* name, const PoseMatrix& pose, int32_t createFlags)
 {
     Scene* scene = currentScene();
-    // Without a data name the model is made of the data of its own name.
-    const std::string instance = boundedName(name);
-    return scene ? scene->createModel(data && *data ? boundedName(data) : instance, instance, pose) : nullptr;
+    return scene ? scene->createModel(boundedName(data), boundedName(name), pose, createFlags != 0) : nullptr;
 }
 
 bool GameCommands::play3dParticle(const char* name, const char* data)

@@ -12,8 +12,10 @@
 
 namespace kv {
 
+class DialogDataManager;
 class GameCommands;
 class GameProcessControl;
+class PathGridDataManager;
 class RenderCore;
 class ScriptContext;
 class ThisMainWindow;
@@ -93,6 +95,9 @@ struct GameSceneHostParts {
     std::function<const VideoSettings&()> video;
     std::function<TimerHandlerCaller*()> timers;
     std::function<const IniConfig&()> settings;
+    // Where the scenes' dialogs take their data and their path grids theirs.
+    DialogDataManager* dialogs = nullptr;
+    PathGridDataManager* pathGrids = nullptr;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -104,6 +109,15 @@ public:
     const VideoSettings& videoSettings() const override { return parts_.video(); }
     TimerHandlerCaller* timerHandlers() const override { return parts_.timers ? parts_.timers() : nullptr; }
     const IniConfig& gameSettings() const override { return parts_.settings(); }
+    // The scenes' dialogs (GameSceneDialogs.cpp): made of their dialog data
+    // (refused when the data is invalid), pushed with their scene.
+    std::unique_ptr<GameObject> createDialog(const std::string& name, const std::string& dialog,
+        const std::string& label, int32_t sceneLink) override;
+    bool pushDialog(GameObject& dialog) override;
+    void popDialog(GameObject& dialog, bool unload) override;
+    void releaseDialog(GameObject& dialog) override;
+    bool dialogLookPoint(GameObject& dialog, PoseMatrix& out, const GameObject& looker) override;
+    PathGridDataManager* pathGrids() override { return parts_.pathGrids; }
 
 private:
     ScriptWorld& world_;

@@ -133,6 +133,19 @@ public:
     void drawShadowPass(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters) override;
     // FLAG_SHADOW_CASTER and FLAG_SHADOW_RECEIVER set or cleared.
     void setShadowFlag(uint32_t flag, bool on);
+    // Flag word bits the scene reads: a skeleton with the root bone "bip01"
+    // (with FLAG_IN_VIEW, a candidate for the nearest model), a possible look
+    // target, and the request to be deleted by the scene's next update.
+    static constexpr uint32_t FLAG_ROOT_SKELETON = 0x4000;
+    static constexpr uint32_t FLAG_LOOK_TARGET = 0x2000000;
+    static constexpr uint32_t FLAG_DELETE_REQUEST = 0x80000000u;
+    // The flag word: the shadows' bits and the scene's.
+    uint32_t flagWord() const { return shadowFlags(); }
+    // One of the scene's bits above set or cleared.
+    void setSceneFlag(uint32_t flag, bool on);
+    // The placement of the bone "bip01 head" when the model has it, else the
+    // model's own placement.
+    void headPose(PoseMatrix& out) const;
     // The model data's bounds in the model's own space.
     void setBounds(const Vector3& min, const Vector3& max);
     // The lights that reach the model's lit elements.

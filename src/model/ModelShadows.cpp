@@ -26,6 +26,19 @@ void Model::setShadowFlag(uint32_t flag, bool on)
     shadowBits_ = on ? shadowBits_ | mask : shadowBits_ & ~mask;
 }
 
+void Model::setSceneFlag(uint32_t flag, bool on)
+{
+    const uint32_t mask = flag & (FLAG_ROOT_SKELETON | FLAG_LOOK_TARGET | FLAG_DELETE_REQUEST);
+    shadowBits_ = on ? shadowBits_ | mask : shadowBits_ & ~mask;
+}
+
+void Model::headPose(PoseMatrix& out) const
+{
+    const int32_t head = findBone("bip01 head");
+    if (head < 0 || !getBoneWorldPose(out, head))
+        (void)getWorldPose(out);
+}
+
 void Model::setBounds(const Vector3& min, const Vector3& max)
 {
     hasBounds_ = true;

@@ -37,6 +37,8 @@ public:
     int32_t resets() const { return resets_; }
     // Deleted once its effect has played out.
     bool releaseWhenDone = false;
+    // The effect has played out: the scene's next update deletes it.
+    bool finished = false;
     // Registered with its scene for drawing.
     bool pushed = false;
 

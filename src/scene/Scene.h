@@ -41,6 +41,7 @@
 #include "platform/gfx/GfxTypes.h"
 #include "render/pass/RenderScene.h"
 #include "render/pass/element/ElementLight.h"
+#include "scene/PathGridBlocking.h"
 #include "scene/SceneActions.h"
 #include "scene/SceneContext.h"
 #include "scene/SceneCamera.h"
@@ -56,7 +57,6 @@
 
 namespace kv {
 
-class Dialog;
 class IniConfig;
 class Light;
 class LightSetLibrary;
@@ -384,10 +384,57 @@ public:
     void setMainCharacter(Model* model);
     Model* mainCharacter() const;
 
-    // The scene's physics model and main dialog, which their subsystems own
-    // and attach; none in a debug scene.
+    // The scene's physics model, which its subsystem owns and attaches;
+    // none in a debug scene.
     PhysicsModel* physicsModel = nullptr;
-    Dialog* mainDialog = nullptr;
+
+    // Dialogs (made and reached through the host), models by relation, the
+    // focus target and the path grid.
+    //
+    // A dialog of the request "dialog.label", pushed at once while the scene
+    // is pushed; with `main` it becomes the main dialog. Null, logged, while
+    // a main dialog exists ("Can't create new main scene dialog: Delete old
+    // main scene dialog first"), for a request already in the scene
+    // ("Dialog with name [%s] already exist in scene [%s]"), for a request
+    // of another form ("Can't validate dialog name") and when the dialog
+    // cannot be made ("Cannot create dialog instance [%s] (in scene [%s]").
+    GameObject* createDialog(const std::string& request, bool main);
+    // The first dialog of that (request) name; null for none.
+    GameObject* findDialog(const std::string& name) const;
+    // The dialog popped, released and deleted (no longer main); false for
+    // none of that name ("delDialog(): Can't find dialog object [%s] in
+    // scene [%s]").
+    bool delDialog(const std::string& name);
+    int32_t dialogCount() const { return lists_.dialogs.size(); }
+    // The dialog of an entry; null when the entry does not resolve.
+    GameObject* dialogAt(int32_t index) const;
+    // The main dialog; null when there is none or it is gone.
+    GameObject* mainDialog() const;
+    // The first other model that follows `parent`; a null parent is
+    // reported ("Memory broken in GameObject index access") and finds none.
+    Model* findLinkedModel(const GameObject* parent) const;
+    // The nearest other model with a root skeleton in view (the first of
+    // equal distances); null for none.
+    Model* findNearestModel(const Model& model) const;
+    // What a character looks at, for the camera's focus: the main dialog's
+    // choice when it runs and a looker is given; else, outside the "3d"
+    // camera mode, the head of a look-target model in front of the first
+    // camera, within dof_maximum_focus_aim_distance, preferring heads at
+    // least dof_maximum_focus_angle above the view's side and then the
+    // deepest. False, with `out` untouched, when there is none.
+    bool findLookTarget(PoseMatrix& out, const Model* looker) const;
+    // The path-grid data "grid_" + the scene's name, found or made; the
+    // first call after a saved game was read lets go of its loaded data
+    // once. Null without a path-grid data manager.
+    ResourceEntry* pathGridData();
+    // Once every grid_update_period seconds of world time (the first one
+    // period after the first call): the cells that bodies no longer cover
+    // are released. Nothing reports covered cells yet, so only cells
+    // blocked before are released. Always true.
+    bool updateGridBlocking(const CurrentTime& time);
+    // "Can't find grid object [%s] in scene [%s]" for one not in the list.
+    bool deleteGrid(GameObject* grid);
+    const PathGridBlocking& gridBlocking() const { return gridBlocking_; }
 
     SceneActions& actions() { return actions_; }
     const SceneActions& actions() const { return actions_; }
@@ -524,6 +571,7 @@ private:
     std::unique_ptr<TimerCore> timers_;
     std::array<int32_t, LOD_LIGHT_LIMIT_COUNT> lodLightLimits_ {
         DEFAULT_LOD_LIGHT_LIMIT, DEFAULT_LOD_LIGHT_LIMIT, DEFAULT_LOD_LIGHT_LIMIT};
+    PathGridBlocking gridBlocking_;
 };
 
 template <class T>

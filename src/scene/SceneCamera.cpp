@@ -22,6 +22,14 @@ void SceneCamera::setPose(const PoseMatrix& pose)
     placeRenderCamera(camera_, pose);
 }
 
+Vector3 SceneCamera::toViewSpace(const Vector3& p) const
+{
+    const auto& m = camera_.view.m;
+    return Vector3{p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0],
+        p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1],
+        p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2]};
+}
+
 bool SceneCamera::setEffect(const std::string& effect)
 {
     if (effect != "none" && effect != "crazy")

@@ -46,6 +46,9 @@ public:
     // the cameras driven by input place it each frame).
     void setPose(const PoseMatrix& pose);
     int32_t kind() const { return camera_.kind; }
+    // A world point in the camera's view space (the camera looks along
+    // minus z).
+    Vector3 toViewSpace(const Vector3& point) const;
 
     // Clears the played commands and the cursor record.
     void restart(bool full, const CurrentTime& time);

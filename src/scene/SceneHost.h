@@ -10,10 +10,15 @@
 #include "scene/SceneEvents.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 namespace kv {
 
+class GameObject;
 class IniConfig;
+class PathGridDataManager;
+struct PoseMatrix;
 class TimerHandlerCaller;
 
 class SceneHost : public SceneEvents {
@@ -39,6 +44,26 @@ public:
     // The game's settings, which the scene reads its render limits from at
     // every push.
     virtual const IniConfig& gameSettings() const = 0;
+
+    // Dialogs belong to the story subsystem: a scene keeps their links and
+    // reaches them only through these. A new dialog named `name` of the
+    // dialog data `dialog` (found or made in the dialog data manager)
+    // starting at `label`, for the scene of link `sceneLink`; null when the
+    // data is invalid. The scene gives it its slot in the object repository.
+    virtual std::unique_ptr<GameObject> createDialog(const std::string&, const std::string&, const std::string&,
+        int32_t)
+    {
+        return nullptr;
+    }
+    virtual bool pushDialog(GameObject&) { return true; }
+    // Pops the dialog when it is pushed.
+    virtual void popDialog(GameObject&, bool) {}
+    virtual void releaseDialog(GameObject&) {}
+    // What `looker` looks at while the dialog runs, written to `out`; false
+    // when the dialog names nothing.
+    virtual bool dialogLookPoint(GameObject&, PoseMatrix&, const GameObject&) { return false; }
+    // The path-grid data manager; without one the scene has no path grid.
+    virtual PathGridDataManager* pathGrids() { return nullptr; }
 
 protected:
     ~SceneHost() = default;

@@ -11,6 +11,7 @@
 #include "scene/SceneHost.h"
 
 #include <array>
+#include <vector>
 
 namespace kv {
 
@@ -63,6 +64,20 @@ bool Scene::update(const CurrentTime& time, int32_t)
     if (runs)
         updateCameras();
     (void)lists_.forwardToAll(time, runs, SceneOperation::Update, false);
+    // Collected first and deleted after the scan, so that no list changes
+    // under it.
+    std::vector<Model*> doomedModels;
+    for (int32_t i = 0; i < modelCount(); ++i)
+        if (Model* model = modelAt(i); model && (model->flagWord() & Model::FLAG_DELETE_REQUEST) != 0)
+            doomedModels.push_back(model);
+    for (Model* model : doomedModels)
+        (void)deleteModel(model);
+    std::vector<Particle*> finishedParticles;
+    for (int32_t i = 0; i < particleCount(); ++i)
+        if (Particle* particle = particleAt(i); particle && particle->finished)
+            finishedParticles.push_back(particle);
+    for (Particle* particle : finishedParticles)
+        (void)deleteParticle(particle);
     return true;
 }
 
@@ -81,6 +96,7 @@ bool Scene::renderUpdate(const CurrentTime& time, int32_t)
     (void)lists_.forwardToAll(time, runs, SceneOperation::RenderUpdate, false);
     // The stand-in particle effects have nothing to warm up before they show.
     sceneFlags &= ~SCENE_RENDER_UPDATE_PENDING;
+    (void)updateGridBlocking(time);
     updateRenderModels(time);
     return result;
 }

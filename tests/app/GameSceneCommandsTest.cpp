@@ -17,6 +17,7 @@
 #include "core/time/CurrentTime.h"
 #include "core/timer/TimerCore.h"
 #include "model/Model.h"
+#include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/Particle.h"
 #include "scene/Sprite.h"
@@ -63,6 +64,9 @@ TEST(SceneCommandsWithoutAScene, ScreenActionsFindersAndCreatorsRefuse)
     EXPECT_EQ(app.commands().scene_triggerName("hero"), "");
     EXPECT_EQ(app.commands().scene_getMainController(), nullptr);
     EXPECT_TRUE(game.logged("Can't get main character: load scene first"));
+    EXPECT_EQ(app.commands().scene_dialogName(0), "NULL SCENE PTR");
+    PoseMatrix target;
+    EXPECT_FALSE(app.commands().scene_chooseLookTarget(target, nullptr));
     std::vector<std::string> names{"x"};
     EXPECT_TRUE(app.sceneNames().listResourceNames(3, names));
     EXPECT_TRUE(names.empty());
@@ -78,6 +82,10 @@ struct SceneCommands : ::testing::Test {
     {
         game.folder.script("main.lua", test::HARBOUR_ON_ENTER);
         game.folder.gameIni("[debug]\ncamera_log = yes\n");
+        // The dialog data "captain".
+        game.folder.dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\n"
+                                              "loc.ptxt4 >> locale\ndialog.dlg >> dialogs\n");
+        game.folder.dir.write("src/dialogs/captain.dlg", "talk");
         ASSERT_TRUE(game.folder.build());
         app = &game.make();
         ASSERT_TRUE(app->initSystem());
@@ -281,11 +289,45 @@ TEST_F(SceneCommands, TheFixedCameraGoesOnCameraWaypointsOnly)
     EXPECT_TRUE(game.logged("Can't setup fixed camera position to camera waypoint [start]: Waypoint not found"));
 }
 
+TEST_F(SceneCommands, TheScenesDialogsAnswerByIndexAndTheMainOneChoosesTheLookTarget)
+{
+    EXPECT_EQ(app->commands().scene_dialogName(0), "INVALID DIALOG INDEX");
+    auto* dialog = static_cast<Dialog*>(scene->createDialog("Captain.Start", true));
+    ASSERT_NE(dialog, nullptr) << game.logTexts().back();
+    EXPECT_EQ(dialog->label(), "start");
+    EXPECT_EQ(scene->createDialog("ghost.start", false), nullptr) << "no dialog data of that name";
+    EXPECT_TRUE(game.logged("Cannot create dialog instance [ghost.start] (in scene [harbour]"));
+    EXPECT_EQ(app->commands().scene_dialogName(0), "Captain.Start");
+    EXPECT_EQ(app->commands().scene_dialogName(1), "INVALID DIALOG INDEX");
+    EXPECT_EQ(app->commands().scene_dialogName(-1), "INVALID DIALOG INDEX");
+
+    PoseMatrix target;
+    const Model* cube = scene->findModel("cube");
+    EXPECT_FALSE(app->commands().scene_chooseLookTarget(target, cube)) << "the dialog names nothing";
+    dialog->lookPoint = Vector3{1.0f, 2.0f, 3.0f};
+    EXPECT_TRUE(app->commands().scene_chooseLookTarget(target, cube));
+    EXPECT_EQ(target.origin, (Vector3{1.0f, 2.0f, 3.0f}));
+
+    // The dialog went without its scene knowing.
+    app->objects().destroy(dialog->selfLink());
+    EXPECT_EQ(app->commands().scene_dialogName(0), "NULL DIALOG PTR");
+    EXPECT_FALSE(app->commands().scene_isDialogActive());
+}
+
+TEST_F(SceneCommands, ModelsAreMadeOfTheDataNamed)
+{
+    const Model* dinghy = app->commands().scene_createModel("boat", "dinghy", PoseMatrix::identity());
+    ASSERT_NE(dinghy, nullptr);
+    EXPECT_EQ(dinghy->name(), "dinghy");
+    EXPECT_EQ(dinghy->dataName, "boat");
+}
+
 TEST_F(SceneCommands, WhileTheMainDialogRunsNamesAreItsAliases)
 {
-    Dialog dialog;
+    auto* made = static_cast<Dialog*>(scene->createDialog("captain.start", true));
+    ASSERT_NE(made, nullptr);
+    Dialog& dialog = *made;
     dialog.addAlias("hero", "cube");
-    scene->mainDialog = &dialog;
     EXPECT_FALSE(app->commands().scene_isDialogActive());
     // "start" is one unit before the origin, the cube's top half a unit above it.
     EXPECT_FLOAT_EQ(app->commands().distance2object("start", "hero:top"), 1.0f) << "hero is nobody yet";
@@ -294,7 +336,8 @@ TEST_F(SceneCommands, WhileTheMainDialogRunsNamesAreItsAliases)
     EXPECT_TRUE(app->commands().scene_isDialogActive());
     EXPECT_FLOAT_EQ(app->commands().distance2object("start", "HERO:top"), std::sqrt(1.25f));
     EXPECT_EQ(app->commands().scene_lookObject("lamp"), "lamp") << "a new name stands for itself";
-    scene->mainDialog = nullptr;
+    EXPECT_TRUE(scene->delDialog("captain.start"));
+    EXPECT_FALSE(app->commands().scene_isDialogActive());
 }
 
 TEST_F(SceneCommands, ResourceNamesOfTheCurrentScene)

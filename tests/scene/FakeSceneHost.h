@@ -1,16 +1,39 @@
 // A scene's host for tests: records the world events and the progress the
 // scene reports, and answers the camera mode, video settings, timer
-// handlers and game settings the test sets.
+// handlers and game settings the test sets. Its dialogs are plain dialog
+// objects that record what the scene does with them; the dialog data
+// "broken" makes none.
 #pragma once
 
+#include "core/object/GameObject.h"
 #include "core/settings/IniConfig.h"
 #include "scene/SceneHost.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace kv::test {
+
+struct FakeDialog final : GameObject {
+    FakeDialog(std::string name, std::string dialog, std::string label, int32_t scene)
+        : GameObject(std::move(name)), data(std::move(dialog)), start(std::move(label)), sceneLink(scene)
+    {
+    }
+    int32_t type() const override { return OBJECT_DIALOG; }
+    int32_t sceneIndex() const override { return sceneLink; }
+
+    std::string data;
+    std::string start;
+    int32_t sceneLink;
+    bool pushed = false;
+    // What the scene did with it, in order ("push", "pop", "release").
+    std::vector<std::string>* calls = nullptr;
+    std::optional<PoseMatrix> lookAt;
+};
 
 struct FakeSceneHost final : SceneHost {
     void raiseWorldEvent(int32_t event) override { events.push_back(event); }
@@ -19,6 +42,36 @@ struct FakeSceneHost final : SceneHost {
     const VideoSettings& videoSettings() const override { return video; }
     TimerHandlerCaller* timerHandlers() const override { return handlers; }
     const IniConfig& gameSettings() const override { return settings; }
+    std::unique_ptr<GameObject> createDialog(const std::string& name, const std::string& dialog,
+        const std::string& label, int32_t sceneLink) override
+    {
+        if (dialog == "broken")
+            return nullptr;
+        auto made = std::make_unique<FakeDialog>(name, dialog, label, sceneLink);
+        made->calls = &dialogCalls;
+        return made;
+    }
+    bool pushDialog(GameObject& dialog) override
+    {
+        dialogCalls.push_back("push " + dialog.name());
+        static_cast<FakeDialog&>(dialog).pushed = true;
+        return true;
+    }
+    void popDialog(GameObject& dialog, bool) override
+    {
+        if (static_cast<FakeDialog&>(dialog).pushed)
+            dialogCalls.push_back("pop " + dialog.name());
+        static_cast<FakeDialog&>(dialog).pushed = false;
+    }
+    void releaseDialog(GameObject& dialog) override { dialogCalls.push_back("release " + dialog.name()); }
+    bool dialogLookPoint(GameObject& dialog, PoseMatrix& out, const GameObject&) override
+    {
+        const auto& at = static_cast<FakeDialog&>(dialog).lookAt;
+        if (at)
+            out = *at;
+        return at.has_value();
+    }
+    PathGridDataManager* pathGrids() override { return grids; }
 
     int32_t cameraMode = 0;
     VideoSettings video;
@@ -26,6 +79,8 @@ struct FakeSceneHost final : SceneHost {
     IniConfig settings;
     std::vector<int32_t> events;
     std::vector<std::pair<int32_t, float>> progress;
+    std::vector<std::string> dialogCalls;
+    PathGridDataManager* grids = nullptr;
 };
 
 } // namespace kv::test
