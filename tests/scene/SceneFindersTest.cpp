@@ -6,6 +6,8 @@
 #include "core/resource/ResourceContext.h"
 #include "core/resource/ResourceEntry.h"
 #include "core/resource/kinds/PathGridDataManager.h"
+#include "core/settings/IniConfig.h"
+#include "core/stream/MemoryStream.h"
 #include "core/thread/SpinLock.h"
 #include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"
@@ -16,11 +18,13 @@
 #include "scene/PathGridBlocking.h"
 #include "scene/Scene.h"
 #include "scene/SceneRecord.h"
+#include "scene/SceneSettings.h"
 #include "support/PackageGame.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,6 +156,38 @@ TEST_F(SceneFindersTest, TheLookTargetIsTheDeepestSteepHeadElseTheDeepestOfAll)
         for (Model* model : made)
             EXPECT_TRUE(scene->deleteModel(model));
     }
+}
+
+TEST_F(SceneFindersTest, TheFocusSettingsBoundTheLookTarget)
+{
+    drawnModel("near", {3.0f, 0.0f, -2.0f}, Model::FLAG_LOOK_TARGET); // 3.6 away, 0.588 steep
+    drawnModel("deep", {0.0f, 0.0f, -12.0f}, Model::FLAG_LOOK_TARGET);
+    struct Case {
+        const char* settings;
+        Vector3 expected;
+    };
+    const Case cases[] = {
+        {"", {0.0f, 0.0f, -12.0f}},
+        {"[camera]\ndof_maximum_focus_aim_distance = 10\n", {3.0f, 0.0f, -2.0f}},
+        {"[camera]\ndof_maximum_focus_aim_distance = 3\n", {0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        IniConfig settings;
+        MemoryStream text;
+        ASSERT_EQ(text.write(c.settings, static_cast<int32_t>(std::strlen(c.settings))),
+            static_cast<int32_t>(std::strlen(c.settings)));
+        text.setPosition(0);
+        ASSERT_GE(settings.parse(text, false), 0);
+        readCameraSettings(settings);
+        PoseMatrix out;
+        EXPECT_EQ(scene->findLookTarget(out, nullptr), c.expected.z != 0.0f);
+        EXPECT_EQ(out.origin, c.expected);
+    }
+    IniConfig none;
+    readCameraSettings(none);
+    EXPECT_EQ(dofMaximumFocusAimDistance(), 20.0f);
+    EXPECT_EQ(dofMaximumFocusAngle(), 0.75f);
 }
 
 TEST_F(SceneFindersTest, TheMainDialogChoosesForALookerAndThe3dModeChoosesNothing)
