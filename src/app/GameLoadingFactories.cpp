@@ -105,10 +105,9 @@ GameObject* GameLoadingFactories::loadSceneChild(int32_t kind, const std::string
     } else if (kind == OBJECT_DIALOG) {
         // A dialog's name is its request, "dialog.label".
         const size_t dot = name.find('.');
+        const std::string label = dot == std::string::npos ? std::string() : name.substr(dot + 1);
         if (cores_.standIns.allow(kind, name, 0, sceneIndex))
-            placed = placeLoaded(
-                std::make_unique<Dialog>(name, dot == std::string::npos ? std::string() : name.substr(dot + 1), sceneIndex),
-                link);
+            placed = placeLoaded(std::make_unique<Dialog>(name, label, sceneIndex), link);
     } else {
         placed = placeLoaded(cores_.standIns.create(kind, name, 0, sceneIndex), link);
     }

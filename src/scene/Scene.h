@@ -417,7 +417,7 @@ public:
     // equal distances); null for none.
     Model* findNearestModel(const Model& model) const;
     // What a character looks at, for the camera's focus: the main dialog's
-    // choice when it runs and a looker is given; else, outside the "3d"
+    // choice when there is one and a looker is given; else, outside the "3d"
     // camera mode, the head of a look-target model in front of the first
     // camera, within dof_maximum_focus_aim_distance, preferring heads at
     // least dof_maximum_focus_angle above the view's side and then the
