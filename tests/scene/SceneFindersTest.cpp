@@ -19,12 +19,14 @@
 #include "scene/Scene.h"
 #include "scene/SceneRecord.h"
 #include "scene/SceneSettings.h"
+#include "scene/StandInObject.h"
 #include "support/PackageGame.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -330,6 +332,21 @@ TEST_F(SceneFindersTest, AfterASavedGameIsReadThePathGridDataIsLoadedAgainOnce)
     EXPECT_NE(entry->slot().data(), nullptr);
     EXPECT_EQ(scene->gridBlocking().lastUpdate, 6.0);
     entry->slot().release();
+}
+
+TEST_F(SceneFindersTest, AGridNotInTheSceneIsNotDeleted)
+{
+    std::unique_ptr<GameObject> made = std::make_unique<StandInObject>(OBJECT_GRID, "paths", 0, scene->selfLink());
+    GameObject* grid = made.get();
+    const int32_t link = objects.allocate(made);
+    ASSERT_GT(link, 0);
+    EXPECT_FALSE(scene->deleteGrid(grid));
+    EXPECT_TRUE(logged("Can't find grid object [paths] in scene [harbour]"));
+    EXPECT_TRUE(objects.alive(link));
+    log->clear();
+    EXPECT_FALSE(scene->deleteGrid(nullptr));
+    EXPECT_TRUE(logged("Game object error [NULL]: Memory broken in GameObject index access"));
+    objects.destroy(link);
 }
 
 TEST(PathGridBlockingTest, CellsNoLongerFoundAreReleasedAndFoundOnesBlocked)
