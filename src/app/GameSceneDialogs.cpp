@@ -36,10 +36,16 @@ bool GameSceneHost::pushDialog(GameObject& object)
     return true;
 }
 
-void GameSceneHost::popDialog(GameObject& object, bool)
+bool GameSceneHost::popDialog(GameObject& object, bool)
 {
-    if (Dialog* dialog = dialogOf(object); dialog && dialog->pushed)
+    if (Dialog* dialog = dialogOf(object))
         dialog->pushed = false;
+    return true;
+}
+
+bool GameSceneHost::dialogPushed(const GameObject& object) const
+{
+    return object.type() == OBJECT_DIALOG && static_cast<const Dialog&>(object).pushed;
 }
 
 void GameSceneHost::releaseDialog(GameObject& object)

@@ -114,7 +114,8 @@ public:
     std::unique_ptr<GameObject> createDialog(const std::string& name, const std::string& dialog,
         const std::string& label, int32_t sceneLink) override;
     bool pushDialog(GameObject& dialog) override;
-    void popDialog(GameObject& dialog, bool unload) override;
+    bool popDialog(GameObject& dialog, bool unload) override;
+    bool dialogPushed(const GameObject& dialog) const override;
     void releaseDialog(GameObject& dialog) override;
     bool dialogLookPoint(GameObject& dialog, PoseMatrix& out, const GameObject& looker) override;
     PathGridDataManager* pathGrids() override { return parts_.pathGrids; }

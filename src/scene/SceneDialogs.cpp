@@ -72,7 +72,8 @@ bool Scene::delDialog(const std::string& name)
         kept_.mainDialog = 0;
     (void)removeEntry(lists_.dialogs, dialog);
     if (host_) {
-        host_->popDialog(*dialog, false);
+        if (host_->dialogPushed(*dialog))
+            (void)host_->popDialog(*dialog, false);
         host_->releaseDialog(*dialog);
     }
     repository_->destroy(link.index());

@@ -55,9 +55,10 @@ public:
     {
         return nullptr;
     }
+    // Pushing and popping answer false when the dialog refuses.
     virtual bool pushDialog(GameObject&) { return true; }
-    // Pops the dialog when it is pushed.
-    virtual void popDialog(GameObject&, bool) {}
+    virtual bool popDialog(GameObject&, bool) { return true; }
+    virtual bool dialogPushed(const GameObject&) const { return false; }
     virtual void releaseDialog(GameObject&) {}
     // What `looker` looks at while the dialog runs, written to `out`; false
     // when the dialog names nothing.

@@ -57,11 +57,15 @@ struct FakeSceneHost final : SceneHost {
         static_cast<FakeDialog&>(dialog).pushed = true;
         return true;
     }
-    void popDialog(GameObject& dialog, bool) override
+    bool popDialog(GameObject& dialog, bool) override
     {
-        if (static_cast<FakeDialog&>(dialog).pushed)
-            dialogCalls.push_back("pop " + dialog.name());
+        dialogCalls.push_back("pop " + dialog.name());
         static_cast<FakeDialog&>(dialog).pushed = false;
+        return true;
+    }
+    bool dialogPushed(const GameObject& dialog) const override
+    {
+        return static_cast<const FakeDialog&>(dialog).pushed;
     }
     void releaseDialog(GameObject& dialog) override { dialogCalls.push_back("release " + dialog.name()); }
     bool dialogLookPoint(GameObject& dialog, PoseMatrix& out, const GameObject&) override
