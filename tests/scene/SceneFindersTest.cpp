@@ -160,6 +160,15 @@ TEST_F(SceneFindersTest, TheLookTargetIsTheDeepestSteepHeadElseTheDeepestOfAll)
     }
 }
 
+TEST_F(SceneFindersTest, TheLookTargetIsTheHeadBoneWhereTheModelHasOne)
+{
+    Model* captain = drawnModel("captain", {0.0f, 0.0f, -6.0f}, Model::FLAG_LOOK_TARGET);
+    captain->addBone("Bip01 Head", PoseMatrix::translation({0.0f, 1.5f, 0.0f}));
+    PoseMatrix out;
+    EXPECT_TRUE(scene->findLookTarget(out, nullptr));
+    EXPECT_EQ(out.origin, (Vector3{0.0f, 1.5f, -6.0f}));
+}
+
 TEST_F(SceneFindersTest, TheFocusSettingsBoundTheLookTarget)
 {
     drawnModel("near", {3.0f, 0.0f, -2.0f}, Model::FLAG_LOOK_TARGET); // 3.6 away, 0.588 steep
