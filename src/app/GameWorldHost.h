@@ -86,13 +86,16 @@ private:
 
 // What the scenes ask of the game: their world events raised on the world
 // object, their loading progress on the progress display, the camera mode
-// the frame runs by, the video settings in force and the game settings.
+// the frame runs by, the video settings in force, the game settings and
+// the sound system their sounds live in.
 struct GameSceneHostParts {
     std::function<void(int32_t stage, float fraction)> progress;
     std::function<int32_t()> cameraMode;
     std::function<const VideoSettings&()> video;
     std::function<TimerHandlerCaller*()> timers;
     std::function<const IniConfig&()> settings;
+    // The sound system of the scenes' sounds; none while it is not there.
+    std::function<SceneSoundHost*()> sounds;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -104,6 +107,7 @@ public:
     const VideoSettings& videoSettings() const override { return parts_.video(); }
     TimerHandlerCaller* timerHandlers() const override { return parts_.timers ? parts_.timers() : nullptr; }
     const IniConfig& gameSettings() const override { return parts_.settings(); }
+    SceneSoundHost* sounds() const override { return parts_.sounds ? parts_.sounds() : nullptr; }
 
 private:
     ScriptWorld& world_;

@@ -1,9 +1,9 @@
 // What a scene asks of the game around it, beyond the world events its
 // camera raises: the loading progress its set-up and pushes report, the
 // camera mode that tells whether its world runs, the video settings that
-// tell whether water reflections are drawn, and the game settings it reads
-// its light limits from. The application implements it; scene code reaches
-// no other part of the game.
+// tell whether water reflections are drawn, the game settings it reads its
+// light limits from, and the sound system its sounds live in. The
+// application implements it; scene code reaches no other part of the game.
 #pragma once
 
 #include "render/device/VideoSettings.h"
@@ -14,6 +14,7 @@
 namespace kv {
 
 class IniConfig;
+class SceneSoundHost;
 class TimerHandlerCaller;
 
 class SceneHost : public SceneEvents {
@@ -39,6 +40,9 @@ public:
     // The game's settings, which the scene reads its render limits from at
     // every push.
     virtual const IniConfig& gameSettings() const = 0;
+    // What makes, plays and stops the scene's sounds; without it the scene
+    // makes none.
+    virtual SceneSoundHost* sounds() const { return nullptr; }
 
 protected:
     ~SceneHost() = default;

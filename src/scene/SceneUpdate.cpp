@@ -63,6 +63,7 @@ bool Scene::update(const CurrentTime& time, int32_t)
     if (runs)
         updateCameras();
     (void)lists_.forwardToAll(time, runs, SceneOperation::Update, false);
+    deletePendingSounds();
     return true;
 }
 

@@ -1,6 +1,6 @@
 // A scene's host for tests: records the world events and the progress the
 // scene reports, and answers the camera mode, video settings, timer
-// handlers and game settings the test sets.
+// handlers, game settings and sound system the test sets.
 #pragma once
 
 #include "core/settings/IniConfig.h"
@@ -19,11 +19,13 @@ struct FakeSceneHost final : SceneHost {
     const VideoSettings& videoSettings() const override { return video; }
     TimerHandlerCaller* timerHandlers() const override { return handlers; }
     const IniConfig& gameSettings() const override { return settings; }
+    SceneSoundHost* sounds() const override { return soundHost; }
 
     int32_t cameraMode = 0;
     VideoSettings video;
     TimerHandlerCaller* handlers = nullptr;
     IniConfig settings;
+    SceneSoundHost* soundHost = nullptr;
     std::vector<int32_t> events;
     std::vector<std::pair<int32_t, float>> progress;
 };
