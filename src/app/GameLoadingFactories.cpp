@@ -18,7 +18,6 @@
 #include "scene/Particle.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
-#include "sound/Sound.h"
 #include "story/Dialog.h"
 
 namespace kv {
@@ -52,7 +51,7 @@ GameObject* GameLoadingFactories::createForLoading(int32_t kind, const std::stri
     case OBJECT_PHYSICS_MODEL: return placeLoaded(loadPhysicsModel(name, sceneIndex), link);
     case OBJECT_TRIGGER: return placeLoaded(loadTrigger(name, subtype, sceneIndex), link);
     case OBJECT_PHYSICS_TRIGGER: return placeLoaded(loadPhysicsTrigger(name, sceneIndex), link);
-    case OBJECT_SOUND: return loadSound(name, subtype, sceneIndex, link);
+    case OBJECT_SOUND: return placeLoaded(loadSound(name, subtype), link);
     case OBJECT_PARTICLE:
     case OBJECT_LIGHT:
     case OBJECT_DIALOG:
@@ -156,13 +155,10 @@ std::unique_ptr<GameObject> GameLoadingFactories::loadPhysicsTrigger(const std::
     return object;
 }
 
-Sound* GameLoadingFactories::loadSound(const std::string& name, int32_t subtype, int32_t sceneIndex, int32_t link)
+std::unique_ptr<GameObject> GameLoadingFactories::loadSound(const std::string& name, int32_t subtype)
 {
-    if (!cores_.objects.scene(sceneIndex)) {
-        logger().error("Can't find parent scene for sound [%s]", name.c_str());
-        return nullptr;
-    }
-    return cores_.sceneSounds.loadSound(subtype, name, sceneIndex, link);
+    // A sound names no scene: its scene's record lists it.
+    return cores_.sceneSounds.loadSound(subtype, name);
 }
 
 } // namespace kv

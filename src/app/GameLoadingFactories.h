@@ -21,7 +21,6 @@ class ObjectRepository;
 class PathGridDataManager;
 class RenderCore;
 class ResourceManagerCore;
-class Sound;
 
 struct GameLoadingCores {
     ObjectRepository& objects;
@@ -48,8 +47,9 @@ public:
     std::unique_ptr<GameObject> loadTrigger(const std::string& name, int32_t subtype, int32_t sceneIndex);
     std::unique_ptr<GameObject> loadPhysicsTrigger(const std::string& name, int32_t sceneIndex);
     // A scene sound of channel `subtype` made from its resource `name` (a
-    // dummy when it cannot play), in its scene's list, under its saved link.
-    Sound* loadSound(const std::string& name, int32_t subtype, int32_t sceneIndex, int32_t link);
+    // dummy when it cannot play), in no list: its scene's record holds its
+    // link.
+    std::unique_ptr<GameObject> loadSound(const std::string& name, int32_t subtype);
     // Particles, lights, dialogs, sprites and grids, for their scene, under
     // their saved link.
     GameObject* loadSceneChild(int32_t kind, const std::string& name, int32_t sceneIndex, int32_t link);

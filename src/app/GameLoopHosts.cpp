@@ -2,7 +2,6 @@
 
 #include "app/GameCommands.h"
 #include "app/GameProcessControl.h"
-#include "app/GameSceneSounds.h"
 #include "core/log/Logger.h"
 #include "core/script/ScriptEngine.h"
 #include "core/script/ScriptEvent.h"
@@ -36,7 +35,6 @@ void GameMainLoopHost::updateCurrentScene(const CurrentTime& time)
 {
     if (Scene* scene = commands_.currentScene(); scene && !session_.loading()) {
         (void)scene->frameUpdate(time, 0);
-        sceneSounds_.simulate(time);
     }
 }
 

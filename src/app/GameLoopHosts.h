@@ -11,15 +11,13 @@ namespace kv {
 
 class GameCommands;
 class GameProcessControl;
-class GameSceneSounds;
 class SaveGame;
 class ScriptEngine;
 
 class GameMainLoopHost final : public MainLoopHost {
 public:
-    GameMainLoopHost(GameProcessControl& process, GameCommands& commands, SaveGame& session,
-        GameSceneSounds& sceneSounds)
-        : process_(process), commands_(commands), session_(session), sceneSounds_(sceneSounds)
+    GameMainLoopHost(GameProcessControl& process, GameCommands& commands, SaveGame& session)
+        : process_(process), commands_(commands), session_(session)
     {
     }
 
@@ -37,7 +35,6 @@ private:
     GameProcessControl& process_;
     GameCommands& commands_;
     SaveGame& session_;
-    GameSceneSounds& sceneSounds_;
 };
 
 class GameWindowHost final : public MainWindowHost {

@@ -184,7 +184,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                            [this] { return commands_->frameCameraMode(); },
                            [this]() -> const VideoSettings& { return video_->currentSettings(); },
                            [this]() -> TimerHandlerCaller* { return timerCaller_.get(); },
-                           [this]() -> const IniConfig& { return *settings_; }, dialogs_.get(),
+                           [this]() -> const IniConfig& { return *settings_; },
+                           [this]() -> SceneSoundHost* { return sceneSounds_.get(); }, dialogs_.get(),
                            pathGrids_.get()});
     objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
@@ -196,7 +197,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                       *render_, *loadingFactories_},
         state_);
     sessionHost_ = std::make_unique<GameSessionHost>(
-        GameSessionCores{*script_, *clocks_, *paths_, *variables_, *resources_, *objects_, *sceneSounds_, *sound_,
+        GameSessionCores{*script_, *clocks_, *paths_, *variables_, *resources_, *objects_, *sound_,
                          *timers_, *physics_, *animation_, *quests_, *input_, *render_, *stillFrames_, *saveState_,
                          environment_.webLauncher, mainWindow_},
         *process_, [this] {
@@ -233,7 +234,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     mainWindow_ = std::make_unique<ThisMainWindow>(
         *windowHost_, MainWindowParts{environment_.openWindowSystem, *video_, *variables_, *textInput_, *input_,
                                       *stillFrames_, script_->engine()});
-    mainLoopHost_ = std::make_unique<GameMainLoopHost>(*process_, *commands_, *session_, *sceneSounds_);
+    mainLoopHost_ = std::make_unique<GameMainLoopHost>(*process_, *commands_, *session_);
     mainLoop_ = std::make_unique<ThisMainLoop>(
         *mainLoopHost_, MainLoopParts{*environment_.clock, *mainWindow_, *settings_, *paths_, *clocks_, *input_,
                                       *timers_, *sound_, *stillFrames_, *render_, *video_, *session_, *quests_,

@@ -1,78 +1,98 @@
 #include "app/GameSceneSounds.h"
 
 #include "core/log/Logger.h"
-#include "scene/ObjectRepository.h"
 #include "core/time/CurrentTime.h"
+#include "scene/ObjectRepository.h"
+#include "scene/Scene.h"
 #include "sound/Sound.h"
 #include "sound/SoundAliases.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundCore.h"
+#include "sound/SoundHost.h"
 #include "sound/SoundSource.h"
 
 #include <mutex>
 
 namespace kv {
 
+namespace {
+
+static_assert(SceneSoundHost::SOUND_PLAYING == SOUND_PLAYING);
+static_assert(SceneSoundHost::SOUND_CONNECTED == SOUND_CONNECTED);
+static_assert(SceneSoundHost::SOUND_REGISTERED == SOUND_REGISTERED);
+static_assert(SceneSoundHost::SOUND_IN_EVENT == SOUND_IN_EVENT);
+static_assert(SceneSoundHost::SOUND_DELETE_PENDING == SOUND_DELETE_PENDING);
+static_assert(SceneSoundHost::CREATE_SCENE_SOUND == SOUND_CREATE_SCENE);
+
+// The scenes hand back only the sounds this host made for them.
+Sound& asSound(GameObject& object)
+{
+    return static_cast<Sound&>(object);
+}
+
+const Sound& asSound(const GameObject& object)
+{
+    return static_cast<const Sound&>(object);
+}
+
+Sound* soundOf(GameObject* object)
+{
+    return object && object->type() == OBJECT_SOUND ? &asSound(*object) : nullptr;
+}
+
+} // namespace
+
 GameSceneSounds::GameSceneSounds(SoundCore& core, ObjectRepository& objects, std::function<int32_t()> currentScene,
                                  LuaSoundCaller::Hooks scripts)
-    : core_(core), objects_(objects), currentScene_(std::move(currentScene)), caller_(std::move(scripts)), manager_(core, this)
+    : core_(core), objects_(objects), currentScene_(std::move(currentScene)), caller_(std::move(scripts)),
+      manager_(core, this)
 {
     core_.setEventCaller(&caller_);
     core_.setSceneVolumeUpdate([this] { return updateVolumes(); });
-    core_.setSceneSoundsDeletion([this](const std::function<void()>& afterStop) { dropAll(afterStop); });
+    core_.setSceneSoundsDeletion([this](const std::function<void()>&) { releaseAllSceneSounds(); });
 }
 
 GameSceneSounds::~GameSceneSounds()
 {
     core_.setSceneSoundsDeletion(nullptr);
-    dropAll();
     core_.setSceneVolumeUpdate(nullptr);
     core_.setEventCaller(nullptr);
+    // No handler is heard any more; the sounds must not outlive the core
+    // their playback belongs to.
+    for (int32_t position = 0; position < objects_.slotCount(); ++position) {
+        bool dead = false;
+        if (GameObject* object = objects_.slotObject(position, dead); object && !dead && soundOf(object)) {
+            (void)asSound(*object).release();
+            objects_.destroy(position + 1);
+        }
+    }
 }
 
-GameSceneSounds::ChannelLists* GameSceneSounds::lists(int32_t sceneLink)
+Scene* GameSceneSounds::currentScene()
 {
-    if (sceneLink == 0)
-        return nullptr;
-    return &scenes_[sceneLink];
+    const int32_t link = currentScene_ ? currentScene_() : 0;
+    return link != 0 && objects_.alive(link) ? objects_.scene(link) : nullptr;
 }
 
-GameSceneSounds::ChannelLists* GameSceneSounds::currentLists()
+void GameSceneSounds::releaseAllSceneSounds()
 {
-    return lists(currentScene_ ? currentScene_() : 0);
-}
-
-Sound* GameSceneSounds::keep(ChannelLists& scene, int32_t sceneLink, std::unique_ptr<Sound> sound, int32_t link)
-{
-    sound->setSceneIndex(sceneLink);
-    // A sound made now that finds the repository full plays on unsaved; a
-    // loaded one must take its saved slot.
-    if (objects_.allocate(*sound, link) == 0 && link != 0)
-        return nullptr;
-    Sound* kept = sound.get();
-    scene[static_cast<size_t>(sound->channel())].push_back(std::move(sound));
-    return kept;
-}
-
-void GameSceneSounds::forget(Sound& sound)
-{
-    Obj_FREE(&sound);
+    for (int32_t position = 0; position < objects_.slotCount(); ++position) {
+        bool dead = false;
+        GameObject* object = objects_.slotObject(position, dead);
+        if (object && !dead && object->type() == OBJECT_SCENE)
+            (void)static_cast<Scene*>(object)->releaseSounds();
+    }
 }
 
 Sound* GameSceneSounds::scene_findSound(int32_t channel, const std::string& name)
 {
-    ChannelLists* scene = currentLists();
+    Scene* scene = currentScene();
     if (!scene) {
         logger().error("Can't search scene sounds: Create scene first");
         return nullptr;
     }
-    if (!isSoundChannel(channel))
-        return nullptr;
-    for (const auto& sound : (*scene)[static_cast<size_t>(channel)]) {
-        if (sound && !sound->hasFlag(SOUND_DELETE_PENDING) && sound->name() == name)
-            return sound.get();
-    }
-    return nullptr;
+    const int32_t position = scene->findSound(channel, name.c_str());
+    return position >= 0 ? soundOf(scene->sound(channel, position)) : nullptr;
 }
 
 int32_t GameSceneSounds::scene_soundCount(int32_t channel)
@@ -81,65 +101,40 @@ int32_t GameSceneSounds::scene_soundCount(int32_t channel)
         logger().error("INVALID SOUND INDEX");
         return -1;
     }
-    ChannelLists* scene = currentLists();
+    Scene* scene = currentScene();
     if (!scene) {
         logger().error("Can't search scene sounds: Create scene first");
         return 0;
     }
-    return static_cast<int32_t>((*scene)[static_cast<size_t>(channel)].size());
+    return scene->soundCount(channel);
 }
 
 Sound* GameSceneSounds::scene_soundByIndex(int32_t channel, int32_t index)
 {
-    ChannelLists* scene = currentLists();
+    Scene* scene = currentScene();
     if (!scene) {
         logger().error("Can't search scene sounds: Create scene first");
         return nullptr;
     }
-    if (!isSoundChannel(channel) || index < 0)
-        return nullptr;
-    const auto& list = (*scene)[static_cast<size_t>(channel)];
-    return static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)].get() : nullptr;
+    return soundOf(scene->sound(channel, index));
 }
 
 Sound* GameSceneSounds::scene_createSound(int32_t channel, const std::string& alias, const std::string& name)
 {
-    ChannelLists* scene = currentLists();
+    Scene* scene = currentScene();
     if (!scene) {
         logger().error("Can't create sound [%s]: Create scene first", name.c_str());
         return nullptr;
     }
-    if (!isSoundChannel(channel))
-        return nullptr;
-    const std::lock_guard lock(core_.engineLock());
-    if (scene_findSound(channel, name)) {
-        logger().error("Scene sound [%s] already exist", name.c_str());
-        return nullptr;
-    }
-    std::unique_ptr<Sound> owned;
-    Sound* sound = core_.createSound(name.c_str(), channel, alias, SOUND_CREATE_SCENE, &owned);
-    if (!sound || !owned)
-        return nullptr;
-    return keep(*scene, currentScene_(), std::move(owned), 0);
+    return soundOf(scene->addSound(name.c_str(), channel, 0, alias));
 }
 
 bool GameSceneSounds::scene_deleteSound(int32_t channel, const std::string& name)
 {
-    if (!currentLists())
+    Scene* scene = currentScene();
+    if (!scene)
         return logger().error("Can't delete sound [%s]: Create scene first", name.c_str());
-    Sound* sound = scene_findSound(channel, name);
-    if (!sound)
-        return logger().error("Can't find scene sound [%s]: Sound Delete failed", name.c_str());
-    if (sound->hasFlag(SOUND_IN_EVENT))
-        return logger().error("Scene Sound [%s] try to delete self from our event handler", name.c_str());
-    if (sound->hasFlag(SOUND_PLAYING))
-        (void)sound->stop(true);
-    // Removed after the frame, so a list being walked never loses an entry;
-    // a save before then no longer carries it.
-    sound->setFlags(SOUND_DELETE_PENDING);
-    (void)sound->release();
-    forget(*sound);
-    return true;
+    return scene->deleteSound(channel, name.c_str());
 }
 
 bool GameSceneSounds::scene_playSound(const std::string& name, const std::string& alias, int32_t channel)
@@ -155,11 +150,8 @@ bool GameSceneSounds::scene_playSound(const std::string& name, const std::string
     return logger().error("can't play sound [%s]: Sound not created", name.c_str());
 }
 
-Sound* GameSceneSounds::loadSound(int32_t channel, const std::string& resourceName, int32_t sceneLink, int32_t link)
+std::unique_ptr<GameObject> GameSceneSounds::loadSound(int32_t channel, const std::string& resourceName)
 {
-    ChannelLists* scene = lists(sceneLink);
-    if (!scene)
-        return nullptr;
     if (!isSoundChannel(channel)) {
         logger().error("Invalid sound channel index %i", static_cast<int>(channel));
         return nullptr;
@@ -175,106 +167,81 @@ Sound* GameSceneSounds::loadSound(int32_t channel, const std::string& resourceNa
         logger().systemError("Can't create new sound instance [%s] for loading. Create dummy", resourceName.c_str());
         sound = core_.newDummySound(*source, resourceName);
     }
-    return keep(*scene, sceneLink, std::move(sound), link);
-}
-
-void GameSceneSounds::simulate(const CurrentTime& time)
-{
-    ChannelLists* scene = currentLists();
-    if (!scene)
-        return;
-    for (auto& list : *scene) {
-        // By index: a handler may add sounds to the list.
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (list[i])
-                (void)list[i]->simulate(time, SOUND_SIMULATE_FORCE_ALLOCATION);
-            // A sound linked to an object follows it.
-            if (list[i])
-                (void)list[i]->update(time, 0);
-        }
-        std::erase_if(list, [this](const std::unique_ptr<Sound>& sound) {
-            if (sound && !sound->hasFlag(SOUND_DELETE_PENDING))
-                return false;
-            if (sound)
-                forget(*sound);
-            return true;
-        });
-    }
+    return sound;
 }
 
 bool GameSceneSounds::updateVolumes()
 {
-    ChannelLists* scene = currentLists();
-    bool ok = true;
-    if (!scene)
-        return ok;
-    for (auto& list : *scene) {
-        for (auto& sound : list) {
-            if (sound && !sound->updateVolume())
-                ok = false;
-        }
-    }
-    return ok;
+    Scene* scene = currentScene();
+    return !scene || scene->updateSoundVolumes();
 }
 
-bool GameSceneSounds::restore(int32_t sceneLink, const CurrentTime& time)
+std::unique_ptr<GameObject> GameSceneSounds::createSound(const char* name, int32_t channel, uint32_t flags,
+    const std::string& source)
 {
-    ChannelLists* scene = lists(sceneLink);
-    if (!scene)
-        return true;
-    for (auto& list : *scene) {
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (!list[i] || !list[i]->hasFlag(SOUND_RESTORE))
-                continue;
-            // A sound that was not playing has nothing to restart.
-            if (list[i]->hasFlag(SOUND_PLAYING))
-                (void)list[i]->simulate(time, SOUND_SIMULATE_FORCE_ALLOCATION);
-            else
-                list[i]->clearFlags(SOUND_RESTORE);
-        }
-    }
-    return true;
+    std::unique_ptr<Sound> owned;
+    const std::lock_guard lock(core_.engineLock());
+    if (!core_.createSound(name, channel, source, flags | SOUND_CREATE_SCENE, &owned))
+        return nullptr;
+    return owned;
 }
 
-void GameSceneSounds::dropScene(int32_t sceneLink, const std::function<void()>& afterStop)
+bool GameSceneSounds::soundsSilenced() const
 {
-    // The scene's lists leave the map before any onStop handler runs: a
-    // handler may create sounds in the current scene, this one included,
-    // or delete them. What handlers add is dropped in the next round, and a
-    // handler that keeps adding playing sounds is heard only so often.
-    int32_t notified = 0;
-    for (auto found = scenes_.find(sceneLink); found != scenes_.end(); found = scenes_.find(sceneLink)) {
-        ChannelLists dropped = std::move(scenes_.extract(found).mapped());
-        for (auto& list : dropped) {
-            for (auto& sound : list) {
-                if (!sound)
-                    continue;
-                if (sound->hasFlag(SOUND_PLAYING)) {
-                    const bool notify = notified++ < SoundCore::MAX_NOTIFIED_DELETIONS;
-                    (void)sound->stop(notify);
-                    if (notify && afterStop)
-                        afterStop();
-                }
-                forget(*sound);
-            }
-        }
-    }
+    return !core_.hasDevice() || core_.context().masterProduct() == 0.0f;
 }
 
-void GameSceneSounds::dropAll(const std::function<void()>& afterStop)
+uint32_t GameSceneSounds::soundFlags(const GameObject& sound) const
 {
-    while (!scenes_.empty())
-        dropScene(scenes_.begin()->first, afterStop);
+    return asSound(sound).flags();
 }
 
-size_t GameSceneSounds::soundCount() const
+void GameSceneSounds::clearSoundFlags(GameObject& sound, uint32_t flags)
 {
-    size_t count = 0;
-    for (const auto& [link, scene] : scenes_) {
-        for (const auto& list : scene)
-            count += list.size();
-    }
-    return count;
+    asSound(sound).clearFlags(flags);
+}
+
+bool GameSceneSounds::soundFading(const GameObject& sound) const
+{
+    return asSound(sound).script().blend.running;
+}
+
+bool GameSceneSounds::playSound(GameObject& sound)
+{
+    return asSound(sound).play(false, false);
+}
+
+bool GameSceneSounds::stopSound(GameObject& sound, bool notify)
+{
+    return asSound(sound).stop(notify);
+}
+
+bool GameSceneSounds::releaseSound(GameObject& sound)
+{
+    return asSound(sound).release();
+}
+
+bool GameSceneSounds::updateSoundVolume(GameObject& sound)
+{
+    return asSound(sound).updateVolume();
+}
+
+bool GameSceneSounds::scriptEventsBlocked() const
+{
+    const SoundHost* host = core_.context().host;
+    return host && host->scriptEventsBlocked();
+}
+
+void GameSceneSounds::setScriptEventsBlocked(bool blocked)
+{
+    if (SoundHost* host = core_.context().host)
+        host->setScriptEventsBlocked(blocked);
+}
+
+void GameSceneSounds::dispatchScriptEvents()
+{
+    if (SoundHost* host = core_.context().host)
+        host->dispatchScriptEvents();
 }
 
 } // namespace kv

@@ -2,7 +2,6 @@
 
 #include "app/GameProcessControl.h"
 #include "app/GameSaveState.h"
-#include "app/GameSceneSounds.h"
 #include "character/PhysicsCore.h"
 #include "app/ThisMainWindow.h"
 #include "core/image/ImageBuffer.h"
@@ -66,15 +65,16 @@ bool GameSessionHost::popScene(int32_t link)
 
 void GameSessionHost::deleteScene(int32_t link)
 {
+    // Its sounds are heard stopping as it lets them go.
     if (Scene* scene = cores_.objects.scene(link))
         scene->release();
-    cores_.sceneSounds.dropScene(link);
     cores_.objects.destroy(link);
 }
 
 bool GameSessionHost::restoreSceneSounds(int32_t link, const CurrentTime& time)
 {
-    const bool restored = cores_.sceneSounds.restore(link, time);
+    Scene* scene = cores_.objects.scene(link);
+    const bool restored = scene && scene->restoreSounds(time);
     return cores_.sound.restoreSceneSounds(link, time) && restored;
 }
 
@@ -86,7 +86,13 @@ void GameSessionHost::settleScene(int32_t link, const CurrentTime& time)
 
 void GameSessionHost::releaseAllObjects()
 {
-    cores_.sceneSounds.dropAll();
+    // Every scene still there lets its sounds go first, heard stopping.
+    for (int32_t position = 0; position < cores_.objects.slotCount(); ++position) {
+        bool dead = false;
+        GameObject* object = cores_.objects.slotObject(position, dead);
+        if (object && !dead && object->type() == OBJECT_SCENE)
+            (void)static_cast<Scene*>(object)->releaseSounds();
+    }
     cores_.objects.releaseAll();
 }
 

@@ -12,7 +12,6 @@ namespace kv {
 class AnimationCore;
 class GameProcessControl;
 class GameSaveState;
-class GameSceneSounds;
 class InputCore;
 class ObjectRepository;
 class PhysicsCore;
@@ -35,7 +34,6 @@ struct GameSessionCores {
     VariablesCore& variables;
     ResourceDB& resources;
     ObjectRepository& objects;
-    GameSceneSounds& sceneSounds;
     SoundCore& sound;
     TimerCore& timers;
     PhysicsCore& physics;

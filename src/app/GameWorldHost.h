@@ -88,13 +88,16 @@ private:
 
 // What the scenes ask of the game: their world events raised on the world
 // object, their loading progress on the progress display, the camera mode
-// the frame runs by, the video settings in force and the game settings.
+// the frame runs by, the video settings in force, the game settings and
+// the sound system their sounds live in.
 struct GameSceneHostParts {
     std::function<void(int32_t stage, float fraction)> progress;
     std::function<int32_t()> cameraMode;
     std::function<const VideoSettings&()> video;
     std::function<TimerHandlerCaller*()> timers;
     std::function<const IniConfig&()> settings;
+    // The sound system of the scenes' sounds; none while it is not there.
+    std::function<SceneSoundHost*()> sounds;
     // Where the scenes' dialogs take their data and their path grids theirs.
     DialogDataManager* dialogs = nullptr;
     PathGridDataManager* pathGrids = nullptr;
@@ -109,6 +112,7 @@ public:
     const VideoSettings& videoSettings() const override { return parts_.video(); }
     TimerHandlerCaller* timerHandlers() const override { return parts_.timers ? parts_.timers() : nullptr; }
     const IniConfig& gameSettings() const override { return parts_.settings(); }
+    SceneSoundHost* sounds() const override { return parts_.sounds ? parts_.sounds() : nullptr; }
     // The scenes' dialogs (GameSceneDialogs.cpp): made of their dialog data
     // (refused when the data is invalid), pushed with their scene.
     std::unique_ptr<GameObject> createDialog(const std::string& name, const std::string& dialog,

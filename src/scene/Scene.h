@@ -68,6 +68,7 @@ class Particle;
 class PhysicsModel;
 class Sprite;
 class SceneHost;
+class SceneSoundHost;
 class SceneShadows;
 class SceneShadowWorld;
 class TimerCore;
@@ -447,7 +448,53 @@ public:
     double lastNpcRandomization = -1.0;
     uint8_t flagByte = 0;
 
+    // The scene's sounds, a list for each channel (0 "effect", 1 "voice", 2
+    // "ambient", 3 "ambient_loop", 4 "music"), made by the sound system its
+    // host gives (none: the scene makes no sounds) and kept in the object
+    // repository, which saves them. A channel outside 0..4 logs "INVALID
+    // SOUND INDEX".
+    static constexpr const char* AUTO_SOUND_NAME = "auto-sound-id";
+    // A new sound of the channel from the source (alias or file name), made
+    // with `flags` and the scene-sound flag, and appended to the channel's
+    // list; not pushed. A null name makes "auto-sound-id" without a
+    // duplicate test; a name already in the channel is refused ("Scene
+    // sound [%s] already exist in scene [%s]"). Null when none was made.
+    GameObject* addSound(const char* name, int32_t channel, uint32_t flags, const std::string& source);
+    // The position of the first sound of that name in the channel's list;
+    // -1 for none (a null or empty name never matches).
+    int32_t findSound(int32_t channel, const char* name) const;
+    // The sound at a position of the channel's list; null outside the list
+    // or for an entry that does not resolve.
+    GameObject* sound(int32_t channel, int32_t position) const;
+    // The entries of the channel's list; -1 for a channel outside 0..4.
+    int32_t soundCount(int32_t channel) const;
+    // Stops (onStop heard), releases and deletes the sound of that name. A
+    // missing one is no failure while sounds cannot be heard; otherwise
+    // "Can't find scene sound [%s]: Sound Delete failed" and false.
+    bool deleteSound(int32_t channel, const char* name);
+    // The same by position (`name` for the messages): "Can't delete NULL
+    // scene sound %i" for an entry that does not resolve; a sound inside one
+    // of its own handlers is refused ("Sound [%s] try to delete self from
+    // our event handler"). The entry goes, the last one taking its place.
+    bool deleteSoundAt(int32_t channel, int32_t position, const std::string& name);
+    // After a saved game is read: every sound that was playing when it was
+    // saved starts again (through its envelope when that runs). An entry
+    // that does not resolve ends it: "The [%s] sound [%i] in scene [%s] has
+    // NULL ptr", false.
+    bool restoreSounds(const CurrentTime& time);
+    // Every playing sound's volume applied again; false when one failed.
+    bool updateSoundVolumes();
+    // Every sound of the scene stops and goes, each playing one heard
+    // stopping by the scripts (their event block lifted meanwhile, the events
+    // a handler queued run after each stop), as when the sound system
+    // deletes all its sounds. Always true.
+    bool releaseSounds();
+
 private:
+    // The sound system of the host; null without one.
+    SceneSoundHost* soundHost() const;
+    // Update's sweep: every sound that asks to be deleted leaves its list.
+    void deletePendingSounds();
     // The object of a link when it is of that kind; null otherwise.
     template <class T>
     T* resolveAs(GameObjectLink link, int32_t kind) const;

@@ -1,9 +1,10 @@
 // What a scene asks of the game around it, beyond the world events its
 // camera raises: the loading progress its set-up and pushes report, the
 // camera mode that tells whether its world runs, the video settings that
-// tell whether water reflections are drawn, and the game settings it reads
-// its light limits from. The application implements it; scene code reaches
-// no other part of the game.
+// tell whether water reflections are drawn, the game settings it reads its
+// light limits from, the sound system its sounds live in, its dialogs and
+// its path-grid data. The application implements it; scene code reaches no
+// other part of the game.
 #pragma once
 
 #include "render/device/VideoSettings.h"
@@ -19,6 +20,7 @@ class GameObject;
 class IniConfig;
 class PathGridDataManager;
 struct PoseMatrix;
+class SceneSoundHost;
 class TimerHandlerCaller;
 
 class SceneHost : public SceneEvents {
@@ -44,6 +46,9 @@ public:
     // The game's settings, which the scene reads its render limits from at
     // every push.
     virtual const IniConfig& gameSettings() const = 0;
+    // What makes, plays and stops the scene's sounds; without it the scene
+    // makes none.
+    virtual SceneSoundHost* sounds() const { return nullptr; }
 
     // Dialogs belong to the story subsystem: a scene keeps their links and
     // reaches them only through these. A new dialog named `name` of the

@@ -269,6 +269,8 @@ bool Scene::release()
 {
     if (pushed())
         (void)pop(false);
+    // The scene's sounds are heard stopping before they go.
+    (void)releaseSounds();
     cameras_.clear();
     currentCamera_ = -1;
     dynamicWaypoints_.clear();

@@ -78,6 +78,7 @@ bool Scene::update(const CurrentTime& time, int32_t)
             finishedParticles.push_back(particle);
     for (Particle* particle : finishedParticles)
         (void)deleteParticle(particle);
+    deletePendingSounds();
     return true;
 }
 

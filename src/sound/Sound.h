@@ -6,9 +6,10 @@
 // and end it; the script events onPlay and onStop; and a save record.
 //
 // A sound is a game object: a scene's sounds are kept in the object
-// repository and saved there (kind sound, the channel for subtype, the
-// source's resource name for name, the save record for body); global sounds
-// take no slot and are never saved. Its own name, which scripts see, is the
+// repository and saved there (kind sound, no scene, the channel for subtype,
+// the source's resource name for name, the save record for body), and their
+// scene keeps their links in its lists; global sounds take no slot and are
+// never saved. Its own name, which scripts see, is the
 // one it was created with.
 //
 // Scripts hold sounds by id, so a deleted sound is an error in the script,
@@ -77,12 +78,11 @@ public:
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
 
-    // GameObject: the channel is the subtype; the scene is the one whose
-    // lists hold the sound (0 for a global sound).
+    // GameObject: the channel is the subtype. A sound names no scene: the
+    // scene whose lists hold it saves its link there.
     int32_t type() const override { return OBJECT_SOUND; }
     int32_t subtype() const override { return channel(); }
-    int32_t sceneIndex() const override { return sceneIndex_; }
-    void setSceneIndex(int32_t sceneLink) { sceneIndex_ = sceneLink; }
+    int32_t sceneIndex() const override { return 0; }
 
     // The live sound of an id, or null.
     static Sound* byId(uint64_t id);
@@ -160,7 +160,6 @@ private:
     SoundContext& context_;
     SoundSource& source_;
     uint64_t id_;
-    int32_t sceneIndex_ = 0;
     uint32_t flags_ = 0;
     double resumeTime_ = 0.0;
     float volume_ = 100.0f;

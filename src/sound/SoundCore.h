@@ -142,8 +142,9 @@ public:
     // sounds are reached through the scene-volume update the game sets.
     [[nodiscard]] bool updateVolumes(bool skipChannelSounds);
     void setSceneVolumeUpdate(std::function<bool()> update) { sceneVolumes_ = std::move(update); }
-    // How deleteAllSounds reaches the scenes' sounds, which the game keeps:
-    // the deletion is given what to run after each onStop.
+    // How deleteAllSounds reaches the scenes' sounds, which the scenes keep
+    // and the game reaches: the deletion is given what to run after each
+    // onStop.
     using SceneSoundsDeletion = std::function<void(const std::function<void()>& afterStop)>;
     void setSceneSoundsDeletion(SceneSoundsDeletion deletion) { sceneSoundsDeletion_ = std::move(deletion); }
     // How many times the volumes were applied again (for tests and the log).

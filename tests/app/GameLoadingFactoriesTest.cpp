@@ -11,7 +11,9 @@
 #include "model/Model.h"
 #include "core/script/ScriptEvent.h"
 #include "scene/ObjectRepository.h"
+#include "scene/FakeSceneHost.h"
 #include "scene/SceneRecord.h"
+#include "scene/SceneSoundHost.h"
 #include "scene/StandInObject.h"
 #include "sound/Sound.h"
 #include "sound/SoundAliases.h"
@@ -42,14 +44,41 @@ struct Record {
 // length and "harbour".
 constexpr size_t SCENE_FLAGS = 4 + 4 + 4 * 4 + 1 + 7;
 
+// Without a device every sound is a dummy of its source; its record is
+// that of any sound. The scene makes its sounds through this.
+struct DummySoundHost final : SceneSoundHost {
+    explicit DummySoundHost(SoundCore& core) : sounds(core) {}
+    std::unique_ptr<GameObject> createSound(const char* name, int32_t channel, uint32_t,
+        const std::string& source) override
+    {
+        SoundSource* found = sounds.sources().findEffect(channel, source);
+        return found ? sounds.newDummySound(*found, name) : nullptr;
+    }
+    bool soundsSilenced() const override { return true; }
+    uint32_t soundFlags(const GameObject& sound) const override { return static_cast<const Sound&>(sound).flags(); }
+    void clearSoundFlags(GameObject&, uint32_t) override {}
+    bool soundFading(const GameObject&) const override { return false; }
+    bool playSound(GameObject&) override { return false; }
+    bool stopSound(GameObject&, bool) override { return false; }
+    bool releaseSound(GameObject& sound) override { return static_cast<Sound&>(sound).release(); }
+    bool updateSoundVolume(GameObject&) override { return true; }
+    bool scriptEventsBlocked() const override { return false; }
+    void setScriptEventsBlocked(bool) override {}
+    void dispatchScriptEvents() override {}
+
+    SoundCore& sounds;
+};
+
 // The saved block of the debug scene "harbour" (with its objects "cube"
 // and "lamp" and its sprite "screen" at links 2 to 4) and the records.
 std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nullptr)
 {
-    // Without a device every sound is a dummy of its source; its record is
-    // that of any sound.
     SoundCore sounds{platform::createNullAudioDevice};
+    DummySoundHost dummies(sounds);
+    test::FakeSceneHost host;
+    host.soundHost = &dummies;
     ObjectRepository objects;
+    objects.setHost(&host);
     EXPECT_EQ(objects.createScene("harbour"), 1);
     EXPECT_TRUE(objects.scene(1)->initialize());
     // Pushed, as the game's current scene is.
@@ -75,18 +104,10 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
             continue;
         }
         if (r.kind == OBJECT_SOUND) {
-            SoundSource* source = sounds.sources().findEffect(r.subtype, r.name);
-            std::unique_ptr<Sound> sound = source ? sounds.newDummySound(*source, r.name) : nullptr;
-            if (!sound) {
-                ADD_FAILURE() << "no sound " << r.name;
-                continue;
-            }
-            sound->setSceneIndex(r.sceneIndex);
-            std::unique_ptr<GameObject> object = std::move(sound);
-            const int32_t link = objects.allocate(object);
-            EXPECT_GT(link, 0);
-            if (soundLink)
-                *soundLink = link;
+            GameObject* sound = scene.addSound(r.name, r.subtype, 0, r.name);
+            EXPECT_NE(sound, nullptr) << r.name;
+            if (soundLink && sound)
+                *soundLink = sound->selfLink();
             continue;
         }
         std::unique_ptr<GameObject> object = std::make_unique<StandInObject>(r.kind, r.name, r.subtype, r.sceneIndex);
@@ -190,7 +211,6 @@ TEST_F(LoadingFactories, ARefusedRecordFailsTheLoadWithItsKindsMessage)
         {{OBJECT_TRIGGER, "gate", 1, 1}, -1, "Invalid trigger type [gate] for loading"},
         {{OBJECT_TRIGGER, "gate", 0, 0}, -1, "Can't find parent scene for trigger [gate] for loading"},
         {{OBJECT_LIGHT, "lantern", 1, 0}, OBJECT_LIGHT, "Can't create light [lantern] for loading"},
-        {{OBJECT_SOUND, "bell", 9, 0}, -1, "Can't find parent scene for sound [bell]"},
         {{OBJECT_PHYSICS_TRIGGER, "gate", 1, 0}, OBJECT_PHYSICS_TRIGGER,
             "Can't create physics trigger [gate] for loading"},
         {{OBJECT_PHYSICS_MODEL, "hull", 1, 0}, OBJECT_PHYSICS_MODEL, "Can't create physics model [hull] for loading"},

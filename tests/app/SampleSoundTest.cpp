@@ -61,19 +61,21 @@ OnsetRise measureOnsetRise(const std::vector<int16_t>& samples)
 {
     constexpr double STEP_SECONDS = 0.01;
     constexpr double SILENCE = 2.0;
-    // Everything plays a few seconds after the first sound: the median of
-    // those windows is the ambient loop's full level or above (what else
-    // plays adds to it).
-    constexpr double SETTLED_SECONDS = 4.0;
+    // The second half of what follows the first sound has everything
+    // playing: its median is the ambient loop's full level or above (what
+    // else plays adds to it). A fixed stretch of output after the first
+    // sound would not do: on a loaded machine the game's frames slow down
+    // and the same stretch of output can still hold the fade.
+    constexpr double HEARD_AT_LEAST_SECONDS = 4.0;
     const std::vector<double> levels = windowLevels(samples, STEP_SECONDS);
     OnsetRise rise;
     size_t first = 0;
     while (first < levels.size() && levels[first] <= SILENCE)
         ++first;
-    const auto settled = first + static_cast<size_t>(SETTLED_SECONDS / STEP_SECONDS);
-    if (settled >= levels.size())
+    const size_t heard = levels.size() - first;
+    if (first >= levels.size() || heard < static_cast<size_t>(HEARD_AT_LEAST_SECONDS / STEP_SECONDS))
         return rise;
-    std::vector<double> later(levels.begin() + static_cast<ptrdiff_t>(settled), levels.end());
+    std::vector<double> later(levels.begin() + static_cast<ptrdiff_t>(first + heard / 2), levels.end());
     std::nth_element(later.begin(), later.begin() + static_cast<ptrdiff_t>(later.size() / 2), later.end());
     rise.reference = later[later.size() / 2];
     rise.heard = true;

@@ -1,8 +1,8 @@
 // A scene's host for tests: records the world events and the progress the
 // scene reports, and answers the camera mode, video settings, timer
-// handlers and game settings the test sets. Its dialogs are plain dialog
-// objects that record what the scene does with them; the dialog data
-// "broken" makes none.
+// handlers, game settings and sound system the test sets. Its dialogs are
+// plain dialog objects that record what the scene does with them; the
+// dialog data "broken" makes none.
 #pragma once
 
 #include "core/object/GameObject.h"
@@ -42,6 +42,7 @@ struct FakeSceneHost final : SceneHost {
     const VideoSettings& videoSettings() const override { return video; }
     TimerHandlerCaller* timerHandlers() const override { return handlers; }
     const IniConfig& gameSettings() const override { return settings; }
+    SceneSoundHost* sounds() const override { return soundHost; }
     std::unique_ptr<GameObject> createDialog(const std::string& name, const std::string& dialog,
         const std::string& label, int32_t sceneLink) override
     {
@@ -81,6 +82,7 @@ struct FakeSceneHost final : SceneHost {
     VideoSettings video;
     TimerHandlerCaller* handlers = nullptr;
     IniConfig settings;
+    SceneSoundHost* soundHost = nullptr;
     std::vector<int32_t> events;
     std::vector<std::pair<int32_t, float>> progress;
     std::vector<std::string> dialogCalls;

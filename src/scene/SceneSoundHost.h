@@ -1,0 +1,60 @@
+// What a scene asks of the sound system for the sounds of its lists: the
+// scene keeps their links and decides when they are made, played, stopped
+// and deleted, and the sound system, which the scene cannot see, does it.
+// The application implements it. Every sound handed in is an object of kind
+// sound that this host made.
+#pragma once
+
+#include "core/object/GameObject.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kv {
+
+class CurrentTime;
+
+class SceneSoundHost {
+public:
+    // The sound flags the scene reads.
+    static constexpr uint32_t SOUND_PLAYING = 0x2;
+    static constexpr uint32_t SOUND_CONNECTED = 0x4;
+    static constexpr uint32_t SOUND_REGISTERED = 0x8;
+    static constexpr uint32_t SOUND_IN_EVENT = 0x10;
+    static constexpr uint32_t SOUND_DELETE_PENDING = 0x8000;
+    // The creation flag of a sound that a scene owns.
+    static constexpr uint32_t CREATE_SCENE_SOUND = 0x4;
+
+    // A new sound of the channel made from the source (an alias or a file
+    // name) with the creation flags; a null name makes an automatic one.
+    // Not registered anywhere yet; null (logged by the sound system) when
+    // none could be made.
+    virtual std::unique_ptr<GameObject> createSound(const char* name, int32_t channel, uint32_t flags,
+        const std::string& source) = 0;
+    // No sound device, or the master volume is 0: sounds cannot be heard,
+    // so one that was never made is no failure.
+    virtual bool soundsSilenced() const = 0;
+    virtual uint32_t soundFlags(const GameObject& sound) const = 0;
+    virtual void clearSoundFlags(GameObject& sound, uint32_t flags) = 0;
+    // Whether the sound's fade envelope runs.
+    virtual bool soundFading(const GameObject& sound) const = 0;
+    virtual bool playSound(GameObject& sound) = 0;
+    // With `notify` the sound's onStop handler runs.
+    virtual bool stopSound(GameObject& sound, bool notify) = 0;
+    // Gives the playback instance and the source registration back, before
+    // the sound is deleted.
+    virtual bool releaseSound(GameObject& sound) = 0;
+    // The stored volume applied again to a playing sound.
+    virtual bool updateSoundVolume(GameObject& sound) = 0;
+    // The scripts' event block (set while a scene loads), and the script
+    // events queued so far, run at once.
+    virtual bool scriptEventsBlocked() const = 0;
+    virtual void setScriptEventsBlocked(bool blocked) = 0;
+    virtual void dispatchScriptEvents() = 0;
+
+protected:
+    ~SceneSoundHost() = default;
+};
+
+} // namespace kv
