@@ -47,14 +47,17 @@ std::vector<std::unique_ptr<KvPose>> parsePoseSource(std::string_view text, std:
             poses.push_back(std::move(pose));
             continue;
         }
-        refused.push_back("[" + name + "] line " + std::to_string(line + 1) + ": pose record refused");
+        const std::string where = "[" + name + "] line " + std::to_string(line + 1) + ": ";
+        if (stream.tell() != before) {
+            refused.push_back(where + "pose record refused");
+            continue;
+        }
         // A line where no record can begin stays unread: step over it, or
         // the next record would begin at the same line again.
-        if (stream.tell() == before) {
-            std::string skipped;
-            if (readTextLine(stream, skipped) <= 0)
-                break;
-        }
+        refused.push_back(where + "no pose record begins here; line skipped");
+        std::string skipped;
+        if (readTextLine(stream, skipped) <= 0)
+            break;
     }
     collectPoseProblems(first, problems);
     problems.insert(problems.end(), refused.begin(), refused.end());

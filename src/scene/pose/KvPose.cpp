@@ -142,11 +142,9 @@ int32_t KvPose::parseBody(KvPose& pose, PoseTextInput& input)
     if (id <= 0)
         return id < 0 ? id : input.bytes() - before;
     pose.setName(value);
-    const int32_t matrix = input.field("pose", "", value);
+    const int32_t matrix = input.hex("pose", "", &pose.pose, static_cast<int32_t>(sizeof(PoseMatrix)), false);
     if (matrix <= 0)
         return matrix < 0 ? matrix : input.bytes() - before;
-    if (!hexDecode(value, &pose.pose, sizeof(PoseMatrix)))
-        return -1;
     const int32_t body = pose.parseKindBody(input);
     return body < 0 ? body : input.bytes() - before;
 }

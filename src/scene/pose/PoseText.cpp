@@ -31,7 +31,10 @@ int32_t PoseTextInput::hex(const char* name, const char* next, void* out, int32_
         // An absent field decodes as the empty value: enough for no bytes.
         return required && n > 0 ? -1 : 0;
     }
-    return hexDecode(value, out, static_cast<size_t>(n)) ? 1 : -1;
+    if (hexDecode(value, out, static_cast<size_t>(n)))
+        return 1;
+    reportTextError(stream_, sourceName_, "Field [%s] must hold %d bytes in hex (%d digits)", name, n, 2 * n);
+    return -1;
 }
 
 PoseTextOutput& PoseTextOutput::line(const char* field, const std::string& value)

@@ -23,8 +23,9 @@ public:
     // goes unreported; empty lines are skipped only with skipEmpty.
     [[nodiscard]] int32_t field(const char* field, const char* next, std::string& value, bool skipEmpty = false);
     // The field's value decoded into exactly n bytes: 1 decoded, 0 missing
-    // (only when `required` is false), -1 for a missing required field or a
-    // value of another length or with other than hex digits.
+    // (only when `required` is false), -1 for a missing required field or,
+    // with a report of the line, a value of another length or with other
+    // than hex digits.
     [[nodiscard]] int32_t hex(const char* field, const char* next, void* out, int32_t n, bool required);
 
     DataStream& stream() { return stream_; }

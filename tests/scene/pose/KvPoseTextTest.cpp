@@ -118,9 +118,11 @@ TEST(KvPoseText, RefusedRecords)
          "Can't create KvPose: invalid type requested: 0x00000007"},
         {"a kind outside the table", "type Door\r\nid x\r\n", nullptr},
         {"kind names compare byte for byte", "type point\r\nid x\r\n", nullptr},
-        {"a matrix of 47 bytes", "type Point\r\nid x\r\npose " + PLACEMENT_HEX.substr(2) + "\r\n", nullptr},
+        {"a matrix of 47 bytes", "type Point\r\nid x\r\npose " + PLACEMENT_HEX.substr(2) + "\r\n",
+         "[poses.txt] line 3: Field [pose] must hold 48 bytes in hex (96 digits)"},
         {"a size that is not hex", "type Trigger\r\nid x\r\npose " + PLACEMENT_HEX + "\r\nsize 0000803G" +
-                                       std::string(16, '0') + "\r\n", nullptr},
+                                       std::string(16, '0') + "\r\n",
+         "[poses.txt] line 4: Field [size] must hold 12 bytes in hex (24 digits)"},
         {"a volume without its count", "type Volume\r\nid x\r\npose " + PLACEMENT_HEX + "\r\n", nullptr},
         {"a volume of 85 points", "type Volume\r\nid x\r\npose " + PLACEMENT_HEX + "\r\ncount 55000000\r\n",
          "Can't read volume waypoint [x]: 85 points (at most 84)"},
