@@ -6,7 +6,6 @@
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
 #include "core/text/TextFieldReader.h"
-#include "core/util/StringUtils.h"
 #include "core/xml/XmlTag.h"
 #include "scene/pose/KvPoseCamera.h"
 #include "scene/pose/KvPoseEffect.h"

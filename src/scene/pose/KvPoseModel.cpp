@@ -8,7 +8,6 @@
 #include "scene/pose/PoseStrings.h"
 #include "scene/pose/PoseText.h"
 
-#include <cstring>
 
 namespace kv {
 

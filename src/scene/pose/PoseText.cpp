@@ -4,7 +4,6 @@
 #include "core/text/TextFieldReader.h"
 #include "core/util/StringUtils.h"
 
-#include <cstring>
 
 namespace kv {
 
