@@ -12,6 +12,7 @@
 #include "kvmaterial/MaterialSource.h"
 #include "kvmesh/MeshSource.h"
 #include "kvmovie/MovieWriter.h"
+#include "kvscene/PoseRecordWriter.h"
 #include "kvscene/SceneDataWriter.h"
 #include "kvscene/SceneFileWriter.h"
 #include "kvsound/SoundWriter.h"
@@ -36,6 +37,11 @@
 #include "platform/gfx/GfxFormat.h"
 #include "platform/gfx/shader/GfxShaderAssembler.h"
 #include "render/resource/shader/Container.h"
+#include "scene/pose/KvPoseCamera.h"
+#include "scene/pose/KvPoseEffect.h"
+#include "scene/pose/KvPoseModel.h"
+#include "scene/pose/KvPoseTrigger.h"
+#include "scene/pose/KvPoseVolume.h"
 #include "kvshader/ShaderTemplateBuilder.h"
 #include "kvimage/DdsWriter.h"
 #include "support/ImageSamples.h"
@@ -721,6 +727,54 @@ void sceneData(SeedFolder& seeds)
         seeds.write("scene_data_file", "harbour.ms4", bytes);
 }
 
+// Waypoint poses: a source of every kind, printed by the engine's pose
+// writer, and the binary records kvscene's writer makes of it; one source
+// and record file of all kinds and one of each kind.
+void poseRecords(SeedFolder& seeds)
+{
+    std::vector<std::unique_ptr<kv::KvPose>> poses;
+    for (int32_t kind = 0; kind < kv::KVPOSE_KIND_COUNT; ++kind) {
+        std::unique_ptr<kv::KvPose> pose = kv::KvPose::create(kind);
+        pose->setName(std::string(kv::poseKindName(kind)) + "#1");
+        pose->pose = kv::PoseMatrix::translation({1.0f, 0.5f, -2.0f});
+        (void)pose->setSize({0.5f, 2.0f, 1.0f});
+        (void)pose->setObjectName(kind == kv::KVPOSE_MODEL ? "$villager" : "-smoke", false);
+        (void)pose->setAnimation("chr_villager.stay", false);
+        if (auto* model = dynamic_cast<kv::KvPose_Model*>(pose.get()))
+            model->trajectory.points = {{0.0f, 0.0f, 1.0f}, {2.0f, 0.0f, 1.0f}};
+        if (auto* volume = dynamic_cast<kv::KvPose_Volume*>(pose.get()))
+            volume->points.points = {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {-1.0f, 0.0f, 0.0f}};
+        if (auto* camera = dynamic_cast<kv::KvPose_Camera*>(pose.get())) {
+            camera->setName("pier.line");
+            camera->limits[kv::CAMERA_LIMIT_LEFT].bytes[0] = 0x40;
+            camera->pose2 = kv::PoseMatrix::identity();
+        }
+        poses.push_back(std::move(pose));
+    }
+    const auto writeBoth = [&seeds](const std::vector<std::unique_ptr<kv::KvPose>>& set, const std::string& name) {
+        kv::MemoryStream text;
+        if (!kv::printPoseSource(set, text)) {
+            seeds.missing("pose_text", name);
+            seeds.missing("pose_record", name);
+            return;
+        }
+        const std::string source(reinterpret_cast<const char*>(text.data()), static_cast<size_t>(text.size()));
+        seeds.write("pose_text", name + ".txt", source);
+        kv::SceneSourceResult compiled = kv::compilePoseSource(source, name);
+        if (!compiled.written || !compiled.problems.empty())
+            seeds.missing("pose_record", name);
+        else
+            seeds.write("pose_record", name + ".bin", compiled.bytes);
+    };
+    writeBoth(poses, "all");
+    for (std::unique_ptr<kv::KvPose>& pose : poses) {
+        std::vector<std::unique_ptr<kv::KvPose>> one;
+        const std::string name(kv::poseKindName(pose->kind()));
+        one.push_back(std::move(pose));
+        writeBoth(one, name);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -751,5 +805,6 @@ int main(int argc, char** argv)
     sounds(seeds);
     movies(seeds);
     sceneData(seeds);
+    poseRecords(seeds);
     return seeds.failed() ? 1 : 0;
 }

@@ -42,6 +42,8 @@ constexpr std::array TARGETS = {
     FuzzTarget{"sky_source", fuzzSkySource},
     FuzzTarget{"scene_record", fuzzSceneRecord},
     FuzzTarget{"scene_data_file", fuzzSceneDataFile},
+    FuzzTarget{"pose_record", fuzzPoseRecord},
+    FuzzTarget{"pose_text", fuzzPoseText},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // kvscene: writes the compiled scene data that the engine reads from the
 // packages, from their text sources, with the engine's own parsers.
 #include "common/ToolCommandLine.h"
+#include "kvscene/PoseRecordWriter.h"
 #include "kvscene/SceneDataWriter.h"
 #include "kvscene/SceneFileWriter.h"
 
@@ -21,6 +22,7 @@ constexpr const char* USAGE =
     "Usage: kvscene lightset <source.txt> <out.ls>\n"
     "       kvscene sky <source.txt> <out.sky>\n"
     "       kvscene scene <source.txt> <out.ms4>\n"
+    "       kvscene poses <source.txt> <out.bin>\n"
     "\n"
     "Writes the compiled scene data that the engine reads from the packages, from\n"
     "their text sources, with the engine's own parsers:\n"
@@ -39,6 +41,11 @@ constexpr const char* USAGE =
     "           \"model <instance> <modeldata> <x y z>\" and\n"
     "           \"sprite <instance> <spritedata> <x y z>\" placing each at a point;\n"
     "           \"#\" starts a comment line\n"
+    "  poses    binary pose records, one after the other in source order, from\n"
+    "           the waypoint text form: records of lines \"type <kind>\",\n"
+    "           \"id <name>\", \"pose <96 hex digits>\" and the kind's own lines,\n"
+    "           numbers as the hex of their bytes; kinds Point, Trigger, Model,\n"
+    "           Camera, Particle, Light, Volume; empty lines between records\n"
     "\n"
     "Options:\n"
     "  --help    show this text\n"
@@ -67,9 +74,9 @@ int main(int argc, char** argv)
     if (arguments.empty())
         return kv::tools::refuseUsage("kvscene", "no kind of scene data named", USAGE);
     const std::string& command = arguments[0];
-    if (command != "lightset" && command != "sky" && command != "scene")
+    if (command != "lightset" && command != "sky" && command != "scene" && command != "poses")
         return kv::tools::refuseUsage("kvscene",
-                                      "unknown kind of scene data [" + command + "]: lightset, sky or scene",
+                                      "unknown kind of scene data [" + command + "]: lightset, sky, scene or poses",
                                       USAGE);
     if (arguments.size() != 3)
         return kv::tools::refuseUsage("kvscene", command + " takes <source.txt> <output> (2 arguments), not " +
@@ -85,6 +92,7 @@ int main(int argc, char** argv)
     const std::string name = std::filesystem::path(output).stem().string();
     kv::SceneSourceResult result = command == "lightset" ? kv::compileLightSetSource(text, name)
                                    : command == "sky"    ? kv::compileSkySource(text, name)
+                                   : command == "poses"  ? kv::compilePoseSource(text, input)
                                                          : kv::compileSceneSource(text);
     for (const std::string& problem : result.problems)
         std::fprintf(stderr, "kvscene: %s: %s\n", input.c_str(), problem.c_str());
