@@ -97,7 +97,7 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
 {
     const std::vector<std::string> patterns =
         test::expectedErrorPatterns(readFileToString(test::sourceDir() + "/docs/making-a-game.md"));
-    ASSERT_EQ(patterns.size(), 5u) << "the scene, model and sprite loaders, the controller and the physics model";
+    ASSERT_EQ(patterns.size(), 6u) << "the scene, model and sprite loaders, the controller, the physics model and the path grid";
     const struct {
         const char* line;
         bool expected;
