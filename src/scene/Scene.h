@@ -45,6 +45,7 @@
 #include "scene/SceneContext.h"
 #include "scene/SceneCamera.h"
 #include "scene/SceneKeptRecords.h"
+#include "scene/SceneLightSets.h"
 #include "scene/SceneObjectLists.h"
 #include "scene/SceneRecordHost.h"
 
@@ -174,11 +175,12 @@ public:
     // Bytes moved, or the first negative result.
     [[nodiscard]] int32_t write(DataStream& out) const override;
     [[nodiscard]] int32_t read(DataStream& in) override;
-    // Takes the placement, selects the default light sets ("Can't
-    // initialize scene [%s]: light sets not initialized" when the library
-    // lacks them), makes the camera "default" the current one, and makes the
-    // scene data's models and sprites ("Scene objects created", ...), or
-    // the debug scene's objects and sprite when there is no data.
+    // Takes the placement, selects the default light sets, "<scene>_default"
+    // for every time of day ("Can't initialize scene [%s]: light sets not
+    // initialized", false, when the library lacks it), makes the camera
+    // "default" the current one, and makes the scene data's models and
+    // sprites ("Scene objects created", ...), or the debug scene's objects
+    // and sprite when there is no data.
     bool initialize(const PoseMatrix& pose = PoseMatrix::identity());
     // Registers the scene with its scene data entry ("Can't push scene data
     // [%s]" when refused, a locked render queue among the reasons), makes it
@@ -356,6 +358,9 @@ public:
     [[nodiscard]] bool setAreaLightSet(const std::string& waypoint, int32_t mode, const std::string& name);
     [[nodiscard]] bool setCameraLightSet(const std::string& screen, int32_t mode, const std::string& name);
     int32_t lightAreaCount() const { return static_cast<int32_t>(lightAreas_.size()); }
+    // The default light set of each time of day.
+    SceneLightSets& lightSets() { return lightSets_; }
+    const SceneLightSets& lightSets() const { return lightSets_; }
     int32_t dynamicWaypointCount() const { return static_cast<int32_t>(dynamicWaypoints_.size()); }
     // The light set named for a time of day by default or in an area; "" when
     // none is named.
@@ -401,6 +406,9 @@ public:
     uint8_t flagByte = 0;
 
 private:
+    // Resolves its modes against the sky and marks the lighting changed.
+    friend class SceneLightSets;
+
     // The object of a link when it is of that kind; null otherwise.
     template <class T>
     T* resolveAs(GameObjectLink link, int32_t kind) const;
@@ -478,13 +486,23 @@ private:
     int32_t writeTimers(DataStream& stream) const override;
     int32_t readTimers(DataStream& stream) override;
     bool rainShown() const override { return rainVisible_; }
-    void showRain() override { rainVisible_ = true; }
+    void showRain() override
+    {
+        if (!checkingRecord_)
+            rainVisible_ = true;
+    }
     bool relinkLightSets(const SceneRecord& record) override;
     // A light-set name a slot or area may hold: the scene's own default, or
     // one the library finds.
     bool knowsLightSet(const std::string& name) const;
-    // Everything but the shadows and timers of a record read in full.
-    int32_t restoreRecord(const SceneRecord& record);
+    // A record read in full may still name a current camera it lacks
+    // (logged); false then.
+    bool acceptsRecord(const SceneRecord& record) const;
+    // Everything but the shadows and timers of an accepted record.
+    void restoreRecord(const SceneRecord& record);
+    // While a record is checked, its shadows and timers are read into
+    // stand-ins, not into the scene's own.
+    bool checkingRecord_ = false;
 
     // The named static waypoint of kind point or model, if any.
     bool isStaticAim(const std::string& name) const;
@@ -511,7 +529,7 @@ private:
     std::vector<Waypoint> waypoints_;
     // By name; a saved game brings its dynamic waypoints back nameless.
     std::multimap<std::string, PoseMatrix> dynamicWaypoints_;
-    std::array<std::string, 4> defaultLightSets_;
+    SceneLightSets lightSets_{*this};
     std::vector<LightArea> lightAreas_;
     SceneSkyRecord sky_;
     bool rainVisible_ = false;

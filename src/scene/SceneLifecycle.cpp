@@ -289,6 +289,7 @@ bool Scene::release()
             lists_.lights.removeAt(0);
     mainCharacter_ = 0;
     lightAreas_.clear();
+    lightSets_.clear();
     timers_->removeAll();
     shadows_->clear();
     return true;

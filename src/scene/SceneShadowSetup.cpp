@@ -29,6 +29,7 @@ GameObjectLink linkOf(const GameObject& object)
 void Scene::setLightSets(LightSetLibrary* lightSets)
 {
     lightSetLibrary_ = lightSets;
+    lightSets_.setLibrary(lightSets);
     shadowWorld_->setLightSets(lightSets);
 }
 

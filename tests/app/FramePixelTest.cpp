@@ -21,6 +21,7 @@
 #include "support/StreamBytes.h"
 #include "model/ModelContext.h"
 #include "ui/StillFrameCore.h"
+#include "support/SceneLightSetLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,8 @@ struct PixelGame {
     test::ScopedEnvironment environment;
     test::PackageGame game{"[data#.pak]\n.dds >> textures\n"};
     test::FakeRenderHost host;
+    // The scene's default light set.
+    test::SceneLightSetLibrary lights{{"lighthouse"}};
     VideoCore video;
     std::unique_ptr<RenderCore> render;
     int32_t details = 2;
@@ -123,6 +126,7 @@ TEST(FramePixels, ALoadedScenesCubeIsDrawnThroughTheQueueUnderThe2DItems)
     panel->setRectangle(0.0f, 0.0f, 512.0f, 384.0f);
     ASSERT_TRUE(panel->loadImage("panel"));
     Scene scene("lighthouse", pixels.render.get());
+    scene.setLightSets(pixels.lights.get());
     ASSERT_TRUE(scene.initialize());
     pixels.host.scene = &scene;
     const uint32_t clear = 0xFF336699;
@@ -200,6 +204,7 @@ TEST(FramePixels, WithTheShaderPackageTheCubeIsAModelSurfaceOfTheDynamicSet)
     ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
     ASSERT_TRUE(pixels.render->shaders().initialized());
     Scene scene("lighthouse", pixels.render.get());
+    scene.setLightSets(pixels.lights.get());
     ASSERT_TRUE(scene.initialize());
     pixels.host.scene = &scene;
     ASSERT_TRUE(scene.push());
@@ -243,6 +248,7 @@ struct MaterialPixelGame {
         if (!pixels.start())
             return false;
         scene = std::make_unique<Scene>("lighthouse", pixels.render.get());
+        scene->setLightSets(pixels.lights.get());
         pixels.host.scene = scene.get();
         return scene->initialize() && scene->push() && scene->renderModelCount() >= 1;
     }
@@ -316,6 +322,7 @@ TEST(FramePixels, ASavesPictureIsTheSceneThroughItsCameraAtTheScreenshotSize)
     PixelGame pixels;
     ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
     Scene scene("lighthouse", pixels.render.get());
+    scene.setLightSets(pixels.lights.get());
     ASSERT_TRUE(scene.initialize());
     pixels.host.scene = &scene;
     ASSERT_TRUE(scene.push());
@@ -351,6 +358,7 @@ TEST(FramePixels, TheMirrorHoldsTheSceneCutAtTheWaterPlane)
     PixelGame pixels;
     ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
     Scene scene("lighthouse", pixels.render.get());
+    scene.setLightSets(pixels.lights.get());
     ASSERT_TRUE(scene.initialize());
     pixels.host.scene = &scene;
     pixels.host.cameraMode = 1;
@@ -403,6 +411,7 @@ TEST(FramePixels, TheBloomMakesAWhiteCubeGlowPastItsEdges)
         std::filesystem::copy_file(KV_SHADER_PACKAGE, pixels.game.bin() + "/shaders.0050");
         ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
         Scene scene("lighthouse", pixels.render.get());
+        scene.setLightSets(pixels.lights.get());
         ASSERT_TRUE(scene.initialize());
         pixels.host.scene = &scene;
         ASSERT_TRUE(scene.push());

@@ -18,6 +18,7 @@
 #include "sound/SoundCore.h"
 #include "support/StreamBytes.h"
 #include "platform/audio/NullAudioOutput.h"
+#include "support/SceneLightSetLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,9 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
     // Without a device every sound is a dummy of its source; its record is
     // that of any sound.
     SoundCore sounds{platform::createNullAudioDevice};
+    test::SceneLightSetLibrary lights{{"harbour"}};
     ObjectRepository objects;
+    objects.setLightSets(lights.get());
     EXPECT_EQ(objects.createScene("harbour"), 1);
     EXPECT_TRUE(objects.scene(1)->initialize());
     // Pushed, as the game's current scene is.

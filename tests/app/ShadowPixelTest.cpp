@@ -19,6 +19,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/StreamBytes.h"
 #include "ui/StillFrameCore.h"
+#include "support/SceneLightSetLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ struct ShadowGame {
     VideoCore video;
     std::unique_ptr<RenderCore> render;
     std::unique_ptr<SceneDataRegistry> registry;
+    test::SceneLightSetLibrary lights{{"lighthouse"}};
     ObjectRepository objects;
     Scene* scene = nullptr;
     const char* sceneSource = nullptr;
@@ -90,6 +92,7 @@ struct ShadowGame {
         if (!video.initialize() || !render->initialize() || !render->allocate_device())
             return false;
         objects.setRenderer(render.get());
+        objects.setLightSets(lights.get());
         registry = std::make_unique<SceneDataRegistry>(render->queue());
         objects.setSceneData(&render->scenes(), nullptr, registry.get());
         scene = objects.scene(objects.createScene("lighthouse"));

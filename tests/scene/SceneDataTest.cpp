@@ -15,6 +15,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneDataRegistry.h"
 #include "scene/Sprite.h"
+#include "support/SceneLightSetLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,11 @@ const char* const HARBOUR_SOURCE = "scene harbour\n"
 
 class SceneDataTest : public testing::Test, protected test::DeviceFixture {
 protected:
-    void SetUp() override { objects.setSceneData(&render.scenes(), nullptr, &registry); }
+    void SetUp() override
+    {
+        objects.setSceneData(&render.scenes(), nullptr, &registry);
+        objects.setLightSets(lights.get());
+    }
     void TearDown() override
     {
         for (const int32_t link : links)
@@ -70,6 +75,7 @@ protected:
     size_t skyItems() { return render.queue().list(SceneContext::SKY_DRAW_LIST).findOrInsert(SceneContext::SKY_DRAW_KEY).size(); }
 
     SceneDataRegistry registry {render.queue()};
+    test::SceneLightSetLibrary lights{{"harbour", "nowhere", "wreck"}};
     ObjectRepository objects;
     std::vector<int32_t> links;
 };

@@ -13,6 +13,7 @@
 #include "scene/SceneHost.h"
 #include "scene/Sprite.h"
 #include "scene/FakeSceneHost.h"
+#include "support/SceneLightSetLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ protected:
     void SetUp() override
     {
         objects.setHost(&host);
+        objects.setLightSets(lights.get());
         link = objects.createScene("harbour");
         scene = objects.scene(link);
         ASSERT_NE(scene, nullptr);
@@ -50,6 +52,7 @@ protected:
 
     ScopedLogger log;
     test::FakeSceneHost host;
+    test::SceneLightSetLibrary lights{{"harbour"}};
     ObjectRepository objects;
     int32_t link = 0;
     Scene* scene = nullptr;

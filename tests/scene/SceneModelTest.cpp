@@ -10,6 +10,7 @@
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "support/StreamBytes.h"
+#include "support/SceneLightSetLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ protected:
     {
         ASSERT_TRUE(makeDevice(windowed(160, 120)) && render.initialize() && render.allocate_device());
         // Set up, the scene has its camera "default" to draw by.
+        scene.setLightSets(lights.get());
         ASSERT_TRUE(scene.initialize());
         host.scene = &scene;
     }
@@ -46,6 +48,7 @@ protected:
         return callCount("drawPrimitive");
     }
 
+    test::SceneLightSetLibrary lights{{"harbour"}};
     ObjectRepository objects;
     Scene scene{"harbour", &render, nullptr, &objects};
 };

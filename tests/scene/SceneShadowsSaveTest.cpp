@@ -14,6 +14,7 @@
 #include "scene/Sprite.h"
 #include "support/StreamBytes.h"
 #include "scene/SavedSceneFactory.h"
+#include "support/SceneLightSetLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ protected:
         settings.shadows = 1;
         ASSERT_TRUE(makeDevice(settings) && render.initialize() && render.allocate_device());
         objects.setRenderer(&render);
+        objects.setLightSets(lights.get());
+        loaded.setLightSets(lights.get());
         loaded.setRenderer(&render);
     }
     void TearDown() override
@@ -60,6 +63,7 @@ protected:
         (void)scene.update(time, 0);
     }
 
+    test::SceneLightSetLibrary lights{{"harbour"}};
     ObjectRepository objects;
     ObjectRepository loaded;
 };

@@ -10,6 +10,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneHost.h"
 #include "scene/FakeSceneHost.h"
+#include "support/SceneLightSetLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ protected:
     void SetUp() override
     {
         objects.setHost(&host);
+        objects.setLightSets(lights.get());
         scene = objects.scene(objects.createScene("harbour"));
         ASSERT_NE(scene, nullptr);
         ASSERT_TRUE(scene->initialize());
@@ -44,6 +46,7 @@ protected:
 
     ScopedLogger log;
     test::FakeSceneHost host;
+    test::SceneLightSetLibrary lights{{"harbour"}};
     ObjectRepository objects;
     Scene* scene = nullptr;
     CurrentTime time;

@@ -3,7 +3,9 @@
 // <dir>/game, where the executable lives; the user's folders live under
 // <dir>/share and the single-instance lock under <dir>/run. The stores are
 // written from their text form by the variable writer; by default the
-// globals hold no title, so the user folder is named "Game".
+// globals hold no title, so the user folder is named "Game". The scenes
+// "harbour" and "lighthouse" have their default light sets, compiled by
+// kvscene's writer, without which no scene is set up.
 #pragma once
 
 #include "core/log/Logger.h"
@@ -12,6 +14,7 @@
 #include "core/variables/ScriptVariable.h"
 #include "VariableSource.h"
 #include "support/TempDir.h"
+#include "support/SceneFiles.h"
 
 #include <string>
 
@@ -38,8 +41,10 @@ struct GameFolder {
 
     GameFolder()
     {
-        dir.write("src/data.txt",
-                  "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\nloc.ptxt4 >> locale\n");
+        dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\nloc.ptxt4 >> locale\n"
+                                  "light.ls >> lighting\n");
+        for (const char* scene : {"harbour", "lighthouse"})
+            dir.write("src/lighting/" + std::string(scene) + "_default.ls", compiledLightSet(std::string(scene) + "_default"));
         globals("");
         locales("");
     }
