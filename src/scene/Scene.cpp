@@ -126,17 +126,11 @@ bool Scene::initialize(const PoseMatrix& pose)
     sceneFlags |= SCENE_LIGHTING_CHANGED;
     makeDefaultCamera();
     relight();
-    // The scene data's objects; the debug scene's, where there is a
-    // repository to hold them.
+    // The scene data's objects; a scene whose data cannot be loaded (a debug
+    // scene among them) has none.
     bool made = true;
-    if (!isDebugScene()) {
-        if (const KvSceneDataInstance* data = loadSceneData())
-            made = createDataObjects(*data);
-    } else if (repository_) {
-        made = createModel(CUBE_CHUNK, CUBE_CHUNK, PoseMatrix::identity()) != nullptr;
-        made = createModel("lamp", "lamp", PoseMatrix::translation(Vector3{0.0f, 0.25f, 0.0f})) != nullptr && made;
-        made = createSprite(SCREEN_SPRITE, SCREEN_SPRITE, PoseMatrix::identity()) != nullptr && made;
-    }
+    if (const KvSceneDataInstance* data = loadSceneData())
+        made = createDataObjects(*data);
     if (!made)
         return false;
     sceneFlags |= SCENE_LIGHTING_CHANGED;
@@ -176,17 +170,8 @@ platform::GfxMatrix Scene::renderCubePlacement()
 
 void Scene::pushRenderModels()
 {
-    if (!render_)
-        return;
-    if (!isDebugScene()) {
+    if (render_)
         pushDataRenderModels();
-        return;
-    }
-    // A game without a chunk shows no such model; a bad chunk is logged, and
-    // so is a locked queue.
-    pushModel(CUBE_CHUNK, CUBE_TEXTURE, cubePlacement(0.0f));
-    pushModel(SEA_CHUNK, "", platform::GfxMatrix::identity());
-    setupShadows();
 }
 
 void Scene::popRenderModels()

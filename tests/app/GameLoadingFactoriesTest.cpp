@@ -18,7 +18,7 @@
 #include "sound/SoundCore.h"
 #include "support/StreamBytes.h"
 #include "platform/audio/NullAudioOutput.h"
-#include "support/SceneLightSetLibrary.h"
+#include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
 
@@ -43,16 +43,18 @@ struct Record {
 // length and "harbour".
 constexpr size_t SCENE_FLAGS = 4 + 4 + 4 * 4 + 1 + 7;
 
-// The saved block of the debug scene "harbour" (with its objects "cube"
-// and "lamp" and its sprite "screen" at links 2 to 4) and the records.
+// The saved block of the scene "harbour" (with the objects "cube" and
+// "lamp" and the sprite "screen" its data places, at links 2 to 4) and the
+// records.
 std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nullptr)
 {
     // Without a device every sound is a dummy of its source; its record is
     // that of any sound.
     SoundCore sounds{platform::createNullAudioDevice};
-    test::SceneLightSetLibrary lights{{"harbour"}};
+    test::SceneResources resources{{"harbour"}, {}, {{"harbour", test::HARBOUR_SCENE_SOURCE}}};
     ObjectRepository objects;
-    objects.setLightSets(lights.get());
+    objects.setLightSets(resources.get());
+    objects.setSceneData(resources.scenes(), resources.skies(), nullptr);
     EXPECT_EQ(objects.createScene("harbour"), 1);
     EXPECT_TRUE(objects.scene(1)->initialize());
     // Pushed, as the game's current scene is.

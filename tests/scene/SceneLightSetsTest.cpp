@@ -7,7 +7,7 @@
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/FakeSceneHost.h"
-#include "support/SceneLightSetLibrary.h"
+#include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ protected:
     }
 
     ScopedLogger log;
-    test::SceneLightSetLibrary lights{{"harbour"}, {"harbour_night"}};
+    test::SceneResources lights{{"harbour"}, {"harbour_night"}};
     test::FakeSceneHost host;
     ObjectRepository objects;
     std::vector<Scene*> made;

@@ -27,7 +27,7 @@
 #include "support/StreamBytes.h"
 #include "scene/FakeSceneHost.h"
 #include "scene/SavedSceneFactory.h"
-#include "support/SceneLightSetLibrary.h"
+#include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +53,10 @@ protected:
         host.handlers = &handlers;
         objects.setHost(&host);
         loaded.setHost(&host);
-        objects.setLightSets(lights.get());
-        loaded.setLightSets(lights.get());
+        for (ObjectRepository* each : {&objects, &loaded}) {
+            each->setLightSets(lights.get());
+            each->setSceneData(lights.scenes(), lights.skies(), nullptr);
+        }
         scene = objects.scene(objects.createScene("harbour"));
         ASSERT_NE(scene, nullptr);
         ASSERT_TRUE(scene->initialize());
@@ -111,7 +113,8 @@ protected:
     ScopedLogger log;
     HandlerLog handlers;
     test::FakeSceneHost host;
-    test::SceneLightSetLibrary lights{{"harbour"}};
+    // "harbour" places the cube, the lamp and the sprite "screen".
+    test::SceneResources lights{{"harbour"}, {}, {{"harbour", test::HARBOUR_SCENE_SOURCE}}};
     ObjectRepository objects;
     ObjectRepository loaded;
     Scene* scene = nullptr;
