@@ -4,7 +4,13 @@
 // same objects stands beside the resolution as its bare reference. Dead
 // links are left out: each one logs, and the log would be what is timed.
 #include "core/log/Logger.h"
+#include "core/package/ResourceDB.h"
+#include "core/path/PathTable.h"
+#include "core/resource/ResourceContext.h"
+#include "core/resource/kinds/LightSetLibrary.h"
+#include "core/thread/SpinLock.h"
 #include "core/time/CurrentTime.h"
+#include "core/time/TimeCore.h"
 #include "model/Model.h"
 #include "scene/ObjectRepository.h"
 #include "scene/StandInObject.h"
@@ -105,12 +111,23 @@ BENCHMARK(placeFollowers)->Unit(benchmark::kMicrosecond);
 void updateSceneOfModels(benchmark::State& state)
 {
     ScopedLogger log;
+    // The library's built-in light sets, without a package: the scene is
+    // named so that its default light set, "selection_default", is one.
+    PathTable paths;
+    ResourceDB database(paths);
+    SpinLock loadingLock{5};
+    TimeCore clocks;
+    ResourceContext context{database, loadingLock, clocks};
+    LightSetLibrary lightSets(context);
+    lightSets.installDefaults();
     ObjectRepository objects;
-    Scene* scene = objects.scene(objects.createScene("harbour"));
+    objects.setLightSets(&lightSets);
+    Scene* scene = objects.scene(objects.createScene("selection"));
     for (int32_t i = 0; i < LINKED_OBJECTS; ++i)
         (void)scene->createModel("model", "model_" + std::to_string(i), PoseMatrix::translation({0.0f, 0.0f, 1.0f * i}));
     (void)scene->addLight("light", "light");
-    (void)scene->initialize();
+    if (!scene->initialize())
+        state.SkipWithError("the scene is not set up");
     const CurrentTime time;
     for (auto _ : state) {
         (void)scene->simulate(time, 0);

@@ -3,6 +3,7 @@
 #include "FuzzInput.h"
 
 #include "VariableSource.h"
+#include "kvscene/SceneDataWriter.h"
 #include "app/GameCore.h"
 #include "app/GameParts.h"
 #include "app/GameSaveState.h"
@@ -64,6 +65,31 @@ bool compileSampleVariables(const fs::path& staging)
     return true;
 }
 
+// The sample's light sets compiled in place of their text sources, as
+// kvscene does: no scene is set up without its default light set. False
+// (told) when one does not compile.
+bool compileSampleLightSets(const fs::path& staging)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(staging / "lighting", error)) {
+        if (entry.path().extension() != ".txt")
+            continue;
+        const std::string name = entry.path().stem().string();
+        SceneSourceResult compiled = compileLightSetSource(sampleFileText(entry.path()), name);
+        if (!compiled.written) {
+            std::fprintf(stderr, "sample game: light set %s does not compile\n", entry.path().c_str());
+            return false;
+        }
+        fs::path target = entry.path();
+        std::ofstream out(target.replace_extension(".ls"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(compiled.bytes.data()), compiled.bytes.size());
+        if (!out)
+            return false;
+        fs::remove(entry.path(), error);
+    }
+    return !error;
+}
+
 // Builds the sample's data into `game` (packages, rules, game.ini).
 bool buildSampleData(const fs::path& sample, const fs::path& game)
 {
@@ -71,7 +97,7 @@ bool buildSampleData(const fs::path& sample, const fs::path& game)
     std::error_code error;
     fs::remove_all(staging, error);
     fs::copy(sample, staging, fs::copy_options::recursive, error);
-    if (error || !compileSampleVariables(staging))
+    if (error || !compileSampleVariables(staging) || !compileSampleLightSets(staging))
         return false;
     PackageBuildOptions options;
     options.sourceFolder = staging.string();

@@ -6,7 +6,13 @@
 #include "FuzzTargets.h"
 #include "ShadowScene.h"
 
+#include "core/package/ResourceDB.h"
+#include "core/path/PathTable.h"
+#include "core/resource/ResourceContext.h"
+#include "core/resource/kinds/LightSetLibrary.h"
 #include "core/stream/MemoryStream.h"
+#include "core/thread/SpinLock.h"
+#include "core/time/TimeCore.h"
 #include "core/timer/TimerCore.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
@@ -20,6 +26,22 @@ namespace {
 // A light-set name the fuzz library cannot link, so that the refusal is
 // reached too.
 constexpr const char* UNKNOWN_LIGHT_SET = "unknown";
+
+// The scenes' light sets: only the library's built-in ones, without a
+// package. The seed's scene is named so that its default light set,
+// "selection_default", is one of them.
+constexpr const char* SEED_SCENE = "selection";
+
+struct BuiltInLightSets {
+    PathTable paths;
+    ResourceDB database{paths};
+    SpinLock loadingLock{5};
+    TimeCore clocks;
+    ResourceContext context{database, loadingLock, clocks};
+    LightSetLibrary library{context};
+
+    BuiltInLightSets() { library.installDefaults(); }
+};
 
 class RecordScene final : public SceneRecordHost {
 public:
@@ -59,7 +81,9 @@ void fuzzSceneRecord(std::span<const uint8_t> bytes)
     MemoryStream stream = input.stream();
     {
         // Without a repository its lists' links resolve to nothing.
+        BuiltInLightSets lights;
         Scene scene("fuzz");
+        scene.setLightSets(&lights.library);
         if (scene.read(stream) >= 0) {
             MemoryStream saved;
             (void)scene.write(saved);
@@ -79,8 +103,10 @@ int32_t writeSceneSeed(DataStream& out)
 {
     // A set-up scene of a repository: its objects, camera "default", a light
     // area, two dynamic waypoints and a timer, pushed.
+    BuiltInLightSets lights;
     ObjectRepository objects;
-    Scene* scene = objects.scene(objects.createScene("harbour"));
+    objects.setLightSets(&lights.library);
+    Scene* scene = objects.scene(objects.createScene(SEED_SCENE));
     int32_t result = -1;
     if (scene && scene->initialize() && scene->push()) {
         (void)scene->setAreaLightSet("gate", 2, Scene::DEFAULT_LIGHT_SET);

@@ -128,6 +128,9 @@ public:
     Vector3 dataSize() const override;
     void collectElementLinks(std::vector<GameObjectLink>& out) const override;
     const std::string& lightSetName() const override { return lightSet_; }
+    // The light set the model is lit by, by name (at most 127 characters);
+    // the materials and the shadows' blur look it up by that name.
+    void applyLightset(const std::string& name) { lightSet_ = name.substr(0, 127); }
     void drawShadowProjection(const FrameView& view, const ShadowItem& item,
         const ElementLightShadow* parameters) override;
     void drawShadowPass(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters) override;

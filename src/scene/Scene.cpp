@@ -100,9 +100,6 @@ Scene::Scene(std::string name, RenderCore* render, SceneHost* host, ObjectReposi
     waypoints_.push_back(Waypoint{"aim_cube", WAYPOINT_POINT, PoseMatrix::translation(Vector3{0.0f, 0.0f, -0.5f})});
     waypoints_.push_back(Waypoint{"gate", WAYPOINT_TRIGGER, PoseMatrix::translation(Vector3{2.0f, 0.0f, 0.0f})});
     waypoints_.push_back(Waypoint{DEFAULT_CAMERA, WAYPOINT_CAMERA, defaultCamera().pose});
-    // A scene read back from a saved game is not set up again: its record
-    // brings its light sets in place of these.
-    defaultLightSets_.fill(DEFAULT_LIGHT_SET);
     actions_.addScreen(SceneActions::Screen{"main", {"background", "door"}, {{0, 0, 256, 192}, {96, 48, 160, 144}}});
     (void)actions_.selectScreen("main");
 }
@@ -124,23 +121,16 @@ void Scene::makeDefaultCamera()
 bool Scene::initialize(const PoseMatrix& pose)
 {
     pose_ = pose;
-    // The default light sets: the debug scene's light-set library knows its
-    // one light set.
-    defaultLightSets_.fill(DEFAULT_LIGHT_SET);
+    if (!lightSets_.setDefaults())
+        return logger().error("Can't initialize scene [%s]: light sets not initialized", GameObject::name().c_str());
     sceneFlags |= SCENE_LIGHTING_CHANGED;
     makeDefaultCamera();
     relight();
-    // The scene data's objects; the debug scene's, where there is a
-    // repository to hold them.
+    // The scene data's objects; a scene whose data cannot be loaded (a debug
+    // scene among them) has none.
     bool made = true;
-    if (!isDebugScene()) {
-        if (const KvSceneDataInstance* data = loadSceneData())
-            made = createDataObjects(*data);
-    } else if (repository_) {
-        made = createModel(CUBE_CHUNK, CUBE_CHUNK, PoseMatrix::identity()) != nullptr;
-        made = createModel("lamp", "lamp", PoseMatrix::translation(Vector3{0.0f, 0.25f, 0.0f})) != nullptr && made;
-        made = createSprite(SCREEN_SPRITE, SCREEN_SPRITE, PoseMatrix::identity()) != nullptr && made;
-    }
+    if (const KvSceneDataInstance* data = loadSceneData())
+        made = createDataObjects(*data);
     if (!made)
         return false;
     sceneFlags |= SCENE_LIGHTING_CHANGED;
@@ -180,17 +170,8 @@ platform::GfxMatrix Scene::renderCubePlacement()
 
 void Scene::pushRenderModels()
 {
-    if (!render_)
-        return;
-    if (!isDebugScene()) {
+    if (render_)
         pushDataRenderModels();
-        return;
-    }
-    // A game without a chunk shows no such model; a bad chunk is logged, and
-    // so is a locked queue.
-    pushModel(CUBE_CHUNK, CUBE_TEXTURE, cubePlacement(0.0f));
-    pushModel(SEA_CHUNK, "", platform::GfxMatrix::identity());
-    setupShadows();
 }
 
 void Scene::popRenderModels()
@@ -356,16 +337,13 @@ bool Scene::setSlot(std::string& slot, const std::string& name)
 {
     slot = name.substr(0, 127);
     flagByte |= FLAG_LIGHT_STATE_DIRTY;
-    // The light-set library of the debug scenes knows one light set.
-    return slot == DEFAULT_LIGHT_SET;
+    return knowsLightSet(slot);
 }
 
 bool Scene::setDefaultLightSet(const std::string& name, int32_t mode)
 {
-    const int32_t slot = resolveMode(mode);
-    if (slot < 0)
-        logger().error("Can't set default lightset [%s]: mode out of bounds", name.c_str());
-    if (slot < 0 || !setSlot(defaultLightSets_[static_cast<size_t>(slot)], name))
+    flagByte |= FLAG_LIGHT_STATE_DIRTY;
+    if (!lightSets_.setDefaultLightSet(mode, name))
         return logger().error("Can't set default scene lightset to [%s]: LightSet not found", name.c_str());
     return true;
 }
@@ -404,7 +382,7 @@ bool Scene::setCameraLightSet(const std::string& screen, int32_t mode, const std
 std::string Scene::lightSet(int32_t mode) const
 {
     const int32_t slot = resolveMode(mode);
-    return slot < 0 ? std::string() : defaultLightSets_[static_cast<size_t>(slot)];
+    return slot < 0 ? std::string() : lightSets_.slot(slot).name;
 }
 
 std::string Scene::areaLightSet(const std::string& area, int32_t mode) const

@@ -6,31 +6,32 @@
 // while it is the current scene, popped, and released before it goes.
 //
 // A scene is built on the scene data entry of its name (.ms4): set up, it
-// places the data's models and sprites; pushed, it registers with the entry
-// (whose render context then queues its sky) and draws each model where the
-// game has a mesh chunk of the model's data name. A scene without data is a
-// debug scene whose camera "default" looks at the origin. Pushed on a
-// renderer, it shows the game's cube: the mesh chunk "cube" textured by
-// "preview_dds", as a model drawn through the render queue and turned by the
-// game clock. It keeps the clock stamp the session gives it.
+// takes its default light sets ("<scene>_default" for every time of day),
+// its camera "default", which looks at the origin, and the data's models
+// and sprites; pushed, it registers with the entry (whose render context
+// then queues its sky) and draws each model where the game has a mesh chunk
+// of the model's data name: the model "cube" textured by "preview_dds" and
+// turned by the game clock; where the data places the water "sea", the
+// scene also makes its point light "light" as an object, and the cube casts
+// a shadow from it onto the water. It keeps the clock stamp the session
+// gives it.
 //
-// Its contents, the same for every debug scene: the waypoints "start" (kind
-// 0, one unit before the origin), "aim_cube" (kind 0, the cube's aim, half a
-// unit before it), "gate" (kind 1, a trigger's place, two units to the
-// right) and "default" (kind 3, the camera's place), the light set
-// "_default" (the only one the light-set library knows), a clear sky at day,
-// no rain map, no physics model and no dialog, and the screen actions
-// "screen" with the screen "main" of the layers "background" (the whole
-// grid) and "door" (its middle), selected. Setting it up makes its game
-// objects, registered in the object repository: the object "cube" at the
-// origin with the bone "top" half a unit above it, the action "look" and
-// the element "body", the object "lamp" a quarter unit above the origin
-// (not drawn) with the elements "glass" (reflecting) and "frame", and the
-// sprite "screen" (its screen-actions sprite); a saved game's records make
-// them again instead. It has no particle effects of its own. Pushed in a
-// game with the water's chunk it also makes the light object "light" (the
-// scene's point light) and the water model "sea": the cube casts a shadow
-// from the light onto the water.
+// A scene without data is a debug scene: set up, it gets its light sets and
+// its camera "default" and no objects; pushed, it registers with its entry
+// and pushes nothing else.
+//
+// What every scene has until waypoint sets and screen actions come from its
+// data: the waypoints "start" (kind 0, one unit before the origin),
+// "aim_cube" (kind 0, half a unit before the origin), "gate" (kind 1, a
+// trigger's place, two units to the right) and "default" (kind 3, the
+// camera's place), a clear sky at day, no rain map, no physics model and no
+// dialog, and the screen actions "screen" with the screen "main" of the
+// layers "background" (the whole grid) and "door" (its middle), selected.
+// The model data it knows: "cube" with the bone "top" half a unit above its
+// origin, the action "look" and the element "body"; "lamp" with the elements
+// "glass" (reflecting) and "frame"; the water "sea". A saved game's records
+// make its objects again instead of its data. It has no particle effects of
+// its own.
 //
 // Scripts add dynamic waypoints (aims), which are found before the static
 // ones of the same name.
@@ -46,6 +47,7 @@
 #include "scene/SceneContext.h"
 #include "scene/SceneCamera.h"
 #include "scene/SceneKeptRecords.h"
+#include "scene/SceneLightSets.h"
 #include "scene/SceneObjectLists.h"
 #include "scene/SceneRecordHost.h"
 
@@ -175,11 +177,11 @@ public:
     // Bytes moved, or the first negative result.
     [[nodiscard]] int32_t write(DataStream& out) const override;
     [[nodiscard]] int32_t read(DataStream& in) override;
-    // Takes the placement, selects the default light sets ("Can't
-    // initialize scene [%s]: light sets not initialized" when the library
-    // lacks them), makes the camera "default" the current one, and makes the
-    // scene data's models and sprites ("Scene objects created", ...), or
-    // the debug scene's objects and sprite when there is no data.
+    // Takes the placement, selects the default light sets, "<scene>_default"
+    // for every time of day ("Can't initialize scene [%s]: light sets not
+    // initialized", false, when the library lacks it), makes the camera
+    // "default" the current one, and makes the scene data's models and
+    // sprites ("Scene objects created", ...); a debug scene makes none.
     bool initialize(const PoseMatrix& pose = PoseMatrix::identity());
     // Registers the scene with its scene data entry ("Can't push scene data
     // [%s]" when refused, a locked render queue among the reasons), makes it
@@ -187,7 +189,7 @@ public:
     // effects; a failure is logged, the rest still pushed, and the result
     // false. "Can't push scene [%s]: Already on stack" for a second push;
     // "Can't load scene source data [%s]" when the data cannot be read (the
-    // scene stays registered).
+    // scene stays registered). A debug scene stops, true, once registered.
     bool push();
     // Reverses push ("Can't pop scene [%s]: push first" when not pushed,
     // "Can't pop scene data [%s]" when the entry refuses); `unload` goes to
@@ -271,7 +273,7 @@ public:
     using GameObject::update;
     void invalidateModels() override;
 
-    // The models drawn while the scene is pushed (the cube, the sea).
+    // The models drawn while a data scene is pushed (the cube, the sea).
     int32_t renderModelCount() const { return static_cast<int32_t>(renderModels_.size()); }
     ModelContext& renderModel(int32_t index) { return *renderModels_[static_cast<size_t>(index)]; }
     // The light of the models with materials.
@@ -290,7 +292,7 @@ public:
     // A made object is pushed at once while the scene is pushed (a model
     // when active, a particle effect when shown). Null on refusal.
     //
-    // A model of the debug scene's model data (the data "cube" with its
+    // A model of the model data every scene knows (the data "cube" with its
     // bone, action and element, "lamp" with its elements, "sea").
     Model* createModel(const std::string& data, const std::string& name, const PoseMatrix& placement,
         bool createFlag = true, int32_t requestedLink = 0);
@@ -357,6 +359,9 @@ public:
     [[nodiscard]] bool setAreaLightSet(const std::string& waypoint, int32_t mode, const std::string& name);
     [[nodiscard]] bool setCameraLightSet(const std::string& screen, int32_t mode, const std::string& name);
     int32_t lightAreaCount() const { return static_cast<int32_t>(lightAreas_.size()); }
+    // The default light set of each time of day.
+    SceneLightSets& lightSets() { return lightSets_; }
+    const SceneLightSets& lightSets() const { return lightSets_; }
     int32_t dynamicWaypointCount() const { return static_cast<int32_t>(dynamicWaypoints_.size()); }
     // The light set named for a time of day by default or in an area; "" when
     // none is named.
@@ -495,6 +500,9 @@ private:
     SceneSoundHost* soundHost() const;
     // Update's sweep: every sound that asks to be deleted leaves its list.
     void deletePendingSounds();
+    // Resolves its modes against the sky and marks the lighting changed.
+    friend class SceneLightSets;
+
     // The object of a link when it is of that kind; null otherwise.
     template <class T>
     T* resolveAs(GameObjectLink link, int32_t kind) const;
@@ -517,11 +525,11 @@ private:
     void makeDefaultCamera();
     // What a new camera shows before it is placed: the default camera's view.
     static RenderCamera newCameraView();
-    // The debug scene's drawn models (the cube, the sea) with their shadows,
+    // A data scene's drawn models (the cube, the sea) with their shadows,
     // and their going.
     void pushRenderModels();
     void popRenderModels();
-    // The debug scene's model data on a new model.
+    // The known model data on a new model.
     void applyDebugModelData(Model& model, const std::string& data) const;
     // The scene data, its header loaded when needed; null when it cannot be
     // loaded.
@@ -540,19 +548,12 @@ private:
     ModelContext* pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world);
     // The drawn cube's placement before the clock turns it.
     static platform::GfxMatrix renderCubePlacement();
-    // In a game with the water: the debug scene's light as an object, the
-    // water as a model that receives and the cube as one that casts, each
-    // made and registered unless a saved game brought it back; then the
-    // drawn models joined to their objects.
-    void setupShadows();
     // Every model lit by the scene's lights, then the shadows' step.
     void updateShadows(const CurrentTime& time);
     // The current camera's cursor record and events.
     void updateCameras();
     // The drawn models follow their objects and the clocks.
     void updateRenderModels(const CurrentTime& time);
-    // The drawn model of a game object, and back, while the scene is pushed.
-    void connectModel(ModelContext& context, const std::string& chunk);
 
     struct Waypoint {
         std::string name;
@@ -572,13 +573,23 @@ private:
     int32_t writeTimers(DataStream& stream) const override;
     int32_t readTimers(DataStream& stream) override;
     bool rainShown() const override { return rainVisible_; }
-    void showRain() override { rainVisible_ = true; }
+    void showRain() override
+    {
+        if (!checkingRecord_)
+            rainVisible_ = true;
+    }
     bool relinkLightSets(const SceneRecord& record) override;
     // A light-set name a slot or area may hold: the scene's own default, or
     // one the library finds.
     bool knowsLightSet(const std::string& name) const;
-    // Everything but the shadows and timers of a record read in full.
-    int32_t restoreRecord(const SceneRecord& record);
+    // A record read in full may still name a current camera it lacks
+    // (logged); false then.
+    bool acceptsRecord(const SceneRecord& record) const;
+    // Everything but the shadows and timers of an accepted record.
+    void restoreRecord(const SceneRecord& record);
+    // While a record is checked, its shadows and timers are read into
+    // stand-ins, not into the scene's own.
+    bool checkingRecord_ = false;
 
     // The named static waypoint of kind point or model, if any.
     bool isStaticAim(const std::string& name) const;
@@ -597,15 +608,15 @@ private:
     std::vector<std::unique_ptr<SceneCamera>> cameras_;
     int32_t currentCamera_ = -1;
     std::vector<std::unique_ptr<ModelContext>> renderModels_;
-    // The debug scene's one light: a point light above the camera's left
-    // that lights the models with materials.
+    // The scene's one light: a point light above the camera's left that
+    // lights the drawn models with materials.
     ElementLight light_;
     // The object lists with their update schedules.
     SceneObjectLists lists_;
     std::vector<Waypoint> waypoints_;
     // By name; a saved game brings its dynamic waypoints back nameless.
     std::multimap<std::string, PoseMatrix> dynamicWaypoints_;
-    std::array<std::string, 4> defaultLightSets_;
+    SceneLightSets lightSets_{*this};
     std::vector<LightArea> lightAreas_;
     SceneSkyRecord sky_;
     bool rainVisible_ = false;

@@ -77,9 +77,12 @@ bool Scene::push()
         return logger().error("Can't push scene data [%s]", scene.c_str());
     sceneFlags |= SCENE_PUSHED;
     reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+    // A debug scene has nothing of its own to push.
+    if (isDebugScene())
+        return true;
     // A data scene whose data cannot be read stays registered, with nothing
     // of its own pushed.
-    if (!isDebugScene() && !loadSceneData())
+    if (!loadSceneData())
         return logger().error("Can't load scene source data [%s]", scene.c_str());
     bool result = true;
     if (!pushLights())
@@ -291,6 +294,7 @@ bool Scene::release()
             lists_.lights.removeAt(0);
     mainCharacter_ = 0;
     lightAreas_.clear();
+    lightSets_.clear();
     timers_->removeAll();
     shadows_->clear();
     return true;

@@ -179,6 +179,7 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
     model->setWorldPose(placement);
     model->dataName = data;
     applyDebugModelData(*model, data);
+    lightSets_.applyToNewModel(*model);
     // The push condition: a shown model (the stand-in is active only once
     // pushed, so its being shown stands for it).
     if (pushed() && model->visible())

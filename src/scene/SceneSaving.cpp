@@ -9,10 +9,19 @@
 #include "core/timer/TimerCore.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/SceneRecord.h"
+#include "scene/SceneShadowWorld.h"
 
 namespace kv {
 
 namespace {
+
+// The settings of the shadows read only to check a record: their lists are
+// all that is read.
+const ShadowSettings& checkedShadowSettings()
+{
+    static const ShadowSettings settings;
+    return settings;
+}
 
 // Saved dynamic waypoints come back without their placement.
 PoseMatrix zeroPlacement()
@@ -30,7 +39,7 @@ int32_t Scene::write(DataStream& out) const
 {
     SceneRecord record;
     record.flags = sceneFlags;
-    record.lightSets = defaultLightSets_;
+    record.lightSets = lightSets_.names();
     record.lightAreas.reserve(lightAreas_.size());
     for (const LightArea& area : lightAreas_)
         record.lightAreas.push_back(SceneLightAreaRecord{area.slots, area.name, area.box});
@@ -67,28 +76,51 @@ int32_t Scene::write(DataStream& out) const
 
 int32_t Scene::read(DataStream& in)
 {
+    // The shadows and timers read themselves from the stream, in the middle
+    // of the record: the record is checked whole first, with those two read
+    // into stand-ins of their own, so that a refused record leaves the scene
+    // as it was. Only then is it read again, into the scene.
+    const int32_t start = in.tell();
+    {
+        SceneRecord checked;
+        checked.blendSets = kept_.blendSets;
+        checkingRecord_ = true;
+        const int32_t result = checked.read(in, static_cast<SceneRecordHost&>(*this));
+        checkingRecord_ = false;
+        if (result < 0)
+            return result;
+        if (!acceptsRecord(checked))
+            return -1;
+    }
+    if (in.setPosition(start) < 0)
+        return -1;
     SceneRecord record;
     // Without blend sets in the record the scene keeps its own.
     record.blendSets = kept_.blendSets;
     const int32_t result = record.read(in, static_cast<SceneRecordHost&>(*this));
     if (result < 0)
         return result;
-    const int32_t restored = restoreRecord(record);
-    return restored < 0 ? restored : result;
+    restoreRecord(record);
+    return result;
 }
 
-int32_t Scene::restoreRecord(const SceneRecord& record)
+bool Scene::acceptsRecord(const SceneRecord& record) const
 {
     const int32_t cameras = static_cast<int32_t>(record.cameras.size());
-    if (record.currentCamera < -1 || record.currentCamera >= cameras) {
-        logger().error("Can't read scene [%s]: current camera %d of %d cameras", GameObject::name().c_str(),
-            record.currentCamera, cameras);
-        return -1;
-    }
+    if (record.currentCamera >= -1 && record.currentCamera < cameras)
+        return true;
+    return logger().error("Can't read scene [%s]: current camera %d of %d cameras", GameObject::name().c_str(),
+        record.currentCamera, cameras);
+}
+
+void Scene::restoreRecord(const SceneRecord& record)
+{
     // The flags as read: not pushed, the path grid fetched again, every
     // scheduled task due at the first simulate.
     sceneFlags = record.flags;
-    defaultLightSets_ = record.lightSets;
+    lightSets_.restoreNames(record.lightSets);
+    // Every name was found while the record was read.
+    (void)lightSets_.relink();
     lightAreas_.clear();
     lightAreas_.reserve(record.lightAreas.size());
     for (const SceneLightAreaRecord& area : record.lightAreas)
@@ -132,7 +164,6 @@ int32_t Scene::restoreRecord(const SceneRecord& record)
     lists_.dialogs.links() = record.dialogs;
     kept_.blendSets = record.blendSets;
     rainVisible_ = (record.flags & SceneRecord::FLAG_RAIN_SHOWN) != 0;
-    return 0;
 }
 
 int32_t Scene::writeShadows(DataStream& stream) const
@@ -142,7 +173,10 @@ int32_t Scene::writeShadows(DataStream& stream) const
 
 int32_t Scene::readShadows(DataStream& stream)
 {
-    return shadows_->read(stream);
+    if (!checkingRecord_)
+        return shadows_->read(stream);
+    SceneShadows checked(*shadowWorld_, checkedShadowSettings());
+    return checked.read(stream);
 }
 
 int32_t Scene::writeTimers(DataStream& stream) const
@@ -152,7 +186,13 @@ int32_t Scene::writeTimers(DataStream& stream) const
 
 int32_t Scene::readTimers(DataStream& stream)
 {
-    return timers_->read(stream);
+    if (!checkingRecord_)
+        return timers_->read(stream);
+    TimerCore checked;
+    const int32_t result = checked.read(stream);
+    // Gone without a word: these timers were never the scene's.
+    checked.removeAll();
+    return result;
 }
 
 bool Scene::knowsLightSet(const std::string& name) const

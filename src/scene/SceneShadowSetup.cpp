@@ -16,9 +16,6 @@ namespace kv {
 
 namespace {
 
-// The debug scene's light: its one point light, as an object.
-constexpr const char* SCENE_LIGHT = "light";
-
 GameObjectLink linkOf(const GameObject& object)
 {
     return static_cast<GameObjectLink>(object.selfLink());
@@ -29,6 +26,7 @@ GameObjectLink linkOf(const GameObject& object)
 void Scene::setLightSets(LightSetLibrary* lightSets)
 {
     lightSetLibrary_ = lightSets;
+    lightSets_.setLibrary(lightSets);
     shadowWorld_->setLightSets(lightSets);
 }
 
@@ -50,29 +48,6 @@ void Scene::setShadowReceiver(Model& model, bool on)
         (void)shadows_->removeReceiver(linkOf(model));
 }
 
-void Scene::setupShadows()
-{
-    // Only a game with the water shows where the cube's shadow falls.
-    const auto water = std::find_if(renderModels_.begin(), renderModels_.end(),
-        [](const std::unique_ptr<ModelContext>& model) { return model->chunk() == SEA_CHUNK; });
-    if (water == renderModels_.end())
-        return;
-    if (!findLight(SCENE_LIGHT))
-        (void)addLight(SCENE_LIGHT, SCENE_LIGHT);
-    Model* sea = findModel(SEA_CHUNK);
-    if (!sea)
-        sea = createModel(SEA_CHUNK, SEA_CHUNK, PoseMatrix::identity());
-    // A loaded scene has its shadows' registrations back from its record.
-    if (sea && std::find(shadows_->receivers().begin(), shadows_->receivers().end(), linkOf(*sea))
-            == shadows_->receivers().end())
-        setShadowReceiver(*sea, true);
-    Model* cube = findModel(CUBE_CHUNK);
-    if (cube && !shadows_->findCaster(linkOf(*cube)))
-        setShadowCaster(*cube, true);
-    for (const auto& model : renderModels_)
-        connectModel(*model, model->chunk());
-}
-
 void Scene::updateShadows(const CurrentTime& time)
 {
     // The scene's every light reaches every model.
@@ -84,15 +59,6 @@ void Scene::updateShadows(const CurrentTime& time)
         if (Model* model = modelAt(i))
             model->setElementLights(lights);
     shadows_->update(time);
-}
-
-void Scene::connectModel(ModelContext& context, const std::string& chunk)
-{
-    Model* model = findModel(chunk);
-    if (!model)
-        return;
-    model->context = &context;
-    context.setShadowReceiver(shadows_.get(), model);
 }
 
 } // namespace kv

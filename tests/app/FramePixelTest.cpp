@@ -14,6 +14,8 @@
 #include "render/pass/target/RenderTextures.h"
 #include "scene/Scene.h"
 #include "scene/SceneCamera.h"
+#include "scene/SceneDataRegistry.h"
+#include "scene/ObjectRepository.h"
 #include "support/GlTestDevice.h"
 #include "support/PackageGame.h"
 #include "support/SampleData.h"
@@ -21,6 +23,7 @@
 #include "support/StreamBytes.h"
 #include "model/ModelContext.h"
 #include "ui/StillFrameCore.h"
+#include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +48,19 @@ constexpr uint32_t PANEL = 0xFFE02020;
 constexpr int32_t WIDTH = 400;
 constexpr int32_t HEIGHT = 300;
 
-// A game of one packed texture (the cube's) and a loose splash, on a render
+// A game of one packed texture (the cube's), a loose splash and the scene
+// "lighthouse", whose data places the cube (kvscene's writer), on a render
 // core with the game's 2D layer over the headless GL device.
 struct PixelGame {
     test::ScopedEnvironment environment;
-    test::PackageGame game{"[data#.pak]\n.dds >> textures\n"};
+    test::PackageGame game{"[data#.pak]\n.dds >> textures\nscene.ms4 >> scenes\n"};
     test::FakeRenderHost host;
+    // The scene's default light set.
+    test::SceneResources lights{{"lighthouse"}};
     VideoCore video;
     std::unique_ptr<RenderCore> render;
+    std::unique_ptr<SceneDataRegistry> registry;
+    ObjectRepository objects;
     int32_t details = 2;
     int32_t ppBloom = 0;
     int32_t ppDepth = 0;
@@ -67,6 +75,7 @@ struct PixelGame {
         ImageBuffer splash = solidPicture(64, 64, SPLASH);
         game.loose("bin/.texture/default/splash_screen.dds", ddsPicture(splash, true), "game");
         host.files["mesh/cube.kvms"] = test::sampleMeshChunk("cube");
+        game.loose("scenes/lighthouse.ms4", test::compiledScene(test::LIGHTHOUSE_SCENE_SOURCE));
     }
     bool start()
     {
@@ -87,8 +96,14 @@ struct PixelGame {
         if (!video.initialize() || !render->initialize() || !render->allocate_device())
             return false;
         render->setPostProcessing(ppBloom == 1 || ppDepth == 1 ? 1 : 0);
+        registry = std::make_unique<SceneDataRegistry>(render->queue());
+        objects.setRenderer(render.get());
+        objects.setLightSets(lights.get());
+        objects.setSceneData(&render->scenes(), nullptr, registry.get());
         return true;
     }
+    // The scene "lighthouse", not yet set up; null when it cannot be made.
+    Scene* makeScene() { return objects.scene(objects.createScene("lighthouse")); }
     uint32_t pixel(int32_t x, int32_t y)
     {
         GfxDevice& gfx = *video.device().gfxDevice();
@@ -96,6 +111,8 @@ struct PixelGame {
     }
     ~PixelGame()
     {
+        objects.releaseAll();
+        registry.reset();
         if (render)
             render->release();
     }
@@ -122,7 +139,9 @@ TEST(FramePixels, ALoadedScenesCubeIsDrawnThroughTheQueueUnderThe2DItems)
     ASSERT_NE(panel, nullptr);
     panel->setRectangle(0.0f, 0.0f, 512.0f, 384.0f);
     ASSERT_TRUE(panel->loadImage("panel"));
-    Scene scene("lighthouse", pixels.render.get());
+    Scene* made = pixels.makeScene();
+    ASSERT_NE(made, nullptr);
+    Scene& scene = *made;
     ASSERT_TRUE(scene.initialize());
     pixels.host.scene = &scene;
     const uint32_t clear = 0xFF336699;
@@ -199,7 +218,9 @@ TEST(FramePixels, WithTheShaderPackageTheCubeIsAModelSurfaceOfTheDynamicSet)
     std::filesystem::copy_file(KV_SHADER_PACKAGE, pixels.game.bin() + "/shaders.0050");
     ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
     ASSERT_TRUE(pixels.render->shaders().initialized());
-    Scene scene("lighthouse", pixels.render.get());
+    Scene* made = pixels.makeScene();
+    ASSERT_NE(made, nullptr);
+    Scene& scene = *made;
     ASSERT_TRUE(scene.initialize());
     pixels.host.scene = &scene;
     ASSERT_TRUE(scene.push());
@@ -220,10 +241,10 @@ TEST(FramePixels, WithTheShaderPackageTheCubeIsAModelSurfaceOfTheDynamicSet)
 }
 
 // The sample's cube with its material: the strip, its specular and normal
-// maps, the shader package; lit by the debug scene's light.
+// maps, the shader package; lit by the scene's light.
 struct MaterialPixelGame {
     PixelGame pixels;
-    std::unique_ptr<Scene> scene;
+    Scene* scene = nullptr;
 
     explicit MaterialPixelGame(int32_t details)
     {
@@ -242,8 +263,10 @@ struct MaterialPixelGame {
         std::filesystem::copy_file(KV_SHADER_PACKAGE, pixels.game.bin() + "/shaders.0050");
         if (!pixels.start())
             return false;
-        scene = std::make_unique<Scene>("lighthouse", pixels.render.get());
-        pixels.host.scene = scene.get();
+        scene = pixels.makeScene();
+        if (!scene)
+            return false;
+        pixels.host.scene = scene;
         return scene->initialize() && scene->push() && scene->renderModelCount() >= 1;
     }
     // Pixels of a frame at a world-clock time.
@@ -315,7 +338,9 @@ TEST(FramePixels, ASavesPictureIsTheSceneThroughItsCameraAtTheScreenshotSize)
 {
     PixelGame pixels;
     ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
-    Scene scene("lighthouse", pixels.render.get());
+    Scene* made = pixels.makeScene();
+    ASSERT_NE(made, nullptr);
+    Scene& scene = *made;
     ASSERT_TRUE(scene.initialize());
     pixels.host.scene = &scene;
     ASSERT_TRUE(scene.push());
@@ -350,7 +375,9 @@ TEST(FramePixels, TheMirrorHoldsTheSceneCutAtTheWaterPlane)
     // mirror holds the cube's upper half and nothing below the water.
     PixelGame pixels;
     ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
-    Scene scene("lighthouse", pixels.render.get());
+    Scene* made = pixels.makeScene();
+    ASSERT_NE(made, nullptr);
+    Scene& scene = *made;
     ASSERT_TRUE(scene.initialize());
     pixels.host.scene = &scene;
     pixels.host.cameraMode = 1;
@@ -402,7 +429,9 @@ TEST(FramePixels, TheBloomMakesAWhiteCubeGlowPastItsEdges)
         ASSERT_TRUE(pixels.game.build());
         std::filesystem::copy_file(KV_SHADER_PACKAGE, pixels.game.bin() + "/shaders.0050");
         ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
-        Scene scene("lighthouse", pixels.render.get());
+        Scene* made = pixels.makeScene();
+        ASSERT_NE(made, nullptr);
+        Scene& scene = *made;
         ASSERT_TRUE(scene.initialize());
         pixels.host.scene = &scene;
         ASSERT_TRUE(scene.push());

@@ -20,6 +20,7 @@
 #include "sound/SoundCore.h"
 #include "support/StreamBytes.h"
 #include "platform/audio/NullAudioOutput.h"
+#include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
 
@@ -69,16 +70,20 @@ struct DummySoundHost final : SceneSoundHost {
     SoundCore& sounds;
 };
 
-// The saved block of the debug scene "harbour" (with its objects "cube"
-// and "lamp" and its sprite "screen" at links 2 to 4) and the records.
+// The saved block of the scene "harbour" (with the objects "cube" and
+// "lamp" and the sprite "screen" its data places, at links 2 to 4) and the
+// records.
 std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nullptr)
 {
     SoundCore sounds{platform::createNullAudioDevice};
     DummySoundHost dummies(sounds);
     test::FakeSceneHost host;
     host.soundHost = &dummies;
+    test::SceneResources resources{{"harbour"}, {}, {{"harbour", test::HARBOUR_SCENE_SOURCE}}};
     ObjectRepository objects;
     objects.setHost(&host);
+    objects.setLightSets(resources.get());
+    objects.setSceneData(resources.scenes(), resources.skies(), nullptr);
     EXPECT_EQ(objects.createScene("harbour"), 1);
     EXPECT_TRUE(objects.scene(1)->initialize());
     // Pushed, as the game's current scene is.

@@ -129,7 +129,7 @@ TEST_F(GameProcess, TheSplashShowsAtStartThenTheSceneIsDrawnUntilTheRenderCoreLe
                                    "Import external texture [splash_screen.dds].",
                                    "Engine initialization done",
                                    "Enter game loop mode",
-                                   "Can't find resource for scene [harbour]. Create debug scene",
+                                   "Scene objects created",
                                    "Called exit from script",
                                    "Exit from game",
                                    "Release resources...",

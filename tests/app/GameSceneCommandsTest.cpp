@@ -147,8 +147,8 @@ TEST_F(SceneCommands, TheSkyRecordAndItsTimeOfDay)
         "scene: relight", "scene: recreate random characters"};
     EXPECT_EQ(trace.calls(), expected);
     // Mode 5 is the sky's own time of day, now night.
-    EXPECT_TRUE(app->commands().setTriggerLightSet(nullptr, "_default", Scene::LIGHT_MODE_OF_SKY));
-    EXPECT_EQ(scene->lightSet(3), "_default");
+    EXPECT_TRUE(app->commands().setTriggerLightSet(nullptr, "lighthouse_default", Scene::LIGHT_MODE_OF_SKY));
+    EXPECT_EQ(scene->lightSet(3), "lighthouse_default");
 }
 
 TEST_F(SceneCommands, LightSetsOfTriggersScreensAndTheScene)
@@ -163,7 +163,7 @@ TEST_F(SceneCommands, LightSetsOfTriggersScreensAndTheScene)
     const Case cases[] = {
         {"gate", "_default", 2, true, nullptr},
         {"main", "_default", 0, true, nullptr},
-        {"", "_default", 1, true, nullptr},
+        {"", "harbour_default", 1, true, nullptr},
         {"gate", "dusk", 2, false, "Can't set area scene lightset to [dusk]: LightSet not found"},
         {"main", "dusk", 3, false, "Can't set camera [main] scene lightset to [dusk]: LightSet not found"},
         {nullptr, "dusk", 0, false, "Can't set default scene lightset to [dusk]: LightSet not found"},

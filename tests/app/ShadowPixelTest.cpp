@@ -19,6 +19,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/StreamBytes.h"
 #include "ui/StillFrameCore.h"
+#include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,13 @@ constexpr int32_t SHADOW_VIEW_HEIGHT = 300;
 // A plain lit material of one white texture.
 constexpr const char* PLAIN_MATERIAL = "type 6\ndiffuse plain\n";
 
-// The scene data that places the debug scene's cube and water.
+// The scene data that places the cube over the water.
 constexpr const char* CUBE_AND_SEA_SCENE = "scene lighthouse\nmodel cube cube 0 0 0\nmodel sea sea 0 0 0\n";
 
-// The debug scene with the sample's cube and water meshes, both of the plain
-// material, over the headless GL device with the shader package; or, given
-// `sceneSource`, the scene its data places.
+// The scene "lighthouse" whose data (`sceneSource`, written by kvscene's
+// writer) places the sample's cube and water meshes, both of the plain
+// material, over the headless GL device with the shader package; without
+// data it is a debug scene.
 struct ShadowGame {
     test::ScopedEnvironment environment;
     test::PackageGame game {"[data#.pak]\n.dds >> textures\nscene.ms4 >> scenes\n"};
@@ -49,9 +51,10 @@ struct ShadowGame {
     VideoCore video;
     std::unique_ptr<RenderCore> render;
     std::unique_ptr<SceneDataRegistry> registry;
+    test::SceneResources lights{{"lighthouse"}};
     ObjectRepository objects;
     Scene* scene = nullptr;
-    const char* sceneSource = nullptr;
+    const char* sceneSource = CUBE_AND_SEA_SCENE;
 
     // A small shadow target keeps the software rasterizer quick.
     explicit ShadowGame(const std::string& shadowSettings =
@@ -90,13 +93,15 @@ struct ShadowGame {
         if (!video.initialize() || !render->initialize() || !render->allocate_device())
             return false;
         objects.setRenderer(render.get());
+        objects.setLightSets(lights.get());
         registry = std::make_unique<SceneDataRegistry>(render->queue());
         objects.setSceneData(&render->scenes(), nullptr, registry.get());
         scene = objects.scene(objects.createScene("lighthouse"));
         if (!scene)
             return false;
         host.scene = scene;
-        return scene->initialize() && scene->push() && scene->renderModelCount() == 2;
+        // The cube and the sea, or nothing for a debug scene.
+        return scene->initialize() && scene->push() && scene->renderModelCount() == (sceneSource ? 2 : 0);
     }
     // One frame after `seconds` of game time; the back buffer is left to read.
     void frameAfter(double seconds)
@@ -208,26 +213,33 @@ TEST(ShadowPixels, ASoftShadowsEdgeIsAGradientWhereAHardOneSteps)
     EXPECT_GE(soft, hard + 6) << "a gradient";
 }
 
-TEST(ShadowPixels, ASceneWhoseDataPlacesTheCubeAndTheSeaDrawsAsTheDebugScene)
+TEST(ShadowPixels, OnlyTheScenesDataPlacesTheCubeAndTheSeaThatCastAndReceive)
 {
-    std::vector<int32_t> debugRow;
+    const auto spread = [](const std::vector<int32_t>& row) {
+        return *std::max_element(row.begin(), row.end()) - *std::min_element(row.begin(), row.end());
+    };
+    std::vector<int32_t> dataRow;
     {
         ShadowGame game;
         ASSERT_TRUE(game.start(1)) << game.game.log->lastText();
-        EXPECT_TRUE(game.scene->isDebugScene());
-        debugRow = edgeRow(game);
+        EXPECT_FALSE(game.scene->isDebugScene());
+        EXPECT_EQ(game.scene->findModel("lamp"), nullptr);
+        // Its data entry's context is in the queue while it is pushed.
+        EXPECT_NE(game.registry->contextOf(*game.scene->sceneData()), nullptr);
+        dataRow = edgeRow(game);
     }
     // The row crosses the shadow's edge.
-    ASSERT_GT(*std::max_element(debugRow.begin(), debugRow.end()) - *std::min_element(debugRow.begin(), debugRow.end()),
-              100);
+    EXPECT_GT(spread(dataRow), 100);
+    // Without data: no models, no light, nothing drawn; the row is the
+    // clear colour alone.
     ShadowGame game;
-    game.sceneSource = CUBE_AND_SEA_SCENE;
+    game.sceneSource = nullptr;
     ASSERT_TRUE(game.start(1)) << game.game.log->lastText();
-    EXPECT_FALSE(game.scene->isDebugScene());
-    EXPECT_EQ(game.scene->findModel("lamp"), nullptr);
-    // Its data entry's context is in the queue while it is pushed.
-    EXPECT_NE(game.registry->contextOf(*game.scene->sceneData()), nullptr);
-    EXPECT_EQ(edgeRow(game), debugRow);
+    EXPECT_TRUE(game.scene->isDebugScene());
+    EXPECT_EQ(game.scene->modelCount(), 0);
+    EXPECT_EQ(game.scene->lightCount(), 0);
+    EXPECT_TRUE(game.scene->shadows()->casters().empty());
+    EXPECT_LE(spread(edgeRow(game)), 2);
 }
 
 } // namespace

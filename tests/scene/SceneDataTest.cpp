@@ -11,10 +11,12 @@
 #include "render/device/DeviceFixture.h"
 #include "render/pass/FrameView.h"
 #include "render/pass/queue/RenderQueue.h"
+#include "scene/Light.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/SceneDataRegistry.h"
 #include "scene/Sprite.h"
+#include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +33,11 @@ const char* const HARBOUR_SOURCE = "scene harbour\n"
 
 class SceneDataTest : public testing::Test, protected test::DeviceFixture {
 protected:
-    void SetUp() override { objects.setSceneData(&render.scenes(), nullptr, &registry); }
+    void SetUp() override
+    {
+        objects.setSceneData(&render.scenes(), nullptr, &registry);
+        objects.setLightSets(lights.get());
+    }
     void TearDown() override
     {
         for (const int32_t link : links)
@@ -70,6 +76,7 @@ protected:
     size_t skyItems() { return render.queue().list(SceneContext::SKY_DRAW_LIST).findOrInsert(SceneContext::SKY_DRAW_KEY).size(); }
 
     SceneDataRegistry registry {render.queue()};
+    test::SceneResources lights{{"harbour", "nowhere", "wreck"}};
     ObjectRepository objects;
     std::vector<int32_t> links;
 };
@@ -133,13 +140,30 @@ TEST_F(SceneDataTest, MissingDataMakesTheDebugScene)
     EXPECT_TRUE(scene->isDebugScene());
     ASSERT_NE(scene->sceneData(), nullptr);
     EXPECT_TRUE(scene->sceneData()->slot().has(SLOT_SUBSTITUTE));
+    // Set up, it has its light sets and camera "default", and no objects.
     ASSERT_TRUE(scene->initialize());
-    EXPECT_NE(scene->findModel("cube"), nullptr);
-    EXPECT_NE(scene->findModel("lamp"), nullptr);
-    EXPECT_NE(scene->findSprite("screen"), nullptr);
-    // The debug scene is pushed on its entry all the same.
+    EXPECT_EQ(scene->lightSet(1), "nowhere_default");
+    EXPECT_EQ(scene->cameraCount(), 1);
+    EXPECT_EQ(scene->modelCount(), 0);
+    EXPECT_EQ(scene->spriteCount(), 0);
+    EXPECT_EQ(scene->lightCount(), 0);
+    EXPECT_FALSE(logged("Scene objects created"));
+    // Pushed on its entry all the same, it pushes nothing of its own, not
+    // even what was made for it.
+    Model* model = scene->createModel("cube", "cube", PoseMatrix::identity());
+    Sprite* sprite = scene->createSprite("screen", "screen", PoseMatrix::identity());
+    Light* light = scene->addLight("lantern", "lantern");
+    ASSERT_TRUE(model && sprite && light);
+    log->clear();
     ASSERT_TRUE(scene->push());
+    EXPECT_TRUE(scene->pushed());
     EXPECT_NE(registry.contextOf(*scene->sceneData()), nullptr);
+    EXPECT_FALSE(model->pushed);
+    EXPECT_FALSE(sprite->pushed);
+    EXPECT_FALSE(light->pushed);
+    EXPECT_EQ(scene->renderModelCount(), 0);
+    EXPECT_EQ(log->errorCount(), 0);
+    ASSERT_TRUE(scene->pop());
 }
 
 TEST_F(SceneDataTest, DataWithoutASkyMakesNoScene)

@@ -13,6 +13,7 @@
 #include "scene/SceneHost.h"
 #include "scene/Sprite.h"
 #include "scene/FakeSceneHost.h"
+#include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@ protected:
     void SetUp() override
     {
         objects.setHost(&host);
+        objects.setLightSets(lights.get());
+        objects.setSceneData(lights.scenes(), lights.skies(), nullptr);
         link = objects.createScene("harbour");
         scene = objects.scene(link);
         ASSERT_NE(scene, nullptr);
@@ -50,6 +53,8 @@ protected:
 
     ScopedLogger log;
     test::FakeSceneHost host;
+    // "harbour" places the cube, the lamp and the sprite "screen".
+    test::SceneResources lights{{"harbour"}, {}, {{"harbour", test::HARBOUR_SCENE_SOURCE}}};
     ObjectRepository objects;
     int32_t link = 0;
     Scene* scene = nullptr;

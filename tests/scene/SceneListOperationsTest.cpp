@@ -10,6 +10,7 @@
 #include "scene/Particle.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,7 @@ class SceneListOperationsTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        objects.setSceneData(resources.scenes(), resources.skies(), nullptr);
         scene = objects.scene(objects.createScene("harbour"));
         ASSERT_NE(scene, nullptr);
         log->clear();
@@ -115,6 +117,8 @@ protected:
     }
 
     ScopedLogger log;
+    // "harbour" has scene data: its pushes push its objects.
+    test::SceneResources resources{{}, {}, {{"harbour", "scene harbour\n"}}};
     ObjectRepository objects;
     Scene* scene = nullptr;
     Scene* other = nullptr;

@@ -10,6 +10,7 @@
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "support/StreamBytes.h"
+#include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@ protected:
     {
         ASSERT_TRUE(makeDevice(windowed(160, 120)) && render.initialize() && render.allocate_device());
         // Set up, the scene has its camera "default" to draw by.
+        scene.setLightSets(lights.get());
+        scene.setSceneData(lights.scenes()->findOrCreate("harbour", false), nullptr);
         ASSERT_TRUE(scene.initialize());
         host.scene = &scene;
     }
@@ -46,6 +49,8 @@ protected:
         return callCount("drawPrimitive");
     }
 
+    // "harbour" places the cube, the lamp and the sprite "screen".
+    test::SceneResources lights{{"harbour"}, {}, {{"harbour", test::HARBOUR_SCENE_SOURCE}}};
     ObjectRepository objects;
     Scene scene{"harbour", &render, nullptr, &objects};
 };

@@ -18,6 +18,7 @@
 #include "core/timer/TimerHandlerCaller.h"
 #include "core/timer/TimerItem.h"
 #include "model/Model.h"
+#include "render/pass/shadow/SceneShadows.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/SceneHost.h"
@@ -26,6 +27,7 @@
 #include "support/StreamBytes.h"
 #include "scene/FakeSceneHost.h"
 #include "scene/SavedSceneFactory.h"
+#include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,10 @@ protected:
         host.handlers = &handlers;
         objects.setHost(&host);
         loaded.setHost(&host);
+        for (ObjectRepository* each : {&objects, &loaded}) {
+            each->setLightSets(lights.get());
+            each->setSceneData(lights.scenes(), lights.skies(), nullptr);
+        }
         scene = objects.scene(objects.createScene("harbour"));
         ASSERT_NE(scene, nullptr);
         ASSERT_TRUE(scene->initialize());
@@ -107,6 +113,8 @@ protected:
     ScopedLogger log;
     HandlerLog handlers;
     test::FakeSceneHost host;
+    // "harbour" places the cube, the lamp and the sprite "screen".
+    test::SceneResources lights{{"harbour"}, {}, {{"harbour", test::HARBOUR_SCENE_SOURCE}}};
     ObjectRepository objects;
     ObjectRepository loaded;
     Scene* scene = nullptr;
@@ -196,7 +204,7 @@ TEST_F(SceneSaveTest, LightSetsAndDynamicWaypointsComeBackAsSaved)
     EXPECT_FALSE(scene->catchAim("lookout"));
     Scene* again = saveAndLoad();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->lightSet(0), Scene::DEFAULT_LIGHT_SET);
+    EXPECT_EQ(again->lightSet(0), "harbour_default");
     EXPECT_EQ(again->lightAreaCount(), 1);
     EXPECT_EQ(again->areaLightSet("gate", 2), Scene::DEFAULT_LIGHT_SET);
     EXPECT_EQ(again->areaLightSet("gate", 1), "");
@@ -208,7 +216,8 @@ TEST_F(SceneSaveTest, LightSetsAndDynamicWaypointsComeBackAsSaved)
 
 TEST_F(SceneSaveTest, SavedLightSetNamesAreAskedOfTheLibrary)
 {
-    // A library without a package: only its built-in light sets.
+    // A library without a package: only its built-in light sets, which lack
+    // the scene's own default.
     PathTable paths;
     ResourceDB database(paths);
     SpinLock loadingLock{5};
@@ -216,14 +225,15 @@ TEST_F(SceneSaveTest, SavedLightSetNamesAreAskedOfTheLibrary)
     ResourceContext context{database, loadingLock, clocks};
     LightSetLibrary library(context);
     library.installDefaults();
-    // The slot keeps the name even though the scene refuses it.
-    EXPECT_FALSE(scene->setDefaultLightSet("default", 3));
+    // The built-in "default" for the night, "harbour_default" the rest.
+    ASSERT_TRUE(scene->setDefaultLightSet("default", 3));
     struct Case {
         LightSetLibrary* library;
         bool restored;
         const char* what;
     };
-    const Case cases[] = {{&library, true, "a library with the name"}, {nullptr, false, "no library"}};
+    const Case cases[] = {{lights.get(), true, "a library with every name"},
+        {&library, false, "a library without the scene's default"}, {nullptr, false, "no library"}};
     const std::string record = recordOf(*scene);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,18 +246,21 @@ TEST_F(SceneSaveTest, SavedLightSetNamesAreAskedOfTheLibrary)
         EXPECT_EQ(logged("Fail to restore lightset links for light areas"), !c.restored);
         if (c.restored) {
             EXPECT_EQ(into->lightSet(3), "default");
+            EXPECT_EQ(into->lightSet(0), "harbour_default");
+            // The restored slots hold the library's light sets again.
+            EXPECT_EQ(into->lightSets().defaultLightSet(3), c.library->request("default", true));
         }
     }
 }
 
 TEST_F(SceneSaveTest, AnAlteredRecordIsRefused)
 {
-    // The record of the set-up scene: flags, four slot names "_default",
+    // The record of the set-up scene: flags, four slot names "harbour_default",
     // the area count, physics link, reserved word, pose (48 bytes), current
     // camera, main character, camera count, ...
     const std::string record = recordOf(*scene);
     constexpr size_t FIRST_SLOT = 4;
-    constexpr size_t AREA_COUNT = FIRST_SLOT + 4 * (2 + 8);
+    constexpr size_t AREA_COUNT = FIRST_SLOT + 4 * (2 + 15);
     constexpr size_t CURRENT_CAMERA = AREA_COUNT + 4 + 4 + 4 + 48;
     constexpr size_t CAMERA_COUNT = CURRENT_CAMERA + 4 + 4;
     const auto altered = [&record](size_t at, int32_t value) {
@@ -294,6 +307,57 @@ TEST_F(SceneSaveTest, AnAlteredRecordIsRefused)
     }
     // The record as written is read in full.
     EXPECT_EQ(readRecord(record), static_cast<int32_t>(record.size()));
+}
+
+TEST_F(SceneSaveTest, ARefusedRecordLeavesTheSceneAsItWas)
+{
+    // The saved scene: a timer "horn", a caster, a receiver and its rain.
+    ASSERT_NE(scene->timers().create("horn", 3.0, nullptr, false), nullptr);
+    ASSERT_TRUE(scene->shadows()->addCaster(GameObjectLink(7)));
+    ASSERT_TRUE(scene->shadows()->addReceiver(GameObjectLink(8)));
+    scene->setRainVisible(true);
+    const std::string record = recordOf(*scene);
+    // Where the current camera lies, as in the altered records above.
+    constexpr size_t CURRENT_CAMERA = 4 + 4 * (2 + 15) + 4 + 4 + 4 + 48;
+    std::string pastTheCameras = record;
+    const int32_t missingCamera = 1;
+    std::memcpy(pastTheCameras.data() + CURRENT_CAMERA, &missingCamera, 4);
+    // The scene read into: its own timer "bell" and caster.
+    Scene* into = loaded.scene(loaded.createScene("copy"));
+    ASSERT_NE(into, nullptr);
+    addBell(*into);
+    ASSERT_TRUE(into->shadows()->addCaster(GameObjectLink(3)));
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        // Both are refused after the shadows and timers were read.
+        {"a current camera past the cameras", pastTheCameras},
+        {"the record's last byte missing", record.substr(0, record.size() - 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryStream in = test::memoryStreamOf(c.bytes);
+        EXPECT_LT(into->read(in), 0);
+        EXPECT_NE(into->timers().find("bell"), nullptr);
+        EXPECT_EQ(into->timers().find("horn"), nullptr);
+        ASSERT_EQ(into->shadows()->casters().size(), 1u);
+        EXPECT_EQ(into->shadows()->casters()[0].link, GameObjectLink(3));
+        EXPECT_TRUE(into->shadows()->receivers().empty());
+        EXPECT_FALSE(into->rainVisible());
+        EXPECT_EQ(into->lightSet(0), "");
+    }
+    // The record as saved replaces them all.
+    MemoryStream in = test::memoryStreamOf(record);
+    EXPECT_EQ(into->read(in), static_cast<int32_t>(record.size()));
+    EXPECT_EQ(into->timers().find("bell"), nullptr);
+    EXPECT_NE(into->timers().find("horn"), nullptr);
+    ASSERT_EQ(into->shadows()->casters().size(), 1u);
+    EXPECT_EQ(into->shadows()->casters()[0].link, GameObjectLink(7));
+    EXPECT_EQ(into->shadows()->receivers(), std::vector<GameObjectLink>{GameObjectLink(8)});
+    EXPECT_TRUE(into->rainVisible());
+    EXPECT_EQ(into->lightSet(0), "harbour_default");
+    into->timers().removeAll();
 }
 
 TEST_F(SceneSaveTest, ASavedGameWithABrokenSceneRecordIsNotLoaded)

@@ -14,6 +14,7 @@
 #include "scene/Sprite.h"
 #include "support/StreamBytes.h"
 #include "scene/SavedSceneFactory.h"
+#include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,10 @@ protected:
         settings.shadows = 1;
         ASSERT_TRUE(makeDevice(settings) && render.initialize() && render.allocate_device());
         objects.setRenderer(&render);
+        for (ObjectRepository* each : {&objects, &loaded}) {
+            each->setLightSets(lights.get());
+            each->setSceneData(lights.scenes(), lights.skies(), nullptr);
+        }
         loaded.setRenderer(&render);
     }
     void TearDown() override
@@ -60,6 +65,9 @@ protected:
         (void)scene.update(time, 0);
     }
 
+    // "harbour" places the cube over the water.
+    test::SceneResources lights{{"harbour"}, {},
+        {{"harbour", "scene harbour\nmodel cube cube 0 0 0\nmodel sea sea 0 0 0\n"}}};
     ObjectRepository objects;
     ObjectRepository loaded;
 };
@@ -120,7 +128,10 @@ TEST_F(SceneShadowsSaveTest, AGameWithoutTheWaterMakesNoShadowObjects)
     ASSERT_TRUE(scene->initialize());
     ASSERT_TRUE(scene->push());
     EXPECT_EQ(scene->lightCount(), 0);
-    EXPECT_EQ(scene->findModel(Scene::SEA_CHUNK), nullptr);
+    // The data's water is placed all the same, neither drawn nor receiving.
+    ASSERT_NE(scene->findModel(Scene::SEA_CHUNK), nullptr);
+    EXPECT_EQ(scene->renderModelCount(), 1);
+    EXPECT_TRUE(scene->shadows()->receivers().empty());
     EXPECT_TRUE(scene->shadows()->casters().empty());
     ASSERT_TRUE(scene->pop());
 }

@@ -10,6 +10,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneHost.h"
 #include "scene/FakeSceneHost.h"
+#include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ protected:
     void SetUp() override
     {
         objects.setHost(&host);
+        objects.setLightSets(lights.get());
+        objects.setSceneData(lights.scenes(), lights.skies(), nullptr);
         scene = objects.scene(objects.createScene("harbour"));
         ASSERT_NE(scene, nullptr);
         ASSERT_TRUE(scene->initialize());
@@ -44,6 +47,8 @@ protected:
 
     ScopedLogger log;
     test::FakeSceneHost host;
+    // "harbour" places the cube, the lamp and the sprite "screen".
+    test::SceneResources lights{{"harbour"}, {}, {{"harbour", test::HARBOUR_SCENE_SOURCE}}};
     ObjectRepository objects;
     Scene* scene = nullptr;
     CurrentTime time;

@@ -138,7 +138,7 @@ TEST(GuideExample, TheGuidesGameBuildsRunsAndLogsWhatTheGuideSays)
             expectedLog = textLines(block.text);
         }
     }
-    ASSERT_EQ(files, 5) << "data.txt, globals.vars, locale.vars, game.ini and main.lua";
+    ASSERT_EQ(files, 6) << "data.txt, globals.vars, locale.vars, game.ini, main.lua and the light set's source";
     ASSERT_FALSE(commands.empty()) << "no ```sh run block";
     ASSERT_FALSE(expectedLog.empty()) << "no ```text log block";
     ASSERT_FALSE(title.empty()) << "no SF_ui_title in the guide's globals";

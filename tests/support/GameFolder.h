@@ -3,7 +3,10 @@
 // <dir>/game, where the executable lives; the user's folders live under
 // <dir>/share and the single-instance lock under <dir>/run. The stores are
 // written from their text form by the variable writer; by default the
-// globals hold no title, so the user folder is named "Game".
+// globals hold no title, so the user folder is named "Game". The scenes
+// "harbour" and "lighthouse" have their default light sets (without which
+// no scene is set up), their skies and their data, written by kvscene's
+// writers: see SceneFiles.h for what they place.
 #pragma once
 
 #include "core/log/Logger.h"
@@ -12,8 +15,10 @@
 #include "core/variables/ScriptVariable.h"
 #include "VariableSource.h"
 #include "support/TempDir.h"
+#include "support/SceneFiles.h"
 
 #include <string>
+#include <utility>
 
 namespace kv::test {
 
@@ -38,8 +43,15 @@ struct GameFolder {
 
     GameFolder()
     {
-        dir.write("src/data.txt",
-                  "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\nloc.ptxt4 >> locale\n");
+        dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\nloc.ptxt4 >> locale\n"
+                                  "light.ls >> lighting\nscene.ms4 >> scenes\nsky.sky >> sky\n");
+        for (const auto& [scene, source] : {std::pair{"harbour", HARBOUR_SCENE_SOURCE},
+                 std::pair{"lighthouse", LIGHTHOUSE_SCENE_SOURCE}}) {
+            const std::string name(scene);
+            dir.write("src/lighting/" + name + "_default.ls", compiledLightSet(name + "_default"));
+            dir.write("src/scenes/" + name + ".ms4", compiledScene(source));
+            dir.write("src/sky/" + name + ".sky", compiledSky());
+        }
         globals("");
         locales("");
     }
