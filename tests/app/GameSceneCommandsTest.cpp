@@ -84,7 +84,8 @@ struct SceneCommands : ::testing::Test {
         game.folder.gameIni("[debug]\ncamera_log = yes\n");
         // The dialog data "captain".
         game.folder.dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\n"
-                                              "loc.ptxt4 >> locale\ndialog.dlg >> dialogs\n");
+                                              "loc.ptxt4 >> locale\nlight.ls >> lighting\nscene.ms4 >> scenes\n"
+                                              "sky.sky >> sky\ndialog.dlg >> dialogs\n");
         game.folder.dir.write("src/dialogs/captain.dlg", "talk");
         ASSERT_TRUE(game.folder.build());
         app = &game.make();

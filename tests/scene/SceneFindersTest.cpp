@@ -21,6 +21,7 @@
 #include "scene/SceneSettings.h"
 #include "scene/StandInObject.h"
 #include "support/PackageGame.h"
+#include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,11 @@ protected:
     void SetUp() override
     {
         objects.setHost(&host);
+        objects.setLightSets(lights.get());
         scene = objects.scene(objects.createScene("harbour"));
         ASSERT_NE(scene, nullptr);
-        // The camera "default", first and current; the debug scene's own
-        // models (cube, lamp) are neither drawn nor candidates.
+        // The camera "default", first and current; a scene without data
+        // has no models of its own.
         ASSERT_TRUE(scene->initialize());
         scene->currentSceneCamera()->setPose(PoseMatrix::identity());
         log->clear();
@@ -72,6 +74,7 @@ protected:
 
     ScopedLogger log;
     test::FakeSceneHost host;
+    test::SceneResources lights{{"harbour"}};
     ObjectRepository objects;
     Scene* scene = nullptr;
 };
