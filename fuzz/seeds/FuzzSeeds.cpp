@@ -729,7 +729,8 @@ void sceneData(SeedFolder& seeds)
 
 // Waypoint poses: a source of every kind, printed by the engine's pose
 // writer, and the binary records kvscene's writer makes of it; one source
-// and record file of all kinds and one of each kind.
+// and record file of all kinds and one of each kind; the waypoint set
+// kvscene compiles of all kinds, and an empty set.
 void poseRecords(SeedFolder& seeds)
 {
     std::vector<std::unique_ptr<kv::KvPose>> poses;
@@ -751,7 +752,9 @@ void poseRecords(SeedFolder& seeds)
         }
         poses.push_back(std::move(pose));
     }
-    const auto writeBoth = [&seeds](const std::vector<std::unique_ptr<kv::KvPose>>& set, const std::string& name) {
+    std::string allSource;
+    const auto writeBoth = [&seeds, &allSource](const std::vector<std::unique_ptr<kv::KvPose>>& set,
+                                                const std::string& name) {
         kv::MemoryStream text;
         if (!kv::printPoseSource(set, text)) {
             seeds.missing("pose_text", name);
@@ -760,6 +763,8 @@ void poseRecords(SeedFolder& seeds)
         }
         const std::string source(reinterpret_cast<const char*>(text.data()), static_cast<size_t>(text.size()));
         seeds.write("pose_text", name + ".txt", source);
+        if (name == "all")
+            allSource = source;
         kv::SceneSourceResult compiled = kv::compilePoseSource(source, name);
         if (!compiled.written || !compiled.problems.empty())
             seeds.missing("pose_record", name);
@@ -767,6 +772,14 @@ void poseRecords(SeedFolder& seeds)
             seeds.write("pose_record", name + ".bin", compiled.bytes);
     };
     writeBoth(poses, "all");
+    // The waypoint set of every kind, as kvscene compiles it, and an empty one.
+    for (const auto& [name, source] : {std::pair<std::string, std::string>{"all", allSource}, {"empty", ""}}) {
+        kv::SceneSourceResult set = kv::compileWaypointSource(source, name);
+        if (!set.written || !set.problems.empty())
+            seeds.missing("waypoint_file", name);
+        else
+            seeds.write("waypoint_file", name + ".wp", set.bytes);
+    }
     for (std::unique_ptr<kv::KvPose>& pose : poses) {
         std::vector<std::unique_ptr<kv::KvPose>> one;
         const std::string name(kv::poseKindName(pose->kind()));

@@ -44,6 +44,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"scene_data_file", fuzzSceneDataFile},
     FuzzTarget{"pose_record", fuzzPoseRecord},
     FuzzTarget{"pose_text", fuzzPoseText},
+    FuzzTarget{"waypoint_file", fuzzWaypointFile},
 };
 
 } // namespace

@@ -70,6 +70,7 @@ void fuzzSceneRecord(std::span<const uint8_t> bytes);
 void fuzzSceneDataFile(std::span<const uint8_t> bytes);
 void fuzzPoseRecord(std::span<const uint8_t> bytes);
 void fuzzPoseText(std::span<const uint8_t> bytes);
+void fuzzWaypointFile(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);

@@ -3,6 +3,7 @@
 #include "core/log/Logger.h"
 #include "core/text/TextFieldReader.h"
 #include "scene/pose/KvPose.h"
+#include "scene/waypoint/WaypointDataInstance.h"
 
 #include <string>
 
@@ -76,6 +77,29 @@ SceneSourceResult compilePoseSource(std::string_view text, std::string_view sour
             break;
         }
     }
+    return result;
+}
+
+SceneSourceResult compileWaypointSource(std::string_view text, std::string_view sourceName)
+{
+    SceneSourceResult result;
+    // The pose reader's pass names every refused record and skipped line;
+    // the set's own reading then makes the file as the engine does, and
+    // reports the names it drops.
+    (void)parsePoseSource(text, sourceName, result.problems);
+    MemoryStream stream;
+    if (!text.empty() && stream.write(text.data(), static_cast<int32_t>(text.size())) < 0) {
+        result.problems.push_back("can't hold the source in memory");
+        return result;
+    }
+    (void)stream.setPosition(0);
+    const int32_t first = logger().recordCount();
+    WaypointDataInstance set;
+    (void)set.parse(stream, std::string(sourceName));
+    collectPoseProblems(first, result.problems);
+    result.written = set.write(result.bytes) >= 0;
+    if (!result.written)
+        result.problems.push_back("can't write the waypoint set");
     return result;
 }
 

@@ -23,6 +23,7 @@ constexpr const char* USAGE =
     "       kvscene sky <source.txt> <out.sky>\n"
     "       kvscene scene <source.txt> <out.ms4>\n"
     "       kvscene poses <source.txt> <out.bin>\n"
+    "       kvscene waypoints <source.txt> <out.wp>\n"
     "\n"
     "Writes the compiled scene data that the engine reads from the packages, from\n"
     "their text sources, with the engine's own parsers:\n"
@@ -46,6 +47,8 @@ constexpr const char* USAGE =
     "           \"id <name>\", \"pose <96 hex digits>\" and the kind's own lines,\n"
     "           numbers as the hex of their bytes; kinds Point, Trigger, Model,\n"
     "           Camera, Particle, Light, Volume; empty lines between records\n"
+    "  waypoints a scene's waypoint set (.wp) from the same text form: the pose\n"
+    "           count, then the records sorted by name; names must be unique\n"
     "\n"
     "Options:\n"
     "  --help    show this text\n"
@@ -74,9 +77,10 @@ int main(int argc, char** argv)
     if (arguments.empty())
         return kv::tools::refuseUsage("kvscene", "no kind of scene data named", USAGE);
     const std::string& command = arguments[0];
-    if (command != "lightset" && command != "sky" && command != "scene" && command != "poses")
+    if (command != "lightset" && command != "sky" && command != "scene" && command != "poses" &&
+        command != "waypoints")
         return kv::tools::refuseUsage("kvscene",
-                                      "unknown kind of scene data [" + command + "]: lightset, sky, scene or poses",
+                                      "unknown kind of scene data [" + command + "]: lightset, sky, scene, poses or waypoints",
                                       USAGE);
     if (arguments.size() != 3)
         return kv::tools::refuseUsage("kvscene", command + " takes <source.txt> <output> (2 arguments), not " +
@@ -93,6 +97,7 @@ int main(int argc, char** argv)
     kv::SceneSourceResult result = command == "lightset" ? kv::compileLightSetSource(text, name)
                                    : command == "sky"    ? kv::compileSkySource(text, name)
                                    : command == "poses"  ? kv::compilePoseSource(text, input)
+                                   : command == "waypoints" ? kv::compileWaypointSource(text, input)
                                                          : kv::compileSceneSource(text);
     for (const std::string& problem : result.problems)
         std::fprintf(stderr, "kvscene: %s: %s\n", input.c_str(), problem.c_str());

@@ -18,7 +18,6 @@
 #include "core/resource/kinds/SkyDataManager.h"
 #include "core/resource/kinds/SpriteDataManager.h"
 #include "core/resource/kinds/SurfaceDataManager.h"
-#include "core/resource/kinds/WaypointDataManager.h"
 #include "kvfont/FontHeaderWriter.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +41,6 @@ protected:
         game.file("broken.font4", test::contentsOf(badFont));
         game.file("harbour.rain", "rain header");
         game.file("harbour.raindata", "rain data");
-        game.file("harbour.wp", "waypoints of the harbour");
         game.file("harbour.as", "actions of the harbour");
         game.file("intro.quest", "quest file");
         MemoryStream sky;
@@ -72,7 +70,6 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
         {std::make_unique<DialogDataManager>(context), RESOURCE_DIALOG},
         {std::make_unique<QuestDataManager>(context), RESOURCE_QUEST},
         {std::make_unique<SceneActionDataManager>(context), RESOURCE_SCENE_ACTIONS},
-        {std::make_unique<WaypointDataManager>(context), RESOURCE_WAYPOINTS},
         {std::make_unique<RainMapDataManager>(context), RESOURCE_RAIN_MAP},
         {std::make_unique<AnimationDataManager>(context), RESOURCE_ANIMATION},
         {std::make_unique<MorphDataManager>(context), RESOURCE_MORPH},
@@ -81,8 +78,8 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
         {std::make_unique<PhysicsModelDataManager>(context), RESOURCE_PHYSICS_MODEL},
     };
     // The movie manager plays its movies into textures and lives with the
-    // renderer; its tests are the renderer's.
-    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 1);
+    // renderer, the waypoint manager with the scenes; their tests are there.
+    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 2);
     for (const auto& c : cases)
         EXPECT_EQ(&c.manager->type(), &resourceType(c.kind)) << resourceType(c.kind).title;
 
@@ -111,7 +108,6 @@ TEST_F(DataManagerTest, DataManagersAnswerTheirKindsDescription)
         {std::make_unique<LightSetLibrary>(context), 41, ".ls"},
         {std::make_unique<SkyDataManager>(context), 42, ".sky"},
         {std::make_unique<SurfaceDataManager>(context), 43, ".mat"},
-        {std::make_unique<WaypointDataManager>(context), 44, ".wp"},
         {std::make_unique<SceneActionDataManager>(context), 45, ".as"},
         {std::make_unique<RainMapDataManager>(context), 46, ".rain"},
     };
@@ -203,19 +199,15 @@ TEST_F(DataManagerTest, QuestsReadFromAStreamByName)
     quests.releaseAll();
 }
 
-TEST_F(DataManagerTest, WaypointsAndScreenActionsExportTheirHeaders)
+TEST_F(DataManagerTest, ScreenActionsExportTheirHeaders)
 {
-    WaypointDataManager waypoints(*game.context);
     SceneActionDataManager actions(*game.context);
     MemoryStream out;
-    EXPECT_EQ(waypoints.exportResource(out, "harbour"), 24);
     EXPECT_EQ(actions.exportResource(out, "harbour"), 22);
-    EXPECT_EQ(test::contentsOf(out), "waypoints of the harbouractions of the harbour");
-    EXPECT_EQ(waypoints.exportResource(out, "harbour"), 24); // loaded once, written again
+    EXPECT_EQ(test::contentsOf(out), "actions of the harbour");
+    EXPECT_EQ(actions.exportResource(out, "harbour"), 22); // loaded once, written again
     EXPECT_EQ(game.log->recordCount(), 0);
 
-    EXPECT_EQ(waypoints.exportResource(out, "cellar"), -1);
-    EXPECT_EQ(game.log->lastText(), "Can't export to file waypoint resource [cellar]");
     EXPECT_EQ(actions.exportResource(out, "cellar"), -1);
     EXPECT_EQ(game.log->lastText(), "Can't export to file screen actions resource [cellar]");
 
