@@ -368,6 +368,7 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("saved_sound", "placed-looping-bell", kv::fuzz::writeSavedSoundSeed);
     seeds.record("scene_record", "areas-cameras-blend-set", kv::fuzz::writeSceneRecordSeed);
     seeds.record("scene_record", "set-up-debug-scene", kv::fuzz::writeSceneSeed);
+    seeds.record("trigger_record", "door-and-model-trigger", kv::fuzz::writeTriggersSeed);
     {
         kv::StringPair trigger{"door_opens", "door_closes"};
         kv::EventSlots events;

@@ -45,6 +45,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"pose_record", fuzzPoseRecord},
     FuzzTarget{"pose_text", fuzzPoseText},
     FuzzTarget{"waypoint_file", fuzzWaypointFile},
+    FuzzTarget{"trigger_record", fuzzTriggerRecord},
 };
 
 } // namespace

@@ -22,6 +22,7 @@ class CurrentTime;
 class GameObject;
 class GameSceneSounds;
 class InputCore;
+class KvPose_Model;
 class Model;
 class ModelController;
 class ObjectRepository;
@@ -33,6 +34,8 @@ class Sound;
 class SoundCore;
 class Sprite;
 class TimeCore;
+class Trigger;
+class TriggerStatic;
 struct PoseMatrix;
 struct Vector3;
 
@@ -104,6 +107,12 @@ public:
     // screen switch.
     std::string scene_screenName();
     std::string scene_triggerName(const char* name);
+    // The current scene's trigger of that name; none (silently) without a
+    // scene or such a trigger.
+    Trigger* scene_findTrigger(const char* name);
+    // The model trigger of a Model pose in the current scene (see
+    // TriggersCore::addModelTrigger); none without a scene.
+    TriggerStatic* scene_createModelTrigger(const KvPose_Model& pose);
     bool switchScreen();
     // Creators; none without a scene. A 3D particle effect plays once and goes.
     Particle* scene_createParticle(const char* name, const char* data, const PoseMatrix& pose);

@@ -18,6 +18,7 @@
 #include "scene/Particle.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "scene/trigger/TriggerStatic.h"
 #include "story/Dialog.h"
 
 namespace kv {
@@ -144,7 +145,9 @@ std::unique_ptr<GameObject> GameLoadingFactories::loadTrigger(const std::string&
         logger().systemError("Invalid trigger type [%s] for loading", name.c_str());
         return nullptr;
     }
-    return cores_.standIns.create(OBJECT_TRIGGER, name, subtype, sceneIndex);
+    // The body read next gives it its trigger name; the object keeps its
+    // saved name, so that saving again writes the same record.
+    return TriggerStatic::create(cores_.objects.scene(sceneIndex), name);
 }
 
 std::unique_ptr<GameObject> GameLoadingFactories::loadPhysicsTrigger(const std::string& name, int32_t sceneIndex)

@@ -20,6 +20,7 @@
 #include "app/GameSetupScript.h"
 #include "app/GameSoundHost.h"
 #include "app/ResourceScriptSources.h"
+#include "app/SceneTriggers.h"
 #include "app/ScriptWorld.h"
 #include "app/ThisMainLoop.h"
 #include "app/ThisMainWindow.h"
@@ -189,6 +190,9 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                            pathGrids_.get()});
     objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
+    sceneTriggers_ = std::make_unique<SceneTriggers>(*commands_, script_->published().trigger);
+    script_->engine().modules().set(SCRIPT_MODULE_TRIGGER,
+                                    [this](lua_State* L) { sceneTriggers_->registerScript(L); });
     sceneNames_ = std::make_unique<GameSceneNames>(*commands_, *resources_, *variables_);
     loadingFactories_ = std::make_unique<GameLoadingFactories>(
         GameLoadingCores{*objects_, *render_, *dialogs_, *pathGrids_, *sceneSounds_, *loadingStandIns_});
@@ -284,6 +288,7 @@ GameParts::~GameParts()
     paths_.reset();
     stillFrames_ = nullptr;
     textInput_.reset();
+    sceneTriggers_.reset();
     world_.reset();
     installLogger(nullptr);
     platform::installLogSink(nullptr);

@@ -62,6 +62,7 @@ class SceneDataRegistry;
 class SceneRenderServices;
 class ScriptContext;
 class ScriptEngine;
+class SceneTriggers;
 class ScriptWorld;
 class SkyDataManager;
 class SoundCore;
@@ -188,6 +189,7 @@ private:
     StillFrameCore* stillFrames_ = nullptr;
     std::unique_ptr<UnicodeInputBox> textInput_;
     std::unique_ptr<ScriptWorld> world_;
+    std::unique_ptr<SceneTriggers> sceneTriggers_;
     // The window and the loop drive the cores above, so they come after them.
     std::unique_ptr<ThisMainWindow> mainWindow_;
     std::unique_ptr<ThisMainLoop> mainLoop_;

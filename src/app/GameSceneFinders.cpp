@@ -9,6 +9,7 @@
 #include "scene/Particle.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "scene/trigger/TriggerStatic.h"
 
 namespace kv {
 
@@ -57,7 +58,19 @@ std::string GameCommands::scene_screenName()
 
 std::string GameCommands::scene_triggerName(const char* name)
 {
-    return currentScene() ? "^" + boundedName(name) : std::string();
+    return currentScene() ? modelTriggerName(boundedName(name).c_str()) : std::string();
+}
+
+Trigger* GameCommands::scene_findTrigger(const char* name)
+{
+    Scene* scene = currentScene();
+    return scene ? scene->triggers().at(scene->triggers().find(name)) : nullptr;
+}
+
+TriggerStatic* GameCommands::scene_createModelTrigger(const KvPose_Model& pose)
+{
+    Scene* scene = currentScene();
+    return scene ? scene->triggers().addModelTrigger(pose) : nullptr;
 }
 
 bool GameCommands::switchScreen()

@@ -50,6 +50,7 @@
 #include "scene/SceneLightSets.h"
 #include "scene/SceneObjectLists.h"
 #include "scene/SceneRecordHost.h"
+#include "scene/trigger/TriggersCore.h"
 
 #include <array>
 #include <map>
@@ -444,6 +445,9 @@ public:
 
     SceneActions& actions() { return actions_; }
     const SceneActions& actions() const { return actions_; }
+    // The scene's triggers: pushed, popped, saved and released with it.
+    TriggersCore& triggers() { return triggers_; }
+    const TriggersCore& triggers() const { return triggers_; }
 
     // Game time at the end of the last loading phase, and of the last change
     // of the light mode.
@@ -622,6 +626,7 @@ private:
     bool rainVisible_ = false;
     LightSetLibrary* lightSetLibrary_ = nullptr;
     SceneKeptRecords kept_;
+    TriggersCore triggers_{*this, repository_};
     GameObjectLink mainCharacter_;
     SceneActions actions_{SCREEN_SPRITE};
     std::unique_ptr<SceneShadowWorld> shadowWorld_;

@@ -1,5 +1,5 @@
 // What a scene keeps only to save it again: the records of its members that
-// nothing drives yet (triggers, the visibility registry, teleport points,
+// nothing drives yet (the visibility registry, teleport points,
 // blend sets, the sky's drift) and links to objects of kinds it does not
 // hold yet (its physics scene, path grids, main dialog). A saved game's
 // values come back here unchanged and are written again by the next save.
@@ -10,7 +10,6 @@
 #include "scene/SceneBlendSet.h"
 #include "scene/ScenePVSRecord.h"
 #include "scene/TeleportPoints.h"
-#include "scene/TriggersCore.h"
 
 #include <string>
 #include <vector>
@@ -19,7 +18,6 @@ namespace kv {
 
 struct SceneKeptRecords {
     GameObjectLink physicsScene;
-    TriggersCore triggers;
     ScenePVSRecord visibility;
     TeleportPoints teleportPoints;
     // The clouds' drift of the sky record.

@@ -99,6 +99,7 @@ bool Scene::push()
         logger().error("Can't push scene particles");
         result = false;
     }
+    result = triggers_.push() && result;
     pushRenderModels();
     reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
     reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
@@ -200,6 +201,7 @@ bool Scene::pop(bool unload)
     result = popModels(unload) && result;
     result = popSprites() && result;
     result = popParticles(unload) && result;
+    result = triggers_.pop() && result;
     popRenderModels();
     sceneFlags |= SCENE_LIGHTING_CHANGED;
     return result;
@@ -292,6 +294,7 @@ bool Scene::release()
     while (!lists_.lights.empty())
         if (Light* light = lightAt(0); !light || !deleteLight(light))
             lists_.lights.removeAt(0);
+    triggers_.release();
     mainCharacter_ = 0;
     lightAreas_.clear();
     lightSets_.clear();

@@ -18,7 +18,7 @@
 #include "scene/ScenePVSRecord.h"
 #include "scene/SceneSky.h"
 #include "scene/TeleportPoints.h"
-#include "scene/TriggersCore.h"
+#include "scene/trigger/TriggerLinks.h"
 
 #include <array>
 #include <cstdint>
@@ -65,7 +65,7 @@ struct SceneRecord {
     GameObjectLink mainCharacter;
     std::vector<CameraCoreRecord> cameras;
     // (The shadows and the timers are written and read through the host.)
-    TriggersCore triggers;
+    TriggerLinks triggers;
     ScenePVSRecord visibility;
     TeleportPoints teleportPoints;
     SceneSky sky;

@@ -50,7 +50,7 @@ int32_t Scene::write(DataStream& out) const
     record.cameras.reserve(cameras_.size());
     for (const auto& camera : cameras_)
         record.cameras.push_back(camera->record());
-    record.triggers = kept_.triggers;
+    record.triggers = triggers_.links();
     record.visibility = kept_.visibility;
     record.teleportPoints = kept_.teleportPoints;
     record.sky.cloudOffset[0] = kept_.cloudOffset[0];
@@ -138,7 +138,7 @@ void Scene::restoreRecord(const SceneRecord& record)
     }
     currentCamera_ = record.currentCamera;
 
-    kept_.triggers = record.triggers;
+    triggers_.restore(record.triggers);
     kept_.visibility = record.visibility;
     kept_.teleportPoints = record.teleportPoints;
     kept_.cloudOffset[0] = record.sky.cloudOffset[0];

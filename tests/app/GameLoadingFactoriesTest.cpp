@@ -13,6 +13,7 @@
 #include "scene/ObjectRepository.h"
 #include "scene/FakeSceneHost.h"
 #include "scene/SceneRecord.h"
+#include "scene/pose/KvPoseTrigger.h"
 #include "scene/SceneSoundHost.h"
 #include "scene/StandInObject.h"
 #include "sound/Sound.h"
@@ -108,6 +109,12 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
             EXPECT_NE(scene.createSprite(r.name, r.name, PoseMatrix::identity()), nullptr);
             continue;
         }
+        if (r.sceneIndex == 1 && r.kind == OBJECT_TRIGGER && r.subtype == 0) {
+            KvPose_Trigger pose;
+            pose.setName(r.name);
+            EXPECT_NE(scene.triggers().addTrigger(pose), nullptr);
+            continue;
+        }
         if (r.kind == OBJECT_SOUND) {
             GameObject* sound = scene.addSound(r.name, r.subtype, 0, r.name);
             EXPECT_NE(sound, nullptr) << r.name;
@@ -173,7 +180,7 @@ TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
     const std::vector<LoadingStandIns::Creation> expected = {
         {OBJECT_PARTICLE, "smoke", 0, 1}, {OBJECT_MODEL, "cube", 0, 1}, {OBJECT_MODEL, "lamp", 0, 1},
         {OBJECT_MODEL, "hero", 0, 1}, {OBJECT_LIGHT, "lantern", 0, 1}, {OBJECT_SPRITE, "screen", 0, 1},
-        {OBJECT_SPRITE, "map", 0, 1}, {OBJECT_GRID, "paths", 0, 1}, {OBJECT_TRIGGER, "gate", 0, 1},
+        {OBJECT_SPRITE, "map", 0, 1}, {OBJECT_GRID, "paths", 0, 1},
         {OBJECT_PHYSICS_MODEL, "hull", 0, 1}, {OBJECT_PHYSICS_TRIGGER, "gate", 0, 1}, {OBJECT_DIALOG, "talk", 0, 1},
     };
     EXPECT_EQ(app->loadingStandIns().made(), expected);
@@ -182,6 +189,8 @@ TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
     // The models are back in their scene, the lamp where it was.
     EXPECT_EQ(app->commands().enumObjCount(OBJECT_MODEL), 3);
     EXPECT_FLOAT_EQ(app->commands().distance2object("lamp", "cube:top"), 0.25f);
+    // The trigger is the scene's again, under its saved name.
+    EXPECT_NE(app->commands().scene_findTrigger("gate"), nullptr);
     // The sound is the scene's again.
     EXPECT_EQ(app->commands().scene_soundCount(3), 1);
     MemoryStream again;

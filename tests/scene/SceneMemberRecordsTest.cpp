@@ -12,7 +12,7 @@
 #include "scene/ScenePVSRecord.h"
 #include "scene/SceneSky.h"
 #include "scene/TeleportPoints.h"
-#include "scene/TriggersCore.h"
+#include "scene/trigger/TriggerLinks.h"
 #include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ SceneBlendSet sampleMemberBlendSet()
 
 TEST(SceneMemberRecords, SizesOfTheStoredForms)
 {
-    TriggersCore triggers;
+    TriggerLinks triggers;
     triggers.triggers = {GameObjectLink(3), GameObjectLink(9)};
     TeleportPoints teleport;
     teleport.points.resize(2);
@@ -76,7 +76,7 @@ TEST(SceneMemberRecords, SizesOfTheStoredForms)
     } cases[] = {
         {memberBytesOf(SceneSky{}), 20, "the sky: two drift floats, flags, weather, time of day"},
         {memberBytesOf(ScenePVSRecord{}), 12, "an empty visibility registry: areas, portals, slots"},
-        {memberBytesOf(TriggersCore{}), 4, "no trigger"},
+        {memberBytesOf(TriggerLinks{}), 4, "no trigger"},
         {memberBytesOf(triggers), 12, "two trigger links"},
         {memberBytesOf(TeleportPoints{}), 12, "no point, then the two ranges"},
         {memberBytesOf(teleport), 4 + 2 * 64 + 8, "64 bytes a point"},
@@ -198,7 +198,7 @@ TEST(SceneMemberRecords, ReadsRestoreTheirMembersState)
 // refused with -1 before anything is allocated or read past the record.
 TEST(SceneMemberRecords, RefusesHostileCountsAndNames)
 {
-    TriggersCore triggers;
+    TriggerLinks triggers;
     triggers.triggers = {GameObjectLink(3)};
     TeleportPoints teleport;
     teleport.points.resize(1);
@@ -216,10 +216,10 @@ TEST(SceneMemberRecords, RefusesHostileCountsAndNames)
         std::function<int32_t()> read;
         const char* message;
     } cases[] = {
-        {"trigger count -1", [&] { TriggersCore t; return readMemberPatched(triggers, 0, test::int32Bytes(-1), t); },
+        {"trigger count -1", [&] { TriggerLinks t; return readMemberPatched(triggers, 0, test::int32Bytes(-1), t); },
          "Can't read scene triggers: invalid element count -1"},
         {"trigger count 2 with one link",
-         [&] { TriggersCore t; return readMemberPatched(triggers, 0, test::int32Bytes(2), t); },
+         [&] { TriggerLinks t; return readMemberPatched(triggers, 0, test::int32Bytes(2), t); },
          "Can't read scene triggers: invalid element count 2"},
         {"teleport count huge",
          [&] { TeleportPoints t; return readMemberPatched(teleport, 0, test::int32Bytes(0x7FFFFFFF), t); },

@@ -1,15 +1,15 @@
-#include "scene/TriggersCore.h"
+#include "scene/trigger/TriggerLinks.h"
 
 namespace kv {
 
-int32_t TriggersCore::write(DataStream& stream) const
+int32_t TriggerLinks::write(DataStream& stream) const
 {
     FieldWriter out(stream);
     out.list(triggers);
     return out.result();
 }
 
-int32_t TriggersCore::read(DataStream& stream)
+int32_t TriggerLinks::read(DataStream& stream)
 {
     FieldReader in(stream, "scene triggers");
     in.list(triggers);

@@ -1,5 +1,6 @@
-// A scene's triggers as far as its saved record reaches them, until
-// triggers are built: the list of their links.
+// The triggers' part of a scene's saved record: the links of its triggers
+// in list order. The scene's triggers keep it; a record being read holds one
+// until the scene accepts the whole record.
 #pragma once
 
 #include "scene/LinkFields.h"
@@ -10,13 +11,13 @@ namespace kv {
 
 class DataStream;
 
-struct TriggersCore {
+struct TriggerLinks {
     LinkList triggers;
 
     // int32 count, then the links in list order; bytes or negative.
     [[nodiscard]] int32_t write(DataStream& stream) const;
     // Replaces the list; a count that is negative or more than the stream
-    // holds is refused (-1) before anything is allocated.
+    // holds is refused (-1, logged) before anything is allocated.
     [[nodiscard]] int32_t read(DataStream& stream);
 };
 

@@ -1,0 +1,119 @@
+// The script object `trigger` on a loaded scene with the trigger "door", and
+// the game core's trigger commands: what scripts are answered, what they are
+// told about missing triggers, and the handler names they set.
+#include "app/GameCommands.h"
+#include "app/GameCore.h"
+#include "app/GameCoreFixture.h"
+#include "core/script/ScriptEngine.h"
+#include "core/script/ScriptEvent.h"
+#include "scene/Scene.h"
+#include "scene/pose/KvPoseModel.h"
+#include "scene/pose/KvPoseTrigger.h"
+#include "scene/trigger/TriggerStatic.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <string>
+
+namespace kv {
+namespace {
+
+struct ScriptTriggers : ::testing::Test {
+    test::GameCoreFixture game;
+    test::TestGame* app = nullptr;
+    Scene* scene = nullptr;
+
+    void SetUp() override
+    {
+        game.folder.script("main.lua", test::HARBOUR_ON_ENTER);
+        ASSERT_TRUE(game.folder.build());
+        app = &game.make();
+        ASSERT_TRUE(app->initSystem());
+        ASSERT_TRUE(app->initEngine());
+        app->scriptEngine().queueEvent(ScriptEvent("enter"));
+        app->scriptEngine().dispatchEvents();
+        scene = app->commands().currentScene();
+        ASSERT_NE(scene, nullptr) << game.logTexts().back();
+        KvPose_Trigger door;
+        door.setName("door");
+        ASSERT_NE(scene->triggers().addTrigger(door), nullptr);
+    }
+    // The value of the Lua expression, as text.
+    std::string eval(const std::string& expression)
+    {
+        lua_State* L = app->scriptEngine().state();
+        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
+            std::string error = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            return "error: " + error;
+        }
+        std::string value = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return value;
+    }
+};
+
+TEST_F(ScriptTriggers, ScriptsAskTheCurrentScenesTriggers)
+{
+    EXPECT_TRUE(game.logged(" Cannot create static trigger [door]: physics scene not found"));
+    struct Case {
+        const char* expression;
+        const char* answer;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"trigger:classof()", "Trigger", nullptr},
+        {"trigger:test('door')", "true", nullptr},
+        {"trigger:test('gate')", "false", nullptr},
+        {"trigger:enable('door', true)", "false", " Can't find assigned physics trigger object for trigger [door]"},
+        {"trigger:enable('door', false)", "false", nullptr},
+        {"trigger:enable('gate', true)", "false", " Can't find trigger with name [gate]"},
+        {"trigger:count('door')", "0", nullptr},
+        {"trigger:count('gate')", "0", " Can't find trigger with name [gate]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        const size_t before = game.logTexts().size();
+        EXPECT_EQ(eval(c.expression), c.answer);
+        const size_t after = game.logTexts().size();
+        if (c.message) {
+            EXPECT_TRUE(game.logged(c.message));
+            EXPECT_GT(after, before);
+        } else {
+            EXPECT_EQ(after, before) << game.logTexts().back();
+        }
+    }
+}
+
+TEST_F(ScriptTriggers, TheHandlerNamesAreTheSavedOnes)
+{
+    EXPECT_EQ(eval("trigger.onEnter"), "");
+    lua_State* L = app->scriptEngine().state();
+    ASSERT_EQ(luaL_dostring(L, "trigger.onEnter = 'door_opens'; trigger.onLeave = 'door_closes'"), 0)
+        << lua_tostring(L, -1);
+    EXPECT_EQ(eval("trigger.onEnter"), "door_opens");
+    EXPECT_EQ(eval("trigger.onLeave"), "door_closes");
+    // A name the saved state cannot hold is refused; the old one stays.
+    ASSERT_EQ(luaL_dostring(L, "trigger.onEnter = string.rep('x', 3000)"), 0) << lua_tostring(L, -1);
+    EXPECT_EQ(eval("trigger.onEnter"), "door_opens");
+}
+
+TEST_F(ScriptTriggers, TheGameCoreFindsAndMakesTriggersInTheCurrentScene)
+{
+    Trigger* door = app->commands().scene_findTrigger("door");
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->GameObject::name(), scene->GameObject::name() + ".door");
+    EXPECT_EQ(app->commands().scene_findTrigger("gate"), nullptr);
+    EXPECT_EQ(app->commands().scene_triggerName("gate"), "^gate");
+    KvPose_Model gate;
+    gate.setName("gate");
+    gate.modelName = "^";
+    TriggerStatic* made = app->commands().scene_createModelTrigger(gate);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(app->commands().scene_findTrigger(app->commands().scene_triggerName("gate").c_str()), made);
+    EXPECT_EQ(eval("trigger:test('^gate')"), "true");
+}
+
+} // namespace
+} // namespace kv
