@@ -1,5 +1,5 @@
 // An object of a kind whose subsystem is not built yet (particles, models,
-// lights, sounds, triggers, ...), as the object repository saves and
+// lights, sounds, physics triggers, ...), as the object repository saves and
 // restores it: its kind, subtype, name, owning scene and parent link, with
 // no state of its own.
 #pragma once
