@@ -9,8 +9,15 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace kv::fuzz {
+namespace {
+
+// The enabled byte follows the physics trigger's link.
+constexpr size_t ENABLED_AT = 4;
+
+} // namespace
 
 void fuzzTriggerRecord(std::span<const uint8_t> bytes)
 {
@@ -29,7 +36,12 @@ void fuzzTriggerRecord(std::span<const uint8_t> bytes)
         if (read < 0)
             return;
         MemoryStream again;
-        if (trigger->write(again) != read || std::memcmp(again.data(), bytes.data() + start, static_cast<size_t>(read)))
+        if (trigger->write(again) != read)
+            __builtin_trap();
+        // Any enabled byte but 0 reads as on and is written again as 1.
+        std::vector<uint8_t> expected(bytes.begin() + start, bytes.begin() + start + read);
+        expected[ENABLED_AT] = expected[ENABLED_AT] != 0 ? 1 : 0;
+        if (std::memcmp(again.data(), expected.data(), expected.size()) != 0)
             __builtin_trap();
     }
 }

@@ -5,7 +5,7 @@
 //
 // Saved body, little-endian: uint32 physics trigger link, uint8 enabled,
 // pose (12 floats), size (3 floats), int32 count, uint8 name length (at most
-// 127) and the name without a terminator.
+// 127) and the name without a terminator. Any enabled byte but 0 reads as on.
 #pragma once
 
 #include "core/object/GameObjectLink.h"
