@@ -187,8 +187,8 @@ public:
     // [%s]" when refused, a locked render queue among the reasons), makes it
     // ready to be drawn and pushes its sounds, lights, models, sprites,
     // particle effects and dialogs; a failure is logged ("Can't push scene
-    // sounds", "Can't push scene dialogs", ...), the rest still pushed, and the result
-    // false. "Can't push scene [%s]: Already on stack" for a second push;
+    // sounds", "Can't push scene dialogs", ...), the rest still pushed, and
+    // the result false. "Can't push scene [%s]: Already on stack" for a second push;
     // "Can't load scene source data [%s]" when the data cannot be read (the
     // scene stays registered). A debug scene stops, true, once registered.
     bool push();

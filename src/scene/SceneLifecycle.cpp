@@ -293,9 +293,9 @@ bool Scene::release()
     cameras_.clear();
     currentCamera_ = -1;
     dynamicWaypoints_.clear();
-    // Models, particle effects, sprites, dialogs, then lights: the first entry each
-    // time, deleted when it resolves (its delete operation puts the last
-    // entry in its place), dropped when it does not.
+    // Models, particle effects, sprites, dialogs, then lights: the first
+    // entry each time, deleted when it resolves (its delete operation puts
+    // the last entry in its place), dropped when it does not.
     while (!lists_.models.empty())
         if (Model* model = modelAt(0); !model || !deleteModel(model))
             lists_.models.removeAt(0);

@@ -133,8 +133,11 @@ TEST_F(SceneLifecycleTest, AnEntryWhoseObjectIsGoneIsReportedAndTheOthersAreStil
             [](const GameObject& o) { return static_cast<const Particle&>(o).pushed; },
             " Particle [1] in scene [harbour] has NULL ptr", "Can't push scene particles",
             " Particle [1] in scene [harbour] has NULL ptr"},
-        {"sound", [](Scene& s, const std::string& n) -> GameObject* { return s.addSound(n.c_str(), AMBIENT, 0, "surf"); },
-            [](const GameObject& o) { return (test::StandInSoundHost::of(o).flags & SceneSoundHost::SOUND_REGISTERED) != 0; },
+        {"sound",
+            [](Scene& s, const std::string& n) -> GameObject* { return s.addSound(n.c_str(), AMBIENT, 0, "surf"); },
+            [](const GameObject& o) {
+                return (test::StandInSoundHost::of(o).flags & SceneSoundHost::SOUND_REGISTERED) != 0;
+            },
             "The [ambient] sound 1 in scene [harbour] has NULL ptr", "Can't push scene sounds",
             "The [ambient] sound 1 in scene [harbour] has NULL ptr"},
         {"dialog", [](Scene& s, const std::string& n) -> GameObject* { return s.createDialog(n + ".start", false); },
@@ -197,9 +200,11 @@ TEST_F(SceneLifecycleTest, APushedSceneTakesItsSoundsAndDialogsOnTheStackAndTheP
     ASSERT_TRUE(scene->push());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(std::count(sounds.calls.begin(), sounds.calls.end(), std::string("push ") + c.name), c.pushed ? 1 : 0);
-        EXPECT_EQ(logged(std::string("Sound [") + c.name + "] already allocated and on stack. The sound cannot be pushed"),
-            c.reported);
+        const std::string push = std::string("push ") + c.name;
+        EXPECT_EQ(std::count(sounds.calls.begin(), sounds.calls.end(), push), c.pushed ? 1 : 0);
+        const std::string report =
+            std::string("Sound [") + c.name + "] already allocated and on stack. The sound cannot be pushed";
+        EXPECT_EQ(logged(report), c.reported);
     }
     EXPECT_EQ(host.dialogCalls, (std::vector<std::string>{"push talk.start"}));
 
