@@ -44,7 +44,8 @@ Sprite* GameCommands::scene_findSprite(const char* name, bool report)
 
 GameObject* GameCommands::scene_findLight(const char* name, bool report)
 {
-    // The debug scenes have no lights.
+    // Scripts do not reach the scene's lights by name yet: every name is
+    // unknown to them.
     if (currentScene() && report)
         logger().error("Can't find game light with name [%s]", boundedName(name).c_str());
     return nullptr;

@@ -67,6 +67,9 @@ public:
     bool playSound(GameObject& sound) override;
     bool stopSound(GameObject& sound, bool notify) override;
     bool releaseSound(GameObject& sound) override;
+    bool pushSound(GameObject& sound) override;
+    bool popSound(GameObject& sound) override;
+    bool disconnectSound(GameObject& sound) override;
     bool updateSoundVolume(GameObject& sound) override;
     bool scriptEventsBlocked() const override;
     void setScriptEventsBlocked(bool blocked) override;

@@ -186,15 +186,17 @@ public:
     bool initialize(const PoseMatrix& pose = PoseMatrix::identity());
     // Registers the scene with its scene data entry ("Can't push scene data
     // [%s]" when refused, a locked render queue among the reasons), makes it
-    // ready to be drawn and pushes its lights, models, sprites and particle
-    // effects; a failure is logged, the rest still pushed, and the result
-    // false. "Can't push scene [%s]: Already on stack" for a second push;
+    // ready to be drawn and pushes its sounds, lights, models, sprites,
+    // particle effects and dialogs; a failure is logged ("Can't push scene
+    // sounds", "Can't push scene dialogs", ...), the rest still pushed, and
+    // the result false. "Can't push scene [%s]: Already on stack" for a second push;
     // "Can't load scene source data [%s]" when the data cannot be read (the
     // scene stays registered). A debug scene stops, true, once registered.
     bool push();
     // Reverses push ("Can't pop scene [%s]: push first" when not pushed,
     // "Can't pop scene data [%s]" when the entry refuses); `unload` goes to
-    // the models and particle effects.
+    // the models and particle effects. Its dialogs and sounds come off the
+    // stack with it.
     bool pop(bool unload = false);
     bool pushed() const { return (sceneFlags & SCENE_PUSHED) != 0; }
     // Pops the scene when pushed, deletes every object of its lists, its
@@ -518,6 +520,31 @@ private:
     // objects that are made again after their scene.
     bool nameTaken(const SceneObjectList& list, int32_t kind, const std::string& name) const;
     void reportProgress(int32_t stage, float fraction) const;
+    // Every sound of the five lists registered with its source, channel by
+    // channel ("The [%s] sound %i in scene [%s] has NULL ptr" for an entry
+    // that does not resolve, "Can't push [%s] sound [%s] in scene [%s] has
+    // NULL ptr" for a refusal: false, the rest still pushed). A sound that
+    // already plays registered ("Sound [%s] already allocated and on stack.
+    // The sound cannot be pushed") is left as it is.
+    bool pushSounds();
+    // Every sound unregistered and without its playback instance; an entry
+    // that does not resolve is reported as by pushSounds and gives false.
+    bool popSounds();
+    // Release's guard: a sound still holding a playback instance while
+    // registered is reported ("Scene [%s] releasing: Sound [%s] not pop from
+    // stack at scene objects pop pass") and its instance given back.
+    void disconnectStackedSounds();
+    // The destructor's line for each channel whose list still has entries.
+    void reportUnreleasedSounds() const;
+    // Every dialog not yet pushed pushed (" Dialog [%i] in scene [%s] has
+    // NULL ptr" for an entry that does not resolve, " Cannot push dialog
+    // [%s] to scene [%s]" for a refusal: false, the rest still handled); pop
+    // the same for every pushed dialog, " Cannot pop dialog [%s] to scene
+    // [%s]" for a refusal.
+    bool pushDialogs();
+    bool popDialogs();
+    // Every dialog released and deleted, the main dialog with them.
+    void releaseDialogs();
     // Every object pushed or popped, list by list; false when any failed.
     bool pushLights();
     bool pushModels();

@@ -80,4 +80,61 @@ bool Scene::delDialog(const std::string& name)
     return true;
 }
 
+bool Scene::pushDialogs()
+{
+    const std::string& scene = GameObject::name();
+    bool result = true;
+    for (int32_t i = 0; i < dialogCount(); ++i) {
+        GameObject* dialog = lists_.dialogs.at(i).index() != 0 ? dialogAt(i) : nullptr;
+        if (!dialog || !host_) {
+            result = logger().error(" Dialog [%i] in scene [%s] has NULL ptr", i, scene.c_str());
+            continue;
+        }
+        if (!host_->dialogPushed(*dialog) && !host_->pushDialog(*dialog))
+            result = logger().error(" Cannot push dialog [%s] to scene [%s]", dialog->name().c_str(), scene.c_str());
+        reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+    }
+    return result;
+}
+
+bool Scene::popDialogs()
+{
+    const std::string& scene = GameObject::name();
+    bool result = true;
+    for (int32_t i = 0; i < dialogCount(); ++i) {
+        GameObject* dialog = lists_.dialogs.at(i).index() != 0 ? dialogAt(i) : nullptr;
+        if (!dialog || !host_) {
+            result = logger().error(" Dialog [%i] in scene [%s] has NULL ptr", i, scene.c_str());
+            continue;
+        }
+        if (host_->dialogPushed(*dialog) && !host_->popDialog(*dialog, false))
+            result = logger().error(" Cannot pop dialog [%s] to scene [%s]", dialog->name().c_str(), scene.c_str());
+    }
+    return result;
+}
+
+void Scene::releaseDialogs()
+{
+    // The first entry each time; the last one takes its place.
+    while (!lists_.dialogs.empty()) {
+        const GameObjectLink link = lists_.dialogs.at(0);
+        GameObject* dialog = link.index() != 0 ? dialogAt(0) : nullptr;
+        if (kept_.mainDialog.index() == link.index())
+            kept_.mainDialog = 0;
+        lists_.dialogs.removeAt(0);
+        if (!dialog || !repository_)
+            continue;
+        if (host_) {
+            // One the scene's pop did not reach (pushed past it) goes off
+            // the stack before it goes.
+            if (host_->dialogPushed(*dialog))
+                (void)host_->popDialog(*dialog, false);
+            host_->releaseDialog(*dialog);
+        }
+        repository_->destroy(link.index());
+    }
+    // A main dialog that was not in the list is forgotten too.
+    kept_.mainDialog = 0;
+}
+
 } // namespace kv

@@ -47,12 +47,15 @@ float fractionOf(int32_t index, int32_t count)
 Scene::~Scene()
 {
     const char* scene = GameObject::name().c_str();
+    reportUnreleasedSounds();
     if (!lists_.models.empty())
         logger().systemError(" Scene [%s] required call release() before destructor (models)", scene);
     if (!lists_.particles.empty())
         logger().systemError(" Scene [%s] required call release() before destructor (particles)", scene);
     if (!lists_.lights.empty())
         logger().systemError(" Scene [%s] required call release() before destructor (lights)", scene);
+    if (kept_.physicsScene != 0u)
+        logger().systemError(" Scene [%s] required call release() before destructor (Physics)", scene);
     if (timers_->count() > 0)
         logger().systemError(" Scene [%s] required call release() before destructor (timers)", scene);
     sceneFlags = 0;
@@ -85,6 +88,14 @@ bool Scene::push()
     if (!loadSceneData())
         return logger().error("Can't load scene source data [%s]", scene.c_str());
     bool result = true;
+    if (!pushSounds()) {
+        logger().error("Can't push scene sounds");
+        result = false;
+    }
+    if (!triggers_.push()) {
+        logger().error("Can't push scene triggers data");
+        result = false;
+    }
     if (!pushLights())
         logger().error("Can't right push scene lights");
     if (!pushModels()) {
@@ -99,7 +110,10 @@ bool Scene::push()
         logger().error("Can't push scene particles");
         result = false;
     }
-    result = triggers_.push() && result;
+    if (!pushDialogs()) {
+        logger().error("Can't push scene dialogs");
+        result = false;
+    }
     pushRenderModels();
     reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
     reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
@@ -201,8 +215,13 @@ bool Scene::pop(bool unload)
     result = popModels(unload) && result;
     result = popSprites() && result;
     result = popParticles(unload) && result;
-    result = triggers_.pop() && result;
+    result = popDialogs() && result;
+    if (!triggers_.pop()) {
+        logger().error("Can't pop scene triggers data");
+        result = false;
+    }
     popRenderModels();
+    result = popSounds() && result;
     sceneFlags |= SCENE_LIGHTING_CHANGED;
     return result;
 }
@@ -274,14 +293,17 @@ bool Scene::release()
 {
     if (pushed())
         (void)pop(false);
-    // The scene's sounds are heard stopping before they go.
+    // The pop above took every sound off the stack; one still on it plays
+    // past its scene's pop and is cut off here. Then the sounds are heard
+    // stopping before they go.
+    disconnectStackedSounds();
     (void)releaseSounds();
     cameras_.clear();
     currentCamera_ = -1;
     dynamicWaypoints_.clear();
-    // Models, particle effects, sprites, then lights: the first entry each
-    // time, deleted when it resolves (its delete operation puts the last
-    // entry in its place), dropped when it does not.
+    // Models, particle effects, sprites, dialogs, then lights: the first
+    // entry each time, deleted when it resolves (its delete operation puts
+    // the last entry in its place), dropped when it does not.
     while (!lists_.models.empty())
         if (Model* model = modelAt(0); !model || !deleteModel(model))
             lists_.models.removeAt(0);
@@ -291,6 +313,7 @@ bool Scene::release()
     while (!lists_.sprites.empty())
         if (Sprite* sprite = spriteAt(0); !sprite || !deleteSprite(sprite))
             lists_.sprites.removeAt(0);
+    releaseDialogs();
     while (!lists_.lights.empty())
         if (Light* light = lightAt(0); !light || !deleteLight(light))
             lists_.lights.removeAt(0);

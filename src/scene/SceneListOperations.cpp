@@ -24,9 +24,11 @@ namespace {
 
 constexpr const char* CRITICAL_SCENE_ERROR =
     "---------------------- CRITICAL SCENE ERROR --------------------------------";
-// The debug scene's light: its one point light, as an object.
+// The light a scene's data names "light": the point light the renderer
+// draws the scene with, as an object.
 constexpr const char* DEBUG_SCENE_LIGHT = "light";
-// The debug scene's model data.
+// The bounds of the stand-in models made of the cube and sea mesh chunks
+// (a scene's data places them; a scene without data has no models).
 constexpr float DEBUG_CUBE_HALF = 0.7f;
 constexpr Vector3 DEBUG_SEA_LOW{-3.0f, -1.2f, -1.0f};
 constexpr Vector3 DEBUG_SEA_HIGH{3.0f, -1.2f, 5.0f};
@@ -256,8 +258,8 @@ Light* Scene::addLight(const std::string& data, const std::string& name, const P
         logger().error("Can't add light [%s] to scene [%s]: Name already used", name.c_str(), scene.c_str());
         return nullptr;
     }
-    // Where the scene data places a light of that name: the debug scene's
-    // point light above the camera's left.
+    // The light named "light" stands where the renderer's point light is,
+    // above the camera's left; any other starts at the origin.
     const PoseMatrix place = name == DEBUG_SCENE_LIGHT ? PoseMatrix::translation(light_.position) : PoseMatrix::identity();
     std::unique_ptr<GameObject> made = std::make_unique<Light>(name, place, selfLink());
     Light* light = static_cast<Light*>(made.get());

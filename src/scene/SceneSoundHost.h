@@ -26,6 +26,14 @@ public:
     // The creation flag of a sound that a scene owns.
     static constexpr uint32_t CREATE_SCENE_SOUND = 0x4;
 
+    // A sound that holds a playback instance and is registered with its
+    // source is on the sound stack: pushing it again, or playing it again
+    // after a load, is not wanted.
+    static constexpr bool onSoundStack(uint32_t flags)
+    {
+        return (flags & (SOUND_CONNECTED | SOUND_REGISTERED)) == (SOUND_CONNECTED | SOUND_REGISTERED);
+    }
+
     // A new sound of the channel made from the source (an alias or a file
     // name) with the creation flags; a null name makes an automatic one.
     // Not registered anywhere yet; null (logged by the sound system) when
@@ -45,6 +53,14 @@ public:
     // Gives the playback instance and the source registration back, before
     // the sound is deleted.
     virtual bool releaseSound(GameObject& sound) = 0;
+    // Registers the sound with its source (false when refused, as for a
+    // sound already registered).
+    virtual bool pushSound(GameObject& sound) = 0;
+    // Gives its playback instance back and unregisters it from its source
+    // (false, logged, when it was not registered).
+    virtual bool popSound(GameObject& sound) = 0;
+    // Gives its playback instance back; it stays registered.
+    virtual bool disconnectSound(GameObject& sound) = 0;
     // The stored volume applied again to a playing sound.
     virtual bool updateSoundVolume(GameObject& sound) = 0;
     // The scripts' event block (set while a scene loads), and the script

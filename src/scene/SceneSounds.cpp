@@ -157,8 +157,7 @@ bool Scene::restoreSounds(const CurrentTime& time)
             const uint32_t flags = sounds->soundFlags(*found);
             if ((flags & SceneSoundHost::SOUND_PLAYING) == 0)
                 continue;
-            constexpr uint32_t onStack = SceneSoundHost::SOUND_CONNECTED | SceneSoundHost::SOUND_REGISTERED;
-            if ((flags & onStack) == onStack)
+            if (SceneSoundHost::onSoundStack(flags))
                 continue;
             if (sounds->soundFading(*found)) {
                 // The envelope starts it again at its own weight.
@@ -170,6 +169,92 @@ bool Scene::restoreSounds(const CurrentTime& time)
         }
     }
     return true;
+}
+
+bool Scene::pushSounds()
+{
+    SceneSoundHost* sounds = soundHost();
+    const std::string& scene = GameObject::name();
+    bool result = true;
+    for (int32_t channel = 0; channel < SceneObjectLists::SOUND_CHANNELS; ++channel) {
+        const char* channelName = SCENE_SOUND_CHANNEL_NAMES[static_cast<size_t>(channel)];
+        const SceneObjectList& list = lists_.sounds[static_cast<size_t>(channel)];
+        for (int32_t i = 0; i < list.size(); ++i) {
+            GameObject* found = list.at(i).index() != 0 ? resolveKind(list.at(i), OBJECT_SOUND) : nullptr;
+            if (!found || !sounds) {
+                result = logger().error("The [%s] sound %i in scene [%s] has NULL ptr", channelName, i, scene.c_str());
+                continue;
+            }
+            const uint32_t flags = sounds->soundFlags(*found);
+            if (SceneSoundHost::onSoundStack(flags)) {
+                logger().systemError("Sound [%s] already allocated and on stack. The sound cannot be pushed",
+                    found->name().c_str());
+                continue;
+            }
+            // A sound made while its scene was not pushed, or read with a
+            // saved game, was registered with its source when it was made;
+            // pushing it again would be refused and fail the whole push,
+            // though the sound is where the push would have put it.
+            if ((flags & SceneSoundHost::SOUND_REGISTERED) == 0 && !sounds->pushSound(*found)) {
+                result = logger().error("Can't push [%s] sound [%s] in scene [%s] has NULL ptr", channelName,
+                    found->name().c_str(), scene.c_str());
+                continue;
+            }
+            reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+        }
+    }
+    return result;
+}
+
+bool Scene::popSounds()
+{
+    SceneSoundHost* sounds = soundHost();
+    const std::string& scene = GameObject::name();
+    bool result = true;
+    for (int32_t channel = 0; channel < SceneObjectLists::SOUND_CHANNELS; ++channel) {
+        const SceneObjectList& list = lists_.sounds[static_cast<size_t>(channel)];
+        for (int32_t i = 0; i < list.size(); ++i) {
+            GameObject* found = list.at(i).index() != 0 ? resolveKind(list.at(i), OBJECT_SOUND) : nullptr;
+            if (!found || !sounds) {
+                result = logger().error("The [%s] sound %i in scene [%s] has NULL ptr",
+                    SCENE_SOUND_CHANNEL_NAMES[static_cast<size_t>(channel)], i, scene.c_str());
+                continue;
+            }
+            // A sound that was never registered says so itself; the pop
+            // goes on either way.
+            (void)sounds->popSound(*found);
+        }
+    }
+    return result;
+}
+
+void Scene::disconnectStackedSounds()
+{
+    SceneSoundHost* sounds = soundHost();
+    if (!sounds || !repository_)
+        return;
+    for (const SceneObjectList& list : lists_.sounds) {
+        for (const GameObjectLink link : list.links()) {
+            if (link.index() == 0 || !repository_->alive(link.index()))
+                continue;
+            GameObject* found = resolveKind(link, OBJECT_SOUND);
+            if (!found || !SceneSoundHost::onSoundStack(sounds->soundFlags(*found)))
+                continue;
+            logger().systemError("Scene [%s] releasing: Sound [%s] not pop from stack at scene objects pop pass",
+                GameObject::name().c_str(), found->name().c_str());
+            (void)sounds->disconnectSound(*found);
+        }
+    }
+}
+
+void Scene::reportUnreleasedSounds() const
+{
+    for (int32_t channel = 0; channel < SceneObjectLists::SOUND_CHANNELS; ++channel) {
+        if (!lists_.sounds[static_cast<size_t>(channel)].empty()) {
+            logger().systemError(" Scene [%s] required call release() before destructor (sound->%s)",
+                GameObject::name().c_str(), SCENE_SOUND_CHANNEL_NAMES[static_cast<size_t>(channel)]);
+        }
+    }
 }
 
 bool Scene::updateSoundVolumes()

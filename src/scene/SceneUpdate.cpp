@@ -17,8 +17,8 @@ namespace kv {
 
 namespace {
 
-// The debug scene's mirror plane: the water's own surface, so that what it
-// reflects meets it where it stands on the water.
+// The mirror plane: the surface of the sea model that a scene's data
+// places, so that what it reflects meets it where it stands on the water.
 constexpr std::array<float, 3> DEBUG_WATER_POINT{0.0f, -1.2f, 0.0f};
 constexpr std::array<float, 3> DEBUG_WATER_NORMAL{0.0f, 1.0f, 0.0f};
 // The lighting-changed bits, one by one.
@@ -57,8 +57,8 @@ bool Scene::update(const CurrentTime& time, int32_t)
 {
     const bool runs = worldRuns();
     (void)lists_.dialogs.forward(time, false, SceneOperation::Update, false);
-    // The debug scene's water, a level plane below the cube, reports its
-    // plane as a water model does; the renderer reflects the scene in it.
+    // The stand-in sea, a level plane below the cube, reports its plane as
+    // a water model does; the renderer reflects the scene in it.
     if (render_)
         (void)render_->setMirrorPlane(DEBUG_WATER_POINT, DEBUG_WATER_NORMAL); // false without a mirror target
     if (runs)
@@ -106,7 +106,8 @@ bool Scene::relight()
 {
     traceStandIn("scene: relight");
     bool result = true;
-    // The debug scene's light sets are its stand-in names, already in place.
+    // The light sets stay the names selected for the scene; nothing is
+    // applied to them yet.
     sceneFlags &= ~(SCENE_REAPPLY_LIGHT_SETS | SCENE_LIGHTING_NOTED);
     if ((sceneFlags & SCENE_RELIGHT_OBJECTS) != 0) {
         sceneFlags &= ~SCENE_RELIGHT_OBJECTS;

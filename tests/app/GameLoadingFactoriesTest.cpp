@@ -63,6 +63,9 @@ struct DummySoundHost final : SceneSoundHost {
     bool playSound(GameObject&) override { return false; }
     bool stopSound(GameObject&, bool) override { return false; }
     bool releaseSound(GameObject& sound) override { return static_cast<Sound&>(sound).release(); }
+    bool pushSound(GameObject& sound) override { return static_cast<Sound&>(sound).push(); }
+    bool popSound(GameObject& sound) override { return static_cast<Sound&>(sound).pop(); }
+    bool disconnectSound(GameObject& sound) override { return static_cast<Sound&>(sound).disconnect(); }
     bool updateSoundVolume(GameObject&) override { return true; }
     bool scriptEventsBlocked() const override { return false; }
     void setScriptEventsBlocked(bool) override {}

@@ -9,6 +9,7 @@
 #include "core/script/LuaTestState.h"
 #include "scene/FakeSceneHost.h"
 #include "scene/ObjectRepository.h"
+#include "scene/Scene.h"
 #include "sound/Sound.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundCore.h"
@@ -111,9 +112,12 @@ INSTANTIATE_TEST_SUITE_P(SoundHandlers, GameSceneSoundHandlersTest, ::testing::V
 // Either way the loading game blocks script events, and each onStop is heard
 // all the same, the events it queued run at once, and the block is back
 // afterwards.
+// A scene load pops the current scene first, which takes its sounds off the
+// stack: silent, but still playing for the scripts, which hear them stop.
 struct ResetCase {
     const char* what;
     bool releasesScene;
+    bool popsScene;
 };
 
 class SceneChangeSoundsTest : public SceneSoundScripts, public ::testing::WithParamInterface<ResetCase> {
@@ -134,6 +138,16 @@ TEST_P(SceneChangeSoundsTest, EverySoundStopsHeardByTheScriptsAndGoes)
               "");
     ASSERT_EQ(soundCount(), 2);
     host_.eventsBlocked = true; // the next scene is loading
+    if (GetParam().popsScene) {
+        Scene* scene = objects_.scene(scene_);
+        ASSERT_TRUE(scene->push());
+        ASSERT_TRUE(scene->pop());
+        for (int32_t i = 0; i < scene->soundCount(0); ++i) {
+            const auto* popped = static_cast<const Sound*>(scene->sound(0, i));
+            EXPECT_FALSE(popped->hasFlag(SOUND_CONNECTED) || popped->hasFlag(SOUND_REGISTERED)) << "off the stack";
+            EXPECT_TRUE(popped->hasFlag(SOUND_PLAYING));
+        }
+    }
 
     if (GetParam().releasesScene) {
         EXPECT_TRUE(objects_.scene(scene_)->release());
@@ -153,7 +167,8 @@ TEST_P(SceneChangeSoundsTest, EverySoundStopsHeardByTheScriptsAndGoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(WorldReset, SceneChangeSoundsTest,
-    ::testing::Values(ResetCase{"NewGame", true}, ResetCase{"SceneLoad", false}),
+    ::testing::Values(ResetCase{"NewGame", true, false}, ResetCase{"SceneLoad", false, false},
+        ResetCase{"SceneLoadAfterPop", false, true}, ResetCase{"NewGameAfterPop", true, true}),
     [](const ::testing::TestParamInfo<ResetCase>& param) { return std::string(param.param.what); });
 
 } // namespace

@@ -1,8 +1,9 @@
 // The scene's life: set up with its one camera "default", pushed once,
-// popped once, a list entry whose object is gone reported by push and pop
-// while the rest are still handled, released into empty lists without a
-// current camera, and a destructor that names what release should have
-// emptied.
+// popped once, its sounds and dialogs on and off the stack with it, a list
+// entry whose object is gone reported by push and pop while the rest are
+// still handled, released into empty lists without a current camera or main
+// dialog (a sound left on the stack reported and cut off), and a destructor
+// that names what release should have emptied.
 #include "core/log/Logger.h"
 #include "core/timer/TimerCore.h"
 #include "model/Model.h"
@@ -13,10 +14,12 @@
 #include "scene/SceneHost.h"
 #include "scene/Sprite.h"
 #include "scene/FakeSceneHost.h"
+#include "scene/StandInSounds.h"
 #include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -29,6 +32,7 @@ class SceneLifecycleTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        host.soundHost = &sounds;
         objects.setHost(&host);
         objects.setLightSets(lights.get());
         objects.setSceneData(lights.scenes(), lights.skies(), nullptr);
@@ -51,7 +55,15 @@ protected:
         return n;
     }
 
+    GameObject* addSound(const char* name, int32_t channel = AMBIENT)
+    {
+        return scene->addSound(name, channel, 0, "surf");
+    }
+    static uint32_t& flagsOf(GameObject& sound) { return test::StandInSoundHost::of(sound).flags; }
+
+    static constexpr int32_t AMBIENT = 2;
     ScopedLogger log;
+    test::StandInSoundHost sounds;
     test::FakeSceneHost host;
     // "harbour" places the cube, the lamp and the sprite "screen".
     test::SceneResources lights{{"harbour"}, {}, {{"harbour", test::HARBOUR_SCENE_SOURCE}}};
@@ -121,6 +133,17 @@ TEST_F(SceneLifecycleTest, AnEntryWhoseObjectIsGoneIsReportedAndTheOthersAreStil
             [](const GameObject& o) { return static_cast<const Particle&>(o).pushed; },
             " Particle [1] in scene [harbour] has NULL ptr", "Can't push scene particles",
             " Particle [1] in scene [harbour] has NULL ptr"},
+        {"sound",
+            [](Scene& s, const std::string& n) -> GameObject* { return s.addSound(n.c_str(), AMBIENT, 0, "surf"); },
+            [](const GameObject& o) {
+                return (test::StandInSoundHost::of(o).flags & SceneSoundHost::SOUND_REGISTERED) != 0;
+            },
+            "The [ambient] sound 1 in scene [harbour] has NULL ptr", "Can't push scene sounds",
+            "The [ambient] sound 1 in scene [harbour] has NULL ptr"},
+        {"dialog", [](Scene& s, const std::string& n) -> GameObject* { return s.createDialog(n + ".start", false); },
+            [](const GameObject& o) { return static_cast<const test::FakeDialog&>(o).pushed; },
+            " Dialog [1] in scene [harbour] has NULL ptr", "Can't push scene dialogs",
+            " Dialog [1] in scene [harbour] has NULL ptr"},
     };
     for (const DeadEntryCase& each : cases) {
         SCOPED_TRACE(each.kind);
@@ -144,6 +167,57 @@ TEST_F(SceneLifecycleTest, AnEntryWhoseObjectIsGoneIsReportedAndTheOthersAreStil
         EXPECT_FALSE(each.pushed(*first));
         EXPECT_FALSE(each.pushed(*last));
     }
+}
+
+// What the push does with a sound by the state it is in: one made since the
+// scene was last popped is registered with its source; one registered when
+// it was made (or read with a saved game) stays as it is; one that already
+// plays registered is reported and left. None of them fails the push, and
+// the pop takes every one off the stack.
+TEST_F(SceneLifecycleTest, APushedSceneTakesItsSoundsAndDialogsOnTheStackAndThePopTakesThemOff)
+{
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        bool pushed;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"fresh", 0, true, false},
+        {"registered", SceneSoundHost::SOUND_REGISTERED, false, false},
+        {"playing", SceneSoundHost::SOUND_REGISTERED | SceneSoundHost::SOUND_CONNECTED | SceneSoundHost::SOUND_PLAYING,
+            false, true},
+    };
+    for (const Case& c : cases) {
+        GameObject* made = addSound(c.name, c.name[0] == 'f' ? 0 : AMBIENT);
+        ASSERT_NE(made, nullptr);
+        flagsOf(*made) = c.flags;
+    }
+    GameObject* talk = scene->createDialog("talk.start", true);
+    ASSERT_NE(talk, nullptr);
+    ASSERT_TRUE(host.dialogCalls.empty()) << "nothing is pushed while the scene is not";
+
+    ASSERT_TRUE(scene->push());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string push = std::string("push ") + c.name;
+        EXPECT_EQ(std::count(sounds.calls.begin(), sounds.calls.end(), push), c.pushed ? 1 : 0);
+        const std::string report =
+            std::string("Sound [") + c.name + "] already allocated and on stack. The sound cannot be pushed";
+        EXPECT_EQ(logged(report), c.reported);
+    }
+    EXPECT_EQ(host.dialogCalls, (std::vector<std::string>{"push talk.start"}));
+
+    sounds.calls.clear();
+    ASSERT_TRUE(scene->pop());
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"pop fresh", "pop registered", "pop playing"}))
+        << "channel by channel";
+    for (const Case& c : cases) {
+        const int32_t channel = c.name[0] == 'f' ? 0 : AMBIENT;
+        EXPECT_EQ(flagsOf(*scene->sound(channel, scene->findSound(channel, c.name))) & SceneSoundHost::SOUND_REGISTERED,
+            0u) << c.name;
+    }
+    EXPECT_EQ(host.dialogCalls, (std::vector<std::string>{"push talk.start", "pop talk.start"}));
 }
 
 TEST_F(SceneLifecycleTest, HiddenModelsSpritesAndParticlesAreNotPushed)
@@ -184,6 +258,9 @@ TEST_F(SceneLifecycleTest, ReleaseEmptiesEveryListAndLeavesNoCurrentCamera)
     ASSERT_NE(scene->createParticle("smoke", "smoke", 1.0f, PoseMatrix::identity()), nullptr);
     ASSERT_NE(scene->addLight("lantern", "lantern"), nullptr);
     ASSERT_NE(scene->timers().create("tick", 1.0, nullptr, false), nullptr);
+    ASSERT_NE(scene->createDialog("talk.start", true), nullptr);
+    ASSERT_NE(scene->createDialog("aside.start", false), nullptr);
+    ASSERT_NE(addSound("waves"), nullptr);
     ASSERT_GT(scene->modelCount(), 0);
     ASSERT_GT(scene->spriteCount(), 0);
     ASSERT_TRUE(scene->push());
@@ -191,7 +268,17 @@ TEST_F(SceneLifecycleTest, ReleaseEmptiesEveryListAndLeavesNoCurrentCamera)
     for (const auto* list : {&scene->modelLinks(), &scene->spriteLinks(), &scene->particleLinks(), &scene->lightLinks()})
         for (const GameObjectLink each : *list)
             links.push_back(each.index());
+    for (int32_t i = 0; i < scene->dialogCount(); ++i)
+        links.push_back(scene->dialogAt(i)->selfLink());
+    links.push_back(scene->sound(AMBIENT, 0)->selfLink());
+    log->clear();
     EXPECT_TRUE(scene->release());
+    EXPECT_EQ(log->recordCount(), 0) << "the pop took the sound off the stack";
+    EXPECT_EQ(host.dialogCalls, (std::vector<std::string>{"push talk.start", "push aside.start", "pop talk.start",
+        "pop aside.start", "release talk.start", "release aside.start"}));
+    EXPECT_EQ(scene->dialogCount(), 0);
+    EXPECT_EQ(scene->mainDialog(), nullptr);
+    EXPECT_EQ(scene->soundCount(AMBIENT), 0);
     EXPECT_FALSE(scene->pushed()) << "popped first";
     EXPECT_EQ(scene->modelCount(), 0);
     EXPECT_EQ(scene->spriteCount(), 0);
@@ -207,18 +294,45 @@ TEST_F(SceneLifecycleTest, ReleaseEmptiesEveryListAndLeavesNoCurrentCamera)
     EXPECT_TRUE(scene->release()) << "a second release has nothing left to do";
 }
 
+// A sound that plays on the stack of a scene that was never pushed (or was
+// pushed past its scene's pop) is reported at the release and cut off
+// before it goes; the scripts still hear it stop.
+TEST_F(SceneLifecycleTest, ReleaseReportsASoundStillOnTheStackAndCutsItOff)
+{
+    GameObject* waves = addSound("waves");
+    GameObject* gulls = addSound("gulls");
+    ASSERT_TRUE(waves && gulls);
+    ASSERT_TRUE(sounds.playSound(*waves));
+    flagsOf(*gulls) = SceneSoundHost::SOUND_REGISTERED;
+    EXPECT_TRUE(scene->release());
+    EXPECT_EQ(count("Scene [harbour] releasing: Sound [waves] not pop from stack at scene objects pop pass"), 1);
+    EXPECT_EQ(log->recordCount(), 1) << "a sound only registered is no report";
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"disconnect waves"}));
+    EXPECT_EQ(sounds.stops, (std::vector<std::string>{"waves heard", "dispatch"}));
+    EXPECT_EQ(scene->soundCount(AMBIENT), 0);
+    EXPECT_EQ(objects.liveCount(), 1) << "only the scene";
+}
+
 TEST_F(SceneLifecycleTest, TheDestructorNamesTheListsThatReleaseShouldHaveEmptied)
 {
+    ASSERT_NE(addSound("waves"), nullptr);
+    ASSERT_NE(addSound("hello", 1), nullptr);
     ASSERT_NE(scene->createModel("lamp", "lamp", PoseMatrix::identity()), nullptr);
     ASSERT_NE(scene->createParticle("smoke", "smoke", 1.0f, PoseMatrix::identity()), nullptr);
     ASSERT_NE(scene->addLight("lantern", "lantern"), nullptr);
     ASSERT_NE(scene->timers().create("tick", 1.0, nullptr, false), nullptr);
+    log->clear();
     objects.destroy(link);
     EXPECT_TRUE(logged(" Scene [harbour] required call release() before destructor (models)"));
     EXPECT_TRUE(logged(" Scene [harbour] required call release() before destructor (particles)"));
     EXPECT_TRUE(logged(" Scene [harbour] required call release() before destructor (lights)"));
     EXPECT_TRUE(logged(" Scene [harbour] required call release() before destructor (timers)"));
-    EXPECT_EQ(objects.liveCount(), 3) << "the objects stay with the repository";
+    EXPECT_TRUE(logged(" Scene [harbour] required call release() before destructor (sound->voice)"));
+    EXPECT_TRUE(logged(" Scene [harbour] required call release() before destructor (sound->ambient)"));
+    EXPECT_EQ(count(" Scene [harbour] required call release() before destructor (sound->effect)"), 0);
+    EXPECT_EQ(log->record(0).text, " Scene [harbour] required call release() before destructor (sound->voice)")
+        << "the sound lists first";
+    EXPECT_EQ(objects.liveCount(), 5) << "the objects stay with the repository";
 }
 
 TEST_F(SceneLifecycleTest, AReleasedSceneGoesWithoutAReport)
