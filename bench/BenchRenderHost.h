@@ -14,6 +14,7 @@
 #include "platform/time/Clock.h"
 #include "render/frame/RenderHost.h"
 #include "render/pass/RenderScene.h"
+#include "render/frame/PlainSceneKindManagers.h"
 #include "render/frame/RenderSceneServices.h"
 
 #include <array>
@@ -69,6 +70,7 @@ public:
     bool gameLoading() const override { return false; }
     RenderScene* currentRenderScene() override { return sceneOverride ? sceneOverride : &scene; }
     RenderSceneServices& sceneServices() override { return sky; }
+    SceneKindManagers& sceneKindManagers() override { return kinds; }
     SpinLock& engineLock() override { return lock; }
 
     IniConfig settings;
@@ -79,6 +81,7 @@ public:
     // A benchmark's own scene instead of the one camera.
     RenderScene* sceneOverride = nullptr;
     NoSceneServices sky;
+    PlainSceneKindManagers kinds;
     SpinLock lock{1};
     ResourceDB database{paths};
     SpinLock loadingLock{5};

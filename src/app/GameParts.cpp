@@ -34,7 +34,6 @@
 #include "core/resource/kinds/PathGridDataManager.h"
 #include "core/resource/kinds/QuestDataManager.h"
 #include "core/resource/kinds/SceneActionDataManager.h"
-#include "core/resource/kinds/SceneDataManager.h"
 #include "core/resource/kinds/SkyDataManager.h"
 #include "core/script/ScriptContext.h"
 #include "core/script/ScriptEngine.h"
@@ -66,6 +65,8 @@
 #include "scene/Scene.h"
 #include "scene/SceneDataRegistry.h"
 #include "scene/SceneRenderServices.h"
+#include "scene/kinds/SceneDataManager.h"
+#include "scene/kinds/SceneKindFactory.h"
 #include "scene/waypoint/WaypointDataManager.h"
 #include "sound/SoundCore.h"
 #include "story/QuestLogic.h"
@@ -155,10 +156,11 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     auto stillFrames = std::make_unique<StillFrameCore>();
     stillFrames_ = stillFrames.get();
     sceneServices_ = std::make_unique<SceneRenderServices>();
+    sceneKinds_ = std::make_unique<SceneKindFactory>();
     settings_ = std::make_unique<IniConfig>();
     renderHost_ = std::make_unique<GameRenderHost>(
         GameRenderCores{*settings_, *paths_, *resources_, *environment_.clock, *session_, *script_, *input_,
-                        *video_, *objects_, *sceneServices_, *sound_, render_, mainWindow_},
+                        *video_, *objects_, *sceneServices_, *sceneKinds_, *sound_, render_, mainWindow_},
         *process_, *commands_, [this](int32_t state) {
             if (gameState_)
                 gameState_(state);
@@ -167,7 +169,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     objects_->setRenderer(render_.get());
     objects_->setLightSets(lightSets_.get());
     sceneRegistry_ = std::make_unique<SceneDataRegistry>(render_->queue());
-    objects_->setSceneData(&render_->scenes(), sky_.get(), sceneRegistry_.get());
+    objects_->setSceneData(sceneKinds_->scenes(), sky_.get(), sceneRegistry_.get());
     movieSounds_ = std::make_unique<GameMovieSounds>(*sound_, *resources_);
     render_->movies().setSoundHost(movieSounds_.get());
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
@@ -268,6 +270,7 @@ GameParts::~GameParts()
     objects_.reset();
     sceneRegistry_.reset();
     render_.reset();
+    sceneKinds_.reset();
     sceneServices_.reset();
     animation_.reset();
     video_.reset();

@@ -59,6 +59,7 @@ class ResourceScriptSources;
 class SaveGame;
 class SceneActionDataManager;
 class SceneDataRegistry;
+class SceneKindFactory;
 class SceneRenderServices;
 class ScriptContext;
 class ScriptEngine;
@@ -177,6 +178,8 @@ private:
     std::unique_ptr<VideoCore> video_;
     // The scene code's sky and rain work on the renderer's objects.
     std::unique_ptr<SceneRenderServices> sceneServices_;
+    // The scene code's data managers, made for the render core, which owns them.
+    std::unique_ptr<SceneKindFactory> sceneKinds_;
     std::unique_ptr<RenderCore> render_;
     // The pushed scenes' render contexts, on the render core's queue.
     std::unique_ptr<SceneDataRegistry> sceneRegistry_;

@@ -14,6 +14,7 @@
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/SceneRenderServices.h"
+#include "scene/kinds/SceneKindFactory.h"
 #include "sound/SoundCore.h"
 
 namespace kv {
@@ -68,6 +69,11 @@ RenderScene* GameRenderHost::currentRenderScene()
 RenderSceneServices& GameRenderHost::sceneServices()
 {
     return cores_.sceneServices;
+}
+
+SceneKindManagers& GameRenderHost::sceneKindManagers()
+{
+    return cores_.sceneKinds;
 }
 
 SpinLock& GameRenderHost::engineLock()

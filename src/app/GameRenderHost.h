@@ -19,6 +19,7 @@ class ObjectRepository;
 class RenderCore;
 class ResourceDB;
 class SaveGame;
+class SceneKindFactory;
 class SceneRenderServices;
 class ScriptContext;
 class SoundCore;
@@ -36,6 +37,7 @@ struct GameRenderCores {
     VideoCore& video;
     ObjectRepository& objects;
     SceneRenderServices& sceneServices;
+    SceneKindFactory& sceneKinds;
     SoundCore& sound;
     // Made after the host they are given.
     const std::unique_ptr<RenderCore>& render;
@@ -81,6 +83,7 @@ public:
     bool gameLoading() const override;
     RenderScene* currentRenderScene() override;
     RenderSceneServices& sceneServices() override;
+    SceneKindManagers& sceneKindManagers() override;
     SpinLock& engineLock() override;
 
 private:

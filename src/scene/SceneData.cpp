@@ -7,7 +7,7 @@
 
 #include "core/log/Logger.h"
 #include "core/resource/ResourceEntry.h"
-#include "core/resource/kinds/SceneDataManager.h"
+#include "scene/kinds/SceneDataManager.h"
 #include "model/Model.h"
 #include "model/ModelContext.h"
 #include "render/device/DeviceMatrix.h"

@@ -30,8 +30,8 @@ public:
     bool buildSkyDome(KvMeshStream_KvMS_D&) override { return true; }
     bool allocateSkyDome(KvMeshStream_KvMS_D&) override { return true; }
     void releaseSkyDome(KvMeshStream_KvMS_D&) override {}
-    bool allocateRainMaps(RainMapDataManager&) override { return true; }
-    void deallocateRainMaps(RainMapDataManager&) override {}
+    bool allocateRainMaps(ResourceManagerCore&) override { return true; }
+    void deallocateRainMaps(ResourceManagerCore&) override {}
     // Section sky; a missing key keeps its default.
     void readSkySettings(const IniConfig& settings) override;
     // Section rain; a missing key keeps its default.

@@ -15,6 +15,8 @@
 #include "scene/Scene.h"
 #include "scene/SceneCamera.h"
 #include "scene/SceneDataRegistry.h"
+#include "scene/kinds/SceneDataManager.h"
+#include "scene/kinds/SceneKindFactory.h"
 #include "scene/ObjectRepository.h"
 #include "support/GlTestDevice.h"
 #include "support/PackageGame.h"
@@ -54,7 +56,9 @@ constexpr int32_t HEIGHT = 300;
 struct PixelGame {
     test::ScopedEnvironment environment;
     test::PackageGame game{"[data#.pak]\n.dds >> textures\nscene.ms4 >> scenes\n"};
-    test::FakeRenderHost host;
+    // The scene code's managers, as the game's render core has them.
+    SceneKindFactory sceneKinds;
+    test::FakeRenderHost host{&sceneKinds};
     // The scene's default light set.
     test::SceneResources lights{{"lighthouse"}};
     VideoCore video;
@@ -99,7 +103,7 @@ struct PixelGame {
         registry = std::make_unique<SceneDataRegistry>(render->queue());
         objects.setRenderer(render.get());
         objects.setLightSets(lights.get());
-        objects.setSceneData(&render->scenes(), nullptr, registry.get());
+        objects.setSceneData(sceneKinds.scenes(), nullptr, registry.get());
         return true;
     }
     // The scene "lighthouse", not yet set up; null when it cannot be made.

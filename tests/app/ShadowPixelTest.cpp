@@ -6,13 +6,14 @@
 #include "kvimage/ImageWriter.h"
 #include "kvimage/TextureFixtures.h"
 #include "kvscene/SceneFileWriter.h"
-#include "core/resource/kinds/SceneDataManager.h"
 #include "platform/gfx/GfxBackends.h"
 #include "render/device/DeviceFixture.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/SceneDataRegistry.h"
+#include "scene/kinds/SceneDataManager.h"
+#include "scene/kinds/SceneKindFactory.h"
 #include "support/GlTestDevice.h"
 #include "support/PackageGame.h"
 #include "support/SampleData.h"
@@ -47,7 +48,9 @@ constexpr const char* CUBE_AND_SEA_SCENE = "scene lighthouse\nmodel cube cube 0 
 struct ShadowGame {
     test::ScopedEnvironment environment;
     test::PackageGame game {"[data#.pak]\n.dds >> textures\nscene.ms4 >> scenes\n"};
-    test::FakeRenderHost host;
+    // The scene code's managers, as the game's render core has them.
+    SceneKindFactory sceneKinds;
+    test::FakeRenderHost host{&sceneKinds};
     VideoCore video;
     std::unique_ptr<RenderCore> render;
     std::unique_ptr<SceneDataRegistry> registry;
@@ -95,7 +98,7 @@ struct ShadowGame {
         objects.setRenderer(render.get());
         objects.setLightSets(lights.get());
         registry = std::make_unique<SceneDataRegistry>(render->queue());
-        objects.setSceneData(&render->scenes(), nullptr, registry.get());
+        objects.setSceneData(sceneKinds.scenes(), nullptr, registry.get());
         scene = objects.scene(objects.createScene("lighthouse"));
         if (!scene)
             return false;

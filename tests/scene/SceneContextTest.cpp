@@ -2,8 +2,8 @@
 // context is shared by every scene pushed on it, only the first scene's sky
 // and rain are queued and drawn, the last pop deletes the context, and a
 // refused push or pop leaves everything as it was.
-#include "core/resource/kinds/SceneDataManager.h"
-#include "render/device/DeviceFixture.h"
+#include "scene/kinds/SceneDataManager.h"
+#include "scene/SceneDeviceFixture.h"
 #include "render/pass/FrameView.h"
 #include "render/pass/queue/RenderQueue.h"
 #include "scene/SceneDataRegistry.h"
@@ -44,7 +44,7 @@ private:
     std::vector<std::string>& journal_;
 };
 
-class SceneContextTest : public testing::Test, protected test::DeviceFixture {
+class SceneContextTest : public testing::Test, protected test::SceneDeviceFixture {
 protected:
     void SetUp() override
     {

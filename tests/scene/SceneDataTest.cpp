@@ -4,11 +4,11 @@
 // sky is not made; pushed scenes register with their data entry, share its
 // render context, and the first one's sky is queued.
 #include "core/log/Logger.h"
-#include "core/resource/kinds/SceneDataManager.h"
+#include "scene/kinds/SceneDataManager.h"
 #include "core/resource/kinds/SkyDataManager.h"
 #include "kvscene/SceneFileWriter.h"
 #include "model/Model.h"
-#include "render/device/DeviceFixture.h"
+#include "scene/SceneDeviceFixture.h"
 #include "render/pass/FrameView.h"
 #include "render/pass/queue/RenderQueue.h"
 #include "scene/Light.h"
@@ -31,7 +31,7 @@ const char* const HARBOUR_SOURCE = "scene harbour\n"
                                    "model sea sea 0 -1 0\n"
                                    "sprite screen screen 0 2 -3\n";
 
-class SceneDataTest : public testing::Test, protected test::DeviceFixture {
+class SceneDataTest : public testing::Test, protected test::SceneDeviceFixture {
 protected:
     void SetUp() override
     {

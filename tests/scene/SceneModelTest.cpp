@@ -5,7 +5,7 @@
 // device copy again.
 #include "model/Model.h"
 #include "model/ModelContext.h"
-#include "render/device/DeviceFixture.h"
+#include "scene/SceneDeviceFixture.h"
 #include "render/pass/queue/RenderQueue.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
@@ -25,7 +25,7 @@ std::string cubeChunk()
     return test::contentsOf(out);
 }
 
-class SceneModelTest : public testing::Test, protected test::DeviceFixture {
+class SceneModelTest : public testing::Test, protected test::SceneDeviceFixture {
 protected:
     void SetUp() override
     {

@@ -6,7 +6,7 @@
 #include "core/stream/MemoryStream.h"
 #include "core/time/CurrentTime.h"
 #include "model/Model.h"
-#include "render/device/DeviceFixture.h"
+#include "scene/SceneDeviceFixture.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"
@@ -29,7 +29,7 @@ std::string chunk()
     return test::contentsOf(out);
 }
 
-class SceneShadowsSaveTest : public testing::Test, protected test::DeviceFixture {
+class SceneShadowsSaveTest : public testing::Test, protected test::SceneDeviceFixture {
 protected:
     void SetUp() override
     {

@@ -13,7 +13,7 @@
 #include "core/path/PathTable.h"
 #include "core/resource/ResourceContext.h"
 #include "core/resource/kinds/LightSetLibrary.h"
-#include "core/resource/kinds/SceneDataManager.h"
+#include "scene/kinds/SceneDataManager.h"
 #include "core/resource/kinds/SkyDataManager.h"
 #include "core/thread/SpinLock.h"
 #include "core/time/TimeCore.h"

@@ -4,13 +4,8 @@
 #include "core/log/Logger.h"
 #include "core/math/ScreenTransforms.h"
 #include "core/resource/FontData.h"
-#include "core/resource/kinds/LightDataManager.h"
 #include "core/resource/kinds/ModelDataManager.h"
 #include "render/resource/movie/MovieDataManager.h"
-#include "core/resource/kinds/ParticleDataManager.h"
-#include "core/resource/kinds/RainMapDataManager.h"
-#include "core/resource/kinds/SceneDataManager.h"
-#include "core/resource/kinds/SpriteDataManager.h"
 #include "core/resource/ResourceContext.h"
 #include "core/settings/IniVariable.h"
 #include "core/settings/SettingsAccess.h"
@@ -21,6 +16,7 @@
 #include "render/frame/RenderLayer2D.h"
 #include "render/pass/RenderScene.h"
 #include "render/frame/RenderSceneServices.h"
+#include "render/frame/SceneKindManagers.h"
 #include "render/device/VideoCore.h"
 #include "render/pass/batch/DXPrimitiveBatch.h"
 #include "render/pass/batch/RenderSharedObjects.h"
@@ -62,21 +58,25 @@ void RenderCore::createMembers()
     stateCache_ = std::make_unique<DeviceStateCache>(*declarations_);
     shaders_ = std::make_unique<ShaderCore>();
     shaders_->useStateCache(stateCache_.get());
-    lights_ = std::make_unique<LightDataManager>(resources_);
+    SceneKindManagers& kinds = host_.sceneKindManagers();
+    lights_ = kinds.makeLights(resources_);
     models_ = std::make_unique<ModelDataManager>(resources_);
-    sprites_ = std::make_unique<SpriteDataManager>(resources_);
+    sprites_ = kinds.makeSprites(resources_);
     // Movie textures hand their instances back when they go, so the movie
     // manager outlives the texture manager.
     movies_ = std::make_unique<MovieDataManager>(resources_);
-    particles_ = std::make_unique<ParticleDataManager>(resources_);
-    scenes_ = std::make_unique<SceneDataManager>(resources_);
+    SceneKindDataManager particles = kinds.makeParticles(resources_);
+    particleData_ = particles.data;
+    particles_ = std::move(particles.entries);
+    scenes_ = kinds.makeScenes(resources_);
     textures_ = std::make_unique<TextureManager>(resources_, TEXTURE_UNREFERENCED_DELAY);
     textures_->setMovies(movies_.get());
     movies_->setTextureTracking(textures_.get());
     textures_->useTargetServices(this);
     fonts_ = std::make_unique<FontData>(resources_);
     renderTextures_ = std::make_unique<RenderTextures>();
-    sharedObjects_ = std::make_unique<RenderSharedObjects>(*this, resources_);
+    SceneKindDataManager rainMaps = kinds.makeRainMaps(resources_);
+    sharedObjects_ = std::make_unique<RenderSharedObjects>(*this, std::move(rainMaps.entries), *rainMaps.data);
     if (layer2D_)
         layer2D_->initialize(*this);
     deviceAllocated_ = false;
@@ -95,6 +95,7 @@ void RenderCore::destroyMembers()
     layer2D_.reset();
     sprites_.reset();
     models_.reset();
+    particleData_ = nullptr;
     particles_.reset();
     scenes_.reset();
     if (renderTextures_)
@@ -124,10 +125,10 @@ bool RenderCore::initialize()
     if (!initializeDevice())
         return logger().error("Can't initialize render device");
     // Particle data loads on demand: nothing to fail here.
-    (void)particles_->preload();
+    (void)particleData_->preload();
     RenderSceneServices& scene = host_.sceneServices();
     if (scene.buildSkyDome(sharedObjects_->skyDome()))
-        (void)sharedObjects_->rainMaps().preload(); // loads on demand too
+        (void)sharedObjects_->rainMapData().preload(); // loads on demand too
     readSettings(host_.renderSettings());
     return true;
 }
@@ -353,7 +354,7 @@ bool RenderCore::allocateRenderData(bool)
 bool RenderCore::restoreSceneDeviceData()
 {
     RenderSceneServices& scene = host_.sceneServices();
-    RainMapDataManager& rain = sharedObjects_->rainMaps();
+    ResourceManagerCore& rain = sharedObjects_->rainMaps();
     // A cached sky keeps its buffers; otherwise the rain needs the dome's.
     if (!settings_.skyRenderCaching && !scene.allocateSkyDome(sharedObjects_->skyDome()))
         return false;
@@ -436,10 +437,10 @@ void RenderCore::release()
     models_->clear();
     sprites_->clear();
     movies_->clear();
-    particles_->releaseAll();
+    particleData_->releaseAll();
     renderTextures_->release();
     host_.sceneServices().releaseSkyDome(sharedObjects_->skyDome());
-    sharedObjects_->rainMaps().releaseAll();
+    sharedObjects_->rainMapData().releaseAll();
     textures_->destroyAll();
     fonts_->clear();
     queue_->releaseLists();

@@ -25,25 +25,23 @@
 namespace kv {
 
 class CurrentTime;
+class DataManager;
 class DXPrimitiveBatch;
 class DeviceStateCache;
 class DXStreamDeclarations;
 class FontData;
 class ImageBuffer;
 class IniConfig;
-class LightDataManager;
 class ModelDataManager;
 class MovieDataManager;
-class ParticleDataManager;
 class ProcScreenShotExport;
 class RenderHost;
 class RenderQueue;
 class RenderSharedObjects;
 class RenderTextures;
+class ResourceManagerCore;
 struct RenderTargetSettings;
-class SceneDataManager;
 class ShaderCore;
-class SpriteDataManager;
 class TextureManager;
 class TimeCore;
 class VideoCore;
@@ -69,8 +67,9 @@ public:
     static constexpr int32_t MAX_TARGET_SHIFT = 15;
 
     // The texture manager and the data managers find and load their sources
-    // through `resources`. `layer2D` is the 2D layer drawn over the scene;
-    // none draws no 2D.
+    // through `resources`; the scene kinds' managers are made by the
+    // host's `sceneKindManagers`. `layer2D` is the 2D layer drawn over the
+    // scene; none draws no 2D.
     RenderCore(VideoCore& video, RenderHost& host, ResourceContext& resources,
         std::unique_ptr<RenderLayer2D> layer2D = nullptr);
     ~RenderCore() override;
@@ -202,12 +201,14 @@ public:
     DeviceStateCache& stateCache() override { return *stateCache_; }
     const DeviceStateCache& stateCache() const { return *stateCache_; }
     ShaderCore& shaders() override { return *shaders_; }
-    LightDataManager& lights() { return *lights_; }
+    // The scene kinds' managers through the base the render core drives
+    // them by; their own classes are the scene code's.
+    ResourceManagerCore& lights() { return *lights_; }
     ModelDataManager& models() { return *models_; }
-    SpriteDataManager& sprites() { return *sprites_; }
+    ResourceManagerCore& sprites() { return *sprites_; }
     MovieDataManager& movies() override { return *movies_; }
-    ParticleDataManager& particles() { return *particles_; }
-    SceneDataManager& scenes() { return *scenes_; }
+    ResourceManagerCore& particles() { return *particles_; }
+    ResourceManagerCore& scenes() { return *scenes_; }
     TextureManager& textures() { return *textures_; }
     FontData& fonts() { return *fonts_; }
     RenderTextures& renderTextures() override { return *renderTextures_; }
@@ -256,12 +257,14 @@ private:
     std::unique_ptr<RenderQueue> queue_;
     std::unique_ptr<DeviceStateCache> stateCache_;
     std::unique_ptr<ShaderCore> shaders_;
-    std::unique_ptr<LightDataManager> lights_;
+    std::unique_ptr<ResourceManagerCore> lights_;
     std::unique_ptr<ModelDataManager> models_;
-    std::unique_ptr<SpriteDataManager> sprites_;
+    std::unique_ptr<ResourceManagerCore> sprites_;
     std::unique_ptr<MovieDataManager> movies_;
-    std::unique_ptr<ParticleDataManager> particles_;
-    std::unique_ptr<SceneDataManager> scenes_;
+    std::unique_ptr<ResourceManagerCore> particles_;
+    // The particle manager's data-manager face (the same object).
+    DataManager* particleData_ = nullptr;
+    std::unique_ptr<ResourceManagerCore> scenes_;
     std::unique_ptr<TextureManager> textures_;
     std::unique_ptr<FontData> fonts_;
     std::unique_ptr<RenderTextures> renderTextures_;

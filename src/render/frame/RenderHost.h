@@ -1,8 +1,8 @@
 // What the renderer needs of the game around it: what its display side
 // needs (VideoHost), the debug flags and the game's packages; and for the
 // frame: the game state and exit code, the camera mode, the game session's
-// loading byte and current scene, the scene code's sky and rain work, and
-// the engine lock.
+// loading byte and current scene, the scene code's sky and rain work, the
+// maker of the scene-kind data managers, and the engine lock.
 // The application object implements it; tests give a fake.
 #pragma once
 
@@ -18,6 +18,7 @@ class CurrentTime;
 class MemoryStream;
 class RenderScene;
 class RenderSceneServices;
+class SceneKindManagers;
 class SpinLock;
 
 // The debug flag (resource_log) that logs texture memory and loading.
@@ -51,6 +52,9 @@ public:
     // The game session's current scene; none without one.
     virtual RenderScene* currentRenderScene() = 0;
     virtual RenderSceneServices& sceneServices() = 0;
+    // Who makes the render core's scene-kind data managers; asked while
+    // the render core is made, so ready before it.
+    virtual SceneKindManagers& sceneKindManagers() = 0;
     // The lock the sound thread and the loaders share with the render passes.
     virtual SpinLock& engineLock() = 0;
 

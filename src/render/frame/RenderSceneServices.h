@@ -9,7 +9,7 @@
 namespace kv {
 
 class IniConfig;
-class RainMapDataManager;
+class ResourceManagerCore;
 
 class RenderSceneServices {
 public:
@@ -17,8 +17,8 @@ public:
     [[nodiscard]] virtual bool allocateSkyDome(KvMeshStream_KvMS_D& dome) = 0;
     virtual void releaseSkyDome(KvMeshStream_KvMS_D& dome) = 0;
     // Under the engine lock.
-    [[nodiscard]] virtual bool allocateRainMaps(RainMapDataManager& rain) = 0;
-    virtual void deallocateRainMaps(RainMapDataManager& rain) = 0;
+    [[nodiscard]] virtual bool allocateRainMaps(ResourceManagerCore& rain) = 0;
+    virtual void deallocateRainMaps(ResourceManagerCore& rain) = 0;
     virtual void readSkySettings(const IniConfig& settings) = 0;
     virtual void readRainSettings(const IniConfig& settings) = 0;
 
@@ -33,8 +33,8 @@ public:
     bool buildSkyDome(KvMeshStream_KvMS_D&) override { return true; }
     bool allocateSkyDome(KvMeshStream_KvMS_D&) override { return true; }
     void releaseSkyDome(KvMeshStream_KvMS_D&) override {}
-    bool allocateRainMaps(RainMapDataManager&) override { return true; }
-    void deallocateRainMaps(RainMapDataManager&) override {}
+    bool allocateRainMaps(ResourceManagerCore&) override { return true; }
+    void deallocateRainMaps(ResourceManagerCore&) override {}
     void readSkySettings(const IniConfig&) override {}
     void readRainSettings(const IniConfig&) override {}
 };

@@ -4,19 +4,14 @@
 #include "core/resource/kinds/AnimationDataManager.h"
 #include "core/resource/kinds/AnimationTrackerMapManager.h"
 #include "core/resource/kinds/DialogDataManager.h"
-#include "core/resource/kinds/LightDataManager.h"
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "core/resource/kinds/ModelDataManager.h"
 #include "core/resource/kinds/MorphDataManager.h"
-#include "core/resource/kinds/ParticleDataManager.h"
 #include "core/resource/kinds/PathGridDataManager.h"
 #include "core/resource/kinds/PhysicsModelDataManager.h"
 #include "core/resource/kinds/QuestDataManager.h"
-#include "core/resource/kinds/RainMapDataManager.h"
 #include "core/resource/kinds/SceneActionDataManager.h"
-#include "core/resource/kinds/SceneDataManager.h"
 #include "core/resource/kinds/SkyDataManager.h"
-#include "core/resource/kinds/SpriteDataManager.h"
 #include "core/resource/kinds/SurfaceDataManager.h"
 #include "kvfont/FontHeaderWriter.h"
 
@@ -39,8 +34,6 @@ protected:
         MemoryStream badFont;
         ASSERT_GE(writeFontHeader(badFont, font), 0);
         game.file("broken.font4", test::contentsOf(badFont));
-        game.file("harbour.rain", "rain header");
-        game.file("harbour.raindata", "rain data");
         game.file("harbour.as", "actions of the harbour");
         game.file("intro.quest", "quest file");
         MemoryStream sky;
@@ -60,17 +53,12 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
         ResourceKind kind;
     } cases[] = {
         {std::make_unique<ModelDataManager>(context), RESOURCE_MODEL},
-        {std::make_unique<SpriteDataManager>(context), RESOURCE_SPRITE},
-        {std::make_unique<ParticleDataManager>(context), RESOURCE_PARTICLE},
-        {std::make_unique<SceneDataManager>(context), RESOURCE_SCENE},
-        {std::make_unique<LightDataManager>(context), RESOURCE_LIGHT},
         {std::make_unique<FontData>(context), RESOURCE_FONT},
         {std::make_unique<SkyDataManager>(context), RESOURCE_SKY},
         {std::make_unique<PathGridDataManager>(context), RESOURCE_PATH_GRID},
         {std::make_unique<DialogDataManager>(context), RESOURCE_DIALOG},
         {std::make_unique<QuestDataManager>(context), RESOURCE_QUEST},
         {std::make_unique<SceneActionDataManager>(context), RESOURCE_SCENE_ACTIONS},
-        {std::make_unique<RainMapDataManager>(context), RESOURCE_RAIN_MAP},
         {std::make_unique<AnimationDataManager>(context), RESOURCE_ANIMATION},
         {std::make_unique<MorphDataManager>(context), RESOURCE_MORPH},
         {std::make_unique<AnimCtrlRulesManager>(context), RESOURCE_ANIM_RULES},
@@ -78,8 +66,10 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
         {std::make_unique<PhysicsModelDataManager>(context), RESOURCE_PHYSICS_MODEL},
     };
     // The movie manager plays its movies into textures and lives with the
-    // renderer, the waypoint manager with the scenes; their tests are there.
-    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 2);
+    // renderer; its tests are the renderer's. The managers of sprites,
+    // particles, scene data, lights, rain maps and waypoints are the scene
+    // code's, and so are their tests.
+    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 7);
     for (const auto& c : cases)
         EXPECT_EQ(&c.manager->type(), &resourceType(c.kind)) << resourceType(c.kind).title;
 
@@ -99,7 +89,6 @@ TEST_F(DataManagerTest, DataManagersAnswerTheirKindsDescription)
         int32_t typeId;
         const char* compiled;
     } cases[] = {
-        {std::make_unique<ParticleDataManager>(context), 8, ".xls-effect"},
         {std::make_unique<MorphDataManager>(context), 27, ".lip"},
         {std::make_unique<QuestDataManager>(context), 36, ".quest"},
         {std::make_unique<DialogDataManager>(context), 37, ".dlg"},
@@ -109,7 +98,6 @@ TEST_F(DataManagerTest, DataManagersAnswerTheirKindsDescription)
         {std::make_unique<SkyDataManager>(context), 42, ".sky"},
         {std::make_unique<SurfaceDataManager>(context), 43, ".mat"},
         {std::make_unique<SceneActionDataManager>(context), 45, ".as"},
-        {std::make_unique<RainMapDataManager>(context), 46, ".rain"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.manager->typeId(), c.typeId) << c.manager->title();
@@ -166,7 +154,6 @@ TEST_F(DataManagerTest, CompilingIsRefusedWithTheDatabaseReady)
         {make<AnimCtrlRulesManager>, source, "animation rules compilation NOT possible in game"},
         {make<SkyDataManager>, source, "Failed while write to file [" + game.dir.file("out.bin") + "]"},
         {make<LightSetLibrary>, source, "Failed while write to file [" + game.dir.file("out.bin") + "]"},
-        {make<RainMapDataManager>, source, "Stream save not possible in release exe"},
         {make<SkyDataManager>, source + ".missing", "Sky: Can't open file [" + source + ".missing]"},
         {make<LightSetLibrary>, source + ".missing", "Cannot open lightset source file [" + source + ".missing]"},
     };
@@ -210,23 +197,6 @@ TEST_F(DataManagerTest, ScreenActionsExportTheirHeaders)
 
     EXPECT_EQ(actions.exportResource(out, "cellar"), -1);
     EXPECT_EQ(game.log->lastText(), "Can't export to file screen actions resource [cellar]");
-
-    // The other kinds do not export.
-    RainMapDataManager rain(*game.context);
-    EXPECT_EQ(rain.exportResource(out, "harbour"), 0);
-    EXPECT_EQ(rain.count(), 0);
-}
-
-TEST_F(DataManagerTest, RainMapsReadHeaderAndDataFiles)
-{
-    RainMapDataManager rain(*game.context);
-    ResourceEntry& harbour = *rain.findOrCreate("harbour", true);
-    ASSERT_TRUE(harbour.slot().loadHeader(nullptr));
-    ASSERT_TRUE(harbour.slot().allocate());
-    const KvRainMapData& data = *rain.dataOf(harbour);
-    EXPECT_EQ(std::string(data.headerBytes().begin(), data.headerBytes().end()), "rain header");
-    EXPECT_EQ(std::string(data.dataBytes().begin(), data.dataBytes().end()), "rain data");
-    rain.releaseAll();
 }
 
 TEST_F(DataManagerTest, FontsLoadThroughTheirHeaderReader)
@@ -244,14 +214,6 @@ TEST_F(DataManagerTest, FontsLoadThroughTheirHeaderReader)
     EXPECT_EQ(game.log->lastText(), "Fail read font data [broken] header");
     EXPECT_EQ(broken.slot().flags(), SLOT_UNAVAILABLE);
     EXPECT_EQ(broken.slot().data(), nullptr);
-}
-
-TEST_F(DataManagerTest, LightsHaveNoFilesToLookUp)
-{
-    LightDataManager lights(*game.context);
-    ResourceEntry& lamp = *lights.findOrCreate("lamp01.light0", true);
-    EXPECT_EQ(lamp.slot().flags(), 0);
-    EXPECT_EQ(game.log->recordCount(), 0);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "render/frame/RenderCore.h"
 #include "render/frame/RenderHost.h"
 #include "render/pass/RenderScene.h"
+#include "render/frame/PlainSceneKindManagers.h"
 #include "render/frame/RenderSceneServices.h"
 #include "render/device/VideoFixture.h"
 
@@ -29,8 +30,8 @@ struct FakeSceneServices final : RenderSceneServices {
     bool buildSkyDome(KvMeshStream_KvMS_D&) override { return record("build sky"); }
     bool allocateSkyDome(KvMeshStream_KvMS_D&) override { return record("allocate sky"); }
     void releaseSkyDome(KvMeshStream_KvMS_D&) override { record("release sky"); }
-    bool allocateRainMaps(RainMapDataManager&) override { return record("allocate rain"); }
-    void deallocateRainMaps(RainMapDataManager&) override { record("deallocate rain"); }
+    bool allocateRainMaps(ResourceManagerCore&) override { return record("allocate rain"); }
+    void deallocateRainMaps(ResourceManagerCore&) override { record("deallocate rain"); }
     void readSkySettings(const IniConfig&) override { record("read sky"); }
     void readRainSettings(const IniConfig&) override { record("read rain"); }
     bool record(const char* call)
@@ -59,6 +60,10 @@ struct FakeRenderScene final : RenderScene {
 };
 
 struct FakeRenderHost final : RenderHost {
+    FakeRenderHost() = default;
+    // `given` makes the render core's scene-kind managers (plain ones when null).
+    explicit FakeRenderHost(SceneKindManagers* given) : kinds(given ? given : &plainKinds) {}
+
     std::vector<std::string> calls;
     IniConfig settings;
     PathTable paths;
@@ -105,6 +110,10 @@ struct FakeRenderHost final : RenderHost {
     bool loading = false;
     RenderScene* scene = nullptr;
     FakeSceneServices sceneWork;
+    // Plain scene-kind managers unless a test hands the render core others
+    // before making it.
+    PlainSceneKindManagers plainKinds;
+    SceneKindManagers* kinds = &plainKinds;
     SpinLock lock{1};
     void setGameState(int32_t state) override
     {
@@ -127,6 +136,7 @@ struct FakeRenderHost final : RenderHost {
     bool gameLoading() const override { return loading; }
     RenderScene* currentRenderScene() override { return scene; }
     RenderSceneServices& sceneServices() override { return sceneWork; }
+    SceneKindManagers& sceneKindManagers() override { return *kinds; }
     SpinLock& engineLock() override { return lock; }
 };
 
@@ -143,7 +153,9 @@ struct DeviceFixture : VideoFixture {
     FakeRenderHost host;
     RenderCore render{video, host, host.resources};
 
-    DeviceFixture() { video.connect(host, render); }
+    // `kinds` makes the render core's scene-kind managers (plain ones when
+    // null); it outlives the fixture.
+    explicit DeviceFixture(SceneKindManagers* kinds = nullptr) : host(kinds) { video.connect(host, render); }
 
     VideoDevice& device() { return video.device(); }
     platform::NullDevice* nullDevice() { return static_cast<platform::NullDevice*>(device().gfxDevice()); }

@@ -1,14 +1,18 @@
 #include "render/pass/batch/RenderSharedObjects.h"
 
-#include "core/resource/kinds/RainMapDataManager.h"
+#include "core/resource/ResourceManagerCore.h"
 #include "render/pass/batch/DXPrimitiveBatch.h"
+
+#include <utility>
 
 namespace kv {
 
-RenderSharedObjects::RenderSharedObjects(BatchTarget& target, ResourceContext& resources)
+RenderSharedObjects::RenderSharedObjects(BatchTarget& target, std::unique_ptr<ResourceManagerCore> rainMaps,
+    DataManager& rainMapData)
     : batch_(std::make_unique<DXPrimitiveBatch>(target))
     , skyDome_(std::make_unique<KvMeshStream_KvMS_D>())
-    , rainMaps_(std::make_unique<RainMapDataManager>(resources))
+    , rainMaps_(std::move(rainMaps))
+    , rainMapData_(rainMapData)
 {
 }
 

@@ -10,13 +10,14 @@ namespace kv {
 
 class BatchTarget;
 class DXPrimitiveBatch;
-class RainMapDataManager;
-struct ResourceContext;
+class DataManager;
+class ResourceManagerCore;
 
 class RenderSharedObjects {
 public:
-    // The batch starts without a device buffer.
-    RenderSharedObjects(BatchTarget& target, ResourceContext& resources);
+    // The batch starts without a device buffer. `rainMaps` is the rain
+    // maps' manager, `rainMapData` its data-manager face.
+    RenderSharedObjects(BatchTarget& target, std::unique_ptr<ResourceManagerCore> rainMaps, DataManager& rainMapData);
     // The rain maps' shared buffers first, then the sky dome (its buffer
     // unlocked and released), the batch and the rain maps.
     ~RenderSharedObjects();
@@ -25,12 +26,14 @@ public:
 
     DXPrimitiveBatch& batch() { return *batch_; }
     KvMeshStream_KvMS_D& skyDome() { return *skyDome_; }
-    RainMapDataManager& rainMaps() { return *rainMaps_; }
+    ResourceManagerCore& rainMaps() { return *rainMaps_; }
+    DataManager& rainMapData() { return rainMapData_; }
 
 private:
     std::unique_ptr<DXPrimitiveBatch> batch_;
     std::unique_ptr<KvMeshStream_KvMS_D> skyDome_;
-    std::unique_ptr<RainMapDataManager> rainMaps_;
+    std::unique_ptr<ResourceManagerCore> rainMaps_;
+    DataManager& rainMapData_;
 };
 
 } // namespace kv

@@ -4,7 +4,7 @@
 // refused with its message, the instance gone and nothing allocated for what
 // the file claims.
 #include "core/resource/ResourceGame.h"
-#include "core/resource/kinds/SceneDataManager.h"
+#include "core/resource/kinds/KvSceneDataInstance.h"
 #include "kvscene/SceneFileWriter.h"
 #include "support/StreamBytes.h"
 
@@ -100,26 +100,6 @@ TEST(KvSceneDataInstance, WrittenScenesReadBackRecordForRecord)
     ASSERT_EQ(KvSceneDataInstance::loadHeader(read, "", none), none.size());
     EXPECT_TRUE(read->models.empty());
     EXPECT_TRUE(read->sprites.empty());
-}
-
-TEST(KvSceneDataInstance, TheSceneDataManagerReadsItsHeaderAndRefusesAnotherMagic)
-{
-    test::ResourceGame game;
-    game.file("harbour.ms4", sceneFile(harbourScene()));
-    game.file("broken.ms4", withInt32(sceneFile(harbourScene()), 0, 0x9A70DE17));
-    ASSERT_TRUE(game.start()) << game.log->lastText();
-    SceneDataManager scenes(*game.context);
-    ResourceEntry* const harbour = scenes.findOrCreate(SCENE_NAME, true);
-    ASSERT_TRUE(harbour->slot().loadHeader(nullptr)) << game.log->lastText();
-    ASSERT_NE(scenes.dataOf(*harbour), nullptr);
-    EXPECT_EQ(scenes.dataOf(*harbour)->models.size(), 2u);
-
-    game.log->clear();
-    ResourceEntry* const broken = scenes.findOrCreate("broken", true);
-    EXPECT_FALSE(broken->slot().loadHeader(nullptr));
-    EXPECT_EQ(scenes.dataOf(*broken), nullptr);
-    EXPECT_EQ(game.messages(), std::vector<std::string> {"Fail read scene data [broken] header"});
-    scenes.clear();
 }
 
 // Offsets of the harbour file's fields, from the layout its writer follows.

@@ -1,5 +1,5 @@
-// The lights of the render core. The kind has no files: the scene code makes
-// each entry's light at run time.
+// The lights, a manager the render core owns (made by SceneKindFactory).
+// The kind has no files: the scene code makes each entry's light at run time.
 // KvLightData is a stand-in until its subsystem brings the real reader.
 #pragma once
 

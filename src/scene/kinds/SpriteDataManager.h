@@ -1,4 +1,5 @@
-// The sprite data of the render core (.sprite; no data file).
+// The sprite data (.sprite; no data file), a manager the render core owns
+// (made by SceneKindFactory).
 // KvSpriteData is a stand-in until its subsystem brings the real reader.
 #pragma once
 

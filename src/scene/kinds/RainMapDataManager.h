@@ -1,4 +1,5 @@
-// The rain maps: .rain headers and .raindata data.
+// The rain maps: .rain headers and .raindata data; the render core's shared
+// objects own the manager (made by SceneKindFactory).
 // KvRainMapData is a stand-in until its subsystem brings the real reader.
 #pragma once
 

@@ -1,4 +1,5 @@
-// The scene data of the render core (.ms4).
+// The scene data (.ms4), a manager the render core owns (made by
+// SceneKindFactory).
 #pragma once
 
 #include "core/resource/KvResourceManager.h"

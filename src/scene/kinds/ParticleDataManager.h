@@ -1,4 +1,5 @@
-// The particle effects of the render core (.effect).
+// The particle effects (.effect), a manager the render core owns (made by
+// SceneKindFactory).
 // KvParticleData is a stand-in until its subsystem brings the real reader.
 #pragma once
 

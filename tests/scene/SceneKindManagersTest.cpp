@@ -1,0 +1,143 @@
+// The scene code's data managers for the render core: the factory makes
+// each kind's manager on its kind's descriptor and data-manager slots and
+// keeps its own view of it; scene data reads as .ms4, rain maps read their
+// header and data files and refuse to compile, lights have no files.
+#include "core/resource/ResourceGame.h"
+#include "kvscene/SceneFileWriter.h"
+#include "scene/kinds/LightDataManager.h"
+#include "scene/kinds/ParticleDataManager.h"
+#include "scene/kinds/RainMapDataManager.h"
+#include "scene/kinds/SceneDataManager.h"
+#include "scene/kinds/SceneKindFactory.h"
+#include "scene/kinds/SpriteDataManager.h"
+#include "support/StreamBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kv {
+namespace {
+
+class SceneKindManagersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KvSceneDataInstance harbour;
+        harbour.name = makeShortName("harbour");
+        SceneModelRecord& boat = harbour.models.emplace_back();
+        boat.name = makeShortName("boat");
+        boat.modelName = makeShortName("rowboat");
+        MemoryStream scene;
+        ASSERT_TRUE(writeSceneFile(harbour, scene));
+        std::string bytes = test::contentsOf(scene);
+        game.file("harbour.ms4", bytes);
+        const int32_t otherMagic = 0x9A70DE17;
+        std::memcpy(bytes.data(), &otherMagic, sizeof otherMagic);
+        game.file("broken.ms4", bytes);
+        game.file("harbour.rain", "rain header");
+        game.file("harbour.raindata", "rain data");
+        ASSERT_TRUE(game.start()) << game.log->lastText();
+    }
+
+    test::ResourceGame game;
+    SceneKindFactory factory;
+};
+
+TEST_F(SceneKindManagersTest, TheFactoryMakesEachKindsManagerAndKeepsItsOwnViewOfIt)
+{
+    ResourceContext& context = *game.context;
+    SceneKindDataManager particles = factory.makeParticles(context);
+    SceneKindDataManager rainMaps = factory.makeRainMaps(context);
+    const struct {
+        std::unique_ptr<ResourceManagerCore> made;
+        const ResourceManagerCore* kept;
+        ResourceKind kind;
+    } cases[] = {
+        {factory.makeLights(context), factory.lights(), RESOURCE_LIGHT},
+        {factory.makeSprites(context), factory.sprites(), RESOURCE_SPRITE},
+        {std::move(particles.entries), factory.particles(), RESOURCE_PARTICLE},
+        {factory.makeScenes(context), factory.scenes(), RESOURCE_SCENE},
+        {std::move(rainMaps.entries), factory.rainMaps(), RESOURCE_RAIN_MAP},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.made, nullptr) << resourceType(c.kind).title;
+        EXPECT_EQ(&c.made->type(), &resourceType(c.kind)) << resourceType(c.kind).title;
+        EXPECT_EQ(c.made.get(), c.kept) << resourceType(c.kind).title;
+    }
+
+    // The two that are their kinds' data managers too, the same objects.
+    const struct {
+        DataManager* data;
+        const DataManager* kept;
+        int32_t typeId;
+        const char* compiled;
+    } faces[] = {
+        {particles.data, factory.particles(), 8, ".xls-effect"},
+        {rainMaps.data, factory.rainMaps(), 46, ".rain"},
+    };
+    for (const auto& c : faces) {
+        ASSERT_EQ(c.data, c.kept);
+        EXPECT_EQ(c.data->typeId(), c.typeId) << c.data->title();
+        EXPECT_STREQ(c.data->compiledExtension(), c.compiled);
+        EXPECT_STREQ(c.data->packageMask(), "");
+        EXPECT_TRUE(c.data->enabled());
+    }
+}
+
+TEST_F(SceneKindManagersTest, SceneDataReadsItsHeaderAndRefusesAnotherMagic)
+{
+    SceneDataManager scenes(*game.context);
+    ResourceEntry* const harbour = scenes.findOrCreate("harbour", true);
+    ASSERT_TRUE(harbour->slot().loadHeader(nullptr)) << game.log->lastText();
+    ASSERT_NE(scenes.dataOf(*harbour), nullptr);
+    EXPECT_EQ(scenes.dataOf(*harbour)->models.size(), 1u);
+
+    game.log->clear();
+    ResourceEntry* const broken = scenes.findOrCreate("broken", true);
+    EXPECT_FALSE(broken->slot().loadHeader(nullptr));
+    EXPECT_EQ(scenes.dataOf(*broken), nullptr);
+    EXPECT_EQ(game.messages(), std::vector<std::string> {"Fail read scene data [broken] header"});
+    scenes.clear();
+}
+
+TEST_F(SceneKindManagersTest, RainMapsReadHeaderAndDataFilesAndNeitherExportNorCompile)
+{
+    RainMapDataManager rain(*game.context);
+    ResourceEntry& harbour = *rain.findOrCreate("harbour", true);
+    ASSERT_TRUE(harbour.slot().loadHeader(nullptr));
+    ASSERT_TRUE(harbour.slot().allocate());
+    const KvRainMapData& data = *rain.dataOf(harbour);
+    EXPECT_EQ(std::string(data.headerBytes().begin(), data.headerBytes().end()), "rain header");
+    EXPECT_EQ(std::string(data.dataBytes().begin(), data.dataBytes().end()), "rain data");
+    rain.releaseAll();
+    EXPECT_EQ(rain.count(), 0);
+
+    MemoryStream out;
+    EXPECT_EQ(rain.exportResource(out, "harbour"), 0);
+    EXPECT_EQ(rain.count(), 0);
+
+    const std::string source = game.dir.file("src/harbour.txt");
+    game.dir.write("src/harbour.txt", "rain source");
+    ResourceDB unread(game.paths);
+    ResourceContext context{unread, game.loadingLock, game.clocks};
+    RainMapDataManager compiler(context);
+    game.log->clear();
+    EXPECT_FALSE(compiler.compile(source, game.dir.file("out.bin"), "harbour"));
+    EXPECT_EQ(game.log->lastText(), "Stream save not possible in release exe");
+    EXPECT_EQ(game.log->record(game.log->recordCount() - 1).kind, LOG_ERROR);
+    EXPECT_TRUE(unread.ready());
+}
+
+TEST_F(SceneKindManagersTest, LightsHaveNoFilesToLookUp)
+{
+    LightDataManager lights(*game.context);
+    ResourceEntry& lamp = *lights.findOrCreate("lamp01.light0", true);
+    EXPECT_EQ(lamp.slot().flags(), 0);
+    EXPECT_EQ(game.log->recordCount(), 0);
+}
+
+} // namespace
+} // namespace kv
