@@ -53,6 +53,7 @@
 #include "scene/trigger/TriggersCore.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -543,6 +544,10 @@ private:
     // [%s]" for a refusal.
     bool pushDialogs();
     bool popDialogs();
+    // Hands each dialog of the list to `step`; an entry that does not
+    // resolve is reported (" Dialog [%i] in scene [%s] has NULL ptr"). False
+    // when any entry or step failed.
+    bool forEachDialog(const std::function<bool(GameObject&)>& step);
     // Every dialog released and deleted, the main dialog with them.
     void releaseDialogs();
     // Every object pushed or popped, list by list; false when any failed.

@@ -8,6 +8,8 @@
 #include "scene/ObjectRepository.h"
 #include "scene/SceneHost.h"
 
+#include <functional>
+
 namespace kv {
 
 GameObject* Scene::dialogAt(int32_t index) const
@@ -80,7 +82,7 @@ bool Scene::delDialog(const std::string& name)
     return true;
 }
 
-bool Scene::pushDialogs()
+bool Scene::forEachDialog(const std::function<bool(GameObject&)>& step)
 {
     const std::string& scene = GameObject::name();
     bool result = true;
@@ -90,27 +92,29 @@ bool Scene::pushDialogs()
             result = logger().error(" Dialog [%i] in scene [%s] has NULL ptr", i, scene.c_str());
             continue;
         }
-        if (!host_->dialogPushed(*dialog) && !host_->pushDialog(*dialog))
-            result = logger().error(" Cannot push dialog [%s] to scene [%s]", dialog->name().c_str(), scene.c_str());
-        reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+        result = step(*dialog) && result;
     }
     return result;
 }
 
+bool Scene::pushDialogs()
+{
+    return forEachDialog([this](GameObject& dialog) {
+        const bool pushed = host_->dialogPushed(dialog) || host_->pushDialog(dialog);
+        if (!pushed)
+            logger().error(" Cannot push dialog [%s] to scene [%s]", dialog.name().c_str(), GameObject::name().c_str());
+        reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
+        return pushed;
+    });
+}
+
 bool Scene::popDialogs()
 {
-    const std::string& scene = GameObject::name();
-    bool result = true;
-    for (int32_t i = 0; i < dialogCount(); ++i) {
-        GameObject* dialog = lists_.dialogs.at(i).index() != 0 ? dialogAt(i) : nullptr;
-        if (!dialog || !host_) {
-            result = logger().error(" Dialog [%i] in scene [%s] has NULL ptr", i, scene.c_str());
-            continue;
-        }
-        if (host_->dialogPushed(*dialog) && !host_->popDialog(*dialog, false))
-            result = logger().error(" Cannot pop dialog [%s] to scene [%s]", dialog->name().c_str(), scene.c_str());
-    }
-    return result;
+    return forEachDialog([this](GameObject& dialog) {
+        if (!host_->dialogPushed(dialog) || host_->popDialog(dialog, false))
+            return true;
+        return logger().error(" Cannot pop dialog [%s] to scene [%s]", dialog.name().c_str(), GameObject::name().c_str());
+    });
 }
 
 void Scene::releaseDialogs()
