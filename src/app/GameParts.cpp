@@ -66,6 +66,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneDataRegistry.h"
 #include "scene/SceneRenderServices.h"
+#include "scene/pose/ScenePoses.h"
 #include "scene/waypoint/WaypointDataManager.h"
 #include "sound/SoundCore.h"
 #include "story/QuestLogic.h"
@@ -167,6 +168,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     objects_->setRenderer(render_.get());
     objects_->setLightSets(lightSets_.get());
     sceneRegistry_ = std::make_unique<SceneDataRegistry>(render_->queue());
+    // Scene data is read by the render core's manager, below the pose family.
+    installScenePoseReader();
     objects_->setSceneData(&render_->scenes(), sky_.get(), sceneRegistry_.get());
     movieSounds_ = std::make_unique<GameMovieSounds>(*sound_, *resources_);
     render_->movies().setSoundHost(movieSounds_.get());
