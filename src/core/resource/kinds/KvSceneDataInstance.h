@@ -13,10 +13,10 @@
 //   the areas-and-portals block: int32 area count, the areas, int32 portal
 //       count, the portals
 // Light records and visibility areas are not read yet: a file that holds
-// any is refused, so none is silently lost. The poses belong to the scene
-// layer's pose family: their records are read by the reader it installs
-// (ScenePoseBlock) and kept here opaque. Such a file's empty
-// visibility block is the two counts 0.
+// any is refused, so none is silently lost. Such a file's empty visibility
+// block is the two counts 0. The poses belong to the scene layer's pose
+// family: their records are read by the reader it installs (ScenePoseBlock)
+// and kept here opaque.
 //
 // The scene data of the render core is kept where its manager lives, in the
 // resource kinds of the engine core.
