@@ -701,6 +701,9 @@ void sceneData(SeedFolder& seeds)
     } scenes[] = {
         {"lighthouse", "scene lighthouse\nmodel cube cube 0 0 0\nmodel sea sea 0 0 0\nsprite screen screen 0 0 0\n"},
         {"empty", "scene empty\n"},
+        {"cove", "scene cove\nmodel cube cube 0 0 0\npose Point view 0 1.5 4\npose Trigger door 1 0 -2\n"
+                 "pose Model keeper 2.5 0 0.75\npose Camera overlook 0 3 6\npose Particle smoke 0 2 0\n"
+                 "pose Light lamp 0 0.25 0\npose Volume shallows -1 0 -1\n"},
     };
     for (const auto& scene : scenes) {
         kv::SceneSourceResult compiled = kv::compileSceneSource(scene.text);

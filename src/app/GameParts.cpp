@@ -67,6 +67,7 @@
 #include "scene/SceneRenderServices.h"
 #include "scene/kinds/SceneDataManager.h"
 #include "scene/kinds/SceneKindFactory.h"
+#include "scene/pose/ScenePoses.h"
 #include "scene/waypoint/WaypointDataManager.h"
 #include "sound/SoundCore.h"
 #include "story/QuestLogic.h"
@@ -169,6 +170,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     objects_->setRenderer(render_.get());
     objects_->setLightSets(lightSets_.get());
     sceneRegistry_ = std::make_unique<SceneDataRegistry>(render_->queue());
+    // Scene data is read by a manager of the core's kind, below the pose family.
+    installScenePoseReader();
     objects_->setSceneData(sceneKinds_->scenes(), sky_.get(), sceneRegistry_.get());
     movieSounds_ = std::make_unique<GameMovieSounds>(*sound_, *resources_);
     render_->movies().setSoundHost(movieSounds_.get());

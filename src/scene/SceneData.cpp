@@ -15,6 +15,7 @@
 #include "scene/SceneDataRegistry.h"
 #include "scene/SceneHost.h"
 #include "scene/Sprite.h"
+#include "scene/pose/ScenePoses.h"
 
 #include <algorithm>
 
@@ -55,6 +56,7 @@ const KvSceneDataInstance* Scene::loadSceneData()
     if (isDebugScene())
         return nullptr;
     ResourceSlot& slot = sceneData_->slot();
+    installScenePoseReader();
     // A data file that failed once stays unavailable and is not read again.
     if (!slot.has(SLOT_HEADER) && !slot.loadHeader(nullptr))
         return nullptr;

@@ -4,6 +4,7 @@
 #include "core/log/Logger.h"
 #include "kvscene/SceneFileWriter.h"
 #include "platform/process/Process.h"
+#include "scene/pose/ScenePoses.h"
 #include "support/NumericLocale.h"
 #include "support/StreamBytes.h"
 #include "support/TempDir.h"
@@ -30,6 +31,7 @@ const char* const SCENE_SOURCE = "# the harbour\n"
 std::unique_ptr<KvSceneDataInstance> readSceneBytes(MemoryStream& bytes)
 {
     bytes.setPosition(0);
+    installScenePoseReader();
     std::unique_ptr<KvSceneDataInstance> read;
     EXPECT_EQ(KvSceneDataInstance::loadHeader(read, "", bytes), bytes.size());
     return read;
@@ -79,7 +81,14 @@ TEST(SceneFileWriter, ProblemsNameTheirLine)
         {"scene a\nscene b\n", "line 2: the scene is named twice"},
         {"scene\n", "line 1: scene takes <name>"},
         {"scene " + longName + "\n", "line 1: name [" + longName + "] is longer than 127 characters"},
-        {"scene s\nlight l l 0 0 0\n", "line 2: unknown line [light]: scene, model or sprite"},
+        {"scene s\nlight l l 0 0 0\n", "line 2: unknown line [light]: scene, model, sprite or pose"},
+        {"scene s\npose Point p 0 0\n", "line 2: pose takes <kind> <name> <x y z>"},
+        {"scene s\npose ((ANY)) p 0 0 0\n", "line 2: pose [p]: unknown kind [((ANY))]"},
+        {"scene s\npose point p 0 0 0\n", "line 2: pose [p]: unknown kind [point]"},
+        {"scene s\npose Point " + longName + " 0 0 0\n",
+         "line 2: name [" + longName + "] is longer than 127 characters"},
+        {"scene s\npose Light p 0 0 z\n", "line 2: pose [p]: x y z are not three numbers"},
+        {"scene s\npose Point p 0 0 0\nmodel p p 0 0 0\npose Volume p 1 1 1\n", "line 4: pose [p] is placed twice"},
         {"scene s\nsprite a a 0 0\n", "line 2: sprite takes <instance> <spritedata> <x y z>"},
         {"scene s\nmodel a " + longName + " 0 0 0\n",
          "line 2: name [" + longName + "] is longer than 127 characters"},
@@ -116,7 +125,7 @@ TEST(SceneFileWriter, TheCommandWritesWhatTheEngineReads)
     EXPECT_EQ(dir.read("kept.ms4"), "the scene that shipped");
 }
 
-TEST(SceneFileWriter, TheSampleLighthousePlacesTheCubeTheSeaTheLampAndTheScreen)
+TEST(SceneFileWriter, TheSampleLighthousePlacesTheCubeTheSeaTheLampAndTheScreenAndKeepsItsPoses)
 {
     ScopedLogger log;
     std::ifstream in(std::string(KV_SAMPLES_DIR) + "/demo/scenes/lighthouse.txt", std::ios::binary);
@@ -137,6 +146,11 @@ TEST(SceneFileWriter, TheSampleLighthousePlacesTheCubeTheSeaTheLampAndTheScreen)
     EXPECT_EQ(read->models[2].pose, PoseMatrix::translation({0.0f, 0.25f, 0.0f}));
     ASSERT_EQ(read->sprites.size(), 1u);
     EXPECT_EQ(shortNameView(read->sprites[0].name), "screen");
+    const ScenePoses* poses = scenePosesOf(*read);
+    ASSERT_NE(poses, nullptr);
+    ASSERT_EQ(poses->count(), 3u);
+    EXPECT_EQ(poses->poses[1]->name(), "door");
+    EXPECT_EQ(poses->poses[1]->kind(), KVPOSE_TRIGGER);
 }
 
 } // namespace

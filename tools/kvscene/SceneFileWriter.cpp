@@ -1,6 +1,7 @@
 #include "kvscene/SceneFileWriter.h"
 
 #include "core/stream/FieldWriter.h"
+#include "scene/pose/ScenePoses.h"
 
 #include <algorithm>
 #include <charconv>
@@ -52,8 +53,10 @@ public:
             sceneName(words);
         else if (words[0] == "model" || words[0] == "sprite")
             placement(words);
+        else if (words[0] == "pose")
+            pose(words);
         else
-            problem("unknown line [" + std::string(words[0]) + "]: scene, model or sprite");
+            problem("unknown line [" + std::string(words[0]) + "]: scene, model, sprite or pose");
     }
 
     void finish()
@@ -95,9 +98,8 @@ private:
         ShortName data {};
         if (!name(words[1], instance) || !name(words[2], data))
             return;
-        Vector3 origin;
-        if (!sceneSourceNumber(words[3], origin.x) || !sceneSourceNumber(words[4], origin.y) ||
-            !sceneSourceNumber(words[5], origin.z))
+        Vector3 at;
+        if (!origin(words, 3, at))
             return problem(kind + " [" + std::string(words[1]) + "]: x y z are not three numbers");
         if (!instances_[kind].insert(std::string(words[1])).second)
             return problem(kind + " [" + std::string(words[1]) + "] is placed twice");
@@ -105,13 +107,45 @@ private:
             SceneModelRecord& record = scene_.models.emplace_back();
             record.name = instance;
             record.modelName = data;
-            record.pose = PoseMatrix::translation(origin);
+            record.pose = PoseMatrix::translation(at);
         } else {
             SceneSpriteRecord& record = scene_.sprites.emplace_back();
             record.name = instance;
             record.spriteName = data;
-            record.pose = PoseMatrix::translation(origin);
+            record.pose = PoseMatrix::translation(at);
         }
+    }
+
+    bool origin(const std::vector<std::string_view>& words, size_t first, Vector3& out)
+    {
+        return sceneSourceNumber(words[first], out.x) && sceneSourceNumber(words[first + 1], out.y) &&
+               sceneSourceNumber(words[first + 2], out.z);
+    }
+
+    void pose(const std::vector<std::string_view>& words)
+    {
+        if (words.size() != 6)
+            return problem("pose takes <kind> <name> <x y z>");
+        const std::string kindName(words[1]);
+        const std::string poseName(words[2]);
+        const int32_t kind = poseKindByName(kindName);
+        if (kind < 0 || kind >= KVPOSE_KIND_COUNT)
+            return problem("pose [" + poseName + "]: unknown kind [" + kindName + "]");
+        if (poseName.size() > KvPose::NAME_LIMIT)
+            return problem("name [" + poseName + "] is longer than 127 characters");
+        Vector3 at;
+        if (!origin(words, 3, at))
+            return problem("pose [" + poseName + "]: x y z are not three numbers");
+        if (!instances_["pose"].insert(poseName).second)
+            return problem("pose [" + poseName + "] is placed twice");
+        std::unique_ptr<KvPose> made = KvPose::create(kind);
+        if (!made)
+            return problem("pose [" + poseName + "]: the pose family makes no " + kindName);
+        made->setName(poseName);
+        made->pose = PoseMatrix::translation(at);
+        if (!scene_.poses)
+            scene_.poses = std::make_unique<ScenePoses>();
+        static_cast<ScenePoses&>(*scene_.poses).poses.push_back(std::move(made));
     }
 
     KvSceneDataInstance& scene_;
@@ -145,10 +179,14 @@ bool writeSceneFile(const KvSceneDataInstance& scene, MemoryStream& out)
         if (writeSceneSpriteRecord(out, record) < 0)
             return false;
     }
-    // No light records, no poses, and the empty visibility block: no areas,
-    // no portals.
+    // No light records; the poses; the empty visibility block: no areas, no
+    // portals.
+    FieldWriter counts(out);
+    counts(int32_t {0})(static_cast<int32_t>(scene.poses ? scene.poses->count() : 0));
+    if (counts.failed() || (scene.poses && scene.poses->write(out) < 0))
+        return false;
     FieldWriter rest(out);
-    rest(int32_t {0})(int32_t {0})(int32_t {0})(int32_t {0});
+    rest(int32_t {0})(int32_t {0});
     return !rest.failed();
 }
 

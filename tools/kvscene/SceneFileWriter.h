@@ -5,15 +5,20 @@
 //     scene harbour
 //     model cube cube 0 0 0
 //     sprite screen screen 0 2.5 -3
+//     pose Trigger door 1 0 -2
 //
 // "scene <name>" names the scene (once); "model <instance> <modeldata> <x y z>"
 // and "sprite <instance> <spritedata> <x y z>" place a model or a sprite at
-// that point, unturned, in line order. Numbers are read in the C locale, with
+// that point, unturned, in line order. "pose <kind> <name> <x y z>" stores a
+// pose of that kind (a kind name of the pose family: Point, Trigger, Model,
+// Camera, Particle, Light, Volume) with the kind's initial values at that
+// point, unturned; the poses keep their line order and their names are
+// unique. Numbers are read in the C locale, with
 // a point as the decimal point. Blank lines and lines starting with "#" are
 // passed over. Names hold at most 127 characters, and instance names are
 // unique in a scene, as the scene itself wants them.
 //
-// The file carries no light records, poses or visibility areas.
+// The file carries no light records or visibility areas.
 #pragma once
 
 #include "core/resource/kinds/KvSceneDataInstance.h"

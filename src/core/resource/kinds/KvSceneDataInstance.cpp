@@ -2,6 +2,7 @@
 
 #include "core/log/Logger.h"
 #include "core/math/MathFields.h"
+#include "core/resource/kinds/ScenePoseBlock.h"
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
 
@@ -95,8 +96,8 @@ int32_t KvSceneDataInstance::read(DataStream& stream)
     for (SceneSpriteRecord& record : sprites)
         in.part([&record](DataStream& s) { return readSceneSpriteRecord(s, record); });
 
-    // Light records, poses and visibility areas have no reader here yet; a
-    // file that holds them is refused rather than shown without them.
+    // Light records and visibility areas have no reader here yet; a file
+    // that holds them is refused rather than shown without them.
     int32_t lights = 0;
     in(lights);
     if (!in.failed() && lights != 0) {
@@ -104,12 +105,8 @@ int32_t KvSceneDataInstance::read(DataStream& stream)
                        name.data(), lights);
         return -1;
     }
-    int32_t poses = 0;
-    in(poses);
-    if (!in.failed() && poses != 0) {
-        logger().error("Can't read scene data [%s]: %d poses, scene data poses can't be read", name.data(), poses);
-        return -1;
-    }
+    if (readPoses(in).failed())
+        return in.result();
     int32_t areas = 0;
     int32_t portals = 0;
     in(areas);
@@ -123,12 +120,34 @@ int32_t KvSceneDataInstance::read(DataStream& stream)
     return in.result();
 }
 
+FieldReader& KvSceneDataInstance::readPoses(FieldReader& in)
+{
+    int32_t count = 0;
+    if (in.count(count, MIN_POSE_RECORD_BYTES).failed() || count == 0)
+        return in;
+    return in.part([this, count](DataStream& s) -> int32_t {
+        const ScenePoseBlockReader reader = scenePoseBlockReader();
+        if (!reader) {
+            logger().error("Can't read scene data [%s]: %d poses, scene data poses can't be read", name.data(),
+                           count);
+            return -1;
+        }
+        const int32_t result = reader(s, count, poses);
+        if (result < 0) {
+            poses.reset();
+            logger().error("Can't read scene data [%s]: its %d poses", name.data(), count);
+        }
+        return result;
+    });
+}
+
 void KvSceneDataInstance::release()
 {
     for (SceneModelRecord& record : models)
         record.properties.clear();
     models.clear();
     sprites.clear();
+    poses.reset();
 }
 
 } // namespace kv

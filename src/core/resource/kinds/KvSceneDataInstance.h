@@ -8,12 +8,15 @@
 //       name (short names), the 48-byte placement, the model's properties
 //   int32 count, then that many sprite records: instance name, sprite data
 //       name, the 48-byte placement
-//   int32 count of light records, int32 count of poses
+//   int32 count of light records (none are read yet)
+//   int32 count of poses, then that many binary pose records
 //   the areas-and-portals block: int32 area count, the areas, int32 portal
 //       count, the portals
-// Light records, poses and visibility areas are not read yet: a file that
-// holds any is refused, so none is silently lost. Such a file's empty
-// visibility block is the two counts 0.
+// Light records and visibility areas are not read yet: a file that holds
+// any is refused, so none is silently lost. Such a file's empty visibility
+// block is the two counts 0. The poses belong to the scene layer's pose
+// family: their records are read by the reader it installs (ScenePoseBlock)
+// and kept here opaque.
 //
 // The scene data of the render core is kept where its manager lives, in the
 // resource kinds of the engine core.
@@ -22,6 +25,7 @@
 #include "core/math/PoseMatrix.h"
 #include "core/resource/ResourceData.h"
 #include "core/resource/kinds/ModelProperty.h"
+#include "core/resource/kinds/ScenePoseBlock.h"
 #include "core/resource/kinds/ShortName.h"
 
 #include <cstddef>
@@ -32,6 +36,7 @@
 namespace kv {
 
 class DataStream;
+class FieldReader;
 
 struct SceneModelRecord {
     ModelProperty properties;
@@ -70,6 +75,8 @@ public:
     // placement and, for a model, properties without names or rules.
     static constexpr int32_t MIN_SPRITE_RECORD_BYTES = 1 + 1 + 48;
     static constexpr int32_t MIN_MODEL_RECORD_BYTES = MIN_SPRITE_RECORD_BYTES + 4 + 4 + 4 + 4;
+    // A pose record's magic, kind, empty name and placement.
+    static constexpr int32_t MIN_POSE_RECORD_BYTES = 4 + 4 + 1 + 48;
 
     KvSceneDataInstance() = default;
     KvSceneDataInstance(const KvSceneDataInstance&) = delete;
@@ -87,8 +94,9 @@ public:
 
     // Reads the file form; the bytes read or the first negative result
     // (another magic: -1; a name over 127 characters, a count below 0 or more
-    // than the bytes left can hold, light records, poses or visibility areas:
-    // -1, logged, before anything is allocated for them).
+    // than the bytes left can hold, light records, visibility areas, or
+    // poses without an installed pose reader: -1, logged, before anything is
+    // allocated for them; a pose record the pose reader refuses: its result).
     [[nodiscard]] int32_t read(DataStream& stream);
     // Frees the records.
     void release();
@@ -101,6 +109,11 @@ public:
     ShortName name {};
     std::vector<SceneModelRecord> models;
     std::vector<SceneSpriteRecord> sprites;
+    // Null when the file holds no poses.
+    std::unique_ptr<ScenePoseBlock> poses;
+
+private:
+    FieldReader& readPoses(FieldReader& in);
 };
 
 } // namespace kv

@@ -1,6 +1,7 @@
 // Scene data files (.ms4) as kvscene's writer makes them: read back record
 // for record, and every file altered at a named offset (a hostile name
-// length or count, a record of a kind not read yet, a file cut short)
+// length or count, a record of a kind not read yet, poses without their
+// reader, a file cut short)
 // refused with its message, the instance gone and nothing allocated for what
 // the file claims.
 #include "core/resource/ResourceGame.h"
@@ -160,8 +161,8 @@ TEST(KvSceneDataInstance, AlteredFilesAreRefusedWithTheirMessage)
          {"Can't read model property: invalid element count 50000000"}},
         {"a light record", withInt32(whole, at.lights(), 1),
          {"Can't read scene data [harbour]: 1 light records, scene data lights can't be read"}},
-        {"a pose", withInt32(whole, at.poses(), 1),
-         {"Can't read scene data [harbour]: 1 poses, scene data poses can't be read"}},
+        {"a pose count beyond the bytes left", withInt32(whole, at.poses(), 1),
+         {"Can't read scene data: invalid element count 1"}},
         {"a visibility area", withInt32(whole, at.areas(), 1),
          {"Can't read scene data [harbour]: visibility areas (1) and portals (0) can't be read"}},
         {"a portal", withInt32(whole, at.portals(), 2),
@@ -176,6 +177,22 @@ TEST(KvSceneDataInstance, AlteredFilesAreRefusedWithTheirMessage)
         EXPECT_EQ(out, nullptr);
         EXPECT_EQ(loggedTexts(log.get()), c.messages);
     }
+}
+
+TEST(KvSceneDataInstance, PosesWithoutTheSceneLayersReaderAreRefused)
+{
+    // The engine core alone cannot read pose records: the scene layer
+    // installs their reader, which this test binary never does.
+    ASSERT_EQ(scenePoseBlockReader(), nullptr);
+    SceneSourceResult compiled = compileSceneSource("scene cove\npose Point view 0 1 2\n");
+    ASSERT_TRUE(compiled.written);
+    ScopedLogger log;
+    std::unique_ptr<KvSceneDataInstance> out;
+    compiled.bytes.setPosition(0);
+    EXPECT_EQ(KvSceneDataInstance::loadHeader(out, "cove", compiled.bytes), -1);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(loggedTexts(log.get()),
+              std::vector<std::string> {"Can't read scene data [cove]: 1 poses, scene data poses can't be read"});
 }
 
 TEST(KvSceneDataInstance, AFileCutShortAnywhereIsRefused)
