@@ -65,7 +65,8 @@ public:
     static constexpr float MIN_MOVE = 0.05f;
     // While a sound waits for its envelope, a longer game frame counts as
     // SHORT_WAIT_DELTA, so the sound does not skip its start; while it fades
-    // in, as this long, so it does not skip its fade.
+    // in, as this long, so it does not skip its fade. A frame cut into
+    // sub-steps counts as the one frame it is.
     static constexpr double LONG_WAIT_DELTA = 0.1;
     static constexpr double SHORT_WAIT_DELTA = 0.01;
     // The device's silence, in hundredths of a decibel.
@@ -162,6 +163,12 @@ private:
     uint64_t id_;
     uint32_t flags_ = 0;
     double resumeTime_ = 0.0;
+    // The frame the long-frame rule of the fade counts in: a frame the scene
+    // cuts into sub-steps moves a fade no further than an uncut one.
+    double fadeFrameEnd_ = 0.0;
+    double fadeFrameLength_ = 0.0;
+    double fadeFrameTaken_ = 0.0;
+    bool fadeFrameContinues_ = false;
     float volume_ = 100.0f;
     std::string name_;
     SoundThread* thread_ = nullptr;

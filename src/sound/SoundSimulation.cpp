@@ -9,6 +9,8 @@
 #include "sound/SoundContext.h"
 #include "sound/SoundSource.h"
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace kv {
@@ -101,20 +103,34 @@ bool Sound::simulate(const CurrentTime& time, int32_t mode)
         }
     }
 
-    CurrentTime step = time;
-    if (blend.running && blend.weight == 0.0f && !hasFlag(SOUND_PLAYING) && step.game.delta > LONG_WAIT_DELTA) {
-        step.game.delta = SHORT_WAIT_DELTA;
-        step.world.delta = SHORT_WAIT_DELTA;
-        step.real.delta = SHORT_WAIT_DELTA;
-    } else if (hasFlag(SOUND_PLAYING) && envelopeFadingIn(blend) && step.game.delta > LONG_WAIT_DELTA) {
-        // Nor does it skip its fade-in: the volume changes once a frame, and
-        // a long frame (the first ones after a restore draw the restored
-        // scene for the first time) would otherwise take a sound that has
-        // just started, still too quiet to hear, to its full level at once.
-        step.game.delta = LONG_WAIT_DELTA;
-        step.world.delta = LONG_WAIT_DELTA;
-        step.real.delta = LONG_WAIT_DELTA;
+    // The first sub-step of a frame (or a frame not cut) starts the count of
+    // what the fade took of it; the later ones go on with it (their time and
+    // what remains add up to the frame's end, give or take rounding).
+    constexpr double SAME_FRAME_END = 1e-6;
+    const TimeChannel& game = time.game;
+    const double frameEnd = game.time + game.remaining;
+    if (!(fadeFrameContinues_ && std::abs(frameEnd - fadeFrameEnd_) <= SAME_FRAME_END)) {
+        fadeFrameLength_ = game.delta + game.remaining;
+        fadeFrameTaken_ = 0.0;
     }
+    fadeFrameEnd_ = frameEnd;
+    fadeFrameContinues_ = game.remaining > 0.0;
+
+    // A long frame (the first ones after a restore draw the restored scene
+    // for the first time) neither skips the start of a sound that waits for
+    // its envelope nor takes a sound that has just started, still too quiet
+    // to hear, to its full level at once: the volume changes once a frame.
+    CurrentTime step = time;
+    const bool waiting = blend.running && blend.weight == 0.0f && !hasFlag(SOUND_PLAYING);
+    const bool fading = hasFlag(SOUND_PLAYING) && envelopeFadingIn(blend);
+    if ((waiting || fading) && fadeFrameLength_ > LONG_WAIT_DELTA) {
+        const double share = waiting ? SHORT_WAIT_DELTA : LONG_WAIT_DELTA;
+        const double allowed = std::min(std::max(share - fadeFrameTaken_, 0.0), step.game.delta);
+        step.game.delta = allowed;
+        step.world.delta = allowed;
+        step.real.delta = allowed;
+    }
+    fadeFrameTaken_ += step.game.delta;
     const float before = blend.weight;
     if (!blend.update(step.game))
         return logger().error("Scene sound [%s] can't be updated: blender not initialized", name_.c_str());

@@ -279,7 +279,13 @@ TEST_F(SoundObjectTest, ARestoredFadeRisesFromSilenceOverItsFadeThroughLongFrame
     std::vector<float> volumes;
     std::vector<double> levels;
     for (const double delta : frames) {
-        ASSERT_TRUE(restored.simulate(frameOf(delta), SOUND_SIMULATE_FORCE_ALLOCATION));
+        // As the scene runs it: the frame cut into sub-steps of 0.05 s.
+        CurrentTime step = frameOf(delta);
+        step.game.time = step.world.time = step.real.time = 100.0 + static_cast<double>(volumes.size());
+        (void)step.split(0.05, 1.0);
+        do
+            ASSERT_TRUE(restored.simulate(step, SOUND_SIMULATE_FORCE_ALLOCATION));
+        while (step.nextStep());
         ASSERT_TRUE(restored.hasFlag(SOUND_PLAYING));
         volumes.push_back(restored.volume());
         levels.push_back(rootMeanSquare(pull(0.02)));
