@@ -213,22 +213,7 @@ bool GameSceneSounds::playSound(GameObject& sound)
 
 bool GameSceneSounds::stopSound(GameObject& sound, bool notify)
 {
-    Sound& stopped = asSound(sound);
-    if (stopped.hasFlag(SOUND_PLAYING) && !stopped.hasFlag(SOUND_CONNECTED) && !stopped.hasFlag(SOUND_MUTED)) {
-        // Its scene's pop (or release) took its playback instance while it
-        // played: silent already, and the sound itself would refuse the
-        // stop, but for the scripts it still plays, so its stop is heard.
-        stopped.clearFlags(SOUND_PLAYING);
-        const std::string handler = stopped.script().getEvent(S_EVENT_ON_STOP);
-        if (notify && !handler.empty()) {
-            stopped.setFlags(SOUND_IN_EVENT);
-            (void)caller_.callHandler(handler.c_str(), stopped);
-            stopped.clearFlags(SOUND_IN_EVENT);
-        }
-        stopped.fadeOut(0.0);
-        return true;
-    }
-    return stopped.stop(notify);
+    return asSound(sound).stop(notify);
 }
 
 bool GameSceneSounds::releaseSound(GameObject& sound)

@@ -183,7 +183,9 @@ bool Sound::play(bool forceAllocation, bool autorelease)
 bool Sound::stop(bool notify)
 {
     const std::lock_guard lock(context_.engineLock);
-    if (!hasFlag(SOUND_CONNECTED) && !hasFlag(SOUND_MUTED))
+    // A sound its scene popped while it played has no playback left but
+    // still plays for the scripts: it stops, and its stop is heard.
+    if (!hasFlag(SOUND_CONNECTED) && !hasFlag(SOUND_MUTED) && !hasFlag(SOUND_PLAYING))
         return false;
     if (!hasFlag(SOUND_PLAYING))
         return logger().error("The sound [%s] is not played. Can't stop", name_.c_str());
