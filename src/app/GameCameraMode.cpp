@@ -14,6 +14,7 @@
 #include "render/pass/RenderScene.h"
 #include "scene/CameraCommands.h"
 #include "scene/Scene.h"
+#include "scene/SceneSettings.h"
 #include "scene/Sprite.h"
 
 #include <cstring>
@@ -69,7 +70,8 @@ int32_t GameCommands::frameCameraMode() const
 
 int32_t GameCommands::screenshotCameraMode() const
 {
-    // The 2D grid setting (which shoots in mode 2d) is not read yet.
+    if (gameIs2d())
+        return CAMERA_2D;
     if ((state_.stateFlags & STATE_CAMERA_FOLLOWS_POINTER) != 0 && (state_.stateFlags & STATE_PLAYER_CAMERA) == 0)
         return CAMERA_GAME;
     return CAMERA_3D;

@@ -14,11 +14,11 @@ namespace kv {
 
 bool GameCommands::setCameraPose(const char* waypoint, float scale)
 {
-    const PoseMatrix* pose = scene_findWaypoint(Scene::WAYPOINT_CAMERA, waypoint);
+    const KvPose* pose = scene_findWaypoint(KVPOSE_CAMERA, waypoint);
     if (!pose)
         return logger().error("Can't setup fixed camera position to camera waypoint [%s]: Waypoint not found",
             waypoint ? waypoint : "");
-    placeFreeCameraRig(*pose, scale, CurrentTime(cores_.clocks, -1.0));
+    placeFreeCameraRig(pose->pose, scale, CurrentTime(cores_.clocks, -1.0));
     return true;
 }
 

@@ -22,6 +22,7 @@ class CurrentTime;
 class GameObject;
 class GameSceneSounds;
 class InputCore;
+class KvPose;
 class KvPose_Model;
 class Model;
 class ModelController;
@@ -97,12 +98,12 @@ public:
     Particle* scene_findParticle(const char* name, bool report);
     Sprite* scene_findSprite(const char* name, bool report);
     GameObject* scene_findLight(const char* name, bool report);
-    const PoseMatrix* scene_findWaypointIndex(const char* name);
-    // A waypoint of one kind (Scene::WAYPOINT_*); none (logged) without a scene.
-    const PoseMatrix* scene_findWaypoint(int32_t kind, const char* name);
+    KvPose* scene_findWaypointIndex(const char* name);
+    // A waypoint of one kind (KVPOSE_*); none (logged) without a scene.
+    KvPose* scene_findWaypoint(int32_t kind, const char* name);
     // The dynamic waypoint of that name, else the nearest static one; none
     // (logged without a scene) when the scene has none of that name.
-    const PoseMatrix* scene_nearestWaypoint(const char* name, const Vector3& position);
+    KvPose* scene_nearestWaypoint(const char* name, const Vector3& position);
     // The screen's name, a model's trigger name ("^" and its name), and the
     // screen switch.
     std::string scene_screenName();

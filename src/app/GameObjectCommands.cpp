@@ -38,10 +38,14 @@ bool GameCommands::teleport(int32_t link, const char* waypoint, float offset)
     if (!object)
         return logger().error("Can't teleport zero object");
     const std::string name = boundedName(waypoint);
+    const KvPose* found = nullptr;
+    if (dynamic_cast<Particle*>(object) || dynamic_cast<Model*>(object))
+        found = scene_findWaypointIndex(name.c_str());
+    const PoseMatrix* pose = found ? &found->pose : nullptr;
     if (auto* particle = dynamic_cast<Particle*>(object))
-        return particle->teleport(name, scene_findWaypointIndex(name.c_str()), offset);
+        return particle->teleport(name, pose, offset);
     if (auto* model = dynamic_cast<Model*>(object))
-        return model->teleportToWaypoint(name, scene_findWaypointIndex(name.c_str()), offset);
+        return model->teleportToWaypoint(name, pose, offset);
     if (auto* sound = dynamic_cast<Sound*>(object))
         return teleportSound(*sound, name.c_str());
     return unsupported(*object, "teleport");

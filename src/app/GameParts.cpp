@@ -140,7 +140,10 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
         const RenderScene* scene = commands_->currentScene();
         return scene ? scene->currentCamera() : nullptr;
     });
-    soundHost_->setWaypoints([this](const char* name) { return commands_->scene_findWaypointIndex(name); });
+    soundHost_->setWaypoints([this](const char* name) -> const PoseMatrix* {
+        const KvPose* waypoint = commands_->scene_findWaypointIndex(name);
+        return waypoint ? &waypoint->pose : nullptr;
+    });
     soundHost_->setScripts(script_.get());
     sound_->setHost(soundHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_SOUND,
@@ -192,7 +195,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                            [this]() -> TimerHandlerCaller* { return timerCaller_.get(); },
                            [this]() -> const IniConfig& { return *settings_; },
                            [this]() -> SceneSoundHost* { return sceneSounds_.get(); }, dialogs_.get(),
-                           pathGrids_.get()});
+                           pathGrids_.get(), waypoints_.get()});
     objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
     sceneTriggers_ = std::make_unique<SceneTriggers>(*commands_, script_->published().trigger);
@@ -255,7 +258,6 @@ GameParts::~GameParts()
     // The order in which the cores go matters to what they report on the way
     // out; it is not the reverse of their construction.
     guideBook_.reset();
-    waypoints_.reset();
     sceneActions_.reset();
     lightSets_.reset();
     sceneSounds_.reset();
@@ -271,6 +273,8 @@ GameParts::~GameParts()
     settings_.reset();
     // Scenes still alive let go of their models before the renderer goes.
     objects_.reset();
+    // After the scenes, whose waypoint-set references name its entries.
+    waypoints_.reset();
     sceneRegistry_.reset();
     render_.reset();
     sceneKinds_.reset();

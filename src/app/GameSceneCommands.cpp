@@ -129,34 +129,34 @@ Model* GameCommands::scene_findObject(const char* name, bool report)
     return model;
 }
 
-const PoseMatrix* GameCommands::scene_findWaypointIndex(const char* name)
+KvPose* GameCommands::scene_findWaypointIndex(const char* name)
 {
     Scene* scene = currentScene();
     if (!scene) {
         logger().error("Can't search waypoints: Create scene first");
         return nullptr;
     }
-    return scene->findWaypoint(boundedName(name));
+    return scene->findWaypoint(boundedName(name).c_str());
 }
 
-const PoseMatrix* GameCommands::scene_findWaypoint(int32_t kind, const char* name)
+KvPose* GameCommands::scene_findWaypoint(int32_t kind, const char* name)
 {
     Scene* scene = currentScene();
     if (!scene) {
         logger().error("Can't search waypoints: Create scene first");
         return nullptr;
     }
-    return scene->findWaypointOfKind(kind, boundedName(name));
+    return scene->findWaypointOfKind(kind, boundedName(name).c_str());
 }
 
-const PoseMatrix* GameCommands::scene_nearestWaypoint(const char* name, const Vector3& position)
+KvPose* GameCommands::scene_nearestWaypoint(const char* name, const Vector3& position)
 {
     Scene* scene = currentScene();
     if (!scene) {
         logger().error("Can't search nearest waypoints: Create scene first");
         return nullptr;
     }
-    return scene->findNearestWaypoint(boundedName(name), position);
+    return scene->findNearestWaypoint(boundedName(name).c_str(), position);
 }
 
 bool GameCommands::catchAim(const char* name)
@@ -311,7 +311,7 @@ int32_t GameCommands::enumObjFind(const char* name, int32_t kind)
     const std::string wanted = lowerCase(boundedName(name));
     if (kind == KIND_WAYPOINT) {
         Scene* scene = currentScene();
-        return scene && scene->findWaypoint(wanted) ? 0 : -1;
+        return scene && scene->findWaypoint(wanted.c_str()) ? 0 : -1;
     }
     const auto list = scene_objectList(kind);
     if (!list)
@@ -365,8 +365,8 @@ bool GameCommands::get_pose(PoseMatrix& out, const char* entity, const char* bon
         model->getWorldPose(out);
         return true;
     }
-    if (const PoseMatrix* waypoint = scene_findWaypointIndex(name.c_str())) {
-        out = *waypoint;
+    if (const KvPose* waypoint = scene_findWaypointIndex(name.c_str())) {
+        out = waypoint->pose;
         return true;
     }
     return logger().error("Can't find object or waypoint position with name [%s]", name.c_str());

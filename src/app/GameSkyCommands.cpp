@@ -30,7 +30,7 @@ bool GameCommands::setTriggerLightSet(const char* area, const char* lightSet, in
     if (!area || !*area)
         return scene->setDefaultLightSet(boundedName(lightSet), mode);
     // A trigger's waypoint places a box area; another name is a screen's.
-    if (scene->findWaypointOfKind(Scene::WAYPOINT_TRIGGER, boundedName(area)))
+    if (scene->findWaypointOfKind(KVPOSE_TRIGGER, boundedName(area).c_str()))
         return scene->setAreaLightSet(boundedName(area), mode, boundedName(lightSet));
     return scene->setCameraLightSet(boundedName(area), mode, boundedName(lightSet));
 }

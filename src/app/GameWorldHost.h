@@ -101,6 +101,7 @@ struct GameSceneHostParts {
     // Where the scenes' dialogs take their data and their path grids theirs.
     DialogDataManager* dialogs = nullptr;
     PathGridDataManager* pathGrids = nullptr;
+    WaypointDataManager* waypointSets = nullptr;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -123,6 +124,7 @@ public:
     void releaseDialog(GameObject& dialog) override;
     bool dialogLookPoint(GameObject& dialog, PoseMatrix& out, const GameObject& looker) override;
     PathGridDataManager* pathGrids() override { return parts_.pathGrids; }
+    WaypointDataManager* waypointSets() override { return parts_.waypointSets; }
 
 private:
     ScriptWorld& world_;

@@ -138,9 +138,11 @@ public:
     void setShadowFlag(uint32_t flag, bool on);
     // Flag word bits the scene reads: a skeleton with the root bone "bip01"
     // (with FLAG_IN_VIEW, a candidate for the nearest model), a possible look
-    // target, and the request to be deleted by the scene's next update.
+    // target, the mark of a model its scene's data placed, and the request
+    // to be deleted by the scene's next update.
     static constexpr uint32_t FLAG_ROOT_SKELETON = 0x4000;
     static constexpr uint32_t FLAG_LOOK_TARGET = 0x2000000;
+    static constexpr uint32_t FLAG_SCENE_DATA = 0x40000000u;
     static constexpr uint32_t FLAG_DELETE_REQUEST = 0x80000000u;
     // The flag word: the shadows' bits and the scene's.
     uint32_t flagWord() const { return shadowFlags(); }

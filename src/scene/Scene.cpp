@@ -12,6 +12,7 @@
 #include "scene/SceneShadowWorld.h"
 #include "scene/SceneHost.h"
 #include "scene/Sprite.h"
+#include "scene/waypoint/WaypointDataManager.h"
 #include "render/frame/RenderCore.h"
 #include "render/pass/shadow/SceneShadows.h"
 
@@ -68,15 +69,6 @@ platform::GfxMatrix cubePlacement(float yaw)
     return platform::gfxMultiply(around, tilt);
 }
 
-// The dynamic waypoint of that name, made at the identity when there is none.
-PoseMatrix& dynamicAim(std::multimap<std::string, PoseMatrix>& aims, const std::string& name)
-{
-    auto found = aims.find(name);
-    if (found == aims.end())
-        found = aims.emplace(name, PoseMatrix::identity());
-    return found->second;
-}
-
 // The shadow settings of a scene without a renderer.
 const ShadowSettings& defaultShadows()
 {
@@ -96,10 +88,10 @@ Scene::Scene(std::string name, RenderCore* render, SceneHost* host, ObjectReposi
         timers_->setCaller(host_->timerHandlers());
     light_.position = Vector3{-1.5f, 1.0f, -2.5f};
     light_.radius = 12.0f;
-    waypoints_.push_back(Waypoint{"start", WAYPOINT_POINT, PoseMatrix::translation(Vector3{0.0f, 0.0f, -1.0f})});
-    waypoints_.push_back(Waypoint{"aim_cube", WAYPOINT_POINT, PoseMatrix::translation(Vector3{0.0f, 0.0f, -0.5f})});
-    waypoints_.push_back(Waypoint{"gate", WAYPOINT_TRIGGER, PoseMatrix::translation(Vector3{2.0f, 0.0f, 0.0f})});
-    waypoints_.push_back(Waypoint{DEFAULT_CAMERA, WAYPOINT_CAMERA, defaultCamera().pose});
+    // The waypoint set of the scene's name, its entry made when new.
+    if (WaypointDataManager* sets = host_ ? host_->waypointSets() : nullptr)
+        if (ResourceEntry* entry = sets->findOrCreate(GameObject::name(), false))
+            waypointSet_ = sets->createReference(*entry, 0);
     actions_.addScreen(SceneActions::Screen{"main", {"background", "door"}, {{0, 0, 256, 192}, {96, 48, 160, 144}}});
     (void)actions_.selectScreen("main");
 }
@@ -129,8 +121,13 @@ bool Scene::initialize(const PoseMatrix& pose)
     // The scene data's objects; a scene whose data cannot be loaded (a debug
     // scene among them) has none.
     bool made = true;
-    if (const KvSceneDataInstance* data = loadSceneData())
+    if (const KvSceneDataInstance* data = loadSceneData()) {
         made = createDataObjects(*data);
+        // The poses' live objects; a set that cannot be had is reported by
+        // the set and fails nothing.
+        if (waypointSet_)
+            (void)waypointSet_->allocate();
+    }
     if (!made)
         return false;
     sceneFlags |= SCENE_LIGHTING_CHANGED;
@@ -148,6 +145,15 @@ bool Scene::selectCamera(const std::string& name)
         }
     }
     return logger().error("Can't find camera with name [%s] (scene [%s])", name.c_str(), GameObject::name().c_str());
+}
+
+float Scene::distanceToCamera(const Vector3& point) const
+{
+    // The scene's default camera, whichever camera is current.
+    if (cameras_.empty())
+        return 0.0f;
+    const Vector3 d = cameras_.front()->camera().pose.origin - point;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
 ModelContext* Scene::pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world)
@@ -220,110 +226,6 @@ int32_t Scene::pushedSpriteCount() const
         if (const Sprite* sprite = spriteAt(i))
             count += sprite->pushed ? 1 : 0;
     return count;
-}
-
-const PoseMatrix* Scene::findWaypoint(const std::string& name) const
-{
-    if (const auto dynamic = dynamicWaypoints_.find(name); dynamic != dynamicWaypoints_.end())
-        return &dynamic->second;
-    return findWaypointOfKind(WAYPOINT_ANY, name);
-}
-
-const PoseMatrix* Scene::findWaypointOfKind(int32_t kind, const std::string& name) const
-{
-    if (kind == WAYPOINT_POINT || kind == WAYPOINT_ANY)
-        if (const auto dynamic = dynamicWaypoints_.find(name); dynamic != dynamicWaypoints_.end())
-            return &dynamic->second;
-    for (const Waypoint& waypoint : waypoints_)
-        if ((kind == WAYPOINT_ANY || waypoint.kind == kind) && waypoint.name == name)
-            return &waypoint.pose;
-    return nullptr;
-}
-
-const PoseMatrix* Scene::findNearestWaypoint(const std::string& name, const Vector3& position) const
-{
-    if (const auto dynamic = dynamicWaypoints_.find(name); dynamic != dynamicWaypoints_.end())
-        return &dynamic->second;
-    const PoseMatrix* nearest = nullptr;
-    float best = 0.0f;
-    for (const Waypoint& waypoint : waypoints_) {
-        if ((waypoint.kind != WAYPOINT_POINT && waypoint.kind != WAYPOINT_MODEL) ||
-            waypoint.name.compare(0, name.size(), name) != 0)
-            continue;
-        const Vector3 d = waypoint.pose.origin - position;
-        const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
-        if (!nearest || distance < best) {
-            nearest = &waypoint.pose;
-            best = distance;
-        }
-    }
-    return nearest;
-}
-
-bool Scene::isStaticAim(const std::string& name) const
-{
-    for (const Waypoint& waypoint : waypoints_)
-        if ((waypoint.kind == WAYPOINT_POINT || waypoint.kind == WAYPOINT_MODEL) && waypoint.name == name)
-            return true;
-    return false;
-}
-
-bool Scene::placementOf(const std::string& entity, PoseMatrix& out) const
-{
-    for (int32_t i = 0; i < modelCount(); ++i) {
-        if (const Model* model = modelAt(i); model && model->name() == entity) {
-            model->getWorldPose(out);
-            return true;
-        }
-    }
-    const PoseMatrix* waypoint = findWaypoint(entity);
-    if (waypoint)
-        out = *waypoint;
-    return waypoint != nullptr;
-}
-
-bool Scene::alignAim(const std::string& name, const std::string& target, const std::string& source)
-{
-    if (isStaticAim(name))
-        return logger().error("Can't create dynamic waypoint [%s]: Already used in static waypoints", name.c_str());
-    PoseMatrix& aim = dynamicAim(dynamicWaypoints_, name.substr(0, 127));
-    float offset = 0.0f;
-    size_t at = 0;
-    for (; at < target.size() && (target[at] == '+' || target[at] == '-'); ++at)
-        offset += target[at] == '+' ? 0.5f : -0.5f;
-    const bool reverse = at < target.size() && target[at] == '~';
-    const std::string targetName = target.substr(reverse ? at + 1 : at);
-    PoseMatrix to;
-    if (!placementOf(targetName, to))
-        return false;
-    PoseMatrix from = PoseMatrix::identity();
-    if (!source.empty()) {
-        if (!placementOf(source, from))
-            return false;
-    } else if (const Model* main = mainCharacter()) {
-        main->getWorldPose(from);
-    }
-    Vector3 d = to.origin - from.origin;
-    if (reverse)
-        d = d * -1.0f;
-    const float length = std::sqrt(d.x * d.x + d.z * d.z);
-    if (length < 0.0001f)
-        return false;
-    const Vector3 a{d.x / length, 0.0f, d.z / length};
-    aim.rotation.row[0] = a;
-    aim.rotation.row[1] = Vector3{0.0f, 1.0f, 0.0f};
-    aim.rotation.row[2] = Vector3{-a.z, 0.0f, a.x};
-    aim.origin = from.origin + a * (reverse ? -offset : offset);
-    return true;
-}
-
-bool Scene::catchAim(const std::string& name)
-{
-    if (isStaticAim(name))
-        return logger().error("Can't create dynamic waypoint [%s]: Already used in static waypoints", name.c_str());
-    (void)dynamicAim(dynamicWaypoints_, name.substr(0, 127));
-    traceStandIn("scene: pick under the pointer");
-    return false;
 }
 
 int32_t Scene::resolveMode(int32_t mode) const

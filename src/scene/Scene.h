@@ -20,21 +20,18 @@
 // its camera "default" and no objects; pushed, it registers with its entry
 // and pushes nothing else.
 //
-// What every scene has until waypoint sets and screen actions come from its
-// data: the waypoints "start" (kind 0, one unit before the origin),
-// "aim_cube" (kind 0, half a unit before the origin), "gate" (kind 1, a
-// trigger's place, two units to the right) and "default" (kind 3, the
-// camera's place), a clear sky at day, no rain map, no physics model and no
-// dialog, and the screen actions "screen" with the screen "main" of the
-// layers "background" (the whole grid) and "door" (its middle), selected.
-// The model data it knows: "cube" with the bone "top" half a unit above its
-// origin, the action "look" and the element "body"; "lamp" with the elements
-// "glass" (reflecting) and "frame"; the water "sea". A saved game's records
-// make its objects again instead of its data. It has no particle effects of
-// its own.
+// What every scene has until its data says otherwise: a clear sky at day, no
+// rain map, no physics model and no dialog, and the screen actions "screen"
+// with the screen "main" of the layers "background" (the whole grid) and
+// "door" (its middle), selected. The model data it knows: "cube" with the
+// bone "top" half a unit above its origin, the action "look" and the element
+// "body"; "lamp" with the elements "glass" (reflecting) and "frame"; the
+// water "sea". A saved game's records make its objects again instead of its
+// data. It has no particle effects of its own.
 //
-// Scripts add dynamic waypoints (aims), which are found before the static
-// ones of the same name.
+// Its static waypoints are the waypoint set of its name (.wp) in the game's
+// waypoint data manager; scripts add dynamic waypoints (aims), which are
+// found before the static ones of the same name.
 #pragma once
 
 #include "core/object/GameObject.h"
@@ -50,11 +47,12 @@
 #include "scene/SceneLightSets.h"
 #include "scene/SceneObjectLists.h"
 #include "scene/SceneRecordHost.h"
+#include "scene/pose/KvPosePoint.h"
 #include "scene/trigger/TriggersCore.h"
+#include "scene/waypoint/WaypointDataRef.h"
 
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,12 +105,6 @@ public:
     static constexpr const char* SCENE_LIGHT_NAME = "light";
     static constexpr const char* DEFAULT_LIGHT_SET = "_default";
     static constexpr const char* SCREEN_SPRITE = "screen";
-    // Waypoint kinds; WAYPOINT_ANY finds any kind.
-    static constexpr int32_t WAYPOINT_POINT = 0;
-    static constexpr int32_t WAYPOINT_TRIGGER = 1;
-    static constexpr int32_t WAYPOINT_MODEL = 2;
-    static constexpr int32_t WAYPOINT_CAMERA = 3;
-    static constexpr int32_t WAYPOINT_ANY = 7;
     // Light-set modes: the four times of day, and the sky's current one.
     static constexpr int32_t LIGHT_MODE_OF_SKY = 5;
     // Flag byte: the scene's lighting changed and must be worked out again.
@@ -314,9 +306,17 @@ public:
     bool deleteSprite(Sprite* sprite);
     bool deleteParticle(Particle* particle);
 
-    Model* findModel(const std::string& name);
-    Sprite* findSprite(const std::string& name);
-    Particle* findParticle(const std::string& name);
+    // The first object of the name (byte for byte) from the entry *index
+    // on (0 without an index), entries that do not resolve passed over.
+    // *index gets the entry found, -1 when none is: the entry plus one goes
+    // on to the next object of that name. The string forms start at 0.
+    Model* findModel(const char* name, int32_t* index);
+    Sprite* findSprite(const char* name, int32_t* index);
+    Particle* findParticle(const char* name, int32_t* index);
+    GameObject* findGrid(const char* name, int32_t* index);
+    Model* findModel(const std::string& name) { return findModel(name.c_str(), nullptr); }
+    Sprite* findSprite(const std::string& name) { return findSprite(name.c_str(), nullptr); }
+    Particle* findParticle(const std::string& name) { return findParticle(name.c_str(), nullptr); }
     int32_t modelCount() const { return lists_.models.size(); }
     int32_t spriteCount() const { return lists_.sprites.size(); }
     int32_t particleCount() const { return lists_.particles.size(); }
@@ -334,14 +334,23 @@ public:
     bool popSprites();
     int32_t pushedSpriteCount() const;
 
-    // A waypoint's pose by name: the dynamic one, else a static one of any
-    // kind; null when none.
-    const PoseMatrix* findWaypoint(const std::string& name) const;
-    // Of one kind (WAYPOINT_POINT and WAYPOINT_ANY also find dynamic ones).
-    const PoseMatrix* findWaypointOfKind(int32_t kind, const std::string& name) const;
+    // The scene's waypoint set: the reference made at construction from
+    // the entry of the scene's name in the host's waypoint data manager;
+    // null without one (then no static waypoint is found).
+    WaypointDataRef* waypointSet() const { return waypointSet_.get(); }
+    // The dynamic waypoint of that name, made at the identity (the name cut
+    // to 127 characters) when there is none; a null or empty name is
+    // refused (logged, null).
+    KvPose_Point* dynamicWaypoint(const char* name);
+    // The dynamic waypoint of that name, else the static one of any kind;
+    // with `report` a miss logs "Can't find [Model] with name [%s]".
+    KvPose* findWaypoint(const char* name, bool report = false);
+    // Of one kind: KVPOSE_POINT and KVPOSE_ANY also find dynamic ones; the
+    // set's search ignores the kind, which only names its report.
+    KvPose* findWaypointOfKind(int32_t kind, const char* name, bool report = false);
     // The dynamic waypoint of that name, else the static point or model
     // waypoint whose name begins with `name` nearest to `position`.
-    const PoseMatrix* findNearestWaypoint(const std::string& name, const Vector3& position) const;
+    KvPose* findNearestWaypoint(const char* name, const Vector3& position);
     // Moves the dynamic waypoint `name` (made at the identity when new) to
     // face `target` from `source` (the main character, else the origin, when
     // empty): "+" and "-" before the target name step 0.5 towards or away
@@ -352,6 +361,8 @@ public:
     // Makes the dynamic waypoint `name` for the point under the pointer;
     // nothing is ever picked, so it stays where it was (false).
     [[nodiscard]] bool catchAim(const std::string& name);
+    // The distance from the point to the first camera; 0.0 without cameras.
+    float distanceToCamera(const Vector3& point) const;
 
     // The default light set of a time of day, of a trigger's area (placed on
     // the trigger waypoint) or of a screen's camera area. False (logged) for
@@ -367,6 +378,7 @@ public:
     SceneLightSets& lightSets() { return lightSets_; }
     const SceneLightSets& lightSets() const { return lightSets_; }
     int32_t dynamicWaypointCount() const { return static_cast<int32_t>(dynamicWaypoints_.size()); }
+    const KvPose_Point& dynamicWaypointAt(int32_t index) const { return *dynamicWaypoints_[static_cast<size_t>(index)]; }
     // The light set named for a time of day by default or in an area; "" when
     // none is named.
     std::string lightSet(int32_t mode = 1) const;
@@ -591,11 +603,6 @@ private:
     // The drawn models follow their objects and the clocks.
     void updateRenderModels(const CurrentTime& time);
 
-    struct Waypoint {
-        std::string name;
-        int32_t kind;
-        PoseMatrix pose;
-    };
     struct LightArea {
         std::string name;
         std::array<std::string, 4> slots;
@@ -627,10 +634,13 @@ private:
     // stand-ins, not into the scene's own.
     bool checkingRecord_ = false;
 
-    // The named static waypoint of kind point or model, if any.
-    bool isStaticAim(const std::string& name) const;
+    // The name is a static waypoint's (kind point, then model).
+    bool isStaticAim(const char* name);
     // The placement of a model of that name, else of the waypoint.
-    bool placementOf(const std::string& entity, PoseMatrix& out) const;
+    bool placementOf(const std::string& entity, PoseMatrix& out);
+    // Insertion position of `name` in the sorted dynamic waypoints; `found`
+    // tells whether the name is there.
+    size_t dynamicWaypointSlot(const char* name, bool& found) const;
     // Mode 5 as the sky's time of day; -1 out of bounds.
     int32_t resolveMode(int32_t mode) const;
     bool setSlot(std::string& slot, const std::string& name);
@@ -649,9 +659,9 @@ private:
     ElementLight light_;
     // The object lists with their update schedules.
     SceneObjectLists lists_;
-    std::vector<Waypoint> waypoints_;
-    // By name; a saved game brings its dynamic waypoints back nameless.
-    std::multimap<std::string, PoseMatrix> dynamicWaypoints_;
+    std::unique_ptr<WaypointDataRef> waypointSet_;
+    // Sorted by name (strcmp); a saved game brings them back nameless.
+    std::vector<std::unique_ptr<KvPose_Point>> dynamicWaypoints_;
     SceneLightSets lightSets_{*this};
     std::vector<LightArea> lightAreas_;
     SceneSkyRecord sky_;

@@ -88,13 +88,17 @@ bool Scene::placeSceneModel(const SceneModelRecord& record, bool reuse)
     const std::string name(shortNameView(record.name));
     const std::string data(shortNameView(record.modelName));
     if (reuse) {
-        if (Model* model = findModel(name)) {
+        if (Model* model = findModel(name.c_str(), nullptr)) {
+            // The data's model stays: placed again, and no longer to go.
             model->setWorldPose(record.pose);
+            model->setSceneFlag(Model::FLAG_DELETE_REQUEST, false);
             return true;
         }
     }
-    if (createModel(data, name, record.pose))
+    if (Model* model = createModel(data, name, record.pose)) {
+        model->setSceneFlag(Model::FLAG_SCENE_DATA, true);
         return true;
+    }
     logger().error("%s", SCENE_DATA_BANNER);
     return logger().error(" Cannot create model instance '%s' ( model data [%s]) in scene [%s]", name.c_str(),
         data.c_str(), GameObject::name().c_str());
@@ -104,9 +108,12 @@ bool Scene::placeSceneSprite(const SceneSpriteRecord& record, bool reuse)
 {
     const std::string name(shortNameView(record.name));
     const std::string data(shortNameView(record.spriteName));
-    // The stand-in sprite has no pose to take: one of that name is in place.
-    if (reuse && findSprite(name))
-        return true;
+    if (reuse) {
+        if (Sprite* sprite = findSprite(name.c_str(), nullptr)) {
+            sprite->setPose(record.pose);
+            return true;
+        }
+    }
     if (createSprite(data, name, record.pose))
         return true;
     logger().error("%s", SCENE_SPRITE_BANNER);

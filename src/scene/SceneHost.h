@@ -22,6 +22,7 @@ class PathGridDataManager;
 struct PoseMatrix;
 class SceneSoundHost;
 class TimerHandlerCaller;
+class WaypointDataManager;
 
 class SceneHost : public SceneEvents {
 public:
@@ -70,6 +71,9 @@ public:
     virtual bool dialogLookPoint(GameObject&, PoseMatrix&, const GameObject&) { return false; }
     // The path-grid data manager; without one the scene has no path grid.
     virtual PathGridDataManager* pathGrids() { return nullptr; }
+    // The waypoint data manager the scenes take their waypoint sets from;
+    // without one a scene has no static waypoints.
+    virtual WaypointDataManager* waypointSets() { return nullptr; }
 
 protected:
     ~SceneHost() = default;

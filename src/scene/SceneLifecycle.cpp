@@ -6,6 +6,7 @@
 
 #include "core/debug/StandInTrace.h"
 #include "core/log/Logger.h"
+#include "core/resource/ResourceEntry.h"
 #include "core/timer/TimerCore.h"
 #include "model/Model.h"
 #include "model/ModelContext.h"
@@ -16,6 +17,7 @@
 #include "scene/SceneHost.h"
 #include "scene/SceneShadowWorld.h"
 #include "scene/Sprite.h"
+#include "scene/waypoint/WaypointDataInstance.h"
 
 #include <exception>
 
@@ -58,6 +60,10 @@ Scene::~Scene()
         logger().systemError(" Scene [%s] required call release() before destructor (Physics)", scene);
     if (timers_->count() > 0)
         logger().systemError(" Scene [%s] required call release() before destructor (timers)", scene);
+    if (waypointSet_ && waypointSet_->flags() == WaypointDataRef::FLAG_PUSHED) {
+        logger().error("Found unreleased waypoint data [%s]", waypointSet_->entry().name());
+        (void)waypointSet_->pop();
+    }
     sceneFlags = 0;
     // Reports the timers that are left, and lets them go.
     timers_->release();
@@ -94,6 +100,10 @@ bool Scene::push()
     }
     if (!triggers_.push()) {
         logger().error("Can't push scene triggers data");
+        result = false;
+    }
+    if (waypointSet_ && !waypointSet_->push()) {
+        logger().error("Can't push scene [%s] waypoints data", scene.c_str());
         result = false;
     }
     if (!pushLights())
@@ -220,6 +230,8 @@ bool Scene::pop(bool unload)
         logger().error("Can't pop scene triggers data");
         result = false;
     }
+    if (waypointSet_ && waypointSet_->flags() == WaypointDataRef::FLAG_PUSHED && !waypointSet_->pop())
+        logger().error("Can't pop scene [%s] waypoints data", scene.c_str());
     popRenderModels();
     result = popSounds() && result;
     sceneFlags |= SCENE_LIGHTING_CHANGED;
@@ -300,6 +312,12 @@ bool Scene::release()
     (void)releaseSounds();
     cameras_.clear();
     currentCamera_ = -1;
+    // The waypoint set's live objects go; the set stays loaded.
+    if (waypointSet_)
+        if (const WaypointDataInstance* set = waypointSet_->data(); set && set->allocated)
+            (void)waypointSet_->deallocate();
+    for (const auto& waypoint : dynamicWaypoints_)
+        waypoint->releaseInstance();
     dynamicWaypoints_.clear();
     // Models, particle effects, sprites, dialogs, then lights: the first
     // entry each time, deleted when it resolves (its delete operation puts

@@ -100,28 +100,51 @@ Light* Scene::lightAt(int32_t index) const
     return resolveAs<Light>(lists_.lights.at(index), OBJECT_LIGHT);
 }
 
-Model* Scene::findModel(const std::string& name)
+namespace {
+
+// The first entry from *index on whose object has the name; -1 when none.
+template <class Resolve>
+GameObject* findNamedEntry(const std::vector<GameObjectLink>& links, const char* name, int32_t* index,
+    Resolve resolve)
 {
-    for (const GameObjectLink link : lists_.models.links())
-        if (Model* model = resolveAs<Model>(link, OBJECT_MODEL); model && model->name() == name)
-            return model;
+    const int32_t count = static_cast<int32_t>(links.size());
+    for (int32_t i = index ? std::max(*index, 0) : 0; name && i < count; ++i) {
+        GameObject* object = resolve(links[static_cast<size_t>(i)]);
+        if (object && object->name() == name) {
+            if (index)
+                *index = i;
+            return object;
+        }
+    }
+    if (index)
+        *index = -1;
     return nullptr;
 }
 
-Sprite* Scene::findSprite(const std::string& name)
+} // namespace
+
+Model* Scene::findModel(const char* name, int32_t* index)
 {
-    for (const GameObjectLink link : lists_.sprites.links())
-        if (Sprite* sprite = resolveAs<Sprite>(link, OBJECT_SPRITE); sprite && sprite->name() == name)
-            return sprite;
-    return nullptr;
+    return static_cast<Model*>(findNamedEntry(lists_.models.links(), name, index,
+        [this](GameObjectLink link) { return resolveKind(link, OBJECT_MODEL); }));
 }
 
-Particle* Scene::findParticle(const std::string& name)
+Sprite* Scene::findSprite(const char* name, int32_t* index)
 {
-    for (const GameObjectLink link : lists_.particles.links())
-        if (Particle* particle = resolveAs<Particle>(link, OBJECT_PARTICLE); particle && particle->name() == name)
-            return particle;
-    return nullptr;
+    return static_cast<Sprite*>(findNamedEntry(lists_.sprites.links(), name, index,
+        [this](GameObjectLink link) { return resolveKind(link, OBJECT_SPRITE); }));
+}
+
+Particle* Scene::findParticle(const char* name, int32_t* index)
+{
+    return static_cast<Particle*>(findNamedEntry(lists_.particles.links(), name, index,
+        [this](GameObjectLink link) { return resolveKind(link, OBJECT_PARTICLE); }));
+}
+
+GameObject* Scene::findGrid(const char* name, int32_t* index)
+{
+    return findNamedEntry(kept_.grids, name, index,
+        [this](GameObjectLink link) { return resolveKind(link, OBJECT_GRID); });
 }
 
 Light* Scene::findLight(const std::string& name)
@@ -214,6 +237,7 @@ Sprite* Scene::createSprite(const std::string& data, const std::string& name, co
         (void)deleteSprite(sprite);
         return nullptr;
     }
+    sprite->setPose(placement);
     if (pushed())
         sprite->pushed = true;
     reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);

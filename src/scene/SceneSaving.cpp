@@ -149,7 +149,7 @@ void Scene::restoreRecord(const SceneRecord& record)
 
     dynamicWaypoints_.clear();
     for (int32_t i = 0; i < record.dynamicWaypoints; ++i)
-        dynamicWaypoints_.emplace(std::string(), zeroPlacement());
+        dynamicWaypoints_.push_back(std::make_unique<KvPose_Point>(std::string_view(), zeroPlacement()));
     actions_.restore(record.actions);
     kept_.ambientAreaName = record.ambientAreaName;
 

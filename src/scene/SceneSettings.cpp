@@ -3,6 +3,8 @@
 #include "core/debug/StandInTrace.h"
 #include "core/settings/SettingsAccess.h"
 
+#include <string>
+
 namespace kv {
 
 namespace {
@@ -11,6 +13,17 @@ struct SceneSettingValues {
     float focusAimDistance = 20.0f;
     float focusAngle = 0.75f;
     double gridUpdatePeriod = 1.0;
+    double npcRandomizerUpdatePeriod = 2.0;
+    bool is2d = false;
+    ARGBColor backgroundColor = defaultBackground();
+
+    static ARGBColor defaultBackground()
+    {
+        ARGBColor color;
+        (void)color.parseRGB(DEFAULT_BACKGROUND);
+        return color;
+    }
+    static constexpr const char* DEFAULT_BACKGROUND = "203050";
 };
 
 SceneSettingValues& sceneSettingValues()
@@ -24,8 +37,14 @@ SceneSettingValues& sceneSettingValues()
 void readFfpLightSettings(IniConfig&) { traceStandIn("settings: fixed-function lights"); }
 void readGridSettings(IniConfig& settings)
 {
-    traceStandIn("settings: grid");
-    sceneSettingValues().gridUpdatePeriod = readFloatSetting(settings, "grid", "grid_update_period", 1.0f);
+    SceneSettingValues& values = sceneSettingValues();
+    values.is2d = readBoolSetting(settings, "game", "is2d", false);
+    values.gridUpdatePeriod = readFloatSetting(settings, "grid", "grid_update_period", 1.0f);
+    values.npcRandomizerUpdatePeriod = readFloatSetting(settings, "npc", "npc_randomizer_update_period", 2.0f);
+    const std::string color =
+        readTextSetting(settings, "game", "default_bg_color", SceneSettingValues::DEFAULT_BACKGROUND);
+    ARGBColor parsed;
+    values.backgroundColor = parsed.parseRGB(color.c_str()) ? parsed : SceneSettingValues::defaultBackground();
 }
 void readLightSettings(IniConfig&) { traceStandIn("settings: lights"); }
 void readParticleSettings(IniConfig&) { traceStandIn("settings: particles"); }
@@ -57,7 +76,17 @@ void readAreaSettings(IniConfig&) { traceStandIn("settings: areas"); }
 
 double npcRandomizerUpdatePeriod()
 {
-    return 2.0;
+    return sceneSettingValues().npcRandomizerUpdatePeriod;
+}
+
+bool gameIs2d()
+{
+    return sceneSettingValues().is2d;
+}
+
+const ARGBColor& defaultBackgroundColor()
+{
+    return sceneSettingValues().backgroundColor;
 }
 
 } // namespace kv

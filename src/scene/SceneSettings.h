@@ -2,11 +2,16 @@
 // scene's parts, called in their place in the engine's settings order.
 #pragma once
 
+#include "core/util/ARGBColor.h"
+
 namespace kv {
 
 class IniConfig;
 
 void readFfpLightSettings(IniConfig& settings);       // render_ffp
+// game/is2d (false), grid/grid_update_period (1.0), npc/
+// npc_randomizer_update_period (2.0) and game/default_bg_color ("203050");
+// a number may use a comma or a point as its decimal point.
 void readGridSettings(IniConfig& settings);           // game, grid, npc
 void readLightSettings(IniConfig& settings);          // debug, render
 void readParticleSettings(IniConfig& settings);       // debug, particle
@@ -24,7 +29,12 @@ float dofMaximumFocusAngle();
 // bodies block (grid section, grid_update_period, 1.0).
 double gridUpdatePeriod();
 
-// The period of re-creating random non-player characters (npc section).
+// Seconds of world time between two re-creations of the current scene's
+// random non-player characters (npc section).
 double npcRandomizerUpdatePeriod();
+// The game is drawn in 2D: its save screenshots are shot in camera mode 2d.
+bool gameIs2d();
+// The game's background colour until the sky sets one.
+const ARGBColor& defaultBackgroundColor();
 
 } // namespace kv

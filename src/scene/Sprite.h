@@ -2,6 +2,7 @@
 // the scene), in or out of the 2D layer and shown or hidden.
 #pragma once
 
+#include "core/math/PoseMatrix.h"
 #include "core/object/GameObject.h"
 
 namespace kv {
@@ -18,6 +19,14 @@ public:
     bool visible() const { return visible_; }
     // In the 2D layer.
     bool pushed = false;
+    // Where the scene places it, and the inverse of that placement.
+    PoseMatrix pose;
+    PoseMatrix poseInverse;
+    void setPose(const PoseMatrix& placement)
+    {
+        pose = placement;
+        poseInverse = placement.inverse();
+    }
 
 private:
     int32_t sceneLink_;

@@ -85,7 +85,7 @@ struct SceneCommands : ::testing::Test {
         // The dialog data "captain".
         game.folder.dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\n"
                                               "loc.ptxt4 >> locale\nlight.ls >> lighting\nscene.ms4 >> scenes\n"
-                                              "sky.sky >> sky\ndialog.dlg >> dialogs\n");
+                                              "sky.sky >> sky\ndialog.dlg >> dialogs\nwaypoints.wp >> waypoints\n");
         game.folder.dir.write("src/dialogs/captain.dlg", "talk");
         ASSERT_TRUE(game.folder.build());
         app = &game.make();
@@ -281,13 +281,16 @@ TEST_F(SceneCommands, PhysicsElementsNeedTheScenesPhysicsModel)
     scene->physicsModel = nullptr;
 }
 
-TEST_F(SceneCommands, TheFixedCameraGoesOnCameraWaypointsOnly)
+TEST_F(SceneCommands, TheFixedCameraGoesOnTheNamedWaypoint)
 {
     EXPECT_TRUE(app->commands().setCameraPose("default", 2.5f));
     EXPECT_EQ(app->input().freeRig().position, (Vector3{0.0f, 0.0f, -3.0f}));
     EXPECT_EQ(app->input().freeRig().scale, 2.5f);
-    EXPECT_FALSE(app->commands().setCameraPose("start", 1.0f));
-    EXPECT_TRUE(game.logged("Can't setup fixed camera position to camera waypoint [start]: Waypoint not found"));
+    // The waypoint set finds a name whatever its kind: the point "start" too.
+    EXPECT_TRUE(app->commands().setCameraPose("start", 1.0f));
+    EXPECT_EQ(app->input().freeRig().position, (Vector3{0.0f, 0.0f, -1.0f}));
+    EXPECT_FALSE(app->commands().setCameraPose("tower", 1.0f));
+    EXPECT_TRUE(game.logged("Can't setup fixed camera position to camera waypoint [tower]: Waypoint not found"));
 }
 
 TEST_F(SceneCommands, TheScenesDialogsAnswerByIndexAndTheMainOneChoosesTheLookTarget)

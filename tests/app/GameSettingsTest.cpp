@@ -32,7 +32,9 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
     StandInTraceScope trace;
     core.readSettings();
     const std::vector<std::string> expected = {
-        "settings: companion", "settings: fixed-function lights", "settings: grid",
+        // The grid settings, read after the fixed-function lights, are no
+        // stand-in.
+        "settings: companion", "settings: fixed-function lights",
         "settings: models", "settings: lights",
         "settings: animation debug", "settings: particles", "settings: sprites",
         "settings: camera", "settings: camera clipping",

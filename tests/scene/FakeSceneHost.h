@@ -77,6 +77,7 @@ struct FakeSceneHost final : SceneHost {
         return at.has_value();
     }
     PathGridDataManager* pathGrids() override { return grids; }
+    WaypointDataManager* waypointSets() override { return waypoints; }
 
     int32_t cameraMode = 0;
     VideoSettings video;
@@ -87,6 +88,7 @@ struct FakeSceneHost final : SceneHost {
     std::vector<std::pair<int32_t, float>> progress;
     std::vector<std::string> dialogCalls;
     PathGridDataManager* grids = nullptr;
+    WaypointDataManager* waypoints = nullptr;
 };
 
 } // namespace kv::test

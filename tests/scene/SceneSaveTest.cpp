@@ -31,7 +31,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -202,16 +201,28 @@ TEST_F(SceneSaveTest, LightSetsAndDynamicWaypointsComeBackAsSaved)
     ASSERT_TRUE(scene->setAreaLightSet("gate", 2, Scene::DEFAULT_LIGHT_SET));
     EXPECT_FALSE(scene->catchAim("spot"));
     EXPECT_FALSE(scene->catchAim("lookout"));
+    EXPECT_FALSE(scene->catchAim("beacon"));
+    ASSERT_EQ(scene->dynamicWaypointCount(), 3);
     Scene* again = saveAndLoad();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->lightSet(0), "harbour_default");
     EXPECT_EQ(again->lightAreaCount(), 1);
     EXPECT_EQ(again->areaLightSet("gate", 2), Scene::DEFAULT_LIGHT_SET);
     EXPECT_EQ(again->areaLightSet("gate", 1), "");
-    // Two nameless points: the old names find none of them.
-    EXPECT_EQ(again->dynamicWaypointCount(), 2);
-    EXPECT_EQ(again->findWaypoint("spot"), nullptr);
-    EXPECT_EQ(again->findWaypoint("lookout"), nullptr);
+    // Three nameless points at the all-zero placement: the old names find
+    // none of them.
+    ASSERT_EQ(again->dynamicWaypointCount(), 3);
+    PoseMatrix zero;
+    for (Vector3& row : zero.rotation.row)
+        row = Vector3{0.0f, 0.0f, 0.0f};
+    for (int32_t i = 0; i < 3; ++i) {
+        const KvPose_Point& point = again->dynamicWaypointAt(i);
+        EXPECT_EQ(point.name(), "");
+        EXPECT_EQ(point.kind(), KVPOSE_POINT);
+        EXPECT_EQ(point.pose, zero);
+    }
+    for (const char* name : {"spot", "lookout", "beacon"})
+        EXPECT_EQ(again->findWaypoint(name), nullptr) << name;
 }
 
 TEST_F(SceneSaveTest, SavedLightSetNamesAreAskedOfTheLibrary)

@@ -97,7 +97,8 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
 {
     const std::vector<std::string> patterns =
         test::expectedErrorPatterns(readFileToString(test::sourceDir() + "/docs/making-a-game.md"));
-    ASSERT_EQ(patterns.size(), 6u) << "the scene, model and sprite loaders, the controller, the physics model and the path grid";
+    ASSERT_EQ(patterns.size(), 7u)
+        << "the scene, model and sprite loaders, the controller, the physics model, the waypoint set and the path grid";
     const struct {
         const char* line;
         bool expected;
@@ -108,6 +109,7 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
         {"Fail while create model [cube]: Resource file [cube.mh4] not found!", false},
         {"VideoDevice.CreateMouseSurf D3DXGetImageInfoFromFile", false},
         {"Main character without controller: Attach conroller first", true},
+        {"Can't crate waypoint resources [garden]", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(test::unexpectedErrors({c.line}, patterns).empty(), c.expected) << c.line;

@@ -6,7 +6,7 @@
 // globals hold no title, so the user folder is named "Game". The scenes
 // "harbour" and "lighthouse" have their default light sets (without which
 // no scene is set up), their skies and their data, written by kvscene's
-// writers: see SceneFiles.h for what they place.
+// writers, and their waypoint sets: see SceneFiles.h for what they place.
 #pragma once
 
 #include "core/log/Logger.h"
@@ -44,13 +44,15 @@ struct GameFolder {
     GameFolder()
     {
         dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\nloc.ptxt4 >> locale\n"
-                                  "light.ls >> lighting\nscene.ms4 >> scenes\nsky.sky >> sky\n");
+                                  "light.ls >> lighting\nscene.ms4 >> scenes\nsky.sky >> sky\n"
+                                  "waypoints.wp >> waypoints\n");
         for (const auto& [scene, source] : {std::pair{"harbour", HARBOUR_SCENE_SOURCE},
                  std::pair{"lighthouse", LIGHTHOUSE_SCENE_SOURCE}}) {
             const std::string name(scene);
             dir.write("src/lighting/" + name + "_default.ls", compiledLightSet(name + "_default"));
             dir.write("src/scenes/" + name + ".ms4", compiledScene(source));
             dir.write("src/sky/" + name + ".sky", compiledSky());
+            dir.write("src/waypoints/" + name + ".wp", compiledWaypoints());
         }
         globals("");
         locales("");

@@ -3,12 +3,17 @@
 // "harbour" and "lighthouse" place what tests look for: the cube (with its
 // bone "top"), the lamp a quarter unit above it and the sprite "screen";
 // the lighthouse also the water "sea", which the cube's shadow falls on.
+// Both have the same waypoint set (.wp): see sceneWaypointsSource.
 #pragma once
 
+#include "core/stream/MemoryStream.h"
+#include "kvscene/PoseRecordWriter.h"
 #include "kvscene/SceneDataWriter.h"
 #include "kvscene/SceneFileWriter.h"
+#include "scene/pose/KvPose.h"
 #include "support/StreamBytes.h"
 
+#include <memory>
 #include <string>
 
 namespace kv::test {
@@ -40,6 +45,40 @@ inline std::string compiledScene(const char* source)
 {
     SceneSourceResult result = compileSceneSource(source);
     return result.written ? contentsOf(result.bytes) : std::string();
+}
+
+// The text source of the test scenes' waypoint set, written by the pose
+// writer: the points "start" (one unit before the origin) and "aim_cube"
+// (half a unit), the trigger "gate" (two units to the right, a unit each
+// way) and the camera "default" (where the default camera stands, three
+// units before the origin, looking along +z).
+inline std::string sceneWaypointsSource()
+{
+    struct Placed {
+        KvPoseKind kind;
+        const char* name;
+        Vector3 at;
+    };
+    const Placed placed[] = {{KVPOSE_POINT, "start", {0.0f, 0.0f, -1.0f}},
+        {KVPOSE_POINT, "aim_cube", {0.0f, 0.0f, -0.5f}}, {KVPOSE_TRIGGER, "gate", {2.0f, 0.0f, 0.0f}},
+        {KVPOSE_CAMERA, "default", {0.0f, 0.0f, -3.0f}}};
+    MemoryStream text;
+    for (const Placed& each : placed) {
+        std::unique_ptr<KvPose> pose = KvPose::create(each.kind);
+        pose->setName(each.name);
+        pose->pose = PoseMatrix::translation(each.at);
+        (void)pose->setSize(Vector3{1.0f, 1.0f, 1.0f});
+        if (KvPose::print(*pose, text) < 0)
+            return std::string();
+    }
+    return contentsOf(text);
+}
+
+// A waypoint set compiled as kvscene compiles it; "" when refused.
+inline std::string compiledWaypoints(const std::string& source = sceneWaypointsSource())
+{
+    SceneSourceResult result = compileWaypointSource(source, "test waypoints");
+    return result.written && result.problems.empty() ? contentsOf(result.bytes) : std::string();
 }
 
 } // namespace kv::test

@@ -2,7 +2,8 @@
 // the light-set library with each named scene's default light set
 // ("<scene>_default.ls", without which no scene is set up) and any other
 // light sets named, and the scene data and sky managers with the data
-// (.ms4) and sky (.sky) of the data scenes named. A scene without data is a
+// (.ms4), sky (.sky) and waypoint set (.wp, see SceneFiles.h) of the data
+// scenes named, with a waypoint data manager. A scene without data is a
 // debug scene. Tests give them to the object repository or the scene.
 // Packages are built quietly: the test's own log sees only its scenes.
 #pragma once
@@ -17,6 +18,7 @@
 #include "core/resource/kinds/SkyDataManager.h"
 #include "core/thread/SpinLock.h"
 #include "core/time/TimeCore.h"
+#include "scene/waypoint/WaypointDataManager.h"
 #include "support/SceneFiles.h"
 #include "support/TempDir.h"
 
@@ -37,7 +39,8 @@ public:
     explicit SceneResources(const std::vector<std::string>& scenes, const std::vector<std::string>& others = {},
         const std::vector<DataScene>& dataScenes = {})
     {
-        dir_.write("src/data.txt", "[scenes#.pak]\nlight.ls >> lighting\nscene.ms4 >> scenes\nsky.sky >> sky\n");
+        dir_.write("src/data.txt", "[scenes#.pak]\nlight.ls >> lighting\nscene.ms4 >> scenes\nsky.sky >> sky\n"
+                                   "waypoints.wp >> waypoints\n");
         for (const std::string& scene : scenes)
             dir_.write("src/lighting/" + scene + "_default.ls", compiledLightSet(scene + "_default"));
         for (const std::string& name : others)
@@ -45,6 +48,7 @@ public:
         for (const auto& [name, source] : dataScenes) {
             dir_.write("src/scenes/" + name + ".ms4", compiledScene(source));
             dir_.write("src/sky/" + name + ".sky", compiledSky());
+            dir_.write("src/waypoints/" + name + ".wp", compiledWaypoints());
         }
         // What the builder says goes nowhere; the test's own logger, if it
         // has one, is put back.
@@ -66,6 +70,7 @@ public:
         library_->installDefaults();
         scenes_ = std::make_unique<SceneDataManager>(*context_);
         skies_ = std::make_unique<SkyDataManager>(*context_);
+        waypoints_ = std::make_unique<WaypointDataManager>(*context_);
     }
 
     // False when the package could not be built or opened.
@@ -74,6 +79,8 @@ public:
     LightSetLibrary& operator*() { return *library_; }
     SceneDataManager* scenes() { return scenes_.get(); }
     SkyDataManager* skies() { return skies_.get(); }
+    // Give it to the scenes' host before they are made.
+    WaypointDataManager* waypoints() { return waypoints_.get(); }
 
 private:
     TempDir dir_;
@@ -85,6 +92,7 @@ private:
     std::unique_ptr<LightSetLibrary> library_;
     std::unique_ptr<SceneDataManager> scenes_;
     std::unique_ptr<SkyDataManager> skies_;
+    std::unique_ptr<WaypointDataManager> waypoints_;
     bool built_ = false;
 };
 
