@@ -361,6 +361,12 @@ public:
     // Makes the dynamic waypoint `name` for the point under the pointer;
     // nothing is ever picked, so it stays where it was (false).
     [[nodiscard]] bool catchAim(const std::string& name);
+    // A grid object of the scene's path-grid data appended to the grids;
+    // null (logged) for a name taken or a grid that cannot be made.
+    GameObject* createGrid(const char* name);
+    // The centre of the passable path-grid cell under `position` when it
+    // lies inside a 7 x 7 block of passable, linked cells; false otherwise.
+    bool findGridNode(Vector3& position);
     // The distance from the point to the first camera; 0.0 without cameras.
     float distanceToCamera(const Vector3& point) const;
 

@@ -10,8 +10,10 @@
 #include "scene/SceneHost.h"
 #include "scene/SceneRecord.h"
 #include "scene/SceneSettings.h"
+#include "scene/StandInObject.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace kv {
 
@@ -49,6 +51,81 @@ bool Scene::updateGridBlocking(const CurrentTime& time)
     // No body reports the cells it covers, so none is found.
     gridBlocking_.apply([](int32_t, bool) { traceStandIn("path grid: cell blocked or released"); });
     return true;
+}
+
+namespace {
+
+// Open ground reaches this many passable, linked cells each way from a cell.
+constexpr int32_t OPEN_GROUND_REACH = 3;
+
+// The cell `steps` links away along `next`; 0 when a link is missing.
+template <class Next>
+int32_t walkGrid(const GridData& grid, int32_t cell, int32_t steps, Next next)
+{
+    for (int32_t i = 0; i < steps && cell != 0; ++i)
+        cell = (grid.*next)(cell);
+    return cell;
+}
+
+// Every cell of the 7 x 7 block around `cell` passable and linked: three to
+// the left and right of it, and three towards the previous and next rows of
+// each of those seven.
+bool inOpenGround(const GridData& grid, int32_t cell)
+{
+    std::vector<int32_t> row{cell};
+    for (int32_t (GridData::*side)(int32_t) const : {&GridData::left, &GridData::right}) {
+        int32_t at = cell;
+        for (int32_t i = 0; i < OPEN_GROUND_REACH; ++i) {
+            at = (grid.*side)(at);
+            if (at == 0)
+                return false;
+            row.push_back(at);
+        }
+    }
+    for (const int32_t each : row)
+        if (walkGrid(grid, each, OPEN_GROUND_REACH, &GridData::previousRow) == 0 ||
+            walkGrid(grid, each, OPEN_GROUND_REACH, &GridData::nextRow) == 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+GameObject* Scene::createGrid(const char* name)
+{
+    const char* scene = GameObject::name().c_str();
+    if (findGrid(name, nullptr)) {
+        logger().error("Grid with name [%s] already exist in scene [%s]", name, scene);
+        return nullptr;
+    }
+    // The grid object of the scene's path-grid data, which must be had.
+    ResourceEntry* entry = name ? pathGridData() : nullptr;
+    const bool valid = entry && (entry->slot().data() || entry->slot().loadHeader(nullptr));
+    std::unique_ptr<GameObject> made;
+    if (valid && repository_)
+        made = std::make_unique<StandInObject>(OBJECT_GRID, name, 0, selfLink());
+    const int32_t link = made ? repository_->allocate(made) : 0;
+    if (link == 0) {
+        logger().error("Cannot create grid instance [%s] in scene [%s]", name ? name : "", scene);
+        return nullptr;
+    }
+    kept_.grids.push_back(GameObjectLink(link));
+    return resolveKind(GameObjectLink(link), OBJECT_GRID);
+}
+
+bool Scene::findGridNode(Vector3& position)
+{
+    ResourceEntry* entry = pathGridData();
+    if (!entry || (!entry->slot().data() && !entry->slot().loadHeader(nullptr)))
+        return false;
+    const KvGridData* data = PathGridDataManager::dataOf(*entry);
+    if (!data || !data->cells)
+        return false;
+    const GridData& grid = *data->cells;
+    const int32_t cell = grid.findCell(Vector3{position.x, position.y + 0.5f, position.z}, true, -1.0f);
+    if (cell == 0 || !inOpenGround(grid, cell))
+        return false;
+    return grid.cellPosition(cell, position);
 }
 
 bool Scene::deleteGrid(GameObject* grid)

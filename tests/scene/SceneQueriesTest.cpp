@@ -5,9 +5,13 @@
 // the grid settings.
 #include "core/log/Logger.h"
 #include "core/resource/ResourceEntry.h"
+#include "core/resource/ResourceContext.h"
 #include "core/resource/kinds/KvSceneDataInstance.h"
+#include "core/resource/kinds/PathGridDataManager.h"
 #include "core/settings/IniConfig.h"
 #include "core/stream/MemoryStream.h"
+#include "core/thread/SpinLock.h"
+#include "core/time/TimeCore.h"
 #include "model/Model.h"
 #include "scene/FakeSceneHost.h"
 #include "scene/ObjectRepository.h"
@@ -16,6 +20,7 @@
 #include "scene/Sprite.h"
 #include "scene/waypoint/WaypointDataInstance.h"
 #include "support/MathExpect.h"
+#include "support/PackageGame.h"
 #include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +295,92 @@ TEST_F(SceneQueriesTest, PlacedModelsAreMarkedAndReusedOnesMoved)
     EXPECT_TRUE(logged(" Cannot create sprite instance 'screen' ( model data [screen]) in scene [harbour]"));
 }
 
+// The path grid "grid_harbour" in a package; its cells are given by the test.
+struct QueriesGridGame {
+    test::PackageGame game{"[data#.pak]\n.grid >> files\n"};
+    SpinLock loadingLock{5};
+    TimeCore clocks;
+    std::unique_ptr<ResourceContext> context;
+    std::unique_ptr<PathGridDataManager> grids;
+
+    bool start()
+    {
+        game.loose("files/grid_harbour.grid", "cells");
+        if (!game.build() || !game.open())
+            return false;
+        context = std::make_unique<ResourceContext>(ResourceContext{*game.db, loadingLock, clocks});
+        grids = std::make_unique<PathGridDataManager>(*context);
+        return true;
+    }
+};
+
+TEST_F(SceneQueriesTest, AGridNodeLiesInOpenGround)
+{
+    Vector3 nowhere{6.0f, 0.0f, 6.0f};
+    EXPECT_FALSE(scene->findGridNode(nowhere)) << "no path-grid data manager";
+    QueriesGridGame grid;
+    ASSERT_TRUE(grid.start());
+    host.grids = grid.grids.get();
+    EXPECT_FALSE(scene->findGridNode(nowhere)) << "data without cells is no grid data";
+    ResourceEntry* entry = scene->pathGridData();
+    ASSERT_NE(entry, nullptr);
+    KvGridData* data = PathGridDataManager::dataOf(*entry);
+    ASSERT_NE(data, nullptr);
+    // Twelve by twelve cells of half a unit from z = -1, all passable but one.
+    data->cells = std::make_unique<GridData>(0.5f, -2, 12, 12);
+    for (int32_t row = 0; row < 12; ++row)
+        for (int32_t column = 0; column < 12; ++column)
+            ASSERT_TRUE(data->cells->setCell(column, row, 0.25f, !(column == 9 && row == 9)));
+    struct Case {
+        const char* what;
+        Vector3 at;
+        bool found;
+        Vector3 centre;
+    };
+    const Case cases[] = {
+        {"the middle", {2.9f, 0.0f, 1.6f}, true, {2.75f, 0.25f, 1.75f}},
+        {"three cells from the left edge", {1.6f, 0.0f, 1.6f}, true, {1.75f, 0.25f, 1.75f}},
+        {"two cells from the left edge", {1.4f, 0.0f, 1.6f}, false, {}},
+        {"three cells from the first row", {2.9f, 0.0f, 0.6f}, true, {2.75f, 0.25f, 0.75f}},
+        {"two cells from the first row", {2.9f, 0.0f, 0.4f}, false, {}},
+        {"three cells from the right edge", {4.4f, 0.0f, 1.6f}, true, {4.25f, 0.25f, 1.75f}},
+        {"two cells from the right edge", {4.9f, 0.0f, 1.6f}, false, {}},
+        {"beside the closed cell", {3.9f, 0.0f, 2.9f}, false, {}},
+        {"outside", {-3.0f, 0.0f, 1.6f}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vector3 position = c.at;
+        EXPECT_EQ(scene->findGridNode(position), c.found);
+        EXPECT_TRUE(test::near(position, c.found ? c.centre : c.at));
+    }    // A blocked cell at the block's far row closes the middle's ground.
+    data->cells->setBlocked(data->cells->findCell({2.75f, 0.25f, 3.25f}, false, -1.0f), true);
+    Vector3 middle{2.9f, 0.0f, 1.6f};
+    EXPECT_FALSE(scene->findGridNode(middle));
+}
+
+TEST_F(SceneQueriesTest, GridsAreMadeOnceOfTheScenesPathGrid)
+{
+    EXPECT_EQ(scene->createGrid("paths"), nullptr);
+    EXPECT_TRUE(logged("Cannot create grid instance [paths] in scene [harbour]"));
+    QueriesGridGame grid;
+    ASSERT_TRUE(grid.start());
+    host.grids = grid.grids.get();
+    GameObject* paths = scene->createGrid("paths");
+    ASSERT_NE(paths, nullptr);
+    EXPECT_EQ(paths->type(), OBJECT_GRID);
+    int32_t index = 0;
+    EXPECT_EQ(scene->findGrid("paths", &index), paths);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(scene->createGrid("paths"), nullptr);
+    // The package's logger has taken the messages over.
+    bool reported = false;
+    for (int32_t i = 0; i < grid.game.log->recordCount(); ++i)
+        reported = reported || grid.game.log->record(i).text == "Grid with name [paths] already exist in scene [harbour]";
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(scene->deleteGrid(paths));
+}
+
 TEST_F(SceneQueriesTest, TheWaypointSetIsPushedAndPoppedWithItsScene)
 {
     WaypointDataRef* set = scene->waypointSet();
@@ -328,6 +419,25 @@ TEST(SceneWaypointSetTest, APushWithoutItsWaypointFileIsReported)
     EXPECT_TRUE(reported);
     EXPECT_EQ(scene->modelCount(), 2) << "the rest is pushed all the same";
     (void)scene->release();
+}
+
+TEST(SceneWaypointSetTest, ASceneGoneWhilePushedPopsItsWaypointSet)
+{
+    ScopedLogger log;
+    test::FakeSceneHost host;
+    test::SceneResources resources{{"harbour"}, {}, {{"harbour", test::HARBOUR_SCENE_SOURCE}}};
+    host.waypoints = resources.waypoints();
+    auto scene = std::make_unique<Scene>("harbour", nullptr, &host, nullptr);
+    scene->setSceneData(resources.scenes()->findOrCreate("harbour", false), nullptr);
+    ASSERT_TRUE(scene->push());
+    ASSERT_EQ(scene->waypointSet()->flags(), WaypointDataRef::FLAG_PUSHED);
+    ResourceEntry& entry = scene->waypointSet()->entry();
+    scene.reset();
+    bool reported = false;
+    for (int32_t i = 0; i < log->recordCount(); ++i)
+        reported = reported || log->record(i).text == "Found unreleased waypoint data [harbour]";
+    EXPECT_TRUE(reported);
+    EXPECT_FALSE(entry.hasOwners()) << "no reference left registered";
 }
 
 TEST(SceneWaypointSetTest, NoManagerNoStaticWaypoints)
