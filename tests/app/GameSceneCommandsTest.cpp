@@ -13,6 +13,8 @@
 #include "core/debug/StandInTrace.h"
 #include "core/math/PoseMatrix.h"
 #include "core/script/ScriptEngine.h"
+#include "core/settings/IniConfig.h"
+#include "core/stream/MemoryStream.h"
 #include "core/script/ScriptEvent.h"
 #include "core/time/CurrentTime.h"
 #include "core/timer/TimerCore.h"
@@ -20,6 +22,7 @@
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/Particle.h"
+#include "scene/SceneSettings.h"
 #include "scene/Sprite.h"
 #include "story/Dialog.h"
 
@@ -27,6 +30,7 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -291,6 +295,21 @@ TEST_F(SceneCommands, TheFixedCameraGoesOnTheNamedWaypoint)
     EXPECT_EQ(app->input().freeRig().position, (Vector3{0.0f, 0.0f, -1.0f}));
     EXPECT_FALSE(app->commands().setCameraPose("tower", 1.0f));
     EXPECT_TRUE(game.logged("Can't setup fixed camera position to camera waypoint [tower]: Waypoint not found"));
+}
+
+TEST_F(SceneCommands, ATwoDimensionalGameShootsItsSavePictureInMode2d)
+{
+    const char* text = "[game]\nis2d = yes\n";
+    IniConfig settings;
+    MemoryStream stream;
+    ASSERT_EQ(stream.write(text, static_cast<int32_t>(std::strlen(text))), static_cast<int32_t>(std::strlen(text)));
+    stream.setPosition(0);
+    ASSERT_GE(settings.parse(stream, false), 0);
+    readGridSettings(settings);
+    EXPECT_EQ(app->commands().screenshotCameraMode(), CAMERA_2D);
+    IniConfig none;
+    readGridSettings(none);
+    EXPECT_EQ(app->commands().screenshotCameraMode(), CAMERA_3D);
 }
 
 TEST_F(SceneCommands, TheScenesDialogsAnswerByIndexAndTheMainOneChoosesTheLookTarget)
