@@ -6,14 +6,14 @@ namespace kv {
 namespace {
 
 // Names are 128-character records: 127 characters and the terminator.
-constexpr size_t ANIMATION_NAME_MAX = 127;
+constexpr size_t DEFAULT_ANIMATION_NAME_MAX = 127;
 // A ".face" is searched where it fits in the record.
-constexpr size_t FACE_SEARCH_POSITIONS = 123;
+constexpr size_t DEFAULT_FACE_SEARCH_POSITIONS = 123;
 
 bool namesFaceAnimation(const std::string& name)
 {
     const size_t at = name.find(".face");
-    return at != std::string::npos && at < FACE_SEARCH_POSITIONS;
+    return at != std::string::npos && at < DEFAULT_FACE_SEARCH_POSITIONS;
 }
 
 // Long enough to search with: more than 4 characters, more than 5 when the
@@ -28,7 +28,7 @@ bool longEnoughKey(const std::string& key)
 bool defaultCharacterAnimation(const std::vector<std::string>& animations, const std::string& name, std::string& out,
     bool face)
 {
-    const std::string text = (name.substr(0, ANIMATION_NAME_MAX) + ".").substr(0, ANIMATION_NAME_MAX);
+    const std::string text = (name.substr(0, DEFAULT_ANIMATION_NAME_MAX) + ".").substr(0, DEFAULT_ANIMATION_NAME_MAX);
     std::vector<std::string> found;
     for (size_t start = 0; start < text.size(); ++start) {
         const size_t after = text.size() - start - 1;
@@ -41,7 +41,7 @@ bool defaultCharacterAnimation(const std::vector<std::string>& animations, const
             if (face) {
                 for (const std::string& candidate : found) {
                     if (candidate.find(".face") != std::string::npos) {
-                        out = candidate.substr(0, ANIMATION_NAME_MAX);
+                        out = candidate.substr(0, DEFAULT_ANIMATION_NAME_MAX);
                         return true;
                     }
                 }
@@ -50,7 +50,7 @@ bool defaultCharacterAnimation(const std::vector<std::string>& animations, const
             for (const char* suffix : {".stay", ".speak"}) {
                 for (const std::string& candidate : found) {
                     if (candidate.find(suffix) != std::string::npos && !namesFaceAnimation(candidate)) {
-                        out = candidate.substr(0, ANIMATION_NAME_MAX);
+                        out = candidate.substr(0, DEFAULT_ANIMATION_NAME_MAX);
                         return true;
                     }
                 }
