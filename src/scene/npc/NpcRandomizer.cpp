@@ -128,15 +128,16 @@ NpcCandidate* NpcRandomizer::chooseNpcRandomization(const std::string& group, co
     if (!table)
         return nullptr;
     const int32_t count = table->childCount() > 0 ? table->childAt(0)->childCount() : 0;
+    if (count == 0)
+        return nullptr;
+    // Every candidate reads every column: a missing one refuses the table.
+    const ScriptVariable* const anim = column(*table, "anim", path, group);
+    const ScriptVariable* const texture = anim ? column(*table, "texture", path, group) : nullptr;
+    const ScriptVariable* const face = texture ? column(*table, "face-anim", path, group) : nullptr;
+    const ScriptVariable* const frequency = face ? column(*table, "frequency", path, group) : nullptr;
+    if (!frequency)
+        return nullptr;
     for (int32_t i = 0; i < count; ++i) {
-        const ScriptVariable* const anim = column(*table, "anim", path, group);
-        const ScriptVariable* const texture = anim ? column(*table, "texture", path, group) : nullptr;
-        const ScriptVariable* const face = texture ? column(*table, "face-anim", path, group) : nullptr;
-        const ScriptVariable* const frequency = face ? column(*table, "frequency", path, group) : nullptr;
-        if (!frequency) {
-            candidates_.clear();
-            return nullptr;
-        }
         NpcCandidate& candidate = candidates_.emplace_back();
         const ScriptVariable* const animElement = npcElement(anim, i);
         candidate.modelName = npcElementName(animElement);
@@ -149,8 +150,6 @@ NpcCandidate* NpcRandomizer::chooseNpcRandomization(const std::string& group, co
         const float weight = npcElementNumber(npcElement(frequency, i));
         candidate.weight = weight >= 1.0f ? weight : 1.0f;
     }
-    if (candidates_.empty())
-        return nullptr;
 
     if (Scene* const scene = host_.currentScene()) {
         for (int32_t m = 0; m < scene->modelCount(); ++m) {
