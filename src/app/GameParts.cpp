@@ -7,6 +7,7 @@
 #include "app/GameLoadingFactories.h"
 #include "app/GameLoopHosts.h"
 #include "app/GameMovieSounds.h"
+#include "app/GameNpcRandomizer.h"
 #include "app/GameProcessControl.h"
 #include "app/GameRenderHost.h"
 #include "app/GameSaveState.h"
@@ -198,7 +199,10 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     sceneTriggers_ = std::make_unique<SceneTriggers>(*commands_, script_->published().trigger);
     script_->engine().modules().set(SCRIPT_MODULE_TRIGGER,
                                     [this](lua_State* L) { sceneTriggers_->registerScript(L); });
-    sceneNames_ = std::make_unique<GameSceneNames>(*commands_, *resources_, *variables_);
+    npcs_ = std::make_unique<GameNpcRandomizer>(*commands_, *variables_, [this](std::vector<std::string>& names) {
+        return sceneNames_->listResourceNames(StringHelper::GROUP_ANIMATION_FILES, names);
+    });
+    sceneNames_ = std::make_unique<GameSceneNames>(*commands_, *resources_, npcs_->randomizer());
     loadingFactories_ = std::make_unique<GameLoadingFactories>(
         GameLoadingCores{*objects_, *render_, *dialogs_, *pathGrids_, *sceneSounds_, *loadingStandIns_});
     saveState_ = std::make_unique<GameSaveState>(

@@ -27,6 +27,7 @@ class GameInputHost;
 class GameLoadingFactories;
 class GameMainLoopHost;
 class GameMovieSounds;
+class GameNpcRandomizer;
 class GameProcessControl;
 class GameRenderHost;
 class GameSaveState;
@@ -125,6 +126,8 @@ public:
     GameProcessControl& process() { return *process_; }
     GameCommands& commands() { return *commands_; }
     GameSceneNames& sceneNames() { return *sceneNames_; }
+    // The random background characters' chooser.
+    GameNpcRandomizer& npcs() { return *npcs_; }
     GameSaveState& saveState() { return *saveState_; }
     // The object repository that a saved game's last record fills.
     ObjectRepository& objects() { return *objects_; }
@@ -205,6 +208,7 @@ private:
     std::unique_ptr<GameRenderHost> renderHost_;
     std::unique_ptr<GameWorldHost> worldHost_;
     std::unique_ptr<GameSceneHost> sceneHost_;
+    std::unique_ptr<GameNpcRandomizer> npcs_;
     std::unique_ptr<GameSceneNames> sceneNames_;
     std::unique_ptr<GameLoadingFactories> loadingFactories_;
     std::unique_ptr<GameSaveState> saveState_;
