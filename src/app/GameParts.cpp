@@ -7,6 +7,7 @@
 #include "app/GameLoadingFactories.h"
 #include "app/GameLoopHosts.h"
 #include "app/GameMovieSounds.h"
+#include "app/GamePoseHost.h"
 #include "app/GameProcessControl.h"
 #include "app/GameRenderHost.h"
 #include "app/GameSaveState.h"
@@ -130,6 +131,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
         LuaSoundCaller::Hooks{[this] { return script_->engine().state(); }, [this] { return script_->eventsBlocked(); }});
     commands_ = std::make_unique<GameCommands>(
         GameCommandCores{*session_, *objects_, *clocks_, *input_, *sound_, *sceneSounds_}, state_);
+    poseHost_ = std::make_unique<GamePoseHost>(*commands_, *objects_, *sound_, *clocks_);
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_CORE,
                                     [this](lua_State* L) { registerInputCoreScript(L, *input_); });
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_SETUP, registerInputSetupScript);
@@ -256,6 +258,8 @@ GameParts::~GameParts()
     // out; it is not the reverse of their construction.
     guideBook_.reset();
     waypoints_.reset();
+    // Poses released from now on find no scene, as without a game.
+    poseHost_.reset();
     sceneActions_.reset();
     lightSets_.reset();
     sceneSounds_.reset();

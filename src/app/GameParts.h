@@ -27,6 +27,7 @@ class GameInputHost;
 class GameLoadingFactories;
 class GameMainLoopHost;
 class GameMovieSounds;
+class GamePoseHost;
 class GameProcessControl;
 class GameRenderHost;
 class GameSaveState;
@@ -124,6 +125,7 @@ public:
     ThisMainLoop& mainLoop() { return *mainLoop_; }
     GameProcessControl& process() { return *process_; }
     GameCommands& commands() { return *commands_; }
+    GamePoseHost& poseHost() { return *poseHost_; }
     GameSceneNames& sceneNames() { return *sceneNames_; }
     GameSaveState& saveState() { return *saveState_; }
     // The object repository that a saved game's last record fills.
@@ -200,6 +202,8 @@ private:
     // The adapters through which the cores reach the game, and its commands.
     std::unique_ptr<GameProcessControl> process_;
     std::unique_ptr<GameCommands> commands_;
+    // What the waypoints' poses make their live objects through.
+    std::unique_ptr<GamePoseHost> poseHost_;
     std::unique_ptr<GameScriptHost> scriptHost_;
     std::unique_ptr<GameInputHost> inputHost_;
     std::unique_ptr<GameRenderHost> renderHost_;
