@@ -2,6 +2,7 @@
 
 #include "app/GameCommands.h"
 #include "core/variables/VariablesCore.h"
+#include "model/Model.h"
 #include "scene/npc/DefaultCharacterAnimation.h"
 
 namespace kv {
@@ -23,16 +24,15 @@ Scene* GameNpcRandomizer::currentScene()
     return commands_.currentScene();
 }
 
-// The model stand-in carries neither the random-character mark nor texture
-// sets yet: no model counts as a random character and every model wears set 0.
-bool GameNpcRandomizer::isRandomCharacter(const Model&)
+bool GameNpcRandomizer::isRandomCharacter(const Model& model)
 {
-    return false;
+    return (model.flags2 & Model::FLAG2_RANDOM) != 0;
 }
 
-int32_t GameNpcRandomizer::textureSetOf(const Model&)
+// The model's texture set stands for its first element's.
+int32_t GameNpcRandomizer::textureSetOf(const Model& model)
 {
-    return 0;
+    return model.textureSet();
 }
 
 } // namespace kv

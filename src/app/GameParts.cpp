@@ -8,6 +8,7 @@
 #include "app/GameLoopHosts.h"
 #include "app/GameMovieSounds.h"
 #include "app/GameNpcRandomizer.h"
+#include "app/GamePoseHost.h"
 #include "app/GameProcessControl.h"
 #include "app/GameRenderHost.h"
 #include "app/GameSaveState.h"
@@ -131,6 +132,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
         LuaSoundCaller::Hooks{[this] { return script_->engine().state(); }, [this] { return script_->eventsBlocked(); }});
     commands_ = std::make_unique<GameCommands>(
         GameCommandCores{*session_, *objects_, *clocks_, *input_, *sound_, *sceneSounds_}, state_);
+    poseHost_ = std::make_unique<GamePoseHost>(*commands_, *objects_, *sound_, *clocks_);
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_CORE,
                                     [this](lua_State* L) { registerInputCoreScript(L, *input_); });
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_SETUP, registerInputSetupScript);
@@ -202,6 +204,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     npcs_ = std::make_unique<GameNpcRandomizer>(*commands_, *variables_, [this](std::vector<std::string>& names) {
         return sceneNames_->listResourceNames(StringHelper::GROUP_ANIMATION_FILES, names);
     });
+    poseHost_->setRandomizer(npcs_.get());
     sceneNames_ = std::make_unique<GameSceneNames>(*commands_, *resources_, npcs_->randomizer());
     loadingFactories_ = std::make_unique<GameLoadingFactories>(
         GameLoadingCores{*objects_, *render_, *dialogs_, *pathGrids_, *sceneSounds_, *loadingStandIns_});
@@ -260,6 +263,8 @@ GameParts::~GameParts()
     // out; it is not the reverse of their construction.
     guideBook_.reset();
     waypoints_.reset();
+    // Poses released from now on find no scene, as without a game.
+    poseHost_.reset();
     sceneActions_.reset();
     lightSets_.reset();
     sceneSounds_.reset();

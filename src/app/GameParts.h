@@ -28,6 +28,7 @@ class GameLoadingFactories;
 class GameMainLoopHost;
 class GameMovieSounds;
 class GameNpcRandomizer;
+class GamePoseHost;
 class GameProcessControl;
 class GameRenderHost;
 class GameSaveState;
@@ -125,6 +126,7 @@ public:
     ThisMainLoop& mainLoop() { return *mainLoop_; }
     GameProcessControl& process() { return *process_; }
     GameCommands& commands() { return *commands_; }
+    GamePoseHost& poseHost() { return *poseHost_; }
     GameSceneNames& sceneNames() { return *sceneNames_; }
     // The random background characters' chooser.
     GameNpcRandomizer& npcs() { return *npcs_; }
@@ -203,6 +205,8 @@ private:
     // The adapters through which the cores reach the game, and its commands.
     std::unique_ptr<GameProcessControl> process_;
     std::unique_ptr<GameCommands> commands_;
+    // What the waypoints' poses make their live objects through.
+    std::unique_ptr<GamePoseHost> poseHost_;
     std::unique_ptr<GameScriptHost> scriptHost_;
     std::unique_ptr<GameInputHost> inputHost_;
     std::unique_ptr<GameRenderHost> renderHost_;
