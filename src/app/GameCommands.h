@@ -116,8 +116,10 @@ public:
     TriggerStatic* scene_createModelTrigger(const KvPose_Model& pose);
     bool switchScreen();
     // Creators; none without a scene. A 3D particle effect plays once and goes.
+    // A model takes the repository slot `requestedLink` when it is above 0.
     Particle* scene_createParticle(const char* name, const char* data, const PoseMatrix& pose);
-    Model* scene_createModel(const char* data, const char* name, const PoseMatrix& pose, int32_t createFlags = 0);
+    Model* scene_createModel(const char* data, const char* name, const PoseMatrix& pose, int32_t createFlags = 0,
+        int32_t requestedLink = 0);
     bool play3dParticle(const char* name, const char* data);
     // The object name the running main dialog gives `name`; "" without one.
     std::string scene_lookObject(const char* name);

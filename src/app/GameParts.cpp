@@ -7,6 +7,8 @@
 #include "app/GameLoadingFactories.h"
 #include "app/GameLoopHosts.h"
 #include "app/GameMovieSounds.h"
+#include "app/GameNpcRandomizer.h"
+#include "app/GamePoseHost.h"
 #include "app/GameProcessControl.h"
 #include "app/GameRenderHost.h"
 #include "app/GameSaveState.h"
@@ -130,6 +132,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
         LuaSoundCaller::Hooks{[this] { return script_->engine().state(); }, [this] { return script_->eventsBlocked(); }});
     commands_ = std::make_unique<GameCommands>(
         GameCommandCores{*session_, *objects_, *clocks_, *input_, *sound_, *sceneSounds_}, state_);
+    poseHost_ = std::make_unique<GamePoseHost>(*commands_, *objects_, *sound_, *clocks_);
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_CORE,
                                     [this](lua_State* L) { registerInputCoreScript(L, *input_); });
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_SETUP, registerInputSetupScript);
@@ -201,7 +204,11 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     sceneTriggers_ = std::make_unique<SceneTriggers>(*commands_, script_->published().trigger);
     script_->engine().modules().set(SCRIPT_MODULE_TRIGGER,
                                     [this](lua_State* L) { sceneTriggers_->registerScript(L); });
-    sceneNames_ = std::make_unique<GameSceneNames>(*commands_, *resources_, *variables_);
+    npcs_ = std::make_unique<GameNpcRandomizer>(*commands_, *variables_, [this](std::vector<std::string>& names) {
+        return sceneNames_->listResourceNames(StringHelper::GROUP_ANIMATION_FILES, names);
+    });
+    poseHost_->setRandomizer(npcs_.get());
+    sceneNames_ = std::make_unique<GameSceneNames>(*commands_, *resources_, npcs_->randomizer());
     loadingFactories_ = std::make_unique<GameLoadingFactories>(
         GameLoadingCores{*objects_, *render_, *dialogs_, *pathGrids_, *sceneSounds_, *loadingStandIns_});
     saveState_ = std::make_unique<GameSaveState>(
@@ -258,6 +265,8 @@ GameParts::~GameParts()
     // The order in which the cores go matters to what they report on the way
     // out; it is not the reverse of their construction.
     guideBook_.reset();
+    // Poses released from now on find no scene, as without a game.
+    poseHost_.reset();
     sceneActions_.reset();
     lightSets_.reset();
     sceneSounds_.reset();

@@ -27,6 +27,8 @@ class GameInputHost;
 class GameLoadingFactories;
 class GameMainLoopHost;
 class GameMovieSounds;
+class GameNpcRandomizer;
+class GamePoseHost;
 class GameProcessControl;
 class GameRenderHost;
 class GameSaveState;
@@ -124,7 +126,10 @@ public:
     ThisMainLoop& mainLoop() { return *mainLoop_; }
     GameProcessControl& process() { return *process_; }
     GameCommands& commands() { return *commands_; }
+    GamePoseHost& poseHost() { return *poseHost_; }
     GameSceneNames& sceneNames() { return *sceneNames_; }
+    // The random background characters' chooser.
+    GameNpcRandomizer& npcs() { return *npcs_; }
     GameSaveState& saveState() { return *saveState_; }
     // The object repository that a saved game's last record fills.
     ObjectRepository& objects() { return *objects_; }
@@ -200,11 +205,14 @@ private:
     // The adapters through which the cores reach the game, and its commands.
     std::unique_ptr<GameProcessControl> process_;
     std::unique_ptr<GameCommands> commands_;
+    // What the waypoints' poses make their live objects through.
+    std::unique_ptr<GamePoseHost> poseHost_;
     std::unique_ptr<GameScriptHost> scriptHost_;
     std::unique_ptr<GameInputHost> inputHost_;
     std::unique_ptr<GameRenderHost> renderHost_;
     std::unique_ptr<GameWorldHost> worldHost_;
     std::unique_ptr<GameSceneHost> sceneHost_;
+    std::unique_ptr<GameNpcRandomizer> npcs_;
     std::unique_ptr<GameSceneNames> sceneNames_;
     std::unique_ptr<GameLoadingFactories> loadingFactories_;
     std::unique_ptr<GameSaveState> saveState_;

@@ -93,10 +93,12 @@ Particle* GameCommands::scene_createParticle(const char* name, const char* data,
     return scene->createParticle(boundedName(data), name ? instance.c_str() : nullptr, 1.0f, pose);
 }
 
-Model* GameCommands::scene_createModel(const char* data, const char* name, const PoseMatrix& pose, int32_t createFlags)
+Model* GameCommands::scene_createModel(const char* data, const char* name, const PoseMatrix& pose, int32_t createFlags,
+    int32_t requestedLink)
 {
     Scene* scene = currentScene();
-    return scene ? scene->createModel(boundedName(data), boundedName(name), pose, createFlags != 0) : nullptr;
+    return scene ? scene->createModel(boundedName(data), boundedName(name), pose, createFlags != 0, requestedLink)
+                 : nullptr;
 }
 
 bool GameCommands::play3dParticle(const char* name, const char* data)

@@ -12,13 +12,13 @@
 namespace kv {
 
 class GameCommands;
+class NpcRandomizer;
 class ResourceDB;
-class VariablesCore;
 
 class GameSceneNames final : public SceneNameSource {
 public:
-    GameSceneNames(GameCommands& commands, const ResourceDB& resources, VariablesCore& variables)
-        : commands_(commands), resources_(resources), variables_(variables)
+    GameSceneNames(GameCommands& commands, const ResourceDB& resources, NpcRandomizer& npcs)
+        : commands_(commands), resources_(resources), npcs_(npcs)
     {
     }
 
@@ -31,7 +31,7 @@ public:
 private:
     GameCommands& commands_;
     const ResourceDB& resources_;
-    VariablesCore& variables_;
+    NpcRandomizer& npcs_;
 };
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kv {
 
@@ -14,12 +15,24 @@ public:
     // Forgets the movement it was about to make.
     void clearPendingMovement();
 
+    // Walks the trajectory of the waypoint of that name (`mode` 1: from its
+    // first point).
+    void goToTrajectory(const std::string& waypoint, int32_t mode)
+    {
+        trajectory_ = waypoint;
+        trajectoryMode_ = mode;
+    }
+    const std::string& trajectory() const { return trajectory_; }
+    int32_t trajectoryMode() const { return trajectoryMode_; }
+
     int32_t activations() const { return activations_; }
     int32_t pendingMovementClears() const { return clears_; }
 
 private:
     int32_t activations_ = 0;
     int32_t clears_ = 0;
+    std::string trajectory_;
+    int32_t trajectoryMode_ = 0;
 };
 
 } // namespace kv

@@ -1,6 +1,9 @@
 // Stand-in until the physics data layer is built: a scene's physics model as
-// the game core shows and hides its collision elements.
+// the game core shows and hides its collision elements, and as a model's
+// pose places and sizes the body it is bound to.
 #pragma once
+
+#include "core/math/Vector3.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +22,14 @@ public:
     [[nodiscard]] bool setVisible(const char* element, bool visible);
     bool visible(const std::string& element) const;
 
+    // The body's size along its axes, and its position.
+    void setScale(const Vector3& scale) { scale_ = scale; }
+    const Vector3& scale() const { return scale_; }
+    void setPosition(const Vector3& position) { position_ = position; }
+    const Vector3& position() const { return position_; }
+    // Set when the model jumps to a new place instead of walking there.
+    bool teleported = false;
+
 private:
     struct Element {
         std::string name;
@@ -27,6 +38,8 @@ private:
 
     std::string name_;
     std::vector<Element> elements_;
+    Vector3 scale_{1.0f, 1.0f, 1.0f};
+    Vector3 position_;
 };
 
 } // namespace kv

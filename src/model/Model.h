@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/math/PoseMatrix.h"
+#include "core/math/Vector3.h"
 #include "core/object/GameObject.h"
 #include "render/pass/shadow/ShadowWorld.h"
 
@@ -20,8 +21,10 @@
 
 namespace kv {
 
+class CurrentTime;
 class ModelContext;
 class ModelController;
+class PhysicsModel;
 
 class Model final : public GameObject, public ShadowModel {
 public:
@@ -40,9 +43,17 @@ public:
     static constexpr uint32_t MORPH_PLAYING = 0x2;
 
     Model(std::string name, const PoseMatrix& pose, int32_t sceneLink = 0)
-        : GameObject(std::move(name)), pose_(pose), sceneLink_(sceneLink)
+        : GameObject(std::move(name)), pose_(pose), sceneLink_(sceneLink), instanceName_(GameObject::name())
     {
     }
+
+    // The name the scene finds it by; the repository keeps the one it was
+    // made with.
+    const std::string& name() const override { return instanceName_; }
+    // Takes `name` (at most 127 characters) unless `holder`, the model of
+    // that name in its scene, is another one: "Model with name [%s] already
+    // exist in this scene", false.
+    bool rename(const std::string& name, const Model* holder);
 
     int32_t type() const override { return OBJECT_MODEL; }
     int32_t sceneIndex() const override { return sceneLink_; }
@@ -65,7 +76,12 @@ public:
     void setWorldPose(const PoseMatrix& pose) { pose_ = pose; }
 
     // The action that cursor records name by number; "" outside the table.
-    void addAction(std::string name) { actions_.push_back(std::move(name)); }
+    // Each action is an action item with the default ranges.
+    void addAction(std::string name)
+    {
+        actions_.push_back(std::move(name));
+        actionItems.emplace_back();
+    }
     std::string actionName(int32_t number) const;
 
     // Follows `master` (by its bone when one is named) through the parent
@@ -156,8 +172,70 @@ public:
     // The lights that reach the model's lit elements.
     void setElementLights(std::vector<GameObjectLink> lights) { elementLights_ = std::move(lights); }
 
+    // What a waypoint's pose sets on the model it stands for: its scale
+    // (the pose applied again), its placement for the clocks, its texture
+    // set (0 to 99; another gives 0 with "Invalid texture set [%i] for
+    // model [%s]: Choice default value").
+    void setScale(const Vector3& scale);
+    const Vector3& scale() const { return scale_; }
+    void placeAt(const PoseMatrix& pose, const CurrentTime& time);
+    [[nodiscard]] bool setTextureSet(int32_t set);
+    int32_t textureSet() const { return textureSet_; }
+
+    // An animation channel (body or face): the sequences queued on it and
+    // the one playing (-1 for none). Clearing it drops every sequence.
+    struct AnimationChannel {
+        std::vector<std::string> queue;
+        int32_t current = -1;
+        void clear()
+        {
+            queue.clear();
+            current = -1;
+        }
+    };
+    // Plays a sequence text on the body or the face channel.
+    void sequence(const std::string& text);
+    void face_sequence(const std::string& text);
+    AnimationChannel& bodyChannel() { return body_; }
+    AnimationChannel& faceChannel() { return face_; }
+
+    // The second flag word: a random background character, and one made so
+    // recently that no view has seen it yet.
+    static constexpr uint32_t FLAG2_NEW_RANDOM = 0x4;
+    static constexpr uint32_t FLAG2_RANDOM = 0x8;
+    uint32_t flags2 = 0;
+    // The frame's view evaluation: whether the camera sees the model. The
+    // first one ends the model's being new.
+    void evaluateView(bool seen);
+    // Drawn and not found out of view by the last evaluation.
+    bool inView() const { return drawn() && !outOfView_; }
+    // Leaves its scene's drawing; no longer new.
+    void pop();
+
+    // The five limits of an action item, with the defaults of the settings'
+    // action section for a model without items.
+    struct ActionRanges {
+        float maxRange3D = 0.0f;
+        float minRange3D = 0.0f;
+        float minRange2D = 0.0f;
+        float maxRange2D = 0.0f;
+        float minSize2D = 32.0f;
+        bool operator==(const ActionRanges&) const = default;
+    };
+    struct ActionItem {
+        Vector3 point;
+        uint32_t flags = 0;
+        ActionRanges ranges;
+    };
+    std::vector<ActionItem> actionItems;
+    ActionRanges firstActionRanges() const;
+    // False for a model without items.
+    bool setFirstActionRanges(const ActionRanges& ranges);
+
     // None until the character subsystem gives it one.
     ModelController* controller = nullptr;
+    // The physics model it is bound to; none until physics is built.
+    PhysicsModel* physicsModel = nullptr;
     // What draws the model while its scene is shown.
     ModelContext* context = nullptr;
     uint8_t flags = FLAG_UNSELECTED;
@@ -173,6 +251,12 @@ private:
 
     PoseMatrix pose_;
     int32_t sceneLink_;
+    std::string instanceName_;
+    Vector3 scale_{1.0f, 1.0f, 1.0f};
+    int32_t textureSet_ = 0;
+    AnimationChannel body_;
+    AnimationChannel face_;
+    bool outOfView_ = false;
     std::vector<Bone> bones_;
     std::vector<Element> elements_;
     bool visible_ = true;

@@ -13,7 +13,7 @@ namespace kv {
 uint32_t Model::shadowFlags() const
 {
     uint32_t bits = shadowBits_;
-    if (drawn())
+    if (inView())
         bits |= FLAG_LIT | FLAG_IN_VIEW;
     if (mainCharacter_)
         bits |= FLAG_MAIN_CHARACTER;

@@ -6,6 +6,7 @@
 // when a saved game makes it.
 #pragma once
 
+#include "core/math/Vector3.h"
 #include "core/object/GameObject.h"
 #include "core/volume/Intersection.h"
 #include "render/pass/shadow/ShadowWorld.h"
@@ -19,9 +20,28 @@ struct LightSet;
 class Light final : public GameObject, public ShadowLight {
 public:
     Light(std::string name, const PoseMatrix& pose, int32_t sceneLink, bool directional = false)
-        : GameObject(std::move(name)), pose_(pose), sceneLink_(sceneLink), directional_(directional)
+        : GameObject(std::move(name)), pose_(pose), sceneLink_(sceneLink), directional_(directional),
+          instanceName_(GameObject::name())
     {
     }
+
+    // The name the scene finds it by; the repository keeps the one it was
+    // made with.
+    const std::string& name() const override { return instanceName_; }
+    // Takes `name` (at most 127 characters) unless `holder`, the light of
+    // that name in its scene, is another one: "Light with name [%s] already
+    // exist in this scene", false.
+    bool rename(const std::string& name, const Light* holder);
+    // The light data it was made of (at most 127 characters).
+    std::string dataName;
+    // Its size; a change marks a shown, enabled light dirty.
+    Vector3 scale{1.0f, 1.0f, 1.0f};
+    bool enabled = true;
+    bool shown = true;
+    bool dirty = false;
+    void setWorldPose(const PoseMatrix& pose) { pose_ = pose; }
+    // Leaves its scene's drawing and its data's registration.
+    void pop() { pushed = false; }
 
     int32_t type() const override { return OBJECT_LIGHT; }
     int32_t sceneIndex() const override { return sceneLink_; }
@@ -41,6 +61,7 @@ private:
     PoseMatrix pose_;
     int32_t sceneLink_;
     bool directional_;
+    std::string instanceName_;
 };
 
 } // namespace kv

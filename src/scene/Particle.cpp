@@ -34,6 +34,18 @@ bool Particle::teleport(const std::string& waypoint, const PoseMatrix* pose, flo
     return true;
 }
 
+bool Particle::rename(const std::string& name, const Particle* holder)
+{
+    if (name == instanceName_)
+        return true;
+    if (holder && holder != this) {
+        logger().error("Particle with name [%s] already exist in this scene", name.c_str());
+        return false;
+    }
+    instanceName_ = name.substr(0, MAX_NAME);
+    return true;
+}
+
 bool Particle::setVisible(bool visible)
 {
     visible_ = visible;

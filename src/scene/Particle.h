@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/math/PoseMatrix.h"
+#include "core/math/Vector3.h"
 #include "core/object/GameObject.h"
 
 namespace kv {
@@ -12,9 +13,31 @@ namespace kv {
 class Particle final : public GameObject {
 public:
     Particle(std::string name, std::string data, const PoseMatrix& pose, int32_t sceneLink)
-        : GameObject(std::move(name)), data_(std::move(data)), pose_(pose), sceneLink_(sceneLink)
+        : GameObject(std::move(name)), data_(std::move(data)), pose_(pose), sceneLink_(sceneLink),
+          instanceName_(GameObject::name())
     {
     }
+
+    // The name the scene finds it by; the repository keeps the one it was
+    // made with.
+    const std::string& name() const override { return instanceName_; }
+    const std::string& dataName() const { return data_; }
+    // Takes `name` (at most 127 characters) unless `holder`, the effect of
+    // that name in its scene, is another one: "Particle with name [%s]
+    // already exist in this scene", false.
+    bool rename(const std::string& name, const Particle* holder);
+    void setScale(const Vector3& scale) { scale_ = scale; }
+    const Vector3& scale() const { return scale_; }
+    void setPose(const PoseMatrix& pose) { pose_ = pose; }
+    // Leaves its scene's drawing.
+    void pop() { pushed = false; }
+    // Shown, pushed and placed.
+    bool active() const { return visible_ && pushed && placed; }
+    // Its place is known (it follows nothing, or what it follows is placed).
+    bool placed = true;
+    // Flag bit 30, which a waypoint's pose clears when it keeps the effect.
+    static constexpr uint32_t FLAG_BIT30 = 0x40000000u;
+    uint32_t flags = 0;
 
     int32_t type() const override { return OBJECT_PARTICLE; }
     int32_t sceneIndex() const override { return sceneLink_; }
@@ -46,6 +69,8 @@ private:
     std::string data_;
     PoseMatrix pose_;
     int32_t sceneLink_;
+    std::string instanceName_;
+    Vector3 scale_{1.0f, 1.0f, 1.0f};
     bool visible_ = true;
     bool paused_ = false;
     int32_t resets_ = 0;

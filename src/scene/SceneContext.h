@@ -11,6 +11,7 @@
 #include "core/resource/ResourceOwner.h"
 #include "render/pass/queue/ObjectContext.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

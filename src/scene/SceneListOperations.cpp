@@ -294,7 +294,7 @@ Light* Scene::addLight(const std::string& data, const std::string& name, const P
         logger().error("Can't add light [%s] to scene [%s]", name.c_str(), scene.c_str());
         return nullptr;
     }
-    (void)data;
+    light->dataName = data.substr(0, GameObject::MAX_NAME);
     lists_.lights.appendOnce(GameObjectLink(link));
     if (placement)
         light->setPose(*placement);

@@ -4,6 +4,7 @@
 // the physics elements, the fixed camera and the dialog's aliases; and the
 // object commands by link.
 #include "app/GameCommands.h"
+#include "app/GameNpcRandomizer.h"
 #include "app/GameSceneNames.h"
 #include "app/GameCore.h"
 #include "input/InputCore.h"
@@ -17,6 +18,9 @@
 #include "core/stream/MemoryStream.h"
 #include "core/script/ScriptEvent.h"
 #include "core/time/CurrentTime.h"
+#include "core/variables/ScriptGlobals.h"
+#include "core/variables/ScriptVariable.h"
+#include "core/variables/VariablesCore.h"
 #include "core/timer/TimerCore.h"
 #include "model/Model.h"
 #include "scene/ObjectRepository.h"
@@ -373,6 +377,34 @@ TEST_F(SceneCommands, ResourceNamesOfTheCurrentScene)
     EXPECT_FALSE(app->sceneNames().listResourceNames(5, names));
 }
 
+TEST_F(SceneCommands, RandomCharactersDrawFromTheGlobalTablesOfTheCurrentScene)
+{
+    ScriptVariable* globals = app->variables().globals().root();
+    ASSERT_NE(globals, nullptr);
+    const std::string path = "npcrandomization." + scene->name() + ".villager.day";
+    ASSERT_TRUE(globals->create(path));
+    ScriptVariable& table = *globals->get(path);
+    ASSERT_TRUE(table.setType(VARIABLE_2D_ARRAY));
+    table.appendChild("anim", VARIABLE_ARRAY).appendChild("fisher").setText("fisher.stay");
+    table.appendChild("texture", VARIABLE_ARRAY).appendChild("").setNumber(0.0f);
+    table.appendChild("face-anim", VARIABLE_ARRAY).appendChild("").setText("fisher.face");
+    table.appendChild("frequency", VARIABLE_ARRAY).appendChild("").setNumber(1.0f);
+
+    const NpcCandidate* drawn = app->npcs().chooseNpcRandomization("villager", PoseMatrix::identity());
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->modelName, "fisher");
+    EXPECT_EQ(drawn->animation, "fisher.stay");
+    EXPECT_EQ(app->npcs().chooseNpcRandomization("sailor", PoseMatrix::identity()), nullptr);
+    // The model files list the groups after them.
+    std::vector<std::string> names;
+    EXPECT_TRUE(app->sceneNames().listResourceNames(0, names));
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), "$villager");
+    // The packages hold no animations: no default animation is found.
+    std::string animation = "kept";
+    app->npcs().defaultCharacterAnimation("fisher", animation, false);
+    EXPECT_EQ(animation, "kept");
+}
 
 struct ObjectCommands : SceneCommands {
     int32_t linkOf(const char* model) { return scene->findModel(model)->selfLink(); }

@@ -1,6 +1,7 @@
 // kvscene: writes the compiled scene data that the engine reads from the
 // packages, from their text sources, with the engine's own parsers.
 #include "common/ToolCommandLine.h"
+#include "kvscene/PlainPoseSource.h"
 #include "kvscene/PoseRecordWriter.h"
 #include "kvscene/SceneDataWriter.h"
 #include "kvscene/SceneFileWriter.h"
@@ -24,6 +25,7 @@ constexpr const char* USAGE =
     "       kvscene scene <source.txt> <out.ms4>\n"
     "       kvscene poses <source.txt> <out.bin>\n"
     "       kvscene waypoints <source.txt> <out.wp>\n"
+    "       kvscene posetext <plain.txt> <out.txt>\n"
     "\n"
     "Writes the compiled scene data that the engine reads from the packages, from\n"
     "their text sources, with the engine's own parsers:\n"
@@ -49,6 +51,12 @@ constexpr const char* USAGE =
     "           Camera, Particle, Light, Volume; empty lines between records\n"
     "  waypoints a scene's waypoint set (.wp) from the same text form: the pose\n"
     "           count, then the records sorted by name; names must be unique\n"
+    "  posetext the waypoint text form of a plain description: lines\n"
+    "           \"pose <kind> <name> <x y z> [turn <degrees>]\", each followed by\n"
+    "           the pose's fields \"size <x y z>\", \"model <name>\" (the model,\n"
+    "           effect or light data), \"animation <name>\", \"face-animation\n"
+    "           <name>\", \"texture <n>\" and \"point <x y z>\" (a trajectory or\n"
+    "           outline point); \"#\" starts a comment line\n"
     "\n"
     "Options:\n"
     "  --help    show this text\n"
@@ -78,9 +86,9 @@ int main(int argc, char** argv)
         return kv::tools::refuseUsage("kvscene", "no kind of scene data named", USAGE);
     const std::string& command = arguments[0];
     if (command != "lightset" && command != "sky" && command != "scene" && command != "poses" &&
-        command != "waypoints")
+        command != "waypoints" && command != "posetext")
         return kv::tools::refuseUsage("kvscene",
-                                      "unknown kind of scene data [" + command + "]: lightset, sky, scene, poses or waypoints",
+                                      "unknown kind of scene data [" + command + "]: lightset, sky, scene, poses, waypoints or posetext",
                                       USAGE);
     if (arguments.size() != 3)
         return kv::tools::refuseUsage("kvscene", command + " takes <source.txt> <output> (2 arguments), not " +
@@ -98,6 +106,7 @@ int main(int argc, char** argv)
                                    : command == "sky"    ? kv::compileSkySource(text, name)
                                    : command == "poses"  ? kv::compilePoseSource(text, input)
                                    : command == "waypoints" ? kv::compileWaypointSource(text, input)
+                                   : command == "posetext" ? kv::compilePlainPoses(text)
                                                          : kv::compileSceneSource(text);
     for (const std::string& problem : result.problems)
         std::fprintf(stderr, "kvscene: %s: %s\n", input.c_str(), problem.c_str());

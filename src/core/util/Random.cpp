@@ -19,6 +19,12 @@ RandomGenerator& processGenerator()
     return generator;
 }
 
+RandomGenerator& integerGenerator()
+{
+    static RandomGenerator generator;
+    return generator;
+}
+
 } // namespace
 
 void RandomGenerator::seed(uint32_t value)
@@ -66,6 +72,17 @@ double randomUnit()
 double randomRange(double a, double b)
 {
     return a + randomUnit() * (b - a);
+}
+
+void seedRandomInt(uint32_t seed)
+{
+    integerGenerator().seed(seed);
+}
+
+int32_t randomInt()
+{
+    // The top 31 bits: never negative, so a remainder is a valid index.
+    return static_cast<int32_t>(integerGenerator().nextWord() >> 1);
 }
 
 } // namespace kv

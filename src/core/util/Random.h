@@ -1,5 +1,8 @@
-// The engine's one pseudo-random source: sweep-timer phases, particle
-// emission, idle animation choice, weather, wandering characters.
+// The engine's pseudo-random sources: the unit source for sweep-timer
+// phases, particle emission, idle animation choice, weather and wandering
+// characters, and beside it an integer source for picking an entry of a list
+// (a random character among its candidates). Each has its own state, so
+// drawing integers never shifts the unit sequence.
 //
 // It is the Mersenne Twister MT19937 in its 1998 reference form (the state is
 // seeded by the multiplier 69069), so a given seed replays the same sequence
@@ -38,5 +41,13 @@ void seedRandom(uint32_t seed);
 double randomUnit();
 // a + randomUnit() * (b - a): both bounds can occur; b below a is allowed.
 double randomRange(double a, double b);
+
+// The largest randomInt() result.
+inline constexpr int32_t RANDOM_INT_MAX = 0x7FFFFFFF;
+// Process-wide integer generator, a twister of its own; its first output
+// follows a seeding with 4357.
+void seedRandomInt(uint32_t seed);
+// Next output in [0, RANDOM_INT_MAX], for `randomInt() % count` picks.
+int32_t randomInt();
 
 } // namespace kv

@@ -39,7 +39,21 @@ public:
     KvPose_Particle& operator=(const KvPose_Particle&) = delete;
 
     KvPoseKind kind() const override { return KVPOSE_PARTICLE; }
+    // Relinks the scene's effect of the pose's name after loading (a miss
+    // is a warning). True.
+    bool push() override;
     bool pop() override;
+    // Keeps a live, active effect of the same data, else makes it again;
+    // then applies the pose.
+    bool refresh() override;
+    // The effect of `particleName` (hidden for a leading '-'); true also
+    // when the scene makes none.
+    bool createInstance(int32_t flags) override;
+    void releaseInstance() override;
+    // The name, the object it hangs on ("instance--object.bone"), the scale
+    // and the placement onto the live effect.
+    void applyToInstance(bool full) override;
+    void keepInstance() override;
     [[nodiscard]] int32_t writeKindBody(DataStream& stream) const override;
     [[nodiscard]] int32_t readKindBody(DataStream& stream) override;
     [[nodiscard]] int32_t printKindBody(DataStream& stream) const override;
@@ -65,7 +79,19 @@ public:
     KvPose_Light& operator=(const KvPose_Light&) = delete;
 
     KvPoseKind kind() const override { return KVPOSE_LIGHT; }
+    // Relinks the scene's light of the pose's name after loading; false
+    // when there is none.
+    bool push() override;
     bool pop() override;
+    // Keeps a live light of the same data, else makes it again; then
+    // applies the pose.
+    bool refresh() override;
+    // Takes over a light of the scene with the pose's name (and its data
+    // name), else adds one of `lightDataName`.
+    bool createInstance(int32_t flags) override;
+    void releaseInstance() override;
+    // The name, the scale and the placement onto the live light.
+    void applyToInstance(bool full) override;
     [[nodiscard]] int32_t writeKindBody(DataStream& stream) const override;
     [[nodiscard]] int32_t readKindBody(DataStream& stream) override;
     [[nodiscard]] int32_t printKindBody(DataStream& stream) const override;

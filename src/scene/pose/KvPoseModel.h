@@ -32,7 +32,28 @@ public:
     static constexpr PoseMatrix zeroPose() { return {Matrix3{}, Vector3{}}; }
 
     KvPoseKind kind() const override { return KVPOSE_MODEL; }
+    // Relinks the live model (or model trigger) by name after loading; a
+    // missing random character is not reported. True.
+    bool push() override;
     bool pop() override;
+    // Keeps a live model whose data still matches (any random character,
+    // any model trigger), else makes the object again at `pose`; then
+    // applies the pose.
+    bool refresh() override;
+    // The live object of `modelName`: none for an empty name, a model
+    // trigger for '^', a random character of the group for '$', else a
+    // model of that data.
+    bool createInstance(int32_t flags) override { return createInstanceAt(flags, 0); }
+    // The same, the new model taking the repository slot `requestedLink`
+    // when it is above 0 (a re-drawn character in its predecessor's place).
+    bool createInstanceAt(int32_t flags, int32_t requestedLink);
+    // The model (its place kept in `currentPose`) or trigger deleted.
+    void releaseInstance() override;
+    // Name, scale, placement and texture set onto the live model; `full`
+    // also restarts its animations and its walk.
+    void applyToInstance(bool full) override;
+    // The live model is no longer to be deleted by the scene's update.
+    void keepInstance() override;
     bool hasTrajectory() const override { return !trajectory.empty(); }
     [[nodiscard]] int32_t writeKindBody(DataStream& stream) const override;
     [[nodiscard]] int32_t readKindBody(DataStream& stream) override;

@@ -1,11 +1,49 @@
 #include "scene/pose/KvPoseTrigger.h"
 
+#include "core/log/Logger.h"
 #include "core/math/MathFields.h"
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
+#include "scene/pose/PoseInstanceHost.h"
 #include "scene/pose/PoseText.h"
+#include "scene/trigger/Trigger.h"
+#include "scene/trigger/TriggerStatic.h"
 
 namespace kv {
+
+bool KvPose_Trigger::push()
+{
+    if (instance.word() != 0)
+        return true;
+    PoseInstanceHost* host = poseInstanceHost();
+    instance = GameObjectLink::fromObject(host ? host->findTrigger(name().c_str()) : nullptr);
+    if (instance.word() == 0)
+        logger().error("Can't push WP trigger [%s]: Trigger NOT created. Waypoints data changed??", name().c_str());
+    return true;
+}
+
+bool KvPose_Trigger::createInstance(int32_t)
+{
+    PoseInstanceHost* host = poseInstanceHost();
+    // The trigger set reports its own refusals.
+    TriggerStatic* trigger = host ? host->addTrigger(*this) : nullptr;
+    if (!trigger)
+        return false;
+    instance = GameObjectLink::fromObject(trigger);
+    return true;
+}
+
+void KvPose_Trigger::releaseInstance()
+{
+    GameObject* live = instance.object();
+    // A link to nothing is left as it is.
+    if (!live)
+        return;
+    PoseInstanceHost* host = poseInstanceHost();
+    if (live->type() != OBJECT_TRIGGER || !host || !host->deleteTrigger(static_cast<Trigger&>(*live)))
+        logger().error("Fail to release trigger %s", name().c_str());
+    instance = 0u;
+}
 
 bool KvPose_Trigger::pop()
 {

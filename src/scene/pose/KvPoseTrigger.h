@@ -13,7 +13,13 @@ public:
     GameObjectLink instance;
 
     KvPoseKind kind() const override { return KVPOSE_TRIGGER; }
+    // Relinks the scene's trigger of the pose's name after loading. True.
+    bool push() override;
     bool pop() override;
+    // A trigger of the current scene with the pose's name, placement and
+    // size; false without a scene or when the scene refuses it.
+    bool createInstance(int32_t flags) override;
+    void releaseInstance() override;
     [[nodiscard]] int32_t writeKindBody(DataStream& stream) const override;
     [[nodiscard]] int32_t readKindBody(DataStream& stream) override;
     [[nodiscard]] int32_t printKindBody(DataStream& stream) const override;

@@ -19,6 +19,7 @@
 namespace kv {
 
 class DataStream;
+class WaypointDataRef;
 
 class WaypointDataInstance final : public ResourceData {
 public:
@@ -60,6 +61,15 @@ public:
     // every one), the one nearest to `position`; of equally near poses the
     // first in name order. Null when none qualifies.
     KvPose* findNearest(const char* prefix, const Vector3& position) const;
+
+    // Draws the random characters of the set's '$' Model poses again, in
+    // name order, each under the engine lock. A live character is kept when
+    // it is not active, and (unless `all`) while it is still new or, unless
+    // `includeVisible`, in view. A re-drawn character takes its
+    // predecessor's repository slot, so every link to the old one reaches
+    // it, and keeps the five action ranges of its first action item. A set
+    // that cannot be loaded draws nothing.
+    static void recreateRandomNpcs(WaypointDataRef& set, bool includeVisible, bool all);
 
     // Releases every pose's live object and deletes the poses.
     void clear();

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <sstream>
+#include <vector>
 
 namespace kv {
 namespace {
@@ -100,6 +101,45 @@ TEST(Random, RangeScalesTheUnitOutput)
     seedRandom(7);
     for (int i = 0; i < 10; ++i)
         EXPECT_DOUBLE_EQ(randomRange(-4.0, 6.0), -4.0 + reference.nextUnit() * 10.0);
+}
+
+TEST(RandomInt, SeededLikeTheTwisterAndNeverNegative)
+{
+    RandomGenerator reference;
+    reference.seed(4357);
+    seedRandomInt(4357);
+    for (int i = 0; i < 2000; ++i) {
+        const int32_t value = randomInt();
+        ASSERT_GE(value, 0);
+        ASSERT_EQ(static_cast<uint32_t>(value), reference.nextWord() >> 1) << "output " << i + 1;
+    }
+}
+
+TEST(RandomInt, DrawingIntegersLeavesTheUnitSequenceAlone)
+{
+    RandomGenerator reference;
+    reference.seed(11);
+    seedRandom(11);
+    seedRandomInt(11);
+    for (int i = 0; i < 50; ++i) {
+        (void)randomInt();
+        (void)randomInt();
+        ASSERT_EQ(randomUnit(), reference.nextUnit()) << "output " << i + 1;
+    }
+}
+
+TEST(RandomInt, RemaindersSpreadEvenlyOverSmallCounts)
+{
+    seedRandomInt(2024);
+    constexpr int DRAWS = 12000;
+    for (const int32_t count : {2, 3, 5, 7}) {
+        std::vector<int> hits(static_cast<size_t>(count), 0);
+        for (int i = 0; i < DRAWS; ++i)
+            ++hits[static_cast<size_t>(randomInt() % count)];
+        for (int32_t k = 0; k < count; ++k)
+            EXPECT_NEAR(hits[static_cast<size_t>(k)], DRAWS / count, DRAWS / count / 10)
+                << "count " << count << ", remainder " << k;
+    }
 }
 
 } // namespace

@@ -56,6 +56,9 @@ protected:
     void SetUp() override
     {
         game.file("harbour.wp", test::waypointFileOf(HARBOUR));
+        // The passes' probes go into a set of their own: the harbour's
+        // trigger and model would need a scene to make their objects in.
+        game.file("quay.wp", test::waypointFileOf({}));
         std::string broken = test::waypointFileOf(HARBOUR);
         broken[0] = 100;
         game.file("broken.wp", broken);
@@ -132,7 +135,7 @@ TEST_F(WaypointDataManagerTest, ASetThatCannotBeHadIsReportedByEveryPass)
 
 TEST_F(WaypointDataManagerTest, ThePassesWalkEveryPoseAndASecondPushRelinksNothing)
 {
-    const std::unique_ptr<WaypointDataRef> harbour = waypoints->createReference(entry("harbour"), 1);
+    const std::unique_ptr<WaypointDataRef> harbour = waypoints->createReference(entry("quay"), 1);
     WaypointDataInstance* const set = harbour->data();
     ASSERT_NE(set, nullptr);
     LiveCalls first;
@@ -146,7 +149,7 @@ TEST_F(WaypointDataManagerTest, ThePassesWalkEveryPoseAndASecondPushRelinksNothi
     EXPECT_TRUE(harbour->push());
     EXPECT_EQ(harbour->flags(), WaypointDataRef::FLAG_PUSHED);
     EXPECT_FALSE(harbour->push());
-    EXPECT_EQ(game.log->lastText(), "Can't push waypoints data [harbour] twice");
+    EXPECT_EQ(game.log->lastText(), "Can't push waypoints data [quay] twice");
     EXPECT_TRUE(harbour->pop());
     EXPECT_EQ(harbour->flags(), 0);
     EXPECT_TRUE(harbour->deallocate());
@@ -163,7 +166,7 @@ TEST_F(WaypointDataManagerTest, ThePassesWalkEveryPoseAndASecondPushRelinksNothi
 
 TEST_F(WaypointDataManagerTest, APoseWithoutItsObjectFailsTheAllocationButNotTheOthers)
 {
-    const std::unique_ptr<WaypointDataRef> harbour = waypoints->createReference(entry("harbour"), 1);
+    const std::unique_ptr<WaypointDataRef> harbour = waypoints->createReference(entry("quay"), 1);
     WaypointDataInstance* const set = harbour->data();
     ASSERT_NE(set, nullptr);
     LiveCalls failing;
@@ -176,7 +179,7 @@ TEST_F(WaypointDataManagerTest, APoseWithoutItsObjectFailsTheAllocationButNotThe
     EXPECT_FALSE(harbour->deallocate());
     EXPECT_EQ(game.messages(), (std::vector<std::string>{
                                    "Can't initialize waypoint fire",
-                                   "Waypoints initialize: Can't load WP [harbour] data",
+                                   "Waypoints initialize: Can't load WP [quay] data",
                                    "Can't deallocate waypoints data: Allocate first",
                                }));
 }
