@@ -144,6 +144,8 @@ struct SavedGame {
     void start()
     {
         game.folder.script("main.lua", test::HARBOUR_ON_ENTER);
+        // The repository then holds the scene alone: no trigger of its set.
+        game.folder.dir.write("src/waypoints/harbour.wp", test::compiledWaypoints(test::sceneWaypointsSource(false)));
         ASSERT_TRUE(game.folder.build());
         app = &game.make();
         ASSERT_TRUE(app->initSystem());

@@ -42,10 +42,11 @@ TEST_F(GamePoses, PosesMakeTheirObjectsInTheCurrentScene)
 {
     EXPECT_EQ(poseInstanceHost(), &app->poseHost());
 
+    // The scene's waypoint set has its trigger "gate" already.
     KvPose_Trigger gate;
-    gate.setName("gate");
+    gate.setName("porch");
     ASSERT_TRUE(gate.createInstance(0));
-    EXPECT_GE(scene->triggers().find("gate"), 0);
+    EXPECT_GE(scene->triggers().find("porch"), 0);
 
     KvPose_Model crate;
     crate.setName("crate");
@@ -76,7 +77,7 @@ TEST_F(GamePoses, PosesMakeTheirObjectsInTheCurrentScene)
     gate.releaseInstance();
     crate.releaseInstance();
     glow.releaseInstance();
-    EXPECT_LT(scene->triggers().find("gate"), 0);
+    EXPECT_LT(scene->triggers().find("porch"), 0);
     EXPECT_EQ(scene->findModel("crate"), nullptr);
     EXPECT_EQ(scene->findLight("glow"), nullptr);
 }

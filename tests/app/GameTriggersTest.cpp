@@ -65,12 +65,12 @@ TEST_F(ScriptTriggers, ScriptsAskTheCurrentScenesTriggers)
     const Case cases[] = {
         {"trigger:classof()", "Trigger", nullptr},
         {"trigger:test('door')", "true", nullptr},
-        {"trigger:test('gate')", "false", nullptr},
+        {"trigger:test('tower')", "false", nullptr},
         {"trigger:enable('door', true)", "false", " Can't find assigned physics trigger object for trigger [door]"},
         {"trigger:enable('door', false)", "false", nullptr},
-        {"trigger:enable('gate', true)", "false", " Can't find trigger with name [gate]"},
+        {"trigger:enable('tower', true)", "false", " Can't find trigger with name [tower]"},
         {"trigger:count('door')", "0", nullptr},
-        {"trigger:count('gate')", "0", " Can't find trigger with name [gate]"},
+        {"trigger:count('tower')", "0", " Can't find trigger with name [tower]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -104,15 +104,16 @@ TEST_F(ScriptTriggers, TheGameCoreFindsAndMakesTriggersInTheCurrentScene)
     Trigger* door = app->commands().scene_findTrigger("door");
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(door->GameObject::name(), scene->GameObject::name() + ".door");
-    EXPECT_EQ(app->commands().scene_findTrigger("gate"), nullptr);
-    EXPECT_EQ(app->commands().scene_triggerName("gate"), "^gate");
-    KvPose_Model gate;
-    gate.setName("gate");
-    gate.modelName = "^";
-    TriggerStatic* made = app->commands().scene_createModelTrigger(gate);
+    // The scene's waypoint set has the trigger "gate"; "porch" is new.
+    EXPECT_EQ(app->commands().scene_findTrigger("porch"), nullptr);
+    EXPECT_EQ(app->commands().scene_triggerName("porch"), "^porch");
+    KvPose_Model porch;
+    porch.setName("porch");
+    porch.modelName = "^";
+    TriggerStatic* made = app->commands().scene_createModelTrigger(porch);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(app->commands().scene_findTrigger(app->commands().scene_triggerName("gate").c_str()), made);
-    EXPECT_EQ(eval("trigger:test('^gate')"), "true");
+    EXPECT_EQ(app->commands().scene_findTrigger(app->commands().scene_triggerName("porch").c_str()), made);
+    EXPECT_EQ(eval("trigger:test('^porch')"), "true");
 }
 
 } // namespace

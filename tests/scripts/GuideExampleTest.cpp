@@ -97,8 +97,8 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
 {
     const std::vector<std::string> patterns =
         test::expectedErrorPatterns(readFileToString(test::sourceDir() + "/docs/making-a-game.md"));
-    ASSERT_EQ(patterns.size(), 7u)
-        << "the scene, model and sprite loaders, the controller, the physics model, the waypoint set and the path grid";
+    ASSERT_EQ(patterns.size(), 8u) << "the scene, model and sprite loaders, the controller, the physics model, "
+                                      "the triggers, the waypoint set and the path grid";
     const struct {
         const char* line;
         bool expected;
@@ -110,6 +110,7 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
         {"VideoDevice.CreateMouseSurf D3DXGetImageInfoFromFile", false},
         {"Main character without controller: Attach conroller first", true},
         {"Can't crate waypoint resources [garden]", true},
+        {" Cannot create static trigger [gate]: physics scene not found", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(test::unexpectedErrors({c.line}, patterns).empty(), c.expected) << c.line;

@@ -51,8 +51,10 @@ inline std::string compiledScene(const char* source)
 // writer: the points "start" (one unit before the origin) and "aim_cube"
 // (half a unit), the trigger "gate" (two units to the right, a unit each
 // way) and the camera "default" (where the default camera stands, three
-// units before the origin, looking along +z).
-inline std::string sceneWaypointsSource()
+// units before the origin, looking along +z). Without `trigger` the set has
+// no "gate": a test that counts the scene's objects need not count its
+// trigger.
+inline std::string sceneWaypointsSource(bool trigger = true)
 {
     struct Placed {
         KvPoseKind kind;
@@ -64,6 +66,8 @@ inline std::string sceneWaypointsSource()
         {KVPOSE_CAMERA, "default", {0.0f, 0.0f, -3.0f}}};
     MemoryStream text;
     for (const Placed& each : placed) {
+        if (!trigger && each.kind == KVPOSE_TRIGGER)
+            continue;
         std::unique_ptr<KvPose> pose = KvPose::create(each.kind);
         pose->setName(each.name);
         pose->pose = PoseMatrix::translation(each.at);
