@@ -18,8 +18,8 @@
 # kvmovie writes the looping lighthouse movie (Ogg Theora), whose companion
 # is the ambient sound of its name. kvscene compiles the lighthouse scene:
 # its placements (scenes/*.txt to .ms4), its light sets (lighting/*.txt to
-# .ls), its sky (sky/*.txt to .sky) and its waypoints (waypoints/*.txt to
-# .wp).
+# .ls), its sky (sky/*.txt to .sky) and its waypoints (waypoints/*.txt, a
+# plain description, to the pose text form and that to .wp).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
@@ -50,7 +50,8 @@ for sky in "$sources"/sky/*.txt; do
   "$kvscene" sky "$sky" "${sky%.txt}.sky"
 done
 for waypoints in "$sources"/waypoints/*.txt; do
-  "$kvscene" waypoints "$waypoints" "${waypoints%.txt}.wp"
+  "$kvscene" posetext "$waypoints" "${waypoints%.txt}.posetext"
+  "$kvscene" waypoints "${waypoints%.txt}.posetext" "${waypoints%.txt}.wp"
 done
 kvimage="$build/tools/kvimage/kvimage"
 kvsound="$build/tools/kvsound/kvsound"
