@@ -68,9 +68,23 @@ fail() {
 [ -n "$log" ] || fail "the game wrote no log"
 for landmark in "Enter game loop mode" "Scene lights created" "Scene objects created" "Scene sprites created" \
                 "log():demo: restored true" "log():demo: your turn:" \
-                "log():demo: the player's turn is over" "log():demo: done after" "Exit from game."; do
+                "log():demo: the player's turn is over" "log():demo: done after" "Exit from game." \
+                " Cannot create static trigger [door]: physics scene not found" \
+                "log():demo: trigger door true, switched on false; the gate's model trigger true" \
+                "log():demo: aim from the lamp true, 1.000 from the cube, 0.250 below the lamp"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
+# The restored scene's waypoints find their live objects again by name.
+if grep -q "Can't push WP" "$log"; then
+  fail "the waypoints lost a live object: $(grep -m1 "Can't push WP" "$log")"
+fi
+# The villager is drawn again and again, always under the same link.
+villager_links=$(grep -o 'Random character \[villager#1\] drawn as \[[^]]*\] (object [0-9]*)' "$log" |
+                 sed 's/.*(object \([0-9]*\))/\1/' || true)
+[ "$(printf '%s\n' "$villager_links" | grep -c .)" -ge 3 ] ||
+  fail "the villager was not drawn again at least three times"
+[ "$(printf '%s\n' "$villager_links" | sort -u | grep -c .)" -eq 1 ] ||
+  fail "the villager changed links: $(printf '%s ' $villager_links)"
 if [ "$newcomer" = no ] && [ ! -s "$home/sound.raw" ]; then
   fail "no sound reached SDL's disk driver"
 fi

@@ -37,6 +37,7 @@ class Sprite;
 class TimeCore;
 class Trigger;
 class TriggerStatic;
+class WaypointDataInstance;
 struct PoseMatrix;
 struct Vector3;
 
@@ -114,6 +115,9 @@ public:
     // The model trigger of a Model pose in the current scene (see
     // TriggersCore::addModelTrigger); none without a scene.
     TriggerStatic* scene_createModelTrigger(const KvPose_Model& pose);
+    // The current scene's waypoint set, loaded on demand; null without a
+    // scene or when the set cannot be loaded.
+    WaypointDataInstance* scene_waypointsData();
     bool switchScreen();
     // Creators; none without a scene. A 3D particle effect plays once and goes.
     // A model takes the repository slot `requestedLink` when it is above 0.

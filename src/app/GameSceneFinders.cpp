@@ -10,6 +10,7 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "scene/trigger/TriggerStatic.h"
+#include "scene/waypoint/WaypointDataRef.h"
 
 namespace kv {
 
@@ -72,6 +73,13 @@ TriggerStatic* GameCommands::scene_createModelTrigger(const KvPose_Model& pose)
 {
     Scene* scene = currentScene();
     return scene ? scene->triggers().addModelTrigger(pose) : nullptr;
+}
+
+WaypointDataInstance* GameCommands::scene_waypointsData()
+{
+    Scene* scene = currentScene();
+    WaypointDataRef* set = scene ? scene->waypointSet() : nullptr;
+    return set ? set->data() : nullptr;
 }
 
 bool GameCommands::switchScreen()

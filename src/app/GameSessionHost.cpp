@@ -80,8 +80,11 @@ bool GameSessionHost::restoreSceneSounds(int32_t link, const CurrentTime& time)
 
 void GameSessionHost::settleScene(int32_t link, const CurrentTime& time)
 {
-    if (Scene* scene = cores_.objects.scene(link))
+    if (Scene* scene = cores_.objects.scene(link)) {
         scene->clockStamp = time.game.time;
+        // A finished load draws every random character anew, seen or not.
+        scene->recreateRandomNpcs(true, true);
+    }
 }
 
 void GameSessionHost::releaseAllObjects()

@@ -96,7 +96,11 @@ bool GameCommands::setSkyLightMode(int32_t mode)
     scene->applyLightmaps();
     scene->flagByte |= Scene::FLAG_LIGHT_STATE_DIRTY;
     scene->relight();
-    scene->clockStamp = CurrentTime(cores_.clocks, -1.0).game.time;
+    const CurrentTime now(cores_.clocks, -1.0);
+    scene->clockStamp = now.game.time;
+    // The characters of the new time of day, and the frame's period starts
+    // again from here.
+    scene->lastNpcRandomization = now.world.time;
     scene->recreateRandomNpcs();
     return true;
 }

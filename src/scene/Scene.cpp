@@ -13,6 +13,7 @@
 #include "scene/SceneHost.h"
 #include "scene/Sprite.h"
 #include "scene/waypoint/WaypointDataManager.h"
+#include "scene/waypoint/WaypointDataInstance.h"
 #include "render/frame/RenderCore.h"
 #include "render/pass/shadow/SceneShadows.h"
 
@@ -310,9 +311,10 @@ void Scene::applyLightmaps()
     traceStandIn("scene: apply lightmaps");
 }
 
-void Scene::recreateRandomNpcs()
+void Scene::recreateRandomNpcs(bool includeVisible, bool all)
 {
-    traceStandIn("scene: recreate random characters");
+    if (waypointSet_)
+        WaypointDataInstance::recreateRandomNpcs(*waypointSet_, includeVisible, all);
 }
 
 bool Scene::generateRainMap()

@@ -401,8 +401,9 @@ public:
     void setSkyLightMode(int32_t mode) { sky_.lightMode = mode; }
     // The lightmaps of the current weather and light mode onto the models.
     void applyLightmaps();
-    // The random non-player characters made again.
-    void recreateRandomNpcs();
+    // The random background characters of the waypoint set drawn again:
+    // those in view too with `includeVisible`, new ones too with `all`.
+    void recreateRandomNpcs(bool includeVisible = false, bool all = false);
     // "Can't generate rain map [%s]: Create rain map setup file first".
     [[nodiscard]] bool generateRainMap();
     void setRainVisible(bool visible) { rainVisible_ = visible; }
@@ -608,6 +609,8 @@ private:
     void updateCameras();
     // The drawn models follow their objects and the clocks.
     void updateRenderModels(const CurrentTime& time);
+    // Whether the current camera sees each drawn model (SceneModelViews.cpp).
+    void evaluateModelViews();
 
     struct LightArea {
         std::string name;

@@ -165,6 +165,8 @@ void Scene::applyDebugModelData(Model& model, const std::string& data) const
             Vector3{DEBUG_CUBE_HALF, DEBUG_CUBE_HALF, DEBUG_CUBE_HALF});
         model.setShadowFlag(Model::FLAG_SHADOW_CASTER, true);
     } else if (data == "lamp") {
+        // The wick, where a flame or smoke hangs.
+        model.addBone("wick", PoseMatrix::translation(Vector3{0.0f, 0.1f, 0.0f}));
         model.addElement("glass", true);
         model.addElement("frame");
     } else if (data == SEA_CHUNK) {

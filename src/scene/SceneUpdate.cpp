@@ -98,6 +98,8 @@ bool Scene::renderUpdate(const CurrentTime& time, int32_t)
     // The stand-in particle effects have nothing to warm up before they show.
     sceneFlags &= ~SCENE_RENDER_UPDATE_PENDING;
     (void)updateGridBlocking(time);
+    if (runs)
+        evaluateModelViews();
     updateRenderModels(time);
     return result;
 }

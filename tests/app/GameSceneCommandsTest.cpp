@@ -153,8 +153,10 @@ TEST_F(SceneCommands, TheSkyRecordAndItsTimeOfDay)
     EXPECT_EQ(app->commands().scene_skyValue(), 3);
     EXPECT_EQ(scene->flagByte & Scene::FLAG_LIGHT_STATE_DIRTY, Scene::FLAG_LIGHT_STATE_DIRTY);
     const std::vector<std::string> expected = {"sky: hide", "scene: apply lightmaps", "scene: apply lightmaps",
-        "scene: relight", "scene: recreate random characters"};
+        "scene: relight"};
     EXPECT_EQ(trace.calls(), expected);
+    // The random characters were drawn for the new time of day just now.
+    EXPECT_EQ(scene->lastNpcRandomization, now().world.time);
     // Mode 5 is the sky's own time of day, now night.
     EXPECT_TRUE(app->commands().setTriggerLightSet(nullptr, "lighthouse_default", Scene::LIGHT_MODE_OF_SKY));
     EXPECT_EQ(scene->lightSet(3), "lighthouse_default");

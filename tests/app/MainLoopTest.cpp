@@ -112,7 +112,8 @@ TEST_F(MainLoop, TheFrameIsCutIntoFixedSimulationSteps)
 
 // The current scene's random characters are chosen again at most once a
 // period of world time (2 s by default), and not while the camera mode
-// stands the world still; leaving Stillframe starts the period again.
+// stands the world still, where only the time of the last choice follows
+// the clock; leaving Stillframe starts the period again.
 TEST_F(MainLoop, RandomCharactersAreChosenAgainOncePerPeriodWhileTheWorldRuns)
 {
     game.folder.script("main.lua", test::HARBOUR_ON_ENTER);
@@ -122,17 +123,17 @@ TEST_F(MainLoop, RandomCharactersAreChosenAgainOncePerPeriodWhileTheWorldRuns)
     ASSERT_TRUE(app.initEngine());
     app.scriptEngine().queueEvent(ScriptEvent("enter"));
     app.scriptEngine().dispatchEvents();
-    ASSERT_NE(app.commands().currentScene(), nullptr);
-    const std::string chosen = "scene: recreate random characters";
+    Scene* scene = app.commands().currentScene();
+    ASSERT_NE(scene, nullptr);
 
     struct Phase {
         int32_t mode;
         int frames; // of half a second each
-        size_t choices;
+        size_t stamps; // frames that moved the time of the last choice
     };
     const Phase phases[] = {
         {CAMERA_GAME, 8, 2},       // world time 0.5 .. 4: at 1 (the first is one second after -1) and at 3
-        {CAMERA_STILLFRAME, 8, 0}, // the world stands; only the time is kept
+        {CAMERA_STILLFRAME, 8, 8}, // the world stands; the time follows the clock, nothing is chosen
         {CAMERA_GAME, 3, 0},       // the period starts again where Stillframe left it
         {CAMERA_GAME, 1, 1},
     };
@@ -140,10 +141,13 @@ TEST_F(MainLoop, RandomCharactersAreChosenAgainOncePerPeriodWhileTheWorldRuns)
     for (const Phase& phase : phases) {
         SCOPED_TRACE(phase.mode);
         app.process().state().cameraMode = phase.mode;
-        size_t choices = 0;
-        for (int i = 0; i < phase.frames; ++i)
-            choices += countOf(frameAfter(0.5), chosen);
-        EXPECT_EQ(choices, phase.choices);
+        size_t stamps = 0;
+        for (int i = 0; i < phase.frames; ++i) {
+            const double before = scene->lastNpcRandomization;
+            frameAfter(0.5);
+            stamps += scene->lastNpcRandomization != before ? 1 : 0;
+        }
+        EXPECT_EQ(stamps, phase.stamps);
     }
 }
 

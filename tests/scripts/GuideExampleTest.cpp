@@ -97,8 +97,8 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
 {
     const std::vector<std::string> patterns =
         test::expectedErrorPatterns(readFileToString(test::sourceDir() + "/docs/making-a-game.md"));
-    ASSERT_EQ(patterns.size(), 8u) << "the scene, model and sprite loaders, the controller, the physics model, "
-                                      "the triggers, the waypoint set and the path grid";
+    ASSERT_EQ(patterns.size(), 10u) << "the scene, model, sprite and particle loaders, the controller, the physics "
+                                       "model, the triggers made and switched on, the waypoint set and the path grid";
     const struct {
         const char* line;
         bool expected;

@@ -143,7 +143,7 @@ TEST(SceneFileWriter, TheSampleLighthousePlacesTheCubeTheSeaTheLampAndTheScreenA
     EXPECT_EQ(shortNameView(read->models[1].name), "sea");
     EXPECT_EQ(shortNameView(read->models[1].modelName), "sea");
     EXPECT_EQ(shortNameView(read->models[2].name), "lamp");
-    EXPECT_EQ(read->models[2].pose, PoseMatrix::translation({0.0f, 0.25f, 0.0f}));
+    EXPECT_EQ(read->models[2].pose, PoseMatrix::translation({1.0f, 0.25f, 0.0f}));
     ASSERT_EQ(read->sprites.size(), 1u);
     EXPECT_EQ(shortNameView(read->sprites[0].name), "screen");
     const ScenePoses* poses = scenePosesOf(*read);

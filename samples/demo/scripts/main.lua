@@ -8,7 +8,8 @@
 -- items over the frame; world.lua shows the world's scene commands and
 -- camera modes and saves the game again, with the cube's shadow; input.lua
 -- shows the cursor, the mouse-driven camera and the virtual buttons;
--- sound.lua plays the sample's ambient loop, music, clicks and voice.
+-- sound.lua plays the sample's ambient loop, music, clicks and voice;
+-- poses.lua shows the scene's triggers, an aim and its random villager.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -77,6 +78,7 @@ function demo_restore()
         .. globals:get("demo.visits").value .. ", keeper " .. globals:get("demo.keeper").value)
     start_clock()
     world_start()
+    poses_start()
     input_start()
     sound_start()
     effects_start()

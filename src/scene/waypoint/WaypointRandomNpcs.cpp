@@ -3,6 +3,7 @@
 // thread and the renderer away from the scene's objects.
 #include "scene/waypoint/WaypointDataInstance.h"
 
+#include "core/log/Logger.h"
 #include "model/Model.h"
 #include "scene/pose/KvPoseModel.h"
 #include "scene/pose/PoseInstanceHost.h"
@@ -75,11 +76,16 @@ void WaypointDataInstance::recreateRandomNpcs(WaypointDataRef& set, bool include
             pose.releaseInstance();
         }
         (void)pose.createInstanceAt(0, slot);
-        if (hadModel) {
-            GameObject* made = pose.instance.object();
-            if (made && made->type() == OBJECT_MODEL)
-                (void)static_cast<Model*>(made)->setFirstActionRanges(kept);
-        }
+        GameObject* made = pose.instance.object();
+        if (!made || made->type() != OBJECT_MODEL)
+            continue;
+        auto* model = static_cast<Model*>(made);
+        if (hadModel)
+            (void)model->setFirstActionRanges(kept);
+        // Which character a pose drew, and under which link, is what a game
+        // maker looks for when a crowd looks wrong.
+        logger().info("Random character [%s] drawn as [%s] (object %d)", pose.name().c_str(),
+                      model->dataName.c_str(), model->selfLink());
     }
 }
 
