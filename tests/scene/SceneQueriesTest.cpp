@@ -396,6 +396,43 @@ TEST_F(SceneQueriesTest, TheWaypointSetIsPushedAndPoppedWithItsScene)
     EXPECT_EQ(set->flags(), 0);
 }
 
+// The frame's view evaluation: the default camera, three units before the
+// origin, sees the cube and not what stands behind it or far to its side; a
+// new random character stops being new at its first evaluation, seen or
+// not; in Stillframe nothing is evaluated.
+TEST_F(SceneQueriesTest, TheFrameTellsWhichModelsTheCameraSees)
+{
+    ASSERT_TRUE(scene->push());
+    const struct {
+        const char* name;
+        Vector3 at;
+        bool seen;
+    } cases[] = {
+        {"front", {0.0f, 0.0f, 2.0f}, true},
+        {"edge", {1.5f, 0.0f, 0.0f}, true},
+        {"behind", {0.0f, 0.0f, -5.0f}, false},
+        {"aside", {20.0f, 0.0f, 0.0f}, false},
+    };
+    std::vector<Model*> models;
+    for (const auto& c : cases) {
+        Model* model = scene->createModel("cube", c.name, PoseMatrix::translation(c.at));
+        ASSERT_NE(model, nullptr);
+        model->flags2 = Model::FLAG2_RANDOM | Model::FLAG2_NEW_RANDOM;
+        models.push_back(model);
+    }
+    host.cameraMode = SceneHost::CAMERA_MODE_STILLFRAME;
+    scene->renderUpdate(CurrentTime());
+    EXPECT_EQ(models[0]->flags2 & Model::FLAG2_NEW_RANDOM, Model::FLAG2_NEW_RANDOM) << "the world stands";
+    host.cameraMode = 0;
+    scene->renderUpdate(CurrentTime());
+    for (size_t i = 0; i < models.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(models[i]->inView(), cases[i].seen);
+        EXPECT_EQ(models[i]->flags2, Model::FLAG2_RANDOM);
+    }
+    EXPECT_TRUE(scene->pop());
+}
+
 // A scene whose waypoint set has no file: lookups find nothing, and pushing
 // it reports the set.
 TEST(SceneWaypointSetTest, APushWithoutItsWaypointFileIsReported)
