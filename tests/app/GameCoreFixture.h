@@ -4,11 +4,14 @@
 // game folder whose scripts the test writes.
 #pragma once
 
+#include "app/GameCommands.h"
 #include "app/GameCore.h"
 #include "app/GameParts.h"
 #include "app/ThisMainLoop.h"
 #include "app/ThisMainWindow.h"
 #include "core/log/Logger.h"
+#include "core/script/ScriptEngine.h"
+#include "core/script/ScriptEvent.h"
 #include "platform/audio/NullAudioOutput.h"
 #include "platform/gfx/null/NullSystem.h"
 #include "platform/input/FakeInputSystem.h"
@@ -16,6 +19,8 @@
 #include "platform/window/FakeWindowSystem.h"
 #include "platform/window/MessageBox.h"
 #include "support/GameFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -114,6 +119,20 @@ struct GameCoreFixture {
         return *core;
     }
 
+    // Makes the game (its folder built, with a script whose event "enter"
+    // loads a scene, such as HARBOUR_ON_ENTER), runs its system and engine
+    // stages and sends it "enter": the scene it made current, null when a
+    // stage failed or no scene was loaded.
+    Scene* makeAndEnter()
+    {
+        TestGame& game = make();
+        if (!game.initSystem() || !game.initEngine())
+            return nullptr;
+        game.scriptEngine().queueEvent(ScriptEvent("enter"));
+        game.scriptEngine().dispatchEvents();
+        return game.commands().currentScene();
+    }
+
     // Every record's text, in order.
     std::vector<std::string> logTexts() const
     {
@@ -135,6 +154,22 @@ struct GameCoreFixture {
         for (const std::string& line : logTexts())
             count += line == text ? 1 : 0;
         return count;
+    }
+};
+
+// A test on a game that has loaded the scene "harbour".
+struct HarbourGameTest : ::testing::Test {
+    GameCoreFixture game;
+    TestGame* app = nullptr;
+    Scene* scene = nullptr;
+
+    void SetUp() override
+    {
+        game.folder.script("main.lua", HARBOUR_ON_ENTER);
+        ASSERT_TRUE(game.folder.build());
+        scene = game.makeAndEnter();
+        app = game.core.get();
+        ASSERT_NE(scene, nullptr) << game.logTexts().back();
     }
 };
 

@@ -147,12 +147,8 @@ struct SavedGame {
         // The repository then holds the scene alone: no trigger of its set.
         game.folder.dir.write("src/waypoints/harbour.wp", test::compiledWaypoints(test::sceneWaypointsSource(false)));
         ASSERT_TRUE(game.folder.build());
-        app = &game.make();
-        ASSERT_TRUE(app->initSystem());
-        ASSERT_TRUE(app->initEngine());
-        app->scriptEngine().queueEvent(ScriptEvent("enter"));
-        app->scriptEngine().dispatchEvents();
-        ASSERT_NE(app->commands().currentScene(), nullptr);
+        ASSERT_NE(game.makeAndEnter(), nullptr);
+        app = game.core.get();
         MemoryStream saved;
         ASSERT_GT(app->saveState().save_all(saved), 0);
         const std::string bytes = test::contentsOf(saved);

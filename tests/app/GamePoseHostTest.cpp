@@ -24,24 +24,7 @@
 namespace kv {
 namespace {
 
-struct GamePoses : ::testing::Test {
-    test::GameCoreFixture game;
-    test::TestGame* app = nullptr;
-    Scene* scene = nullptr;
-
-    void SetUp() override
-    {
-        game.folder.script("main.lua", test::HARBOUR_ON_ENTER);
-        ASSERT_TRUE(game.folder.build());
-        app = &game.make();
-        ASSERT_TRUE(app->initSystem());
-        ASSERT_TRUE(app->initEngine());
-        app->scriptEngine().queueEvent(ScriptEvent("enter"));
-        app->scriptEngine().dispatchEvents();
-        scene = app->commands().currentScene();
-        ASSERT_NE(scene, nullptr) << game.logTexts().back();
-    }
-};
+using GamePoses = test::HarbourGameTest;
 
 TEST_F(GamePoses, PosesMakeTheirObjectsInTheCurrentScene)
 {

@@ -96,13 +96,9 @@ struct SceneCommands : ::testing::Test {
                                               "sky.sky >> sky\ndialog.dlg >> dialogs\nwaypoints.wp >> waypoints\n");
         game.folder.dir.write("src/dialogs/captain.dlg", "talk");
         ASSERT_TRUE(game.folder.build());
-        app = &game.make();
-        ASSERT_TRUE(app->initSystem());
-        ASSERT_TRUE(app->initEngine());
         // Scenes load from queued events.
-        app->scriptEngine().queueEvent(ScriptEvent("enter"));
-        app->scriptEngine().dispatchEvents();
-        scene = app->commands().currentScene();
+        scene = game.makeAndEnter();
+        app = game.core.get();
         ASSERT_NE(scene, nullptr) << game.logTexts().back();
         trace.clear();
     }

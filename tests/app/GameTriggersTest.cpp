@@ -19,22 +19,12 @@
 namespace kv {
 namespace {
 
-struct ScriptTriggers : ::testing::Test {
-    test::GameCoreFixture game;
-    test::TestGame* app = nullptr;
-    Scene* scene = nullptr;
-
+struct ScriptTriggers : test::HarbourGameTest {
     void SetUp() override
     {
-        game.folder.script("main.lua", test::HARBOUR_ON_ENTER);
-        ASSERT_TRUE(game.folder.build());
-        app = &game.make();
-        ASSERT_TRUE(app->initSystem());
-        ASSERT_TRUE(app->initEngine());
-        app->scriptEngine().queueEvent(ScriptEvent("enter"));
-        app->scriptEngine().dispatchEvents();
-        scene = app->commands().currentScene();
-        ASSERT_NE(scene, nullptr) << game.logTexts().back();
+        HarbourGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         KvPose_Trigger door;
         door.setName("door");
         ASSERT_NE(scene->triggers().addTrigger(door), nullptr);

@@ -118,12 +118,8 @@ TEST_F(MainLoop, RandomCharactersAreChosenAgainOncePerPeriodWhileTheWorldRuns)
 {
     game.folder.script("main.lua", test::HARBOUR_ON_ENTER);
     ASSERT_TRUE(game.folder.build());
-    test::TestGame& app = game.make();
-    ASSERT_TRUE(app.initSystem());
-    ASSERT_TRUE(app.initEngine());
-    app.scriptEngine().queueEvent(ScriptEvent("enter"));
-    app.scriptEngine().dispatchEvents();
-    Scene* scene = app.commands().currentScene();
+    Scene* scene = game.makeAndEnter();
+    test::TestGame& app = *game.core;
     ASSERT_NE(scene, nullptr);
 
     struct Phase {

@@ -16,6 +16,7 @@
 #include "scene/ObjectRepository.h"
 #include "scene/Particle.h"
 #include "scene/PathGridBlocking.h"
+#include "scene/PathGridGame.h"
 #include "scene/Scene.h"
 #include "scene/SceneRecord.h"
 #include "scene/SceneSettings.h"
@@ -293,29 +294,10 @@ TEST_F(SceneFindersTest, TheUpdateDeletesModelsThatAskToGoAndFinishedParticles)
     EXPECT_EQ(scene->findParticle("burning"), burning);
 }
 
-// The path grid of the scene "harbour", in a package.
-struct PathGridGame {
-    test::PackageGame game{"[data#.pak]\n.grid >> files\n"};
-    SpinLock loadingLock{5};
-    TimeCore clocks;
-    std::unique_ptr<ResourceContext> context;
-    std::unique_ptr<PathGridDataManager> grids;
-
-    bool start()
-    {
-        game.loose("files/grid_harbour.grid", "cells");
-        if (!game.build() || !game.open())
-            return false;
-        context = std::make_unique<ResourceContext>(ResourceContext{*game.db, loadingLock, clocks});
-        grids = std::make_unique<PathGridDataManager>(*context);
-        return true;
-    }
-};
-
 TEST_F(SceneFindersTest, AfterASavedGameIsReadThePathGridDataIsLoadedAgainOnce)
 {
     EXPECT_EQ(scene->pathGridData(), nullptr) << "no path-grid data manager";
-    PathGridGame grid;
+    test::PathGridGame grid;
     ASSERT_TRUE(grid.start());
     host.grids = grid.grids.get();
     ResourceEntry* entry = scene->pathGridData();

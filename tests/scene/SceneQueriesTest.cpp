@@ -4,8 +4,8 @@
 // placements of the scene data, the waypoint set's push with its scene and
 // the grid settings.
 #include "core/log/Logger.h"
-#include "core/resource/ResourceEntry.h"
 #include "core/resource/ResourceContext.h"
+#include "core/resource/ResourceEntry.h"
 #include "core/resource/kinds/KvSceneDataInstance.h"
 #include "core/resource/kinds/PathGridDataManager.h"
 #include "core/settings/IniConfig.h"
@@ -15,6 +15,7 @@
 #include "model/Model.h"
 #include "scene/FakeSceneHost.h"
 #include "scene/ObjectRepository.h"
+#include "scene/PathGridGame.h"
 #include "scene/Scene.h"
 #include "scene/SceneSettings.h"
 #include "scene/Sprite.h"
@@ -295,30 +296,11 @@ TEST_F(SceneQueriesTest, PlacedModelsAreMarkedAndReusedOnesMoved)
     EXPECT_TRUE(logged(" Cannot create sprite instance 'screen' ( model data [screen]) in scene [harbour]"));
 }
 
-// The path grid "grid_harbour" in a package; its cells are given by the test.
-struct QueriesGridGame {
-    test::PackageGame game{"[data#.pak]\n.grid >> files\n"};
-    SpinLock loadingLock{5};
-    TimeCore clocks;
-    std::unique_ptr<ResourceContext> context;
-    std::unique_ptr<PathGridDataManager> grids;
-
-    bool start()
-    {
-        game.loose("files/grid_harbour.grid", "cells");
-        if (!game.build() || !game.open())
-            return false;
-        context = std::make_unique<ResourceContext>(ResourceContext{*game.db, loadingLock, clocks});
-        grids = std::make_unique<PathGridDataManager>(*context);
-        return true;
-    }
-};
-
 TEST_F(SceneQueriesTest, AGridNodeLiesInOpenGround)
 {
     Vector3 nowhere{6.0f, 0.0f, 6.0f};
     EXPECT_FALSE(scene->findGridNode(nowhere)) << "no path-grid data manager";
-    QueriesGridGame grid;
+    test::PathGridGame grid;
     ASSERT_TRUE(grid.start());
     host.grids = grid.grids.get();
     EXPECT_FALSE(scene->findGridNode(nowhere)) << "data without cells is no grid data";
@@ -363,7 +345,7 @@ TEST_F(SceneQueriesTest, GridsAreMadeOnceOfTheScenesPathGrid)
 {
     EXPECT_EQ(scene->createGrid("paths"), nullptr);
     EXPECT_TRUE(logged("Cannot create grid instance [paths] in scene [harbour]"));
-    QueriesGridGame grid;
+    test::PathGridGame grid;
     ASSERT_TRUE(grid.start());
     host.grids = grid.grids.get();
     GameObject* paths = scene->createGrid("paths");

@@ -1,57 +1,24 @@
 #include "kvscene/PlainPoseSource.h"
 
 #include "kvscene/PoseRecordWriter.h"
+#include "kvscene/SourceLines.h"
 #include "scene/pose/KvPose.h"
 #include "scene/pose/KvPoseModel.h"
 #include "scene/pose/KvPoseVolume.h"
 
-#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <set>
 
 namespace kv {
 namespace {
 
-std::vector<std::string_view> plainPoseWords(std::string_view line)
-{
-    std::vector<std::string_view> words;
-    size_t at = 0;
-    while (at < line.size()) {
-        const size_t start = line.find_first_not_of(" \t\r", at);
-        if (start == std::string_view::npos)
-            break;
-        const size_t end = std::min(line.find_first_of(" \t\r", start), line.size());
-        words.push_back(line.substr(start, end - start));
-        at = end;
-    }
-    return words;
-}
-
-// from_chars reads numbers the same whatever the process locale.
-bool plainPoseNumber(std::string_view word, float& value)
-{
-    const char* const end = word.data() + word.size();
-    const auto [stop, error] = std::from_chars(word.data(), end, value);
-    return error == std::errc() && stop == end && std::isfinite(value);
-}
-
-bool plainPoseVector(const std::vector<std::string_view>& words, size_t first, Vector3& out)
-{
-    return words.size() >= first + 3 && plainPoseNumber(words[first], out.x) &&
-           plainPoseNumber(words[first + 1], out.y) && plainPoseNumber(words[first + 2], out.z);
-}
-
 class PlainPoseParser {
 public:
     explicit PlainPoseParser(std::vector<std::string>& problems) : problems_(problems) {}
 
-    void line(int32_t number, std::string_view text)
+    void line(int32_t number, const std::vector<std::string_view>& words)
     {
         number_ = number;
-        const std::vector<std::string_view> words = plainPoseWords(text);
-        if (words.empty() || words[0].front() == '#')
-            return;
         if (words[0] == "pose")
             return begin(words);
         if (!current_)
@@ -65,30 +32,12 @@ private:
     void begin(const std::vector<std::string_view>& words)
     {
         current_ = nullptr;
-        if (words.size() != 6 && !(words.size() == 8 && words[6] == "turn"))
-            return problem("pose takes <kind> <name> <x y z> [turn <degrees>]");
-        const std::string kindName(words[1]);
-        const std::string name(words[2]);
-        const int32_t kind = poseKindByName(kindName);
-        if (kind < 0 || kind >= KVPOSE_KIND_COUNT)
-            return problem("pose [" + name + "]: unknown kind [" + kindName + "]");
-        if (name.size() > KvPose::NAME_LIMIT)
-            return problem("name [" + name + "] is longer than 127 characters");
-        PoseMatrix placement;
-        if (!plainPoseVector(words, 3, placement.origin))
-            return problem("pose [" + name + "]: x y z are not three numbers");
-        float degrees = 0.0f;
-        if (words.size() == 8 && !plainPoseNumber(words[7], degrees))
-            return problem("pose [" + name + "]: turn is not a number");
-        if (!names_.insert(name).second)
-            return problem("pose [" + name + "] is described twice");
-        std::unique_ptr<KvPose> made = KvPose::create(kind);
+        std::string refused;
+        std::unique_ptr<KvPose> made = sourcePoseLine(words, true, refused);
         if (!made)
-            return problem("pose [" + name + "]: the pose family makes no " + kindName);
-        constexpr float DEGREES_TO_RADIANS = 3.14159265358979f / 180.0f;
-        placement.rotation = PoseMatrix::fromAxisAngle(degrees * DEGREES_TO_RADIANS, Vector3{0.0f, 1.0f, 0.0f});
-        made->setName(name);
-        made->pose = placement;
+            return problem(refused);
+        if (!names_.insert(made->name()).second)
+            return problem("pose [" + made->name() + "] is described twice");
         current_ = made.get();
         poses.push_back(std::move(made));
     }
@@ -99,7 +48,7 @@ private:
         const std::string value = words.size() == 2 ? std::string(words[1]) : std::string();
         Vector3 v;
         if (key == "size" || key == "point") {
-            if (words.size() != 4 || !plainPoseVector(words, 1, v))
+            if (words.size() != 4 || !sourceVector(words, 1, v))
                 return problem(key + " takes <x y z>");
             if (key == "size" ? !current_->setSize(v) : !addPoint(v))
                 return problem("a " + std::string(poseKindName(current_->kind())) + " pose has no " + key);
@@ -152,13 +101,9 @@ private:
 std::vector<std::unique_ptr<KvPose>> parsePlainPoses(std::string_view text, std::vector<std::string>& problems)
 {
     PlainPoseParser parser(problems);
-    int32_t number = 0;
-    size_t at = 0;
-    while (at <= text.size()) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        parser.line(++number, text.substr(at, end - at));
-        at = end + 1;
-    }
+    forEachSourceLine(text, [&parser](int32_t number, const std::vector<std::string_view>& words) {
+        parser.line(number, words);
+    });
     return std::move(parser.poses);
 }
 

@@ -1,10 +1,9 @@
 #include "kvscene/SceneFileWriter.h"
 
 #include "core/stream/FieldWriter.h"
+#include "kvscene/SourceLines.h"
 #include "scene/pose/ScenePoses.h"
 
-#include <algorithm>
-#include <charconv>
 #include <map>
 #include <set>
 #include <string>
@@ -13,29 +12,6 @@
 namespace kv {
 namespace {
 
-std::vector<std::string_view> sceneSourceWords(std::string_view line)
-{
-    std::vector<std::string_view> words;
-    size_t at = 0;
-    while (at < line.size()) {
-        const size_t start = line.find_first_not_of(" \t\r", at);
-        if (start == std::string_view::npos)
-            break;
-        const size_t end = std::min(line.find_first_of(" \t\r", start), line.size());
-        words.push_back(line.substr(start, end - start));
-        at = end;
-    }
-    return words;
-}
-
-// from_chars reads numbers the same whatever the process locale.
-bool sceneSourceNumber(std::string_view word, float& value)
-{
-    const char* const end = word.data() + word.size();
-    const auto [stop, error] = std::from_chars(word.data(), end, value);
-    return error == std::errc() && stop == end;
-}
-
 class SceneSourceParser {
 public:
     SceneSourceParser(KvSceneDataInstance& scene, std::vector<std::string>& problems)
@@ -43,12 +19,9 @@ public:
     {
     }
 
-    void line(int32_t number, std::string_view text)
+    void line(int32_t number, const std::vector<std::string_view>& words)
     {
         number_ = number;
-        const std::vector<std::string_view> words = sceneSourceWords(text);
-        if (words.empty() || words[0].front() == '#')
-            return;
         if (words[0] == "scene")
             sceneName(words);
         else if (words[0] == "model" || words[0] == "sprite")
@@ -118,31 +91,17 @@ private:
 
     bool origin(const std::vector<std::string_view>& words, size_t first, Vector3& out)
     {
-        return sceneSourceNumber(words[first], out.x) && sceneSourceNumber(words[first + 1], out.y) &&
-               sceneSourceNumber(words[first + 2], out.z);
+        return sourceVector(words, first, out);
     }
 
     void pose(const std::vector<std::string_view>& words)
     {
-        if (words.size() != 6)
-            return problem("pose takes <kind> <name> <x y z>");
-        const std::string kindName(words[1]);
-        const std::string poseName(words[2]);
-        const int32_t kind = poseKindByName(kindName);
-        if (kind < 0 || kind >= KVPOSE_KIND_COUNT)
-            return problem("pose [" + poseName + "]: unknown kind [" + kindName + "]");
-        if (poseName.size() > KvPose::NAME_LIMIT)
-            return problem("name [" + poseName + "] is longer than 127 characters");
-        Vector3 at;
-        if (!origin(words, 3, at))
-            return problem("pose [" + poseName + "]: x y z are not three numbers");
-        if (!instances_["pose"].insert(poseName).second)
-            return problem("pose [" + poseName + "] is placed twice");
-        std::unique_ptr<KvPose> made = KvPose::create(kind);
+        std::string refused;
+        std::unique_ptr<KvPose> made = sourcePoseLine(words, false, refused);
         if (!made)
-            return problem("pose [" + poseName + "]: the pose family makes no " + kindName);
-        made->setName(poseName);
-        made->pose = PoseMatrix::translation(at);
+            return problem(refused);
+        if (!instances_["pose"].insert(made->name()).second)
+            return problem("pose [" + made->name() + "] is placed twice");
         if (!scene_.poses)
             scene_.poses = std::make_unique<ScenePoses>();
         static_cast<ScenePoses&>(*scene_.poses).poses.push_back(std::move(made));
@@ -193,13 +152,9 @@ bool writeSceneFile(const KvSceneDataInstance& scene, MemoryStream& out)
 void parseSceneSource(std::string_view text, KvSceneDataInstance& scene, std::vector<std::string>& problems)
 {
     SceneSourceParser parser(scene, problems);
-    int32_t number = 0;
-    size_t at = 0;
-    while (at <= text.size()) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        parser.line(++number, text.substr(at, end - at));
-        at = end + 1;
-    }
+    forEachSourceLine(text, [&parser](int32_t number, const std::vector<std::string_view>& words) {
+        parser.line(number, words);
+    });
     parser.finish();
 }
 
