@@ -9,6 +9,7 @@
 #include "core/time/TimeCore.h"
 #include "core/util/StringUtils.h"
 #include "scene/Scene.h"
+#include "scene/SceneSky.h"
 
 #include <cstring>
 
@@ -82,6 +83,8 @@ bool GameCommands::setSkyWeather(int32_t weather)
     Scene* scene = currentScene();
     if (!scene)
         return logger().error("Can't set sky weather: load scene first");
+    if (!SceneSky::validWeather(weather))
+        return logger().error("Can't set sky weather [%i]: expected 0 (clear) to 3 (fog)", weather);
     scene->setSkyWeather(weather);
     scene->applyLightmaps();
     return true;
@@ -92,6 +95,8 @@ bool GameCommands::setSkyLightMode(int32_t mode)
     Scene* scene = currentScene();
     if (!scene)
         return logger().error("Can't set sky light mode: load scene first");
+    if (!SceneSky::validTimeOfDay(mode))
+        return logger().error("Can't set sky light mode [%i]: expected 0 (morning) to 3 (night)", mode);
     scene->setSkyLightMode(mode);
     scene->applyLightmaps();
     scene->flagByte |= Scene::FLAG_LIGHT_STATE_DIRTY;

@@ -23,10 +23,16 @@ public:
     // 0 morning, 1 day, 2 evening, 3 night.
     int32_t timeOfDay = 1;
 
+    static constexpr int32_t WEATHER_COUNT = 4;
+    static constexpr int32_t TIME_OF_DAY_COUNT = 4;
+    static constexpr bool validWeather(int32_t value) { return value >= 0 && value < WEATHER_COUNT; }
+    static constexpr bool validTimeOfDay(int32_t value) { return value >= 0 && value < TIME_OF_DAY_COUNT; }
+
     // The 20-byte record; bytes moved or the first negative result.
     [[nodiscard]] int32_t write(DataStream& stream) const;
     // A restored sky is neither registered nor pushed; hidden stays as
-    // saved. The sky changes only when the whole record was read.
+    // saved. The sky changes only when the whole record was read; a weather
+    // or time of day outside 0..3 is refused (-1, logged).
     [[nodiscard]] int32_t read(DataStream& stream);
 };
 

@@ -144,6 +144,13 @@ TEST_F(SceneCommands, TheSkyRecordAndItsTimeOfDay)
     EXPECT_FALSE(app->commands().isSkyVisible());
     EXPECT_TRUE(app->commands().setSkyWeather(2));
     EXPECT_EQ(app->commands().skyWeather(), 2);
+    // Only the sky data's four weathers and times of day.
+    EXPECT_FALSE(app->commands().setSkyWeather(4));
+    EXPECT_TRUE(game.logged("Can't set sky weather [4]: expected 0 (clear) to 3 (fog)"));
+    EXPECT_FALSE(app->commands().setSkyLightMode(-1));
+    EXPECT_TRUE(game.logged("Can't set sky light mode [-1]: expected 0 (morning) to 3 (night)"));
+    EXPECT_EQ(app->commands().skyWeather(), 2);
+    EXPECT_EQ(app->commands().scene_skyValue(), 1);
     scene->flagByte = 0;
     EXPECT_TRUE(app->commands().setSkyLightMode(3));
     EXPECT_EQ(app->commands().scene_skyValue(), 3);
