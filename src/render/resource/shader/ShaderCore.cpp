@@ -16,6 +16,16 @@ namespace kv {
 
 namespace {
 
+// The rotation rows and the translation of a row-vector matrix.
+PoseMatrix poseOfMatrix(const platform::GfxMatrix& m)
+{
+    PoseMatrix pose;
+    for (int row = 0; row < 3; ++row)
+        pose.rotation.row[row] = {m.at(row, 0), m.at(row, 1), m.at(row, 2)};
+    pose.origin = {m.at(3, 0), m.at(3, 1), m.at(3, 2)};
+    return pose;
+}
+
 // The limits the package's programs are built for.
 constexpr int32_t PROGRAM_MAX_BONES = 78;
 constexpr int32_t PROGRAM_MAX_PARTICLES = 61;
@@ -200,6 +210,11 @@ void ShaderCore::updateGlobals(double cycleSeconds, const ShaderCameraMatrices* 
         globals_.viewInverse = camera->viewInverse;
         globals_.projection = camera->projection;
         globals_.viewProjection = camera->viewProjection;
+        // The placements the element constants take their camera from: the
+        // view, the camera's own placement (the inverse view) and the view
+        // with its projection.
+        globals_.poses = {poseOfMatrix(camera->view), poseOfMatrix(camera->viewInverse),
+                          poseOfMatrix(camera->viewProjection)};
     }
     restoreCameraMatrices();
 }

@@ -28,6 +28,8 @@ struct ShaderGlobals {
     float time = 0.0f;
     float timeSquared = 0.0f;
     float inverseTime = 0.0f;
+    // The view, the camera's placement (the inverse view) and the view with
+    // its projection, as placements: rotation rows and translation.
     std::array<PoseMatrix, 3> poses {};
 };
 

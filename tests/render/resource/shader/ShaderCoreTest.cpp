@@ -125,6 +125,35 @@ TEST_F(ShaderCoreTest, LoadsEveryProgramOfThePackageIntoTheTablesAndSets)
     EXPECT_FALSE(core.pixelProgram(30).hasFlag(ShaderProgram::FLAG_LOADED));
 }
 
+// The globals follow the pass's camera: its four matrices, and its three
+// placements, of which the second is the camera's own (eye and axes).
+TEST_F(ShaderCoreTest, TheGlobalsTakeTheCameraAndItsPlacements)
+{
+    ShaderCameraMatrices camera;
+    camera.viewInverse.at(0, 0) = 0.0f; // turned a quarter: x along -z, z along x
+    camera.viewInverse.at(0, 2) = -1.0f;
+    camera.viewInverse.at(2, 0) = 1.0f;
+    camera.viewInverse.at(2, 2) = 0.0f;
+    camera.viewInverse.at(3, 0) = 4.0f; // the eye
+    camera.viewInverse.at(3, 1) = 1.5f;
+    camera.viewInverse.at(3, 2) = -2.0f;
+    camera.view.at(3, 2) = 3.0f;
+    camera.viewProjection.at(3, 3) = 0.0f;
+    core.updateGlobals(2.0, &camera);
+    const ShaderGlobals& globals = core.globals();
+    EXPECT_EQ(globals.viewInverse, camera.viewInverse);
+    EXPECT_FLOAT_EQ(globals.time, 2.0f);
+    EXPECT_FLOAT_EQ(globals.inverseTime, 0.5f);
+    EXPECT_EQ(globals.poses[0].origin, (Vector3{0.0f, 0.0f, 3.0f}));
+    EXPECT_EQ(globals.poses[1].origin, (Vector3{4.0f, 1.5f, -2.0f}));
+    EXPECT_EQ(globals.poses[1].rotation.row[0], (Vector3{0.0f, 0.0f, -1.0f}));
+    EXPECT_EQ(globals.poses[1].rotation.row[2], (Vector3{1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(globals.poses[2].rotation.row[1], (Vector3{0.0f, 1.0f, 0.0f}));
+    // Without a camera they keep what the last one gave.
+    core.updateGlobals(3.0, nullptr);
+    EXPECT_EQ(core.globals().poses[1].origin, (Vector3{4.0f, 1.5f, -2.0f}));
+}
+
 TEST_F(ShaderCoreTest, FixedPipelineLoadsNothingAndSucceeds)
 {
     const int32_t before = log->recordCount();
