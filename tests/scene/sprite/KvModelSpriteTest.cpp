@@ -20,7 +20,7 @@
 namespace kv {
 namespace {
 
-constexpr const char* CHART =
+constexpr const char* CHART_SPRITE =
     "# the chart screen\n"
     "element background chart-paper\n"
     "  place 0 0 640 480\n"
@@ -60,15 +60,21 @@ std::string writtenSprite(const KvModelSprite& model)
 }
 
 // Where the first element record starts: the model header and the count.
-constexpr size_t FIRST_RECORD = KvModelSprite::MODEL_HEADER_BYTES + 4;
+constexpr size_t SPRITE_FIRST_RECORD = KvModelSprite::MODEL_HEADER_BYTES + 4;
 
-void putUint16(std::string& bytes, size_t at, uint16_t value) { std::memcpy(bytes.data() + at, &value, sizeof value); }
-void putUint32(std::string& bytes, size_t at, uint32_t value) { std::memcpy(bytes.data() + at, &value, sizeof value); }
+void putSpriteUint16(std::string& bytes, size_t at, uint16_t value)
+{
+    std::memcpy(bytes.data() + at, &value, sizeof value);
+}
+void putSpriteUint32(std::string& bytes, size_t at, uint32_t value)
+{
+    std::memcpy(bytes.data() + at, &value, sizeof value);
+}
 
 TEST(KvModelSprite, AFileReadsEveryFieldAndWritesTheSameBytesBack)
 {
     ScopedLogger log;
-    const std::string bytes = spriteFileOf(CHART);
+    const std::string bytes = spriteFileOf(CHART_SPRITE);
     int32_t result = -1;
     const std::unique_ptr<KvModelSprite> model = readSprite(bytes, &result);
     ASSERT_TRUE(model) << log->lastText();
@@ -76,7 +82,7 @@ TEST(KvModelSprite, AFileReadsEveryFieldAndWritesTheSameBytesBack)
     EXPECT_EQ(model->type(), 1u);
     // Each record is 20 bytes and its two names; an empty texture stores
     // length 0 and no bytes.
-    EXPECT_EQ(bytes.size(), FIRST_RECORD + (20 + 10 + 11) + (20 + 6 + 9) + (20 + 4 + 0) + (20 + 6 + 10));
+    EXPECT_EQ(bytes.size(), SPRITE_FIRST_RECORD + (20 + 10 + 11) + (20 + 6 + 9) + (20 + 4 + 0) + (20 + 6 + 10));
 
     const struct {
         const char* id;
@@ -125,7 +131,7 @@ TEST(KvModelSprite, AModelWithoutElementsFindsNothingAndCountsNone)
 {
     ScopedLogger log;
     const std::string bytes = spriteFileOf("# nothing yet\n");
-    EXPECT_EQ(bytes.size(), FIRST_RECORD);
+    EXPECT_EQ(bytes.size(), SPRITE_FIRST_RECORD);
     const std::unique_ptr<KvModelSprite> model = readSprite(bytes);
     ASSERT_TRUE(model);
     EXPECT_EQ(spriteElementCount(model.get()), 0);
@@ -136,7 +142,7 @@ TEST(KvModelSprite, AModelWithoutElementsFindsNothingAndCountsNone)
 
 TEST(KvModelSprite, FindElementLowersTheQueryAndComparesExactly)
 {
-    std::unique_ptr<KvModelSprite> model = readSprite(spriteFileOf(CHART));
+    std::unique_ptr<KvModelSprite> model = readSprite(spriteFileOf(CHART_SPRITE));
     ASSERT_TRUE(model);
     // An id that is not in lower case (kvscene refuses to write one, other
     // tools may not) is never found.
@@ -167,7 +173,7 @@ TEST(KvModelSprite, FindElementLowersTheQueryAndComparesExactly)
 
 TEST(KvModelSprite, TheSpritesQueriesAnswerForAMissingModelAndPositionsOutside)
 {
-    const std::unique_ptr<KvModelSprite> model = readSprite(spriteFileOf(CHART));
+    const std::unique_ptr<KvModelSprite> model = readSprite(spriteFileOf(CHART_SPRITE));
     ASSERT_TRUE(model);
     EXPECT_EQ(spriteElementCount(model.get()), 4);
     EXPECT_EQ(spriteElementCount(nullptr), 0);
@@ -189,7 +195,7 @@ TEST(KvModelSprite, TheSpritesQueriesAnswerForAMissingModelAndPositionsOutside)
 
 TEST(KvModelSprite, TheExportListsEachElementWithItsSignedPlacementAndFlagsInOrder)
 {
-    const std::unique_ptr<KvModelSprite> model = readSprite(spriteFileOf(CHART));
+    const std::unique_ptr<KvModelSprite> model = readSprite(spriteFileOf(CHART_SPRITE));
     ASSERT_TRUE(model);
     XmlTag parent("model");
     model->writeXml(parent);
@@ -228,8 +234,8 @@ TEST(KvModelSprite, TheExportListsEachElementWithItsSignedPlacementAndFlagsInOrd
 
 TEST(KvModelSprite, BrokenFilesAreRefusedWithAnErrorAndNoModel)
 {
-    const std::string good = spriteFileOf(CHART);
-    const size_t textureLength = FIRST_RECORD + 2 + 10;
+    const std::string good = spriteFileOf(CHART_SPRITE);
+    const size_t textureLength = SPRITE_FIRST_RECORD + 2 + 10;
     const struct {
         size_t at;
         int32_t width;
@@ -239,20 +245,20 @@ TEST(KvModelSprite, BrokenFilesAreRefusedWithAnErrorAndNoModel)
         {0, 4, 0x9A70DE17u, "not model data"},
         {4, 4, 0, "a mesh model"},
         {4, 4, 2, "a path grid"},
-        {FIRST_RECORD - 4, 4, 5, "a count above the records there"},
-        {FIRST_RECORD - 4, 4, 0xFFFFFFFFu, "a count that is negative as a signed word"},
-        {FIRST_RECORD - 4, 4, 0x7FFFFFFFu, "a count no file can hold"},
-        {FIRST_RECORD, 2, 128, "an id longer than its buffer"},
-        {FIRST_RECORD, 2, 0xFFFF, "an id far longer"},
+        {SPRITE_FIRST_RECORD - 4, 4, 5, "a count above the records there"},
+        {SPRITE_FIRST_RECORD - 4, 4, 0xFFFFFFFFu, "a count that is negative as a signed word"},
+        {SPRITE_FIRST_RECORD - 4, 4, 0x7FFFFFFFu, "a count no file can hold"},
+        {SPRITE_FIRST_RECORD, 2, 128, "an id longer than its buffer"},
+        {SPRITE_FIRST_RECORD, 2, 0xFFFF, "an id far longer"},
         {textureLength, 2, 128, "a texture name longer than its buffer"},
     };
     for (const auto& c : cases) {
         ScopedLogger log;
         std::string bytes = good;
         if (c.width == 2)
-            putUint16(bytes, c.at, static_cast<uint16_t>(c.value));
+            putSpriteUint16(bytes, c.at, static_cast<uint16_t>(c.value));
         else
-            putUint32(bytes, c.at, c.value);
+            putSpriteUint32(bytes, c.at, c.value);
         int32_t result = 0;
         EXPECT_EQ(readSprite(bytes, &result), nullptr) << c.what;
         EXPECT_EQ(result, -1) << c.what;
@@ -262,7 +268,7 @@ TEST(KvModelSprite, BrokenFilesAreRefusedWithAnErrorAndNoModel)
 
 TEST(KvModelSprite, EveryCutFileIsRefused)
 {
-    const std::string good = spriteFileOf(CHART);
+    const std::string good = spriteFileOf(CHART_SPRITE);
     for (size_t size = 0; size < good.size(); ++size) {
         ScopedLogger log;
         int32_t result = 0;
@@ -274,12 +280,13 @@ TEST(KvModelSprite, EveryCutFileIsRefused)
 TEST(KvModelSprite, ABodyReadFailsAsAWholeAndWithoutTheFlagMovesNothing)
 {
     ScopedLogger log;
-    const std::string good = spriteFileOf(CHART);
+    const std::string good = spriteFileOf(CHART_SPRITE);
     KvModelSprite model;
     MemoryStream body = test::memoryStreamOf(good.substr(KvModelSprite::MODEL_HEADER_BYTES));
     EXPECT_EQ(model.readBody(body, false, nullptr), 0);
     EXPECT_EQ(body.tell(), 0);
-    EXPECT_EQ(model.readBody(body, true, nullptr), static_cast<int32_t>(good.size()) - KvModelSprite::MODEL_HEADER_BYTES);
+    const int32_t bodyBytes = static_cast<int32_t>(good.size()) - KvModelSprite::MODEL_HEADER_BYTES;
+    EXPECT_EQ(model.readBody(body, true, nullptr), bodyBytes);
     EXPECT_EQ(model.elementCount(), 4);
 
     // A body cut inside its last record leaves no elements behind.
@@ -297,7 +304,7 @@ TEST(KvModelSprite, ABodyReadFailsAsAWholeAndWithoutTheFlagMovesNothing)
 TEST(KvModelSprite, AFailedWriteReportsTheStreamsResult)
 {
     ScopedLogger log;
-    const std::unique_ptr<KvModelSprite> model = readSprite(spriteFileOf(CHART));
+    const std::unique_ptr<KvModelSprite> model = readSprite(spriteFileOf(CHART_SPRITE));
     ASSERT_TRUE(model);
     for (const int32_t goodCalls : {0, 3, 5, 12}) {
         test::FailingStream stream(goodCalls, -3);
