@@ -18,8 +18,9 @@
 # kvmovie writes the looping lighthouse movie (Ogg Theora), whose companion
 # is the ambient sound of its name. kvscene compiles the lighthouse scene:
 # its placements (scenes/*.txt to .ms4), its light sets (lighting/*.txt to
-# .ls), its sky (sky/*.txt to .sky) and its waypoints (waypoints/*.txt, a
-# plain description, to the pose text form and that to .wp).
+# .ls), its sky (sky/*.txt to .sky), its waypoints (waypoints/*.txt, a
+# plain description, to the pose text form and that to .wp) and its sprite
+# models (sprites/*.txt, plain descriptions, to .sprite).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
@@ -52,6 +53,9 @@ done
 for waypoints in "$sources"/waypoints/*.txt; do
   "$kvscene" posetext "$waypoints" "${waypoints%.txt}.posetext"
   "$kvscene" waypoints "${waypoints%.txt}.posetext" "${waypoints%.txt}.wp"
+done
+for sprite in "$sources"/sprites/*.txt; do
+  "$kvscene" sprite "$sprite" "${sprite%.txt}.sprite"
 done
 kvimage="$build/tools/kvimage/kvimage"
 kvsound="$build/tools/kvsound/kvsound"

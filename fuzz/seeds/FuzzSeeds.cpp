@@ -12,6 +12,7 @@
 #include "kvmaterial/MaterialSource.h"
 #include "kvmesh/MeshSource.h"
 #include "kvmovie/MovieWriter.h"
+#include "kvscene/PlainSpriteSource.h"
 #include "kvscene/PoseRecordWriter.h"
 #include "kvscene/SceneDataWriter.h"
 #include "kvscene/SceneFileWriter.h"
@@ -792,6 +793,24 @@ void poseRecords(SeedFolder& seeds)
     }
 }
 
+// Sprite models as kvscene writes them from its plain description: one with
+// every field, and one without elements.
+void spriteModels(SeedFolder& seeds)
+{
+    const std::pair<const char*, const char*> plains[] = {
+        {"chart", "element background chart-paper\n place 0 0 640 480\nelement bg-sky chart-sky\n place -5 -6 -7 -8\n"
+                  " depth 0.25\n animated\n has-alpha\nelement door\n flags 4\n"},
+        {"empty", ""},
+    };
+    for (const auto& [name, plain] : plains) {
+        kv::SceneSourceResult model = kv::compilePlainSprite(plain);
+        if (!model.written || !model.problems.empty())
+            seeds.missing("sprite_file", name);
+        else
+            seeds.write("sprite_file", std::string(name) + ".sprite", model.bytes);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -823,5 +842,6 @@ int main(int argc, char** argv)
     movies(seeds);
     sceneData(seeds);
     poseRecords(seeds);
+    spriteModels(seeds);
     return seeds.failed() ? 1 : 0;
 }

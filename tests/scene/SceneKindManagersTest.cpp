@@ -3,6 +3,7 @@
 // keeps its own view of it; scene data reads as .ms4, rain maps read their
 // header and data files and refuse to compile, lights have no files.
 #include "core/resource/ResourceGame.h"
+#include "kvscene/PlainSpriteSource.h"
 #include "kvscene/SceneFileWriter.h"
 #include "scene/kinds/LightDataManager.h"
 #include "scene/kinds/ParticleDataManager.h"
@@ -34,9 +35,13 @@ protected:
         ASSERT_TRUE(writeSceneFile(harbour, scene));
         std::string bytes = test::contentsOf(scene);
         game.file("harbour.ms4", bytes);
+        game.file("harbour.sprite", bytes);
         const int32_t otherMagic = 0x9A70DE17;
         std::memcpy(bytes.data(), &otherMagic, sizeof otherMagic);
         game.file("broken.ms4", bytes);
+        SceneSourceResult chart = compilePlainSprite("element background chart-paper\nelement route chart-route\n");
+        ASSERT_TRUE(chart.written);
+        game.file("chart.sprite", test::contentsOf(chart.bytes));
         game.file("harbour.rain", "rain header");
         game.file("harbour.raindata", "rain data");
         ASSERT_TRUE(game.start()) << game.log->lastText();
@@ -129,6 +134,22 @@ TEST_F(SceneKindManagersTest, RainMapsReadHeaderAndDataFilesAndNeitherExportNorC
     EXPECT_EQ(game.log->lastText(), "Stream save not possible in release exe");
     EXPECT_EQ(game.log->record(game.log->recordCount() - 1).kind, LOG_ERROR);
     EXPECT_TRUE(unread.ready());
+}
+
+TEST_F(SceneKindManagersTest, SpriteDataReadsSpriteModelsAndNothingElse)
+{
+    SpriteDataManager sprites(*game.context);
+    ResourceEntry& chart = *sprites.findOrCreate("chart", true);
+    ASSERT_TRUE(chart.slot().loadHeader(nullptr)) << game.log->lastText();
+    ASSERT_NE(sprites.dataOf(chart), nullptr);
+    EXPECT_EQ(sprites.dataOf(chart)->findElement("Route"), 1);
+
+    // A scene file under the sprite's name is not model data.
+    ResourceEntry& harbour = *sprites.findOrCreate("harbour", true);
+    EXPECT_FALSE(harbour.slot().loadHeader(nullptr));
+    EXPECT_EQ(sprites.dataOf(harbour), nullptr);
+    sprites.clear();
+    EXPECT_EQ(sprites.count(), 0);
 }
 
 TEST_F(SceneKindManagersTest, LightsHaveNoFilesToLookUp)

@@ -97,8 +97,8 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
 {
     const std::vector<std::string> patterns =
         test::expectedErrorPatterns(readFileToString(test::sourceDir() + "/docs/making-a-game.md"));
-    ASSERT_EQ(patterns.size(), 10u) << "the scene, model, sprite and particle loaders, the controller, the physics "
-                                       "model, the triggers made and switched on, the waypoint set and the path grid";
+    ASSERT_EQ(patterns.size(), 9u) << "the scene, model and particle loaders, the controller, the physics model, "
+                                      "the triggers made and switched on, the waypoint set and the path grid";
     const struct {
         const char* line;
         bool expected;
@@ -110,6 +110,7 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
         {"VideoDevice.CreateMouseSurf D3DXGetImageInfoFromFile", false},
         {"Main character without controller: Attach conroller first", true},
         {"Can't crate waypoint resources [garden]", true},
+        {"Fail while create sprite data [screen]: Resource file [screen.sprite] not found", false},
         {" Cannot create static trigger [gate]: physics scene not found", true},
     };
     for (const auto& c : cases)

@@ -2,6 +2,7 @@
 // packages, from their text sources, with the engine's own parsers.
 #include "common/ToolCommandLine.h"
 #include "kvscene/PlainPoseSource.h"
+#include "kvscene/PlainSpriteSource.h"
 #include "kvscene/PoseRecordWriter.h"
 #include "kvscene/SceneDataWriter.h"
 #include "kvscene/SceneFileWriter.h"
@@ -26,6 +27,7 @@ constexpr const char* USAGE =
     "       kvscene poses <source.txt> <out.bin>\n"
     "       kvscene waypoints <source.txt> <out.wp>\n"
     "       kvscene posetext <plain.txt> <out.txt>\n"
+    "       kvscene sprite <plain.txt> <out.sprite>\n"
     "\n"
     "Writes the compiled scene data that the engine reads from the packages, from\n"
     "their text sources, with the engine's own parsers:\n"
@@ -57,6 +59,10 @@ constexpr const char* USAGE =
     "           effect or light data), \"animation <name>\", \"face-animation\n"
     "           <name>\", \"texture <n>\" and \"point <x y z>\" (a trajectory or\n"
     "           outline point); \"#\" starts a comment line\n"
+    "  sprite   a sprite model (.sprite) of a plain description: lines\n"
+    "           \"element <id> [<texture>]\" (ids unique and in lower case), each\n"
+    "           followed by its fields \"place <x> <y> <dx> <dy>\", \"depth <n>\",\n"
+    "           \"animated\", \"has-alpha\" and \"flags <n>\"; \"#\" starts a comment line\n"
     "\n"
     "Options:\n"
     "  --help    show this text\n"
@@ -86,9 +92,9 @@ int main(int argc, char** argv)
         return kv::tools::refuseUsage("kvscene", "no kind of scene data named", USAGE);
     const std::string& command = arguments[0];
     if (command != "lightset" && command != "sky" && command != "scene" && command != "poses" &&
-        command != "waypoints" && command != "posetext")
+        command != "waypoints" && command != "posetext" && command != "sprite")
         return kv::tools::refuseUsage("kvscene",
-                                      "unknown kind of scene data [" + command + "]: lightset, sky, scene, poses, waypoints or posetext",
+                                      "unknown kind of scene data [" + command + "]: lightset, sky, scene, poses, waypoints, posetext or sprite",
                                       USAGE);
     if (arguments.size() != 3)
         return kv::tools::refuseUsage("kvscene", command + " takes <source.txt> <output> (2 arguments), not " +
@@ -107,6 +113,7 @@ int main(int argc, char** argv)
                                    : command == "poses"  ? kv::compilePoseSource(text, input)
                                    : command == "waypoints" ? kv::compileWaypointSource(text, input)
                                    : command == "posetext" ? kv::compilePlainPoses(text)
+                                   : command == "sprite" ? kv::compilePlainSprite(text)
                                                          : kv::compileSceneSource(text);
     for (const std::string& problem : result.problems)
         std::fprintf(stderr, "kvscene: %s: %s\n", input.c_str(), problem.c_str());

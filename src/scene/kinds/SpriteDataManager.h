@@ -1,17 +1,14 @@
 // The sprite data (.sprite; no data file), a manager the render core owns
-// (made by SceneKindFactory).
-// KvSpriteData is a stand-in until its subsystem brings the real reader.
+// (made by SceneKindFactory). Each entry's header file is a sprite model.
 #pragma once
 
 #include "core/resource/KvResourceManager.h"
-#include "core/resource/RawResourceData.h"
 #include "core/resource/ResourceKinds.h"
+#include "scene/sprite/KvModelSprite.h"
 
 namespace kv {
 
-class KvSpriteData final : public RawResourceData<KvSpriteData> {};
-
-class SpriteDataManager final : public KvResourceManager<KvSpriteData, NO_PROGRESS_STAGE, NO_PROGRESS_STAGE> {
+class SpriteDataManager final : public KvResourceManager<KvModelSprite, NO_PROGRESS_STAGE, NO_PROGRESS_STAGE> {
 public:
     explicit SpriteDataManager(ResourceContext& context) : KvResourceManager(context, resourceType(RESOURCE_SPRITE)) {}
 };
