@@ -16,16 +16,6 @@ int32_t readWhole(const IniConfig& settings, const char* section, const char* ke
 
 } // namespace
 
-void SceneRenderServices::readSkySettings(const IniConfig& settings)
-{
-    sky_.hSegments = readWhole(settings, "sky", "hSegments", sky_.hSegments);
-    sky_.wSegments = readWhole(settings, "sky", "wSegments", sky_.wSegments);
-    sky_.radius = readFloatSetting(settings, "sky", "radius", sky_.radius);
-    sky_.height = readFloatSetting(settings, "sky", "height", sky_.height);
-    sky_.eyeHeight = readFloatSetting(settings, "sky", "eyeHeight", sky_.eyeHeight);
-    sky_.noise = readFloatSetting(settings, "sky", "noise", sky_.noise);
-}
-
 void SceneRenderServices::readRainSettings(const IniConfig& settings)
 {
     rain_.rainmap_field_x = readWhole(settings, "rain", "rainmap_field_x", rain_.rainmap_field_x);

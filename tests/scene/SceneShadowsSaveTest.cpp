@@ -7,6 +7,7 @@
 #include "core/time/CurrentTime.h"
 #include "model/Model.h"
 #include "scene/SceneDeviceFixture.h"
+#include "render/device/mesh/KvMeshStream.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"

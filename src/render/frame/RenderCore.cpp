@@ -126,8 +126,7 @@ bool RenderCore::initialize()
         return logger().error("Can't initialize render device");
     // Particle data loads on demand: nothing to fail here.
     (void)particleData_->preload();
-    RenderSceneServices& scene = host_.sceneServices();
-    if (scene.buildSkyDome(sharedObjects_->skyDome()))
+    if (sharedObjects_->skyDome().build())
         (void)sharedObjects_->rainMapData().preload(); // loads on demand too
     readSettings(host_.renderSettings());
     return true;
@@ -356,7 +355,7 @@ bool RenderCore::restoreSceneDeviceData()
     RenderSceneServices& scene = host_.sceneServices();
     ResourceManagerCore& rain = sharedObjects_->rainMaps();
     // A cached sky keeps its buffers; otherwise the rain needs the dome's.
-    if (!settings_.skyRenderCaching && !scene.allocateSkyDome(sharedObjects_->skyDome()))
+    if (!settings_.skyRenderCaching && !sharedObjects_->skyDome().allocate(batchBufferDevice()))
         return false;
     std::lock_guard<SpinLock> guard(host_.engineLock());
     return scene.allocateRainMaps(rain);
@@ -391,10 +390,9 @@ void RenderCore::deallocateRenderData()
     sprites_->deallocateAll();
     movies_->deallocateAll();
     declarations_->release();
-    RenderSceneServices& scene = host_.sceneServices();
-    scene.releaseSkyDome(sharedObjects_->skyDome());
+    sharedObjects_->skyDome().release();
     (void)batch().reset(); // no buffer yet is nothing to release
-    scene.deallocateRainMaps(sharedObjects_->rainMaps());
+    host_.sceneServices().deallocateRainMaps(sharedObjects_->rainMaps());
     if (layer2D_) {
         layer2D_->releaseDevice();
         layer2D_->setFlags(layer2D_->flags() & ~(RenderLayer2D::FLAG_DEVICE_OBJECTS
@@ -439,7 +437,7 @@ void RenderCore::release()
     movies_->clear();
     particleData_->releaseAll();
     renderTextures_->release();
-    host_.sceneServices().releaseSkyDome(sharedObjects_->skyDome());
+    sharedObjects_->skyDome().release();
     sharedObjects_->rainMapData().releaseAll();
     textures_->destroyAll();
     fonts_->clear();
@@ -467,9 +465,8 @@ void RenderCore::readSettings(const IniConfig& settings)
     settings_.shadowSoftTextureMax = shadowSettings_.shadow_soft_texture_max;
     settings_.debugShaderName = readTextSetting(settings, "debug", "debug_shader_name", std::string());
     // The console's text and background settings join here with the console.
-    RenderSceneServices& scene = host_.sceneServices();
-    scene.readSkySettings(settings);
-    scene.readRainSettings(settings);
+    sharedObjects_->skyDome().readSkySettings(settings);
+    host_.sceneServices().readRainSettings(settings);
     settings_.fixedWater = readFixedWaterSettings(settings);
     settings_.skyRenderCaching =
         readBoolSetting(settings, "render-cache", "enable_render_caching[CacheRenderTime_SKY]", true);

@@ -27,12 +27,8 @@ namespace kv::test {
 // The scene code's sky and rain work, counted.
 struct FakeSceneServices final : RenderSceneServices {
     std::vector<std::string> calls;
-    bool buildSkyDome(KvMeshStream_KvMS_D&) override { return record("build sky"); }
-    bool allocateSkyDome(KvMeshStream_KvMS_D&) override { return record("allocate sky"); }
-    void releaseSkyDome(KvMeshStream_KvMS_D&) override { record("release sky"); }
     bool allocateRainMaps(ResourceManagerCore&) override { return record("allocate rain"); }
     void deallocateRainMaps(ResourceManagerCore&) override { record("deallocate rain"); }
-    void readSkySettings(const IniConfig&) override { record("read sky"); }
     void readRainSettings(const IniConfig&) override { record("read rain"); }
     bool record(const char* call)
     {

@@ -11,6 +11,7 @@
 #include "render/pass/queue/ObjectContext.h"
 #include "render/pass/queue/RenderObject.h"
 #include "render/pass/queue/RenderQueue.h"
+#include "render/pass/batch/RenderSharedObjects.h"
 #include "render/device/state/DeviceStateCache.h"
 #include "render/pass/target/ProcRenderTargets.h"
 #include "render/pass/target/RenderTextures.h"
@@ -288,18 +289,22 @@ TEST_F(RenderFrameTest, TheRenderKeysAreReadByTheirExactNames)
     EXPECT_EQ(render->settings().dip_isolate_to, -1);
 }
 
-TEST_F(RenderFrameTest, AnUncachedSkyAllocatesItsDomeBeforeTheRain)
+TEST_F(RenderFrameTest, TheSkyDomeIsBuiltAtStartAndOnlyAnUncachedSkyAllocatesItWithTheRain)
 {
     ASSERT_TRUE(start());
+    EXPECT_EQ(render->sharedObjects().skyDome().vertexCount(), 600);
     for (const bool cached : {true, false}) {
         render->readSettings(test::iniFrom(std::string("[render-cache]\nenable_render_caching[CacheRenderTime_SKY] = ")
             + (cached ? "yes" : "no") + "\n"));
+        render->sharedObjects().skyDome().release();
         host.sceneWork.calls.clear();
         ASSERT_TRUE(render->allocateRenderData(false));
-        const std::vector<std::string> expected = cached ? std::vector<std::string> {"allocate rain"}
-                                                         : std::vector<std::string> {"allocate sky", "allocate rain"};
-        EXPECT_EQ(host.sceneWork.calls, expected) << cached;
+        EXPECT_EQ(render->sharedObjects().skyDome().allocated(), !cached);
+        EXPECT_EQ(host.sceneWork.calls, std::vector<std::string> {"allocate rain"}) << cached;
     }
+    // Releasing the device data drops the dome's buffers.
+    render->deallocateRenderData();
+    EXPECT_FALSE(render->sharedObjects().skyDome().allocated());
 }
 
 TEST_F(RenderFrameTest, ReleasingTheUnreferencedGoesTexturesThenModelsThenForgetsTheBindings)

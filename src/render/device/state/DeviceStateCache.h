@@ -82,6 +82,15 @@ public:
     void commit();
     // After a load: no shaders, no declaration, stream or index buffer.
     void forgetBindings();
+    // The stream and index buffer sent again at the next commit, whatever
+    // is pending: buffers made anew may sit where released ones were, and
+    // the device must not keep a released one bound.
+    void forgetSentBuffers()
+    {
+        streamCurrent_ = nullptr;
+        strideCurrent_ = 0;
+        indicesCurrent_ = nullptr;
+    }
 
     platform::GfxDevice* device() const { return device_; }
     bool fixedPipeline() const { return fixedPipeline_; }

@@ -10,7 +10,7 @@ namespace kv {
 RenderSharedObjects::RenderSharedObjects(BatchTarget& target, std::unique_ptr<ResourceManagerCore> rainMaps,
     DataManager& rainMapData)
     : batch_(std::make_unique<DXPrimitiveBatch>(target))
-    , skyDome_(std::make_unique<KvMeshStream_KvMS_D>())
+    , skyDome_(std::make_unique<SkyDome>())
     , rainMaps_(std::move(rainMaps))
     , rainMapData_(rainMapData)
 {
@@ -18,7 +18,7 @@ RenderSharedObjects::RenderSharedObjects(BatchTarget& target, std::unique_ptr<Re
 
 RenderSharedObjects::~RenderSharedObjects()
 {
-    (void)skyDome_->releaseBuffer(); // a dome never drawn has none
+    skyDome_->release();
     skyDome_.reset();
     batch_->releaseBuffer();
     batch_.reset();

@@ -1,8 +1,8 @@
 // The render objects every pass shares, kept together by the render core:
-// the primitive batch, the sky dome's vertex stream and the rain maps.
+// the primitive batch, the sky dome and the rain maps.
 #pragma once
 
-#include "render/device/mesh/KvMeshStreamFormats.h"
+#include "render/pass/sky/SkyDome.h"
 
 #include <memory>
 
@@ -18,20 +18,20 @@ public:
     // The batch starts without a device buffer. `rainMaps` is the rain
     // maps' manager, `rainMapData` its data-manager face.
     RenderSharedObjects(BatchTarget& target, std::unique_ptr<ResourceManagerCore> rainMaps, DataManager& rainMapData);
-    // The rain maps' shared buffers first, then the sky dome (its buffer
+    // The rain maps' shared buffers first, then the sky dome (its buffers
     // unlocked and released), the batch and the rain maps.
     ~RenderSharedObjects();
     RenderSharedObjects(const RenderSharedObjects&) = delete;
     RenderSharedObjects& operator=(const RenderSharedObjects&) = delete;
 
     DXPrimitiveBatch& batch() { return *batch_; }
-    KvMeshStream_KvMS_D& skyDome() { return *skyDome_; }
+    SkyDome& skyDome() { return *skyDome_; }
     ResourceManagerCore& rainMaps() { return *rainMaps_; }
     DataManager& rainMapData() { return rainMapData_; }
 
 private:
     std::unique_ptr<DXPrimitiveBatch> batch_;
-    std::unique_ptr<KvMeshStream_KvMS_D> skyDome_;
+    std::unique_ptr<SkyDome> skyDome_;
     std::unique_ptr<ResourceManagerCore> rainMaps_;
     DataManager& rainMapData_;
 };
