@@ -5,6 +5,7 @@
 #include "core/settings/SettingsAccess.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -33,6 +34,17 @@ int32_t clampSkySegments(const char* key, int32_t value, int32_t most)
     return clamped;
 }
 
+// A size that must be finite and lie in (0, most]; another gives the
+// fallback, logged.
+float clampSkySize(const char* key, float value, float most, float fallback)
+{
+    if (std::isfinite(value) && value > 0.0f && value <= most)
+        return value;
+    logger().warning("Sky setting %s = %g is out of 0..%g; %g is used", key, static_cast<double>(value),
+        static_cast<double>(most), static_cast<double>(fallback));
+    return fallback;
+}
+
 } // namespace
 
 SkySettings SkySettings::read(const IniConfig& settings)
@@ -52,6 +64,18 @@ SkySettings SkySettings::clamped() const
     SkySettings sky = *this;
     sky.wSegments = clampSkySegments("wSegments", wSegments, MAX_VERTICES / MIN_SEGMENTS);
     sky.hSegments = clampSkySegments("hSegments", hSegments, MAX_VERTICES / sky.wSegments);
+    // The rim's angle is asin((radius - height) / radius): a radius above 0
+    // and a height up to the sphere's diameter keep the dome a number.
+    const SkySettings defaults;
+    sky.radius = clampSkySize("radius", radius, std::numeric_limits<float>::max(), defaults.radius);
+    sky.height = clampSkySize("height", height, 2.0f * sky.radius, std::min(defaults.height, 2.0f * sky.radius));
+    if (!std::isfinite(eyeHeight) || !std::isfinite(noise)) {
+        logger().warning("Sky settings eyeHeight = %g and noise = %g must be numbers; %g and %g are used",
+            static_cast<double>(eyeHeight), static_cast<double>(noise), static_cast<double>(defaults.eyeHeight),
+            static_cast<double>(defaults.noise));
+        sky.eyeHeight = defaults.eyeHeight;
+        sky.noise = defaults.noise;
+    }
     return sky;
 }
 

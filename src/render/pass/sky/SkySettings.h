@@ -27,7 +27,9 @@ struct SkySettings {
     // default), the segment counts clamped as `clamped` does.
     static SkySettings read(const IniConfig& settings);
     // wSegments within 2..32767, then hSegments within 2 and what keeps
-    // wSegments x hSegments within 65,535; each change logged as a warning.
+    // wSegments x hSegments within 65,535; a radius above 0, a height above
+    // 0 and up to twice the radius, and numbers for the eye height and the
+    // noise (else their defaults); each change logged as a warning.
     SkySettings clamped() const;
 };
 

@@ -118,6 +118,12 @@ TEST_F(SkyDomeTest, SegmentCountsAreClampedToADrawableDomeWithAWarning)
             {"Sky setting hSegments = 300 is out of 2..218; 218 is used"}},
         {"[sky]\nhSegments = 2\nwSegments = 99999999999\n", 2, 32767,
             {"Sky setting wSegments = 2147483647 is out of 2..32767; 32767 is used"}},
+        // Sizes that would leave the rim's angle no number.
+        {"[sky]\nradius = -5\n", 30, 20, {"Sky setting radius = -5 is out of 0..3.40282e+38; 2000 is used"}},
+        {"[sky]\nradius = 50\nheight = 300\n", 30, 20, {"Sky setting height = 300 is out of 0..100; 100 is used"}},
+        {"[sky]\nheight = 0\nnoise = 1000000000000000000000000000000000000000\n", 30, 20,
+            {"Sky setting height = 0 is out of 0..4000; 200 is used",
+                "Sky settings eyeHeight = 200 and noise = inf must be numbers; 200 and 0.1 are used"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ini);
@@ -136,6 +142,7 @@ TEST_F(SkyDomeTest, SegmentCountsAreClampedToADrawableDomeWithAWarning)
         const std::vector<uint16_t> indices = deviceIndices();
         ASSERT_EQ(static_cast<int32_t>(indices.size()), dome.triangleCount() * 3);
         EXPECT_LT(*std::max_element(indices.begin(), indices.end()), dome.vertexCount());
+        EXPECT_TRUE(std::isfinite(dome.settings().radius) && std::isfinite(dome.settings().height));
     }
 }
 
