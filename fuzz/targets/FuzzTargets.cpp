@@ -46,6 +46,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"pose_text", fuzzPoseText},
     FuzzTarget{"waypoint_file", fuzzWaypointFile},
     FuzzTarget{"trigger_record", fuzzTriggerRecord},
+    FuzzTarget{"light_record", fuzzLightRecord},
 };
 
 } // namespace
