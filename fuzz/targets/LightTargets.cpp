@@ -22,14 +22,14 @@ void fuzzLightRecord(std::span<const uint8_t> bytes)
         if (read < 0 || !light)
             return;
         for (const int32_t details : {0, 2}) {
-            ffpLightSettings().details = details;
+            ffpLightSettings().detailLevel = [details] { return details; };
             light->setRadius(light->radius());
             platform::GfxLight fixed;
             light->fillDeviceLight(fixed, platform::GfxMaterial {});
             (void)light->inverseRange();
             (void)light->textureSpace();
         }
-        ffpLightSettings().details = FfpLightSettings {}.details;
+        ffpLightSettings().detailLevel = nullptr;
         const std::unique_ptr<KvLight> copy = light->clone();
         MemoryStream record;
         (void)KvLight::save(record, *copy);

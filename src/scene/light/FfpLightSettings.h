@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace kv {
 
@@ -22,16 +23,18 @@ struct FfpLightSettings {
     float attenuation0 = 0.5f;
     float attenuation1 = 0.0f;
     float attenuation2 = 0.02f;
-    // The video settings' detail level; whoever applies the video settings
-    // keeps it current.
-    int32_t details = 2;
+    // The video settings' current detail level, asked each time; the game
+    // sets it while its video core lives, without it lights are drawn at 2.
+    std::function<int32_t()> detailLevel;
+
+    int32_t details() const { return detailLevel ? detailLevel() : 2; }
 };
 
 // The one set every light reads.
 FfpLightSettings& ffpLightSettings();
 
 // Reads the render_ffp keys into ffpLightSettings(); missing keys keep their
-// defaults, the detail level is left alone.
+// defaults, the detail level source is left alone.
 void readFfpLightSettings(IniConfig& settings);
 
 } // namespace kv

@@ -80,7 +80,7 @@ void KvLight_POINT::setPose(const PoseMatrix& pose)
 float KvLight_POINT::radius() const
 {
     const FfpLightSettings& settings = ffpLightSettings();
-    return settings.details == 0 ? radius_ * settings.touchRadiusMult : radius_;
+    return settings.details() == 0 ? radius_ * settings.touchRadiusMult : radius_;
 }
 
 void KvLight_POINT::setRadius(float radius)

@@ -29,7 +29,10 @@ class KvLightTest : public ::testing::Test {
 protected:
     ~KvLightTest() override { ffpLightSettings() = saved_; }
 
-    static void setDetails(int32_t details) { ffpLightSettings().details = details; }
+    static void setDetails(int32_t details)
+    {
+        ffpLightSettings().detailLevel = [details] { return details; };
+    }
 
     static std::vector<uint8_t> written(const KvLight& light)
     {
