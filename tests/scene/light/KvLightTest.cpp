@@ -6,6 +6,7 @@
 #include "core/stream/MemoryStream.h"
 #include "core/volume/IntersectionOBBox.h"
 #include "core/volume/IntersectionSphere.h"
+#include "core/xml/XmlTag.h"
 #include "scene/light/FfpLightSettings.h"
 #include "scene/light/KvLightDirect.h"
 #include "scene/light/KvLightPoint.h"
@@ -340,6 +341,41 @@ TEST_F(KvLightTest, AllocationStateIsReportedAndRefused)
         EXPECT_EQ(copy->flags & KvLight::FLAG_ON_STACK, 0u) << "a clone is on no stack";
     }
     EXPECT_EQ(log->lastText(), "Can't right delete light [lost]: pop from lights stack first");
+}
+
+std::string attributesOf(const XmlTag& tag)
+{
+    std::string text;
+    for (const XmlTagAttribute& attribute : tag.attributes())
+        text += attribute.name + "=" + attribute.value + " ";
+    return text;
+}
+
+TEST_F(KvLightTest, XmlFormNamesKindMaterialModeAndTheKindsData)
+{
+    XmlTag root("lights");
+    const std::unique_ptr<KvLight_DIRECT> direct = sampleDirect();
+    const XmlTag& tag = direct->exportXml(root, 3);
+    EXPECT_EQ(attributesOf(tag), "No=3 id=sun bone=head type=Direct material=Interior mode=hollywood ");
+    ASSERT_EQ(tag.childCount(), 3);
+    EXPECT_EQ(attributesOf(tag.childAt(0)), "class=RGBColor r=0.250000 g=0.500000 b=1.000000 ");
+    const XmlTag& sets = tag.childAt(1);
+    ASSERT_EQ(sets.childCount(), 4);
+    EXPECT_EQ(sets.childAt(3).name(), "nighttime");
+    EXPECT_EQ(sets.childAt(3).value(), "night");
+    const XmlTag& data = tag.childAt(2);
+    EXPECT_EQ(attributesOf(data), "radius=1.000000 distance=10.000000 ");
+    ASSERT_EQ(data.childCount(), 1);
+    ASSERT_EQ(data.childAt(0).childCount(), 4);
+    EXPECT_EQ(data.childAt(0).childAt(3).name(), "c");
+    EXPECT_EQ(attributesOf(data.childAt(0).childAt(3)), "class=Vector x=1.000000 y=2.000000 z=3.000000 ");
+
+    KvLight_POINT point;
+    point.setRadius(4.0f);
+    const XmlTag& pointTag = point.exportXml(root, 0);
+    EXPECT_EQ(attributesOf(pointTag), "No=0 id= bone= type=Point material=Both mode=none ");
+    EXPECT_EQ(attributesOf(pointTag.childAt(2)), "radius=4.000000 attenuation=0.250000 ");
+    EXPECT_EQ(pointTag.childAt(2).childAt(0).name(), "position");
 }
 
 TEST_F(KvLightTest, PointLightIgnoresDistanceAndDirectGivesItsAxis)
