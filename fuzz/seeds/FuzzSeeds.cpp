@@ -13,6 +13,7 @@
 #include "kvmesh/MeshSource.h"
 #include "kvmovie/MovieWriter.h"
 #include "kvscene/PlainSpriteSource.h"
+#include "kvscene/PlainLightSource.h"
 #include "kvscene/PoseRecordWriter.h"
 #include "kvscene/SceneDataWriter.h"
 #include "kvscene/SceneFileWriter.h"
@@ -811,6 +812,32 @@ void spriteModels(SeedFolder& seeds)
     }
 }
 
+// Light records: a point and a direct light of every field, as kvscene
+// writes them from its plain description, together and one by one.
+void lightRecords(SeedFolder& seeds)
+{
+    const std::pair<const char*, const char*> sources[] = {
+        {"point", "light point shadow_lamp\ndiffuse 1 0.8 0.5\nat 0 2.5 0\nradius 2\nranged\nbone hand\n"
+                  "offset 0 0.1 0\nlightsets dawn noon dusk night\nmaterial interior\ntexture glow\n"},
+        {"direct", "light direct fill_sun\ndiffuse 0.9 0.9 1\nat 0 20 0\ntilt 90\nturn 30\nradius 5\n"
+                   "distance 40\nhidden\nmode hollywood\ntexture mask falloff\n"},
+    };
+    std::string all;
+    for (const auto& [name, source] : sources) {
+        all += source;
+        kv::SceneSourceResult one = kv::compilePlainLights(source);
+        if (!one.written || !one.problems.empty())
+            seeds.missing("light_record", name);
+        else
+            seeds.write("light_record", std::string(name) + ".bin", one.bytes);
+    }
+    kv::SceneSourceResult both = kv::compilePlainLights(all);
+    if (!both.written || !both.problems.empty())
+        seeds.missing("light_record", "all");
+    else
+        seeds.write("light_record", "all.bin", both.bytes);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -843,5 +870,6 @@ int main(int argc, char** argv)
     sceneData(seeds);
     poseRecords(seeds);
     spriteModels(seeds);
+    lightRecords(seeds);
     return seeds.failed() ? 1 : 0;
 }

@@ -47,6 +47,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"waypoint_file", fuzzWaypointFile},
     FuzzTarget{"trigger_record", fuzzTriggerRecord},
     FuzzTarget{"sprite_file", fuzzSpriteFile},
+    FuzzTarget{"light_record", fuzzLightRecord},
 };
 
 } // namespace

@@ -73,6 +73,7 @@ void fuzzPoseText(std::span<const uint8_t> bytes);
 void fuzzWaypointFile(std::span<const uint8_t> bytes);
 void fuzzTriggerRecord(std::span<const uint8_t> bytes);
 void fuzzSpriteFile(std::span<const uint8_t> bytes);
+void fuzzLightRecord(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);

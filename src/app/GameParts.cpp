@@ -66,6 +66,7 @@
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/SceneDataRegistry.h"
+#include "scene/light/FfpLightSettings.h"
 #include "scene/SceneRenderServices.h"
 #include "scene/kinds/SceneDataManager.h"
 #include "scene/kinds/SceneKindFactory.h"
@@ -154,6 +155,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     video_ = std::make_unique<VideoCore>();
     // At detail level 0 the fixed pipeline draws, with light sets of its own.
     lightSets_->setDetailLevel([this] { return video_->currentSettings().details; });
+    // Point lights reach further there, and their fixed-pipeline ranges follow.
+    ffpLightSettings().detailLevel = [this] { return video_->currentSettings().details; };
     startVideo();
     inputHost_ = std::make_unique<GameInputHost>(
         GameInputCores{*session_, script_->engine(), *video_, *clocks_, *environment_.clock, mainWindow_}, *commands_,
@@ -269,6 +272,7 @@ GameParts::~GameParts()
     poseHost_.reset();
     sceneActions_.reset();
     lightSets_.reset();
+    ffpLightSettings().detailLevel = nullptr;
     sceneSounds_.reset();
     // Movies that outlive the sound core play on silently.
     render_->movies().setSoundHost(nullptr);

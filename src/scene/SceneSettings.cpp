@@ -34,7 +34,6 @@ SceneSettingValues& sceneSettingValues()
 
 } // namespace
 
-void readFfpLightSettings(IniConfig&) { traceStandIn("settings: fixed-function lights"); }
 void readGridSettings(IniConfig& settings)
 {
     SceneSettingValues& values = sceneSettingValues();

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "core/util/ARGBColor.h"
+#include "scene/light/FfpLightSettings.h"
 
 namespace kv {
 
 class IniConfig;
 
-void readFfpLightSettings(IniConfig& settings);       // render_ffp
 // game/is2d (false), grid/grid_update_period (1.0), npc/
 // npc_randomizer_update_period (2.0) and game/default_bg_color ("203050");
 // a number may use a comma or a point as its decimal point.

@@ -32,9 +32,9 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
     StandInTraceScope trace;
     core.readSettings();
     const std::vector<std::string> expected = {
-        // The grid settings, read after the fixed-function lights, are no
-        // stand-in.
-        "settings: companion", "settings: fixed-function lights",
+        // The fixed-function light and grid settings, read after the
+        // companion's, are no stand-ins.
+        "settings: companion",
         "settings: models", "settings: lights",
         "settings: animation debug", "settings: particles", "settings: sprites",
         "settings: camera", "settings: camera clipping",

@@ -6,6 +6,7 @@
 #include "kvscene/PlainSpriteSource.h"
 #include "kvscene/SceneFileWriter.h"
 #include "scene/kinds/LightDataManager.h"
+#include "scene/light/KvLightPoint.h"
 #include "scene/kinds/ParticleDataManager.h"
 #include "scene/kinds/RainMapDataManager.h"
 #include "scene/kinds/SceneDataManager.h"
@@ -158,6 +159,24 @@ TEST_F(SceneKindManagersTest, LightsHaveNoFilesToLookUp)
     ResourceEntry& lamp = *lights.findOrCreate("lamp01.light0", true);
     EXPECT_EQ(lamp.slot().flags(), 0);
     EXPECT_EQ(game.log->recordCount(), 0);
+}
+
+TEST_F(SceneKindManagersTest, ALightEntryHoldsItsOwnCloneOfTheStoredLight)
+{
+    LightDataManager lights(*game.context);
+    KvLight_POINT stored;
+    stored.id = "lamp";
+    stored.setRadius(2.0f);
+    ResourceEntry* entry = lights.adoptLight("harbour.lamp", stored);
+    ASSERT_NE(entry, nullptr);
+    KvLight* held = LightDataManager::lightOf(*entry);
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(held, &stored);
+    EXPECT_EQ(held->id, "lamp");
+    stored.setRadius(7.0f);
+    EXPECT_EQ(held->radius(), 2.0f) << "the entry keeps its own copy";
+    EXPECT_EQ(lights.adoptLight("harbour.lamp", stored), entry);
+    EXPECT_EQ(LightDataManager::lightOf(*entry), held) << "an entry keeps the light it holds";
 }
 
 } // namespace

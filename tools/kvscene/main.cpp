@@ -1,6 +1,7 @@
 // kvscene: writes the compiled scene data that the engine reads from the
 // packages, from their text sources, with the engine's own parsers.
 #include "common/ToolCommandLine.h"
+#include "kvscene/PlainLightSource.h"
 #include "kvscene/PlainPoseSource.h"
 #include "kvscene/PlainSpriteSource.h"
 #include "kvscene/PoseRecordWriter.h"
@@ -28,6 +29,7 @@ constexpr const char* USAGE =
     "       kvscene waypoints <source.txt> <out.wp>\n"
     "       kvscene posetext <plain.txt> <out.txt>\n"
     "       kvscene sprite <plain.txt> <out.sprite>\n"
+    "       kvscene light <plain.txt> <out.bin>\n"
     "\n"
     "Writes the compiled scene data that the engine reads from the packages, from\n"
     "their text sources, with the engine's own parsers:\n"
@@ -63,6 +65,12 @@ constexpr const char* USAGE =
     "           \"element <id> [<texture>]\" (ids unique and in lower case), each\n"
     "           followed by its fields \"place <x> <y> <dx> <dy>\", \"depth <n>\",\n"
     "           \"animated\", \"has-alpha\" and \"flags <n>\"; \"#\" starts a comment line\n"
+    "  light    light records, one after the other, from a plain description:\n"
+    "           \"light <point|direct> <id>\", then its lines \"diffuse <r g b>\",\n"
+    "           \"at <x y z>\", \"turn <degrees>\", \"tilt <degrees>\", \"radius <r>\",\n"
+    "           \"distance <d>\", \"ranged\", \"hidden\", \"bone <name>\", \"offset\n"
+    "           <x y z>\", \"lightsets <4 names>\", \"material <exterior|interior|\n"
+    "           both>\", \"mode <none|hollywood>\", \"texture <name> [<name>]\"\n"
     "\n"
     "Options:\n"
     "  --help    show this text\n"
@@ -92,9 +100,10 @@ int main(int argc, char** argv)
         return kv::tools::refuseUsage("kvscene", "no kind of scene data named", USAGE);
     const std::string& command = arguments[0];
     if (command != "lightset" && command != "sky" && command != "scene" && command != "poses" &&
-        command != "waypoints" && command != "posetext" && command != "sprite")
+        command != "waypoints" && command != "posetext" && command != "sprite" &&
+        command != "light")
         return kv::tools::refuseUsage("kvscene",
-                                      "unknown kind of scene data [" + command + "]: lightset, sky, scene, poses, waypoints, posetext or sprite",
+                                      "unknown kind of scene data [" + command + "]: lightset, sky, scene, poses, waypoints, posetext, sprite or light",
                                       USAGE);
     if (arguments.size() != 3)
         return kv::tools::refuseUsage("kvscene", command + " takes <source.txt> <output> (2 arguments), not " +
@@ -114,6 +123,7 @@ int main(int argc, char** argv)
                                    : command == "waypoints" ? kv::compileWaypointSource(text, input)
                                    : command == "posetext" ? kv::compilePlainPoses(text)
                                    : command == "sprite" ? kv::compilePlainSprite(text)
+                                   : command == "light" ? kv::compilePlainLights(text)
                                                          : kv::compileSceneSource(text);
     for (const std::string& problem : result.problems)
         std::fprintf(stderr, "kvscene: %s: %s\n", input.c_str(), problem.c_str());
