@@ -24,6 +24,7 @@ class GameSceneSounds;
 class InputCore;
 class KvPose;
 class KvPose_Model;
+class Light;
 class Model;
 class ModelController;
 class ObjectRepository;
@@ -98,7 +99,7 @@ public:
     Model* scene_findObject(const char* name, bool report);
     Particle* scene_findParticle(const char* name, bool report);
     Sprite* scene_findSprite(const char* name, bool report);
-    GameObject* scene_findLight(const char* name, bool report);
+    Light* scene_findLight(const char* name, bool report);
     KvPose* scene_findWaypointIndex(const char* name);
     // A waypoint of one kind (KVPOSE_*); none (logged) without a scene.
     KvPose* scene_findWaypoint(int32_t kind, const char* name);

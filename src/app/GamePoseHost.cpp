@@ -14,7 +14,6 @@
 #include "scene/Scene.h"
 #include "scene/trigger/Trigger.h"
 #include "scene/trigger/TriggerStatic.h"
-#include "scene/waypoint/WaypointDataInstance.h"
 #include "sound/SoundCore.h"
 
 namespace kv {
@@ -31,10 +30,6 @@ GamePoseHost::~GamePoseHost()
         setPoseInstanceHost(nullptr);
 }
 
-void GamePoseHost::recreateRandomNpcs(WaypointDataRef& set, bool includeVisible, bool all)
-{
-    WaypointDataInstance::recreateRandomNpcs(set, includeVisible, all);
-}
 
 Scene* GamePoseHost::sceneOf(const GameObject& object)
 {
@@ -132,11 +127,7 @@ void GamePoseHost::deleteParticle(Particle& particle)
 
 Light* GamePoseHost::findLight(const char* name, bool report)
 {
-    Scene* scene = commands_.currentScene();
-    Light* light = scene ? scene->findLight(boundedName(name)) : nullptr;
-    if (!light && report)
-        logger().error("Can't find game light with name [%s]", boundedName(name).c_str());
-    return light;
+    return commands_.scene_findLight(name, report);
 }
 
 Light* GamePoseHost::findSceneLight(const char* name)

@@ -14,7 +14,6 @@ class ObjectRepository;
 class Scene;
 class SoundCore;
 class TimeCore;
-class WaypointDataRef;
 
 class GamePoseHost final : public PoseInstanceHost {
 public:
@@ -25,8 +24,6 @@ public:
 
     // What draws the random characters; none draws none.
     void setRandomizer(GameNpcRandomizer* npcs) { npcs_ = npcs; }
-    // The random characters of a scene's waypoint set drawn again.
-    void recreateRandomNpcs(WaypointDataRef& set, bool includeVisible, bool all);
 
     GameObjectLink findObject(const std::string& name) override;
     Trigger* findTrigger(const char* name) override;

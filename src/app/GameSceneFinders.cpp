@@ -6,6 +6,7 @@
 #include "core/log/Logger.h"
 #include "core/util/StringUtils.h"
 #include "model/Model.h"
+#include "scene/Light.h"
 #include "scene/Particle.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
@@ -43,13 +44,13 @@ Sprite* GameCommands::scene_findSprite(const char* name, bool report)
     return sprite;
 }
 
-GameObject* GameCommands::scene_findLight(const char* name, bool report)
+Light* GameCommands::scene_findLight(const char* name, bool report)
 {
-    // Scripts do not reach the scene's lights by name yet: every name is
-    // unknown to them.
-    if (currentScene() && report)
+    Scene* scene = currentScene();
+    Light* light = scene ? scene->findLight(boundedName(name)) : nullptr;
+    if (!light && report)
         logger().error("Can't find game light with name [%s]", boundedName(name).c_str());
-    return nullptr;
+    return light;
 }
 
 std::string GameCommands::scene_screenName()

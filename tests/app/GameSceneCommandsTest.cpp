@@ -513,6 +513,9 @@ TEST_F(ObjectCommands, FindersAndCreatorsOfParticlesSpritesAndLights)
     EXPECT_TRUE(game.logged("Can't find particle with name [smoke]"));
     EXPECT_EQ(app->commands().scene_findLight("lantern", true), nullptr);
     EXPECT_TRUE(game.logged("Can't find game light with name [lantern]"));
+    const Light* bulb = scene->addLight("bulb", "porch_light", nullptr);
+    ASSERT_NE(bulb, nullptr);
+    EXPECT_EQ(app->commands().scene_findLight("porch_light", true), bulb);
     EXPECT_EQ(app->commands().scene_screenName(), "screen");
     EXPECT_EQ(app->commands().scene_triggerName("hero"), "^hero");
     EXPECT_TRUE(app->commands().switchScreen());
