@@ -37,6 +37,15 @@ if [ "$newcomer" = no ] && [ -n "${KV_TEST_CACHE_DIR:-}" ]; then
   game_environment+=(MESA_SHADER_CACHE_DIR="$KV_TEST_CACHE_DIR/mesa_shader_cache")
 fi
 
+# A run that stalls is stopped well inside its CI stage's budget, by SIGABRT:
+# the game's crash report writes the stack of the thread it reaches into
+# the log, which is shown below with the rest of the log.
+run_seconds=${KV_SAMPLE_SECONDS:-150}
+if [ "$newcomer" = yes ]; then
+  run_seconds=${KV_SAMPLE_SECONDS:-540} # the build comes first
+fi
+bounded=(timeout --signal=ABRT --kill-after=20 "$run_seconds")
+
 status=0
 if [ "$newcomer" = yes ]; then
   rm -rf "$build"
@@ -45,11 +54,11 @@ if [ "$newcomer" = yes ]; then
   compiler_cache=$(ccache --get-config cache_dir 2>/dev/null || true)
   env "${game_environment[@]}" SDL_AUDIODRIVER=dummy KV_BUILD_DIR="$build" \
     ${compiler_cache:+CCACHE_DIR="$compiler_cache"} \
-    "$root/scripts/run-sample.sh" > "$home/output.txt" 2>&1 || status=$?
+    "${bounded[@]}" "$root/scripts/run-sample.sh" > "$home/output.txt" 2>&1 || status=$?
   what="scripts/run-sample.sh"
 else
   env "${game_environment[@]}" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$home/sound.raw" \
-    "$build/sample-data/game" > "$home/output.txt" 2>&1 || status=$?
+    "${bounded[@]}" "$build/sample-data/game" > "$home/output.txt" 2>&1 || status=$?
   what="$build/sample-data/game"
 fi
 
@@ -60,10 +69,12 @@ fail() {
   tail -n 40 "$home/output.txt" >&2
   if [ -n "$log" ]; then
     echo "--- the last lines of the game's log ($log) ---" >&2
-    tail -n 30 "$log" >&2
+    tail -n 60 "$log" >&2
   fi
   exit 1
 }
+[ "$status" -ne 124 ] && [ "$status" -ne 137 ] ||
+  fail "$what did not end within $run_seconds s (exit code $status)"
 [ "$status" -eq 0 ] || fail "$what ended with exit code $status"
 [ -n "$log" ] || fail "the game wrote no log"
 for landmark in "Enter game loop mode" "Scene lights created" "Scene objects created" "Scene sprites created" \

@@ -527,8 +527,8 @@ private:
 TEST(FramePixels, TheSeasWaterAtAnisotropyEightEndsEveryFrameOfACameraSweep)
 {
     // The sample's sea with its material and the water's mirror at the
-    // highest details and the default texture filtering (anisotropy 8 on
-    // the software rasterizer), seen from above, at and below its surface,
+    // highest details and the default texture filtering (anisotropy 8
+    // where the device offers it), seen from above, at and below its surface,
     // looking down, along and up at it: the camera poses where the
     // reflected view and the waves' maps are sampled at grazing angles.
     MaterialPixelGame game(2);

@@ -51,8 +51,11 @@ TEST(GfxBackends, TheHeadlessChoiceIsOneGlAdapterWithoutAWindow)
     ASSERT_NE(system, nullptr) << log.lastText();
     EXPECT_NE(dynamic_cast<GlSystem*>(system.get()), nullptr);
     EXPECT_EQ(system->adapterCount(), 1);
-    ASSERT_EQ(log.count(), 1);
-    EXPECT_EQ(log.records()[0].level, LogLevel::INFO);
+    // The renderer's line, after a note of what it does not offer.
+    ASSERT_GE(log.count(), 1);
+    for (const auto& record : log.records()) {
+        EXPECT_EQ(record.level, LogLevel::INFO) << record.text;
+    }
     EXPECT_EQ(log.lastText().rfind("GL renderer [", 0), 0u) << log.lastText();
     EXPECT_NE(log.lastText().find("on EGL surfaceless"), std::string::npos) << log.lastText();
     expectDrawable(*system);

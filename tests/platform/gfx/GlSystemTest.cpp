@@ -20,6 +20,24 @@ using namespace platform;
 
 using GlSystemTest = GlDeviceTest;
 
+TEST(GlAnisotropy, IsOfferedWhereTheFiltersWorkPerLookupIsBounded)
+{
+    const struct {
+        const char* renderer;
+        bool bounded;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", false},
+        {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", false},
+        {"softpipe", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", true},
+        {"", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(glAnisotropyBounded(c.renderer), c.bounded) << c.renderer;
+    }
+}
+
 TEST_F(GlSystemTest, TheAdapterSearchSeesANeutralShaderModelTwoAdapter)
 {
     ASSERT_EQ(system->adapterCount(), 1);
@@ -42,6 +60,12 @@ TEST_F(GlSystemTest, TheAdapterSearchSeesANeutralShaderModelTwoAdapter)
     EXPECT_NE(caps.devCaps & GFX_DEVCAPS_HWTRANSFORMANDLIGHT, 0u);
     EXPECT_GE(caps.maxTextureWidth, 2048);
     EXPECT_GE(caps.maxAnisotropy, 1);
+    // Anisotropic filtering only where its work per lookup is bounded.
+    const bool anisotropic = (caps.textureFilterCaps & GFX_FILTERCAPS_MINFANISOTROPIC) != 0;
+    EXPECT_EQ(anisotropic, caps.maxAnisotropy > 1);
+    if (!glAnisotropyBounded(identifier.driver)) {
+        EXPECT_FALSE(anisotropic) << identifier.driver;
+    }
     EXPECT_NE(caps.textureAddressCaps & GFX_ADDRESSCAPS_BORDER, 0u);
     EXPECT_EQ(system->deviceCaps(0, GFX_DEVICE_REF, &caps), GFX_ERR_NOT_AVAILABLE);
     EXPECT_EQ(system->deviceCaps(0, GFX_DEVICE_SW, &caps), GFX_ERR_NOT_AVAILABLE);

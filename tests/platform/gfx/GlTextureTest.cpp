@@ -262,6 +262,59 @@ TEST_F(GlTextureTest, MipLevelsAreSampledByDistance)
     EXPECT_PRED_FORMAT2(colorNear, pixel(480, 0), levelColors[3]);
 }
 
+// Triangles seen almost edge-on, each a sliver of a fortieth of a pixel
+// across a row of pixel centres, with the most anisotropy a sampler can ask
+// for. Mesa's llvmpipe takes a second to minutes per lookup of such a sliver
+// in its anisotropic filter (and never ends at narrower ones); the device
+// offers that filter only where its work is bounded. A renderer that got it
+// back unbounded shows here as a suite that does not end.
+TEST_F(GlTextureTest, SliversSampledWithTheMostAnisotropyAreDrawn)
+{
+    constexpr uint32_t COLOUR = 0xFF40C080;
+    std::unique_ptr<GfxTexture> texture;
+    ASSERT_EQ(device->createTexture(256, 64, 0, 0, GFX_FORMAT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
+    ASSERT_EQ(texture->levelCount(), 9);
+    for (int32_t level = 0; level < texture->levelCount(); ++level) {
+        const int32_t width = gfxMipSize(256, level);
+        const int32_t height = gfxMipSize(64, level);
+        std::string texels;
+        for (int32_t i = 0; i < width * height; ++i) {
+            texels += encode(GFX_FORMAT_A8R8G8B8, COLOUR);
+        }
+        fill(*texture, level, texels, width * 4, height);
+    }
+    ASSERT_EQ(device->setTexture(0, texture.get()), GFX_OK);
+    ASSERT_EQ(device->setSamplerState(0, GFX_SAMP_MINFILTER, GFX_TEXF_ANISOTROPIC), GFX_OK);
+    ASSERT_EQ(device->setSamplerState(0, GFX_SAMP_MAGFILTER, GFX_TEXF_ANISOTROPIC), GFX_OK);
+    ASSERT_EQ(device->setSamplerState(0, GFX_SAMP_MIPFILTER, GFX_TEXF_LINEAR), GFX_OK);
+    ASSERT_EQ(device->setSamplerState(0, GFX_SAMP_MAXANISOTROPY, 16), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE), GFX_OK);
+    ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0), GFX_OK);
+    constexpr float THICKNESS = 1e-4f; // of the sliver, in the viewport's -1..1
+    const int32_t rows[] = {100, 141, 187, 230, 262, 305, 351, 398};
+    for (const int32_t row : rows) {
+        // Pixel centres sit on whole screen coordinates.
+        const float centre = 1.0f - 2.0f * static_cast<float>(row) / HEIGHT;
+        const TestVertex sliver[] = {
+            {-0.9f, centre + THICKNESS / 2, 0.5f, 0xFFFFFFFF, 0.0f, 0.0f},
+            {0.9f, centre + THICKNESS / 2, 0.5f, 0xFFFFFFFF, 1.0f, 0.0f},
+            {0.0f, centre - THICKNESS / 2, 0.5f, 0xFFFFFFFF, 0.0f, 1.0f},
+        };
+        drawVertices(sliver, 3, GFX_PRIMITIVE_TRIANGLELIST, 1);
+    }
+    int32_t drawnRows = 0;
+    for (const int32_t row : rows) {
+        for (int32_t x = WIDTH / 2 - 2; x <= WIDTH / 2 + 2; ++x) { // the sliver's thickest part
+            if (pixel(x, row) != 0xFF000000u) {
+                EXPECT_PRED_FORMAT2(colorNear, pixel(x, row), COLOUR) << x << "," << row;
+                ++drawnRows;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(drawnRows, 0) << "no sliver covered a pixel centre";
+}
+
 TEST_F(GlTextureTest, CubeFacesKeepTheirOwnPixels)
 {
     std::unique_ptr<GfxCubeTexture> cube;

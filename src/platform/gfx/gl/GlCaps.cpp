@@ -31,6 +31,11 @@ void copyText(char* out, size_t size, GLenum name)
 
 } // namespace
 
+bool glAnisotropyBounded(const char* renderer)
+{
+    return std::strstr(renderer, "llvmpipe") == nullptr;
+}
+
 bool glQueryLimits(GlLimits* limits)
 {
     GLint major = 0;
@@ -40,8 +45,9 @@ bool glQueryLimits(GlLimits* limits)
     copyText(limits->renderer, sizeof(limits->renderer), GL_RENDERER);
     copyText(limits->version, sizeof(limits->version), GL_VERSION);
     limits->s3tc = hasExtension("GL_EXT_texture_compression_s3tc");
-    limits->anisotropic = hasExtension("GL_ARB_texture_filter_anisotropic")
-        || hasExtension("GL_EXT_texture_filter_anisotropic");
+    limits->anisotropic = (hasExtension("GL_ARB_texture_filter_anisotropic")
+                              || hasExtension("GL_EXT_texture_filter_anisotropic"))
+        && glAnisotropyBounded(limits->renderer);
     limits->clipControl = major > 4 || (major == 4 && minor >= 5) || hasExtension("GL_ARB_clip_control");
     glGetIntegerv(GL_MAX_SAMPLES, &limits->maxSamples);
 

@@ -39,6 +39,9 @@ std::unique_ptr<GlSystem> GlSystem::create(std::shared_ptr<GlContext> context, s
         logError("Can't start the GL display system: %s", "no display");
         return nullptr;
     }
+    if (!glAnisotropyBounded(limits.renderer)) {
+        logInfo("No anisotropic filtering on [%s]: its filter's work per lookup has no bound", limits.renderer);
+    }
     logInfo("GL renderer [%s], version [%s] on %s", limits.renderer, limits.version,
         context->describe().c_str());
     if (softwareRasterizer(limits.renderer)) {
