@@ -84,6 +84,13 @@ done
 "$kvimage" quadrants 64 64 "$sources/textures/water20_wave.dds"
 "$kvimage" solid 64 64 808080FF "$sources/textures/water20_normal.dds"
 "$kvimage" frames 4 64 "$sources/textures/water_ls_x.dds"
+# The sky's layers, white so the dome shows the sky record's colours: the
+# sky picture with a faint field of stars in its alpha, the clouds and the
+# fog covering half and three quarters of it, and the rain.
+"$kvimage" solid 64 64 30FFFFFF "$sources/textures/sky_main.dds"
+"$kvimage" solid 64 64 80FFFFFF "$sources/textures/sky_clouds.dds"
+"$kvimage" solid 64 64 C0FFFFFF "$sources/textures/sky_fog.dds"
+"$kvimage" solid 64 64 FFFFFFFF "$sources/textures/sky_rain.dds"
 # The files beside the game: its own splash, and a loose picture that the
 # scripts import themselves (world:importExternalTexture); the cursor is the
 # default one build-game.sh gives every game without its own.

@@ -86,6 +86,11 @@ std::array<float, 3> GameRenderHost::clearColor() const
     return {process_.state().viewParameters[VIEW_FOG_RED], process_.state().viewParameters[VIEW_FOG_RED + 1], process_.state().viewParameters[VIEW_FOG_RED + 2]};
 }
 
+ViewValues GameRenderHost::viewValues() const
+{
+    return process_.state().viewParameters;
+}
+
 float GameRenderHost::clearAlphaTerm() const
 {
     return process_.state().viewParameters[VIEW_CLEAR_ALPHA_TERM];

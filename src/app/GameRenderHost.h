@@ -63,6 +63,7 @@ public:
     void quitOnDeviceFailure() override;
     std::array<float, 3> clearColor() const override;
     float clearAlphaTerm() const override;
+    ViewValues viewValues() const override;
     const IniConfig& renderSettings() const override { return cores_.settings; }
     PathTable& renderPaths() override { return cores_.paths; }
     platform::Clock& renderClock() override { return cores_.clock; }

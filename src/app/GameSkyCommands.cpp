@@ -57,7 +57,7 @@ void GameCommands::visible_rain(bool visible)
 bool GameCommands::isSkyVisible()
 {
     const Scene* scene = currentScene();
-    return scene && (scene->sky().flags & SceneSkyRecord::FLAG_HIDDEN) == 0;
+    return scene && (scene->sky().flags & SceneSky::FLAG_HIDDEN) == 0;
 }
 
 void GameCommands::setSkyVisible(bool visible)
@@ -69,7 +69,7 @@ void GameCommands::setSkyVisible(bool visible)
 int32_t GameCommands::scene_skyValue()
 {
     const Scene* scene = currentScene();
-    return scene ? scene->sky().lightMode : 1;
+    return scene ? scene->sky().timeOfDay : 1;
 }
 
 int32_t GameCommands::skyWeather()

@@ -7,6 +7,7 @@
 #include "app/ScriptWorld.h"
 #include "scene/SceneHost.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -102,6 +103,8 @@ struct GameSceneHostParts {
     DialogDataManager* dialogs = nullptr;
     PathGridDataManager* pathGrids = nullptr;
     WaypointDataManager* waypointSets = nullptr;
+    // The game's view values, which the current scene's sky writes.
+    std::array<float, 16>* viewValues = nullptr;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -125,6 +128,7 @@ public:
     bool dialogLookPoint(GameObject& dialog, PoseMatrix& out, const GameObject& looker) override;
     PathGridDataManager* pathGrids() override { return parts_.pathGrids; }
     WaypointDataManager* waypointSets() override { return parts_.waypointSets; }
+    std::array<float, 16>* skyEffectValues() override { return parts_.viewValues; }
 
 private:
     ScriptWorld& world_;

@@ -60,6 +60,7 @@ std::unique_ptr<Scene> ObjectRepository::makeScene(const std::string& name) cons
 {
     // The scene's own message says when its data is missing.
     ResourceEntry* const entry = sceneData_ ? sceneData_->findOrCreate(name, false) : nullptr;
+    ResourceEntry* sky = nullptr;
     if (!entry || entry->slot().has(SLOT_UNAVAILABLE)) {
         logger().systemInfo("Can't find resource for scene [%s]. Create debug scene", name.c_str());
         // Lets the entry be pushed without its file.
@@ -67,9 +68,9 @@ std::unique_ptr<Scene> ObjectRepository::makeScene(const std::string& name) cons
             entry->slot().setFlags(SLOT_SUBSTITUTE);
         // The debug scene takes its sky untested.
         if (skies_)
-            (void)skies_->findOrCreate(name, false);
+            sky = skies_->findOrCreate(name, false);
     } else if (skies_) {
-        const ResourceEntry* const sky = skies_->findOrCreate(name, true);
+        sky = skies_->findOrCreate(name, true);
         if (!sky || sky->slot().has(SLOT_UNAVAILABLE)) {
             logger().resourceError("KvSky [%s] resource is invalid", name.c_str());
             logger().error("Required sky settings sky for scene [%s]", name.c_str());
@@ -79,6 +80,7 @@ std::unique_ptr<Scene> ObjectRepository::makeScene(const std::string& name) cons
     auto scene = std::make_unique<Scene>(name, render_, host_, const_cast<ObjectRepository*>(this));
     scene->setLightSets(lightSets_);
     scene->setSceneData(entry, sceneRegistry_);
+    scene->setSkyData(sky);
     return scene;
 }
 

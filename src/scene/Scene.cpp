@@ -15,6 +15,7 @@
 #include "scene/waypoint/WaypointDataManager.h"
 #include "scene/waypoint/WaypointDataInstance.h"
 #include "render/frame/RenderCore.h"
+#include "render/pass/batch/RenderSharedObjects.h"
 #include "render/pass/shadow/SceneShadows.h"
 
 #include <algorithm>
@@ -232,7 +233,7 @@ int32_t Scene::pushedSpriteCount() const
 int32_t Scene::resolveMode(int32_t mode) const
 {
     if (mode == LIGHT_MODE_OF_SKY)
-        mode = sky_.lightMode;
+        mode = sky_.timeOfDay;
     return mode >= 0 && mode <= 3 ? mode : -1;
 }
 
@@ -299,11 +300,7 @@ std::string Scene::areaLightSet(const std::string& area, int32_t mode) const
 
 void Scene::setSkyVisible(bool visible)
 {
-    traceStandIn(visible ? "sky: show" : "sky: hide");
-    if (visible)
-        sky_.flags &= ~SceneSkyRecord::FLAG_HIDDEN;
-    else
-        sky_.flags |= SceneSkyRecord::FLAG_HIDDEN;
+    sky_.setVisible(visible, render_ ? &render_->sharedObjects().skyDome() : nullptr);
 }
 
 void Scene::applyLightmaps()

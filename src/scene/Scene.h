@@ -47,6 +47,7 @@
 #include "scene/SceneLightSets.h"
 #include "scene/SceneObjectLists.h"
 #include "scene/SceneRecordHost.h"
+#include "scene/SceneSky.h"
 #include "scene/pose/KvPosePoint.h"
 #include "scene/trigger/TriggersCore.h"
 #include "scene/waypoint/WaypointDataRef.h"
@@ -80,16 +81,6 @@ class SceneDataRegistry;
 struct LightSet;
 struct SceneModelRecord;
 struct SceneSpriteRecord;
-
-// The scene's sky record: weather (0 clear .. 3 fog), light mode (the time of
-// day, 0 morning .. 3 night) and flags.
-struct SceneSkyRecord {
-    static constexpr uint32_t FLAG_HIDDEN = 0x8;
-
-    int32_t weather = 0;
-    int32_t lightMode = 1;
-    uint32_t flags = 0;
-};
 
 class Scene final : public RenderScene, public GameObject, public ContextScene, private SceneRecordHost {
 public:
@@ -145,11 +136,13 @@ public:
     bool placeSceneModel(const SceneModelRecord& record, bool reuse);
     bool placeSceneSprite(const SceneSpriteRecord& record, bool reuse);
 
-    // What the scene data entry's render context asks of the scene. The
-    // stand-in sky has no dome to draw, and there is no rain.
+    // What the scene data entry's render context asks of the scene. There
+    // is no rain yet.
     const char* resourceOwnerName() const override { return GameObject::name().c_str(); }
-    bool skyHidden() const override { return (sky_.flags & SceneSkyRecord::FLAG_HIDDEN) != 0; }
-    void drawSky(const FrameView&) override {}
+    bool skyHidden() const override { return sky_.hidden(); }
+    // The dome around the view's camera, through the fixed pipeline at
+    // details 0.
+    void drawSky(const FrameView& view) override;
     bool hasRain() const override { return false; }
     int32_t rainDrawKey(int32_t& list) const override
     {
@@ -255,6 +248,9 @@ public:
     bool simulate(const CurrentTime& time, int32_t phaseFlags) override;
     bool update(const CurrentTime& time, int32_t phaseFlags) override;
     bool frameUpdate(const CurrentTime& time, int32_t phaseFlags) override;
+    // The sky's drift and the effect values it hands to the game, every
+    // frame and in every camera mode.
+    void updateSky(const CurrentTime& time);
     bool renderUpdate(const CurrentTime& time, int32_t phaseFlags) override;
     // The renderer's call before it draws the scene.
     void renderUpdate(const CurrentTime& time) override;
@@ -395,10 +391,12 @@ public:
     bool relight() override;
 
     // The sky record; showing and hiding it (the sky's dome and data go with it).
-    const SceneSkyRecord& sky() const { return sky_; }
+    const SceneSky& sky() const { return sky_; }
+    // The sky data entry of the scene's name; given once, before the push.
+    void setSkyData(ResourceEntry* entry) { sky_.attach(entry); }
     void setSkyVisible(bool visible);
     void setSkyWeather(int32_t weather) { sky_.weather = weather; }
-    void setSkyLightMode(int32_t mode) { sky_.lightMode = mode; }
+    void setSkyLightMode(int32_t mode) { sky_.timeOfDay = mode; }
     // The lightmaps of the current weather and light mode onto the models.
     void applyLightmaps();
     // The random background characters of the waypoint set drawn again:
@@ -673,7 +671,7 @@ private:
     std::vector<std::unique_ptr<KvPose_Point>> dynamicWaypoints_;
     SceneLightSets lightSets_{*this};
     std::vector<LightArea> lightAreas_;
-    SceneSkyRecord sky_;
+    SceneSky sky_;
     bool rainVisible_ = false;
     LightSetLibrary* lightSetLibrary_ = nullptr;
     SceneKeptRecords kept_;

@@ -10,6 +10,7 @@
 #include "render/device/VideoSettings.h"
 #include "scene/SceneEvents.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -69,6 +70,10 @@ public:
     // What `looker` looks at while the dialog runs, written to `out`; false
     // when the dialog names nothing.
     virtual bool dialogLookPoint(GameObject&, PoseMatrix&, const GameObject&) { return false; }
+    // The game's view values the current scene's sky writes every frame
+    // (depth of field, bloom, fog distances, horizon colour); none: they
+    // go nowhere.
+    virtual std::array<float, 16>* skyEffectValues() { return nullptr; }
     // The path-grid data manager; without one the scene has no path grid.
     virtual PathGridDataManager* pathGrids() { return nullptr; }
     // The waypoint data manager the scenes take their waypoint sets from;

@@ -1,6 +1,6 @@
 // What a scene keeps only to save it again: the records of its members that
 // nothing drives yet (the visibility registry, teleport points,
-// blend sets, the sky's drift) and links to objects of kinds it does not
+// blend sets) and links to objects of kinds it does not
 // hold yet (its physics scene, path grids, main dialog). A saved game's
 // values come back here unchanged and are written again by the next save.
 #pragma once
@@ -20,8 +20,6 @@ struct SceneKeptRecords {
     GameObjectLink physicsScene;
     ScenePVSRecord visibility;
     TeleportPoints teleportPoints;
-    // The clouds' drift of the sky record.
-    float cloudOffset[2] = {0.0f, 0.0f};
     std::string ambientAreaName;
     LinkList grids;
     GameObjectLink mainDialog;

@@ -94,6 +94,8 @@ bool Scene::push()
     if (!loadSceneData())
         return logger().error("Can't load scene source data [%s]", scene.c_str());
     bool result = true;
+    if (sky_.data() && !sky_.push())
+        result = false;
     if (!pushSounds()) {
         logger().error("Can't push scene sounds");
         result = false;
@@ -221,6 +223,10 @@ bool Scene::pop(bool unload)
     if (!unregisterFromData())
         return logger().error("Can't pop scene data [%s]", scene.c_str());
     sceneFlags &= ~SCENE_PUSHED;
+    // A sky that cannot be popped (hidden since its push) is reported and
+    // the rest of the scene goes on.
+    if (sky_.data() && !isDebugScene())
+        (void)sky_.pop();
     bool result = popLights();
     result = popModels(unload) && result;
     result = popSprites() && result;

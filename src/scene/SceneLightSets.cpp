@@ -62,7 +62,7 @@ bool SceneLightSets::relink()
 
 void SceneLightSets::applyToNewModel(Model& model) const
 {
-    const LightSet* set = defaultLightSet(scene_.sky().lightMode);
+    const LightSet* set = defaultLightSet(scene_.sky().timeOfDay);
     if (!set)
         return;
     if (set->nameView().empty()) {

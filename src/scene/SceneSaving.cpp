@@ -53,11 +53,7 @@ int32_t Scene::write(DataStream& out) const
     record.triggers = triggers_.links();
     record.visibility = kept_.visibility;
     record.teleportPoints = kept_.teleportPoints;
-    record.sky.cloudOffset[0] = kept_.cloudOffset[0];
-    record.sky.cloudOffset[1] = kept_.cloudOffset[1];
-    record.sky.flags = sky_.flags;
-    record.sky.weather = sky_.weather;
-    record.sky.timeOfDay = sky_.lightMode;
+    record.sky = sky_;
     record.dynamicWaypoints = dynamicWaypointCount();
     record.actions = actions_.record();
     record.ambientAreaName = kept_.ambientAreaName;
@@ -141,11 +137,7 @@ void Scene::restoreRecord(const SceneRecord& record)
     triggers_.restore(record.triggers);
     kept_.visibility = record.visibility;
     kept_.teleportPoints = record.teleportPoints;
-    kept_.cloudOffset[0] = record.sky.cloudOffset[0];
-    kept_.cloudOffset[1] = record.sky.cloudOffset[1];
-    sky_.flags = record.sky.flags;
-    sky_.weather = record.sky.weather;
-    sky_.lightMode = record.sky.timeOfDay;
+    sky_ = record.sky;
 
     dynamicWaypoints_.clear();
     for (int32_t i = 0; i < record.dynamicWaypoints; ++i)

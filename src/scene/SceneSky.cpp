@@ -17,8 +17,17 @@ constexpr int32_t SKY_LAYER_ADDRESS = 1;
 
 SceneSky::SceneSky() = default;
 
-SceneSky::SceneSky(ResourceEntry* data) : data_(data), layers_(std::make_unique<Layers>())
+SceneSky::SceneSky(ResourceEntry* data)
 {
+    attach(data);
+}
+
+void SceneSky::attach(ResourceEntry* data)
+{
+    if (layers_ || !data)
+        return;
+    data_ = data;
+    layers_ = std::make_unique<Layers>();
     for (int32_t i = 0; i < SKY_LAYER_COUNT; ++i)
         (*layers_)[static_cast<size_t>(i)].setup(SKY_LAYER_NAMES[i], TextureRef::KIND_2D, SKY_LAYER_ADDRESS,
             SKY_LAYER_ADDRESS, i == SKY_LAYER_RAIN ? 0 : 1);

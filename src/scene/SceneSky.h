@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/resource/ResourceOwner.h"
+#include "render/frame/ViewValues.h"
 #include "scene/sky/SkyChoice.h"
 
 #include <array>
@@ -29,15 +30,9 @@ class SkyDome;
 class TextureManager;
 class TextureRef;
 
-// The game's sixteen view values the sky writes: depth of field (0-7),
-// bloom (8-10), fog near and far (11, 12), horizon colour (13-15).
-using SkyEffectValues = std::array<float, 16>;
-inline constexpr SkyEffectValues SKY_EFFECT_INITIAL_VALUES = {
-    0.5f, 6.0f, 50.0f, 0.8f, 0.1f, -2.0f, 4.0f, 4.0f, 0.4f, 1.0f, 0.9f, 1000.0f, 3000.0f, 1.0f, 1.0f, 1.0f};
-inline constexpr size_t SKY_EFFECT_BLOOM = 8;
-inline constexpr size_t SKY_EFFECT_FOG_NEAR = 11;
-inline constexpr size_t SKY_EFFECT_FOG_FAR = 12;
-inline constexpr size_t SKY_EFFECT_HORIZON = 13;
+// The game's view values, as the sky writes them.
+using SkyEffectValues = ViewValues;
+inline constexpr SkyEffectValues SKY_EFFECT_INITIAL_VALUES = VIEW_VALUES_INITIAL;
 
 // What a draw of the sky reaches: the renderer's batch target (state
 // cache, shader core, stage textures), its texture manager, the shared
@@ -79,6 +74,9 @@ public:
     // The scene's sky over its sky data entry (not owned): the four layers
     // set up, nothing loaded yet.
     explicit SceneSky(ResourceEntry* data);
+    // The same for a sky made without its data; a sky keeps the data it
+    // was given first.
+    void attach(ResourceEntry* data);
     // A sky still pushed or registered is reported; a registered one also
     // leaves its data's owner list, which would otherwise keep a pointer to it.
     ~SceneSky() override;

@@ -84,6 +84,7 @@ bool Scene::update(const CurrentTime& time, int32_t)
 
 bool Scene::frameUpdate(const CurrentTime& time, int32_t)
 {
+    updateSky(time);
     (void)lists_.forwardToAll(time, worldRuns(), SceneOperation::FrameUpdate, false);
     return true;
 }

@@ -140,8 +140,10 @@ TEST_F(SceneCommands, TheSkyRecordAndItsTimeOfDay)
     EXPECT_TRUE(app->commands().isSkyVisible());
     EXPECT_EQ(app->commands().scene_skyValue(), 1);
     EXPECT_EQ(app->commands().skyWeather(), 0);
+    EXPECT_EQ(scene->sky().flags, SceneSky::FLAG_REGISTERED | SceneSky::FLAG_PUSHED);
     app->commands().setSkyVisible(false);
     EXPECT_FALSE(app->commands().isSkyVisible());
+    EXPECT_EQ(scene->sky().flags, SceneSky::FLAG_HIDDEN) << "hiding pops the sky";
     EXPECT_TRUE(app->commands().setSkyWeather(2));
     EXPECT_EQ(app->commands().skyWeather(), 2);
     // Only the sky data's four weathers and times of day.
@@ -155,8 +157,7 @@ TEST_F(SceneCommands, TheSkyRecordAndItsTimeOfDay)
     EXPECT_TRUE(app->commands().setSkyLightMode(3));
     EXPECT_EQ(app->commands().scene_skyValue(), 3);
     EXPECT_EQ(scene->flagByte & Scene::FLAG_LIGHT_STATE_DIRTY, Scene::FLAG_LIGHT_STATE_DIRTY);
-    const std::vector<std::string> expected = {"sky: hide", "scene: apply lightmaps", "scene: apply lightmaps",
-        "scene: relight"};
+    const std::vector<std::string> expected = {"scene: apply lightmaps", "scene: apply lightmaps", "scene: relight"};
     EXPECT_EQ(trace.calls(), expected);
     // The random characters were drawn for the new time of day just now.
     EXPECT_EQ(scene->lastNpcRandomization, now().world.time);

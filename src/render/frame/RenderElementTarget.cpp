@@ -40,6 +40,13 @@ TextureRef& RenderElementTarget::renderTexture(int32_t index)
     return render_.renderTextures()[index];
 }
 
+MaterialFog RenderElementTarget::fog() const
+{
+    const ViewValues values = render_.host().viewValues();
+    return {values[VIEW_FOG_NEAR], values[VIEW_FOG_FAR],
+        {values[VIEW_HORIZON], values[VIEW_HORIZON + 1], values[VIEW_HORIZON + 2]}};
+}
+
 const VideoSettings& RenderElementTarget::video() const
 {
     return render_.video().device().currentSettings();

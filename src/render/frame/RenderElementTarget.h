@@ -20,8 +20,8 @@ public:
     DeviceStateCache& stateCache() override;
     void bindTexture(TextureRef& texture, int32_t samplerKind, int32_t stage) override;
     double worldTime() const override { return worldTime_; }
-    // The game's own fog joins with the world; until then the defaults.
-    MaterialFog fog() const override { return {}; }
+    // The current sky's fog distances and horizon colour.
+    MaterialFog fog() const override;
     ShaderCore& shaders() override;
     TextureManager& textures() override;
     TextureRef& renderTexture(int32_t index) override;

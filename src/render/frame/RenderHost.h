@@ -7,6 +7,7 @@
 #pragma once
 
 #include "render/device/VideoHost.h"
+#include "render/frame/ViewValues.h"
 #include "render/pass/CameraModes.h"
 
 #include <cstdint>
@@ -52,6 +53,9 @@ public:
     // The game session's current scene; none without one.
     virtual RenderScene* currentRenderScene() = 0;
     virtual RenderSceneServices& sceneServices() = 0;
+    // The game's view values: the bloom and the fog the frame draws with.
+    // A game without scenes keeps the initial ones.
+    virtual ViewValues viewValues() const { return VIEW_VALUES_INITIAL; }
     // Who makes the render core's scene-kind data managers; asked while
     // the render core is made, so ready before it.
     virtual SceneKindManagers& sceneKindManagers() = 0;

@@ -128,9 +128,9 @@ bool RenderCore::postProcess(const FrameView& view)
 
 std::array<float, 3> RenderCore::skyBloom() const
 {
-    // The sky's bloom values (threshold, offset, power) are fixed until the
-    // sky carries its own.
-    return {0.6f, 0.4f, 1.0f};
+    // The current sky's record, through the game's view values.
+    const ViewValues values = host_.viewValues();
+    return {values[VIEW_BLOOM], values[VIEW_BLOOM + 1], values[VIEW_BLOOM + 2]};
 }
 
 } // namespace kv

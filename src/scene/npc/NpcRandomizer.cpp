@@ -45,7 +45,7 @@ const ScriptVariable* NpcRandomizer::findTable(const std::string& group, std::st
     Scene* const scene = host_.currentScene();
     const char* timeOfDay = TIME_OF_DAY[1];
     if (scene) {
-        const int32_t mode = scene->sky().lightMode;
+        const int32_t mode = scene->sky().timeOfDay;
         if (mode >= 0 && mode < 4)
             timeOfDay = TIME_OF_DAY[mode];
     }
