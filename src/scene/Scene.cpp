@@ -29,9 +29,10 @@ namespace {
 constexpr double TWO_PI = 6.283185307179586;
 // The default camera: three units before the origin, looking along +z.
 constexpr float CAMERA_DISTANCE = 3.0f;
-// 60 degrees high, 4:3, depth 1 to 10.
+// 60 degrees high, 4:3, depth 1 to 3000: the sky's dome, up to 2000 away,
+// lies inside.
 constexpr float NEAR_PLANE = 1.0f;
-constexpr float FAR_PLANE = 10.0f;
+constexpr float FAR_PLANE = 3000.0f;
 constexpr float ASPECT = 4.0f / 3.0f;
 constexpr float HALF_FIELD = 0.5235988f;
 // The cube leans towards the camera so three of its faces show.
