@@ -13,6 +13,13 @@ local SHADOW_SECONDS = 1.5
 -- The tour's steps: 1 saved with the shadow (the still frames show), 2 the
 -- game camera with the cube hidden, 3 the cube shown again.
 local tour = { step = 0 }
+-- The sky the tour shows a second each once the shadow was saved: stars at
+-- night, night rain (the rain layer alone), a cloudy morning, a clear day.
+local SKY_CYCLE = {
+    { World.Night, World.Clear }, { World.Night, World.Rain }, { World.Morning, World.Clouds },
+    { World.Day, World.Clear },
+}
+local skyStep = 0
 
 function world_over(w)
     log("demo: the camera is over " .. w:classof() .. "'s " .. world:getActionModel() .. ", action "
@@ -85,6 +92,12 @@ function world_second()
     elseif tour.step == 2 then
         tour.step = 3
         log("demo: objects of \"cub\" shown " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "cub", true)))
+    end
+    if tour.step >= 2 then
+        skyStep = skyStep % #SKY_CYCLE + 1
+        world.light = SKY_CYCLE[skyStep][1]
+        world.weather = SKY_CYCLE[skyStep][2]
+        log("demo: sky time of day " .. world.light .. ", weather " .. world.weather)
     end
     log("demo: camera mode " .. world.camera)
     return tour.step
