@@ -7,6 +7,7 @@
 
 #include "core/object/GameObject.h"
 #include "core/settings/IniConfig.h"
+#include "render/frame/ViewValues.h"
 #include "scene/SceneHost.h"
 
 #include <cstdint>
@@ -43,6 +44,7 @@ struct FakeSceneHost final : SceneHost {
     TimerHandlerCaller* timerHandlers() const override { return handlers; }
     const IniConfig& gameSettings() const override { return settings; }
     SceneSoundHost* sounds() const override { return soundHost; }
+    std::array<float, 16>* skyEffectValues() override { return &viewValues; }
     std::unique_ptr<GameObject> createDialog(const std::string& name, const std::string& dialog,
         const std::string& label, int32_t sceneLink) override
     {
@@ -84,6 +86,8 @@ struct FakeSceneHost final : SceneHost {
     TimerHandlerCaller* handlers = nullptr;
     IniConfig settings;
     SceneSoundHost* soundHost = nullptr;
+    // What the current scene's sky wrote.
+    ViewValues viewValues = VIEW_VALUES_INITIAL;
     std::vector<int32_t> events;
     std::vector<std::pair<int32_t, float>> progress;
     std::vector<std::string> dialogCalls;
