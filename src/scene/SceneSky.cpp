@@ -135,7 +135,9 @@ void SceneSky::setVisible(bool visible, SkyDome* dome)
     flags |= FLAG_HIDDEN;
     if (dome)
         dome->release();
-    (void)pop();
+    // A sky without data was never pushed and has nothing to pop.
+    if (data_)
+        (void)pop();
 }
 
 const SkyRecord* SceneSky::currentRecord()
