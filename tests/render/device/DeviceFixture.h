@@ -66,6 +66,8 @@ struct FakeRenderHost final : RenderHost {
     platform::FakeClock clock{1'000'000};
     std::array<float, 3> color{0.2f, 0.4f, 0.6f};
     float alphaTerm = 0.8f;
+    // The game's view values, as a scene's sky would have written them.
+    ViewValues views = VIEW_VALUES_INITIAL;
     int32_t cursorSetting = 1;
     uint32_t flags = 0;
     // The game's resource database (no packages unless a test opens some)
@@ -79,6 +81,7 @@ struct FakeRenderHost final : RenderHost {
     void quitOnDeviceFailure() override { calls.push_back("quit"); }
     std::array<float, 3> clearColor() const override { return color; }
     float clearAlphaTerm() const override { return alphaTerm; }
+    ViewValues viewValues() const override { return views; }
     uint32_t debugFlags() const override { return flags; }
     const IniConfig& renderSettings() const override { return settings; }
     PathTable& renderPaths() override { return paths; }

@@ -7,6 +7,7 @@
 #include "render/resource/shader/MultyShaderDynamic20.h"
 #include "render/resource/shader/ShaderCore.h"
 #include "render/device/state/DeviceStateCache.h"
+#include "render/frame/RenderElementTarget.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,24 @@ TEST_F(RenderCoreTest, TheAlphaMaskComesFromTheRenderSettings)
     render.shaders().stateBlock().setAlphaTest(ALPHA_TEST_MASK);
     render.commitForDraw(false);
     EXPECT_EQ(nullDevice()->renderState(GFX_RS_ALPHAREF), 254u);
+}
+
+TEST_F(RenderCoreTest, TheBloomAndTheMaterialsFogComeFromTheGamesViewValues)
+{
+    RenderElementTarget target(render, 0.0, 0.0);
+    // Before a sky wrote them: the initial values.
+    EXPECT_EQ(render.skyBloom(), (std::array<float, 3> {0.4f, 1.0f, 0.9f}));
+    EXPECT_EQ(target.fog().start, 1000.0f);
+    host.views[VIEW_BLOOM] = 0.6f;
+    host.views[VIEW_BLOOM + 2] = 1.5f;
+    host.views[VIEW_FOG_NEAR] = 20.0f;
+    host.views[VIEW_FOG_FAR] = 400.0f;
+    host.views[VIEW_HORIZON + 1] = 0.25f;
+    EXPECT_EQ(render.skyBloom(), (std::array<float, 3> {0.6f, 1.0f, 1.5f}));
+    const MaterialFog fog = target.fog();
+    EXPECT_EQ(fog.start, 20.0f);
+    EXPECT_EQ(fog.end, 400.0f);
+    EXPECT_EQ(fog.colour, (std::array<float, 3> {1.0f, 0.25f, 1.0f}));
 }
 
 } // namespace
