@@ -93,7 +93,8 @@ struct SceneCommands : ::testing::Test {
         // The dialog data "captain".
         game.folder.dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\n"
                                               "loc.ptxt4 >> locale\nlight.ls >> lighting\nscene.ms4 >> scenes\n"
-                                              "sky.sky >> sky\ndialog.dlg >> dialogs\nwaypoints.wp >> waypoints\n");
+                                              "sky.sky >> sky\ndialog.dlg >> dialogs\nwaypoints.wp >> waypoints\n"
+                                              "sprite.sprite >> sprites\n");
         game.folder.dir.write("src/dialogs/captain.dlg", "talk");
         ASSERT_TRUE(game.folder.build());
         // Scenes load from queued events.
