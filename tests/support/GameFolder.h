@@ -47,7 +47,7 @@ struct GameFolder {
         dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\nloc.ptxt4 >> locale\n"
                                   "light.ls >> lighting\nscene.ms4 >> scenes\nsky.sky >> sky\n"
                                   "waypoints.wp >> waypoints\nsprite.sprite >> sprites\n");
-        dir.write("src/sprites/screen.sprite", compiledSprite());
+        dir.write("src/sprites/screen.sprite", compiledSprite(TEST_BARE_SCREEN_SOURCE));
         for (const auto& [scene, source] : {std::pair{"harbour", HARBOUR_SCENE_SOURCE},
                  std::pair{"lighthouse", LIGHTHOUSE_SCENE_SOURCE}}) {
             const std::string name(scene);

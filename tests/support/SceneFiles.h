@@ -5,7 +5,8 @@
 // the lighthouse also the water "sea", which the cube's shadow falls on.
 // Both have the same waypoint set (.wp): see sceneWaypointsSource. The
 // sprite "screen" is a chart: its background shows from the start, its
-// route waits for a script.
+// route waits for a script. The test games' screen has no elements, so that
+// its saved record is the one a scene without resources writes.
 #pragma once
 
 #include "core/stream/MemoryStream.h"
@@ -34,6 +35,7 @@ inline constexpr const char* LIGHTHOUSE_SCENE_SOURCE = "scene lighthouse\nmodel 
                                                        "sprite screen screen 0 0 0\n";
 
 inline constexpr const char* TEST_SCREEN_SPRITE_SOURCE = "element background chart-paper\nelement route chart-route\n";
+inline constexpr const char* TEST_BARE_SCREEN_SOURCE = "# a screen without elements\n";
 
 // The compiled bytes, as kvscene writes them; "" when the writer refused.
 inline std::string compiledLightSet(const std::string& name, const char* source = TEST_LIGHT_SET_SOURCE)
