@@ -69,6 +69,10 @@ public:
     bool pop(bool unload);
     // Destroys the element states.
     bool release();
+    // Its host goes first (a scene destroyed without its release): the
+    // sprite leaves its resource, lets its textures go and keeps no pointer
+    // to the host, so that its own end touches neither.
+    void hostGone();
 
     // `visible`: the index is taken off the list; otherwise it is listed.
     // False when there was nothing to change.

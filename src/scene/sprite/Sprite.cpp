@@ -87,6 +87,20 @@ bool Sprite::release()
     return true;
 }
 
+void Sprite::hostGone()
+{
+    if (pushed()) {
+        if (data_)
+            (void)data_->pop(*this);
+        ownerFlags &= ~FLAG_PUSHED;
+    }
+    for (const auto& state : elements_) {
+        state->texture.release(false);
+        state->flags &= ~SpriteElementState::FLAG_REGISTERED;
+    }
+    host_ = nullptr;
+}
+
 bool Sprite::setVisible(bool show)
 {
     if (visible() == show)

@@ -23,8 +23,11 @@ const char* resourceNameOf(const ResourceEntry* entry, const Sprite& sprite)
 
 SpriteContexts::~SpriteContexts()
 {
-    for (auto& [entry, context] : contexts_)
+    for (auto& [entry, context] : contexts_) {
+        for (Sprite* sprite : context->instances())
+            sprite->hostGone();
         releaseContext(*context);
+    }
 }
 
 bool SpriteContexts::queueLocked() const

@@ -19,7 +19,8 @@ class SpriteHost;
 class SpriteContexts {
 public:
     explicit SpriteContexts(SpriteHost& host) : host_(host) {}
-    // Contexts still there leave the render queue.
+    // Contexts still there leave the render queue; their sprites are told
+    // their host is gone.
     ~SpriteContexts();
     SpriteContexts(const SpriteContexts&) = delete;
     SpriteContexts& operator=(const SpriteContexts&) = delete;

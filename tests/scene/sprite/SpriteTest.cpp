@@ -396,6 +396,24 @@ TEST_F(SpriteTest, ABrokenRecordIsRefused)
     }
 }
 
+TEST_F(SpriteTest, ASpriteOutlivingItsHostLetsGoOfItAndOfItsResource)
+{
+    auto shortLived = std::make_unique<TestSpriteHost>(render);
+    std::unique_ptr<Sprite> sprite = Sprite::create(chart, true, nullptr, "chart", shortLived.get());
+    ASSERT_NE(sprite, nullptr);
+    sprite->initialize(PoseMatrix::identity());
+    ASSERT_TRUE(sprite->setVisible(true));
+    ASSERT_TRUE(chart->hasOwners());
+    shortLived.reset();
+    EXPECT_FALSE(sprite->pushed());
+    EXPECT_FALSE(chart->hasOwners());
+    EXPECT_EQ(sprite->host(), nullptr);
+    EXPECT_EQ(render.queue().objectCount(), 0);
+    log->clear();
+    sprite.reset();
+    EXPECT_FALSE(logged("Sprite Destructor: Object [chart] is registered: Unregister before release"));
+}
+
 TEST_F(SpriteTest, AnInvalidResourceMakesNoSprite)
 {
     ResourceEntry* missing = render.sprites().findOrCreate("missing", false);
