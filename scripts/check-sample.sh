@@ -82,7 +82,9 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene objects cre
                 "log():demo: the player's turn is over" "log():demo: done after" "Exit from game." \
                 " Cannot create static trigger [door]: physics scene not found" \
                 "log():demo: trigger door true, switched on false; the gate's model trigger true" \
-                "log():demo: aim from the lamp true, 1.000 from the cube, 0.250 below the lamp"; do
+                "log():demo: aim from the lamp true, 1.000 from the cube, 0.250 below the lamp" \
+                "log():demo: screen Sprite with 4 elements, route shown true, visible true" \
+                "Show sprite element [screen.route] (screen)"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
 # The restored scene's waypoints find their live objects again by name.

@@ -68,6 +68,11 @@ int32_t GameCommands::frameCameraMode() const
     return (state_.stateFlags & STATE_PLAYER_CAMERA) != 0 ? CAMERA_PLAYER : state_.cameraMode;
 }
 
+int32_t GameCommands::cameraKindOfMode(int32_t mode)
+{
+    return mode >= 0 && mode <= LAST_CAMERA_MODE ? CAMERA_MODES[mode].cameraKind : -1;
+}
+
 int32_t GameCommands::screenshotCameraMode() const
 {
     if (gameIs2d())

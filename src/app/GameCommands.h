@@ -66,6 +66,9 @@ public:
     bool applyCameraMode(bool restart, const CurrentTime& time);
     // The mode the frame draws with: the player's camera wins.
     int32_t frameCameraMode() const;
+    // The camera kind a camera that follows the game mode takes in `mode`;
+    // -1 outside 0..12.
+    static int32_t cameraKindOfMode(int32_t mode);
     // The mode a save's screenshot is taken in.
     int32_t screenshotCameraMode() const;
     // At most 127 characters.
@@ -99,6 +102,10 @@ public:
     Model* scene_findObject(const char* name, bool report);
     Particle* scene_findParticle(const char* name, bool report);
     Sprite* scene_findSprite(const char* name, bool report);
+    // Whether the screen sprite of the current scene lets the object of
+    // `link` show: false for a particle effect or model its hidden lists
+    // hold; true for every other object and without a screen sprite.
+    bool scene_screenSpriteTest(int32_t link);
     Light* scene_findLight(const char* name, bool report);
     KvPose* scene_findWaypointIndex(const char* name);
     // A waypoint of one kind (KVPOSE_*); none (logged) without a scene.

@@ -63,6 +63,7 @@
 #include "render/resource/movie/MovieDataManager.h"
 #include "render/pass/RenderScene.h"
 #include "render/device/VideoCore.h"
+#include "scene/sprite/SpriteScript.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/SceneDataRegistry.h"
@@ -239,6 +240,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     timersAPI_ = std::make_unique<TimerCoreAPI>(*timers_, [this] { return commands_->scene_timers(); });
     script_->engine().modules().set(SCRIPT_MODULE_TIMER, [this](lua_State* L) { timersAPI_->registerScript(L); });
     script_->engine().modules().set(SCRIPT_MODULE_COLOR, registerColorScript);
+    script_->engine().modules().set(SCRIPT_MODULE_SPRITE, registerSpriteScript);
     script_->engine().modules().set(SCRIPT_MODULE_BLENDER, registerBlenderScript);
     intersect_ = std::make_unique<IntersectionHelper>();
     script_->engine().modules().set(SCRIPT_MODULE_INTERSECTION,

@@ -13,6 +13,8 @@
 #include "scene/trigger/TriggerStatic.h"
 #include "scene/waypoint/WaypointDataRef.h"
 
+#include <algorithm>
+
 namespace kv {
 
 Particle* GameCommands::scene_findParticle(const char* name, bool report)
@@ -42,6 +44,20 @@ Sprite* GameCommands::scene_findSprite(const char* name, bool report)
     if (!sprite && report)
         logger().error("Can't find game sprite with name [%s]", wanted.c_str());
     return sprite;
+}
+
+bool GameCommands::scene_screenSpriteTest(int32_t link)
+{
+    const Sprite* screen = scene_findSprite(nullptr, true);
+    const GameObject* object = GameObjectLink(link).object();
+    if (!screen || !object)
+        return true;
+    const std::vector<int32_t>* hidden = nullptr;
+    if (object->type() == OBJECT_PARTICLE)
+        hidden = &screen->hiddenParticles;
+    else if (object->type() == OBJECT_MODEL)
+        hidden = &screen->hiddenObjects;
+    return !hidden || std::find(hidden->begin(), hidden->end(), object->selfLink()) == hidden->end();
 }
 
 Light* GameCommands::scene_findLight(const char* name, bool report)

@@ -101,6 +101,7 @@ bool GameWorldHost::testObjectAim(const char* name) { return commands_.testObjec
 std::string GameWorldHost::actionName() { return commands_.actionName(); }
 bool GameWorldHost::cursorInCurrentArea() { return commands_.cursorInCurrentArea(); }
 std::string GameWorldHost::actionLayer() { return commands_.actionLayer(); }
+Sprite* GameWorldHost::findSprite(const char* name) { return commands_.scene_findSprite(name, true); }
 bool GameWorldHost::isSkyVisible() { return commands_.isSkyVisible(); }
 void GameWorldHost::setSkyVisible(bool visible) { commands_.setSkyVisible(visible); }
 int32_t GameWorldHost::skyLightMode() { return commands_.scene_skyValue(); }
@@ -133,6 +134,11 @@ bool GameWorldHost::setGroupVisibility(int32_t kind, const char* pattern, bool s
 bool GameWorldHost::setCameraPose(const char* waypoint, float scale) { return commands_.setCameraPose(waypoint, scale); }
 void GameWorldHost::setFirstPersonOffset(float x, float y, float z) { commands_.setFirstPersonOffset(x, y, z); }
 void GameWorldHost::setFirstPersonDistance(float distance) { commands_.setFirstPersonDistance(distance); }
+
+int32_t GameSceneHost::worldCameraKind() const
+{
+    return GameCommands::cameraKindOfMode(parts_.cameraMode());
+}
 
 void GameSceneHost::raiseWorldEvent(int32_t event)
 {

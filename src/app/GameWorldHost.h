@@ -59,6 +59,7 @@ public:
     bool testObjectAim(const char* name) override;
     std::string actionName() override;
     bool cursorInCurrentArea() override;
+    Sprite* findSprite(const char* name) override;
     std::string actionLayer() override;
     bool isSkyVisible() override;
     void setSkyVisible(bool visible) override;
@@ -113,6 +114,7 @@ public:
     void raiseWorldEvent(int32_t event) override;
     void reportProgress(int32_t stage, float fraction) override;
     int32_t worldCameraMode() const override { return parts_.cameraMode(); }
+    int32_t worldCameraKind() const override;
     const VideoSettings& videoSettings() const override { return parts_.video(); }
     TimerHandlerCaller* timerHandlers() const override { return parts_.timers ? parts_.timers() : nullptr; }
     const IniConfig& gameSettings() const override { return parts_.settings(); }

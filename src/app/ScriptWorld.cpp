@@ -9,6 +9,7 @@
 #include "core/script/ScriptEventSlot.h"
 #include "core/script/bind/ClassBuilder.h"
 #include "core/script/bind/Module.h"
+#include "scene/Sprite.h"
 
 namespace kv {
 namespace {
@@ -160,6 +161,8 @@ void ScriptWorld::registerScript(lua_State* L)
             [](ScriptWorld& self, const char* effect) { return self.host_.cameraEffect(effect); },
             "Gives the current camera an effect, \"none\" or \"crazy\"; false, logged, for another or without "
             "a camera.")
+        .method("sprite", [](ScriptWorld& self, const char* name) { return self.host_.findSprite(name); },
+            "The current scene's sprite of that name; nil (logged) when there is none.")
         .method("getActionModel", [](ScriptWorld& self) { return self.host_.actionModel(); },
             "The object the camera's cursor rests on; \"none\" when it rests on nothing.")
         .method("testObjectAim", [](ScriptWorld& self, const char* name) { return self.host_.testObjectAim(name); },

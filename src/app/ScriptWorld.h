@@ -14,6 +14,7 @@ namespace kv {
 
 class EventSlots;
 class PathTable;
+class Sprite;
 
 namespace platform {
 class Clipboard;
@@ -66,6 +67,8 @@ public:
     virtual bool cursorInCurrentArea() = 0;
     // The recorded layer's name in the current actions screen; "none" otherwise.
     virtual std::string actionLayer() = 0;
+    // The current scene's sprite of that name; none (logged) without it.
+    virtual Sprite* findSprite(const char*) { return nullptr; }
 
     // The scene's sky: shown, its light mode (1 without a scene) and weather
     // (0 without a scene); the setters refuse (logged) without a scene.

@@ -11,6 +11,7 @@
 #include "scene/Particle.h"
 #include "scene/SceneShadowWorld.h"
 #include "scene/SceneHost.h"
+#include "scene/SceneSpriteHost.h"
 #include "scene/Sprite.h"
 #include "scene/waypoint/WaypointDataManager.h"
 #include "scene/waypoint/WaypointDataInstance.h"
@@ -227,7 +228,7 @@ int32_t Scene::pushedSpriteCount() const
     int32_t count = 0;
     for (int32_t i = 0; i < spriteCount(); ++i)
         if (const Sprite* sprite = spriteAt(i))
-            count += sprite->pushed ? 1 : 0;
+            count += sprite->pushed() ? 1 : 0;
     return count;
 }
 

@@ -70,6 +70,7 @@ class ObjectRepository;
 class Particle;
 class PhysicsModel;
 class Sprite;
+class SceneSpriteHost;
 class SceneHost;
 class SceneSoundHost;
 class SceneShadows;
@@ -322,6 +323,8 @@ public:
     Particle* particleAt(int32_t index) const;
     const std::vector<GameObjectLink>& modelLinks() const { return lists_.models.links(); }
     const std::vector<GameObjectLink>& spriteLinks() const { return lists_.sprites.links(); }
+    // What the scene's sprites push through (made at the first use).
+    SceneSpriteHost& spriteHost();
     const std::vector<GameObjectLink>& particleLinks() const { return lists_.particles.links(); }
     // Every shown sprite into or out of the 2D layer, each once; an entry
     // that does not resolve is logged ("Sprite %i in scene [%s] has NULL
@@ -681,6 +684,7 @@ private:
     std::unique_ptr<SceneShadowWorld> shadowWorld_;
     std::unique_ptr<SceneShadows> shadows_;
     std::unique_ptr<TimerCore> timers_;
+    std::unique_ptr<SceneSpriteHost> spriteHost_;
     std::array<int32_t, LOD_LIGHT_LIMIT_COUNT> lodLightLimits_ {
         DEFAULT_LOD_LIGHT_LIMIT, DEFAULT_LOD_LIGHT_LIMIT, DEFAULT_LOD_LIGHT_LIMIT};
     PathGridBlocking gridBlocking_;

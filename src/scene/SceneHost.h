@@ -42,6 +42,9 @@ public:
     static constexpr int32_t CAMERA_MODE_STILLFRAME = 6;
     // The game's camera mode, Player (12) while the player camera is on.
     virtual int32_t worldCameraMode() const = 0;
+    // The camera kind of that mode: what a camera that follows the game mode
+    // takes; -1 when the game has none to give.
+    virtual int32_t worldCameraKind() const { return -1; }
     virtual const VideoSettings& videoSettings() const = 0;
     // What calls the script handlers of the scene's timers; none calls none.
     virtual TimerHandlerCaller* timerHandlers() const = 0;

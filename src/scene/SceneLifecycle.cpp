@@ -16,6 +16,7 @@
 #include "scene/Particle.h"
 #include "scene/SceneHost.h"
 #include "scene/SceneShadowWorld.h"
+#include "scene/SceneSpriteHost.h"
 #include "scene/Sprite.h"
 #include "scene/waypoint/WaypointDataInstance.h"
 
@@ -172,7 +173,6 @@ bool Scene::pushModels()
 
 bool Scene::pushSprites()
 {
-    traceStandIn("scene: push sprites");
     const std::string& scene = GameObject::name();
     bool result = true;
     for (int32_t i = 0; i < spriteCount(); ++i) {
@@ -181,16 +181,10 @@ bool Scene::pushSprites()
             result = logger().error("Sprite %i in scene [%s] has NULL ptr", i, scene.c_str());
             continue;
         }
-        if (!sprite->visible() || sprite->pushed)
+        if (!sprite->visible() || sprite->pushed())
             continue;
-        const bool pushedNow = guardedPush(
-            [sprite] {
-                sprite->pushed = true;
-                return true;
-            },
-            true, sprite->name(), scene);
-        if (!pushedNow)
-            result = false;
+        if (!guardedPush([sprite] { return sprite->push(); }, true, sprite->name(), scene))
+            result = logger().error(" Cannot push sprite [%s] to scene [%s]", sprite->name().c_str(), scene.c_str());
         reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
     }
     return result;
@@ -274,7 +268,6 @@ bool Scene::popModels(bool unload)
 
 bool Scene::popSprites()
 {
-    traceStandIn("scene: pop sprites");
     const std::string& scene = GameObject::name();
     bool result = true;
     for (int32_t i = 0; i < spriteCount(); ++i) {
@@ -283,9 +276,10 @@ bool Scene::popSprites()
             result = logger().error("POP: Sprite [%i] in scene [%s] has NULL ptr", i, scene.c_str());
             continue;
         }
-        if (!sprite->visible())
+        if (!sprite->visible() || !sprite->pushed())
             continue;
-        sprite->pushed = false;
+        if (!sprite->pop(true))
+            result = logger().error("Fail pop sprite [%s] from  scene [%s]", sprite->name().c_str(), scene.c_str());
         reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
     }
     return result;

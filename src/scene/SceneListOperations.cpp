@@ -12,7 +12,11 @@
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Particle.h"
+#include "core/resource/ResourceEntry.h"
+#include "core/resource/ResourceManagerCore.h"
+#include "render/frame/RenderCore.h"
 #include "scene/SceneHost.h"
+#include "scene/SceneSpriteHost.h"
 #include "scene/Sprite.h"
 
 #include <algorithm>
@@ -215,6 +219,13 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
     return model;
 }
 
+SceneSpriteHost& Scene::spriteHost()
+{
+    if (!spriteHost_)
+        spriteHost_ = std::make_unique<SceneSpriteHost>(*this, render_, host_);
+    return *spriteHost_;
+}
+
 Sprite* Scene::createSprite(const std::string& data, const std::string& name, const PoseMatrix& placement,
     int32_t requestedLink)
 {
@@ -223,9 +234,14 @@ Sprite* Scene::createSprite(const std::string& data, const std::string& name, co
         logger().error("Sprite with name [%s] already exist in scene [%s]", name.c_str(), scene.c_str());
         return nullptr;
     }
-    std::unique_ptr<GameObject> made = std::make_unique<Sprite>(name, selfLink());
-    Sprite* sprite = static_cast<Sprite*>(made.get());
-    const int32_t link = repository_ ? repository_->allocate(made, requestedLink) : 0;
+    // Without a renderer there are no sprite resources: the sprite has no
+    // model and so no elements.
+    ResourceEntry* entry = render_ ? render_->sprites().findOrCreate(data, true) : nullptr;
+    std::unique_ptr<Sprite> created =
+        render_ && !entry ? nullptr : Sprite::create(entry, true, this, name, &spriteHost());
+    Sprite* sprite = created.get();
+    std::unique_ptr<GameObject> made = std::move(created);
+    const int32_t link = sprite && repository_ ? repository_->allocate(made, requestedLink) : 0;
     if (link == 0) {
         logger().error("Cannot create sprite instance [%s] ( model data [%s]) in scene [%s]", name.c_str(),
             data.c_str(), scene.c_str());
@@ -239,9 +255,11 @@ Sprite* Scene::createSprite(const std::string& data, const std::string& name, co
         (void)deleteSprite(sprite);
         return nullptr;
     }
-    sprite->setPose(placement);
-    if (pushed())
-        sprite->pushed = true;
+    sprite->initialize(placement);
+    // A new sprite is hidden, and a hidden sprite is never pushed: it joins
+    // the drawing when it is shown.
+    if (pushed() && sprite->visible())
+        (void)sprite->push();
     reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
     return sprite;
 }
@@ -337,8 +355,9 @@ bool Scene::deleteSprite(Sprite* sprite)
     if (!removeEntry(lists_.sprites, sprite))
         return logger().error("Can't find model object [%s] in scene [%s]", sprite->name().c_str(),
             GameObject::name().c_str());
-    if (sprite->visible())
-        sprite->pushed = false;
+    if (sprite->pushed())
+        (void)sprite->pop(false);
+    (void)sprite->release();
     repository_->destroy(sprite->selfLink());
     return true;
 }

@@ -47,7 +47,12 @@ void readGridSettings(IniConfig& settings)
 }
 void readLightSettings(IniConfig&) { traceStandIn("settings: lights"); }
 void readParticleSettings(IniConfig&) { traceStandIn("settings: particles"); }
-void readSpriteSettings(IniConfig&) { traceStandIn("settings: sprites"); }
+void readSpriteSettings(IniConfig& settings)
+{
+    // Read and kept as the settings file has it; nothing depends on it.
+    static std::string debugSpriteName;
+    debugSpriteName = readTextSetting(settings, "debug", "debug_sprite_name", "c01");
+}
 void readCameraSettings(IniConfig& settings)
 {
     traceStandIn("settings: camera");

@@ -55,7 +55,7 @@ constexpr int32_t HEIGHT = 300;
 // core with the game's 2D layer over the headless GL device.
 struct PixelGame {
     test::ScopedEnvironment environment;
-    test::PackageGame game{"[data#.pak]\n.dds >> textures\nscene.ms4 >> scenes\n"};
+    test::PackageGame game{"[data#.pak]\n.dds >> textures\nscene.ms4 >> scenes\nsprite.sprite >> sprites\n"};
     // The scene code's managers, as the game's render core has them.
     SceneKindFactory sceneKinds;
     test::FakeRenderHost host{&sceneKinds};
@@ -80,6 +80,7 @@ struct PixelGame {
         game.loose("bin/.texture/default/splash_screen.dds", ddsPicture(splash, true), "game");
         host.files["mesh/cube.kvms"] = test::sampleMeshChunk("cube");
         game.loose("scenes/lighthouse.ms4", test::compiledScene(test::LIGHTHOUSE_SCENE_SOURCE));
+        game.loose("sprites/screen.sprite", test::compiledSprite());
     }
     bool start()
     {

@@ -146,6 +146,8 @@ struct SavedGame {
         game.folder.script("main.lua", test::HARBOUR_ON_ENTER);
         // The repository then holds the scene alone: no trigger of its set.
         game.folder.dir.write("src/waypoints/harbour.wp", test::compiledWaypoints(test::sceneWaypointsSource(false)));
+        // The sprite the saved blocks add.
+        game.folder.dir.write("src/sprites/map.sprite", test::compiledSprite(test::TEST_BARE_SCREEN_SOURCE));
         ASSERT_TRUE(game.folder.build());
         ASSERT_NE(game.makeAndEnter(), nullptr);
         app = game.core.get();

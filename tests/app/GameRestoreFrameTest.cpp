@@ -89,7 +89,8 @@ TEST(GameRestoreFrame, TheFirstFrameAfterARestoreDrawsTheSceneAndItsMirror)
     test::GameCoreFixture game;
     game.folder.dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\n"
                                           "loc.ptxt4 >> locale\nmesh.kvms >> meshes\nlight.ls >> lighting\n"
-                                          "scene.ms4 >> scenes\nsky.sky >> sky\nwaypoints.wp >> waypoints\n");
+                                          "scene.ms4 >> scenes\nsky.sky >> sky\nwaypoints.wp >> waypoints\n"
+                                          "sprite.sprite >> sprites\n");
     game.folder.dir.write("src/meshes/cube.kvms", test::sampleMeshChunk("cube"));
     game.folder.dir.write("src/meshes/sea.kvms", test::sampleMeshChunk("sea"));
     game.folder.script("main.lua", RESTORING_GAME);

@@ -93,7 +93,8 @@ struct SceneCommands : ::testing::Test {
         // The dialog data "captain".
         game.folder.dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\n"
                                               "loc.ptxt4 >> locale\nlight.ls >> lighting\nscene.ms4 >> scenes\n"
-                                              "sky.sky >> sky\ndialog.dlg >> dialogs\nwaypoints.wp >> waypoints\n");
+                                              "sky.sky >> sky\ndialog.dlg >> dialogs\nwaypoints.wp >> waypoints\n"
+                                              "sprite.sprite >> sprites\n");
         game.folder.dir.write("src/dialogs/captain.dlg", "talk");
         ASSERT_TRUE(game.folder.build());
         // Scenes load from queued events.
@@ -557,6 +558,27 @@ TEST_F(ObjectCommands, LinksAndVoices)
     EXPECT_TRUE(app->commands().customize(nullptr, cube, false));
     EXPECT_FALSE(app->commands().object_voice(cube, "voice/hello"));
     EXPECT_TRUE(game.logged("Can't play voice [voice/hello] invisible object [cube]"));
+}
+
+TEST_F(SceneCommands, TheScreenSpriteHidesTheModelsItLists)
+{
+    Sprite* screen = scene->findSprite("screen");
+    ASSERT_NE(screen, nullptr);
+    const int32_t cube = scene->findModel("cube")->selfLink();
+    const int32_t lamp = scene->findModel("lamp")->selfLink();
+    EXPECT_TRUE(app->commands().scene_screenSpriteTest(cube));
+    EXPECT_TRUE(screen->objectVisible("cube", false));
+    struct Case {
+        int32_t link;
+        bool passes;
+        const char* why;
+    };
+    for (const Case& c : {Case{cube, false, "listed"}, Case{lamp, true, "not listed"},
+             Case{screen->selfLink(), true, "a sprite is no model"}, Case{0, true, "no object"}})
+        EXPECT_EQ(app->commands().scene_screenSpriteTest(c.link), c.passes) << c.why;
+    EXPECT_EQ(screen->objectName(0), "cube");
+    EXPECT_TRUE(screen->objectVisible("cube", true));
+    EXPECT_TRUE(app->commands().scene_screenSpriteTest(cube));
 }
 
 TEST_F(SceneCommands, TheScriptsSceneTimersAreTheCurrentScenesOwn)

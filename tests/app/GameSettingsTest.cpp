@@ -33,10 +33,10 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
     core.readSettings();
     const std::vector<std::string> expected = {
         // The fixed-function light and grid settings, read after the
-        // companion's, are no stand-ins.
+        // companion's, are no stand-ins, nor are the sprites'.
         "settings: companion",
         "settings: models", "settings: lights",
-        "settings: animation debug", "settings: particles", "settings: sprites",
+        "settings: animation debug", "settings: particles",
         "settings: camera", "settings: camera clipping",
         "settings: 2D hints", "settings: actions", "settings: characters",
         "settings: boats", "settings: areas", "settings: physics debug",

@@ -53,6 +53,7 @@ function enter()
         .. " " .. tostring(game:camera("fov sixty")) .. " " .. tostring(world:camera_effect("crazy"))
         .. " " .. tostring(world:camera_effect("blur")))
     world.camera_mask = "hall"
+    world:sprite("screen"):show(0)
     world.camera = World.Sprite
     world.camera = World.Stillframe
     world.camera = World.Game
@@ -167,11 +168,14 @@ TEST_F(WorldGame, CameraModesMoveTheSpritesAndRestartTheCamera)
         if (call.starts_with("scene: ") || call.starts_with("camera: "))
             camera.push_back(call);
     // Observer restarts the camera when left, 2d too; Stillframe does not.
-    // The load pushes the sprites; 2d to Stillframe pops them, leaving
-    // Stillframe pushes them back.
-    const std::vector<std::string> expected = {"scene: push sprites", "camera: restart", "scene: pop sprites",
-        "camera: restart", "scene: push sprites", "camera: continue"};
+    const std::vector<std::string> expected = {"camera: restart", "camera: restart", "camera: continue"};
     EXPECT_TRUE(test::inOrder(camera, expected)) << ::testing::PrintToString(camera);
+    // The screen, shown, is popped going from 2d to Stillframe and pushed
+    // back leaving Stillframe, without a refusal either way.
+    EXPECT_TRUE(game.logged("Show sprite screen"));
+    for (const char* refusal : {"Fail pop sprite [screen] from  scene [harbour]",
+             " Cannot push sprite [screen] to scene [harbour]", "Can't push object [screen] twice"})
+        EXPECT_FALSE(game.logged(refusal)) << refusal;
 }
 
 TEST_F(WorldGame, TheCameraRaisesTheWorldsOnActionOver)

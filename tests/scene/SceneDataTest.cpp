@@ -159,7 +159,7 @@ TEST_F(SceneDataTest, MissingDataMakesTheDebugScene)
     EXPECT_TRUE(scene->pushed());
     EXPECT_NE(registry.contextOf(*scene->sceneData()), nullptr);
     EXPECT_FALSE(model->pushed);
-    EXPECT_FALSE(sprite->pushed);
+    EXPECT_FALSE(sprite->pushed());
     EXPECT_FALSE(light->pushed);
     EXPECT_EQ(scene->renderModelCount(), 0);
     EXPECT_EQ(log->errorCount(), 0);

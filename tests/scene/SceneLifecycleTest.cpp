@@ -122,8 +122,15 @@ TEST_F(SceneLifecycleTest, AnEntryWhoseObjectIsGoneIsReportedAndTheOthersAreStil
             [](const GameObject& o) { return static_cast<const Model&>(o).pushed; },
             " Model 1 in scene [harbour] has NULL ptr", "Can't push scene models",
             "POP: Model [1] in scene [harbour] has NULL ptr"},
-        {"sprite", [](Scene& s, const std::string& n) -> GameObject* { return s.createSprite("panel", n, PoseMatrix::identity()); },
-            [](const GameObject& o) { return static_cast<const Sprite&>(o).pushed; },
+        // Shown, so that it is pushed and popped with the scene.
+        {"sprite",
+            [](Scene& s, const std::string& n) -> GameObject* {
+                Sprite* sprite = s.createSprite("panel", n, PoseMatrix::identity());
+                if (sprite)
+                    (void)sprite->setVisible(true);
+                return sprite;
+            },
+            [](const GameObject& o) { return static_cast<const Sprite&>(o).pushed(); },
             "Sprite 1 in scene [harbour] has NULL ptr", "Can't push scene sprites",
             "POP: Sprite [1] in scene [harbour] has NULL ptr"},
         {"particle",
@@ -233,7 +240,7 @@ TEST_F(SceneLifecycleTest, HiddenModelsSpritesAndParticlesAreNotPushed)
     ASSERT_TRUE(scene->push());
     EXPECT_FALSE(hidden->pushed);
     EXPECT_TRUE(shown->pushed);
-    EXPECT_FALSE(covered->pushed);
+    EXPECT_FALSE(covered->pushed());
     EXPECT_FALSE(unseen->pushed);
     ASSERT_TRUE(scene->pop());
 }

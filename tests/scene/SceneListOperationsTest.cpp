@@ -57,7 +57,7 @@ const std::vector<ListKind>& listKinds()
             },
             [](Scene& s, GameObject* o) { return s.deleteSprite(static_cast<Sprite*>(o)); },
             [](const Scene& s) -> const std::vector<GameObjectLink>& { return s.spriteLinks(); },
-            [](const GameObject& o) { return static_cast<const Sprite&>(o).pushed; },
+            [](const GameObject& o) { return static_cast<const Sprite&>(o).pushed(); },
             "Sprite with name [a] already exist in scene [harbour]",
             "Cannot create sprite instance [a] ( model data [panel]) in scene [harbour]",
             "Fail to initialize sprite [a](source [panel]) for scene [harbour]",
@@ -217,6 +217,10 @@ TEST_F(SceneListOperationsTest, AnObjectMadeWhileTheSceneIsPushedIsPushedWithIt)
     ASSERT_TRUE(scene->push());
     for (const ListKind& kind : listKinds()) {
         SCOPED_TRACE(kind.kind);
+        // A sprite starts hidden, and a hidden sprite is not pushed (see
+        // the sprite's own tests).
+        if (std::string(kind.kind) == "sprite")
+            continue;
         GameObject* during = kind.create(*scene, "during", PoseMatrix::identity(), 0);
         ASSERT_NE(during, nullptr);
         EXPECT_TRUE(kind.pushed(*during));

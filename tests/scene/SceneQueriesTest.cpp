@@ -283,8 +283,8 @@ TEST_F(SceneQueriesTest, PlacedModelsAreMarkedAndReusedOnesMoved)
     screen.spriteName = makeShortName("screen");
     screen.pose = PoseMatrix::translation({0.0f, 2.0f, 0.0f});
     ASSERT_TRUE(scene->placeSceneSprite(screen, true));
-    EXPECT_EQ(scene->findSprite("screen")->pose, screen.pose);
-    EXPECT_EQ(scene->findSprite("screen")->poseInverse.origin, (Vector3{0.0f, -2.0f, 0.0f}));
+    EXPECT_EQ(scene->findSprite("screen")->pose(), screen.pose);
+    EXPECT_EQ(scene->findSprite("screen")->inversePose().origin, (Vector3{0.0f, -2.0f, 0.0f}));
 
     // A name already taken cannot be made again.
     log->clear();

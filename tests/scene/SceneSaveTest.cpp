@@ -122,6 +122,8 @@ protected:
 TEST_F(SceneSaveTest, TheSceneComesBackUnderItsLinkWithTheSameObjects)
 {
     ASSERT_TRUE(scene->push());
+    // Shown, the screen is saved visible and pushed again with its scene.
+    ASSERT_TRUE(scene->findSprite(Scene::SCREEN_SPRITE)->setVisible(true));
     log->clear();
     Scene* again = saveAndLoad();
     ASSERT_NE(again, nullptr);

@@ -6,7 +6,8 @@
 // globals hold no title, so the user folder is named "Game". The scenes
 // "harbour" and "lighthouse" have their default light sets (without which
 // no scene is set up), their skies and their data, written by kvscene's
-// writers, and their waypoint sets: see SceneFiles.h for what they place.
+// writers, their waypoint sets and the sprite "screen": see SceneFiles.h for
+// what they place.
 #pragma once
 
 #include "core/log/Logger.h"
@@ -45,7 +46,8 @@ struct GameFolder {
     {
         dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\nloc.ptxt4 >> locale\n"
                                   "light.ls >> lighting\nscene.ms4 >> scenes\nsky.sky >> sky\n"
-                                  "waypoints.wp >> waypoints\n");
+                                  "waypoints.wp >> waypoints\nsprite.sprite >> sprites\n");
+        dir.write("src/sprites/screen.sprite", compiledSprite(TEST_BARE_SCREEN_SOURCE));
         for (const auto& [scene, source] : {std::pair{"harbour", HARBOUR_SCENE_SOURCE},
                  std::pair{"lighthouse", LIGHTHOUSE_SCENE_SOURCE}}) {
             const std::string name(scene);

@@ -3,10 +3,14 @@
 // "harbour" and "lighthouse" place what tests look for: the cube (with its
 // bone "top"), the lamp a quarter unit above it and the sprite "screen";
 // the lighthouse also the water "sea", which the cube's shadow falls on.
-// Both have the same waypoint set (.wp): see sceneWaypointsSource.
+// Both have the same waypoint set (.wp): see sceneWaypointsSource. The
+// sprite "screen" is a chart: its background shows from the start, its
+// route waits for a script. The test games' screen has no elements, so that
+// its saved record is the one a scene without resources writes.
 #pragma once
 
 #include "core/stream/MemoryStream.h"
+#include "kvscene/PlainSpriteSource.h"
 #include "kvscene/PoseRecordWriter.h"
 #include "kvscene/SceneDataWriter.h"
 #include "kvscene/SceneFileWriter.h"
@@ -30,6 +34,9 @@ inline constexpr const char* LIGHTHOUSE_SCENE_SOURCE = "scene lighthouse\nmodel 
                                                        "model sea sea 0 0 0\nmodel lamp lamp 0 0.25 0\n"
                                                        "sprite screen screen 0 0 0\n";
 
+inline constexpr const char* TEST_SCREEN_SPRITE_SOURCE = "element background chart-paper\nelement route chart-route\n";
+inline constexpr const char* TEST_BARE_SCREEN_SOURCE = "# a screen without elements\n";
+
 // The compiled bytes, as kvscene writes them; "" when the writer refused.
 inline std::string compiledLightSet(const std::string& name, const char* source = TEST_LIGHT_SET_SOURCE)
 {
@@ -39,6 +46,11 @@ inline std::string compiledLightSet(const std::string& name, const char* source 
 inline std::string compiledSky(const char* source = TEST_SKY_SOURCE)
 {
     SceneSourceResult result = compileSkySource(source, "test sky");
+    return result.written ? contentsOf(result.bytes) : std::string();
+}
+inline std::string compiledSprite(const char* source = TEST_SCREEN_SPRITE_SOURCE)
+{
+    SceneSourceResult result = compilePlainSprite(source);
     return result.written ? contentsOf(result.bytes) : std::string();
 }
 inline std::string compiledScene(const char* source)

@@ -1,9 +1,9 @@
 -- The demo's world: what the loaded scene holds, poses measured between its
 -- entities, aims and a linked lamp, the sky and its light sets, the fixed and
 -- first-person cameras, a camera command text, the clipboard, a save whose
--- picture shows the cube's shadow, and the camera switched to the still
--- frames (the 3D shapes go, the 2D items stay) and back, then the cube hidden
--- by name and shown again.
+-- picture shows the cube's shadow, the sprite screen with its route shown,
+-- and the camera switched to the still frames (the 3D shapes go, the 2D items
+-- stay) and back, then the cube hidden by name and shown again.
 
 -- The shadow fades in over a second of the game clock, which falls behind
 -- the real one while the first frames after the restore are slow: the save
@@ -62,6 +62,12 @@ function world_start()
     log("demo: main character " .. tostring(world:setMainCharacter("cube")) .. ", collision "
         .. tostring(world:collision("floor", true)) .. ", fixed camera "
         .. tostring(world:setCameraPose("default", 1.5)))
+    -- The scene's screen: shown, its background parts take their textures;
+    -- the route follows at once, and the chart keeps it while it is shown.
+    local screen = world:sprite("screen")
+    screen:show(0)
+    log("demo: screen " .. screen:classof() .. " with " .. screen:element_count() .. " elements, route shown "
+        .. tostring(screen:element_show("Route", 0)) .. ", visible " .. tostring(screen:element_visible("route")))
     world:set_fps_pose(0, 1.6, 0)
     world:set_fps_offset(0.2)
     log("demo: camera commands " .. tostring(game:camera("fov 60; move 0 1 -3")))
