@@ -175,15 +175,15 @@ TEST_F(SceneCommands, LightSetsOfTriggersScreensAndTheScene)
         const char* message;
     };
     const Case cases[] = {
-        {"gate", "_default", 2, true, nullptr},
-        {"main", "_default", 0, true, nullptr},
+        {"gate", "harbour_default", 2, true, nullptr},
+        {"main", "harbour_default", 0, true, nullptr},
         {"", "harbour_default", 1, true, nullptr},
         {"gate", "dusk", 2, false, "Can't set area scene lightset to [dusk]: LightSet not found"},
         {"main", "dusk", 3, false, "Can't set camera [main] scene lightset to [dusk]: LightSet not found"},
         {nullptr, "dusk", 0, false, "Can't set default scene lightset to [dusk]: LightSet not found"},
-        {"gate", "_default", 4, false, "Can't set lightset [_default] on trigger [gate]: mode out of bounds"},
-        {"main", "_default", -1, false, "Can't set lightset [_default] on camera [main]: mode out of bounds"},
-        {nullptr, "_default", 7, false, "Can't set default lightset [_default]: mode out of bounds"},
+        {"gate", "harbour_default", 4, false, "Can't set lightset [harbour_default] on trigger [gate]: mode out of bounds"},
+        {"main", "harbour_default", -1, false, "Can't set lightset [harbour_default] on camera [main]: mode out of bounds"},
+        {nullptr, "harbour_default", 7, false, "Can't set default lightset [harbour_default]: mode out of bounds"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(app->commands().setTriggerLightSet(c.area, c.lightSet, c.mode), c.result) << c.lightSet << " " << c.mode;
@@ -193,7 +193,7 @@ TEST_F(SceneCommands, LightSetsOfTriggersScreensAndTheScene)
     }
     // An unknown light set keeps its name in the slot.
     EXPECT_EQ(scene->areaLightSet("gate", 2), "dusk");
-    EXPECT_EQ(scene->areaLightSet("main", 0), "_default");
+    EXPECT_EQ(scene->areaLightSet("main", 0), "harbour_default");
     EXPECT_EQ(scene->areaLightSet("main", 3), "dusk");
 }
 
