@@ -48,6 +48,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"trigger_record", fuzzTriggerRecord},
     FuzzTarget{"sprite_file", fuzzSpriteFile},
     FuzzTarget{"light_record", fuzzLightRecord},
+    FuzzTarget{"saved_light", fuzzSavedLight},
 };
 
 } // namespace

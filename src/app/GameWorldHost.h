@@ -15,6 +15,7 @@ namespace kv {
 class DialogDataManager;
 class GameCommands;
 class GameProcessControl;
+class LightDataManager;
 class PathGridDataManager;
 class RenderCore;
 class ScriptContext;
@@ -102,6 +103,7 @@ struct GameSceneHostParts {
     DialogDataManager* dialogs = nullptr;
     PathGridDataManager* pathGrids = nullptr;
     WaypointDataManager* waypointSets = nullptr;
+    LightDataManager* lightData = nullptr;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -125,6 +127,7 @@ public:
     bool dialogLookPoint(GameObject& dialog, PoseMatrix& out, const GameObject& looker) override;
     PathGridDataManager* pathGrids() override { return parts_.pathGrids; }
     WaypointDataManager* waypointSets() override { return parts_.waypointSets; }
+    LightDataManager* lightData() override { return parts_.lightData; }
 
 private:
     ScriptWorld& world_;

@@ -44,6 +44,7 @@
 #include "scene/SceneContext.h"
 #include "scene/SceneCamera.h"
 #include "scene/SceneKeptRecords.h"
+#include "scene/SceneLightEnvironment.h"
 #include "scene/SceneLightSets.h"
 #include "scene/SceneObjectLists.h"
 #include "scene/SceneRecordHost.h"
@@ -534,6 +535,7 @@ private:
     void deletePendingSounds();
     // Resolves its modes against the sky and marks the lighting changed.
     friend class SceneLightSets;
+    friend class SceneLightEnvironment;
 
     // The object of a link when it is of that kind; null otherwise.
     template <class T>
@@ -673,6 +675,8 @@ private:
     SceneSkyRecord sky_;
     bool rainVisible_ = false;
     LightSetLibrary* lightSetLibrary_ = nullptr;
+    // What the scene tells its lights.
+    SceneLightEnvironment lightEnvironment_{*this};
     SceneKeptRecords kept_;
     TriggersCore triggers_{*this, repository_};
     GameObjectLink mainCharacter_;

@@ -78,6 +78,7 @@ struct FakeSceneHost final : SceneHost {
     }
     PathGridDataManager* pathGrids() override { return grids; }
     WaypointDataManager* waypointSets() override { return waypoints; }
+    LightDataManager* lightData() override { return lights; }
 
     int32_t cameraMode = 0;
     VideoSettings video;
@@ -88,6 +89,7 @@ struct FakeSceneHost final : SceneHost {
     std::vector<std::pair<int32_t, float>> progress;
     std::vector<std::string> dialogCalls;
     PathGridDataManager* grids = nullptr;
+    LightDataManager* lights = nullptr;
     WaypointDataManager* waypoints = nullptr;
 };
 
