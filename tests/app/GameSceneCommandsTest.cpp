@@ -23,6 +23,7 @@
 #include "core/variables/VariablesCore.h"
 #include "core/timer/TimerCore.h"
 #include "model/Model.h"
+#include "scene/Light.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/Particle.h"
@@ -513,9 +514,12 @@ TEST_F(ObjectCommands, FindersAndCreatorsOfParticlesSpritesAndLights)
     EXPECT_TRUE(game.logged("Can't find particle with name [smoke]"));
     EXPECT_EQ(app->commands().scene_findLight("lantern", true), nullptr);
     EXPECT_TRUE(game.logged("Can't find game light with name [lantern]"));
-    const Light* bulb = scene->addLight("bulb", "porch_light", nullptr);
+    const Light* bulb = app->commands().scene_addLight("bulb", "porch_light", PoseMatrix::translation({1, 2, 3}));
     ASSERT_NE(bulb, nullptr);
+    EXPECT_EQ(bulb->pose().origin, (Vector3 {1, 2, 3}));
     EXPECT_EQ(app->commands().scene_findLight("porch_light", true), bulb);
+    EXPECT_EQ(app->commands().scene_addLight("bulb", "porch_light", PoseMatrix::identity()), nullptr);
+    EXPECT_TRUE(game.logged("Can't add light [porch_light] to scene [" + scene->name() + "]: Name already used"));
     EXPECT_EQ(app->commands().scene_screenName(), "screen");
     EXPECT_EQ(app->commands().scene_triggerName("hero"), "^hero");
     EXPECT_TRUE(app->commands().switchScreen());
