@@ -69,6 +69,7 @@
 #include "scene/light/FfpLightSettings.h"
 #include "scene/SceneRenderServices.h"
 #include "scene/kinds/SceneDataManager.h"
+#include "scene/LightScript.h"
 #include "scene/kinds/SceneKindFactory.h"
 #include "scene/pose/ScenePoses.h"
 #include "scene/waypoint/WaypointDataManager.h"
@@ -204,6 +205,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                            pathGrids_.get(), waypoints_.get(), sceneKinds_->lights()});
     objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
+    script_->engine().modules().set(SCRIPT_MODULE_LIGHT, [this](lua_State* L) { registerLightScript(L, *objects_); });
     sceneTriggers_ = std::make_unique<SceneTriggers>(*commands_, script_->published().trigger);
     script_->engine().modules().set(SCRIPT_MODULE_TRIGGER,
                                     [this](lua_State* L) { sceneTriggers_->registerScript(L); });

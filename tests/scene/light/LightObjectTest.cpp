@@ -7,7 +7,11 @@
 #include "core/stream/MemoryStream.h"
 #include "core/volume/IntersectionOBBox.h"
 #include "core/volume/IntersectionSphere.h"
+#include "core/script/LuaTestState.h"
+#include "core/script/bind/Module.h"
 #include "scene/Light.h"
+#include "scene/LightScript.h"
+#include "scene/ObjectRepository.h"
 #include "scene/kinds/LightDataManager.h"
 #include "scene/light/KvLightDirect.h"
 #include "scene/light/KvLightPoint.h"
@@ -398,6 +402,42 @@ TEST_F(LightObjectTest, AStoredNameLongerThanItsFieldIsRefused)
     auto loaded = Light::create(*manager->findOrCreate("data.lamp", true), "", 1, true);
     EXPECT_EQ(loaded->read(saved), -1);
     EXPECT_EQ(loaded->name(), "");
+}
+
+TEST_F(LightObjectTest, ScriptsHideAndShowALightThroughItsLink)
+{
+    ObjectRepository objects;
+    KvLight_POINT stored;
+    ResourceEntry* entry = manager->adoptLight("data.lamp", stored);
+    std::unique_ptr<GameObject> made = Light::create(*entry, "lamp", 1, false);
+    Light* light = static_cast<Light*>(made.get());
+    const int32_t link = objects.allocate(made);
+    ASSERT_NE(link, 0);
+    test::LuaTestState lua;
+    registerLightScript(lua.L(), objects);
+    bind::Module(lua.L()).function("lamp", [&objects, link]() -> Light* {
+        return objects.alive(link) ? static_cast<Light*>(objects.object(link)) : nullptr;
+    }, "The lamp.");
+    ASSERT_EQ(lua.run("held = lamp()"), "");
+    const struct {
+        const char* code;
+        const char* answer;
+        bool shown;
+        bool dirty;
+    } cases[] = {
+        {"return held:classof()", "Light", true, false},
+        {"held:hide() return 1", "1", false, false},
+        {"held:show() return 2", "2", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        rebuilt(*light);
+        EXPECT_EQ(lua.eval(c.code), c.answer);
+        EXPECT_EQ(light->shown(), c.shown);
+        EXPECT_EQ(light->dirty(), c.dirty);
+    }
+    objects.destroy(link);
+    EXPECT_NE(lua.eval("held:show() return 3").find("error"), std::string::npos) << "a gone light is a script error";
 }
 
 } // namespace
