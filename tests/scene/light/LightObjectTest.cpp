@@ -16,6 +16,7 @@
 #include "scene/light/KvLightDirect.h"
 #include "scene/light/KvLightPoint.h"
 #include "support/SceneResources.h"
+#include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -388,20 +389,39 @@ TEST_F(LightObjectTest, TheSavedRecordComesBackUnregistered)
     EXPECT_TRUE(light->pop());
 }
 
-TEST_F(LightObjectTest, AStoredNameLongerThanItsFieldIsRefused)
+TEST_F(LightObjectTest, StoredNamesLongerThanTheirFieldsAreRefused)
 {
     KvLight_POINT stored;
+    stored.lightSetNames = {"", "hall", "", ""};
     auto light = lightOf(stored);
+    light->place(PoseMatrix::identity());
     MemoryStream saved;
-    ASSERT_GT(light->write(saved), 0);
-    // The name's byte count follows the flag word.
-    const uint16_t tooLong = 128;
-    saved.setPosition(4);
-    ASSERT_EQ(saved.writeValue(tooLong), 2);
-    saved.setPosition(0);
-    auto loaded = Light::create(*manager->findOrCreate("data.lamp", true), "", 1, true);
-    EXPECT_EQ(loaded->read(saved), -1);
-    EXPECT_EQ(loaded->name(), "");
+    const int32_t written = light->write(saved);
+    ASSERT_GT(written, 0);
+    const std::string bytes = test::contentsOf(saved);
+    const struct {
+        const char* what;
+        // Where the byte count lies: the name's follows the flag word; the
+        // light set's "hall" ends the record.
+        int32_t at;
+        int32_t width;
+    } cases[] = {
+        {"name", 4, 2},
+        {"light set", written - 5, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryStream broken;
+        ASSERT_EQ(broken.write(bytes.data(), static_cast<int32_t>(bytes.size())), written);
+        const uint16_t tooLong = 128;
+        broken.setPosition(c.at);
+        ASSERT_EQ(broken.write(&tooLong, c.width), c.width);
+        broken.setPosition(0);
+        auto loaded = Light::create(*manager->findOrCreate("data.lamp", true), "", 1, true);
+        EXPECT_EQ(loaded->read(broken), -1);
+        EXPECT_EQ(loaded->name(), "");
+        EXPECT_EQ(loaded->lightSet, nullptr);
+    }
 }
 
 TEST_F(LightObjectTest, ScriptsHideAndShowALightThroughItsLink)
