@@ -11,8 +11,6 @@
 #include "scene/Particle.h"
 #include "scene/SceneShadowWorld.h"
 #include "scene/SceneHost.h"
-#include "scene/pose/KvPoseKind.h"
-#include "scene/pose/KvPoseTrigger.h"
 #include "scene/Sprite.h"
 #include "scene/waypoint/WaypointDataManager.h"
 #include "scene/waypoint/WaypointDataInstance.h"
@@ -251,8 +249,7 @@ bool Scene::setAreaLightSet(const std::string& waypoint, int32_t mode, const std
     flagByte |= FLAG_LIGHT_STATE_DIRTY;
     // The area takes the trigger's placement and extents.
     IntersectionOBBox box = LightArea::nowhere();
-    if (KvPose* trigger = findWaypointOfKind(KVPOSE_TRIGGER, waypoint.c_str()))
-        box.setPoseScaled(trigger->pose, static_cast<const KvPose_Trigger*>(trigger)->size);
+    (void)SceneLightSets::triggerBox(*this, waypoint, box);
     if (!lightSets_.setAreaLightSet(waypoint, box, mode, name))
         return logger().error("Can't set area scene lightset to [%s]: LightSet not found", name.c_str());
     return true;

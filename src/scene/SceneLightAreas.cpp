@@ -3,6 +3,8 @@
 
 #include "core/log/Logger.h"
 #include "scene/Scene.h"
+#include "scene/pose/KvPoseKind.h"
+#include "scene/pose/KvPoseTrigger.h"
 
 namespace kv {
 
@@ -95,6 +97,22 @@ LightSet* SceneLightSets::modelLightSet(const Vector3& point, int32_t mode, cons
     if (const LightArea* area = areaAt(point))
         return areaLightSet(*area, mode);
     return defaultLightSet(mode);
+}
+
+bool SceneLightSets::triggerBox(Scene& scene, const std::string& name, IntersectionOBBox& out)
+{
+    KvPose* trigger = name.empty() ? nullptr : scene.findWaypointOfKind(KVPOSE_TRIGGER, name.c_str());
+    if (!trigger)
+        return false;
+    out.setPoseScaled(trigger->pose, static_cast<const KvPose_Trigger*>(trigger)->size);
+    return true;
+}
+
+void SceneLightSets::placeLightAreas()
+{
+    for (const std::unique_ptr<LightArea>& area : areas_)
+        (void)triggerBox(scene_, area->name, area->box);
+    scene_.sceneFlags |= Scene::SCENE_LIGHTING_CHANGED;
 }
 
 void SceneLightSets::restoreArea(const std::string& name, const std::array<std::string, SLOT_COUNT>& names,

@@ -94,6 +94,12 @@ public:
     // camera area of the current screen's name when there is one; else the
     // first area containing the point; else the default. No other fallback.
     LightSet* modelLightSet(const Vector3& point, int32_t mode, const std::string* screen) const;
+    // Every area standing on a trigger waypoint of its name takes that
+    // waypoint's placement and extents again; the scene relights.
+    void placeLightAreas();
+    // The box of the scene's trigger waypoint `name`; false when there is
+    // none.
+    static bool triggerBox(Scene& scene, const std::string& name, IntersectionOBBox& out);
     int32_t areaCount() const { return static_cast<int32_t>(areas_.size()); }
     const LightArea& areaAt(int32_t index) const { return *areas_[static_cast<size_t>(index)]; }
     // Areas put back from a saved game, without their light sets until

@@ -119,5 +119,34 @@ TEST_F(SceneLightAreasTest, AnUnknownLightSetIsNamedButNeverLinked)
     EXPECT_EQ(sets.areaCount(), 2) << "a name never makes two areas";
 }
 
+TEST(SceneTriggerLightAreasTest, ATriggersAreaStandsOnItsWaypointAndIsPlacedThereAgain)
+{
+    ScopedLogger log;
+    test::SceneResources lights {{"harbour"}, {"harbour_gate"}, {{"harbour", test::HARBOUR_SCENE_SOURCE}}};
+    ASSERT_TRUE(lights.ready());
+    test::FakeSceneHost host;
+    host.waypoints = lights.waypoints();
+    ObjectRepository objects;
+    objects.setHost(&host);
+    objects.setLightSets(lights.get());
+    objects.setSceneData(lights.scenes(), lights.skies(), nullptr);
+    Scene* scene = objects.scene(objects.createScene("harbour"));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->initialize());
+    // The trigger "gate" stands two units to the right of the origin.
+    ASSERT_TRUE(scene->setAreaLightSet("gate", 1, "harbour_gate"));
+    const Vector3 atGate {2, 0, 0};
+    EXPECT_EQ(scene->modelLightSet(atGate, 1), scene->lightSets().findArea("gate")->slots[1].set);
+    EXPECT_EQ(scene->modelLightSet({10, 0, 0}, 1), scene->lightSets().defaultLightSet(1));
+    // Moved away, then placed on its waypoint again.
+    ASSERT_TRUE(scene->lightSets().setAreaLightSet("gate", LightArea::nowhere(), 1, "harbour_gate"));
+    EXPECT_EQ(scene->modelLightSet(atGate, 1), scene->lightSets().defaultLightSet(1));
+    scene->sceneFlags &= ~Scene::SCENE_LIGHTING_CHANGED;
+    scene->lightSets().placeLightAreas();
+    EXPECT_EQ(scene->modelLightSet(atGate, 1), scene->lightSets().findArea("gate")->slots[1].set);
+    EXPECT_NE(scene->sceneFlags & Scene::SCENE_LIGHTING_CHANGED, 0u);
+    (void)scene->release();
+}
+
 } // namespace
 } // namespace kv
