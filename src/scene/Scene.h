@@ -387,7 +387,7 @@ public:
     LightSet* modelLightSet(const Vector3& point, int32_t mode) const;
     // The game camera mode of 2D screens.
     static constexpr int32_t CAMERA_MODE_2D = 9;
-    // The default light set of each time of day.
+    // The default light set of each time of day, and the light areas.
     SceneLightSets& lightSets() { return lightSets_; }
     const SceneLightSets& lightSets() const { return lightSets_; }
     int32_t dynamicWaypointCount() const { return static_cast<int32_t>(dynamicWaypoints_.size()); }
