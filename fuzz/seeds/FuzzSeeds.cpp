@@ -372,6 +372,7 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("scene_record", "set-up-debug-scene", kv::fuzz::writeSceneSeed);
     seeds.record("trigger_record", "door-and-model-trigger", kv::fuzz::writeTriggersSeed);
     seeds.record("sprite_record", "chart-door-shown", kv::fuzz::writeSpriteRecordSeed);
+    seeds.record("saved_light", "placed-point-lamp", kv::fuzz::writeSavedLightSeed);
     {
         kv::StringPair trigger{"door_opens", "door_closes"};
         kv::EventSlots events;

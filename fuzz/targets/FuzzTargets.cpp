@@ -49,6 +49,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"sprite_file", fuzzSpriteFile},
     FuzzTarget{"light_record", fuzzLightRecord},
     FuzzTarget{"sprite_record", fuzzSpriteRecord},
+    FuzzTarget{"saved_light", fuzzSavedLight},
 };
 
 } // namespace

@@ -75,9 +75,11 @@ void fuzzTriggerRecord(std::span<const uint8_t> bytes);
 void fuzzSpriteFile(std::span<const uint8_t> bytes);
 void fuzzLightRecord(std::span<const uint8_t> bytes);
 void fuzzSpriteRecord(std::span<const uint8_t> bytes);
+void fuzzSavedLight(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
+int32_t writeSavedLightSeed(DataStream& out);
 int32_t writeSavedInputSeed(DataStream& out);
 int32_t writeSavedSoundSeed(DataStream& out);
 int32_t writeSceneRecordSeed(DataStream& out);

@@ -132,6 +132,8 @@ public:
     Particle* scene_createParticle(const char* name, const char* data, const PoseMatrix& pose);
     Model* scene_createModel(const char* data, const char* name, const PoseMatrix& pose, int32_t createFlags = 0,
         int32_t requestedLink = 0);
+    // A light of the light data `data` named `name` at the placement.
+    Light* scene_addLight(const char* data, const char* name, const PoseMatrix& placement);
     bool play3dParticle(const char* name, const char* data);
     // The object name the running main dialog gives `name`; "" without one.
     std::string scene_lookObject(const char* name);

@@ -70,6 +70,7 @@
 #include "scene/light/FfpLightSettings.h"
 #include "scene/SceneRenderServices.h"
 #include "scene/kinds/SceneDataManager.h"
+#include "scene/LightScript.h"
 #include "scene/kinds/SceneKindFactory.h"
 #include "scene/pose/ScenePoses.h"
 #include "scene/waypoint/WaypointDataManager.h"
@@ -202,9 +203,11 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                            [this]() -> TimerHandlerCaller* { return timerCaller_.get(); },
                            [this]() -> const IniConfig& { return *settings_; },
                            [this]() -> SceneSoundHost* { return sceneSounds_.get(); }, dialogs_.get(),
-                           pathGrids_.get(), waypoints_.get(), &state_.viewParameters});
+                           pathGrids_.get(), waypoints_.get(), &state_.viewParameters,
+                           sceneKinds_->lights()});
     objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
+    script_->engine().modules().set(SCRIPT_MODULE_LIGHT, [this](lua_State* L) { registerLightScript(L, *objects_); });
     sceneTriggers_ = std::make_unique<SceneTriggers>(*commands_, script_->published().trigger);
     script_->engine().modules().set(SCRIPT_MODULE_TRIGGER,
                                     [this](lua_State* L) { sceneTriggers_->registerScript(L); });

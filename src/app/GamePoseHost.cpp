@@ -138,8 +138,7 @@ Light* GamePoseHost::findSceneLight(const char* name)
 
 Light* GamePoseHost::addLight(const char* data, const char* name, const PoseMatrix& placement)
 {
-    Scene* scene = commands_.currentScene();
-    return scene ? scene->addLight(boundedName(data), boundedName(name), &placement) : nullptr;
+    return commands_.scene_addLight(data, name, placement);
 }
 
 void GamePoseHost::deleteLight(Light& light)

@@ -118,6 +118,12 @@ Particle* GameCommands::scene_createParticle(const char* name, const char* data,
     return scene->createParticle(boundedName(data), name ? instance.c_str() : nullptr, 1.0f, pose);
 }
 
+Light* GameCommands::scene_addLight(const char* data, const char* name, const PoseMatrix& placement)
+{
+    Scene* scene = currentScene();
+    return scene ? scene->addLight(boundedName(data), boundedName(name), &placement) : nullptr;
+}
+
 Model* GameCommands::scene_createModel(const char* data, const char* name, const PoseMatrix& pose, int32_t createFlags,
     int32_t requestedLink)
 {

@@ -16,6 +16,7 @@ namespace kv {
 class DialogDataManager;
 class GameCommands;
 class GameProcessControl;
+class LightDataManager;
 class PathGridDataManager;
 class RenderCore;
 class ScriptContext;
@@ -106,6 +107,7 @@ struct GameSceneHostParts {
     WaypointDataManager* waypointSets = nullptr;
     // The game's view values, which the current scene's sky writes.
     std::array<float, 16>* viewValues = nullptr;
+    LightDataManager* lightData = nullptr;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -131,6 +133,7 @@ public:
     PathGridDataManager* pathGrids() override { return parts_.pathGrids; }
     WaypointDataManager* waypointSets() override { return parts_.waypointSets; }
     std::array<float, 16>* skyEffectValues() override { return parts_.viewValues; }
+    LightDataManager* lightData() override { return parts_.lightData; }
 
 private:
     ScriptWorld& world_;

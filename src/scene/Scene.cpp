@@ -239,13 +239,6 @@ int32_t Scene::resolveMode(int32_t mode) const
     return mode >= 0 && mode <= 3 ? mode : -1;
 }
 
-bool Scene::setSlot(std::string& slot, const std::string& name)
-{
-    slot = name.substr(0, 127);
-    flagByte |= FLAG_LIGHT_STATE_DIRTY;
-    return knowsLightSet(slot);
-}
-
 bool Scene::setDefaultLightSet(const std::string& name, int32_t mode)
 {
     flagByte |= FLAG_LIGHT_STATE_DIRTY;
@@ -256,33 +249,29 @@ bool Scene::setDefaultLightSet(const std::string& name, int32_t mode)
 
 bool Scene::setAreaLightSet(const std::string& waypoint, int32_t mode, const std::string& name)
 {
-    auto area = std::find_if(lightAreas_.begin(), lightAreas_.end(),
-        [&waypoint](const LightArea& each) { return each.name == waypoint; });
-    if (area == lightAreas_.end())
-        area = lightAreas_.insert(lightAreas_.end(), LightArea{waypoint, {}, {}});
     flagByte |= FLAG_LIGHT_STATE_DIRTY;
-    const int32_t slot = resolveMode(mode);
-    if (slot < 0)
-        logger().error("Can't set lightset [%s] on trigger [%s]: mode out of bounds", name.c_str(), waypoint.c_str());
-    if (slot < 0 || !setSlot(area->slots[static_cast<size_t>(slot)], name))
+    // The area takes the trigger's placement and extents.
+    IntersectionOBBox box = LightArea::nowhere();
+    (void)SceneLightSets::triggerBox(*this, waypoint, box);
+    if (!lightSets_.setAreaLightSet(waypoint, box, mode, name))
         return logger().error("Can't set area scene lightset to [%s]: LightSet not found", name.c_str());
     return true;
 }
 
 bool Scene::setCameraLightSet(const std::string& screen, int32_t mode, const std::string& name)
 {
-    auto area = std::find_if(lightAreas_.begin(), lightAreas_.end(),
-        [&screen](const LightArea& each) { return each.name == screen; });
-    if (area == lightAreas_.end())
-        area = lightAreas_.insert(lightAreas_.end(), LightArea{screen, {}, {}});
     flagByte |= FLAG_LIGHT_STATE_DIRTY;
-    const int32_t slot = resolveMode(mode);
-    if (slot < 0)
-        logger().error("Can't set lightset [%s] on camera [%s]: mode out of bounds", name.c_str(), screen.c_str());
-    if (slot < 0 || !setSlot(area->slots[static_cast<size_t>(slot)], name))
+    if (!lightSets_.setCameraLightSet(screen, mode, name))
         return logger().error("Can't set camera [%s] scene lightset to [%s]: LightSet not found", screen.c_str(),
             name.c_str());
     return true;
+}
+
+LightSet* Scene::modelLightSet(const Vector3& point, int32_t mode) const
+{
+    const SceneActions::Screen* screen =
+        host_ && host_->worldCameraMode() == CAMERA_MODE_2D ? actions_.currentScreen() : nullptr;
+    return lightSets_.modelLightSet(point, mode, screen ? &screen->name : nullptr);
 }
 
 std::string Scene::lightSet(int32_t mode) const
@@ -294,10 +283,8 @@ std::string Scene::lightSet(int32_t mode) const
 std::string Scene::areaLightSet(const std::string& area, int32_t mode) const
 {
     const int32_t slot = resolveMode(mode);
-    for (const LightArea& each : lightAreas_)
-        if (each.name == area && slot >= 0)
-            return each.slots[static_cast<size_t>(slot)];
-    return "";
+    const LightArea* found = lightSets_.findArea(area);
+    return found && slot >= 0 ? found->slots[static_cast<size_t>(slot)].name : std::string();
 }
 
 void Scene::setSkyVisible(bool visible)

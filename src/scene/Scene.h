@@ -44,6 +44,7 @@
 #include "scene/SceneContext.h"
 #include "scene/SceneCamera.h"
 #include "scene/SceneKeptRecords.h"
+#include "scene/SceneLightEnvironment.h"
 #include "scene/SceneLightSets.h"
 #include "scene/SceneObjectLists.h"
 #include "scene/SceneRecordHost.h"
@@ -378,8 +379,14 @@ public:
     [[nodiscard]] bool setDefaultLightSet(const std::string& name, int32_t mode);
     [[nodiscard]] bool setAreaLightSet(const std::string& waypoint, int32_t mode, const std::string& name);
     [[nodiscard]] bool setCameraLightSet(const std::string& screen, int32_t mode, const std::string& name);
-    int32_t lightAreaCount() const { return static_cast<int32_t>(lightAreas_.size()); }
-    // The default light set of each time of day.
+    int32_t lightAreaCount() const { return lightSets_.areaCount(); }
+    // The light set a model at `point` takes for the mode: in the 2D camera
+    // mode the camera area of the current screen, else the first area whose
+    // box holds the point, else the default (see SceneLightSets).
+    LightSet* modelLightSet(const Vector3& point, int32_t mode) const;
+    // The game camera mode of 2D screens.
+    static constexpr int32_t CAMERA_MODE_2D = 9;
+    // The default light set of each time of day, and the light areas.
     SceneLightSets& lightSets() { return lightSets_; }
     const SceneLightSets& lightSets() const { return lightSets_; }
     int32_t dynamicWaypointCount() const { return static_cast<int32_t>(dynamicWaypoints_.size()); }
@@ -529,6 +536,7 @@ private:
     void deletePendingSounds();
     // Resolves its modes against the sky and marks the lighting changed.
     friend class SceneLightSets;
+    friend class SceneLightEnvironment;
 
     // The object of a link when it is of that kind; null otherwise.
     template <class T>
@@ -613,13 +621,6 @@ private:
     // Whether the current camera sees each drawn model (SceneModelViews.cpp).
     void evaluateModelViews();
 
-    struct LightArea {
-        std::string name;
-        std::array<std::string, 4> slots;
-        // Where the area's light sets apply; empty until areas are placed.
-        IntersectionOBBox box;
-    };
-
     // The saved record's view of the scene (SceneSaving.cpp).
     int32_t writeShadows(DataStream& stream) const override;
     int32_t readShadows(DataStream& stream) override;
@@ -653,7 +654,6 @@ private:
     size_t dynamicWaypointSlot(const char* name, bool& found) const;
     // Mode 5 as the sky's time of day; -1 out of bounds.
     int32_t resolveMode(int32_t mode) const;
-    bool setSlot(std::string& slot, const std::string& name);
 
     RenderCore* render_;
     SceneHost* host_;
@@ -673,10 +673,11 @@ private:
     // Sorted by name (strcmp); a saved game brings them back nameless.
     std::vector<std::unique_ptr<KvPose_Point>> dynamicWaypoints_;
     SceneLightSets lightSets_{*this};
-    std::vector<LightArea> lightAreas_;
     SceneSky sky_;
     bool rainVisible_ = false;
     LightSetLibrary* lightSetLibrary_ = nullptr;
+    // What the scene tells its lights.
+    SceneLightEnvironment lightEnvironment_{*this};
     SceneKeptRecords kept_;
     TriggersCore triggers_{*this, repository_};
     GameObjectLink mainCharacter_;

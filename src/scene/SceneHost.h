@@ -19,6 +19,7 @@ namespace kv {
 
 class GameObject;
 class IniConfig;
+class LightDataManager;
 class PathGridDataManager;
 struct PoseMatrix;
 class SceneSoundHost;
@@ -82,6 +83,10 @@ public:
     // The waypoint data manager the scenes take their waypoint sets from;
     // without one a scene has no static waypoints.
     virtual WaypointDataManager* waypointSets() { return nullptr; }
+    // The light data manager whose entries lights are made from; without
+    // one, or without an entry of a light's data name, a light has no data
+    // and lights nothing.
+    virtual LightDataManager* lightData() { return nullptr; }
 
 protected:
     ~SceneHost() = default;

@@ -337,7 +337,6 @@ bool Scene::release()
             lists_.lights.removeAt(0);
     triggers_.release();
     mainCharacter_ = 0;
-    lightAreas_.clear();
     lightSets_.clear();
     timers_->removeAll();
     shadows_->clear();

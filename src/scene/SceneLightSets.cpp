@@ -52,11 +52,16 @@ LightSet* SceneLightSets::defaultLightSet(int32_t mode) const
 bool SceneLightSets::relink()
 {
     bool found = true;
-    for (LightSetSlot& slot : slots_) {
-        slot.set = request(slot.name);
-        // A slot never named has nothing to find.
-        found = found && (slot.name.empty() || slot.set);
-    }
+    const auto relinkSlots = [this, &found](std::array<LightSetSlot, SLOT_COUNT>& slots) {
+        for (LightSetSlot& slot : slots) {
+            slot.set = request(slot.name);
+            // A slot never named has nothing to find.
+            found = found && (slot.name.empty() || slot.set);
+        }
+    };
+    relinkSlots(slots_);
+    for (const std::unique_ptr<LightArea>& area : areas_)
+        relinkSlots(area->slots);
     return found;
 }
 
@@ -74,6 +79,7 @@ void SceneLightSets::applyToNewModel(Model& model) const
 
 void SceneLightSets::clear()
 {
+    areas_.clear();
     for (LightSetSlot& slot : slots_)
         slot.set = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "model/ModelContext.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/Light.h"
+#include "scene/kinds/LightDataManager.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Particle.h"
 #include "core/resource/ResourceEntry.h"
@@ -305,7 +306,17 @@ Light* Scene::addLight(const std::string& data, const std::string& name, const P
     // The light named "light" stands where the renderer's point light is,
     // above the camera's left; any other starts at the origin.
     const PoseMatrix place = name == DEBUG_SCENE_LIGHT ? PoseMatrix::translation(light_.position) : PoseMatrix::identity();
-    std::unique_ptr<GameObject> made = std::make_unique<Light>(name, place, selfLink());
+    LightDataManager* lightData = host_ ? host_->lightData() : nullptr;
+    ResourceEntry* entry = lightData ? lightData->find(data) : nullptr;
+    std::unique_ptr<Light> madeLight = entry && LightDataManager::lightOf(*entry)
+        ? Light::create(*entry, name, selfLink(), false)
+        : std::make_unique<Light>(name, place, selfLink());
+    if (!madeLight) {
+        logger().error("Can't add light [%s] to scene [%s]", name.c_str(), scene.c_str());
+        return nullptr;
+    }
+    madeLight->setEnvironment(&lightEnvironment_);
+    std::unique_ptr<GameObject> made = std::move(madeLight);
     Light* light = static_cast<Light*>(made.get());
     const int32_t link = repository_ && (!placement || usablePlacement(*placement))
         ? repository_->allocate(made, requestedLink)
@@ -317,7 +328,7 @@ Light* Scene::addLight(const std::string& data, const std::string& name, const P
     light->dataName = data.substr(0, GameObject::MAX_NAME);
     lists_.lights.appendOnce(GameObjectLink(link));
     if (placement)
-        light->setPose(*placement);
+        light->place(*placement);
     if (pushed() && !doNotPush)
         light->pushed = true;
     reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);

@@ -40,9 +40,14 @@ int32_t Scene::write(DataStream& out) const
     SceneRecord record;
     record.flags = sceneFlags;
     record.lightSets = lightSets_.names();
-    record.lightAreas.reserve(lightAreas_.size());
-    for (const LightArea& area : lightAreas_)
-        record.lightAreas.push_back(SceneLightAreaRecord{area.slots, area.name, area.box});
+    record.lightAreas.reserve(static_cast<size_t>(lightSets_.areaCount()));
+    for (int32_t i = 0; i < lightSets_.areaCount(); ++i) {
+        const LightArea& area = lightSets_.areaAt(i);
+        std::array<std::string, 4> names;
+        for (size_t slot = 0; slot < names.size(); ++slot)
+            names[slot] = area.slots[slot].name;
+        record.lightAreas.push_back(SceneLightAreaRecord{names, area.name, area.box});
+    }
     record.physicsScene = kept_.physicsScene;
     record.pose = pose_;
     record.currentCamera = currentCamera_ >= 0 && currentCamera_ < cameraCount() ? currentCamera_ : -1;
@@ -114,13 +119,12 @@ void Scene::restoreRecord(const SceneRecord& record)
     // The flags as read: not pushed, the path grid fetched again, every
     // scheduled task due at the first simulate.
     sceneFlags = record.flags;
+    lightSets_.clear();
     lightSets_.restoreNames(record.lightSets);
+    for (const SceneLightAreaRecord& area : record.lightAreas)
+        lightSets_.restoreArea(area.name, area.lightSets, area.box);
     // Every name was found while the record was read.
     (void)lightSets_.relink();
-    lightAreas_.clear();
-    lightAreas_.reserve(record.lightAreas.size());
-    for (const SceneLightAreaRecord& area : record.lightAreas)
-        lightAreas_.push_back(LightArea{area.name, area.lightSets, area.box});
     kept_.physicsScene = record.physicsScene;
     pose_ = record.pose;
     mainCharacter_ = record.mainCharacter;

@@ -7,6 +7,7 @@
 #include "core/timer/TimerCore.h"
 #include "model/Model.h"
 #include "render/frame/RenderCore.h"
+#include "scene/Light.h"
 #include "scene/Particle.h"
 #include "scene/SceneHost.h"
 
@@ -120,6 +121,9 @@ bool Scene::relight()
         for (int32_t i = 0; i < particleCount(); ++i)
             if (Particle* particle = particleAt(i); particle && !particle->relight())
                 result = false;
+        for (int32_t i = 0; i < lightCount(); ++i)
+            if (Light* light = lightAt(i))
+                (void)light->relight();
     }
     return result;
 }

@@ -23,6 +23,7 @@
 #include "core/variables/VariablesCore.h"
 #include "core/timer/TimerCore.h"
 #include "model/Model.h"
+#include "scene/Light.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/Particle.h"
@@ -177,15 +178,15 @@ TEST_F(SceneCommands, LightSetsOfTriggersScreensAndTheScene)
         const char* message;
     };
     const Case cases[] = {
-        {"gate", "_default", 2, true, nullptr},
-        {"main", "_default", 0, true, nullptr},
+        {"gate", "harbour_default", 2, true, nullptr},
+        {"main", "harbour_default", 0, true, nullptr},
         {"", "harbour_default", 1, true, nullptr},
         {"gate", "dusk", 2, false, "Can't set area scene lightset to [dusk]: LightSet not found"},
         {"main", "dusk", 3, false, "Can't set camera [main] scene lightset to [dusk]: LightSet not found"},
         {nullptr, "dusk", 0, false, "Can't set default scene lightset to [dusk]: LightSet not found"},
-        {"gate", "_default", 4, false, "Can't set lightset [_default] on trigger [gate]: mode out of bounds"},
-        {"main", "_default", -1, false, "Can't set lightset [_default] on camera [main]: mode out of bounds"},
-        {nullptr, "_default", 7, false, "Can't set default lightset [_default]: mode out of bounds"},
+        {"gate", "harbour_default", 4, false, "Can't set lightset [harbour_default] on trigger [gate]: mode out of bounds"},
+        {"main", "harbour_default", -1, false, "Can't set lightset [harbour_default] on camera [main]: mode out of bounds"},
+        {nullptr, "harbour_default", 7, false, "Can't set default lightset [harbour_default]: mode out of bounds"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(app->commands().setTriggerLightSet(c.area, c.lightSet, c.mode), c.result) << c.lightSet << " " << c.mode;
@@ -195,7 +196,7 @@ TEST_F(SceneCommands, LightSetsOfTriggersScreensAndTheScene)
     }
     // An unknown light set keeps its name in the slot.
     EXPECT_EQ(scene->areaLightSet("gate", 2), "dusk");
-    EXPECT_EQ(scene->areaLightSet("main", 0), "_default");
+    EXPECT_EQ(scene->areaLightSet("main", 0), "harbour_default");
     EXPECT_EQ(scene->areaLightSet("main", 3), "dusk");
 }
 
@@ -515,9 +516,12 @@ TEST_F(ObjectCommands, FindersAndCreatorsOfParticlesSpritesAndLights)
     EXPECT_TRUE(game.logged("Can't find particle with name [smoke]"));
     EXPECT_EQ(app->commands().scene_findLight("lantern", true), nullptr);
     EXPECT_TRUE(game.logged("Can't find game light with name [lantern]"));
-    const Light* bulb = scene->addLight("bulb", "porch_light", nullptr);
+    const Light* bulb = app->commands().scene_addLight("bulb", "porch_light", PoseMatrix::translation({1, 2, 3}));
     ASSERT_NE(bulb, nullptr);
+    EXPECT_EQ(bulb->pose().origin, (Vector3 {1, 2, 3}));
     EXPECT_EQ(app->commands().scene_findLight("porch_light", true), bulb);
+    EXPECT_EQ(app->commands().scene_addLight("bulb", "porch_light", PoseMatrix::identity()), nullptr);
+    EXPECT_TRUE(game.logged("Can't add light [porch_light] to scene [" + scene->name() + "]: Name already used"));
     EXPECT_EQ(app->commands().scene_screenName(), "screen");
     EXPECT_EQ(app->commands().scene_triggerName("hero"), "^hero");
     EXPECT_TRUE(app->commands().switchScreen());

@@ -39,7 +39,8 @@ constexpr int32_t SKY_HEIGHT = 240;
 // layers, on a render core over the headless GL device.
 struct SkyPixelGame {
     test::ScopedEnvironment environment;
-    test::PackageGame game{"[data#.pak]\n.dds >> textures\nscene.ms4 >> scenes\nsky.sky >> sky\n"};
+    test::PackageGame game{
+        "[data#.pak]\n.dds >> textures\nscene.ms4 >> scenes\nsky.sky >> sky\nsprite.sprite >> sprites\n"};
     SceneKindFactory sceneKinds;
     test::FakeRenderHost host{&sceneKinds};
     test::SceneResources lights{{"lighthouse"}};
@@ -59,6 +60,7 @@ struct SkyPixelGame {
         game.loose("textures/sky_rain.dds", ddsPicture(solidPicture(16, 16, clouds), true));
         game.loose("scenes/lighthouse.ms4", test::compiledScene(test::LIGHTHOUSE_SCENE_SOURCE));
         game.loose("sky/lighthouse.sky", test::compiledSky(skySource));
+        game.loose("sprites/screen.sprite", test::compiledSprite());
     }
     bool start(int32_t details)
     {

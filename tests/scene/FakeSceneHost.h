@@ -80,6 +80,7 @@ struct FakeSceneHost final : SceneHost {
     }
     PathGridDataManager* pathGrids() override { return grids; }
     WaypointDataManager* waypointSets() override { return waypoints; }
+    LightDataManager* lightData() override { return lights; }
 
     int32_t cameraMode = 0;
     VideoSettings video;
@@ -92,6 +93,7 @@ struct FakeSceneHost final : SceneHost {
     std::vector<std::pair<int32_t, float>> progress;
     std::vector<std::string> dialogCalls;
     PathGridDataManager* grids = nullptr;
+    LightDataManager* lights = nullptr;
     WaypointDataManager* waypoints = nullptr;
 };
 

@@ -200,7 +200,7 @@ TEST_F(SceneSaveTest, TheScenesTimersFireAgainAfterTheRead)
 
 TEST_F(SceneSaveTest, LightSetsAndDynamicWaypointsComeBackAsSaved)
 {
-    ASSERT_TRUE(scene->setAreaLightSet("gate", 2, Scene::DEFAULT_LIGHT_SET));
+    ASSERT_TRUE(scene->setAreaLightSet("gate", 2, "harbour_default"));
     EXPECT_FALSE(scene->catchAim("spot"));
     EXPECT_FALSE(scene->catchAim("lookout"));
     EXPECT_FALSE(scene->catchAim("beacon"));
@@ -209,7 +209,7 @@ TEST_F(SceneSaveTest, LightSetsAndDynamicWaypointsComeBackAsSaved)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->lightSet(0), "harbour_default");
     EXPECT_EQ(again->lightAreaCount(), 1);
-    EXPECT_EQ(again->areaLightSet("gate", 2), Scene::DEFAULT_LIGHT_SET);
+    EXPECT_EQ(again->areaLightSet("gate", 2), "harbour_default");
     EXPECT_EQ(again->areaLightSet("gate", 1), "");
     // Three nameless points at the all-zero placement: the old names find
     // none of them.

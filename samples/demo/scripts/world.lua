@@ -58,7 +58,7 @@ function world_start()
     world.weather = World.Rain
     world.light = World.Evening
     log("demo: now weather " .. world.weather .. ", time of day " .. world.light .. ", gate light set "
-        .. tostring(world:setTriggerLightSet("gate", "_default", World.Evening)))
+        .. tostring(world:setTriggerLightSet("gate", "lighthouse_default", World.Evening)))
     log("demo: main character " .. tostring(world:setMainCharacter("cube")) .. ", collision "
         .. tostring(world:collision("floor", true)) .. ", fixed camera "
         .. tostring(world:setCameraPose("default", 1.5)))

@@ -189,9 +189,7 @@ void KvPose_Light::applyToInstance(bool)
     const Light* holder = host ? host->findSceneLight(name().c_str()) : nullptr;
     if (!light->rename(name(), holder))
         logger().error("Can't rename light [%s] to [%s]", light->name().c_str(), name().c_str());
-    light->scale = size;
-    if (light->enabled && light->shown)
-        light->dirty = true;
+    light->setScale(size);
     light->setWorldPose(pose);
 }
 

@@ -281,7 +281,7 @@ TEST_F(PoseInstances, ALightPoseTakesOverTheSceneLightOfItsName)
     EXPECT_EQ(glow.lightDataName, "lantern");
     EXPECT_EQ(scene->lightCount(), 1);
     EXPECT_EQ(placed->scale, glow.size);
-    EXPECT_TRUE(placed->dirty);
+    EXPECT_TRUE(placed->dirty());
     PoseMatrix at;
     placed->lightWorldPose(at);
     EXPECT_EQ(at.origin, glow.pose.origin);

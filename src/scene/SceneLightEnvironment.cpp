@@ -1,0 +1,37 @@
+#include "scene/SceneLightEnvironment.h"
+
+#include "core/resource/kinds/LightSetLibrary.h"
+#include "model/Model.h"
+#include "scene/Scene.h"
+
+namespace kv {
+
+int32_t SceneLightEnvironment::lightTimeOfDay() const
+{
+    return scene_.sky().timeOfDay;
+}
+
+const LightSet* SceneLightEnvironment::requestLightSet(const std::string& name)
+{
+    return scene_.lightSetLibrary_ && !name.empty() ? scene_.lightSetLibrary_->request(name, false) : nullptr;
+}
+
+bool SceneLightEnvironment::parentModelLightSet(const Light& light, std::string& out)
+{
+    const Model* parent = scene_.resolveAs<Model>(light.parentLink.parent, OBJECT_MODEL);
+    if (!parent)
+        return false;
+    out = parent->lightSetName();
+    return true;
+}
+
+bool SceneLightEnvironment::hollywoodCamera(Vector3& out) const
+{
+    const SceneCamera* camera = scene_.currentSceneCamera();
+    if (!camera)
+        return false;
+    out = camera->camera().pose.origin;
+    return true;
+}
+
+} // namespace kv
