@@ -11,6 +11,7 @@
 #include "core/time/TimeCore.h"
 #include "input/CameraModeRouting.h"
 #include "input/InputCore.h"
+#include "render/pass/CameraModes.h"
 #include "render/pass/RenderScene.h"
 #include "scene/CameraCommands.h"
 #include "scene/Scene.h"
@@ -39,26 +40,24 @@ struct CameraModeRow {
     bool restartOnLeave;
     // What entering the mode does to STATE_CAMERA_FOLLOWS_POINTER.
     FollowFlag follow;
-    // The camera kind a camera of kind RENDER_CAMERA_KIND_BY_MODE takes.
-    int32_t cameraKind;
     // The mode itself gives the camera the pointer.
     bool takesPointer;
 };
 
 constexpr CameraModeRow CAMERA_MODES[LAST_CAMERA_MODE + 1] = {
-    {"Observer", true, FOLLOW_CLEAR, 2, false},
-    {"Game", false, FOLLOW_SET, 4, false},
-    {"Dialog", false, FOLLOW_KEEP, 4, false},
-    {"DialogCursor", false, FOLLOW_KEEP, 4, false},
-    {"Fixed", true, FOLLOW_SET, 6, false},
-    {"Movie", true, FOLLOW_CLEAR, 0, false},
-    {"Stillframe", false, FOLLOW_KEEP, 1, false},
-    {"Editor", true, FOLLOW_CLEAR, 1, false},
-    {"EditorFly", true, FOLLOW_CLEAR, 2, false},
-    {"2d", true, FOLLOW_CLEAR, 7, true},
-    {"3d", true, FOLLOW_CLEAR, 8, false},
-    {"GTA", false, FOLLOW_SET, 9, false},
-    {"Player", true, FOLLOW_CLEAR, 5, false},
+    {"Observer", true, FOLLOW_CLEAR, false},
+    {"Game", false, FOLLOW_SET, false},
+    {"Dialog", false, FOLLOW_KEEP, false},
+    {"DialogCursor", false, FOLLOW_KEEP, false},
+    {"Fixed", true, FOLLOW_SET, false},
+    {"Movie", true, FOLLOW_CLEAR, false},
+    {"Stillframe", false, FOLLOW_KEEP, false},
+    {"Editor", true, FOLLOW_CLEAR, false},
+    {"EditorFly", true, FOLLOW_CLEAR, false},
+    {"2d", true, FOLLOW_CLEAR, true},
+    {"3d", true, FOLLOW_CLEAR, false},
+    {"GTA", false, FOLLOW_SET, false},
+    {"Player", true, FOLLOW_CLEAR, false},
 };
 
 } // namespace
@@ -121,7 +120,7 @@ bool GameCommands::applyCameraMode(bool restart, const CurrentTime& time)
         else if (CAMERA_MODES[effective].takesPointer)
             takesPointer = true;
         else {
-            const int32_t kind = camera->kind() == RENDER_CAMERA_KIND_BY_MODE ? CAMERA_MODES[effective].cameraKind
+            const int32_t kind = camera->kind() == RENDER_CAMERA_KIND_BY_MODE ? cameraKindOfMode(effective)
                                                                              : camera->kind();
             takesPointer = kind == RENDER_CAMERA_KIND_2D;
         }
