@@ -11,6 +11,7 @@
 #include "core/time/TimeCore.h"
 #include "input/CameraModeRouting.h"
 #include "input/InputCore.h"
+#include "model/Model.h"
 #include "render/pass/CameraModes.h"
 #include "render/pass/RenderScene.h"
 #include "scene/CameraCommands.h"
@@ -109,7 +110,7 @@ bool GameCommands::applyCameraMode(bool restart, const CurrentTime& time)
     if (currentScene())
         if (ModelController* controller = scene_getMainController())
             controller->clearPendingMovement();
-    SceneCamera* camera = scene_camera(nullptr);
+    CameraCore* camera = scene_camera(nullptr);
     if (!camera) {
         state_.stateFlags &= ~STATE_CAMERA_POINTER_CONTROL;
     } else {
@@ -120,8 +121,8 @@ bool GameCommands::applyCameraMode(bool restart, const CurrentTime& time)
         else if (CAMERA_MODES[effective].takesPointer)
             takesPointer = true;
         else {
-            const int32_t kind = camera->kind() == RENDER_CAMERA_KIND_BY_MODE ? cameraKindOfMode(effective)
-                                                                             : camera->kind();
+            const int32_t kind = camera->mode() == RENDER_CAMERA_KIND_BY_MODE ? cameraKindOfMode(effective)
+                                                                             : camera->mode();
             takesPointer = kind == RENDER_CAMERA_KIND_2D;
         }
         if (takesPointer)
@@ -142,21 +143,21 @@ bool GameCommands::applyCameraMode(bool restart, const CurrentTime& time)
 
 int32_t GameCommands::cameraRoute()
 {
-    const SceneCamera* camera = scene_camera(nullptr);
+    const CameraCore* camera = scene_camera(nullptr);
     if (!camera)
         return -1;
-    return camera->kind() == RENDER_CAMERA_KIND_BY_MODE ? pointerRouteByCameraMode(frameCameraMode()) : camera->kind();
+    return camera->mode() == RENDER_CAMERA_KIND_BY_MODE ? pointerRouteByCameraMode(frameCameraMode()) : camera->mode();
 }
 
 void GameCommands::placeCameraFromInput(const CurrentTime& time)
 {
-    SceneCamera* camera = scene_camera(nullptr);
+    CameraCore* camera = scene_camera(nullptr);
     if (!camera)
         return;
     // Until scene cameras have kinds of their own, a camera of the mode's
     // kind takes the kind the mode routes the pointer to.
     const int32_t kind = cameraRoute();
-    PoseMatrix pose = camera->camera().pose;
+    PoseMatrix pose = camera->pose();
     switch (kind) {
     case CAMERA_KIND_POINTER: cores_.input.cameraControl().computePose(pose, time); break;
     case CAMERA_KIND_CHARACTER: cores_.input.characterRig().computePose(pose, time); break;
@@ -164,7 +165,7 @@ void GameCommands::placeCameraFromInput(const CurrentTime& time)
     case CAMERA_KIND_THIRD_PERSON: cores_.input.thirdPersonRig().computeThirdPersonPose(pose, time); break;
     default: return;
     }
-    camera->setPose(pose);
+    camera->setPose(pose, time);
 }
 
 void GameCommands::setCameraMask(const char* mask)
@@ -177,7 +178,7 @@ void GameCommands::setCameraMask(const char* mask)
         logger().scriptInfo("Set camera mask to [%s]", state_.cameraMask.c_str());
 }
 
-SceneCamera* GameCommands::scene_camera(const char* name)
+CameraCore* GameCommands::scene_camera(const char* name)
 {
     Scene* scene = currentScene();
     if (!scene || cores_.session.loading())
@@ -189,7 +190,7 @@ SceneCamera* GameCommands::scene_camera(const char* name)
 
 bool GameCommands::cameraEffect(const char* effect)
 {
-    SceneCamera* camera = scene_camera(nullptr);
+    CameraCore* camera = scene_camera(nullptr);
     // Without a camera there is no camera name to give.
     if (!camera)
         return logger().error("Can't set effect [%s] to camera [%s]: Effect NOT found", effect ? effect : "(null)",
@@ -199,8 +200,11 @@ bool GameCommands::cameraEffect(const char* effect)
 
 std::string GameCommands::actionModel()
 {
-    const SceneCamera* camera = scene_camera(nullptr);
-    return camera && !camera->cursorObject().empty() ? camera->cursorObject() : "none";
+    const CameraCore* camera = scene_camera(nullptr);
+    const Scene* scene = camera ? currentScene() : nullptr;
+    int32_t item = 0;
+    const Model* model = scene ? scene->announcedActionModel(item) : nullptr;
+    return model ? model->name() : "none";
 }
 
 bool GameCommands::cameraCommands(const char* text, const CurrentTime&)
@@ -208,7 +212,7 @@ bool GameCommands::cameraCommands(const char* text, const CurrentTime&)
     std::vector<CameraCommand> commands;
     if (!parseCameraCommands(text ? text : "", commands))
         return false;
-    SceneCamera* camera = scene_camera(nullptr);
+    CameraCore* camera = scene_camera(nullptr);
     return camera && camera->play(std::move(commands));
 }
 

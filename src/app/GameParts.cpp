@@ -201,7 +201,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                            [this]() -> TimerHandlerCaller* { return timerCaller_.get(); },
                            [this]() -> const IniConfig& { return *settings_; },
                            [this]() -> SceneSoundHost* { return sceneSounds_.get(); }, dialogs_.get(),
-                           pathGrids_.get(), waypoints_.get()});
+                           pathGrids_.get(), waypoints_.get(),
+                           [this] { return commands_->testActionAtCursor(); }});
     objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
     sceneTriggers_ = std::make_unique<SceneTriggers>(*commands_, script_->published().trigger);

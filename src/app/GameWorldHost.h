@@ -102,6 +102,8 @@ struct GameSceneHostParts {
     DialogDataManager* dialogs = nullptr;
     PathGridDataManager* pathGrids = nullptr;
     WaypointDataManager* waypointSets = nullptr;
+    // The screen action under the pointer; -1 for none.
+    std::function<int32_t()> actionAtCursor;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -125,6 +127,7 @@ public:
     bool dialogLookPoint(GameObject& dialog, PoseMatrix& out, const GameObject& looker) override;
     PathGridDataManager* pathGrids() override { return parts_.pathGrids; }
     WaypointDataManager* waypointSets() override { return parts_.waypointSets; }
+    int32_t testActionAtCursor() override { return parts_.actionAtCursor ? parts_.actionAtCursor() : -1; }
 
 private:
     ScriptWorld& world_;

@@ -15,10 +15,12 @@
 #include "core/volume/IntersectionSphere.h"
 #include "platform/gfx/GfxTypes.h"
 #include "render/pass/RenderCamera.h"
+#include "scene/CameraCommands.h"
 #include "scene/CameraCoreRecord.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -137,8 +139,9 @@ public:
     // The camera changes only when the whole record was read.
     [[nodiscard]] int32_t read(DataStream& stream);
 
-    // The played commands' record.
-    CameraBlenderRecord& blender() { return blender_; }
+    // The blender keeps the last list played; false for an empty one.
+    [[nodiscard]] bool play(std::vector<CameraCommand> commands);
+    const std::vector<CameraCommand>& playing() const { return playing_; }
 
 private:
     int32_t modeKind() const;
@@ -170,6 +173,7 @@ private:
     CameraBlenderRecord blender_;
     CameraAutoRecord autoCamera_;
     PVSDataRecord pvs_;
+    std::vector<CameraCommand> playing_;
 };
 
 } // namespace kv

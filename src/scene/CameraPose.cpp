@@ -81,6 +81,15 @@ int32_t CameraCore::resolvedKind() const
 bool CameraCore::pop()
 {
     blender_.items.clear();
+    playing_.clear();
+    return true;
+}
+
+bool CameraCore::play(std::vector<CameraCommand> commands)
+{
+    if (commands.empty())
+        return false;
+    playing_ = std::move(commands);
     return true;
 }
 

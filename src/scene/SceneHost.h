@@ -74,6 +74,9 @@ public:
     // The waypoint data manager the scenes take their waypoint sets from;
     // without one a scene has no static waypoints.
     virtual WaypointDataManager* waypointSets() { return nullptr; }
+    // The screen action under the pointer, which the current camera
+    // announces in the cursor modes; -1 for none.
+    virtual int32_t testActionAtCursor() { return -1; }
 
 protected:
     ~SceneHost() = default;

@@ -407,6 +407,15 @@ TEST_F(CameraCoreTest, ReadRestoresViewButNotProjection)
     EXPECT_EQ(loaded.effect(), CameraCore::EFFECT_CRAZY);
     EXPECT_EQ(loaded.projection(), ownProjection) << "the stored projection is not taken";
     EXPECT_EQ(loaded.renderCamera().viewProjection, saved.viewProjection());
+    // Written again with the saved projection, it is the same record.
+    CameraCoreRecord again = loaded.record();
+    again.projection = saved.projection();
+    again.frustum = saved.frustum();
+    MemoryStream first;
+    MemoryStream second;
+    ASSERT_GT(saved.write(first), 0);
+    ASSERT_GT(again.write(second), 0);
+    EXPECT_TRUE(test::contentsOf(first) == test::contentsOf(second));
 }
 
 TEST_F(CameraCoreTest, SavedNameIsTerminated)

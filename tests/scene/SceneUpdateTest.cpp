@@ -59,10 +59,15 @@ TEST_F(SceneUpdateTest, TheCameraFollowsTheCursorOnlyWhileTheWorldRuns)
     for (const ModeCase& mode : MODE_CASES) {
         SCOPED_TRACE(mode.what);
         host.cameraMode = mode.cameraMode;
-        scene->currentSceneCamera()->restart(true, time);
+        (void)scene->currentSceneCamera()->reset(time);
         EXPECT_TRUE(scene->worldRuns() == mode.worldRuns);
+        // The first update finds the cube's action item, the second
+        // announces it.
         EXPECT_TRUE(scene->update(time, 0));
-        EXPECT_EQ(scene->currentSceneCamera()->cursorObject(), mode.worldRuns ? "cube" : "");
+        EXPECT_TRUE(scene->update(time, 0));
+        int32_t item = -1;
+        const Model* announced = scene->announcedActionModel(item);
+        EXPECT_EQ(announced ? announced->name() : "", mode.worldRuns ? "cube" : "");
     }
 }
 
