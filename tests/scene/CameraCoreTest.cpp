@@ -387,6 +387,16 @@ TEST_F(CameraCoreTest, NearestActionItemWinsAndTheLaterOnATie)
     EXPECT_FALSE(camera.testModelSpot(256, 4u, centre)) << "item indexes fit in 8 bits";
 }
 
+TEST_F(CameraCoreTest, PopForgetsThePlayedCommands)
+{
+    CameraCore camera = make();
+    EXPECT_FALSE(camera.play({})) << "an empty list";
+    ASSERT_TRUE(camera.play({CameraCommand{"fov", {60.0f}}}));
+    EXPECT_EQ(camera.playing().size(), 1u);
+    EXPECT_TRUE(camera.pop());
+    EXPECT_TRUE(camera.playing().empty());
+}
+
 TEST_F(CameraCoreTest, ReadRestoresViewButNotProjection)
 {
     CameraCore saved = make("tower");
