@@ -371,6 +371,7 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("scene_record", "areas-cameras-blend-set", kv::fuzz::writeSceneRecordSeed);
     seeds.record("scene_record", "set-up-debug-scene", kv::fuzz::writeSceneSeed);
     seeds.record("trigger_record", "door-and-model-trigger", kv::fuzz::writeTriggersSeed);
+    seeds.record("camera_record", "placed-crazy-camera", kv::fuzz::writeCameraSeed);
     {
         kv::StringPair trigger{"door_opens", "door_closes"};
         kv::EventSlots events;

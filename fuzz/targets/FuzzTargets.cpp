@@ -48,6 +48,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"trigger_record", fuzzTriggerRecord},
     FuzzTarget{"sprite_file", fuzzSpriteFile},
     FuzzTarget{"light_record", fuzzLightRecord},
+    FuzzTarget{"camera_record", fuzzCameraRecord},
 };
 
 } // namespace
