@@ -175,6 +175,23 @@ const RenderCamera* Scene::currentCamera() const
     return &cameras_[static_cast<size_t>(currentCamera_)]->renderCamera();
 }
 
+void Scene::prepareCameraShot(const CurrentTime& time)
+{
+    CameraCore* camera = currentSceneCamera();
+    if (!camera)
+        return;
+    camera->setZoom(0.0f);
+    camera->setPose(camera->pose(), time);
+    camera->updateNearBox();
+    camera->updateVisibility();
+}
+
+bool Scene::showsScreen() const
+{
+    const CameraCore* camera = currentSceneCamera();
+    return camera && camera->resolvedKind() == CK_SCREEN;
+}
+
 const CameraCore* Scene::currentSceneCamera() const
 {
     if (currentCamera_ < 0 || currentCamera_ >= static_cast<int32_t>(cameras_.size()))

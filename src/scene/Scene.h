@@ -266,6 +266,11 @@ public:
     bool renderUpdate(const CurrentTime& time, int32_t phaseFlags) override;
     // The renderer's call before it draws the scene.
     void renderUpdate(const CurrentTime& time) override;
+    // The save screenshot's still shot through the current camera: the
+    // default field of view at its pose, its near box and visibility.
+    void prepareCameraShot(const CurrentTime& time) override;
+    // The current camera shows the 2D screen's sprite (CK_SCREEN).
+    bool showsScreen() const override;
     // Everything but Stillframe runs the world; without a host it runs.
     bool worldRuns() const;
     // The frame's first call: the scene's timers move on, with no world

@@ -71,6 +71,21 @@ TEST_F(SceneUpdateTest, TheCameraFollowsTheCursorOnlyWhileTheWorldRuns)
     }
 }
 
+TEST_F(SceneUpdateTest, TheSceneShowsItsScreenOnlyThroughAScreenCamera)
+{
+    struct Case {
+        int32_t cameraMode;
+        bool screen;
+    } cases[] = {{9, true}, {0, false}, {10, false}, {12, false}};
+    for (const Case& c : cases) {
+        host.cameraMode = c.cameraMode;
+        EXPECT_EQ(scene->showsScreen(), c.screen) << c.cameraMode;
+    }
+    // A camera of its own kind shows what its kind shows, whatever the mode.
+    scene->currentSceneCamera()->setMode(CK_SCREEN);
+    EXPECT_TRUE(scene->showsScreen());
+}
+
 TEST_F(SceneUpdateTest, AChangedLightingIsWorkedOutAtTheRenderUpdateOnlyWhileTheWorldRuns)
 {
     for (const ModeCase& mode : MODE_CASES) {
