@@ -373,6 +373,7 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("trigger_record", "door-and-model-trigger", kv::fuzz::writeTriggersSeed);
     seeds.record("sprite_record", "chart-door-shown", kv::fuzz::writeSpriteRecordSeed);
     seeds.record("saved_light", "placed-point-lamp", kv::fuzz::writeSavedLightSeed);
+    seeds.record("camera_record", "placed-crazy-camera", kv::fuzz::writeCameraSeed);
     {
         kv::StringPair trigger{"door_opens", "door_closes"};
         kv::EventSlots events;

@@ -50,6 +50,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"light_record", fuzzLightRecord},
     FuzzTarget{"sprite_record", fuzzSpriteRecord},
     FuzzTarget{"saved_light", fuzzSavedLight},
+    FuzzTarget{"camera_record", fuzzCameraRecord},
 };
 
 } // namespace

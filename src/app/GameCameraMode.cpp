@@ -11,6 +11,8 @@
 #include "core/time/TimeCore.h"
 #include "input/CameraModeRouting.h"
 #include "input/InputCore.h"
+#include "model/Model.h"
+#include "render/pass/CameraModes.h"
 #include "render/pass/RenderScene.h"
 #include "scene/CameraCommands.h"
 #include "scene/Scene.h"
@@ -39,26 +41,24 @@ struct CameraModeRow {
     bool restartOnLeave;
     // What entering the mode does to STATE_CAMERA_FOLLOWS_POINTER.
     FollowFlag follow;
-    // The camera kind a camera of kind RENDER_CAMERA_KIND_BY_MODE takes.
-    int32_t cameraKind;
     // The mode itself gives the camera the pointer.
     bool takesPointer;
 };
 
 constexpr CameraModeRow CAMERA_MODES[LAST_CAMERA_MODE + 1] = {
-    {"Observer", true, FOLLOW_CLEAR, 2, false},
-    {"Game", false, FOLLOW_SET, 4, false},
-    {"Dialog", false, FOLLOW_KEEP, 4, false},
-    {"DialogCursor", false, FOLLOW_KEEP, 4, false},
-    {"Fixed", true, FOLLOW_SET, 6, false},
-    {"Movie", true, FOLLOW_CLEAR, 0, false},
-    {"Stillframe", false, FOLLOW_KEEP, 1, false},
-    {"Editor", true, FOLLOW_CLEAR, 1, false},
-    {"EditorFly", true, FOLLOW_CLEAR, 2, false},
-    {"2d", true, FOLLOW_CLEAR, 7, true},
-    {"3d", true, FOLLOW_CLEAR, 8, false},
-    {"GTA", false, FOLLOW_SET, 9, false},
-    {"Player", true, FOLLOW_CLEAR, 5, false},
+    {"Observer", true, FOLLOW_CLEAR, false},
+    {"Game", false, FOLLOW_SET, false},
+    {"Dialog", false, FOLLOW_KEEP, false},
+    {"DialogCursor", false, FOLLOW_KEEP, false},
+    {"Fixed", true, FOLLOW_SET, false},
+    {"Movie", true, FOLLOW_CLEAR, false},
+    {"Stillframe", false, FOLLOW_KEEP, false},
+    {"Editor", true, FOLLOW_CLEAR, false},
+    {"EditorFly", true, FOLLOW_CLEAR, false},
+    {"2d", true, FOLLOW_CLEAR, true},
+    {"3d", true, FOLLOW_CLEAR, false},
+    {"GTA", false, FOLLOW_SET, false},
+    {"Player", true, FOLLOW_CLEAR, false},
 };
 
 } // namespace
@@ -70,7 +70,7 @@ int32_t GameCommands::frameCameraMode() const
 
 int32_t GameCommands::cameraKindOfMode(int32_t mode)
 {
-    return mode >= 0 && mode <= LAST_CAMERA_MODE ? CAMERA_MODES[mode].cameraKind : -1;
+    return kv::cameraKindOfMode(mode);
 }
 
 int32_t GameCommands::screenshotCameraMode() const
@@ -115,7 +115,7 @@ bool GameCommands::applyCameraMode(bool restart, const CurrentTime& time)
     if (currentScene())
         if (ModelController* controller = scene_getMainController())
             controller->clearPendingMovement();
-    SceneCamera* camera = scene_camera(nullptr);
+    CameraCore* camera = scene_camera(nullptr);
     if (!camera) {
         state_.stateFlags &= ~STATE_CAMERA_POINTER_CONTROL;
     } else {
@@ -126,8 +126,8 @@ bool GameCommands::applyCameraMode(bool restart, const CurrentTime& time)
         else if (CAMERA_MODES[effective].takesPointer)
             takesPointer = true;
         else {
-            const int32_t kind = camera->kind() == RENDER_CAMERA_KIND_BY_MODE ? CAMERA_MODES[effective].cameraKind
-                                                                             : camera->kind();
+            const int32_t kind = camera->mode() == RENDER_CAMERA_KIND_BY_MODE ? cameraKindOfMode(effective)
+                                                                             : camera->mode();
             takesPointer = kind == RENDER_CAMERA_KIND_2D;
         }
         if (takesPointer)
@@ -148,21 +148,21 @@ bool GameCommands::applyCameraMode(bool restart, const CurrentTime& time)
 
 int32_t GameCommands::cameraRoute()
 {
-    const SceneCamera* camera = scene_camera(nullptr);
+    const CameraCore* camera = scene_camera(nullptr);
     if (!camera)
         return -1;
-    return camera->kind() == RENDER_CAMERA_KIND_BY_MODE ? pointerRouteByCameraMode(frameCameraMode()) : camera->kind();
+    return camera->mode() == RENDER_CAMERA_KIND_BY_MODE ? pointerRouteByCameraMode(frameCameraMode()) : camera->mode();
 }
 
 void GameCommands::placeCameraFromInput(const CurrentTime& time)
 {
-    SceneCamera* camera = scene_camera(nullptr);
+    CameraCore* camera = scene_camera(nullptr);
     if (!camera)
         return;
     // Until scene cameras have kinds of their own, a camera of the mode's
     // kind takes the kind the mode routes the pointer to.
     const int32_t kind = cameraRoute();
-    PoseMatrix pose = camera->camera().pose;
+    PoseMatrix pose = camera->pose();
     switch (kind) {
     case CAMERA_KIND_POINTER: cores_.input.cameraControl().computePose(pose, time); break;
     case CAMERA_KIND_CHARACTER: cores_.input.characterRig().computePose(pose, time); break;
@@ -170,7 +170,7 @@ void GameCommands::placeCameraFromInput(const CurrentTime& time)
     case CAMERA_KIND_THIRD_PERSON: cores_.input.thirdPersonRig().computeThirdPersonPose(pose, time); break;
     default: return;
     }
-    camera->setPose(pose);
+    camera->setPose(pose, time);
 }
 
 void GameCommands::setCameraMask(const char* mask)
@@ -183,7 +183,7 @@ void GameCommands::setCameraMask(const char* mask)
         logger().scriptInfo("Set camera mask to [%s]", state_.cameraMask.c_str());
 }
 
-SceneCamera* GameCommands::scene_camera(const char* name)
+CameraCore* GameCommands::scene_camera(const char* name)
 {
     Scene* scene = currentScene();
     if (!scene || cores_.session.loading())
@@ -195,7 +195,7 @@ SceneCamera* GameCommands::scene_camera(const char* name)
 
 bool GameCommands::cameraEffect(const char* effect)
 {
-    SceneCamera* camera = scene_camera(nullptr);
+    CameraCore* camera = scene_camera(nullptr);
     // Without a camera there is no camera name to give.
     if (!camera)
         return logger().error("Can't set effect [%s] to camera [%s]: Effect NOT found", effect ? effect : "(null)",
@@ -205,8 +205,11 @@ bool GameCommands::cameraEffect(const char* effect)
 
 std::string GameCommands::actionModel()
 {
-    const SceneCamera* camera = scene_camera(nullptr);
-    return camera && !camera->cursorObject().empty() ? camera->cursorObject() : "none";
+    const CameraCore* camera = scene_camera(nullptr);
+    const Scene* scene = camera ? currentScene() : nullptr;
+    int32_t item = 0;
+    const Model* model = scene ? scene->announcedActionModel(item) : nullptr;
+    return model ? model->name() : "none";
 }
 
 bool GameCommands::cameraCommands(const char* text, const CurrentTime&)
@@ -214,7 +217,7 @@ bool GameCommands::cameraCommands(const char* text, const CurrentTime&)
     std::vector<CameraCommand> commands;
     if (!parseCameraCommands(text ? text : "", commands))
         return false;
-    SceneCamera* camera = scene_camera(nullptr);
+    CameraCore* camera = scene_camera(nullptr);
     return camera && camera->play(std::move(commands));
 }
 

@@ -31,7 +31,7 @@ class ObjectRepository;
 class Particle;
 class SaveGame;
 class Scene;
-class SceneCamera;
+class CameraCore;
 class Sound;
 class SoundCore;
 class Sprite;
@@ -75,7 +75,7 @@ public:
     void setCameraMask(const char* mask);
     // The current scene's current camera after selecting `name` (when
     // given); null while loading or without a scene.
-    SceneCamera* scene_camera(const char* name);
+    CameraCore* scene_camera(const char* name);
     // Parses the camera command text and plays it on the current camera.
     [[nodiscard]] bool cameraCommands(const char* text, const CurrentTime& time);
     // The current camera's effect; false (logged) without a camera.

@@ -82,27 +82,28 @@ int32_t GameCommands::testActionAtCursor()
 
 std::string GameCommands::actionName()
 {
-    const SceneCamera* camera = scene_camera(nullptr);
-    if (!camera || camera->cursor().object.empty())
-        return "";
-    const Model* model = scene_findObject(camera->cursor().object.c_str(), false);
-    return model ? model->actionName(camera->cursor().action) : "";
+    const Scene* scene = scene_camera(nullptr) ? currentScene() : nullptr;
+    int32_t item = 0;
+    const Model* model = scene ? scene->announcedActionModel(item) : nullptr;
+    return model ? model->actionName(item) : "";
 }
 
 bool GameCommands::cursorInCurrentArea()
 {
-    const SceneCamera* camera = scene_camera(nullptr);
-    return camera && (camera->cursor().areaFlags & CursorRecord::AREA_CURSOR_INSIDE) != 0;
+    // The pointer counts as inside the current area while it rests on an
+    // action item.
+    const CameraCore* camera = scene_camera(nullptr);
+    return camera && camera->shownSpot() != 0;
 }
 
 std::string GameCommands::actionLayer()
 {
-    const SceneCamera* camera = scene_camera(nullptr);
+    const CameraCore* camera = scene_camera(nullptr);
     const SceneActions::Screen* screen = currentActionLayer();
-    if (!camera || !screen || camera->cursor().layer < 0 ||
-        camera->cursor().layer >= static_cast<int32_t>(screen->layers.size()))
+    if (!camera || !screen || camera->actionLayer() < 0 ||
+        camera->actionLayer() >= static_cast<int32_t>(screen->layers.size()))
         return "none";
-    return screen->layers[static_cast<size_t>(camera->cursor().layer)];
+    return screen->layers[static_cast<size_t>(camera->actionLayer())];
 }
 
 } // namespace kv

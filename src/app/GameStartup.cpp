@@ -33,6 +33,7 @@
 #include "scene/waypoint/WaypointDataManager.h"
 #include "render/device/VideoCore.h"
 #include "render/resource/texture/TextureManager.h"
+#include "scene/CameraCore.h"
 #include "scene/SceneSettings.h"
 #include "sound/SoundCore.h"
 #include "story/QuestLogic.h"
@@ -219,7 +220,7 @@ void GameCore::readSettings()
     readSoundDebugSettings(parts_.settings());
     parts_.render().movies().readSettings(parts_.settings());
     readCameraSettings(parts_.settings());
-    readCameraClippingSettings(parts_.settings());
+    readCameraRenderSettings(parts_.settings());
     readThirdPersonCameraSettings(parts_.settings());
     readStillFrameHelperSettings(parts_.settings());
     readExportSettings(parts_.settings());

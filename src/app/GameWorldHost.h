@@ -108,6 +108,8 @@ struct GameSceneHostParts {
     // The game's view values, which the current scene's sky writes.
     std::array<float, 16>* viewValues = nullptr;
     LightDataManager* lightData = nullptr;
+    // The screen action under the pointer; -1 for none.
+    std::function<int32_t()> actionAtCursor;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -134,6 +136,7 @@ public:
     WaypointDataManager* waypointSets() override { return parts_.waypointSets; }
     std::array<float, 16>* skyEffectValues() override { return parts_.viewValues; }
     LightDataManager* lightData() override { return parts_.lightData; }
+    int32_t testActionAtCursor() override { return parts_.actionAtCursor ? parts_.actionAtCursor() : -1; }
 
 private:
     ScriptWorld& world_;

@@ -28,36 +28,13 @@ namespace kv {
 namespace {
 
 constexpr double TWO_PI = 6.283185307179586;
-// The default camera: three units before the origin, looking along +z.
-constexpr float CAMERA_DISTANCE = 3.0f;
-// 60 degrees high, 4:3, depth 1 to 3000: the sky's dome, up to 2000 away,
-// lies inside.
-constexpr float NEAR_PLANE = 1.0f;
-constexpr float FAR_PLANE = 3000.0f;
-constexpr float ASPECT = 4.0f / 3.0f;
-constexpr float HALF_FIELD = 0.5235988f;
+// The default camera: three units before the origin, looking towards it
+// along +z (minus its third axis), upright.
+constexpr PoseMatrix DEFAULT_CAMERA_POSE{
+    Matrix3{{Vector3{-1.0f, 0.0f, 0.0f}, Vector3{0.0f, 1.0f, 0.0f}, Vector3{0.0f, 0.0f, -1.0f}}},
+    Vector3{0.0f, 0.0f, -3.0f}};
 // The cube leans towards the camera so three of its faces show.
 constexpr float CUBE_TILT = -0.5f;
-
-RenderCamera defaultCamera()
-{
-    RenderCamera camera;
-    camera.view = Matrix4::identity();
-    camera.view.m[3][2] = CAMERA_DISTANCE;
-    camera.viewInverse = Matrix4::identity();
-    camera.viewInverse.m[3][2] = -CAMERA_DISTANCE;
-    const float yScale = 1.0f / std::tan(HALF_FIELD);
-    const float q = FAR_PLANE / (FAR_PLANE - NEAR_PLANE);
-    camera.projection.m[0][0] = yScale / ASPECT;
-    camera.projection.m[1][1] = yScale;
-    camera.projection.m[2][2] = q;
-    camera.projection.m[2][3] = 1.0f;
-    camera.projection.m[3][2] = -q * NEAR_PLANE;
-    camera.viewProjection = camera.view * camera.projection;
-    camera.pose = PoseMatrix::translation(Vector3{0.0f, 0.0f, -CAMERA_DISTANCE});
-    camera.kind = RENDER_CAMERA_KIND_BY_MODE;
-    return camera;
-}
 
 // A turn by `yaw` about the vertical axis after the tilt towards the camera.
 platform::GfxMatrix cubePlacement(float yaw)
@@ -100,17 +77,15 @@ Scene::Scene(std::string name, RenderCore* render, SceneHost* host, ObjectReposi
     (void)actions_.selectScreen("main");
 }
 
-RenderCamera Scene::newCameraView()
-{
-    return defaultCamera();
-}
-
 void Scene::makeDefaultCamera()
 {
     for (const auto& camera : cameras_)
         if (camera->name() == DEFAULT_CAMERA)
             return;
-    cameras_.push_back(std::make_unique<SceneCamera>(DEFAULT_CAMERA, defaultCamera()));
+    const CurrentTime now;
+    auto camera = std::make_unique<CameraCore>(&cameraHost_, DEFAULT_CAMERA, now);
+    camera->setPose(DEFAULT_CAMERA_POSE, now);
+    cameras_.push_back(std::move(camera));
     currentCamera_ = static_cast<int32_t>(cameras_.size()) - 1;
 }
 
@@ -156,7 +131,7 @@ float Scene::distanceToCamera(const Vector3& point) const
     // The scene's default camera, whichever camera is current.
     if (cameras_.empty())
         return 0.0f;
-    const Vector3 d = cameras_.front()->camera().pose.origin - point;
+    const Vector3 d = cameras_.front()->pose().origin - point;
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
@@ -199,28 +174,80 @@ const RenderCamera* Scene::currentCamera() const
 {
     if (currentCamera_ < 0 || currentCamera_ >= static_cast<int32_t>(cameras_.size()))
         return nullptr;
-    return &cameras_[static_cast<size_t>(currentCamera_)]->camera();
+    return &cameras_[static_cast<size_t>(currentCamera_)]->renderCamera();
 }
 
-SceneCamera* Scene::currentSceneCamera()
+void Scene::prepareCameraShot(const CurrentTime& time)
+{
+    CameraCore* camera = currentSceneCamera();
+    if (!camera)
+        return;
+    camera->setZoom(0.0f);
+    camera->setPose(camera->pose(), time);
+    camera->updateNearBox();
+    camera->updateVisibility();
+}
+
+bool Scene::showsScreen() const
+{
+    const CameraCore* camera = currentSceneCamera();
+    return camera && camera->resolvedKind() == CK_SCREEN;
+}
+
+const CameraCore* Scene::currentSceneCamera() const
 {
     if (currentCamera_ < 0 || currentCamera_ >= static_cast<int32_t>(cameras_.size()))
         return nullptr;
     return cameras_[static_cast<size_t>(currentCamera_)].get();
 }
 
-void Scene::updateCameras()
+CameraCore* Scene::currentSceneCamera()
 {
-    SceneCamera* camera = currentSceneCamera();
+    if (currentCamera_ < 0 || currentCamera_ >= static_cast<int32_t>(cameras_.size()))
+        return nullptr;
+    return cameras_[static_cast<size_t>(currentCamera_)].get();
+}
+
+void Scene::updateCameras(const CurrentTime& time)
+{
+    CameraCore* camera = currentSceneCamera();
     if (!camera)
         return;
-    CursorRecord under;
-    if (const Model* first = lists_.models.empty() ? nullptr : modelAt(0)) {
-        under.object = first->name();
-        under.layer = actions_.currentScreen() ? 0 : -1;
-        under.areaFlags = CursorRecord::AREA_CURSOR_INSIDE;
+    camera->update(time);
+    // For want of the models' own action-item pass: every model offers its
+    // action items to the camera, which announces the best at its next
+    // update.
+    for (const GameObjectLink link : lists_.models.links()) {
+        const Model* model = resolveAs<Model>(link, OBJECT_MODEL);
+        if (!model)
+            continue;
+        for (size_t item = 0; item < model->actionItems.size(); ++item) {
+            Vector3 point;
+            if (actionItemPoint(link, static_cast<int32_t>(item), point))
+                (void)camera->testModelSpot(static_cast<int32_t>(item), link.word(), point);
+        }
     }
-    camera->update(under, host_);
+}
+
+bool Scene::actionItemPoint(GameObjectLink link, int32_t item, Vector3& point) const
+{
+    const Model* model = resolveAs<Model>(link, OBJECT_MODEL);
+    if (!model || item < 0 || static_cast<size_t>(item) >= model->actionItems.size())
+        return false;
+    PoseMatrix pose;
+    (void)model->getWorldPose(pose);
+    point = pose.transformPoint(model->actionItems[static_cast<size_t>(item)].point);
+    return true;
+}
+
+const Model* Scene::announcedActionModel(int32_t& item) const
+{
+    const CameraCore* camera = currentSceneCamera();
+    if (!camera || camera->shownSpot() == 0)
+        return nullptr;
+    const uint32_t spot = camera->shownSpot();
+    item = static_cast<int32_t>(spot >> 24);
+    return resolveAs<Model>(GameObjectLink(spot & GameObjectLink::INDEX_MASK), OBJECT_MODEL);
 }
 
 int32_t Scene::pushedSpriteCount() const

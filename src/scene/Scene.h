@@ -42,7 +42,8 @@
 #include "scene/PathGridBlocking.h"
 #include "scene/SceneActions.h"
 #include "scene/SceneContext.h"
-#include "scene/SceneCamera.h"
+#include "scene/CameraCore.h"
+#include "scene/SceneCameraHost.h"
 #include "scene/SceneKeptRecords.h"
 #include "scene/SceneLightEnvironment.h"
 #include "scene/SceneLightSets.h"
@@ -236,7 +237,14 @@ public:
     bool selectCamera(const std::string& name);
 
     const RenderCamera* currentCamera() const override;
-    SceneCamera* currentSceneCamera();
+    CameraCore* currentSceneCamera();
+    const CameraCore* currentSceneCamera() const;
+    // The model of link `link` and its action item `item` as a world point;
+    // false when there is no such model or item.
+    bool actionItemPoint(GameObjectLink link, int32_t item, Vector3& point) const;
+    // The model whose action item the current camera last announced, and
+    // the item; null for none.
+    const Model* announcedActionModel(int32_t& item) const;
     // The frame's calls (the scene's own phase flags are not used):
     // simulate and update once per fixed sub-step, frameUpdate once a
     // frame, renderUpdate before drawing. Each hands the same operation to
@@ -244,8 +252,8 @@ public:
     // parent, with their lists' phase flags; while the world stands still
     // (Stillframe) only sounds and dialogs take theirs. simulate advances
     // the schedules and refreshes the shadows; update moves the current
-    // camera's cursor record to the object under the cursor (the first
-    // model, for want of picking). Always true, but renderUpdate gives the
+    // camera (its action events, then the models' action items offered to
+    // it). Always true, but renderUpdate gives the
     // result of the relight it makes when the lighting changed.
     bool simulate(const CurrentTime& time, int32_t phaseFlags) override;
     bool update(const CurrentTime& time, int32_t phaseFlags) override;
@@ -256,6 +264,11 @@ public:
     bool renderUpdate(const CurrentTime& time, int32_t phaseFlags) override;
     // The renderer's call before it draws the scene.
     void renderUpdate(const CurrentTime& time) override;
+    // The save screenshot's still shot through the current camera: the
+    // default field of view at its pose, its near box and visibility.
+    void prepareCameraShot(const CurrentTime& time) override;
+    // The current camera shows the 2D screen's sprite (CK_SCREEN).
+    bool showsScreen() const override;
     // Everything but Stillframe runs the world; without a host it runs.
     bool worldRuns() const;
     // The frame's first call: the scene's timers move on, with no world
@@ -587,8 +600,6 @@ private:
     bool popParticles(bool unload);
     // The camera "default", made current, unless the scene has it.
     void makeDefaultCamera();
-    // What a new camera shows before it is placed: the default camera's view.
-    static RenderCamera newCameraView();
     // A data scene's drawn models (the cube, the sea) with their shadows,
     // and their going.
     void pushRenderModels();
@@ -614,8 +625,9 @@ private:
     static platform::GfxMatrix renderCubePlacement();
     // Every model lit by the scene's lights, then the shadows' step.
     void updateShadows(const CurrentTime& time);
-    // The current camera's cursor record and events.
-    void updateCameras();
+    // The current camera's update, then the models' action items offered
+    // to it for its next one.
+    void updateCameras(const CurrentTime& time);
     // The drawn models follow their objects and the clocks.
     void updateRenderModels(const CurrentTime& time);
     // Whether the current camera sees each drawn model (SceneModelViews.cpp).
@@ -661,7 +673,8 @@ private:
     SceneDataRegistry* registry_ = nullptr;
     ObjectRepository* repository_;
     PoseMatrix pose_ = PoseMatrix::identity();
-    std::vector<std::unique_ptr<SceneCamera>> cameras_;
+    SceneCameraHost cameraHost_{*this, host_};
+    std::vector<std::unique_ptr<CameraCore>> cameras_;
     int32_t currentCamera_ = -1;
     std::vector<std::unique_ptr<ModelContext>> renderModels_;
     // The scene's one light: a point light above the camera's left that

@@ -86,7 +86,7 @@ bool Scene::findLookTarget(PoseMatrix& out, const Model* looker) const
         return false;
     if (cameras_.empty())
         return false;
-    const SceneCamera& camera = *cameras_.front();
+    const CameraCore& camera = *cameras_.front();
     constexpr uint32_t CANDIDATE = Model::FLAG_LOOK_TARGET | Model::FLAG_IN_VIEW;
     const float maxDistance = dofMaximumFocusAimDistance();
     std::vector<LookCandidate> candidates;
@@ -96,7 +96,7 @@ bool Scene::findLookTarget(PoseMatrix& out, const Model* looker) const
             continue;
         PoseMatrix head;
         model->headPose(head);
-        const Vector3 v = camera.toViewSpace(head.origin);
+        const Vector3 v = camera.viewPose().transformPoint(head.origin);
         const float side = std::sqrt(v.x * v.x + v.y * v.y);
         const float distance = std::sqrt(side * side + v.z * v.z);
         const float angle = std::atan2(-v.z, side);

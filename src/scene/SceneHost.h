@@ -87,6 +87,9 @@ public:
     // one, or without an entry of a light's data name, a light has no data
     // and lights nothing.
     virtual LightDataManager* lightData() { return nullptr; }
+    // The screen action under the pointer, which the current camera
+    // announces in the cursor modes; -1 for none.
+    virtual int32_t testActionAtCursor() { return -1; }
 
 protected:
     ~SceneHost() = default;

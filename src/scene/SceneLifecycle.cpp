@@ -226,6 +226,9 @@ bool Scene::pop(bool unload)
     result = popSprites() && result;
     result = popParticles(unload) && result;
     result = popDialogs() && result;
+    // The current camera's played commands go with the scene.
+    if (CameraCore* camera = currentSceneCamera())
+        (void)camera->pop();
     if (!triggers_.pop()) {
         logger().error("Can't pop scene triggers data");
         result = false;

@@ -27,10 +27,10 @@ bool SceneLightEnvironment::parentModelLightSet(const Light& light, std::string&
 
 bool SceneLightEnvironment::hollywoodCamera(Vector3& out) const
 {
-    const SceneCamera* camera = scene_.currentSceneCamera();
+    const CameraCore* camera = scene_.currentSceneCamera();
     if (!camera)
         return false;
-    out = camera->camera().pose.origin;
+    out = camera->pose().origin;
     return true;
 }
 

@@ -17,9 +17,9 @@ namespace {
 // the frame still counts as seen.
 constexpr float VIEW_MARGIN = 1.1f;
 
-bool cameraSees(const SceneCamera& camera, const Vector3& p)
+bool cameraSees(const CameraCore& camera, const Vector3& p)
 {
-    const auto& m = camera.camera().viewProjection.m;
+    const auto& m = camera.viewProjection().m;
     const float x = p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0];
     const float y = p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1];
     const float w = p.x * m[0][3] + p.y * m[1][3] + p.z * m[2][3] + m[3][3];
@@ -32,7 +32,7 @@ bool cameraSees(const SceneCamera& camera, const Vector3& p)
 
 void Scene::evaluateModelViews()
 {
-    const SceneCamera* camera =
+    const CameraCore* camera =
         currentCamera_ >= 0 && currentCamera_ < static_cast<int32_t>(cameras_.size())
             ? cameras_[static_cast<size_t>(currentCamera_)].get()
             : nullptr;

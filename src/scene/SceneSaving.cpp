@@ -6,6 +6,7 @@
 
 #include "core/log/Logger.h"
 #include "core/resource/kinds/LightSetLibrary.h"
+#include "core/time/CurrentTime.h"
 #include "core/timer/TimerCore.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/SceneRecord.h"
@@ -132,7 +133,7 @@ void Scene::restoreRecord(const SceneRecord& record)
     cameras_.clear();
     cameras_.reserve(record.cameras.size());
     for (const CameraCoreRecord& saved : record.cameras) {
-        auto camera = std::make_unique<SceneCamera>(std::string(), newCameraView());
+        auto camera = std::make_unique<CameraCore>(&cameraHost_, std::string(), CurrentTime{});
         camera->restore(saved);
         cameras_.push_back(std::move(camera));
     }

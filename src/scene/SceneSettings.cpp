@@ -75,7 +75,6 @@ double gridUpdatePeriod()
 {
     return sceneSettingValues().gridUpdatePeriod;
 }
-void readCameraClippingSettings(IniConfig&) { traceStandIn("settings: camera clipping"); }
 void readAreaSettings(IniConfig&) { traceStandIn("settings: areas"); }
 
 double npcRandomizerUpdatePeriod()

@@ -17,7 +17,6 @@ void readLightSettings(IniConfig& settings);          // debug, render
 void readParticleSettings(IniConfig& settings);       // debug, particle
 void readSpriteSettings(IniConfig& settings);         // debug
 void readCameraSettings(IniConfig& settings);         // camera
-void readCameraClippingSettings(IniConfig& settings); // camera, render
 void readAreaSettings(IniConfig& settings);           // debug
 
 // The camera's focus on a look target: how far (dof_maximum_focus_aim_distance,

@@ -10,7 +10,7 @@
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
-#include "scene/SceneCamera.h"
+#include "scene/CameraCore.h"
 
 namespace kv {
 
@@ -49,10 +49,10 @@ bool SceneShadowWorld::cameraPosition(Vector3& out) const
 {
     // The scene's own camera: the shadows are refreshed in the scene's
     // update, outside any frame.
-    const SceneCamera* camera = scene_.currentSceneCamera();
+    const CameraCore* camera = scene_.currentSceneCamera();
     if (!camera)
         return false;
-    out = camera->camera().pose.origin;
+    out = camera->pose().origin;
     return true;
 }
 

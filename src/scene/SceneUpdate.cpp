@@ -63,7 +63,7 @@ bool Scene::update(const CurrentTime& time, int32_t)
     if (render_)
         (void)render_->setMirrorPlane(DEBUG_WATER_POINT, DEBUG_WATER_NORMAL); // false without a mirror target
     if (runs)
-        updateCameras();
+        updateCameras(time);
     (void)lists_.forwardToAll(time, runs, SceneOperation::Update, false);
     // Collected first and deleted after the scan, so that no list changes
     // under it.

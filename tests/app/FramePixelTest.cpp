@@ -13,7 +13,7 @@
 #include "render/resource/texture/DXTextureHandler.h"
 #include "render/pass/target/RenderTextures.h"
 #include "scene/Scene.h"
-#include "scene/SceneCamera.h"
+#include "scene/CameraCore.h"
 #include "scene/SceneDataRegistry.h"
 #include "scene/kinds/SceneDataManager.h"
 #include "scene/kinds/SceneKindFactory.h"
@@ -307,9 +307,10 @@ TEST(FramePixels, TheCubesMaterialRunsItsStripWithTheWorldClock)
         EXPECT_NE(material->texture(slot).currentHandler(), nullptr) << materialSlotName(slot);
     EXPECT_EQ(material->animFrames, 4);
     // Two frames a second over four frames: the strip moves by v = 2t / 16,
-    // half its width at t = 4 and all of it at t = 8. Left of the centre the
-    // front face shows the red or the green half of the test card.
-    const int32_t x = WIDTH / 2 - 40;
+    // half its width at t = 4 and all of it at t = 8. Right of the centre
+    // (the camera looks along +z: the world's -x is on the right) the front
+    // face shows the red or the green half of the test card.
+    const int32_t x = WIDTH / 2 + 39;
     const int32_t y = HEIGHT / 2;
     for (const auto& [time, redHalf] : {std::pair {0.0, true}, std::pair {4.0, false}, std::pair {8.0, true}}) {
         const uint32_t colour = game.frameAt(time)(x, y);
@@ -326,7 +327,7 @@ TEST(FramePixels, TheLightLightsTheSideThatFacesIt)
         ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
         // The front face shows the red quarter of the test card: lit while
         // the light is before it, dark once the light is behind the cube.
-        const int32_t x = WIDTH / 2 - 60;
+        const int32_t x = WIDTH / 2 + 59;
         const int32_t y = HEIGHT / 2;
         const uint32_t lit = game.frameAt(0.0)(x, y);
         game.endFrame();
@@ -541,7 +542,7 @@ TEST(FramePixels, TheSeasWaterAtAnisotropyEightEndsEveryFrameOfACameraSweep)
     ASSERT_EQ(game.pixels.video.currentSettings().waterReflection, 1);
     ASSERT_EQ(game.scene->renderModelCount(), 2) << "the cube and the sea";
     ASSERT_TRUE(game.pixels.render->setMirrorPlane({0.0f, -1.2f, 0.0f}, {0.0f, 1.0f, 0.0f}));
-    SceneCamera* camera = game.scene->currentSceneCamera();
+    CameraCore* camera = game.scene->currentSceneCamera();
     ASSERT_NE(camera, nullptr);
     FrameWatchdog watchdog(std::chrono::seconds(120));
     int32_t frame = 0;
@@ -552,7 +553,7 @@ TEST(FramePixels, TheSeasWaterAtAnisotropyEightEndsEveryFrameOfACameraSweep)
                 pose.rotation = PoseMatrix::fromAxisAngle(pitch, Vector3 {1.0f, 0.0f, 0.0f})
                     * PoseMatrix::fromAxisAngle(yaw, Vector3 {0.0f, 1.0f, 0.0f});
                 pose.origin = Vector3 {0.3f * std::sin(yaw), -1.2f + height, -2.0f + 0.1f * yaw};
-                camera->setPose(pose);
+                camera->setPose(pose, CurrentTime{});
                 (void)game.frameAt(0.05 * frame);
                 game.endFrame();
                 watchdog.frameDone(frame++);

@@ -10,6 +10,7 @@
 #include "core/script/ScriptEngine.h"
 #include "model/Model.h"
 #include "core/script/ScriptEvent.h"
+#include "scene/CameraCoreRecord.h"
 #include "scene/ObjectRepository.h"
 #include "scene/FakeSceneHost.h"
 #include "scene/SceneRecord.h"
@@ -76,13 +77,15 @@ struct DummySoundHost final : SceneSoundHost {
 
 // The saved block of the scene "harbour" (with the objects "cube" and
 // "lamp" and the sprite "screen" its data places, at links 2 to 4) and the
-// records.
-std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nullptr)
+// records. Its camera's projection follows `video`'s display mode.
+std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nullptr,
+                    const VideoSettings& video = VideoSettings{})
 {
     SoundCore sounds{platform::createNullAudioDevice};
     DummySoundHost dummies(sounds);
     test::FakeSceneHost host;
     host.soundHost = &dummies;
+    host.video = video;
     test::SceneResources resources{{"harbour"}, {}, {{"harbour", test::HARBOUR_SCENE_SOURCE}}};
     ObjectRepository objects;
     objects.setHost(&host);
@@ -154,7 +157,7 @@ struct SavedGame {
         MemoryStream saved;
         ASSERT_GT(app->saveState().save_all(saved), 0);
         const std::string bytes = test::contentsOf(saved);
-        const std::string sceneOnly = blockOf({});
+        const std::string sceneOnly = blockOf({}, nullptr, app->video().currentSettings());
         ASSERT_EQ(bytes.substr(bytes.size() - sceneOnly.size()), sceneOnly) << "the repository block ends the save";
         state = bytes.substr(0, bytes.size() - sceneOnly.size());
     }
@@ -177,7 +180,7 @@ TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
         {OBJECT_TRIGGER, "gate", 1, 0}, {OBJECT_PHYSICS_TRIGGER, "gate", 1, 0}, {OBJECT_SOUND, "bell", 1, 3},
         {OBJECT_LIGHT, "lantern", 1, 0}, {OBJECT_DIALOG, "talk", 1, 0}, {OBJECT_SPRITE, "map", 1, 0},
         {OBJECT_GRID, "paths", 1, 0},
-    }, &bellLink);
+    }, &bellLink, app->video().currentSettings());
     ASSERT_GT(load(block), 0) << game.logTexts().back();
     // In the saved order of kinds; the scene itself is a scene.
     const std::vector<LoadingStandIns::Creation> expected = {
@@ -206,7 +209,15 @@ TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
     std::memcpy(&flags, restored.data() + SCENE_FLAGS, 4);
     flags |= SceneRecord::FLAG_RELOAD_PATH_GRID | SceneRecord::FLAG_FORCE_DUE;
     std::memcpy(restored.data() + SCENE_FLAGS, &flags, 4);
-    EXPECT_EQ(bytes.substr(bytes.size() - block.size()), restored);
+    // And the camera's frustum: reading keeps the game camera's own until
+    // its next update.
+    const std::string saved = bytes.substr(bytes.size() - block.size());
+    const size_t camera = restored.find(std::string("\x01\0\0\0default\0", 12));
+    ASSERT_NE(camera, std::string::npos);
+    const size_t frustumAt = camera + 4 + CameraCoreRecord::NAME_SIZE + 2 * 48 + 4 * 64 + 4 +
+                             IntersectionOBBox::RECORD_SIZE + IntersectionSphere::RECORD_SIZE;
+    restored.replace(frustumAt, IntersectionFrustum::RECORD_SIZE, saved.substr(frustumAt, IntersectionFrustum::RECORD_SIZE));
+    EXPECT_EQ(saved, restored);
 
     // The world moves the sound to the scene's waypoints.
     EXPECT_FALSE(app->commands().teleport(bellLink, "nowhere", 0.0f));

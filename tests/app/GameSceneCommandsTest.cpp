@@ -246,16 +246,23 @@ TEST_F(SceneCommands, ALinkedModelFollowsItsMastersBone)
     EXPECT_TRUE(game.logged("Failed deattach model [ghost]"));
 }
 
-TEST_F(SceneCommands, TheCursorRecordNamesTheActionAndTheLayer)
+TEST_F(SceneCommands, TheCameraNamesTheActionAndTheLayerItAnnounced)
 {
+    // A cursor mode: the camera also announces the screen action under the
+    // pointer.
+    ASSERT_TRUE(app->commands().setCameraMode(CAMERA_EDITOR, now()));
     EXPECT_EQ(app->commands().actionName(), "");
     EXPECT_FALSE(app->commands().cursorInCurrentArea());
     EXPECT_EQ(app->commands().actionLayer(), "none");
+    // The first update finds the cube's action item, the second announces it.
+    (void)scene->update(now(), 0);
     (void)scene->update(now(), 0);
     EXPECT_EQ(app->commands().actionModel(), "cube");
     EXPECT_EQ(app->commands().actionName(), "look");
     EXPECT_TRUE(app->commands().cursorInCurrentArea());
-    EXPECT_EQ(app->commands().actionLayer(), "background");
+    const int32_t layer = app->commands().testActionAtCursor();
+    ASSERT_GE(layer, 0);
+    EXPECT_EQ(app->commands().actionLayer(), scene->actions().currentScreen()->layers[static_cast<size_t>(layer)]);
 }
 
 TEST_F(SceneCommands, ScreenActionFlagsCursorAndHits)

@@ -37,7 +37,7 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
         "settings: companion",
         "settings: models", "settings: lights",
         "settings: animation debug", "settings: particles",
-        "settings: camera", "settings: camera clipping",
+        "settings: camera",
         "settings: 2D hints", "settings: actions", "settings: characters",
         "settings: boats", "settings: areas", "settings: physics debug",
         "settings: instancing", "settings: teleport",

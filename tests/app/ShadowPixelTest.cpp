@@ -139,14 +139,15 @@ int32_t brightness(uint32_t colour)
     return static_cast<int32_t>(((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF));
 }
 
-// The row across the shadow's right edge, behind and right of the cube.
-constexpr int32_t EDGE_ROW = 215;
-constexpr int32_t IN_SHADOW = 300;
-constexpr int32_t LIT_FLOOR = 100;
-// Where the row crosses from the shadow to the lit floor, short of the
-// floor's far end.
-constexpr int32_t EDGE_FROM = 290;
-constexpr int32_t EDGE_TO = 355;
+// The row across the shadow's edge, behind the cube, on the picture's left
+// (the camera looks along +z, so the world's +x is on the left).
+constexpr int32_t EDGE_ROW = 225;
+constexpr int32_t IN_SHADOW = 99;
+constexpr int32_t LIT_FLOOR = 299;
+// Where the row crosses from the shadow (right) to the lit floor (left),
+// short of the floor's far end.
+constexpr int32_t EDGE_FROM = 109;
+constexpr int32_t EDGE_TO = 44;
 
 // The brightness of the floor along the edge row, from the shadow to the lit
 // floor, after the shadow faded in.
@@ -156,7 +157,7 @@ std::vector<int32_t> edgeRow(ShadowGame& game)
     game.endFrame();
     game.frameAfter(2.0);
     std::vector<int32_t> row;
-    for (int32_t x = EDGE_FROM; x < EDGE_TO; ++x)
+    for (int32_t x = EDGE_FROM; x > EDGE_TO; --x)
         row.push_back(brightness(game.pixel(x, EDGE_ROW)));
     game.endFrame();
     return row;

@@ -47,7 +47,7 @@ protected:
         // The camera "default", first and current; a scene without data
         // has no models of its own.
         ASSERT_TRUE(scene->initialize());
-        scene->currentSceneCamera()->setPose(PoseMatrix::identity());
+        scene->currentSceneCamera()->setPose(PoseMatrix::identity(), CurrentTime{});
         log->clear();
     }
     void TearDown() override

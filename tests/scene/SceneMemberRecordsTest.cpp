@@ -8,7 +8,6 @@
 #include "scene/CameraCoreRecord.h"
 #include "scene/SceneActions.h"
 #include "scene/SceneBlendSet.h"
-#include "scene/SceneCamera.h"
 #include "scene/ScenePVSRecord.h"
 #include "scene/SceneSky.h"
 #include "scene/TeleportPoints.h"
@@ -110,34 +109,6 @@ TEST(SceneMemberRecords, NewCameraSavesTheDefaults)
     EXPECT_FLOAT_EQ(sizes[0], 0.2f);
     EXPECT_FLOAT_EQ(sizes[1], 1.8f);
     EXPECT_FLOAT_EQ(sizes[2], 0.6f);
-}
-
-TEST(SceneMemberRecords, StandInCameraComesBackFromItsRecord)
-{
-    RenderCamera render;
-    render.projection.m[0][0] = 3.0f;
-    render.kind = CK_AUTO;
-    SceneCamera saved("tower", render);
-    saved.setPose(PoseMatrix::translation({1.0f, 2.0f, 3.0f}));
-    ASSERT_TRUE(saved.setEffect("crazy"));
-
-    RenderCamera other;
-    other.projection.m[0][0] = 5.0f;
-    SceneCamera loaded("default", other);
-    MemoryStream stream;
-    const int32_t written = saved.write(stream);
-    stream.setPosition(0);
-    EXPECT_EQ(loaded.read(stream), written);
-    EXPECT_EQ(loaded.name(), "tower");
-    EXPECT_EQ(loaded.camera().pose, saved.camera().pose);
-    EXPECT_EQ(loaded.camera().view, saved.camera().view);
-    EXPECT_EQ(loaded.camera().viewProjection, saved.camera().viewProjection);
-    EXPECT_EQ(loaded.kind(), CK_AUTO);
-    EXPECT_EQ(loaded.effect(), "crazy");
-    EXPECT_EQ(loaded.camera().projection.m[0][0], 5.0f) << "the stored projection is not taken";
-    CameraCoreRecord again = loaded.record();
-    again.projection = saved.camera().projection;
-    EXPECT_TRUE(memberBytesOf(again) == memberBytesOf(saved)) << "written again, the camera saves the same record";
 }
 
 TEST(SceneMemberRecords, CameraNameFillingItsBufferIsCut)

@@ -59,11 +59,31 @@ TEST_F(SceneUpdateTest, TheCameraFollowsTheCursorOnlyWhileTheWorldRuns)
     for (const ModeCase& mode : MODE_CASES) {
         SCOPED_TRACE(mode.what);
         host.cameraMode = mode.cameraMode;
-        scene->currentSceneCamera()->restart(true, time);
+        (void)scene->currentSceneCamera()->reset(time);
         EXPECT_TRUE(scene->worldRuns() == mode.worldRuns);
+        // The first update finds the cube's action item, the second
+        // announces it.
         EXPECT_TRUE(scene->update(time, 0));
-        EXPECT_EQ(scene->currentSceneCamera()->cursorObject(), mode.worldRuns ? "cube" : "");
+        EXPECT_TRUE(scene->update(time, 0));
+        int32_t item = -1;
+        const Model* announced = scene->announcedActionModel(item);
+        EXPECT_EQ(announced ? announced->name() : "", mode.worldRuns ? "cube" : "");
     }
+}
+
+TEST_F(SceneUpdateTest, TheSceneShowsItsScreenOnlyThroughAScreenCamera)
+{
+    struct Case {
+        int32_t cameraMode;
+        bool screen;
+    } cases[] = {{9, true}, {0, false}, {10, false}, {12, false}};
+    for (const Case& c : cases) {
+        host.cameraMode = c.cameraMode;
+        EXPECT_EQ(scene->showsScreen(), c.screen) << c.cameraMode;
+    }
+    // A camera of its own kind shows what its kind shows, whatever the mode.
+    scene->currentSceneCamera()->setMode(CK_SCREEN);
+    EXPECT_TRUE(scene->showsScreen());
 }
 
 TEST_F(SceneUpdateTest, AChangedLightingIsWorkedOutAtTheRenderUpdateOnlyWhileTheWorldRuns)

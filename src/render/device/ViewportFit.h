@@ -2,10 +2,8 @@
 // screens; on a display mode at most as wide as high (a portrait screen) the
 // view keeps the aspect 1.25 and the rest of the back buffer stays black: a
 // letter box above and below, or a pillar box at the sides. On any other
-// mode the view is the whole back buffer.
-//
-// Stand-in for the camera core's fitting until the camera exists; it does
-// exactly that fitting and nothing else.
+// mode the view is the whole back buffer. The video device and the passes
+// fit their viewports with it, and the scene's cameras ask it too.
 #pragma once
 
 #include "platform/gfx/GfxTypes.h"

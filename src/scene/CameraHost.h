@@ -1,0 +1,50 @@
+// What a scene's camera asks of the game around it: the game camera mode,
+// the display mode its projection follows, the settings its field of view
+// comes from, the poses of the sources that place it (the pointer control,
+// the input rigs, the current screen's sprite), the pointer and the screen
+// action under it, the action items it picks among and the world events it
+// raises. The application implements it; the camera reaches nothing else.
+#pragma once
+
+#include "core/math/PoseMatrix.h"
+#include "core/math/Vector3.h"
+#include "render/device/VideoSettings.h"
+
+#include <cstdint>
+
+namespace kv {
+
+class CurrentTime;
+class IniConfig;
+
+class CameraHost {
+public:
+    // The game camera mode, Player (12) while the player camera is on.
+    virtual int32_t worldCameraMode() const = 0;
+    // The display mode in force.
+    virtual const VideoSettings& videoSettings() const = 0;
+    virtual const IniConfig& gameSettings() const = 0;
+    // Replaces `pose` by the pose the source of camera kind `kind` gives
+    // (CK_POINTER, CK_CHARACTER, CK_FREE, CK_SCREEN, CK_THIRD_PERSON); false,
+    // with `pose` untouched, when the source has none.
+    virtual bool cameraSourcePose(int32_t kind, PoseMatrix& pose, const CurrentTime& time) = 0;
+    // Puts the character rig behind the main character (or at `pose` without
+    // one), turned as it is.
+    virtual void resetCharacterRig(const PoseMatrix& pose, const CurrentTime& time) = 0;
+    // The pointer on the 1024 x 768 virtual screen.
+    virtual void pointerPosition(float& x, float& y) const = 0;
+    // The screen action under the pointer; -1 for none.
+    virtual int32_t testActionAtCursor() = 0;
+    // The world point of action item `item` of the model of link `link`;
+    // false when there is no such model or item.
+    virtual bool actionItemPoint(uint32_t link, int32_t item, Vector3& point) const = 0;
+    // Raises a world event slot (WORLD_EVENT_ACTION_*) on the script world.
+    virtual void raiseWorldEvent(int32_t event) = 0;
+    // Logs where the running script stands, before a script's error.
+    virtual void logScriptPosition() = 0;
+
+protected:
+    ~CameraHost() = default;
+};
+
+} // namespace kv

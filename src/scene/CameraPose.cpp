@@ -1,0 +1,151 @@
+// The camera's life, its placement and its per-frame update.
+#include "scene/CameraCore.h"
+
+#include "core/time/CurrentTime.h"
+#include "scene/CameraHost.h"
+#include "scene/CameraKinds.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace kv {
+
+namespace {
+
+// At x = -20 looking towards +x.
+constexpr PoseMatrix CAMERA_START_POSE{Matrix3{{Vector3{0.0f, 0.0f, 1.0f}, Vector3{0.0f, 1.0f, 0.0f},
+                                                Vector3{-1.0f, 0.0f, 0.0f}}},
+    Vector3{-20.0f, 0.0f, 0.0f}};
+constexpr float DEFAULT_SPHERE_RADIUS = 0.2f;
+constexpr float DEFAULT_NEAR_BOX_LENGTH = 1.8f;
+constexpr float DEFAULT_NEAR_BOX_WIDTH = 0.6f;
+// The near box starts this far beyond its width in front of the camera.
+constexpr float NEAR_BOX_GAP = 0.2f;
+
+} // namespace
+
+CameraCore::CameraCore(CameraHost* host, const std::string& name, const CurrentTime& time)
+    : host_(host), name_(name.substr(0, NAME_CAPACITY))
+{
+    render_.kind = mode_;
+    (void)reset(time);
+    setPose(CAMERA_START_POSE, time);
+}
+
+bool CameraCore::reset(const CurrentTime& time)
+{
+    actionLayer_ = -1;
+    shownSpot_ = 0;
+    spot_ = 0;
+    (void)setFov(time, -1.0f);
+    nearBoxWidth_ = DEFAULT_NEAR_BOX_WIDTH;
+    nearBoxLength_ = DEFAULT_NEAR_BOX_LENGTH;
+    placeNearBox(pose_, DEFAULT_NEAR_BOX_LENGTH, DEFAULT_NEAR_BOX_WIDTH);
+    sphereRadius_ = DEFAULT_SPHERE_RADIUS;
+    return true;
+}
+
+void CameraCore::restart(bool resetRig, const CurrentTime& time)
+{
+    if (resetRig && host_)
+        host_->resetCharacterRig(pose_, time);
+    (void)setFov(time, -1.0f);
+    syncMode();
+}
+
+int32_t CameraCore::modeKind() const
+{
+    return host_ ? cameraKindOfMode(host_->worldCameraMode()) : CK_FOLLOW_MODE;
+}
+
+void CameraCore::syncMode()
+{
+    const int32_t kind = modeKind();
+    if (kind == lastKind_)
+        return;
+    // Under a still frame (or in the editor) the camera goes on as before,
+    // unless a script was placing it.
+    if (kind == CK_STILL && lastKind_ != CK_SCRIPTED)
+        mode_ = lastKind_;
+    else
+        mode_ = CK_FOLLOW_MODE;
+    lastKind_ = kind;
+    render_.kind = mode_;
+}
+
+int32_t CameraCore::resolvedKind() const
+{
+    return mode_ == CK_FOLLOW_MODE ? modeKind() : mode_;
+}
+
+bool CameraCore::pop()
+{
+    blender_.items.clear();
+    playing_.clear();
+    return true;
+}
+
+bool CameraCore::play(std::vector<CameraCommand> commands)
+{
+    if (commands.empty())
+        return false;
+    playing_ = std::move(commands);
+    return true;
+}
+
+void CameraCore::setPose(const PoseMatrix& pose, const CurrentTime& time)
+{
+    float wanted = -1.0f;
+    if (zoom_ > 0.0f) {
+        const double half = static_cast<double>(defaultFov()) * 0.5 * std::numbers::pi / 180.0;
+        wanted = static_cast<float>(2.0 * std::atan(std::tan(half) / static_cast<double>(zoom_)) * 180.0 /
+                                    std::numbers::pi);
+    }
+    if (wanted != fov_)
+        (void)setFov(time, wanted);
+    pose_ = pose;
+    viewPose_ = pose.inverse();
+    render_.pose = pose_;
+    render_.viewInverse = pose_.toMatrix4x4();
+    render_.view = viewPose_.toMatrix4x4();
+    buildProjection(time);
+}
+
+void CameraCore::placeNearBox(const PoseMatrix& pose, float length, float width)
+{
+    PoseMatrix box = pose;
+    box.origin = pose.origin - pose.rotation.row[2] * (length * 0.5f + width + NEAR_BOX_GAP);
+    nearBox_.setPoseScaled(box, Vector3{width, width, length});
+}
+
+void CameraCore::updateVisibility()
+{
+    sphere_.setPoseUniform(pose_, sphereRadius_);
+}
+
+void CameraCore::update(const CurrentTime& time)
+{
+    syncMode();
+    raiseActionEvents();
+    PoseMatrix placed = pose_;
+    zoom_ = 0.0f;
+    const int32_t kind = resolvedKind();
+    if (host_) {
+        switch (kind) {
+        case CK_POINTER:
+        case CK_CHARACTER:
+        case CK_FREE:
+        case CK_SCREEN:
+        case CK_THIRD_PERSON: (void)host_->cameraSourcePose(kind, placed, time); break;
+        // The automatic camera has no camera list of its own yet: the
+        // pointer control places the camera, as when it finds nothing.
+        case CK_AUTO: (void)host_->cameraSourcePose(CK_POINTER, placed, time); break;
+        default: break;
+        }
+    }
+    setPose(placed, time);
+    updateNearBox();
+    updateVisibility();
+}
+
+} // namespace kv

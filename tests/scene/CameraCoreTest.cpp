@@ -1,0 +1,463 @@
+// A scene's camera by behaviour: its default field of view by display mode,
+// the zoom's narrowing, the screen projection and the portrait aspect, the
+// near box, the effect names, the kind it follows across mode changes, the
+// action events it announces, and its saved record.
+#include "core/log/Logger.h"
+#include "core/settings/IniConfig.h"
+#include "core/stream/MemoryStream.h"
+#include "core/time/CurrentTime.h"
+#include "scene/CameraCore.h"
+#include "scene/CameraHost.h"
+#include "scene/CameraKinds.h"
+#include "scene/SceneEvents.h"
+#include "support/MathExpect.h"
+#include "support/StreamBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kv {
+namespace {
+
+constexpr int32_t MODE_OBSERVER = 0;
+constexpr int32_t MODE_GAME = 1;
+constexpr int32_t MODE_DIALOG_CURSOR = 3;
+constexpr int32_t MODE_STILLFRAME = 6;
+constexpr int32_t MODE_2D = 9;
+
+struct FakeCameraHost final : CameraHost {
+    int32_t worldCameraMode() const override { return cameraMode; }
+    const VideoSettings& videoSettings() const override { return video; }
+    const IniConfig& gameSettings() const override { return settings; }
+    bool cameraSourcePose(int32_t kind, PoseMatrix& pose, const CurrentTime&) override
+    {
+        asked.push_back(kind);
+        const auto found = sourcePoses.find(kind);
+        if (found == sourcePoses.end())
+            return false;
+        pose = found->second;
+        return true;
+    }
+    void resetCharacterRig(const PoseMatrix&, const CurrentTime&) override { ++rigResets; }
+    void pointerPosition(float& x, float& y) const override
+    {
+        x = pointerX;
+        y = pointerY;
+    }
+    int32_t testActionAtCursor() override { return layerUnderPointer; }
+    bool actionItemPoint(uint32_t link, int32_t item, Vector3& point) const override
+    {
+        const auto found = items.find(std::make_pair(link, item));
+        if (found == items.end())
+            return false;
+        point = found->second;
+        return true;
+    }
+    void raiseWorldEvent(int32_t event) override { events.push_back(event); }
+    void logScriptPosition() override { ++scriptPositions; }
+
+    int32_t cameraMode = MODE_OBSERVER;
+    VideoSettings video;
+    IniConfig settings;
+    std::map<int32_t, PoseMatrix> sourcePoses;
+    std::vector<int32_t> asked;
+    int32_t rigResets = 0;
+    float pointerX = 512.0f;
+    float pointerY = 384.0f;
+    int32_t layerUnderPointer = -1;
+    std::map<std::pair<uint32_t, int32_t>, Vector3> items;
+    std::vector<int32_t> events;
+    int32_t scriptPositions = 0;
+};
+
+void parseCameraSettings(IniConfig& settings, const std::string& text)
+{
+    MemoryStream stream;
+    ASSERT_EQ(stream.write(text.data(), static_cast<int32_t>(text.size())), static_cast<int32_t>(text.size()));
+    stream.setPosition(0);
+    ASSERT_GE(settings.parse(stream, false), 0);
+}
+
+float zoomedFov(float degrees, float zoom)
+{
+    const double half = degrees * 0.5 * 3.14159265358979323846 / 180.0;
+    return static_cast<float>(2.0 * std::atan(std::tan(half) / zoom) * 180.0 / 3.14159265358979323846);
+}
+
+// At the origin looking along +x (minus the third axis).
+PoseMatrix lookingAlongX(const Vector3& origin)
+{
+    return PoseMatrix{Matrix3{{Vector3{0.0f, 0.0f, 1.0f}, Vector3{0.0f, 1.0f, 0.0f}, Vector3{-1.0f, 0.0f, 0.0f}}},
+        origin};
+}
+
+class CameraCoreTest : public ::testing::Test {
+protected:
+    CameraCore make(const char* name = "default") { return CameraCore(&host, name, time); }
+
+    FakeCameraHost host;
+    CurrentTime time;
+};
+
+TEST_F(CameraCoreTest, DefaultFieldOfViewFollowsTheDisplayModeAndSettings)
+{
+    struct Case {
+        int32_t width;
+        int32_t height;
+        const char* settings;
+        int32_t cameraMode;
+        float fov;
+    } cases[] = {
+        {1440, 900, "", MODE_OBSERVER, 80.0f},
+        {1280, 1024, "", MODE_OBSERVER, 73.0f},
+        {1024, 768, "", MODE_OBSERVER, 73.0f},
+        {1920, 1080, "", MODE_OBSERVER, 80.0f},
+        {900, 1440, "", MODE_OBSERVER, 73.0f},
+        {1440, 900, "[camera]\nfov=65\n", MODE_OBSERVER, 65.0f},
+        // camera_fov holds only for a scripted camera (Player).
+        {1440, 900, "[camera]\nfov=65\ncamera_fov=40\n", MODE_OBSERVER, 65.0f},
+        {1440, 900, "[camera]\nfov=65\ncamera_fov=40\n", CAMERA_MODE_PLAYER, 40.0f},
+    };
+    for (const Case& c : cases) {
+        FakeCameraHost local;
+        local.video.res_width = c.width;
+        local.video.res_height = c.height;
+        local.cameraMode = c.cameraMode;
+        parseCameraSettings(local.settings, c.settings);
+        CameraCore camera(&local, "default", time);
+        EXPECT_FLOAT_EQ(camera.defaultFov(), c.fov) << c.width << "x" << c.height << " " << c.settings;
+        EXPECT_FLOAT_EQ(camera.fov(), c.fov) << "a new camera takes the default";
+    }
+}
+
+TEST_F(CameraCoreTest, ProjectionScalesFollowTheAspect)
+{
+    struct Case {
+        int32_t width;
+        int32_t height;
+        float aspect;
+    } cases[] = {
+        {1024, 768, 1024.0f / 768.0f},
+        {1440, 900, 1.6f},
+        {768, 1024, 1.25f},
+        {800, 800, 1.25f},
+    };
+    for (const Case& c : cases) {
+        FakeCameraHost local;
+        local.video.res_width = c.width;
+        local.video.res_height = c.height;
+        CameraCore camera(&local, "default", time);
+        const float xScale = 1.0f / std::tan(camera.fov() * 0.008726646f);
+        EXPECT_NEAR(camera.xScale(), xScale, 1e-5f);
+        EXPECT_NEAR(camera.yScale(), c.aspect * xScale, 1e-5f) << c.width << "x" << c.height;
+        EXPECT_NEAR(camera.projection().m[0][0], xScale, 1e-5f);
+        EXPECT_NEAR(camera.projection().m[1][1], c.aspect * xScale, 1e-4f) << "the frustum's vertical angle";
+    }
+}
+
+TEST_F(CameraCoreTest, ViewportIsFittedOnlyOnPortraitModes)
+{
+    struct Case {
+        int32_t width;
+        int32_t height;
+        platform::GfxViewport fitted;
+    } cases[] = {
+        {1024, 768, {0, 0, 1000, 1000, 0.0f, 1.0f}},
+        // 0.75 wide per high: letter box at 1.25.
+        {768, 1024, {0, 100, 1000, 800, 0.0f, 1.0f}},
+        {800, 800, {0, 100, 1000, 800, 0.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        host.video.res_width = c.width;
+        host.video.res_height = c.height;
+        const CameraCore camera = make();
+        EXPECT_EQ(camera.fitViewport(platform::GfxViewport{0, 0, 1000, 1000, 0.0f, 1.0f}, 1000, 1000), c.fitted)
+            << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(CameraCoreTest, SetFovWithTheCurrentValueRebuildsNothing)
+{
+    CameraCore camera = make();
+    ASSERT_TRUE(camera.setEffect("crazy"));
+    time.world.time = 1.0;
+    camera.setPose(camera.pose(), time);
+    const Matrix4 wobbled = camera.projection();
+    time.world.time = 7.0;
+    EXPECT_TRUE(camera.setFov(time, camera.fov()));
+    EXPECT_EQ(camera.projection(), wobbled) << "the same value does not rebuild the projection";
+    EXPECT_TRUE(camera.setFov(time, 50.0f));
+    EXPECT_FLOAT_EQ(camera.fov(), 50.0f);
+    EXPECT_NE(camera.projection(), wobbled);
+    EXPECT_TRUE(camera.setFov(time, -1.0f));
+    EXPECT_FLOAT_EQ(camera.fov(), camera.defaultFov()) << "a negative value is the default";
+}
+
+TEST_F(CameraCoreTest, ZoomNarrowsTheFieldOfView)
+{
+    struct Case {
+        float zoom;
+        float fov;
+    } cases[] = {{2.0f, zoomedFov(73.0f, 2.0f)}, {0.5f, zoomedFov(73.0f, 0.5f)}, {0.0f, 73.0f}, {-1.0f, 73.0f}};
+    for (const Case& c : cases) {
+        CameraCore camera = make();
+        camera.setZoom(c.zoom);
+        camera.setPose(camera.pose(), time);
+        EXPECT_NEAR(camera.fov(), c.fov, 1e-4f) << c.zoom;
+    }
+}
+
+TEST_F(CameraCoreTest, PointsProjectToTheVirtualScreen)
+{
+    CameraCore camera = make();
+    camera.setPose(lookingAlongX(Vector3{0.0f, 0.0f, 0.0f}), time);
+    struct Case {
+        Vector3 point;
+        bool onScreen;
+    } cases[] = {
+        {{10.0f, 0.0f, 0.0f}, true},
+        {{10.0f, 1.0f, 2.0f}, true},
+        {{-10.0f, 0.0f, 0.0f}, false},
+        {{-1.0f, 0.5f, 0.5f}, false},
+    };
+    for (const Case& c : cases) {
+        const Vector3 screen = camera.projectToScreen(c.point);
+        if (c.onScreen) {
+            EXPECT_GE(screen.x, 0.0f);
+            EXPECT_LE(screen.x, 1024.0f);
+            EXPECT_GE(screen.y, 0.0f);
+            EXPECT_LE(screen.y, 768.0f);
+            EXPECT_LT(screen.z, 0.0f) << "the view depth in front is negative";
+        } else {
+            EXPECT_GT(screen.x, 20000.0f) << "behind the camera";
+            EXPECT_GT(screen.y, 20000.0f);
+        }
+    }
+    const Vector3 centre = camera.projectToScreen(Vector3{10.0f, 0.0f, 0.0f});
+    EXPECT_FLOAT_EQ(centre.x, 512.0f);
+    EXPECT_FLOAT_EQ(centre.y, 384.0f);
+    // Up on the screen is up in the world, and a ray through the projected
+    // point leads back to it.
+    EXPECT_LT(camera.projectToScreen(Vector3{10.0f, 1.0f, 0.0f}).y, 384.0f);
+    const Vector3 target{10.0f, 1.0f, 2.0f};
+    const Vector3 onScreen = camera.projectToScreen(target);
+    const Vector3 ray = camera.screenRayDirection(onScreen.x, onScreen.y);
+    EXPECT_TRUE(test::near(ray, normalized(target), 1e-4f));
+}
+
+TEST_F(CameraCoreTest, NearBoxLiesInFrontOfTheCamera)
+{
+    CameraCore camera = make();
+    const PoseMatrix pose = lookingAlongX(Vector3{1.0f, 2.0f, 3.0f});
+    camera.setPose(pose, time);
+    camera.updateNearBox();
+    // origin - axis2 x (1.8 / 2 + 0.6 + 0.2)
+    EXPECT_TRUE(test::near(camera.nearBox().pose().origin, Vector3{2.7f, 2.0f, 3.0f}, 1e-5f));
+    camera.updateNearBoxSized(4.0f, 0.6f);
+    EXPECT_TRUE(test::near(camera.nearBox().pose().origin, Vector3{3.8f, 2.0f, 3.0f}, 1e-5f));
+}
+
+TEST_F(CameraCoreTest, EffectNames)
+{
+    struct Case {
+        const char* name;
+        bool known;
+        int32_t effect;
+    } cases[] = {{"crazy", true, 1}, {"NONE", true, 0}, {"Crazy", true, 1}, {"x", false, 1}, {"", false, 1}};
+    CameraCore camera = make();
+    for (const Case& c : cases) {
+        ScopedLogger log;
+        EXPECT_EQ(camera.setEffect(c.name), c.known) << c.name;
+        EXPECT_EQ(camera.effect(), c.effect) << c.name;
+        if (!c.known) {
+            EXPECT_EQ(log->lastText(), "Can't set effect: invalid name: possible names is [none, crazy, ]");
+        }
+    }
+    EXPECT_EQ(host.scriptPositions, 2) << "the script's position comes before each refusal";
+}
+
+TEST_F(CameraCoreTest, KindFollowsTheGameCameraMode)
+{
+    struct Case {
+        const char* what;
+        std::vector<int32_t> modes;
+        int32_t mode;
+        int32_t resolved;
+    } cases[] = {
+        {"following the character", {MODE_GAME}, CK_FOLLOW_MODE, CK_CHARACTER},
+        {"still frame while following the character", {MODE_GAME, MODE_STILLFRAME}, CK_CHARACTER, CK_CHARACTER},
+        {"still frame after the player camera", {CAMERA_MODE_PLAYER, MODE_STILLFRAME}, CK_FOLLOW_MODE, CK_STILL},
+        {"back from the still frame", {MODE_GAME, MODE_STILLFRAME, MODE_OBSERVER}, CK_FOLLOW_MODE, CK_POINTER},
+        {"2d", {MODE_2D}, CK_FOLLOW_MODE, CK_SCREEN},
+    };
+    for (const Case& c : cases) {
+        CameraCore camera = make();
+        for (int32_t mode : c.modes) {
+            host.cameraMode = mode;
+            camera.syncMode();
+        }
+        EXPECT_EQ(camera.mode(), c.mode) << c.what;
+        EXPECT_EQ(camera.resolvedKind(), c.resolved) << c.what;
+    }
+}
+
+TEST_F(CameraCoreTest, UpdateTakesThePoseOfTheKindsSource)
+{
+    const PoseMatrix fromSource = lookingAlongX(Vector3{5.0f, 1.0f, 0.0f});
+    struct Case {
+        int32_t cameraMode;
+        int32_t askedKind; // -1: no source asked
+    } cases[] = {
+        {MODE_OBSERVER, CK_POINTER}, {MODE_GAME, CK_CHARACTER}, {4, CK_FREE}, {MODE_2D, CK_SCREEN},
+        {10, CK_POINTER}, {11, CK_THIRD_PERSON}, {5, -1}, {MODE_STILLFRAME, -1}, {CAMERA_MODE_PLAYER, -1},
+    };
+    for (const Case& c : cases) {
+        FakeCameraHost local;
+        local.cameraMode = c.cameraMode;
+        CameraCore camera(&local, "default", time);
+        const PoseMatrix start = camera.pose();
+        local.sourcePoses[c.askedKind] = fromSource;
+        camera.update(time);
+        if (c.askedKind < 0) {
+            EXPECT_TRUE(local.asked.empty()) << c.cameraMode;
+            EXPECT_EQ(camera.pose(), start) << c.cameraMode;
+        } else {
+            EXPECT_EQ(local.asked, std::vector<int32_t>{c.askedKind}) << c.cameraMode;
+            EXPECT_EQ(camera.pose(), fromSource) << c.cameraMode;
+            EXPECT_EQ(camera.renderCamera().pose, fromSource);
+        }
+    }
+    // A source with nothing to give leaves the camera where it was.
+    CameraCore camera = make();
+    const PoseMatrix start = camera.pose();
+    camera.update(time);
+    EXPECT_EQ(camera.pose(), start);
+}
+
+TEST_F(CameraCoreTest, ActionEventsAreRaisedOnChangeOnly)
+{
+    CameraCore camera = make();
+    camera.setPose(lookingAlongX(Vector3{0.0f, 0.0f, 0.0f}), time);
+    host.items[{5u, 0}] = Vector3{10.0f, 0.0f, 0.0f};
+    host.cameraMode = MODE_DIALOG_CURSOR;
+    struct Step {
+        bool spot;
+        int32_t layer;
+        std::vector<int32_t> events;
+    } steps[] = {
+        {true, -1, {WORLD_EVENT_ACTION_OVER}},
+        {true, -1, {}},
+        {true, 2, {WORLD_EVENT_ACTION_LAYER_OVER}},
+        {true, 2, {}},
+        {true, 3, {WORLD_EVENT_ACTION_LAYER_OUT, WORLD_EVENT_ACTION_LAYER_OVER}},
+        {false, -1, {WORLD_EVENT_ACTION_LAYER_OUT, WORLD_EVENT_ACTION_OUT}},
+        {false, -1, {}},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        host.events.clear();
+        host.layerUnderPointer = steps[i].layer;
+        if (steps[i].spot) {
+            EXPECT_TRUE(camera.testModelSpot(0, 5u, host.items[{5u, 0}]));
+        }
+        camera.raiseActionEvents();
+        EXPECT_EQ(host.events, steps[i].events) << "step " << i;
+        EXPECT_EQ(camera.spot(), 0u) << "emptied for the next frame";
+    }
+}
+
+TEST_F(CameraCoreTest, NearestActionItemWinsAndTheLaterOnATie)
+{
+    CameraCore camera = make();
+    camera.setPose(lookingAlongX(Vector3{0.0f, 0.0f, 0.0f}), time);
+    const Vector3 centre{10.0f, 0.0f, 0.0f};
+    const Vector3 aside{10.0f, 2.0f, 0.0f};
+    const Vector3 mirrored = aside;
+    host.items = {{{1u, 0}, centre}, {{2u, 3}, aside}, {{3u, 4}, mirrored}};
+    EXPECT_TRUE(camera.testModelSpot(3, 2u, aside));
+    EXPECT_TRUE(camera.testModelSpot(4, 3u, mirrored)) << "the same distance: the later one";
+    EXPECT_EQ(camera.spot(), 3u | (4u << 24));
+    EXPECT_TRUE(camera.testModelSpot(0, 1u, centre));
+    EXPECT_FALSE(camera.testModelSpot(3, 2u, aside)) << "farther from the centre";
+    EXPECT_EQ(camera.spot(), 1u);
+    EXPECT_FALSE(camera.testModelSpot(0, 4u, Vector3{-10.0f, 0.0f, 0.0f})) << "outside the frustum";
+    EXPECT_FALSE(camera.testModelSpot(256, 4u, centre)) << "item indexes fit in 8 bits";
+}
+
+TEST_F(CameraCoreTest, PopForgetsThePlayedCommands)
+{
+    CameraCore camera = make();
+    EXPECT_FALSE(camera.play({})) << "an empty list";
+    ASSERT_TRUE(camera.play({CameraCommand{"fov", {60.0f}}}));
+    EXPECT_EQ(camera.playing().size(), 1u);
+    EXPECT_TRUE(camera.pop());
+    EXPECT_TRUE(camera.playing().empty());
+}
+
+TEST_F(CameraCoreTest, ReadRestoresViewButNotProjection)
+{
+    CameraCore saved = make("tower");
+    saved.setPose(lookingAlongX(Vector3{3.0f, 4.0f, 5.0f}), time);
+    ASSERT_TRUE(saved.setFov(time, 30.0f));
+    ASSERT_TRUE(saved.setEffect("crazy"));
+    MemoryStream out;
+    ASSERT_GT(saved.write(out), 0);
+
+    CameraCore loaded = make();
+    const Matrix4 ownProjection = loaded.projection();
+    MemoryStream in = test::memoryStreamOf(test::contentsOf(out));
+    ASSERT_GT(loaded.read(in), 0);
+    EXPECT_EQ(loaded.name(), "tower");
+    EXPECT_EQ(loaded.pose(), saved.pose());
+    EXPECT_EQ(loaded.view(), saved.view());
+    EXPECT_EQ(loaded.viewProjection(), saved.viewProjection());
+    EXPECT_EQ(loaded.effect(), CameraCore::EFFECT_CRAZY);
+    EXPECT_EQ(loaded.projection(), ownProjection) << "the stored projection is not taken";
+    EXPECT_EQ(loaded.renderCamera().viewProjection, saved.viewProjection());
+    // Written again with the saved projection, it is the same record.
+    CameraCoreRecord again = loaded.record();
+    again.projection = saved.projection();
+    again.frustum = saved.frustum();
+    MemoryStream first;
+    MemoryStream second;
+    ASSERT_GT(saved.write(first), 0);
+    ASSERT_GT(again.write(second), 0);
+    EXPECT_TRUE(test::contentsOf(first) == test::contentsOf(second));
+}
+
+TEST_F(CameraCoreTest, SavedNameIsTerminated)
+{
+    const std::string longName(200, 'n');
+    const CameraCore saved = make(longName.c_str());
+    EXPECT_EQ(saved.name(), longName.substr(0, 127));
+    MemoryStream out;
+    ASSERT_GT(saved.write(out), 0);
+    std::string bytes = test::contentsOf(out);
+    // All 128 bytes of the stored name filled.
+    bytes[127] = 'x';
+    CameraCore loaded = make();
+    MemoryStream in = test::memoryStreamOf(bytes);
+    ASSERT_GT(loaded.read(in), 0);
+    EXPECT_EQ(loaded.name(), longName.substr(0, 127));
+}
+
+TEST_F(CameraCoreTest, CutRecordChangesNothing)
+{
+    const CameraCore saved = make("tower");
+    MemoryStream out;
+    ASSERT_GT(saved.write(out), 0);
+    const std::string bytes = test::contentsOf(out);
+    for (size_t cut = 0; cut < bytes.size(); cut += 97) {
+        ScopedLogger log;
+        CameraCore loaded = make("kept");
+        MemoryStream in = test::memoryStreamOf(bytes.substr(0, cut));
+        EXPECT_LT(loaded.read(in), 0) << cut;
+        EXPECT_EQ(loaded.name(), "kept") << cut;
+    }
+}
+
+} // namespace
+} // namespace kv
