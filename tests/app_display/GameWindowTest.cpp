@@ -58,6 +58,8 @@ TEST(GameWindow, ASavedGameShowsTheDrawnSceneInItsScreenshot)
         int32_t y;
         uint32_t rgb;
         const char* what;
+        // Whether the pixel is that colour, or any other.
+        bool is = true;
     };
     struct Case {
         const char* what;
@@ -67,19 +69,23 @@ TEST(GameWindow, ASavedGameShowsTheDrawnSceneInItsScreenshot)
         std::vector<Point> points;
     };
     // The shot is the scene rendered through its camera into a 320 x 240
-    // target, whatever the window's shape: the view cleared to the game's
-    // clear colour (white fog); the script's red 2D panel in its top left
-    // corner only on a shot built beforehand.
+    // target, whatever the window's shape: the sky's dome above the horizon,
+    // the game's clear colour (white fog) below it, where the dome ends; the
+    // script's red 2D panel in its top left corner only on a shot built
+    // beforehand. A bar of a letter-box would be black or the clear colour,
+    // never the sky's grey.
     const uint32_t white = 0xFFFFFF;
+    const uint32_t black = 0x000000;
     const uint32_t quad = 0xFF0000;
     const Case cases[] = {
         {"landscape, built beforehand", "res_width = 1024\nres_height = 768\n", true,
          {{40, 30, quad, "the panel"}, {10, 230, white, "the background"}, {160, 120, white, "the middle"}}},
         {"portrait: not letter-boxed", "res_width = 600\nres_height = 800\n", true,
-         {{160, 10, white, "no bar above"}, {160, 230, white, "no bar below"}, {40, 30, quad, "the panel"},
-          {310, 60, white, "the background"}}},
+         {{160, 10, white, "no bar above (white)", false}, {160, 10, black, "no bar above (black)", false},
+          {160, 230, white, "the background below"}, {40, 30, quad, "the panel"},
+          {310, 60, white, "no bar beside (white)", false}, {310, 60, black, "no bar beside (black)", false}}},
         {"taken by the save: no 2D layer", "res_width = 1024\nres_height = 768\n", false,
-         {{40, 30, white, "no panel"}, {10, 230, white, "the background"}}},
+         {{40, 30, quad, "no panel", false}, {10, 230, white, "the background"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,7 +127,7 @@ end
         ASSERT_EQ(shot.width(), 320);
         ASSERT_EQ(shot.height(), 240);
         for (const Point& point : c.points)
-            EXPECT_TRUE(near(shot.row(point.y) + point.x * 3, point.rgb, 16)) << point.what;
+            EXPECT_EQ(near(shot.row(point.y) + point.x * 3, point.rgb, 16), point.is) << point.what;
     }
 }
 
