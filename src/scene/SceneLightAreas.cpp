@@ -102,7 +102,9 @@ LightSet* SceneLightSets::modelLightSet(const Vector3& point, int32_t mode, cons
 bool SceneLightSets::triggerBox(Scene& scene, const std::string& name, IntersectionOBBox& out)
 {
     KvPose* trigger = name.empty() ? nullptr : scene.findWaypointOfKind(KVPOSE_TRIGGER, name.c_str());
-    if (!trigger)
+    // The waypoint set's lookup goes by name alone: a pose of another kind
+    // may answer, and only a trigger has a box.
+    if (!trigger || trigger->kind() != KVPOSE_TRIGGER)
         return false;
     out.setPoseScaled(trigger->pose, static_cast<const KvPose_Trigger*>(trigger)->size);
     return true;

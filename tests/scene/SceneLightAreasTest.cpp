@@ -145,6 +145,10 @@ TEST(SceneTriggerLightAreasTest, ATriggersAreaStandsOnItsWaypointAndIsPlacedTher
     scene->lightSets().placeLightAreas();
     EXPECT_EQ(scene->modelLightSet(atGate, 1), scene->lightSets().findArea("gate")->slots[1].set);
     EXPECT_NE(scene->sceneFlags & Scene::SCENE_LIGHTING_CHANGED, 0u);
+    // The waypoint set answers the point "start" by its name alone: a pose
+    // that is no trigger has no box, and its area reaches nowhere.
+    ASSERT_TRUE(scene->setAreaLightSet("start", 1, "harbour_gate"));
+    EXPECT_EQ(scene->modelLightSet({0, 0, -1}, 1), scene->lightSets().defaultLightSet(1));
     (void)scene->release();
 }
 
