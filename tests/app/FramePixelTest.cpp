@@ -7,6 +7,7 @@
 #include "kvimage/PictureConverter.h"
 #include "kvimage/TextureFixtures.h"
 #include "platform/gfx/GfxBackends.h"
+#include "app/HeadlessRender.h"
 #include "render/device/DeviceFixture.h"
 #include "render/resource/shader/MultyShaderDynamic20.h"
 #include "render/resource/shader/ShaderCore.h"
@@ -89,16 +90,11 @@ struct PixelGame {
         host.paths.initialize({game.bin() + "/quorel", game.dir.file("share"), false});
         if (!host.database.initialize())
             return false;
-        render = std::make_unique<RenderCore>(video, host, host.resources, std::make_unique<StillFrameCore>());
-        video.connect(host, *render);
-        const VideoHostFacts facts{PROCESSOR_ARCHITECTURE_AMD64, 1,
-                                   GfxDisplayMode{1920, 1080, 60, GFX_FORMAT_X8R8G8B8}, 1920, 1080};
-        video.start(facts, [] { return openHeadlessGfx(); });
-        video.currentSettings() = test::DeviceFixture::windowed(WIDTH, HEIGHT);
-        video.currentSettings().details = details;
-        video.currentSettings().pp_bloom = ppBloom;
-        video.currentSettings().pp_depth = ppDepth;
-        if (!video.initialize() || !render->initialize() || !render->allocate_device())
+        if (!test::startHeadlessRender(video, host, render, WIDTH, HEIGHT, [&](VideoSettings& settings) {
+                settings.details = details;
+                settings.pp_bloom = ppBloom;
+                settings.pp_depth = ppDepth;
+            }))
             return false;
         render->setPostProcessing(ppBloom == 1 || ppDepth == 1 ? 1 : 0);
         registry = std::make_unique<SceneDataRegistry>(render->queue());

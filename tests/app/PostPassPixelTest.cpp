@@ -6,6 +6,7 @@
 // window's letter box stays out of the copy.
 #include "platform/gfx/GfxBackends.h"
 #include "core/log/Logger.h"
+#include "app/HeadlessRender.h"
 #include "render/device/DeviceFixture.h"
 #include "render/device/ViewportFit.h"
 #include "render/resource/shader/ShaderCore.h"
@@ -44,16 +45,12 @@ struct PostPasses {
     {
         environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
         host.paths.set(PATH_EXECUTABLE_FOLDER, std::filesystem::path(KV_SHADER_PACKAGE).parent_path().string());
-        render = std::make_unique<RenderCore>(video, host, host.resources, std::make_unique<StillFrameCore>());
-        video.connect(host, *render);
-        const VideoHostFacts facts{PROCESSOR_ARCHITECTURE_AMD64, 1,
-                                   GfxDisplayMode{1920, 1080, 60, GFX_FORMAT_X8R8G8B8}, 1920, 1080};
-        video.start(facts, [] { return openHeadlessGfx(); });
-        video.currentSettings() = test::DeviceFixture::windowed(width, height);
-        video.currentSettings().details = 2;
-        video.currentSettings().pp_bloom = 1;
-        video.currentSettings().pp_depth = 1;
-        return video.initialize() && render->initialize() && render->allocate_device()
+        return test::startHeadlessRender(video, host, render, width, height,
+                   [](VideoSettings& settings) {
+                       settings.details = 2;
+                       settings.pp_bloom = 1;
+                       settings.pp_depth = 1;
+                   })
             && render->shaders().initialized();
     }
     ~PostPasses()

@@ -7,6 +7,7 @@
 #include "kvimage/TextureFixtures.h"
 #include "kvscene/SceneFileWriter.h"
 #include "platform/gfx/GfxBackends.h"
+#include "app/HeadlessRender.h"
 #include "render/device/DeviceFixture.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/ObjectRepository.h"
@@ -84,16 +85,12 @@ struct ShadowGame {
         host.paths.initialize({game.bin() + "/quorel", game.dir.file("share"), false});
         if (!host.database.initialize())
             return false;
-        render = std::make_unique<RenderCore>(video, host, host.resources, std::make_unique<StillFrameCore>());
-        video.connect(host, *render);
-        const VideoHostFacts facts {PROCESSOR_ARCHITECTURE_AMD64, 1,
-            GfxDisplayMode {1920, 1080, 60, GFX_FORMAT_X8R8G8B8}, 1920, 1080};
-        video.start(facts, [] { return openHeadlessGfx(); });
-        video.currentSettings() = test::DeviceFixture::windowed(SHADOW_VIEW_WIDTH, SHADOW_VIEW_HEIGHT);
-        video.currentSettings().details = 2;
-        video.currentSettings().quality = 2;
-        video.currentSettings().shadows = shadows;
-        if (!video.initialize() || !render->initialize() || !render->allocate_device())
+        if (!test::startHeadlessRender(video, host, render, SHADOW_VIEW_WIDTH, SHADOW_VIEW_HEIGHT,
+                [&](VideoSettings& settings) {
+                    settings.details = 2;
+                    settings.quality = 2;
+                    settings.shadows = shadows;
+                }))
             return false;
         objects.setRenderer(render.get());
         objects.setLightSets(lights.get());

@@ -7,6 +7,7 @@
 #include "kvimage/ImageWriter.h"
 #include "kvimage/TextureFixtures.h"
 #include "platform/gfx/GfxBackends.h"
+#include "app/HeadlessRender.h"
 #include "render/device/DeviceFixture.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
@@ -71,14 +72,8 @@ struct SkyPixelGame {
         host.paths.initialize({game.bin() + "/quorel", game.dir.file("share"), false});
         if (!host.database.initialize())
             return false;
-        render = std::make_unique<RenderCore>(video, host, host.resources, std::make_unique<StillFrameCore>());
-        video.connect(host, *render);
-        const VideoHostFacts facts{PROCESSOR_ARCHITECTURE_AMD64, 1,
-                                   GfxDisplayMode{1920, 1080, 60, GFX_FORMAT_X8R8G8B8}, 1920, 1080};
-        video.start(facts, [] { return openHeadlessGfx(); });
-        video.currentSettings() = test::DeviceFixture::windowed(SKY_WIDTH, SKY_HEIGHT);
-        video.currentSettings().details = details;
-        if (!video.initialize() || !render->initialize() || !render->allocate_device())
+        if (!test::startHeadlessRender(video, host, render, SKY_WIDTH, SKY_HEIGHT,
+                [&](VideoSettings& settings) { settings.details = details; }))
             return false;
         registry = std::make_unique<SceneDataRegistry>(render->queue());
         skies = std::make_unique<SkyDataManager>(host.resources);
