@@ -60,6 +60,7 @@
 #include "platform/gfx/GfxSystem.h"
 #include "platform/instance/InstanceLock.h"
 #include "render/frame/RenderCore.h"
+#include "render/frame/ViewValues.h"
 #include "render/resource/movie/MovieDataManager.h"
 #include "render/pass/RenderScene.h"
 #include "render/device/VideoCore.h"
@@ -80,13 +81,6 @@
 #include "ui/StillFrameScript.h"
 
 namespace kv {
-namespace {
-
-constexpr std::array<float, 16> INITIAL_VIEW_PARAMETERS = {
-    0.5f, 6.0f, 50.0f, 0.8f, 0.1f, -2.0f, 4.0f, 4.0f, 0.4f, 1.0f, 0.9f, 1000.0f, 3000.0f, 1.0f, 1.0f, 1.0f,
-};
-
-} // namespace
 
 static_assert(RENDER_DEBUG_RESOURCE_LOG == DEBUG_RESOURCE_LOG, "the renderer reads the game's resource_log flag");
 
@@ -256,7 +250,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     });
     script_->engine().modules().set(SCRIPT_MODULE_GAME_SETUP,
                                     [this](lua_State* L) { registerGameSetupScript(L, *setup_, setupParts()); });
-    state_.viewParameters = INITIAL_VIEW_PARAMETERS;
+    state_.viewParameters = VIEW_VALUES_INITIAL;
     windowHost_ = std::make_unique<GameWindowHost>(*process_, script_->engine());
     mainWindow_ = std::make_unique<ThisMainWindow>(
         *windowHost_, MainWindowParts{environment_.openWindowSystem, *video_, *variables_, *textInput_, *input_,
