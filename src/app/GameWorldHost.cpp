@@ -102,6 +102,8 @@ std::string GameWorldHost::actionName() { return commands_.actionName(); }
 bool GameWorldHost::cursorInCurrentArea() { return commands_.cursorInCurrentArea(); }
 std::string GameWorldHost::actionLayer() { return commands_.actionLayer(); }
 Sprite* GameWorldHost::findSprite(const char* name) { return commands_.scene_findSprite(name, true); }
+
+Light* GameWorldHost::findLight(const char* name) { return commands_.scene_findLight(name, true); }
 bool GameWorldHost::isSkyVisible() { return commands_.isSkyVisible(); }
 void GameWorldHost::setSkyVisible(bool visible) { commands_.setSkyVisible(visible); }
 int32_t GameWorldHost::skyLightMode() { return commands_.scene_skyValue(); }

@@ -61,6 +61,7 @@ public:
     std::string actionName() override;
     bool cursorInCurrentArea() override;
     Sprite* findSprite(const char* name) override;
+    Light* findLight(const char* name) override;
     std::string actionLayer() override;
     bool isSkyVisible() override;
     void setSkyVisible(bool visible) override;

@@ -9,6 +9,7 @@
 #include "core/script/ScriptEventSlot.h"
 #include "core/script/bind/ClassBuilder.h"
 #include "core/script/bind/Module.h"
+#include "scene/Light.h"
 #include "scene/Sprite.h"
 
 namespace kv {
@@ -180,6 +181,10 @@ void ScriptWorld::registerScript(lua_State* L)
             [](ScriptWorld& self, int32_t mode) { (void)self.host_.setSkyLightMode(mode); },
             "The sky's time of day (World.Morning, World.Day, World.Evening, World.Night); refused, logged, "
             "without a scene.")
+        // Also a method: `world:light(name)` calls it on the value read.
+        .method("light", [](ScriptWorld& self, const char* name) { return self.host_.findLight(name); },
+            "The current scene's light of that name; nil (logged) when there is none. (`world.light` is the "
+            "time of day; `world:light(name)` this.)")
         .property("weather", [](ScriptWorld& self) { return self.host_.skyWeather(); },
             [](ScriptWorld& self, int32_t weather) { (void)self.host_.setSkyWeather(weather); },
             "The sky's weather (World.Clear, World.Clouds, World.Rain, World.Fog); refused, logged, without a "

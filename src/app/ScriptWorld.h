@@ -14,6 +14,7 @@ namespace kv {
 
 class EventSlots;
 class PathTable;
+class Light;
 class Sprite;
 
 namespace platform {
@@ -69,6 +70,7 @@ public:
     virtual std::string actionLayer() = 0;
     // The current scene's sprite of that name; none (logged) without it.
     virtual Sprite* findSprite(const char*) { return nullptr; }
+    virtual Light* findLight(const char*) { return nullptr; }
 
     // The scene's sky: shown, its light mode (1 without a scene) and weather
     // (0 without a scene); the setters refuse (logged) without a scene.

@@ -49,6 +49,7 @@ function enter()
     log("aim " .. tostring(world:testObjectAim("CUBE")) .. " " .. tostring(world:testObjectAim("door")))
     log("main " .. tostring(world:setMainCharacter("cube")) .. " " .. tostring(world:setMainCharacter("x")))
     log("light " .. tostring(world:setLightSet("harbour_default", 0)) .. " " .. tostring(world:setLightSet("night", 0)))
+    log("lights " .. tostring(world:light("lamp")) .. " " .. type(world.light))
     log("camera " .. tostring(game:camera("fov 60; move 0 1 -3")) .. " " .. tostring(game:camera(" ; "))
         .. " " .. tostring(game:camera("fov sixty")) .. " " .. tostring(world:camera_effect("crazy"))
         .. " " .. tostring(world:camera_effect("blur")))
@@ -129,6 +130,8 @@ TEST_F(WorldGame, TheSceneCommandsAnswerOverTheDebugScene)
              "log():main false false",
              "Can't set default scene lightset to [night]: LightSet not found",
              "log():light true false",
+             "Can't find game light with name [lamp]",
+             "log():lights nil number",
              "log():camera true false false true false",
              "Can't set effect: invalid name: possible names is [none, crazy, ]",
              "Expected commands for camera. Found empty string",

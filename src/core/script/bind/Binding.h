@@ -105,6 +105,8 @@ public:
     int equalityRef = LUA_NOREF;
     // The error handler of protectedCall; LUA_NOREF for none.
     int errorHandlerRef = LUA_NOREF;
+    // Numbers got their __call (see ClassRecord::calledProperty).
+    bool numberCallInstalled = false;
 
 private:
     struct MetatableSlot {

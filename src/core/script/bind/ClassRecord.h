@@ -73,6 +73,12 @@ struct ClassRecord {
     std::map<std::string, std::string> rawMethodDescriptions;
     // A remark of the registering code for script writers ("" for none).
     std::string note;
+    // A method that shares its name with a number property: reading the name
+    // gives the property's value, and calling that value with the object
+    // first (`object:name(...)`) calls the method. One per class, so that the
+    // call is never ambiguous.
+    std::string calledPropertyName;
+    OverloadSet* calledProperty = nullptr;
 };
 
 // `object` (of `record`'s class) as a `want`, or null when the class neither is

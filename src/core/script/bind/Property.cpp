@@ -2,6 +2,9 @@
 
 #include "core/script/bind/Binding.h"
 #include "core/script/bind/ObjectHeader.h"
+#include "core/script/bind/OverloadSet.h"
+
+#include <lauxlib.h>
 
 namespace kv::bind {
 
@@ -71,6 +74,19 @@ int indexObject(lua_State* L)
     if (results < 0)
         return raiseBindingError(L, *binding);
     return results;
+}
+
+int callPropertyValue(lua_State* L)
+{
+    const auto* binding = static_cast<const Binding*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const ClassRecord* record = lua_gettop(L) >= 2 ? classAt(L, 2, *binding) : nullptr;
+    if (!record || !record->calledProperty)
+        return luaL_error(L, "attempt to call a %s value", luaL_typename(L, 1));
+    lua_remove(L, 1);
+    record->calledProperty->pushFunction(L);
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
 int newIndexObject(lua_State* L)

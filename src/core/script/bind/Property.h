@@ -21,6 +21,12 @@ struct PropertyRecord {
 // properties table (name -> PropertyRecord light userdata), the Binding.
 int indexObject(lua_State* L);
 
+// __call of numbers, once a class has a method sharing its name with a
+// property: (value, object, arguments...) calls the object's class's method
+// with the object and the arguments; anything else is Lua's usual error.
+// Upvalue: the Binding.
+int callPropertyValue(lua_State* L);
+
 // __newindex of every class. Upvalues: the properties table, the Binding, the
 // ClassRecord.
 int newIndexObject(lua_State* L);

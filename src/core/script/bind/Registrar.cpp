@@ -2,6 +2,8 @@
 
 #include "core/script/bind/Binding.h"
 #include "core/script/bind/ObjectHeader.h"
+#include "core/script/bind/OverloadSet.h"
+#include "core/script/bind/Property.h"
 
 #include <stdexcept>
 #include <string>
@@ -65,6 +67,44 @@ void setMethodsEntry(lua_State* L, ClassRecord& record, const char* name)
     lua_pop(L, 2);
 }
 
+// Numbers are never callable in plain Lua; with this the number a property
+// read gives calls its class's method of the same name when the object comes
+// first, which is what `object:name(...)` does.
+void installNumberCall(lua_State* L, Binding& binding)
+{
+    if (binding.numberCallInstalled)
+        return;
+    binding.numberCallInstalled = true;
+    lua_pushnumber(L, 0);
+    if (!lua_getmetatable(L, -1)) {
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setmetatable(L, -3);
+    }
+    lua_pushliteral(L, "__call");
+    lua_pushlightuserdata(L, &binding);
+    lua_pushcclosure(L, callPropertyValue, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+}
+
+// `name` is both a method and a property of the class: the method leaves the
+// methods table (reads must reach the property) and is called on the value.
+void makeCalledProperty(lua_State* L, Binding& binding, ClassRecord& record, const std::string& name)
+{
+    if (record.calledProperty && record.calledPropertyName != name)
+        throw std::logic_error(record.name + ": only one method may share its name with a property (" +
+                               record.calledPropertyName + ", " + name + ")");
+    record.calledPropertyName = name;
+    record.calledProperty = record.ownMethods.at(name);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, record.methodsRef);
+    lua_pushstring(L, name.c_str());
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    installNumberCall(L, binding);
+}
+
 } // namespace
 
 ClassRecord& beginClass(lua_State* L, TypeId type, const char* name)
@@ -89,6 +129,10 @@ void addBase(lua_State* L, ClassRecord& record, TypeId base, void* (*upcast)(voi
     record.bases.push_back(BaseLink{baseRecord, upcast});
     copyTable(L, baseRecord->methodsRef, record.methodsRef);
     copyTable(L, baseRecord->propertiesRef, record.propertiesRef);
+    if (baseRecord->calledProperty) {
+        record.calledPropertyName = baseRecord->calledPropertyName;
+        record.calledProperty = baseRecord->calledProperty;
+    }
     if (baseRecord->hasProperties)
         useIndexFunction(L, binding, record);
 }
@@ -103,6 +147,8 @@ void addMethod(lua_State* L, ClassRecord& record, const char* name, std::unique_
     set->add(std::move(callable));
     set->pushFunction(L);
     setMethodsEntry(L, record, name);
+    if (record.ownProperties.count(name) != 0)
+        makeCalledProperty(L, binding, record, name);
 }
 
 void addRawMethod(lua_State* L, ClassRecord& record, const char* name, lua_CFunction function,
@@ -149,6 +195,8 @@ void addProperty(lua_State* L, ClassRecord& record, const char* name, std::uniqu
     lua_pop(L, 1);
     record.ownProperties[name] = &property;
     useIndexFunction(L, binding, record);
+    if (record.ownMethods.count(name) != 0)
+        makeCalledProperty(L, binding, record, name);
 }
 
 void addConstant(lua_State* L, ClassRecord& record, const char* name, lua_Number value, const char* description)

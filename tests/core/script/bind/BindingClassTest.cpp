@@ -60,6 +60,9 @@ struct Engine {
     void tick() { ++ticks; }
     Square& mainSquare() { return square; }
     Square* noSquare() { return nullptr; }
+    // A property and a method of one name, as a light level and a light.
+    int32_t level = 2;
+    std::string levelNamed(const char* name) const { return std::string("level ") + name; }
     const Color& currentTint() const { return tint; }
     void explode() { throw std::runtime_error("boom"); }
     void explodeOddly() { throw 42; }
@@ -158,7 +161,9 @@ struct BindingClassTest : testing::Test {
             .method("currentTint", &Engine::currentTint)
             .method("explode", &Engine::explode)
             .method("explodeOddly", &Engine::explodeOddly)
-            .property("ticks", &Engine::ticks);
+            .property("ticks", &Engine::ticks)
+            .field("level", &Engine::level)
+            .method("level", &Engine::levelNamed);
         bind::ClassBuilder<Wide>(L, "Wide").constructor<>().method("aligned", &Wide::aligned);
         bind::ClassBuilder<Fragile>(L, "Fragile").constructor<int32_t>();
         bind::ClassBuilder<Actor>(L, "Actor")
@@ -231,6 +236,32 @@ TEST_F(BindingClassTest, ScriptsUseConstructorsMethodsPropertiesAndConstants)
         {"return Wide():aligned()", "true", "over-aligned values are aligned inside their userdata"},
     };
     expectCases(lua, std::begin(cases), std::end(cases));
+}
+
+// A name that is both a property and a method: `engine.level` reads and
+// writes the number, `engine:level(name)` calls the method.
+TEST_F(BindingClassTest, APropertyAndAMethodOfOneNameBothWork)
+{
+    const BindingClassCase cases[] = {
+        {"return engine.level", "2", "a read gives the property"},
+        {"engine.level = 5 local read = engine.level engine.level = 2 return read", "5", "a write goes to the property"},
+        {"return engine.level + 1 == 3 and engine.level < 3", "true", "the value is a plain number"},
+        {"return engine:level('high')", "level high", "a method call reaches the method"},
+        {"return (3)()", "error: test:1: attempt to call a number value", "a number alone is not callable"},
+        {"return (3)(Color())", "error: test:1: attempt to call a number value",
+         "a class without such a member does not call"},
+        {"return Engine.level", "nil", "the class table has no method of that name"},
+    };
+    expectCases(lua, std::begin(cases), std::end(cases));
+}
+
+TEST(BindingClassRegistration, OnlyOneMethodPerClassSharesItsNameWithAProperty)
+{
+    test::LuaTestState lua;
+    bind::ClassBuilder<Engine> builder(lua.L(), "Engine");
+    builder.field("level", &Engine::level).method("level", &Engine::levelNamed);
+    builder.property("ticks", &Engine::ticks);
+    EXPECT_THROW(builder.method("ticks", &Engine::tick), std::logic_error);
 }
 
 TEST_F(BindingClassTest, DerivedClassesReachTheirBasesThroughTheRightUpcast)
