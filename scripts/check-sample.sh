@@ -77,7 +77,8 @@ fail() {
   fail "$what did not end within $run_seconds s (exit code $status)"
 [ "$status" -eq 0 ] || fail "$what ended with exit code $status"
 [ -n "$log" ] || fail "the game wrote no log"
-for landmark in "Enter game loop mode" "Scene lights created" "Scene objects created" "Scene sprites created" \
+for landmark in "Enter game loop mode" "Scene lights created" "Scene light [lighthouse.lamp] made from its stored record" \
+                "Scene objects created" "Scene sprites created" \
                 "log():demo: restored true" "log():demo: your turn:" \
                 "log():demo: the player's turn is over" "log():demo: done after" "Exit from game." \
                 " Cannot create static trigger [door]: physics scene not found" \

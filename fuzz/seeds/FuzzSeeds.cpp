@@ -709,6 +709,10 @@ void sceneData(SeedFolder& seeds)
         {"cove", "scene cove\nmodel cube cube 0 0 0\npose Point view 0 1.5 4\npose Trigger door 1 0 -2\n"
                  "pose Model keeper 2.5 0 0.75\npose Camera overlook 0 3 6\npose Particle smoke 0 2 0\n"
                  "pose Light lamp 0 0.25 0\npose Volume shallows -1 0 -1\n"},
+        {"lit", "scene lit\nmodel lamp lamp 1 0.25 0\nlight point lamp\ndiffuse 1 0.8 0.5\nat 1 1 0\nradius 2\n"
+                "ranged\nlightsets lit_default lit_default lit_default lit_default\ntexture lamp-glow\n"
+                "light direct shadow_sun\ntilt -60\nradius 4\ndistance 20\ntexture sun-mask sun-falloff\n"
+                "mode hollywood\nmaterial exterior\npose Point view 0 1.5 4\n"},
     };
     for (const auto& scene : scenes) {
         kv::SceneSourceResult compiled = kv::compileSceneSource(scene.text);

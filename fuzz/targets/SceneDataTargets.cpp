@@ -1,6 +1,6 @@
 // A scene's data, light sets and sky data: the compiled files (.ms4, .ls,
-// .sky) as the engine reads them from the packages (a scene's poses through the
-// reader the scene layer installs), and the text sources as
+// .sky) as the engine reads them from the packages (a scene's light records and
+// poses through the readers the scene layer installs), and the text sources as
 // the engine's compile paths and kvscene parse them. What was read is written
 // again, as the writer of the compiled files does.
 #include "FuzzInput.h"
@@ -11,6 +11,7 @@
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "core/resource/kinds/LightSetSource.h"
 #include "core/resource/kinds/SkySource.h"
+#include "scene/light/SceneLights.h"
 #include "scene/pose/ScenePoses.h"
 
 #include <string_view>
@@ -69,6 +70,7 @@ void fuzzSceneDataFile(std::span<const uint8_t> bytes)
     FuzzInput input(bytes);
     MemoryStream stream = input.stream();
     installScenePoseReader();
+    installSceneLightReader();
     std::unique_ptr<KvSceneDataInstance> scene;
     if (KvSceneDataInstance::loadHeader(scene, "fuzz", stream) < 0 || !scene)
         return;
@@ -77,6 +79,8 @@ void fuzzSceneDataFile(std::span<const uint8_t> bytes)
         (void)writeSceneModelRecord(saved, record);
     for (const SceneSpriteRecord& record : scene->sprites)
         (void)writeSceneSpriteRecord(saved, record);
+    if (scene->lights)
+        (void)scene->lights->write(saved);
     if (scene->poses)
         (void)scene->poses->write(saved);
 }

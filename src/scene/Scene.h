@@ -170,8 +170,8 @@ public:
     // Takes the placement, selects the default light sets, "<scene>_default"
     // for every time of day ("Can't initialize scene [%s]: light sets not
     // initialized", false, when the library lacks it), makes the camera
-    // "default" the current one, and makes the scene data's models and
-    // sprites ("Scene objects created", ...); a debug scene makes none.
+    // "default" the current one, and makes the scene data's lights, models
+    // and sprites ("Scene lights created", ...); a debug scene makes none.
     bool initialize(const PoseMatrix& pose = PoseMatrix::identity());
     // Registers the scene with its scene data entry ("Can't push scene data
     // [%s]" when refused, a locked render queue among the reasons), makes it
@@ -209,6 +209,12 @@ public:
     // light that cannot be made ("Can't add light [%s] to scene [%s]").
     Light* addLight(const std::string& data, const std::string& name, const PoseMatrix* placement = nullptr,
         bool doNotPush = false, int32_t requestedLink = 0);
+    // A light for each light record of the scene data, in file order: data
+    // and name "<scene>.<id>", where the record places it, pushed with the
+    // scene. "Can't initialize scene [%s] lights: Allocate scene data first"
+    // when the data cannot be read; false when a light cannot be added (the
+    // others still are).
+    bool createSceneLights();
     // "Can't delete light [%s] from scene [%s]: Light not found" for a light
     // not in the list.
     bool deleteLight(Light* light);

@@ -15,6 +15,7 @@
 #include "scene/SceneDataRegistry.h"
 #include "scene/SceneHost.h"
 #include "scene/Sprite.h"
+#include "scene/light/SceneLights.h"
 #include "scene/pose/ScenePoses.h"
 
 #include <algorithm>
@@ -57,16 +58,22 @@ const KvSceneDataInstance* Scene::loadSceneData()
         return nullptr;
     ResourceSlot& slot = sceneData_->slot();
     installScenePoseReader();
+    installSceneLightReader();
     // A data file that failed once stays unavailable and is not read again.
     if (!slot.has(SLOT_HEADER) && !slot.loadHeader(nullptr))
         return nullptr;
-    return SceneDataManager::dataOf(*sceneData_);
+    KvSceneDataInstance* data = SceneDataManager::dataOf(*sceneData_);
+    // The light records become light data entries once, as soon as the
+    // data is read, whoever read it; a failure is reported there and the
+    // data stays usable.
+    if (SceneLights* lights = data ? sceneLightsOf(*data) : nullptr)
+        (void)lights->makeResources(slot.nameView(), host_ ? host_->lightData() : nullptr);
+    return data;
 }
 
 bool Scene::createDataObjects(const KvSceneDataInstance& data)
 {
-    // The data carries no light records yet, so none can fail.
-    const bool lights = true;
+    const bool lights = createSceneLights();
     logger().resourceInfo("Scene lights %s", outcome(lights));
 
     bool objects = true;

@@ -308,6 +308,10 @@ Light* Scene::addLight(const std::string& data, const std::string& name, const P
     const PoseMatrix place = name == DEBUG_SCENE_LIGHT ? PoseMatrix::translation(light_.position) : PoseMatrix::identity();
     LightDataManager* lightData = host_ ? host_->lightData() : nullptr;
     ResourceEntry* entry = lightData ? lightData->find(data) : nullptr;
+    // The light data of the scene's own lights comes with its scene data: a
+    // light a saved game makes before anything read the data finds it too.
+    if (!(entry && LightDataManager::lightOf(*entry)) && lightData && loadSceneData())
+        entry = lightData->find(data);
     std::unique_ptr<Light> madeLight = entry && LightDataManager::lightOf(*entry)
         ? Light::create(*entry, name, selfLink(), false)
         : std::make_unique<Light>(name, place, selfLink());

@@ -1,9 +1,13 @@
 // kvscene's scene descriptions: each line placed as the engine's scene data
-// reader reads it back, every problem of a source named by its line, numbers
-// read alike in every locale, and the sample's lighthouse scene.
+// reader reads it back (the light records among them, written again byte for
+// byte), every problem of a source named by its line, numbers read alike in
+// every locale, and the sample's lighthouse scene with its lamp light.
 #include "core/log/Logger.h"
 #include "kvscene/SceneFileWriter.h"
 #include "platform/process/Process.h"
+#include "scene/light/KvLightDirect.h"
+#include "scene/light/KvLightPoint.h"
+#include "scene/light/SceneLights.h"
 #include "scene/pose/ScenePoses.h"
 #include "support/NumericLocale.h"
 #include "support/StreamBytes.h"
@@ -32,6 +36,7 @@ std::unique_ptr<KvSceneDataInstance> readSceneBytes(MemoryStream& bytes)
 {
     bytes.setPosition(0);
     installScenePoseReader();
+    installSceneLightReader();
     std::unique_ptr<KvSceneDataInstance> read;
     EXPECT_EQ(KvSceneDataInstance::loadHeader(read, "", bytes), bytes.size());
     return read;
@@ -58,6 +63,65 @@ TEST(SceneFileWriter, PlacementsReadBackInLineOrder)
     EXPECT_EQ(read->sprites[0].pose, PoseMatrix::translation({0.0f, 2.0f, -3.0f}));
 }
 
+// Each light record, as the engine writes it.
+std::string lightBytes(const KvLight& light)
+{
+    MemoryStream out;
+    EXPECT_GT(KvLight::save(out, light), 0);
+    return test::contentsOf(out);
+}
+
+TEST(SceneFileWriter, LightRecordsReadBackAndWriteTheSameBytes)
+{
+    ScopedLogger log;
+    SceneSourceResult compiled = compileSceneSource("scene harbour\n"
+                                                    "light point lamp\n"
+                                                    "diffuse 1 0.8 0.5\nat 1 1 0\nradius 2\nranged\n"
+                                                    "lightsets dawn noon dusk night\ntexture glow\n"
+                                                    "model lamp lamp 1 0.25 0\n"
+                                                    "light direct shadow_sun\ntilt -60\nradius 4\ndistance 20\n"
+                                                    "texture mask falloff\nmode hollywood\nmaterial exterior\n"
+                                                    "pose Point view 0 1.5 4\n");
+    EXPECT_EQ(compiled.problems, std::vector<std::string> {});
+    ASSERT_TRUE(compiled.written);
+    const std::unique_ptr<KvSceneDataInstance> read = readSceneBytes(compiled.bytes);
+    ASSERT_TRUE(read) << log->lastText();
+    EXPECT_EQ(read->models.size(), 1u);
+    const SceneLights* lights = sceneLightsOf(*read);
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(lights->count(), 2u);
+
+    const auto& lamp = static_cast<const KvLight_POINT&>(*lights->lights[0]);
+    EXPECT_EQ(lamp.type(), KvLight::KIND_POINT);
+    EXPECT_EQ(lamp.id, "lamp");
+    EXPECT_EQ(lamp.diffuse, (std::array<float, 3> {1.0f, 0.8f, 0.5f}));
+    EXPECT_EQ(lamp.pose().origin, (Vector3 {1.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(lamp.storedRadius(), 2.0f);
+    EXPECT_EQ(lamp.flags, KvLight::FLAG_RANGED);
+    EXPECT_EQ(lamp.lightSetNames, (std::array<std::string, 4> {"dawn", "noon", "dusk", "night"}));
+    EXPECT_EQ(lamp.projected.name(), "glow");
+    const auto& sun = static_cast<const KvLight_DIRECT&>(*lights->lights[1]);
+    EXPECT_EQ(sun.id, "shadow_sun");
+    EXPECT_EQ(sun.flags, KvLight::FLAG_SHADOW);
+    EXPECT_EQ(sun.distance(), 20.0f);
+    EXPECT_EQ(sun.mode, KvLight::MODE_HOLLYWOOD);
+    EXPECT_EQ(sun.projected[1].name(), "falloff");
+    ASSERT_NE(scenePosesOf(*read), nullptr);
+    EXPECT_EQ(scenePosesOf(*read)->count(), 1u);
+
+    // What was read is written again byte for byte, the whole file too.
+    KvSceneDataInstance parsed;
+    std::vector<std::string> problems;
+    parseSceneSource("scene harbour\nlight point lamp\nat 1 1 0\nradius 2\n", parsed, problems);
+    ASSERT_NE(sceneLightsOf(parsed), nullptr);
+    EXPECT_EQ(lightBytes(*sceneLightsOf(parsed)->lights[0]).size(),
+              static_cast<size_t>(KvSceneDataInstance::MIN_LIGHT_RECORD_BYTES) + 4)
+        << "a point light without a texture is the least record with a four-letter id";
+    MemoryStream again;
+    ASSERT_TRUE(writeSceneFile(*read, again));
+    EXPECT_EQ(test::contentsOf(again), test::contentsOf(compiled.bytes));
+}
+
 TEST(SceneFileWriter, NumbersReadTheSameUnderADecimalComma)
 {
     test::NumericLocaleGuard guard;
@@ -81,7 +145,15 @@ TEST(SceneFileWriter, ProblemsNameTheirLine)
         {"scene a\nscene b\n", "line 2: the scene is named twice"},
         {"scene\n", "line 1: scene takes <name>"},
         {"scene " + longName + "\n", "line 1: name [" + longName + "] is longer than 127 characters"},
-        {"scene s\nlight l l 0 0 0\n", "line 2: unknown line [light]: scene, model, sprite or pose"},
+        {"scene s\nlamp l l 0 0 0\n", "line 2: unknown line [lamp]: scene, model, sprite, pose or light"},
+        {"scene s\nlight l l 0 0 0\n", "line 2: light takes <point|direct> <id>"},
+        {"scene s\nlight point a\nradius 2\nmodel a a 0 0 0\ndiffuse 1 1 1\n",
+         "line 5: [diffuse] before the first light line"},
+        {"scene s\nlight point a\nlight direct a\n", "line 3: light [a] is described twice"},
+        {"scene s\nlight point a\ndistance 4\n", "line 3: a point light has no distance"},
+        {"scene s\nlight point " + longName.substr(0, 126) + "\n",
+         "light [" + longName.substr(0, 126) + "]: its name in the scene, [s." + longName.substr(0, 126) +
+             "], is longer than 127 characters"},
         {"scene s\npose Point p 0 0\n", "line 2: pose takes <kind> <name> <x y z>"},
         {"scene s\npose ((ANY)) p 0 0 0\n", "line 2: pose [p]: unknown kind [((ANY))]"},
         {"scene s\npose point p 0 0 0\n", "line 2: pose [p]: unknown kind [point]"},
@@ -151,6 +223,17 @@ TEST(SceneFileWriter, TheSampleLighthousePlacesTheCubeTheSeaTheLampAndTheScreenA
     ASSERT_EQ(poses->count(), 3u);
     EXPECT_EQ(poses->poses[1]->name(), "door");
     EXPECT_EQ(poses->poses[1]->kind(), KVPOSE_TRIGGER);
+    // The lamp's light: a point light above the lamp, beside the cube, in
+    // the scene's default light set at every time of day.
+    const SceneLights* lights = sceneLightsOf(*read);
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(lights->count(), 1u);
+    const KvLight& lamp = *lights->lights[0];
+    EXPECT_EQ(lamp.id, "lamp");
+    EXPECT_EQ(lamp.type(), KvLight::KIND_POINT);
+    EXPECT_LT(length(lamp.pose().origin - read->models[2].pose.origin), 1.0f);
+    for (const std::string& set : lamp.lightSetNames)
+        EXPECT_EQ(set, "lighthouse_default");
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <set>
 
 namespace kv {
-namespace {
 
 class PlainLightParser {
 public:
@@ -23,6 +22,8 @@ public:
             return problem("[" + std::string(words[0]) + "] before the first light line");
         field(words);
     }
+
+    void close() { current_ = nullptr; }
 
     std::vector<std::unique_ptr<KvLight>> lights;
 
@@ -155,15 +156,45 @@ private:
     int32_t number_ = 0;
 };
 
-} // namespace
+PlainLightLines::PlainLightLines(std::vector<std::string>& problems)
+    : parser_(std::make_unique<PlainLightParser>(problems))
+{
+}
+
+PlainLightLines::~PlainLightLines() = default;
+
+bool PlainLightLines::takes(std::string_view word)
+{
+    static constexpr std::string_view WORDS[] = {"light", "diffuse", "at", "turn", "tilt", "radius", "distance",
+        "ranged", "hidden", "bone", "offset", "lightsets", "material", "mode", "texture"};
+    for (const std::string_view known : WORDS)
+        if (word == known)
+            return true;
+    return false;
+}
+
+void PlainLightLines::line(int32_t number, const std::vector<std::string_view>& words)
+{
+    parser_->line(number, words);
+}
+
+void PlainLightLines::close()
+{
+    parser_->close();
+}
+
+std::vector<std::unique_ptr<KvLight>> PlainLightLines::take()
+{
+    return std::move(parser_->lights);
+}
 
 std::vector<std::unique_ptr<KvLight>> parsePlainLights(std::string_view text, std::vector<std::string>& problems)
 {
-    PlainLightParser parser(problems);
+    PlainLightLines parser(problems);
     forEachSourceLine(text, [&parser](int32_t number, const std::vector<std::string_view>& words) {
         parser.line(number, words);
     });
-    return std::move(parser.lights);
+    return parser.take();
 }
 
 SceneSourceResult compilePlainLights(std::string_view text)

@@ -1,7 +1,9 @@
 #include "kvscene/SceneFileWriter.h"
 
 #include "core/stream/FieldWriter.h"
+#include "kvscene/PlainLightSource.h"
 #include "kvscene/SourceLines.h"
+#include "scene/light/SceneLights.h"
 #include "scene/pose/ScenePoses.h"
 
 #include <map>
@@ -15,13 +17,17 @@ namespace {
 class SceneSourceParser {
 public:
     SceneSourceParser(KvSceneDataInstance& scene, std::vector<std::string>& problems)
-        : scene_(scene), problems_(problems)
+        : scene_(scene), problems_(problems), lights_(problems)
     {
     }
 
     void line(int32_t number, const std::vector<std::string_view>& words)
     {
         number_ = number;
+        if (PlainLightLines::takes(words[0]))
+            return lights_.line(number, words);
+        // A light's lines end at the first line of another kind.
+        lights_.close();
         if (words[0] == "scene")
             sceneName(words);
         else if (words[0] == "model" || words[0] == "sprite")
@@ -29,13 +35,28 @@ public:
         else if (words[0] == "pose")
             pose(words);
         else
-            problem("unknown line [" + std::string(words[0]) + "]: scene, model, sprite or pose");
+            problem("unknown line [" + std::string(words[0]) + "]: scene, model, sprite, pose or light");
     }
 
     void finish()
     {
         if (!named_)
             problems_.push_back("no scene line names the scene");
+        std::vector<std::unique_ptr<KvLight>> lights = lights_.take();
+        if (lights.empty())
+            return;
+        // The engine names each light's data and the light itself after the
+        // scene; a name that does not fit would make no light.
+        const std::string_view scene = shortNameView(scene_.name);
+        for (const std::unique_ptr<KvLight>& light : lights) {
+            const std::string name = sceneLightName(scene, light->id);
+            if (name.size() > static_cast<size_t>(MAX_SHORT_NAME))
+                problems_.push_back("light [" + light->id + "]: its name in the scene, [" + name +
+                                    "], is longer than 127 characters");
+        }
+        auto stored = std::make_unique<SceneLights>();
+        stored->lights = std::move(lights);
+        scene_.lights = std::move(stored);
     }
 
 private:
@@ -109,6 +130,7 @@ private:
 
     KvSceneDataInstance& scene_;
     std::vector<std::string>& problems_;
+    PlainLightLines lights_;
     std::map<std::string, std::set<std::string>> instances_;
     int32_t number_ = 0;
     bool named_ = false;
@@ -138,11 +160,15 @@ bool writeSceneFile(const KvSceneDataInstance& scene, MemoryStream& out)
         if (writeSceneSpriteRecord(out, record) < 0)
             return false;
     }
-    // No light records; the poses; the empty visibility block: no areas, no
+    // The light records; the poses; the empty visibility block: no areas, no
     // portals.
-    FieldWriter counts(out);
-    counts(int32_t {0})(static_cast<int32_t>(scene.poses ? scene.poses->count() : 0));
-    if (counts.failed() || (scene.poses && scene.poses->write(out) < 0))
+    FieldWriter lights(out);
+    lights(static_cast<int32_t>(scene.lights ? scene.lights->count() : 0));
+    if (lights.failed() || (scene.lights && scene.lights->write(out) < 0))
+        return false;
+    FieldWriter poses(out);
+    poses(static_cast<int32_t>(scene.poses ? scene.poses->count() : 0));
+    if (poses.failed() || (scene.poses && scene.poses->write(out) < 0))
         return false;
     FieldWriter rest(out);
     rest(int32_t {0})(int32_t {0});

@@ -13,12 +13,17 @@
 // pose of that kind (a kind name of the pose family: Point, Trigger, Model,
 // Camera, Particle, Light, Volume) with the kind's initial values at that
 // point, unturned; the poses keep their line order and their names are
-// unique. Numbers are read in the C locale, with
-// a point as the decimal point. Blank lines and lines starting with "#" are
-// passed over. Names hold at most 127 characters, and instance names are
-// unique in a scene, as the scene itself wants them.
+// unique. "light <point|direct> <id>" stores a light record, described by
+// the lines after it as kvscene's plain light text has them ("diffuse",
+// "at", "radius", "lightsets", ...; see PlainLightSource) up to the next
+// line of another kind; ids are unique, and the scene's name, "." and the
+// id (the name the engine gives the light) fit in 127 characters. Numbers
+// are read in the C locale, with a point as the decimal point. Blank lines
+// and lines starting with "#" are passed over. Names hold at most 127
+// characters, and instance names are unique in a scene, as the scene itself
+// wants them.
 //
-// The file carries no light records or visibility areas.
+// The file carries no visibility areas.
 #pragma once
 
 #include "core/resource/kinds/KvSceneDataInstance.h"

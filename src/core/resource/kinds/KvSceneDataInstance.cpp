@@ -55,8 +55,8 @@ int32_t writeSceneSpriteRecord(DataStream& stream, const SceneSpriteRecord& reco
 
 int32_t KvSceneDataInstance::create(DataStream& stream, std::unique_ptr<KvSceneDataInstance>& out)
 {
-    // The slot's reader is not told the resource's name; it only names the
-    // light resources made of light records, which the reader refuses today.
+    // The slot's reader is not told the resource's name; the scene that
+    // uses the data makes the light resources of its light records.
     return loadHeader(out, "", stream);
 }
 
@@ -96,15 +96,8 @@ int32_t KvSceneDataInstance::read(DataStream& stream)
     for (SceneSpriteRecord& record : sprites)
         in.part([&record](DataStream& s) { return readSceneSpriteRecord(s, record); });
 
-    // Light records and visibility areas have no reader here yet; a file
-    // that holds them is refused rather than shown without them.
-    int32_t lights = 0;
-    in(lights);
-    if (!in.failed() && lights != 0) {
-        logger().error("Can't read scene data [%s]: %d light records, scene data lights can't be read",
-                       name.data(), lights);
-        return -1;
-    }
+    if (readLights(in).failed())
+        return in.result();
     if (readPoses(in).failed())
         return in.result();
     int32_t areas = 0;
@@ -118,6 +111,27 @@ int32_t KvSceneDataInstance::read(DataStream& stream)
         return -1;
     }
     return in.result();
+}
+
+FieldReader& KvSceneDataInstance::readLights(FieldReader& in)
+{
+    int32_t count = 0;
+    if (in.count(count, MIN_LIGHT_RECORD_BYTES).failed() || count == 0)
+        return in;
+    return in.part([this, count](DataStream& s) -> int32_t {
+        const SceneLightBlockReader reader = sceneLightBlockReader();
+        if (!reader) {
+            logger().error("Can't read scene data [%s]: %d light records, scene data lights can't be read",
+                           name.data(), count);
+            return -1;
+        }
+        const int32_t result = reader(s, count, lights);
+        if (result < 0) {
+            lights.reset();
+            logger().error("Can't read scene data [%s]: its %d light records", name.data(), count);
+        }
+        return result;
+    });
 }
 
 FieldReader& KvSceneDataInstance::readPoses(FieldReader& in)
@@ -147,6 +161,7 @@ void KvSceneDataInstance::release()
         record.properties.clear();
     models.clear();
     sprites.clear();
+    lights.reset();
     poses.reset();
 }
 

@@ -8,15 +8,15 @@
 //       name (short names), the 48-byte placement, the model's properties
 //   int32 count, then that many sprite records: instance name, sprite data
 //       name, the 48-byte placement
-//   int32 count of light records (none are read yet)
+//   int32 count of light records, then that many light records
 //   int32 count of poses, then that many binary pose records
 //   the areas-and-portals block: int32 area count, the areas, int32 portal
 //       count, the portals
-// Light records and visibility areas are not read yet: a file that holds
-// any is refused, so none is silently lost. Such a file's empty visibility
-// block is the two counts 0. The poses belong to the scene layer's pose
-// family: their records are read by the reader it installs (ScenePoseBlock)
-// and kept here opaque.
+// Visibility areas are not read yet: a file that holds any is refused, so
+// none is silently lost. Such a file's empty visibility block is the two
+// counts 0. The lights and the poses belong to the scene layer: their
+// records are read by the readers it installs (SceneLightBlock,
+// ScenePoseBlock) and kept here opaque.
 //
 // The scene data of the render core is kept where its manager lives, in the
 // resource kinds of the engine core.
@@ -25,6 +25,7 @@
 #include "core/math/PoseMatrix.h"
 #include "core/resource/ResourceData.h"
 #include "core/resource/kinds/ModelProperty.h"
+#include "core/resource/kinds/SceneLightBlock.h"
 #include "core/resource/kinds/ScenePoseBlock.h"
 #include "core/resource/kinds/ShortName.h"
 
@@ -77,6 +78,10 @@ public:
     static constexpr int32_t MIN_MODEL_RECORD_BYTES = MIN_SPRITE_RECORD_BYTES + 4 + 4 + 4 + 4;
     // A pose record's magic, kind, empty name and placement.
     static constexpr int32_t MIN_POSE_RECORD_BYTES = 4 + 4 + 1 + 48;
+    // A light record's magic, kind, colour, flags, reserved bytes, five
+    // empty names, bone offset, material, mode and the smaller body (a point
+    // light's: no texture, its placement and radius).
+    static constexpr int32_t MIN_LIGHT_RECORD_BYTES = 4 + 4 + 12 + 4 + 60 + 1 + 1 + 48 + 4 + 4 + 4 + 1 + 48 + 4;
 
     KvSceneDataInstance() = default;
     KvSceneDataInstance(const KvSceneDataInstance&) = delete;
@@ -94,9 +99,10 @@ public:
 
     // Reads the file form; the bytes read or the first negative result
     // (another magic: -1; a name over 127 characters, a count below 0 or more
-    // than the bytes left can hold, light records, visibility areas, or
-    // poses without an installed pose reader: -1, logged, before anything is
-    // allocated for them; a pose record the pose reader refuses: its result).
+    // than the bytes left can hold, visibility areas, or light records or
+    // poses without their installed reader: -1, logged, before anything is
+    // allocated for them; a light or pose record its reader refuses: its
+    // result, logged).
     [[nodiscard]] int32_t read(DataStream& stream);
     // Frees the records.
     void release();
@@ -109,10 +115,13 @@ public:
     ShortName name {};
     std::vector<SceneModelRecord> models;
     std::vector<SceneSpriteRecord> sprites;
+    // Null when the file holds no light records.
+    std::unique_ptr<SceneLightBlock> lights;
     // Null when the file holds no poses.
     std::unique_ptr<ScenePoseBlock> poses;
 
 private:
+    FieldReader& readLights(FieldReader& in);
     FieldReader& readPoses(FieldReader& in);
 };
 

@@ -1,7 +1,7 @@
 // Scene data files (.ms4) as kvscene's writer makes them: read back record
 // for record, and every file altered at a named offset (a hostile name
-// length or count, a record of a kind not read yet, poses without their
-// reader, a file cut short)
+// length or count, a record of a kind not read yet, light records or poses
+// without their reader, a file cut short)
 // refused with its message, the instance gone and nothing allocated for what
 // the file claims.
 #include "core/resource/ResourceGame.h"
@@ -159,8 +159,10 @@ TEST(KvSceneDataInstance, AlteredFilesAreRefusedWithTheirMessage)
          {"Can't read model property: invalid element count -2"}},
         {"huge animation count", withInt32(whole, HarbourLayout::BOAT_ANIMATION_COUNT, 50000000),
          {"Can't read model property: invalid element count 50000000"}},
-        {"a light record", withInt32(whole, at.lights(), 1),
-         {"Can't read scene data [harbour]: 1 light records, scene data lights can't be read"}},
+        {"a light count beyond the bytes left", withInt32(whole, at.lights(), 1),
+         {"Can't read scene data: invalid element count 1"}},
+        {"a negative light count", withInt32(whole, at.lights(), -3),
+         {"Can't read scene data: invalid element count -3"}},
         {"a pose count beyond the bytes left", withInt32(whole, at.poses(), 1),
          {"Can't read scene data: invalid element count 1"}},
         {"a visibility area", withInt32(whole, at.areas(), 1),
@@ -193,6 +195,22 @@ TEST(KvSceneDataInstance, PosesWithoutTheSceneLayersReaderAreRefused)
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(loggedTexts(log.get()),
               std::vector<std::string> {"Can't read scene data [cove]: 1 poses, scene data poses can't be read"});
+}
+
+TEST(KvSceneDataInstance, LightRecordsWithoutTheSceneLayersReaderAreRefused)
+{
+    // As with poses: the light records' reader is the scene layer's.
+    ASSERT_EQ(sceneLightBlockReader(), nullptr);
+    SceneSourceResult compiled = compileSceneSource("scene cove\nlight point lamp\nradius 2\n");
+    ASSERT_TRUE(compiled.written);
+    ASSERT_TRUE(compiled.problems.empty()) << compiled.problems.front();
+    ScopedLogger log;
+    std::unique_ptr<KvSceneDataInstance> out;
+    compiled.bytes.setPosition(0);
+    EXPECT_EQ(KvSceneDataInstance::loadHeader(out, "cove", compiled.bytes), -1);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(loggedTexts(log.get()),
+              std::vector<std::string> {"Can't read scene data [cove]: 1 light records, scene data lights can't be read"});
 }
 
 TEST(KvSceneDataInstance, AFileCutShortAnywhereIsRefused)
