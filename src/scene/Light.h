@@ -16,8 +16,10 @@
 #include "core/object/GameObject.h"
 #include "core/resource/ResourceOwner.h"
 #include "core/volume/Intersection.h"
+#include "platform/gfx/GfxTypes.h"
 #include "render/pass/element/ElementLight.h"
 #include "render/pass/shadow/ShadowWorld.h"
+#include "scene/LightElement.h"
 
 #include <array>
 #include <cstdint>
@@ -26,6 +28,7 @@
 
 namespace kv {
 
+class DeviceStateCache;
 class KvLight;
 class Light;
 class ResourceEntry;
@@ -170,6 +173,12 @@ public:
     // placement is `worldInverse`; false when the light may not light it.
     bool setupShaderLight(const LitMaterial& material, const PoseMatrix& worldInverse, int32_t instance,
         LightShaderConstants& out) const;
+    // The data's fixed-pipeline light for a material of that place lit with
+    // `surface`, at the pose's origin along its third axis, stored as light
+    // `index` of the state cache and enabled; false (nothing stored) when
+    // the light may not light the material.
+    bool setFixedFunctionLight(int32_t place, const platform::GfxMaterial& surface, DeviceStateCache& cache,
+        int32_t index) const;
     // The light's share of a material's fill colour.
     void addFillColor(const LitMaterial& material, float fillMultiplier, std::array<float, 3>& fill) const;
     bool flagBit9(int32_t argument) const { return argument == 0 && (flags_ & FLAG_SECOND_TEXTURE) != 0; }
@@ -211,7 +220,7 @@ private:
     ResourceEntry* entry_ = nullptr;
     int32_t sceneLink_;
     LightEnvironment* environment_ = nullptr;
-    ElementLight element_;
+    LightElement element_ {*this};
 };
 
 } // namespace kv

@@ -394,6 +394,8 @@ bool Scene::deleteLight(Light* light)
             GameObject::name().c_str());
     light->pushed = false;
     repository_->destroy(light->selfLink());
+    // No drawn model may keep the record of a light that is gone.
+    refreshModelLights();
     return true;
 }
 
