@@ -73,7 +73,7 @@ struct LitFloorGame {
         host.cameraMode = RENDER_CAMERA_MODE_3D;
     }
     // The lamp of the light data stands at `lampHeight` over the floor's
-    // origin, bound to `lampSet` by day.
+    // origin, bound to `lampSet` at every time of day; no lamp without a set.
     bool start(int32_t details, float lampHeight, const char* lampSet)
     {
         SceneSourceResult compiled = compileSceneSource(FLOOR_SCENE);
@@ -94,7 +94,8 @@ struct LitFloorGame {
         lights = std::make_unique<LightDataManager>(host.resources);
         KvLight_POINT lamp;
         lamp.setRadius(50.0f);
-        lamp.lightSetNames = {lampSet, lampSet, lampSet, lampSet};
+        if (lampSet)
+            lamp.lightSetNames = {lampSet, lampSet, lampSet, lampSet};
         if (!lights->adoptLight("lighthouse.lamp", lamp))
             return false;
         sceneHost.lights = lights.get();
@@ -108,8 +109,9 @@ struct LitFloorGame {
             return false;
         host.scene = scene;
         const PoseMatrix placement = PoseMatrix::translation({0.0f, lampHeight, 0.0f});
-        return scene->initialize() && scene->addLight("lighthouse.lamp", "lamp", &placement) && scene->push() &&
-            scene->renderModelCount() == 1;
+        if (!scene->initialize() || (lampSet && !scene->addLight("lighthouse.lamp", "lamp", &placement)))
+            return false;
+        return scene->push() && scene->renderModelCount() == 1;
     }
     // The floor's colour in the second frame (the mesh reaches the device
     // at the first).
@@ -187,6 +189,18 @@ TEST(ModelLightPixels, ALampOfAnotherLightSetDoesNotReachTheFloor)
     ASSERT_NE(game.floor(), nullptr);
     EXPECT_TRUE(game.floor()->lights().empty());
     expectLightSetAmbient(colour);
+}
+
+TEST(ModelLightPixels, WhileNoLightOfTheSceneHasDataTheFloorTakesTheDebugLight)
+{
+    LitFloorGame game;
+    ASSERT_TRUE(game.start(2, 0.0f, nullptr));
+    (void)game.floorColour();
+    ASSERT_NE(game.floor(), nullptr);
+    ASSERT_EQ(game.floor()->lights().size(), 1u);
+    EXPECT_EQ(game.floor()->lights()[0], &game.scene->light());
+    ASSERT_TRUE(game.floor()->lightSet().has_value());
+    EXPECT_EQ(game.floor()->lightSet()->nameView(), "lighthouse_default");
 }
 
 TEST(ModelLightPixels, OnTheFixedPipelineAFaceTurnedAwayShowsTheLightSetsAmbient)
