@@ -47,6 +47,14 @@ public:
     // The current camera's origin, when there is a current scene with a
     // current camera and no saved game is being loaded.
     virtual bool hollywoodCamera(Vector3& out) const = 0;
+    // Loads the data's textures for drawing (KvLight::allocate with the
+    // renderer's textures and video settings); true with nothing to load
+    // them into.
+    virtual bool allocateLightData(KvLight& data)
+    {
+        (void)data;
+        return true;
+    }
 
 protected:
     ~LightEnvironment() = default;
@@ -134,11 +142,12 @@ public:
     // that name in its scene, is another one: "Light with name [%s] already
     // exist in this scene", false.
     bool rename(const std::string& name, const Light* holder);
-    // Registers with its data entry; false ("Can't push light [%s]: Load
-    // light data first") when the entry holds no light data.
+    // Registers with its data entry and, the first time, has the data's
+    // textures loaded; false ("Can't push light [%s]: Load light data
+    // first") when the entry holds no light data or they cannot be loaded.
     bool push();
     // Leaves its data entry ("Can't pop light [%s]: push first" when it
-    // never joined it).
+    // never joined it); the last light to leave lets the data's textures go.
     bool pop();
     bool registered() const { return (flags_ & FLAG_REGISTERED) != 0; }
 
@@ -210,6 +219,8 @@ public:
 
 private:
     void markDirtyWhenShown();
+    // The data's textures loaded once for every light of the entry.
+    bool allocateData();
     void fillElement(const KvLight& data);
 
     uint32_t flags_ = FLAG_ENABLED;
