@@ -2,7 +2,8 @@
 // on Mesa's software rasterizer: the water floor of a data scene, lit by a
 // lamp of the scene's light data. A face turned away from the lamp shows
 // the light set's ambient colour (not black); a face towards it is
-// brighter; a lamp bound to another light set does not reach the floor.
+// brighter; a lamp bound to another light set does not reach the floor; the
+// view's fog (what the sky writes) reaches the floor's material.
 #include "core/time/CurrentTime.h"
 #include "kvimage/ImageWriter.h"
 #include "kvimage/TextureFixtures.h"
@@ -12,6 +13,7 @@
 #include "model/Model.h"
 #include "model/ModelContext.h"
 #include "render/device/DeviceFixture.h"
+#include "render/frame/ViewValues.h"
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
@@ -208,6 +210,27 @@ TEST(ModelLightPixels, OnTheFixedPipelineAFaceTurnedAwayShowsTheLightSetsAmbient
     LitFloorGame game;
     ASSERT_TRUE(game.start(0, -3.0f, "lighthouse_default"));
     expectLightSetAmbient(game.floorColour());
+}
+
+TEST(ModelLightPixels, TheViewsFogReachesTheFloorOnBothPaths)
+{
+    for (const int32_t details : {2, 0}) {
+        SCOPED_TRACE(details);
+        LitFloorGame game;
+        // Fogged from a hundredth of a unit on: the whole floor takes the
+        // horizon's colour.
+        game.host.views[VIEW_FOG_NEAR] = 0.0f;
+        game.host.views[VIEW_FOG_FAR] = 0.01f;
+        game.host.views[VIEW_HORIZON] = 0.2f;
+        game.host.views[VIEW_HORIZON + 1] = 0.6f;
+        game.host.views[VIEW_HORIZON + 2] = 0.4f;
+        ASSERT_TRUE(game.start(details, 3.0f, "lighthouse_default"));
+        const uint32_t colour = game.floorColour();
+        constexpr int32_t TOLERANCE = 3;
+        EXPECT_NEAR(channel(colour, 16), 51, TOLERANCE) << std::hex << colour;
+        EXPECT_NEAR(channel(colour, 8), 153, TOLERANCE) << std::hex << colour;
+        EXPECT_NEAR(channel(colour, 0), 102, TOLERANCE) << std::hex << colour;
+    }
 }
 
 } // namespace
