@@ -233,5 +233,33 @@ TEST(ModelLightPixels, TheViewsFogReachesTheFloorOnBothPaths)
     }
 }
 
+TEST(ModelLightPixels, TheFloorTakesTheLampsOfItsLightSetThatReachItsPlace)
+{
+    const struct {
+        const char* what;
+        float lampHeight;
+        const char* lampSet;
+        size_t lights;
+    } cases[] = {
+        {"its set, in reach", 3.0f, "lighthouse_default", 1},
+        {"another set", 3.0f, "lighthouse_cellar", 0},
+        {"its set, out of reach", 80.0f, "lighthouse_default", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LitFloorGame game;
+        ASSERT_TRUE(game.start(2, c.lampHeight, c.lampSet));
+        (void)game.floorColour();
+        ASSERT_NE(game.floor(), nullptr);
+        EXPECT_EQ(game.floor()->lights().size(), c.lights);
+        const Light* lamp = game.scene->findLight("lamp");
+        ASSERT_NE(lamp, nullptr);
+        EXPECT_TRUE(lamp->registered()) << "pushed with its scene";
+        if (c.lights == 1) {
+            EXPECT_EQ(game.floor()->lights()[0], &lamp->element());
+        }
+    }
+}
+
 } // namespace
 } // namespace kv
