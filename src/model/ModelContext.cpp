@@ -84,9 +84,10 @@ bool ModelContext::loadMaterial(const std::string& name)
     material->setup(info, video);
     if (readScriptWave(material->waves, name, "", name))
         logger().info("Model [%s]: %i material waves from the script variables", name.c_str(), material->waves.count);
-    // Failed slots are logged; the material draws with what it has.
+    // The model's light set, when it has one already.
     if (lightSet_)
         (void)material->applyLightset(*lightSet_);
+    // Failed slots are logged; the material draws with what it has.
     if (material->hasFlag(Material::FLAG_VISIBLE))
         (void)material->allocate(render_.textures(), video);
     material_ = std::move(material);

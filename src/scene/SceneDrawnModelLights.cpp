@@ -11,6 +11,17 @@
 
 namespace kv {
 
+namespace {
+
+// Drawing takes only a light that is on and shown and not black.
+bool lightsModels(const Light& light)
+{
+    constexpr uint32_t on = Light::FLAG_ENABLED | Light::FLAG_SHOWN;
+    return (light.flags() & on) == on && (light.flags() & Light::FLAG_BLACK) == 0;
+}
+
+} // namespace
+
 void Scene::refreshModelLights()
 {
     // A scene whose lights have no data lights its models as the debug
@@ -37,7 +48,7 @@ void Scene::refreshModelLights()
         } else {
             (void)collectModelLights(pose.origin, set, links);
             for (const GameObjectLink link : links)
-                if (const Light* light = resolveAs<Light>(link, OBJECT_LIGHT))
+                if (const Light* light = resolveAs<Light>(link, OBJECT_LIGHT); light && lightsModels(*light))
                     reaching.push_back(&light->element());
         }
         model->context->setLights(std::move(reaching));

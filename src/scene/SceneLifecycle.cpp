@@ -144,7 +144,7 @@ bool Scene::pushLights()
         // loaded; the debug scene's light without data is drawn as it is.
         if (light->data() && !light->registered())
             result = light->push() && result;
-        light->pushed = true;
+        light->pushed = !light->data() || (light->flags() & Light::FLAG_PUSHED) != 0;
         reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
     }
     return result;

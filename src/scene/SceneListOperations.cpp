@@ -332,7 +332,7 @@ Light* Scene::addLight(const std::string& data, const std::string& name, const P
     if (pushed() && !doNotPush) {
         if (light->data())
             (void)light->push();
-        light->pushed = true;
+        light->pushed = !light->data() || (light->flags() & Light::FLAG_PUSHED) != 0;
     }
     reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
     return light;

@@ -239,16 +239,20 @@ TEST(ModelLightPixels, TheFloorTakesTheLampsOfItsLightSetThatReachItsPlace)
         const char* what;
         float lampHeight;
         const char* lampSet;
+        bool hidden;
         size_t lights;
     } cases[] = {
-        {"its set, in reach", 3.0f, "lighthouse_default", 1},
-        {"another set", 3.0f, "lighthouse_cellar", 0},
-        {"its set, out of reach", 80.0f, "lighthouse_default", 0},
+        {"its set, in reach", 3.0f, "lighthouse_default", false, 1},
+        {"another set", 3.0f, "lighthouse_cellar", false, 0},
+        {"its set, out of reach", 80.0f, "lighthouse_default", false, 0},
+        {"hidden", 3.0f, "lighthouse_default", true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         LitFloorGame game;
         ASSERT_TRUE(game.start(2, c.lampHeight, c.lampSet));
+        if (c.hidden)
+            game.scene->findLight("lamp")->hide();
         (void)game.floorColour();
         ASSERT_NE(game.floor(), nullptr);
         EXPECT_EQ(game.floor()->lights().size(), c.lights);
