@@ -84,11 +84,24 @@ bool ModelContext::loadMaterial(const std::string& name)
     material->setup(info, video);
     if (readScriptWave(material->waves, name, "", name))
         logger().info("Model [%s]: %i material waves from the script variables", name.c_str(), material->waves.count);
+    // The model's light set, when it has one already.
+    if (lightSet_)
+        (void)material->applyLightset(*lightSet_);
     // Failed slots are logged; the material draws with what it has.
     if (material->hasFlag(Material::FLAG_VISIBLE))
         (void)material->allocate(render_.textures(), video);
     material_ = std::move(material);
     return true;
+}
+
+void ModelContext::applyLightset(const LightSet& lights)
+{
+    if (lightSet_ && *lightSet_ == lights)
+        return;
+    lightSet_ = lights;
+    // A light group outside the set is logged; the material keeps its colours.
+    if (material_)
+        (void)material_->applyLightset(lights);
 }
 
 bool ModelContext::create(const std::string& name)
@@ -187,13 +200,19 @@ void ModelContext::prepare(const FrameView& view)
 
 void ModelContext::drawElement(const FrameView& view)
 {
+    material_->ambientOffset = {};
+    std::vector<const ElementLight*> lit;
+    lit.reserve(lights_.size());
+    for (const ElementLight* light : lights_)
+        if (light && light->lightsGroup(material_->info.lightGroup))
+            lit.push_back(light);
     RenderElementTarget target(render_, worldTime_, realTime_);
-    ModelElement element(render_, target, view.camera, world_, *mesh_, lights_);
+    ModelElement element(render_, target, view.camera, world_, *mesh_, lit);
     const int32_t type = material_->info.type;
     const VideoSettings& video = render_.video().device().currentSettings();
     if (video.details == 0 || !render_.shaders().initialized()) {
         if (const FixedElementPass pass = fixedElementPassFor(type))
-            (void)pass(target, *material_, element, lights_.empty() ? -1 : 0);
+            (void)pass(target, *material_, element, lit.empty() ? -1 : 0);
         return;
     }
     const ElementPass pass = elementPassFor(type, video.water, view.mirror());

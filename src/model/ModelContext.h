@@ -11,6 +11,7 @@
 // draws through the fixed pipeline, tinted by its vertex colours.
 #pragma once
 
+#include "core/resource/kinds/LightSet.h"
 #include "platform/gfx/GfxTypes.h"
 #include "render/resource/material/Material.h"
 #include "render/device/mesh/KvMeshStream.h"
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,8 +65,15 @@ public:
         worldTime_ = worldTime;
         realTime_ = realTime;
     }
-    // The lights that reach the model (the scene's; none: unlit).
+    // The lights that reach the model (the scene's; none: unlit). A light
+    // that does not light the material's light group is passed over.
     void setLights(std::vector<const ElementLight*> lights) { lights_ = std::move(lights); }
+    const std::vector<const ElementLight*>& lights() const { return lights_; }
+    // The light set the material takes its colours from, kept as a copy
+    // (the library may let go of its records); also applied to a material
+    // loaded later. Applying the set it already has changes nothing.
+    void applyLightset(const LightSet& lights);
+    const std::optional<LightSet>& lightSet() const { return lightSet_; }
     // A hidden model puts nothing in the draw lists.
     void setShown(bool shown) { shown_ = shown; }
     // After its own passes the model takes the shadows of `shadows` as
@@ -103,7 +112,7 @@ private:
     // The material's element through the element passes: the fixed-function
     // pass of its type at details 0 (or without shaders), else the shader
     // pass once per light that reaches it (three sub-passes for lights that
-    // ask for them), or once unlit.
+    // ask for them), or once unlit. The fill colour starts from nothing.
     void drawElement(const FrameView& view);
     // The dynamic set's programs made current with their constants and the
     // texture on their sampler; false (none current) without them.
@@ -117,6 +126,7 @@ private:
     double worldTime_ = 0.0;
     double realTime_ = 0.0;
     std::vector<const ElementLight*> lights_;
+    std::optional<LightSet> lightSet_;
     platform::GfxMatrix world_;
     bool stale_ = true;
     bool shown_ = true;

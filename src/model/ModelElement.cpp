@@ -27,21 +27,10 @@ std::array<float, 3> transformPoint(const GfxMatrix& m, float x, float y, float 
         x * m.m[2] + y * m.m[6] + z * m.m[10] + m.m[14]};
 }
 
-std::array<float, 3> transformDirection(const GfxMatrix& m, float x, float y, float z)
-{
-    return {x * m.m[0] + y * m.m[4] + z * m.m[8], x * m.m[1] + y * m.m[5] + z * m.m[9],
-        x * m.m[2] + y * m.m[6] + z * m.m[10]};
-}
-
 void setColour(ShaderProgram* program, int32_t variable, const std::array<float, 4>& colour)
 {
     if (VertexData* binding = program ? program->binding(variable) : nullptr)
         binding->setVector4(colour.data());
-}
-
-GfxColorValue colourValue(const std::array<float, 3>& rgb)
-{
-    return {rgb[0], rgb[1], rgb[2], 1.0f};
 }
 
 } // namespace
@@ -84,45 +73,37 @@ bool ModelElement::setupFixedPipeline(const Material& material, int32_t lightSel
     cache.setTransform(CT_WORLD, world_);
     cache.setTransform(CT_VIEW, toGfxMatrix(camera_.view));
     cache.setTransform(CT_PROJECTION, toGfxMatrix(camera_.projection));
-    if (lightSelector < 0)
-        return false;
-    int32_t enabled = 0;
-    if (!lights_.empty() && !lightingOff) {
-        cache.setRenderState(CRS_LIGHTING, 1);
-        cache.setRenderState(CRS_SPECULARENABLE, 0);
-        for (const ElementLight* light : lights_) {
-            if (enabled == MAX_FIXED_LIGHTS)
-                break;
-            GfxLight fixed;
-            fixed.type = light->isPointLight() ? GFX_LIGHT_POINT : GFX_LIGHT_DIRECTIONAL;
-            fixed.diffuse = colourValue(light->diffuse);
-            fixed.specular = colourValue(light->specular);
-            fixed.position = {light->position.x, light->position.y, light->position.z};
-            fixed.direction = {light->direction.x, light->direction.y, light->direction.z};
-            fixed.range = light->radius;
-            // Linear fall-off to the light's reach.
-            fixed.attenuation0 = 1.0f;
-            fixed.attenuation1 = 1.0f / light->radius;
-            cache.setLight(enabled, fixed);
-            cache.enableLight(enabled, true);
-            ++enabled;
+    // Without a lit draw the lights stay as they are; the material's own
+    // pass state is applied all the same.
+    if (lightSelector >= 0) {
+        int32_t enabled = 0;
+        if (!lights_.empty() && !lightingOff) {
+            cache.setRenderState(CRS_LIGHTING, 1);
+            cache.setRenderState(CRS_SPECULARENABLE, 0);
+            for (const ElementLight* light : lights_) {
+                if (enabled == MAX_FIXED_LIGHTS)
+                    break;
+                // A light that may not light the material takes no slot.
+                if (light && light->setFixedFunctionLight(cache, material, enabled))
+                    ++enabled;
+            }
+        } else {
+            cache.setRenderState(CRS_LIGHTING, 0);
+            cache.setRenderState(CRS_SPECULARENABLE, 0);
+            GfxMaterial plain;
+            plain.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+            plain.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+            cache.setMaterial(plain);
         }
-    } else {
-        cache.setRenderState(CRS_LIGHTING, 0);
-        cache.setRenderState(CRS_SPECULARENABLE, 0);
-        GfxMaterial plain;
-        plain.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-        plain.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
-        cache.setMaterial(plain);
+        for (int32_t index = enabled; index < MAX_FIXED_LIGHTS; ++index)
+            cache.enableLight(index, false);
     }
-    for (int32_t index = enabled; index < MAX_FIXED_LIGHTS; ++index)
-        cache.enableLight(index, false);
     material.applyShaderConstants(target_, nullptr, nullptr, true);
     return true;
 }
 
 void ModelElement::setupShaderConstants(const Material& material, ShaderProgram* vertex, ShaderProgram* pixel,
-    int32_t light, int32_t, int32_t)
+    int32_t light, int32_t, int32_t subPass)
 {
     const GfxMatrix view = toGfxMatrix(camera_.view);
     const GfxMatrix projection = toGfxMatrix(camera_.projection);
@@ -136,32 +117,20 @@ void ModelElement::setupShaderConstants(const Material& material, ShaderProgram*
         const std::array<float, 3> eyeInObject = transformPoint(worldInverse_, eye.m[3][0], eye.m[3][1], eye.m[3][2]);
         if (VertexData* binding = vertex->binding(SV_OBJECT_SPACE_EYE_POS))
             binding->setVector3(eyeInObject.data());
-        if (const ElementLight* record = lightAt(light)) {
-            const Vector3& p = record->position;
-            const std::array<float, 3> position = transformPoint(worldInverse_, p.x, p.y, p.z);
-            const Vector3& d = record->direction;
-            const std::array<float, 3> direction = transformDirection(worldInverse_, d.x, d.y, d.z);
-            if (VertexData* binding = vertex->binding(SV_OBJECT_SPACE_LIGHT_POS))
-                binding->setVector3(position.data());
-            if (VertexData* binding = vertex->binding(SV_LIGHT_DIRECTION))
-                binding->setVector3(direction.data());
-            if (VertexData* binding = vertex->binding(SV_INV_LIGHT_RADIUS))
-                binding->setValues(1.0f / record->radius, 0.0f, 0.0f, 0.0f);
-        }
     }
+    // The fill colour the lights that only fill gave the material joins its
+    // ambient.
     std::array<float, 4> ambient = material.colour(MATERIAL_COLOUR_AMBIENT);
     for (size_t c = 0; c < ambient.size(); ++c)
         ambient[c] += material.ambientOffset[c];
     setColour(pixel, SV_COLOR_AMBIENT, ambient);
-    setColour(pixel, SV_COLOR_DIFFUSE, material.colour(MATERIAL_COLOUR_DIFFUSE));
-    setColour(pixel, SV_COLOR_SPECULAR, material.colour(MATERIAL_COLOUR_SPECULAR));
     setColour(pixel, SV_COLOR_ENVIRONMENT, material.colour(MATERIAL_COLOUR_ENVIRONMENT));
     setColour(pixel, SV_COLOR_MAIN, material.colour(MATERIAL_COLOUR_MAIN));
     setColour(pixel, SV_COLOR_GLOBAL, material.colour(MATERIAL_COLOUR_GLOBAL));
-    if (const ElementLight* record = lightAt(light)) {
-        setColour(pixel, SV_COLOR_LIGHT_DIFFUSE, {record->diffuse[0], record->diffuse[1], record->diffuse[2], 1.0f});
-        setColour(pixel, SV_COLOR_LIGHT_SPECULAR,
-            {record->specular[0], record->specular[1], record->specular[2], 1.0f});
+    const ElementLight* record = lightAt(light);
+    if (!record || !record->setupShaderLight(target_, material, worldInverse_, vertex, pixel, subPass)) {
+        setColour(pixel, SV_COLOR_DIFFUSE, material.colour(MATERIAL_COLOUR_DIFFUSE));
+        setColour(pixel, SV_COLOR_SPECULAR, material.colour(MATERIAL_COLOUR_SPECULAR));
     }
     material.applyShaderConstants(target_, vertex, pixel, false);
 }

@@ -89,7 +89,7 @@ bool Light::push()
         flags_ |= FLAG_REGISTERED;
     else
         result = false;
-    if (!data())
+    if (!allocateData())
         return logger().error("Can't push light [%s]: Load light data first", lightName_.c_str());
     flags_ |= FLAG_PUSHED;
     markDirtyWhenShown();
@@ -102,7 +102,40 @@ bool Light::pop()
         return logger().error("Can't pop light [%s]: push first", lightName_.c_str());
     const bool removed = entry_ && entry_->pop(*this);
     flags_ &= ~(FLAG_REGISTERED | FLAG_PUSHED);
+    // Nothing draws with the textures once the last light has left.
+    if (entry_ && !entry_->hasOwners() && entry_->slot().has(SLOT_ALLOCATED)) {
+        entry_->slot().clearFlags(SLOT_ALLOCATED);
+        if (KvLight* stored = data(); stored && stored->allocated())
+            (void)stored->deallocate();
+    }
     return removed;
+}
+
+bool Light::allocateData()
+{
+    if (!entry_)
+        return false;
+    ResourceSlot& slot = entry_->slot();
+    if (slot.has(SLOT_ALLOCATED))
+        return true;
+    if (slot.has(SLOT_UNAVAILABLE))
+        return false;
+    KvLight* stored = data();
+    if (!stored) {
+        logger().resourceError("First load async %s [%s] before loading requirements test", slot.title(), slot.name());
+        return false;
+    }
+    // Data another owner loaded the textures of before the entry knew.
+    if (stored->allocated()) {
+        slot.setFlags(SLOT_ALLOCATED);
+        return true;
+    }
+    if (environment_ && !environment_->allocateLightData(*stored)) {
+        logger().resourceError("%s [%s]: Allocation failed", slot.title(), slot.name());
+        return false;
+    }
+    slot.setFlags(SLOT_ALLOCATED);
+    return true;
 }
 
 void Light::markDirtyWhenShown()

@@ -16,8 +16,10 @@
 #include "core/object/GameObject.h"
 #include "core/resource/ResourceOwner.h"
 #include "core/volume/Intersection.h"
+#include "platform/gfx/GfxTypes.h"
 #include "render/pass/element/ElementLight.h"
 #include "render/pass/shadow/ShadowWorld.h"
+#include "scene/LightElement.h"
 
 #include <array>
 #include <cstdint>
@@ -26,6 +28,7 @@
 
 namespace kv {
 
+class DeviceStateCache;
 class KvLight;
 class Light;
 class ResourceEntry;
@@ -44,6 +47,14 @@ public:
     // The current camera's origin, when there is a current scene with a
     // current camera and no saved game is being loaded.
     virtual bool hollywoodCamera(Vector3& out) const = 0;
+    // Loads the data's textures for drawing (KvLight::allocate with the
+    // renderer's textures and video settings); true with nothing to load
+    // them into.
+    virtual bool allocateLightData(KvLight& data)
+    {
+        (void)data;
+        return true;
+    }
 
 protected:
     ~LightEnvironment() = default;
@@ -131,11 +142,12 @@ public:
     // that name in its scene, is another one: "Light with name [%s] already
     // exist in this scene", false.
     bool rename(const std::string& name, const Light* holder);
-    // Registers with its data entry; false ("Can't push light [%s]: Load
-    // light data first") when the entry holds no light data.
+    // Registers with its data entry and, the first time, has the data's
+    // textures loaded; false ("Can't push light [%s]: Load light data
+    // first") when the entry holds no light data or they cannot be loaded.
     bool push();
     // Leaves its data entry ("Can't pop light [%s]: push first" when it
-    // never joined it).
+    // never joined it); the last light to leave lets the data's textures go.
     bool pop();
     bool registered() const { return (flags_ & FLAG_REGISTERED) != 0; }
 
@@ -170,6 +182,12 @@ public:
     // placement is `worldInverse`; false when the light may not light it.
     bool setupShaderLight(const LitMaterial& material, const PoseMatrix& worldInverse, int32_t instance,
         LightShaderConstants& out) const;
+    // The data's fixed-pipeline light for a material of that place lit with
+    // `surface`, at the pose's origin along its third axis, stored as light
+    // `index` of the state cache and enabled; false (nothing stored) when
+    // the light may not light the material.
+    bool setFixedFunctionLight(int32_t place, const platform::GfxMaterial& surface, DeviceStateCache& cache,
+        int32_t index) const;
     // The light's share of a material's fill colour.
     void addFillColor(const LitMaterial& material, float fillMultiplier, std::array<float, 3>& fill) const;
     bool flagBit9(int32_t argument) const { return argument == 0 && (flags_ & FLAG_SECOND_TEXTURE) != 0; }
@@ -201,6 +219,8 @@ public:
 
 private:
     void markDirtyWhenShown();
+    // The data's textures loaded once for every light of the entry.
+    bool allocateData();
     void fillElement(const KvLight& data);
 
     uint32_t flags_ = FLAG_ENABLED;
@@ -211,7 +231,7 @@ private:
     ResourceEntry* entry_ = nullptr;
     int32_t sceneLink_;
     LightEnvironment* environment_ = nullptr;
-    ElementLight element_;
+    LightElement element_ {*this};
 };
 
 } // namespace kv

@@ -15,6 +15,10 @@
 
 namespace kv {
 
+// The light's own bits are the record's bits of the same meaning.
+static_assert(Light::FLAG_LIGHTS_EXTERIOR == ELEMENT_LIGHT_EXTERIOR && Light::FLAG_LIGHTS_INTERIOR == ELEMENT_LIGHT_INTERIOR &&
+    Light::FLAG_HOLLYWOOD == ELEMENT_LIGHT_THREE_PASSES && Light::FLAG_POINT == ELEMENT_LIGHT_POINT);
+
 namespace {
 
 // 1 / value; a zero divisor gives 0, so a light without reach reaches
@@ -111,7 +115,7 @@ void Light::rebuild(const KvLight& constData)
 void Light::fillElement(const KvLight& data)
 {
     constexpr uint32_t shared = ELEMENT_LIGHT_ATTENUATION | ELEMENT_LIGHT_ATTENUATION_MAP | ELEMENT_LIGHT_MASK |
-        ELEMENT_LIGHT_THREE_PASSES | ELEMENT_LIGHT_POINT;
+        ELEMENT_LIGHT_THREE_PASSES | ELEMENT_LIGHT_POINT | ELEMENT_LIGHT_EXTERIOR | ELEMENT_LIGHT_INTERIOR;
     element_.flags = flags_ & shared;
     element_.position = pose_.origin;
     element_.direction = pose_.rotation.row[2];

@@ -3,6 +3,7 @@
 // one model element, and its share of the material's fill colour.
 #include "scene/Light.h"
 
+#include "render/device/state/DeviceStateCache.h"
 #include "scene/light/KvLight.h"
 
 namespace kv {
@@ -74,6 +75,22 @@ bool Light::setupShaderLight(const LitMaterial& material, const PoseMatrix& worl
     out.lightTransform = followedBy(worldInverse.inverse(), placed.inverse());
     if (stored->type() == KvLight::KIND_DIRECT)
         out.lightTransform = followedBy(out.lightTransform, textureSpace_);
+    return true;
+}
+
+bool Light::setFixedFunctionLight(int32_t place, const platform::GfxMaterial& surface, DeviceStateCache& cache,
+    int32_t index) const
+{
+    const KvLight* stored = dataForMaterial(place);
+    if (!stored)
+        return false;
+    platform::GfxLight fixed;
+    stored->fillDeviceLight(fixed, surface);
+    fixed.position = {pose_.origin.x, pose_.origin.y, pose_.origin.z};
+    const Vector3& along = pose_.rotation.row[2];
+    fixed.direction = {along.x, along.y, along.z};
+    cache.setLight(index, fixed);
+    cache.enableLight(index, true);
     return true;
 }
 

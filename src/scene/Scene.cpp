@@ -358,6 +358,7 @@ void Scene::updateRenderModels(const CurrentTime& time)
     const double turn = std::fmod(time.game.time, CUBE_TURN_SECONDS) / CUBE_TURN_SECONDS;
     // The cube's render model shows while the object "cube" does.
     const Model* cube = findModel(CUBE_CHUNK);
+    refreshModelLights();
     for (const auto& model : renderModels_) {
         model->setTimes(time.world.time, time.real.time);
         if (model->chunk() != CUBE_CHUNK)

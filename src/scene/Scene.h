@@ -229,6 +229,11 @@ public:
     // soon as `out` holds more than twice the first detail level's limit;
     // false when the list ends first.
     bool collectModelLights(const Vector3& point, const LightSet* lightSet, std::vector<GameObjectLink>& out) const;
+    // Each drawn model takes the light set of its place for the sky's time
+    // of day (its materials take the set's colours) and the lights the
+    // scene collects for its place and set; while no light of the scene has
+    // data, the scene's one debug light instead.
+    void refreshModelLights();
     // The lights a model may take at each detail level: the keys
     // "lodLightsLimits[0]" to "[2]" of section "render", 3 for a missing
     // key. Read again at every push.

@@ -163,6 +163,7 @@ void Scene::pushDataRenderModels()
         context->setShadowReceiver(shadows_.get(), model);
         water = water || model->dataName == SEA_CHUNK;
     }
+    refreshModelLights();
     // As in the debug scene, only a game with the water shows where the
     // cube's shadow falls, from the scene's light.
     if (!water)

@@ -140,7 +140,11 @@ bool Scene::pushLights()
         Light* light = lightAt(i);
         if (!light)
             continue;
-        light->pushed = true;
+        // A light of the scene's data registers and has its textures
+        // loaded; the debug scene's light without data is drawn as it is.
+        if (light->data() && !light->registered())
+            result = light->push() && result;
+        light->pushed = !light->data() || (light->flags() & Light::FLAG_PUSHED) != 0;
         reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
     }
     return result;
@@ -243,10 +247,15 @@ bool Scene::pop(bool unload)
 
 bool Scene::popLights()
 {
-    for (int32_t i = 0; i < lightCount(); ++i)
-        if (Light* light = lightAt(i))
+    bool result = true;
+    for (int32_t i = 0; i < lightCount(); ++i) {
+        if (Light* light = lightAt(i)) {
+            if (light->registered())
+                result = light->pop() && result;
             light->pushed = false;
-    return true;
+        }
+    }
+    return result;
 }
 
 bool Scene::popModels(bool unload)

@@ -2,7 +2,11 @@
 
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "model/Model.h"
+#include "render/device/VideoCore.h"
+#include "render/device/VideoDevice.h"
+#include "render/frame/RenderCore.h"
 #include "scene/Scene.h"
+#include "scene/light/KvLight.h"
 
 namespace kv {
 
@@ -32,6 +36,14 @@ bool SceneLightEnvironment::hollywoodCamera(Vector3& out) const
         return false;
     out = camera->pose().origin;
     return true;
+}
+
+bool SceneLightEnvironment::allocateLightData(KvLight& data)
+{
+    // A scene without a renderer has nowhere to load textures into.
+    if (!scene_.render_)
+        return true;
+    return data.allocate(scene_.render_->textures(), scene_.render_->video().device().currentSettings());
 }
 
 } // namespace kv

@@ -17,6 +17,7 @@ public:
     const LightSet* requestLightSet(const std::string& name) override;
     bool parentModelLightSet(const Light& light, std::string& out) override;
     bool hollywoodCamera(Vector3& out) const override;
+    bool allocateLightData(KvLight& data) override;
 
 private:
     Scene& scene_;

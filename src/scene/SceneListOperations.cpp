@@ -333,8 +333,11 @@ Light* Scene::addLight(const std::string& data, const std::string& name, const P
     lists_.lights.appendOnce(GameObjectLink(link));
     if (placement)
         light->place(*placement);
-    if (pushed() && !doNotPush)
-        light->pushed = true;
+    if (pushed() && !doNotPush) {
+        if (light->data())
+            (void)light->push();
+        light->pushed = !light->data() || (light->flags() & Light::FLAG_PUSHED) != 0;
+    }
     reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
     return light;
 }
@@ -396,8 +399,12 @@ bool Scene::deleteLight(Light* light)
     if (!removeEntry(lists_.lights, light))
         return logger().error("Can't delete light [%s] from scene [%s]: Light not found", light->name().c_str(),
             GameObject::name().c_str());
+    if (light->registered())
+        (void)light->pop();
     light->pushed = false;
     repository_->destroy(light->selfLink());
+    // No drawn model may keep the record of a light that is gone.
+    refreshModelLights();
     return true;
 }
 

@@ -322,7 +322,9 @@ TEST(FramePixels, TheLightLightsTheSideThatFacesIt)
         MaterialPixelGame game(details);
         ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
         // The front face shows the red quarter of the test card: lit while
-        // the light is before it, dark once the light is behind the cube.
+        // the light is before it, in the light set's ambient alone (60 of
+        // 255, doubled as materials take it) once the light is behind the
+        // cube.
         const int32_t x = WIDTH / 2 + 59;
         const int32_t y = HEIGHT / 2;
         const uint32_t lit = game.frameAt(0.0)(x, y);
@@ -330,8 +332,8 @@ TEST(FramePixels, TheLightLightsTheSideThatFacesIt)
         game.scene->light().position = Vector3 {0.0f, 0.0f, 4.0f};
         const uint32_t dark = game.frameAt(0.0)(x, y);
         game.endFrame();
-        EXPECT_GT(channel(lit, 16), 0x60u) << std::hex << lit;
-        EXPECT_LT(channel(dark, 16), 0x20u) << std::hex << dark;
+        EXPECT_GT(channel(lit, 16), channel(dark, 16) + 0x40u) << std::hex << lit << " " << dark;
+        EXPECT_NEAR(static_cast<int32_t>(channel(dark, 16)), 120, 4) << std::hex << dark;
         EXPECT_LT(channel(lit, 8) + channel(lit, 0), 0x20u) << std::hex << lit;
     }
 }

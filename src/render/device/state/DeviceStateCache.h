@@ -140,6 +140,9 @@ public:
     int32_t currentDeclaration() const { return declarationCurrent_; }
     platform::GfxVertexShader* pendingVertexShader() const { return vertexShaderPending_; }
     const platform::GfxMaterial& pendingMaterial() const { return materialPending_; }
+    // Light `index` (0 to 7) as the next commit sends it, and whether it is on.
+    const platform::GfxLight& pendingLight(int32_t index) const { return lightPending_[static_cast<size_t>(index)]; }
+    bool pendingLightEnabled(int32_t index) const { return enablePending_[static_cast<size_t>(index)]; }
     const platform::GfxMatrix& pendingTransform(int32_t slot) const
     {
         return transformPending_[static_cast<size_t>(slot)];
