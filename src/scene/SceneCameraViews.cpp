@@ -17,8 +17,15 @@ bool Scene::beginMirrorView(const std::array<float, 3>& point, const std::array<
 
 void Scene::endMirrorView(const CurrentTime& time)
 {
-    if (CameraCore* camera = currentSceneCamera())
-        camera->endMirrorView(time);
+    CameraCore* camera = currentSceneCamera();
+    if (!camera)
+        return;
+    camera->endMirrorView(time);
+    // The mirror's render update judged which models the moved camera
+    // sees; the passes after it (the shadow map first) draw for the
+    // camera's own view.
+    if (worldRuns())
+        evaluateModelViews();
 }
 
 bool Scene::renderView(RenderViewDrawer& drawer, int32_t kind, const CurrentTime& time)
