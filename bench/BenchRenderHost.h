@@ -13,7 +13,9 @@
 #include "model/ModelContext.h"
 #include "platform/time/Clock.h"
 #include "render/frame/RenderHost.h"
+#include "render/pass/CameraModes.h"
 #include "render/pass/RenderScene.h"
+#include "render/pass/RenderViewDrawer.h"
 #include "render/frame/PlainSceneKindManagers.h"
 #include "render/frame/RenderSceneServices.h"
 
@@ -37,6 +39,19 @@ public:
     const RenderCamera* currentCamera() const override { return &camera; }
     void renderUpdate(const CurrentTime&) override {}
     void invalidateModels() override {}
+    // The mirror pass draws through the same camera, unclipped.
+    bool beginMirrorView(const std::array<float, 3>&, const std::array<float, 3>&, const CurrentTime&,
+        platform::GfxPlane& clip) override
+    {
+        clip = {0.0f, 0.0f, 0.0f, 1.0f};
+        return true;
+    }
+    bool renderView(RenderViewDrawer& drawer, int32_t kind, const CurrentTime& time) override
+    {
+        drawer.beginView(time);
+        drawer.drawView(camera, kind == RENDER_CAMERA_KIND_BY_MODE ? cameraKindOfMode(drawer.cameraMode()) : kind);
+        return true;
+    }
     RenderCamera camera;
 };
 

@@ -84,10 +84,12 @@ done
 "$kvimage" quadrants 64 64 "$sources/textures/water20_wave.dds"
 "$kvimage" solid 64 64 808080FF "$sources/textures/water20_normal.dds"
 "$kvimage" frames 4 64 "$sources/textures/water_ls_x.dds"
-# The sky's layers, white so the dome shows the sky record's colours: the
-# sky picture with a faint field of stars in its alpha, the clouds and the
-# fog covering half and three quarters of it, and the rain.
-"$kvimage" solid 64 64 30FFFFFF "$sources/textures/sky_main.dds"
+# The sky's layers, near white so the dome shows the sky record's colours:
+# the sky picture a soft gradient that repeats without a seam (the dome's
+# coordinates wrap) with a seeded field of stars in its alpha, which the
+# night's star colour lights; the clouds and the fog covering half and three
+# quarters of it, and the rain.
+"$kvimage" gradient 256 256 00FFFFFF 00C8D4E8 "$sources/textures/sky_main.dds" --tiling --stars 700 1954
 "$kvimage" solid 64 64 80FFFFFF "$sources/textures/sky_clouds.dds"
 "$kvimage" solid 64 64 C0FFFFFF "$sources/textures/sky_fog.dds"
 "$kvimage" solid 64 64 FFFFFFFF "$sources/textures/sky_rain.dds"

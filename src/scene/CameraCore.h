@@ -28,6 +28,7 @@ class CameraHost;
 class CurrentTime;
 class DataStream;
 class IniConfig;
+class RenderViewDrawer;
 
 // The settings every camera shares (section camera): clip_near (0.15) and
 // clip_far (800).
@@ -105,6 +106,22 @@ public:
     // display mode in force.
     platform::GfxViewport fitViewport(platform::GfxViewport viewport, int32_t width, int32_t height) const;
 
+    // The mirror pass: the pose is kept and the camera moved to its
+    // reflection in the horizontal plane at the height of `point` (only the
+    // vertical components are mirrored; the axes are rebuilt right-handed).
+    // Gives the plane through `point` with `normal` in the moved camera's
+    // clip space, which cuts away what lies beyond the water.
+    platform::GfxPlane beginMirrorView(const Vector3& point, const Vector3& normal, const CurrentTime& time);
+    // Back to the pose kept by beginMirrorView.
+    void endMirrorView(const CurrentTime& time);
+    const PoseMatrix& mirrorSavedPose() const { return mirrorSavedPose_; }
+    // Draws the owning scene through this camera outside the frame (the
+    // mirror and the save screenshot) with `drawer`, as kind `kind`
+    // (CK_FOLLOW_MODE: the camera's own, resolved through the game camera
+    // mode; CK_SCREEN draws no scene). Following the mode in Stillframe
+    // draws nothing: false.
+    bool renderView(RenderViewDrawer& drawer, int32_t kind, const CurrentTime& time) const;
+
     // The picking box in front of the camera.
     void placeNearBox(const PoseMatrix& pose, float length, float width);
     void updateNearBox() { placeNearBox(pose_, nearBoxLength_, nearBoxWidth_); }
@@ -153,6 +170,7 @@ private:
     std::string name_;
     float xScale_ = 1.0f;
     float yScale_ = 1.0f;
+    PoseMatrix mirrorSavedPose_;
     PoseMatrix viewPose_;
     PoseMatrix pose_;
     RenderCamera render_;

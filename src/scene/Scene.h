@@ -280,6 +280,11 @@ public:
     void prepareCameraShot(const CurrentTime& time) override;
     // The current camera shows the 2D screen's sprite (CK_SCREEN).
     bool showsScreen() const override;
+    // The current camera's views outside the frame.
+    bool beginMirrorView(const std::array<float, 3>& point, const std::array<float, 3>& normal,
+        const CurrentTime& time, platform::GfxPlane& clip) override;
+    void endMirrorView(const CurrentTime& time) override;
+    bool renderView(RenderViewDrawer& drawer, int32_t kind, const CurrentTime& time) override;
     // Everything but Stillframe runs the world; without a host it runs.
     bool worldRuns() const;
     // The frame's first call: the scene's timers move on, with no world

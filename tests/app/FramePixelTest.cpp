@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -523,6 +524,74 @@ private:
     bool done_ = false;
     std::thread thread_;
 };
+
+// Fills the mirror target with four colours, one a quadrant (top left,
+// top right, bottom left, bottom right), as a mirror pass would have left it.
+void fillMirror(PixelGame& pixels, const std::array<uint32_t, 4>& quadrants)
+{
+    const DXTextureHandler* mirror = pixels.render->renderTextures()[RenderTextures::MIRROR].handler();
+    ASSERT_NE(mirror, nullptr);
+    ASSERT_NE(mirror->texture2D(), nullptr);
+    const int32_t width = mirror->width();
+    const int32_t height = mirror->height();
+    GfxDevice& gfx = *pixels.video.device().gfxDevice();
+    GfxSurface* const target = gfx.renderTarget(0);
+    ASSERT_TRUE(gfxSucceeded(gfx.setRenderTarget(0, mirror->texture2D()->surfaceLevel(0))));
+    ASSERT_TRUE(gfxSucceeded(gfx.setViewport({0, 0, width, height, 0.0f, 1.0f})));
+    for (int32_t quadrant = 0; quadrant < 4; ++quadrant) {
+        const int32_t left = quadrant % 2 == 0 ? 0 : width / 2;
+        const int32_t top = quadrant < 2 ? 0 : height / 2;
+        const GfxRect rect {left, top, left + width / 2, top + height / 2};
+        EXPECT_TRUE(gfxSucceeded(gfx.clear(1, &rect, GFX_CLEAR_TARGET, quadrants[static_cast<size_t>(quadrant)], 1.0f, 0)));
+    }
+    (void)gfx.setRenderTarget(0, target);
+}
+
+TEST(FramePixels, TheWaterShowsTheMirrorsTexelOfItsColumnAndMirroredRow)
+{
+    // A black, opaque water without highlights whose environment colour
+    // passes the mirror through unchanged, seen from straight above: each
+    // pixel is the mirror's texel of the same column and the mirrored row
+    // (the mirror holds the reflection upside down): each of the mirror's
+    // four coloured quadrants shows on its own side, top and bottom swapped.
+    const uint32_t red = 0xFFFF0000;
+    const uint32_t green = 0xFF00FF00;
+    const uint32_t blue = 0xFF0000FF;
+    const uint32_t yellow = 0xFFFFFF00;
+    MaterialPixelGame game(2);
+    game.pixels.host.files["mesh/sea.kvms"] = test::sampleMeshChunk("sea");
+    game.pixels.host.files["mesh/sea.kvmat"] = test::storedMaterial(
+        "type 27\nopacity 1\nenvironmentColour 1 1 1\nspecularColour 0 0 0\ndiffuse sea_black\n");
+    game.pixels.game.loose("textures/sea_black.dds", ddsPicture(solidPicture(16, 16, 0xFF000000), true));
+    ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
+    ASSERT_EQ(game.scene->renderModelCount(), 2) << "the cube and the sea";
+    CameraCore* camera = game.scene->currentSceneCamera();
+    ASSERT_NE(camera, nullptr);
+    PoseMatrix above;
+    above.rotation = PoseMatrix::fromAxisAngle(-1.5707964f, Vector3 {1.0f, 0.0f, 0.0f});
+    above.origin = Vector3 {0.0f, 0.3f, 4.0f};
+    camera->setPose(above, CurrentTime {});
+    // The first frame makes the targets; no plane was reported, so no
+    // mirror pass overwrites the quadrants.
+    (void)game.frameAt(0.0);
+    game.endFrame();
+    fillMirror(game.pixels, {red, green, blue, yellow});
+    const auto pixel = game.frameAt(0.0);
+    const struct {
+        const char* where;
+        int32_t x;
+        int32_t y;
+        uint32_t expected;
+    } cases[] = {
+        {"top left: the mirror's bottom left", WIDTH / 4, HEIGHT / 4, blue},
+        {"top right: the mirror's bottom right", 3 * WIDTH / 4, HEIGHT / 4, yellow},
+        {"bottom left: the mirror's top left", WIDTH / 4, 3 * HEIGHT / 4, red},
+        {"bottom right: the mirror's top right", 3 * WIDTH / 4, 3 * HEIGHT / 4, green},
+    };
+    for (const auto& c : cases)
+        EXPECT_PRED_FORMAT2(test::rgbNear, pixel(c.x, c.y), c.expected) << c.where;
+    game.endFrame();
+}
 
 TEST(FramePixels, TheSeasWaterAtAnisotropyEightEndsEveryFrameOfACameraSweep)
 {

@@ -1,7 +1,8 @@
 // The scene's sky dome drawn by OpenGL on Mesa's software rasterizer: solid
 // layer textures, a sky record without fog, and the colour its formula
 // gives read back on the shader path (the shader package's layer programs)
-// and on the fixed-function path (details 0).
+// and on the fixed-function path (details 0), in the frame and in the
+// water's mirror.
 #include "core/image/ImageBuffer.h"
 #include "core/resource/kinds/SkyDataManager.h"
 #include "kvimage/ImageWriter.h"
@@ -9,6 +10,8 @@
 #include "platform/gfx/GfxBackends.h"
 #include "app/HeadlessRender.h"
 #include "render/device/DeviceFixture.h"
+#include "render/pass/target/RenderTextures.h"
+#include "render/resource/texture/DXTextureHandler.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/SceneDataRegistry.h"
@@ -96,6 +99,21 @@ struct SkyPixelGame {
         EXPECT_TRUE(video.device().endScene());
         return colour;
     }
+    // A corner of the mirror after a frame with the water's plane below
+    // the camera: the sky the reflected camera sees.
+    uint32_t mirrorSkyPixel()
+    {
+        EXPECT_TRUE(render->setMirrorPlane({0.0f, -1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
+        EXPECT_TRUE(render->renderFrame());
+        EXPECT_TRUE(video.device().suspendScene());
+        GfxDevice& gfx = *video.device().gfxDevice();
+        const DXTextureHandler* mirror = render->renderTextures()[RenderTextures::MIRROR].handler();
+        const uint32_t colour = mirror && mirror->texture2D()
+            ? test::readPixel(gfx, mirror->texture2D()->surfaceLevel(0), 8, 8)
+            : 0u;
+        EXPECT_TRUE(video.device().endScene());
+        return colour;
+    }
     ~SkyPixelGame()
     {
         if (scene)
@@ -141,6 +159,16 @@ TEST(SkyPixels, TheDomeShowsTheLayerFormulaOnBothPaths)
             EXPECT_PRED_FORMAT2(test::rgbNear, pixels.skyPixel(), c.expected);
         }
     }
+}
+
+TEST(SkyPixels, TheMirrorHoldsTheSkyOfTheReflectedCamera)
+{
+    // The horizon (the clear colour) is red: the dome, not the view's
+    // background, fills the sky of the reflection.
+    SkyPixelGame pixels("[day]\n(clear)\nskycolor 102 153 204\nhorizontcolor 255 0 0\nskyfog 0\n", 0xFFFFFFFF,
+        0xFFFFFFFF);
+    ASSERT_TRUE(pixels.start(2)) << pixels.game.log->lastText();
+    EXPECT_PRED_FORMAT2(test::rgbNear, pixels.mirrorSkyPixel(), 0xFF6699CC);
 }
 
 } // namespace

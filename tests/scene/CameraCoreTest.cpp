@@ -1,11 +1,13 @@
 // A scene's camera by behaviour: its default field of view by display mode,
 // the zoom's narrowing, the screen projection and the portrait aspect, the
 // near box, the effect names, the kind it follows across mode changes, the
-// action events it announces, and its saved record.
+// action events it announces, its saved record, its reflection for the
+// mirror pass and the views it draws outside the frame.
 #include "core/log/Logger.h"
 #include "core/settings/IniConfig.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/CurrentTime.h"
+#include "render/pass/RenderViewDrawer.h"
 #include "scene/CameraCore.h"
 #include "scene/CameraHost.h"
 #include "scene/CameraKinds.h"
@@ -456,6 +458,118 @@ TEST_F(CameraCoreTest, CutRecordChangesNothing)
         MemoryStream in = test::memoryStreamOf(bytes.substr(0, cut));
         EXPECT_LT(loaded.read(in), 0) << cut;
         EXPECT_EQ(loaded.name(), "kept") << cut;
+    }
+}
+
+// A camera at `height` looking along +z (minus the third axis along -z),
+// pitched down by `down` radians.
+PoseMatrix pitchedDown(float height, float down)
+{
+    PoseMatrix pose;
+    pose.rotation.row[0] = {1.0f, 0.0f, 0.0f};
+    pose.rotation.row[1] = {0.0f, std::cos(down), -std::sin(down)};
+    pose.rotation.row[2] = {0.0f, std::sin(down), std::cos(down)};
+    pose.origin = {4.0f, height, -7.0f};
+    return pose;
+}
+
+// `point` in the clip space of `viewProjection` (row vectors), measured
+// against `plane`: above 0 on the kept side.
+float clipSide(const platform::GfxPlane& plane, const Matrix4& viewProjection, const Vector3& point)
+{
+    float clip[4] = {};
+    const float in[4] = {point.x, point.y, point.z, 1.0f};
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            clip[column] += in[row] * viewProjection.m[row][column];
+    return plane.a * clip[0] + plane.b * clip[1] + plane.c * clip[2] + plane.d * clip[3];
+}
+
+TEST_F(CameraCoreTest, TheMirrorViewReflectsThePoseInTheWaterAndGivesItBack)
+{
+    struct Case {
+        const char* what;
+        float height;
+        float down;
+        Vector3 planePoint;
+        Vector3 planeNormal;
+        float mirroredHeight;
+    };
+    const float thirty = test::PI / 6.0f;
+    const Case cases[] = {
+        {"a level camera keeps its axes", 10.0f, 0.0f, {0.0f, 2.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, -6.0f},
+        {"looking down 30 degrees looks up 30 degrees", 10.0f, thirty, {0.0f, 2.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, -6.0f},
+        {"below the plane it goes above", -1.0f, -test::PI / 8.0f, {3.0f, 0.5f, 9.0f}, {0.0f, 1.0f, 0.0f}, 2.0f},
+        {"a tilted plane counts as level at its point's height", 4.0f, thirty, {-2.0f, 1.0f, 5.0f},
+            {0.0f, 0.8f, 0.6f}, -2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CameraCore camera = make();
+        const PoseMatrix before = pitchedDown(c.height, c.down);
+        camera.setPose(before, time);
+        const Matrix4 viewProjection = camera.viewProjection();
+
+        const platform::GfxPlane clip = camera.beginMirrorView(c.planePoint, c.planeNormal, time);
+        EXPECT_EQ(camera.mirrorSavedPose(), before);
+        const PoseMatrix expected = pitchedDown(c.mirroredHeight, -c.down);
+        EXPECT_TRUE(test::near(camera.pose().origin, {4.0f, c.mirroredHeight, -7.0f}));
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_TRUE(test::near(camera.pose().rotation.row[axis], expected.rotation.row[axis])) << axis;
+        EXPECT_TRUE(test::near(camera.renderCamera().pose.origin, camera.pose().origin)) << "the drawn camera moves";
+        // What lies on the normal's side of the plane is kept, the rest cut.
+        const Vector3 kept = c.planePoint + c.planeNormal * 0.5f;
+        const Vector3 cut = c.planePoint - c.planeNormal * 0.5f;
+        EXPECT_GT(clipSide(clip, camera.viewProjection(), kept), 0.0f);
+        EXPECT_LT(clipSide(clip, camera.viewProjection(), cut), 0.0f);
+
+        camera.endMirrorView(time);
+        EXPECT_EQ(camera.pose(), before);
+        EXPECT_EQ(camera.viewProjection(), viewProjection) << "the projection is rebuilt as it was";
+    }
+}
+
+// The views a camera asked for: the kind and the camera's height each.
+struct RecordedDrawer final : RenderViewDrawer {
+    int32_t mode = 0;
+    std::vector<std::string> calls;
+    int32_t cameraMode() const override { return mode; }
+    void beginView(const CurrentTime&) override { calls.emplace_back("begin"); }
+    void drawView(const RenderCamera& camera, int32_t kind) override
+    {
+        calls.push_back("draw " + std::to_string(kind) + " at " + std::to_string(static_cast<int>(camera.pose.origin.y)));
+    }
+};
+
+TEST_F(CameraCoreTest, RenderViewDrawsTheKindAskedForOrTheCamerasOwn)
+{
+    struct Case {
+        const char* what;
+        int32_t gameMode;
+        int32_t cameraMode;
+        int32_t kind;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"the screenshot's pointer view", MODE_GAME, CK_FOLLOW_MODE, CK_POINTER, {"begin", "draw 2 at 3"}},
+        {"a screen draws no scene", MODE_GAME, CK_FOLLOW_MODE, CK_SCREEN, {"begin", "draw 7 at 3"}},
+        {"following the mode: the mode's kind", MODE_GAME, CK_FOLLOW_MODE, CK_FOLLOW_MODE,
+            {"begin", "draw 4 at 3"}},
+        {"a camera of its own kind keeps it", MODE_GAME, CK_SCRIPTED, CK_FOLLOW_MODE, {"begin", "draw 5 at 3"}},
+        {"following the mode in Stillframe: nothing", MODE_STILLFRAME, CK_FOLLOW_MODE, CK_FOLLOW_MODE, {}},
+        {"a kind asked for in Stillframe is drawn", MODE_STILLFRAME, CK_FOLLOW_MODE, CK_POINTER,
+            {"begin", "draw 2 at 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.cameraMode = c.gameMode;
+        CameraCore camera = make();
+        camera.setMode(c.cameraMode);
+        camera.setPose(lookingAlongX(Vector3 {0.0f, 3.0f, 0.0f}), time);
+        RecordedDrawer drawer;
+        drawer.mode = c.gameMode;
+        EXPECT_EQ(camera.renderView(drawer, c.kind, time), !c.calls.empty());
+        EXPECT_EQ(drawer.calls, c.calls);
     }
 }
 

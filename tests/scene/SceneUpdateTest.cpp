@@ -2,9 +2,11 @@
 // camera follows the cursor and a changed lighting is worked out again only
 // while the world runs (every mode but Stillframe); the scene's timers count
 // game time in every mode; the forced sub-step after a restore ends with the
-// first simulate.
+// first simulate; the mirror's view of the current camera is undone with
+// what the camera saw.
 #include "core/log/Logger.h"
 #include "core/time/CurrentTime.h"
+#include "model/Model.h"
 #include "core/timer/TimerCore.h"
 #include "model/Model.h"
 #include "scene/ObjectRepository.h"
@@ -128,6 +130,33 @@ TEST_F(SceneUpdateTest, TheScenesTimersCountGameTimeEvenWhileTheWorldStandsStill
         expected += 0.25;
         EXPECT_DOUBLE_EQ(tick->elapsed, expected);
     }
+}
+
+TEST_F(SceneUpdateTest, TheMirrorViewGivesBackTheCamerasPoseAndWhatItSees)
+{
+    host.cameraMode = 0;
+    ASSERT_TRUE(scene->push());
+    CameraCore* camera = scene->currentSceneCamera();
+    ASSERT_NE(camera, nullptr);
+    const PoseMatrix before = camera->pose();
+    Model* cube = scene->findModel("cube");
+    ASSERT_NE(cube, nullptr);
+    scene->renderUpdate(time);
+    ASSERT_TRUE(cube->inView()) << "the default camera looks at the cube";
+
+    // Water far above: the moved camera looks level, high above the cube.
+    platform::GfxPlane clip {};
+    ASSERT_TRUE(scene->beginMirrorView({0.0f, 50.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, time, clip));
+    EXPECT_FLOAT_EQ(camera->pose().origin.y, 100.0f - before.origin.y);
+    EXPECT_FLOAT_EQ(scene->currentCamera()->pose.origin.y, 100.0f - before.origin.y) << "the renderer's camera moved";
+    scene->renderUpdate(time);
+    EXPECT_FALSE(cube->inView()) << "the mirror's render update judges from the moved camera";
+    scene->endMirrorView(time);
+    EXPECT_EQ(camera->pose(), before);
+    // The shadow map, drawn before the frame's own render update, needs the
+    // camera's own judgement back.
+    EXPECT_TRUE(cube->inView());
+    EXPECT_TRUE(scene->pop());
 }
 
 } // namespace

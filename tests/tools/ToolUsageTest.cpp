@@ -52,7 +52,7 @@ TEST(ToolUsage, HelpSaysWhatEachKindMakes)
         {"kvsound", {"tone", "music", "ambient", "click", "voice"}},
         {"kvmovie", {"flat", "lighthouse"}},
         {"kvscene", {"lightset", "sky", "scene", "poses", "waypoints", "sprite"}},
-        {"kvimage", {"convert", "pointer", "solid", "quadrants", "frames"}},
+        {"kvimage", {"convert", "pointer", "solid", "quadrants", "frames", "gradient", "stars"}},
     };
     for (const auto& c : cases) {
         const UsageRun run = runTool(c.tool, {"--help"});

@@ -1,11 +1,13 @@
 // kvimage: makes textures and pictures: a picture of one's own (PNG, JPEG
 // or TGA) converted into a DDS texture, and pictures made by code (an arrow
-// pointer for the hardware cursor as PNG, a solid colour, a test card and
-// numbered animation frames as DDS, JPEG, PNG or TGA).
+// pointer for the hardware cursor as PNG, a solid colour, a test card,
+// numbered animation frames, and a sky's gradient and star field as DDS,
+// JPEG, PNG or TGA).
 #include "common/ToolCommandLine.h"
 #include "core/log/Logger.h"
 #include "kvimage/ImageWriter.h"
 #include "kvimage/PictureConverter.h"
+#include "kvimage/SkyPictures.h"
 #include "kvimage/TextureFixtures.h"
 
 #include "core/image/ImageFile.h"
@@ -28,6 +30,9 @@ constexpr const char* USAGE =
     "       kvimage solid <width> <height> <AARRGGBB> <output.dds|.jpg|.png|.tga>\n"
     "       kvimage quadrants <width> <height> <output.dds|.jpg|.png|.tga> [--opaque]\n"
     "       kvimage frames <count> <size> <output.dds|.jpg|.png|.tga>\n"
+    "       kvimage gradient <width> <height> <AARRGGBB top> <AARRGGBB bottom> <output.dds|.jpg|.png|.tga>\n"
+    "               [--tiling] [--stars <count> <seed>]\n"
+    "       kvimage stars <width> <height> <count> <seed> <AARRGGBB> <output.dds|.jpg|.png|.tga>\n"
     "\n"
     "Writes one texture or picture (frames: several), making missing folders:\n"
     "  convert   a picture of your own into a DDS texture the game reads: a PNG,\n"
@@ -46,6 +51,13 @@ constexpr const char* USAGE =
     "            from left to right (--opaque: alpha 255 everywhere)\n"
     "  frames    count test cards of size x size pixels, each with a white band\n"
     "            over its share of the width, as output0000.ext, output0001.ext, ...\n"
+    "  gradient  a vertical gradient from the top colour in the top row to the\n"
+    "            bottom colour in the bottom row (alpha too); --tiling goes from top\n"
+    "            to bottom at the middle row and back, so the picture repeats without\n"
+    "            a seam (a sky's layers wrap); --stars adds a star field to the alpha\n"
+    "  stars     one colour with count stars in its alpha channel (brightness 128 to\n"
+    "            255), a sky picture's stars; the seed (0 to 4294967295) places them,\n"
+    "            the same on every machine\n"
     "The pictures made by code take their file type from the output's extension:\n"
     "a DDS is A8R8G8B8 with every mip level, a JPEG has no alpha, a PNG or TGA has.\n"
     "\n"
@@ -120,6 +132,87 @@ int writeTexture(kv::ImageBuffer image, const std::string& path, kv::Logger& log
     else
         return usage("the output must end in .dds, .jpg, .png or .tga: " + path);
     return writeBytes(bytes, path, log);
+}
+
+bool parseSeed(std::string_view text, uint32_t& value)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+bool parseSize(const std::string& widthText, const std::string& heightText, int32_t& width, int32_t& height)
+{
+    return parseNumber(widthText, width) && parseNumber(heightText, height) && width >= 1 && height >= 1 &&
+           width <= 8192 && height <= 8192;
+}
+
+constexpr int32_t MAX_STARS = 1000000;
+
+// The star count and seed of arguments `at` and `at + 1`; "" or the problem.
+std::string parseStars(const std::vector<std::string>& arguments, size_t at, int32_t& count, uint32_t& seed)
+{
+    if (!parseNumber(arguments[at], count) || count < 0 || count > MAX_STARS)
+        return "the star count must be a number from 0 to " + std::to_string(MAX_STARS) + ": " + arguments[at];
+    if (!parseSeed(arguments[at + 1], seed))
+        return "the seed must be a number from 0 to 4294967295: " + arguments[at + 1];
+    return "";
+}
+
+// kvimage gradient <width> <height> <top> <bottom> <output> [--tiling] [--stars <count> <seed>]
+int gradient(const std::vector<std::string>& arguments, kv::Logger& log)
+{
+    if (arguments.size() < 6)
+        return usage("gradient takes a width, a height, a top and a bottom colour and an output file");
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t top = 0;
+    uint32_t bottom = 0;
+    if (!parseSize(arguments[1], arguments[2], width, height))
+        return usage("the size must be two numbers from 1 to 8192: " + arguments[1] + " " + arguments[2]);
+    if (!parseColor(arguments[3], top) || !parseColor(arguments[4], bottom))
+        return usage("the colours must be eight hexadecimal digits AARRGGBB: " + arguments[3] + " " + arguments[4]);
+    bool tiling = false;
+    int32_t starCount = 0;
+    uint32_t seed = 0;
+    for (size_t i = 6; i < arguments.size(); ++i) {
+        if (arguments[i] == "--tiling") {
+            tiling = true;
+        } else if (arguments[i] == "--stars") {
+            if (i + 2 >= arguments.size())
+                return usage("--stars takes a count and a seed");
+            const std::string problem = parseStars(arguments, i + 1, starCount, seed);
+            if (!problem.empty())
+                return usage(problem);
+            i += 2;
+        } else {
+            return usage("unknown option " + arguments[i] + " of gradient (--tiling, --stars)");
+        }
+    }
+    kv::ImageBuffer picture = kv::gradientPicture(width, height, top, bottom, tiling);
+    kv::addStarField(picture, starCount, seed);
+    return writeTexture(std::move(picture), arguments[5], log);
+}
+
+// kvimage stars <width> <height> <count> <seed> <colour> <output>
+int stars(const std::vector<std::string>& arguments, kv::Logger& log)
+{
+    if (arguments.size() != 7)
+        return usage("stars takes a width, a height, a count, a seed, a colour and an output file");
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t count = 0;
+    uint32_t seed = 0;
+    uint32_t color = 0;
+    if (!parseSize(arguments[1], arguments[2], width, height))
+        return usage("the size must be two numbers from 1 to 8192: " + arguments[1] + " " + arguments[2]);
+    const std::string problem = parseStars(arguments, 3, count, seed);
+    if (!problem.empty())
+        return usage(problem);
+    if (!parseColor(arguments[5], color))
+        return usage("the colour must be eight hexadecimal digits AARRGGBB: " + arguments[5]);
+    kv::ImageBuffer picture = kv::solidPicture(width, height, color);
+    kv::addStarField(picture, count, seed);
+    return writeTexture(std::move(picture), arguments[6], log);
 }
 
 // kvimage convert <input> <output.dds> [--format F] [--mips]
@@ -230,5 +323,9 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    return usage("unknown kind [" + kind + "]: convert, pointer, solid, quadrants or frames");
+    if (kind == "gradient")
+        return gradient(arguments, log.get());
+    if (kind == "stars")
+        return stars(arguments, log.get());
+    return usage("unknown kind [" + kind + "]: convert, pointer, solid, quadrants, frames, gradient or stars");
 }

@@ -4,7 +4,7 @@
 // pass, the scene and the camera it draws with, the game camera mode and the
 // camera kind they give, and the clocks. Nothing below the frame asks the
 // game for the current camera: a mirror or a save screenshot is a view of
-// its own.
+// its own, drawn through the camera the scene hands its drawer.
 #pragma once
 
 #include "render/pass/RenderCamera.h"

@@ -1,17 +1,22 @@
 // What the renderer reads of the game's current scene: its current camera
-// (matrices, pose and kind), the render update before the draw lists, and
-// the refresh of its models after device data was made. The scene
-// subsystem implements it; the game hands the current one to the renderer.
+// (matrices, pose and kind), the render update before the draw lists, the
+// refresh of its models after device data was made, and the views its
+// camera draws outside the frame (the mirror and the save screenshot). The
+// scene subsystem implements it; the game hands the current one to the
+// renderer.
 #pragma once
 
 #include "core/math/PoseMatrix.h"
+#include "platform/gfx/GfxTypes.h"
 #include "render/pass/RenderCamera.h"
 
+#include <array>
 #include <cstdint>
 
 namespace kv {
 
 class CurrentTime;
+class RenderViewDrawer;
 class SceneShadows;
 
 class RenderScene {
@@ -32,6 +37,22 @@ public:
     virtual void resetCamera() {}
     // The scene shows a screen instead of its 3D view.
     virtual bool showsScreen() const { return false; }
+    // The mirror pass's camera: the current camera moved below the
+    // horizontal water plane through `point`, looking up as much as it
+    // looked down; `clip` gets the plane through `point` with `normal` in
+    // the moved camera's clip space. Until endMirrorView. False, with
+    // nothing moved, for a scene without a camera (or without mirror views).
+    virtual bool beginMirrorView(const std::array<float, 3>& /*point*/, const std::array<float, 3>& /*normal*/,
+        const CurrentTime&, platform::GfxPlane& /*clip*/)
+    {
+        return false;
+    }
+    // The camera back where it was before beginMirrorView.
+    virtual void endMirrorView(const CurrentTime&) {}
+    // Draws the scene through its current camera into the pass `drawer`
+    // serves, as kind `kind` (RENDER_CAMERA_KIND_BY_MODE: the camera's own).
+    // False when nothing was drawn.
+    virtual bool renderView(RenderViewDrawer&, int32_t /*kind*/, const CurrentTime&) { return false; }
     // The scene's projected shadows; none for a scene without.
     virtual SceneShadows* shadows() { return nullptr; }
 

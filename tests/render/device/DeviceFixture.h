@@ -12,7 +12,10 @@
 #include "platform/time/Clock.h"
 #include "render/frame/RenderCore.h"
 #include "render/frame/RenderHost.h"
+#include "render/pass/CameraModes.h"
+#include "render/pass/RenderCameraMatrices.h"
 #include "render/pass/RenderScene.h"
+#include "render/pass/RenderViewDrawer.h"
 #include "render/frame/PlainSceneKindManagers.h"
 #include "render/frame/RenderSceneServices.h"
 #include "render/device/VideoFixture.h"
@@ -53,6 +56,35 @@ struct FakeRenderScene final : RenderScene {
     void prepareCameraShot(const CurrentTime&) override { cameraCalls.emplace_back("prepare shot"); }
     void resetCamera() override { cameraCalls.emplace_back("reset"); }
     bool showsScreen() const override { return screen; }
+    // The mirror moves the camera straight down through the plane (its
+    // axes stay) and back; the views are drawn through the camera as the
+    // kind asked for (the mode's kind when it follows the mode).
+    bool beginMirrorView(const std::array<float, 3>& point, const std::array<float, 3>& normal, const CurrentTime&,
+        platform::GfxPlane& clip) override
+    {
+        if (!hasCamera)
+            return false;
+        cameraCalls.emplace_back("begin mirror");
+        savedPose = camera.pose;
+        PoseMatrix moved = camera.pose;
+        moved.origin.y = 2.0f * point[1] - moved.origin.y;
+        placeRenderCamera(camera, moved);
+        clip = {normal[0], normal[1], normal[2], -(normal[0] * point[0] + normal[1] * point[1] + normal[2] * point[2])};
+        return true;
+    }
+    void endMirrorView(const CurrentTime&) override
+    {
+        cameraCalls.emplace_back("end mirror");
+        placeRenderCamera(camera, savedPose);
+    }
+    bool renderView(RenderViewDrawer& drawer, int32_t kind, const CurrentTime& time) override
+    {
+        cameraCalls.push_back("render view " + std::to_string(kind));
+        drawer.beginView(time);
+        drawer.drawView(camera, kind == RENDER_CAMERA_KIND_BY_MODE ? cameraKindOfMode(drawer.cameraMode()) : kind);
+        return true;
+    }
+    PoseMatrix savedPose;
 };
 
 struct FakeRenderHost final : RenderHost {

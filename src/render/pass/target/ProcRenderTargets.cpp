@@ -6,9 +6,8 @@
 #include "core/session/SaveGame.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/CurrentTime.h"
-#include "render/pass/CameraModes.h"
 #include "render/pass/FrameView.h"
-#include "render/pass/MirrorCamera.h"
+#include "render/pass/RenderViewDrawer.h"
 #include "render/pass/PassContext.h"
 #include "render/pass/RenderScene.h"
 #include "render/device/VideoCore.h"
@@ -99,22 +98,30 @@ bool ProcMirror::render(PassContext& render, const FrameView& frame)
     planePending_ = false;
     if (!beginScene(true))
         return true;
-    if (frame.hasCamera && frame.scene != nullptr) {
-        const FrameView view = MirrorCamera::reflectedView(frame, planePoint_);
+    if (frame.scene != nullptr) {
+        RenderScene& scene = *frame.scene;
+        const CurrentTime time(*frame.clocks, -1.0);
         RenderQueue& queue = render.queue();
         // A pass that runs while the frame holds the bit must not unlock the frame.
         const bool wasLocked = queue.setLocked(true);
         VideoDevice& device = render.video().device();
-        const platform::GfxPlane plane = MirrorCamera::clipPlane(planePoint_, planeNormal_, view.camera.viewProjection);
-        (void)device.setClipPlane(&plane); // a refused plane draws the pass unclipped
-        queue.updateContexts(view);
-        if (view.cameraMode != RENDER_CAMERA_MODE_STILLFRAME) {
-            view.scene->renderUpdate(CurrentTime(*view.clocks, -1.0));
-            render.drawView(view);
-            render.batch().endPass();
+        platform::GfxPlane plane {};
+        if (scene.beginMirrorView(planePoint_, planeNormal_, time, plane)) {
+            (void)device.setClipPlane(&plane); // a refused plane draws the pass unclipped
+            FrameView view = frame;
+            view.pass = FramePass::MIRROR;
+            if (const RenderCamera* camera = scene.currentCamera()) {
+                view.hasCamera = true;
+                view.camera = *camera;
+            }
+            queue.updateContexts(view);
+            PassViewDrawer drawer(render, view);
+            // The camera's own kind; in Stillframe the target stays cleared.
+            (void)scene.renderView(drawer, RENDER_CAMERA_KIND_BY_MODE, CurrentTime(*frame.clocks, -1.0));
+            scene.endMirrorView(time);
+            (void)device.setClipPlane(nullptr); // without a device there is nothing to turn off
         }
         (void)queue.setLocked(wasLocked);
-        (void)device.setClipPlane(nullptr); // without a device there is nothing to turn off
     }
     (void)endScene();
     return true;
@@ -186,8 +193,10 @@ bool ProcScreenShotExport::renderScreenshot(PassContext& render, const FrameView
     const bool wasLocked = queue.setLocked(true);
     queue.updateContexts(view);
     const bool scene = view.hasCamera && view.scene != nullptr;
-    if (scene)
-        render.drawView(view);
+    if (scene) {
+        PassViewDrawer drawer(render, view);
+        (void)view.scene->renderView(drawer, view.cameraKind, CurrentTime(*view.clocks, -1.0));
+    }
     (void)queue.setLocked(wasLocked);
     if (drawLayer || !scene)
         render.drawStillFrameLayer();

@@ -78,10 +78,11 @@ public:
     bool planePending() const { return planePending_; }
     void setPlanePending(bool pending) { planePending_ = pending; }
 
-    // The mirror pass, once a plane was set since the last one: a view of
-    // its own, the frame's camera reflected in the plane, with the water
-    // clipped (in Stillframe the target is only cleared). A frame without a
-    // plane keeps the last reflection. False without a texture.
+    // The mirror pass, once a plane was set since the last one: the scene
+    // moves its camera below the plane, draws through it what lies above
+    // the water (in Stillframe nothing: the target is only cleared) and
+    // puts it back. A frame without a plane keeps the last reflection.
+    // False without a texture.
     [[nodiscard]] bool render(PassContext& render, const FrameView& frame);
 
 private:
@@ -98,8 +99,9 @@ public:
     ProcScreenShotExport(const TextureEnvironment& environment, std::string name);
     [[nodiscard]] bool load() override;
 
-    // The view drawn into the target; with `drawLayer`, or without a
-    // camera, the still-frame layer on top. True when the pass could not
+    // The scene drawn into the target through its camera as the view's
+    // kind; with `drawLayer`, or without a camera, the still-frame layer on
+    // top. True when the pass could not
     // begin; false (logged) without a texture.
     [[nodiscard]] bool renderScreenshot(PassContext& render, const FrameView& view, bool drawLayer);
     // The target's picture into `out`, through a PNG in memory; false

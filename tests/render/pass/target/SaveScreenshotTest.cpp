@@ -87,7 +87,9 @@ TEST_F(SaveScreenshotTest, TheShotIsTakenInItsModeAndTheModeAndCameraComeBack)
         EXPECT_EQ(logged("Generate screen shot for save game"), c.shot);
         if (c.shot) {
             EXPECT_EQ(host.modeSwitches, (std::vector<int32_t> {1, 4}));
-            EXPECT_EQ(scene.cameraCalls, (std::vector<std::string> {"prepare shot", "reset"}));
+            // A screen draws no scene, any other view as the pointer's camera.
+            const std::string view = c.screen ? "render view 7" : "render view 2";
+            EXPECT_EQ(scene.cameraCalls, (std::vector<std::string> {"prepare shot", view, "reset"}));
             EXPECT_EQ(rgbAt(picture, 160, 120), clearRgb());
         } else {
             EXPECT_TRUE(host.modeSwitches.empty());
