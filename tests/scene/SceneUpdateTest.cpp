@@ -6,6 +6,7 @@
 #include "core/log/Logger.h"
 #include "core/time/CurrentTime.h"
 #include "core/timer/TimerCore.h"
+#include "model/Model.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/SceneHost.h"
