@@ -52,8 +52,15 @@ bool SceneCameraHost::cameraSourcePose(int32_t kind, PoseMatrix& pose, const Cur
 
 void SceneCameraHost::resetCharacterRig(const PoseMatrix& pose, const CurrentTime& time)
 {
-    if (CameraPoseSources* sources = host_ ? host_->cameraPoseSources() : nullptr)
-        sources->resetCharacterRig(pose, time);
+    CameraPoseSources* sources = host_ ? host_->cameraPoseSources() : nullptr;
+    if (!sources)
+        return;
+    // The rig turns the way the main character faces; without one, the way
+    // the camera looks.
+    PoseMatrix facing = pose;
+    if (const Model* character = scene_.mainCharacter())
+        (void)character->getWorldPose(facing);
+    sources->resetCharacterRig(facing, time);
 }
 
 void SceneCameraHost::pointerPosition(float& x, float& y) const

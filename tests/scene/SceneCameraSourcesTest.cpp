@@ -4,6 +4,7 @@
 // with nothing to give leaves the camera where it stands.
 #include "core/log/Logger.h"
 #include "core/time/CurrentTime.h"
+#include "model/Model.h"
 #include "scene/CameraCore.h"
 #include "scene/CameraKinds.h"
 #include "scene/CameraPoseSources.h"
@@ -160,14 +161,22 @@ TEST_F(SceneCameraSourcesTest, TheScreenIsTheSpriteOfTheActionsNameElseTheFirstS
     EXPECT_EQ(scene->screenName(), "screen") << "no sprite: the actions' name still";
 }
 
-TEST_F(SceneCameraSourcesTest, ARestartWithTheRigResetTurnsTheCharacterRigTheCamerasWay)
+TEST_F(SceneCameraSourcesTest, ARestartWithTheRigResetTurnsTheCharacterRigTheMainCharactersWay)
 {
     const PoseMatrix start = FakePoseSources::at(-5.0f);
     camera().setPose(start, time);
     camera().restart(false, time);
     EXPECT_TRUE(sources.rigResets.empty());
     camera().restart(true, time);
-    EXPECT_EQ(sources.rigResets, std::vector<PoseMatrix>{start});
+    EXPECT_EQ(sources.rigResets, std::vector<PoseMatrix>{start}) << "no main character: the camera's way";
+    Model* cube = scene->findModel("cube");
+    ASSERT_NE(cube, nullptr);
+    scene->setMainCharacter(cube);
+    PoseMatrix facing;
+    ASSERT_TRUE(cube->getWorldPose(facing));
+    ASSERT_NE(facing, start);
+    camera().restart(true, time);
+    EXPECT_EQ(sources.rigResets.back(), facing);
 }
 
 } // namespace
