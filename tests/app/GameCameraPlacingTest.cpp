@@ -19,7 +19,7 @@ const PoseMatrix SCREEN_PLACE{
     Matrix3{{Vector3{0.0f, 0.0f, -1.0f}, Vector3{0.0f, 1.0f, 0.0f}, Vector3{1.0f, 0.0f, 0.0f}}},
     Vector3{4.0f, 0.0f, 2.0f}};
 
-struct GameCameraSources : ::testing::Test {
+struct GameCameraPlacing : ::testing::Test {
     test::GameCoreFixture game;
     test::TestGame* app = nullptr;
     Scene* scene = nullptr;
@@ -41,7 +41,7 @@ struct GameCameraSources : ::testing::Test {
     CameraCore& camera() { return *scene->currentSceneCamera(); }
 };
 
-TEST_F(GameCameraSources, TheObserverCameraFollowsThePointerControl)
+TEST_F(GameCameraPlacing, TheObserverCameraFollowsThePointerControl)
 {
     ASSERT_TRUE(app->commands().setCameraMode(CAMERA_OBSERVER, now()));
     app->input().cameraControl().placeAt(SCREEN_PLACE);
@@ -50,7 +50,7 @@ TEST_F(GameCameraSources, TheObserverCameraFollowsThePointerControl)
     EXPECT_EQ(camera().pose().origin, SCREEN_PLACE.origin);
 }
 
-TEST_F(GameCameraSources, InMode2dTheCameraTakesTheScreenSpritesPose)
+TEST_F(GameCameraPlacing, InMode2dTheCameraTakesTheScreenSpritesPose)
 {
     Sprite* screen = scene->findSprite(app->commands().scene_screenName());
     ASSERT_NE(screen, nullptr);
@@ -62,7 +62,7 @@ TEST_F(GameCameraSources, InMode2dTheCameraTakesTheScreenSpritesPose)
     EXPECT_TRUE(scene->showsScreen());
 }
 
-TEST_F(GameCameraSources, InMode2dWithoutAScreenSpriteTheCameraStays)
+TEST_F(GameCameraPlacing, InMode2dWithoutAScreenSpriteTheCameraStays)
 {
     ASSERT_TRUE(scene->deleteSprite(scene->findSprite(app->commands().scene_screenName())));
     ASSERT_TRUE(app->commands().setCameraMode(CAMERA_2D, now()));
