@@ -84,8 +84,10 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 " Cannot create static trigger [door]: physics scene not found" \
                 "log():demo: trigger door true, switched on false; the gate's model trigger true" \
                 "log():demo: aim from the lamp true, 1.000 from the cube, 0.250 below the lamp" \
-                "log():demo: screen Sprite with 4 elements, route shown true, visible true" \
-                "Show sprite element [screen.route] (screen)"; do
+                "log():demo: chart Sprite with 4 elements, route shown true, visible true" \
+                "Show sprite element [chart.route] (chart)" \
+                "Assign camera position to screen [chart]" \
+                "log():demo: in 2d the camera stands 0.000 from the pier"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
 # The restored scene's waypoints find their live objects again by name.

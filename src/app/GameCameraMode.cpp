@@ -27,12 +27,6 @@ namespace {
 
 constexpr int32_t LAST_CAMERA_MODE = CAMERA_PLAYER;
 
-// Camera kinds whose pose input gives.
-constexpr int32_t CAMERA_KIND_POINTER = 2;
-constexpr int32_t CAMERA_KIND_CHARACTER = 4;
-constexpr int32_t CAMERA_KIND_FREE = 6;
-constexpr int32_t CAMERA_KIND_THIRD_PERSON = 9;
-
 enum FollowFlag : int8_t { FOLLOW_CLEAR, FOLLOW_SET, FOLLOW_KEEP };
 
 struct CameraModeRow {
@@ -126,9 +120,7 @@ bool GameCommands::applyCameraMode(bool restart, const CurrentTime& time)
         else if (CAMERA_MODES[effective].takesPointer)
             takesPointer = true;
         else {
-            const int32_t kind = camera->mode() == RENDER_CAMERA_KIND_BY_MODE ? cameraKindOfMode(effective)
-                                                                             : camera->mode();
-            takesPointer = kind == RENDER_CAMERA_KIND_2D;
+            takesPointer = camera->resolvedKind() == RENDER_CAMERA_KIND_2D;
         }
         if (takesPointer)
             state_.stateFlags |= STATE_CAMERA_POINTER_CONTROL;
@@ -152,25 +144,6 @@ int32_t GameCommands::cameraRoute()
     if (!camera)
         return -1;
     return camera->mode() == RENDER_CAMERA_KIND_BY_MODE ? pointerRouteByCameraMode(frameCameraMode()) : camera->mode();
-}
-
-void GameCommands::placeCameraFromInput(const CurrentTime& time)
-{
-    CameraCore* camera = scene_camera(nullptr);
-    if (!camera)
-        return;
-    // Until scene cameras have kinds of their own, a camera of the mode's
-    // kind takes the kind the mode routes the pointer to.
-    const int32_t kind = cameraRoute();
-    PoseMatrix pose = camera->pose();
-    switch (kind) {
-    case CAMERA_KIND_POINTER: cores_.input.cameraControl().computePose(pose, time); break;
-    case CAMERA_KIND_CHARACTER: cores_.input.characterRig().computePose(pose, time); break;
-    case CAMERA_KIND_FREE: cores_.input.freeRig().computePose(pose, time); break;
-    case CAMERA_KIND_THIRD_PERSON: cores_.input.thirdPersonRig().computeThirdPersonPose(pose, time); break;
-    default: return;
-    }
-    camera->setPose(pose, time);
 }
 
 void GameCommands::setCameraMask(const char* mask)

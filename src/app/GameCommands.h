@@ -82,9 +82,6 @@ public:
     [[nodiscard]] bool cameraEffect(const char* effect);
     // How the pointer is routed for the current camera; -1 without one.
     int32_t cameraRoute();
-    // The current scene's camera takes the pose its kind asks of input (the
-    // pointer control, a rig); other kinds keep theirs.
-    void placeCameraFromInput(const CurrentTime& time);
 
     // The main character and its controller; none (silently) without one.
     bool scene_setMainCharacter(Model* model);

@@ -70,11 +70,6 @@ void GameMainLoopHost::simulateCurrentScene(const CurrentTime& step)
     }
 }
 
-void GameMainLoopHost::placeCameraFromInput(const CurrentTime& time)
-{
-    commands_.placeCameraFromInput(time);
-}
-
 void GameWindowHost::pauseForWindow(bool paused)
 {
     process_.pause(paused);

@@ -29,7 +29,6 @@ public:
     void randomizeCurrentSceneNpcs(const CurrentTime& time) override;
     void updateCurrentScene(const CurrentTime& time) override;
     void simulateCurrentScene(const CurrentTime& step) override;
-    void placeCameraFromInput(const CurrentTime& time) override;
 
 private:
     GameProcessControl& process_;

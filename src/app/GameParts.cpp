@@ -200,7 +200,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                            [this]() -> const IniConfig& { return *settings_; },
                            [this]() -> SceneSoundHost* { return sceneSounds_.get(); }, dialogs_.get(),
                            pathGrids_.get(), waypoints_.get(), &state_.viewParameters,
-                           sceneKinds_->lights(), [this] { return commands_->testActionAtCursor(); }});
+                           sceneKinds_->lights(), [this] { return commands_->testActionAtCursor(); },
+                           input_.get()});
     objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
     script_->engine().modules().set(SCRIPT_MODULE_LIGHT, [this](lua_State* L) { registerLightScript(L, *objects_); });

@@ -37,7 +37,7 @@ Sprite* GameCommands::scene_findSprite(const char* name, bool report)
     if (!scene)
         return nullptr;
     // No name: the sprite of the scene's screen.
-    const std::string wanted = name && *name ? boundedName(name) : scene->actions().name();
+    const std::string wanted = name && *name ? boundedName(name) : scene->screenName();
     if (wanted.empty())
         return nullptr;
     Sprite* sprite = scene->findSprite(wanted);
@@ -72,7 +72,7 @@ Light* GameCommands::scene_findLight(const char* name, bool report)
 std::string GameCommands::scene_screenName()
 {
     Scene* scene = currentScene();
-    return scene ? scene->actions().name() : std::string();
+    return scene ? scene->screenName() : std::string();
 }
 
 std::string GameCommands::scene_triggerName(const char* name)
@@ -105,7 +105,7 @@ bool GameCommands::switchScreen()
     if (!scene)
         return logger().error("Invalid screen switch signal");
     if ((state_.debugFlags & DEBUG_CAMERA_LOG) != 0)
-        logger().info("Switch current screen to [%s]", scene->actions().name().c_str());
+        logger().info("Switch current screen to [%s]", scene->screenName().c_str());
     return true;
 }
 

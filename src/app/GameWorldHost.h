@@ -4,6 +4,7 @@
 // reach the world through GameSceneHost.
 #pragma once
 
+#include "app/GameCameraSources.h"
 #include "app/ScriptWorld.h"
 #include "scene/SceneHost.h"
 
@@ -16,6 +17,7 @@ namespace kv {
 class DialogDataManager;
 class GameCommands;
 class GameProcessControl;
+class InputCore;
 class LightDataManager;
 class PathGridDataManager;
 class RenderCore;
@@ -111,11 +113,17 @@ struct GameSceneHostParts {
     LightDataManager* lightData = nullptr;
     // The screen action under the pointer; -1 for none.
     std::function<int32_t()> actionAtCursor;
+    // Whose pointer control and rigs place the scenes' cameras.
+    InputCore* input = nullptr;
 };
 
 class GameSceneHost final : public SceneHost {
 public:
-    GameSceneHost(ScriptWorld& world, GameSceneHostParts parts) : world_(world), parts_(std::move(parts)) {}
+    GameSceneHost(ScriptWorld& world, GameSceneHostParts parts)
+        : world_(world), parts_(std::move(parts)),
+          cameraSources_(parts_.input ? std::make_unique<GameCameraSources>(*parts_.input) : nullptr)
+    {
+    }
     void raiseWorldEvent(int32_t event) override;
     void reportProgress(int32_t stage, float fraction) override;
     int32_t worldCameraMode() const override { return parts_.cameraMode(); }
@@ -138,10 +146,12 @@ public:
     std::array<float, 16>* skyEffectValues() override { return parts_.viewValues; }
     LightDataManager* lightData() override { return parts_.lightData; }
     int32_t testActionAtCursor() override { return parts_.actionAtCursor ? parts_.actionAtCursor() : -1; }
+    CameraPoseSources* cameraPoseSources() override { return cameraSources_.get(); }
 
 private:
     ScriptWorld& world_;
     GameSceneHostParts parts_;
+    std::unique_ptr<GameCameraSources> cameraSources_;
 };
 
 } // namespace kv

@@ -27,7 +27,6 @@ void ThisMainLoop::frame()
     parts_.clocks.advance();
     const CurrentTime time(parts_.clocks, -1.0);
     parts_.input.update(time);
-    host_.placeCameraFromInput(time);
     parts_.timers.update(time);
     host_.updateCurrentSceneTimers(time);
     parts_.sound.setWindowActive(parts_.window.active());

@@ -63,8 +63,6 @@ public:
     // One fixed sub-step of the current scene: its simulate, then its update
     // (its camera among it).
     virtual void simulateCurrentScene(const CurrentTime& step) = 0;
-    // After input: the scene's camera follows the input-driven cameras.
-    virtual void placeCameraFromInput(const CurrentTime& time) = 0;
 
 protected:
     ~MainLoopHost() = default;

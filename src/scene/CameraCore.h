@@ -30,11 +30,15 @@ class DataStream;
 class IniConfig;
 class RenderViewDrawer;
 
-// The settings every camera shares (section camera): clip_near (0.15) and
-// clip_far (800).
+// The settings every camera shares: camera/clip_near (0.15), camera/clip_far
+// (800) and render/fixed_aspect_ratio (true). With the fixed aspect on, a
+// display mode at most as wide as high projects at the aspect 1.25 into a
+// fitted viewport; with it off every mode projects at its own width per
+// height into the whole back buffer.
 struct CameraRenderSettings {
     float clipNear = 0.15f;
     float clipFar = 800.0f;
+    bool fixedAspectRatio = true;
 };
 void readCameraRenderSettings(const IniConfig& settings);
 const CameraRenderSettings& cameraRenderSettings();

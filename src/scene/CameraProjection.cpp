@@ -31,12 +31,14 @@ CameraRenderSettings& cameraSettingsStore()
     return settings;
 }
 
-// A display mode at most as wide as high keeps the portrait aspect.
+// A display mode at most as wide as high keeps the portrait aspect while the
+// aspect is fixed.
 float projectionAspect(const VideoSettings& video)
 {
     const auto w = static_cast<uint32_t>(video.res_width);
     const auto h = static_cast<uint32_t>(video.res_height);
-    if (w <= h || h == 0)
+    // A mode of no height has no aspect of its own.
+    if (h == 0 || (w <= h && cameraSettingsStore().fixedAspectRatio))
         return PORTRAIT_VIEW_ASPECT;
     return static_cast<float>(w) / static_cast<float>(h);
 }
@@ -48,6 +50,7 @@ void readCameraRenderSettings(const IniConfig& settings)
     CameraRenderSettings& values = cameraSettingsStore();
     values.clipNear = readFloatSetting(settings, "camera", "clip_near", 0.15f);
     values.clipFar = readFloatSetting(settings, "camera", "clip_far", 800.0f);
+    values.fixedAspectRatio = readBoolSetting(settings, "render", "fixed_aspect_ratio", true);
 }
 
 const CameraRenderSettings& cameraRenderSettings()
@@ -147,7 +150,8 @@ platform::GfxViewport CameraCore::fitViewport(platform::GfxViewport viewport, in
     if (!host_)
         return viewport;
     const VideoSettings& video = host_->videoSettings();
-    return fitViewportToAspect(viewport, width, height, video.res_width, video.res_height);
+    return fitViewportToAspect(viewport, width, height, video.res_width, video.res_height,
+        cameraRenderSettings().fixedAspectRatio);
 }
 
 } // namespace kv

@@ -504,6 +504,11 @@ public:
 
     SceneActions& actions() { return actions_; }
     const SceneActions& actions() const { return actions_; }
+    // The name of the scene's 2D screen, the sprite the screen camera takes
+    // its pose from: the screen actions' name when a sprite bears it, else
+    // the first sprite's (the screen actions have no data to name it yet),
+    // else the actions' name still.
+    std::string screenName() const;
     // The scene's triggers: pushed, popped, saved and released with it.
     TriggersCore& triggers() { return triggers_; }
     const TriggersCore& triggers() const { return triggers_; }

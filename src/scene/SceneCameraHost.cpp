@@ -3,8 +3,11 @@
 #include "core/settings/IniConfig.h"
 #include "model/Model.h"
 #include "scene/CameraCore.h"
+#include "scene/CameraKinds.h"
+#include "scene/CameraPoseSources.h"
 #include "scene/Scene.h"
 #include "scene/SceneHost.h"
+#include "scene/Sprite.h"
 
 namespace kv {
 
@@ -23,6 +26,41 @@ const IniConfig& SceneCameraHost::gameSettings() const
 {
     static const IniConfig noSettings;
     return host_ ? host_->gameSettings() : noSettings;
+}
+
+bool SceneCameraHost::cameraSourcePose(int32_t kind, PoseMatrix& pose, const CurrentTime& time)
+{
+    if (kind == CK_SCREEN) {
+        const std::string screen = scene_.screenName();
+        const Sprite* sprite = screen.empty() ? nullptr : scene_.findSprite(screen);
+        if (!sprite)
+            return false;
+        pose = sprite->pose();
+        return true;
+    }
+    CameraPoseSources* sources = host_ ? host_->cameraPoseSources() : nullptr;
+    if (!sources)
+        return false;
+    switch (kind) {
+    case CK_POINTER: return sources->pointerControlPose(pose, time);
+    case CK_CHARACTER: return sources->characterRigPose(pose, time);
+    case CK_FREE: return sources->freeRigPose(pose, time);
+    case CK_THIRD_PERSON: return sources->thirdPersonRigPose(pose, time);
+    default: return false;
+    }
+}
+
+void SceneCameraHost::resetCharacterRig(const PoseMatrix& pose, const CurrentTime& time)
+{
+    CameraPoseSources* sources = host_ ? host_->cameraPoseSources() : nullptr;
+    if (!sources)
+        return;
+    // The rig turns the way the main character faces; without one, the way
+    // the camera looks.
+    PoseMatrix facing = pose;
+    if (const Model* character = scene_.mainCharacter())
+        (void)character->getWorldPose(facing);
+    sources->resetCharacterRig(facing, time);
 }
 
 void SceneCameraHost::pointerPosition(float& x, float& y) const

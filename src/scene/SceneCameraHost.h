@@ -1,6 +1,8 @@
 // What a scene's cameras reach through their scene: the game's camera mode,
 // display mode, settings and world events (from the scene's host, with a
-// neutral answer without one) and the action items of the scene's models.
+// neutral answer without one), the sources that place them (the host's
+// pointer control and rigs, the scene's own screen sprite) and the action
+// items of the scene's models.
 #pragma once
 
 #include "scene/CameraHost.h"
@@ -12,14 +14,15 @@ class SceneHost;
 
 class SceneCameraHost final : public CameraHost {
 public:
-    SceneCameraHost(const Scene& scene, SceneHost* host) : scene_(scene), host_(host) {}
+    SceneCameraHost(Scene& scene, SceneHost* host) : scene_(scene), host_(host) {}
 
     int32_t worldCameraMode() const override;
     const VideoSettings& videoSettings() const override;
     const IniConfig& gameSettings() const override;
-    // The sources stay with the game's own placing of the camera for now.
-    bool cameraSourcePose(int32_t, PoseMatrix&, const CurrentTime&) override { return false; }
-    void resetCharacterRig(const PoseMatrix&, const CurrentTime&) override {}
+    // CK_SCREEN takes the pose of the sprite named like the scene's screen
+    // actions; the other kinds ask the host's sources.
+    bool cameraSourcePose(int32_t kind, PoseMatrix& pose, const CurrentTime& time) override;
+    void resetCharacterRig(const PoseMatrix& pose, const CurrentTime& time) override;
     void pointerPosition(float& x, float& y) const override;
     int32_t testActionAtCursor() override;
     bool actionItemPoint(uint32_t link, int32_t item, Vector3& point) const override;
@@ -27,7 +30,7 @@ public:
     void logScriptPosition() override {}
 
 private:
-    const Scene& scene_;
+    Scene& scene_;
     SceneHost* host_;
 };
 

@@ -17,6 +17,7 @@
 
 namespace kv {
 
+class CameraPoseSources;
 class GameObject;
 class IniConfig;
 class LightDataManager;
@@ -90,6 +91,9 @@ public:
     // The screen action under the pointer, which the current camera
     // announces in the cursor modes; -1 for none.
     virtual int32_t testActionAtCursor() { return -1; }
+    // The pointer control and the input rigs that place the cameras; without
+    // them a camera of those kinds stays where it is.
+    virtual CameraPoseSources* cameraPoseSources() { return nullptr; }
 
 protected:
     ~SceneHost() = default;

@@ -182,6 +182,41 @@ TEST_F(CameraCoreTest, ViewportIsFittedOnlyOnPortraitModes)
     }
 }
 
+// render/fixed_aspect_ratio: on (the default) a mode at most as wide as high
+// projects at 1.25 into a fitted viewport; off, every mode keeps its own
+// aspect and the whole back buffer.
+TEST_F(CameraCoreTest, TheFixedAspectSettingDecidesThePortraitAspect)
+{
+    struct Case {
+        const char* settings;
+        int32_t width;
+        int32_t height;
+        float aspect;
+        platform::GfxViewport fitted;
+    } cases[] = {
+        {"", 600, 800, 1.25f, {0, 160, 600, 480, 0.0f, 1.0f}},
+        {"[render]\nfixed_aspect_ratio = yes\n", 600, 800, 1.25f, {0, 160, 600, 480, 0.0f, 1.0f}},
+        {"[render]\nfixed_aspect_ratio = no\n", 600, 800, 0.75f, {0, 0, 600, 800, 0.0f, 1.0f}},
+        {"[render]\nfixed_aspect_ratio = no\n", 800, 800, 1.0f, {0, 0, 800, 800, 0.0f, 1.0f}},
+        {"[render]\nfixed_aspect_ratio = no\n", 1024, 768, 1024.0f / 768.0f, {0, 0, 1024, 768, 0.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.settings) + std::to_string(c.width) + "x" + std::to_string(c.height));
+        IniConfig settings;
+        parseCameraSettings(settings, c.settings);
+        readCameraRenderSettings(settings);
+        FakeCameraHost local;
+        local.video.res_width = c.width;
+        local.video.res_height = c.height;
+        const CameraCore camera(&local, "default", time);
+        EXPECT_NEAR(camera.yScale(), c.aspect * camera.xScale(), 1e-5f);
+        EXPECT_NEAR(camera.projection().m[1][1], c.aspect * camera.projection().m[0][0], 1e-4f);
+        const platform::GfxViewport whole{0, 0, c.width, c.height, 0.0f, 1.0f};
+        EXPECT_EQ(camera.fitViewport(whole, c.width, c.height), c.fitted);
+    }
+    readCameraRenderSettings(IniConfig{});
+}
+
 TEST_F(CameraCoreTest, SetFovWithTheCurrentValueRebuildsNothing)
 {
     CameraCore camera = make();

@@ -81,6 +81,7 @@ struct FakeSceneHost final : SceneHost {
     PathGridDataManager* pathGrids() override { return grids; }
     WaypointDataManager* waypointSets() override { return waypoints; }
     LightDataManager* lightData() override { return lights; }
+    CameraPoseSources* cameraPoseSources() override { return poseSources; }
 
     int32_t cameraMode = 0;
     VideoSettings video;
@@ -95,6 +96,7 @@ struct FakeSceneHost final : SceneHost {
     PathGridDataManager* grids = nullptr;
     LightDataManager* lights = nullptr;
     WaypointDataManager* waypoints = nullptr;
+    CameraPoseSources* poseSources = nullptr;
 };
 
 } // namespace kv::test

@@ -217,7 +217,8 @@ TEST(SceneFileWriter, TheSampleLighthousePlacesTheCubeTheSeaTheLampAndTheScreenA
     EXPECT_EQ(shortNameView(read->models[2].name), "lamp");
     EXPECT_EQ(read->models[2].pose, PoseMatrix::translation({1.0f, 0.25f, 0.0f}));
     ASSERT_EQ(read->sprites.size(), 1u);
-    EXPECT_EQ(shortNameView(read->sprites[0].name), "screen");
+    EXPECT_EQ(shortNameView(read->sprites[0].name), "chart");
+    EXPECT_EQ(read->sprites[0].pose, PoseMatrix::translation({4.0f, 0.0f, 2.0f})) << "at the pier";
     const ScenePoses* poses = scenePosesOf(*read);
     ASSERT_NE(poses, nullptr);
     ASSERT_EQ(poses->count(), 3u);

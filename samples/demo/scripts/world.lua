@@ -1,18 +1,20 @@
 -- The demo's world: what the loaded scene holds, poses measured between its
 -- entities, aims and a linked lamp, the sky and its light sets, the fixed and
 -- first-person cameras, a camera command text, the clipboard, a save whose
--- picture shows the cube's shadow, the sprite screen with its route shown,
--- and the camera switched to the still frames (the 3D shapes go, the 2D items
--- stay) and back, then the cube hidden by name and shown again.
+-- picture shows the cube's shadow, the chart (the scene's 2D screen) with its
+-- route shown, and the camera switched to the still frames (the 3D shapes go,
+-- the 2D items stay), to the chart's 2D view (the camera takes the chart's
+-- place at the pier) and back, then the cube hidden by name and shown again.
 
 -- The shadow fades in over a second of the game clock, which falls behind
 -- the real one while the first frames after the restore are slow: the save
 -- waits for the game clock, with half a second to spare.
 local SHADOW_SECONDS = 1.5
 
--- The tour's steps: 1 saved with the shadow (the still frames show), 2 the
--- game camera with the cube hidden, 3 the cube shown again.
-local tour = { step = 0 }
+-- The tour's steps: 1 saved with the shadow (the still frames show, then a
+-- second of the chart's 2D view), 2 the game camera with the cube hidden,
+-- 3 the cube shown again.
+local tour = { step = 0, chart = false }
 -- The sky the tour shows a second each once the shadow was saved: stars at
 -- night, night rain (the rain layer alone), a cloudy morning, a clear day.
 local SKY_CYCLE = {
@@ -62,12 +64,13 @@ function world_start()
     log("demo: main character " .. tostring(world:setMainCharacter("cube")) .. ", collision "
         .. tostring(world:collision("floor", true)) .. ", fixed camera "
         .. tostring(world:setCameraPose("default", 1.5)))
-    -- The scene's screen: shown, its background parts take their textures;
-    -- the route follows at once, and the chart keeps it while it is shown.
-    local screen = world:sprite("screen")
-    screen:show(0)
-    log("demo: screen " .. screen:classof() .. " with " .. screen:element_count() .. " elements, route shown "
-        .. tostring(screen:element_show("Route", 0)) .. ", visible " .. tostring(screen:element_visible("route")))
+    -- The scene's screen, the chart: shown, its background parts take their
+    -- textures; the route follows at once, and the chart keeps it while it is
+    -- shown.
+    local chart = world:sprite("chart")
+    chart:show(0)
+    log("demo: chart " .. chart:classof() .. " with " .. chart:element_count() .. " elements, route shown "
+        .. tostring(chart:element_show("Route", 0)) .. ", visible " .. tostring(chart:element_visible("route")))
     world:set_fps_pose(0, 1.6, 0)
     world:set_fps_offset(0.2)
     log("demo: camera commands " .. tostring(game:camera("fov 60; move 0 1 -3")))
@@ -87,11 +90,17 @@ function world_shadows()
     demo_shadows_saved()
 end
 
--- Called each second of the real clock: at the ticks after the save the game
--- camera again with the cube hidden by its name, then the cube back. The
--- tour's step.
+-- Called each second of the real clock: at the ticks after the save the
+-- chart's 2D view, the game camera again with the cube hidden by its name,
+-- then the cube back. The tour's step.
 function world_second()
-    if tour.step == 1 then
+    if tour.step == 1 and not tour.chart then
+        -- The chart's 2D view: from the next update the camera stands where
+        -- the chart does.
+        tour.chart = true
+        world.camera = World.Sprite
+    elseif tour.step == 1 then
+        log("demo: in 2d the camera stands " .. distance("pier", "%CAMERA%") .. " from the pier")
         tour.step = 2
         world.camera = World.Game
         log("demo: objects of \"cub\" hidden " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "cub", false)))

@@ -53,6 +53,7 @@ RenderSettings readRenderSection(const IniConfig& settings)
     real("HDR_PoissonDOF_texelY_offset", s.HDR_PoissonDOF_texelY_offset);
     whole("dip_isolate_from", s.dip_isolate_from);
     whole("dip_isolate_to", s.dip_isolate_to);
+    flag("fixed_aspect_ratio", s.fixed_aspect_ratio);
     s.HDR_depth_alpha_clip = readFloatSetting(settings, RENDER_SECTION, "HDR_depth_alpha_clip", 127.0f) / 255.0f;
     return s;
 }

@@ -36,6 +36,8 @@ struct RenderSettings {
     float HDR_PoissonDOF_texelY_offset = 1.0f;
     int32_t dip_isolate_from = -1;
     int32_t dip_isolate_to = -1;
+    // A portrait mode's view keeps the aspect 1.25 (see ViewportFit).
+    bool fixed_aspect_ratio = true;
     // Read as 0..255, kept as a fraction.
     float HDR_depth_alpha_clip = 127.0f / 255.0f;
 

@@ -148,6 +148,10 @@ public:
     VideoDevice& device() { return *device_; }
     const VideoDevice& device() const { return *device_; }
     bool postProcessing() const { return postProcessing_; }
+    // render/fixed_aspect_ratio: whether a portrait mode's game view keeps the
+    // aspect 1.25 (see ViewportFit); the render core sets it from its settings.
+    bool fixedViewAspect() const { return fixedViewAspect_; }
+    void setFixedViewAspect(bool fixed) { fixedViewAspect_ = fixed; }
 
     // The pump's picture of a paused windowed game: with a device, one
     // frame of the render core (false without a device), then its present.
@@ -160,6 +164,7 @@ private:
     void logProcessors(const VideoHostFacts& facts) const;
 
     bool postProcessing_ = false;
+    bool fixedViewAspect_ = true;
     DeviceState deviceState_ = DEVICE_STATE_CREATE;
     int32_t desktopWidth_ = 0;
     int32_t desktopHeight_ = 0;

@@ -85,7 +85,7 @@ bool VideoDevice::clearViewport(bool clear)
     const VideoSettings& mode = core_.currentSettings();
     const GfxViewport view =
         fitViewportToAspect(whole, parameters_.backBufferWidth, parameters_.backBufferHeight, mode.res_width,
-                            mode.res_height);
+                            mode.res_height, core_.fixedViewAspect());
     if (gfxFailed(device_->setViewport(view)))
         return false;
     if (!clear)

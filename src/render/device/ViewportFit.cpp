@@ -3,10 +3,10 @@
 namespace kv {
 
 platform::GfxViewport fitViewportToAspect(platform::GfxViewport viewport, int32_t width, int32_t height,
-                                          int32_t modeWidth, int32_t modeHeight)
+                                          int32_t modeWidth, int32_t modeHeight, bool fixedAspect)
 {
     // A mode of no height has no aspect to fit.
-    if (modeHeight <= 0 || modeWidth > modeHeight)
+    if (!fixedAspect || modeHeight <= 0 || modeWidth > modeHeight)
         return viewport;
     const float modeAspect = static_cast<float>(modeWidth) / static_cast<float>(modeHeight);
     const float target = PORTRAIT_VIEW_ASPECT;

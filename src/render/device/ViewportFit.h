@@ -2,8 +2,9 @@
 // screens; on a display mode at most as wide as high (a portrait screen) the
 // view keeps the aspect 1.25 and the rest of the back buffer stays black: a
 // letter box above and below, or a pillar box at the sides. On any other
-// mode the view is the whole back buffer. The video device and the passes
-// fit their viewports with it, and the scene's cameras ask it too.
+// mode, or with the fixed aspect switched off (render/fixed_aspect_ratio),
+// the view is the whole back buffer. The video device and the passes fit
+// their viewports with it, and the scene's cameras ask it too.
 #pragma once
 
 #include "platform/gfx/GfxTypes.h"
@@ -16,9 +17,9 @@ namespace kv {
 inline constexpr float PORTRAIT_VIEW_ASPECT = 1.25f;
 
 // `viewport` fitted to the back buffer of `width` x `height` for a display
-// mode of `modeWidth` x `modeHeight`. The four fields it changes are
-// truncated; depth is left as it is.
+// mode of `modeWidth` x `modeHeight`; untouched when `fixedAspect` is off.
+// The four fields it changes are truncated; depth is left as it is.
 platform::GfxViewport fitViewportToAspect(platform::GfxViewport viewport, int32_t width, int32_t height,
-                                          int32_t modeWidth, int32_t modeHeight);
+                                          int32_t modeWidth, int32_t modeHeight, bool fixedAspect = true);
 
 } // namespace kv

@@ -447,6 +447,7 @@ void RenderCore::release()
 void RenderCore::readSettings(const IniConfig& settings)
 {
     settings_ = readRenderSection(settings);
+    video_.setFixedViewAspect(settings_.fixed_aspect_ratio);
     shaders_->alphaReferences() = readAlphaReferences(settings);
     // The shifts of the post-processing targets: beyond 15 (or below 0) a
     // shift of a size means nothing.

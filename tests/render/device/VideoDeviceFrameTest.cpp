@@ -2,6 +2,7 @@
 // the scene's begin and the game view inside the back buffer, the gamma ramp
 // of full-screen play, and the clip plane.
 #include "render/device/DeviceFixture.h"
+#include "render/device/VideoFixture.h"
 #include "render/device/GammaRamp.h"
 #include "render/device/ViewportFit.h"
 
@@ -29,6 +30,7 @@ TEST(VideoDeviceFrame, TheSceneBeginsWithTheBackBufferClearedBlackAndTheGameView
         const char* view;
         const char* blackClear;
         const char* colourClear;
+        bool fixedAspect = true;
     };
     // Clear colours: 0.2, 0.4, 0.6 packed truncated is 0x336699; alpha (A + 1) / 2, at most 1.
     const Case cases[] = {
@@ -38,6 +40,8 @@ TEST(VideoDeviceFrame, TheSceneBeginsWithTheBackBufferClearedBlackAndTheGameView
          "clear(0, 3, 3841982464, 1, 0)", "clear(0, 3, 3845351065, 1, 0)"},
         {"square: letter-boxed to 1.25", 800, 800, 0.8f, "setViewport(0, 80, 800, 640, 0, 1)",
          "clear(0, 3, 3841982464, 1, 0)", "clear(0, 3, 3845351065, 1, 0)"},
+        {"portrait without the fixed aspect: the back buffer", 600, 800, 0.8f, "setViewport(0, 0, 600, 800, 0, 1)",
+         "clear(0, 3, 3841982464, 1, 0)", "clear(0, 3, 3845351065, 1, 0)", false},
         {"alpha limited to 1", 1024, 768, 3.0f, "setViewport(0, 0, 1024, 768, 0, 1)",
          "clear(0, 3, 4278190080, 1, 0)", "clear(0, 3, 4281558681, 1, 0)"},
         {"no alpha below -1", 1024, 768, -2.0f, "setViewport(0, 0, 1024, 768, 0, 1)", "clear(0, 3, 0, 1, 0)",
@@ -47,6 +51,7 @@ TEST(VideoDeviceFrame, TheSceneBeginsWithTheBackBufferClearedBlackAndTheGameView
         SCOPED_TRACE(c.what);
         test::DeviceFixture fixture;
         fixture.host.alphaTerm = c.alphaTerm;
+        fixture.video.setFixedViewAspect(c.fixedAspect);
         ASSERT_TRUE(fixture.makeDevice(test::DeviceFixture::windowed(c.width, c.height)));
         fixture.system->log().clear();
         ASSERT_TRUE(fixture.device().beginScene());
@@ -122,6 +127,24 @@ TEST(VideoDeviceFrame, ThePortraitViewKeepsItsAspectOnlyOnModesAtMostAsWideAsHig
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         const GfxViewport whole{0, 0, c.width, c.height, 0.0f, 1.0f};
         EXPECT_EQ(fitViewportToAspect(whole, c.width, c.height, c.width, c.height), c.view);
+        EXPECT_EQ(fitViewportToAspect(whole, c.width, c.height, c.width, c.height, false), whole)
+            << "without the fixed aspect every mode fills the back buffer";
+    }
+}
+
+TEST(VideoDeviceFrame, TheFixedAspectIsARenderSetting)
+{
+    struct Case {
+        const char* text;
+        bool fixed;
+    } cases[] = {{"[render]\n", true}, {"[render]\nfixed_aspect_ratio = no\n", false},
+        {"[render]\nfixed_aspect_ratio = yes\n", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        test::DeviceFixture fixture;
+        fixture.video.setFixedViewAspect(!c.fixed);
+        fixture.render.readSettings(test::iniFrom(c.text));
+        EXPECT_EQ(fixture.video.fixedViewAspect(), c.fixed);
     }
 }
 

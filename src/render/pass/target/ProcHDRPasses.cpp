@@ -126,7 +126,8 @@ bool ProcHDR::captureBackBuffer(PassContext& render)
     const VideoSettings& mode = render.video().currentSettings();
     const platform::GfxViewport whole {0, 0, back.backBufferWidth, back.backBufferHeight, 0.0f, 1.0f};
     const platform::GfxViewport fitted =
-        fitViewportToAspect(whole, back.backBufferWidth, back.backBufferHeight, mode.res_width, mode.res_height);
+        fitViewportToAspect(whole, back.backBufferWidth, back.backBufferHeight, mode.res_width, mode.res_height,
+            render.settings().fixed_aspect_ratio);
     platform::GfxSurface* level = texture2D()->surfaceLevel(0);
     platform::GfxSurface* source = device->backBuffer();
     bool copied = false;
