@@ -93,11 +93,18 @@ void batchFrame(benchmark::State& state, bool gl)
             lists[static_cast<size_t>((quad / 100) % KEY_COUNT)].push_back(item);
         }
     };
+    // The device draws only inside a scene, as a frame of the game does;
+    // outside one every draw is refused and the frame would only upload.
+    const auto frame = [&] {
+        (void)target.device->beginScene();
+        for (StillFrameDrawList& list : lists)
+            batch.addStillFrameItems(list);
+        (void)target.device->endScene();
+        if (gl)
+            (void)target.device->present(nullptr);
+    };
     fill();
-    for (StillFrameDrawList& list : lists)
-        batch.addStillFrameItems(list);
-    if (gl)
-        (void)target.device->present(nullptr);
+    frame();
     target.draws = 0;
     int64_t frames = 0;
     bench::FrameClock clock;
@@ -106,10 +113,7 @@ void batchFrame(benchmark::State& state, bool gl)
         fill();
         state.ResumeTiming();
         clock.start();
-        for (StillFrameDrawList& list : lists)
-            batch.addStillFrameItems(list);
-        if (gl)
-            (void)target.device->present(nullptr);
+        frame();
         clock.stop();
         ++frames;
     }

@@ -33,7 +33,9 @@ public:
 
     // `count` untextured 2D quads streamed each frame into one buffer, drawn
     // in runs of 100 that alternate between `keys` blend states and program
-    // parameters (as the batch benchmark's frame).
+    // parameters (as the batch benchmark's frame). They travel as the batch
+    // sends them: each quad's six vertices (44 bytes each) appended on their
+    // own, a fresh store at each run, one unindexed draw a run.
     [[nodiscard]] bool prepareQuads(int32_t count, int32_t keys);
     void drawQuads();
 
