@@ -2,7 +2,8 @@
 
 #include "platform/gfx/gl/EglSurfacelessContext.h"
 #include "platform/gfx/gl/GlApi.h"
-#include "platform/log/LogSink.h"
+#include "platform/gfx/gl/GlReferencePostChain.h"
+#include "platform/gfx/gl/GlReferenceProgram.h"
 
 #include <algorithm>
 #include <array>
@@ -77,46 +78,6 @@ void main()
     color = vec4(0.0, 0.0, 0.0, 0.5 + 0.05 * parameter);
 }
 )";
-
-GLuint compile(GLenum type, const char* source)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        logError("Can't compile the reference program: %s", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint linkProgram(const char* vertexSource, const char* pixelSource)
-{
-    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource);
-    const GLuint pixel = compile(GL_FRAGMENT_SHADER, pixelSource);
-    GLuint program = 0;
-    if (vertex != 0 && pixel != 0) {
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, pixel);
-        glLinkProgram(program);
-        GLint linked = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (linked != GL_TRUE) {
-            logError("Can't link the reference program");
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    glDeleteShader(vertex);
-    glDeleteShader(pixel);
-    return program;
-}
 
 struct CubeVertex {
     float position[3];
@@ -219,6 +180,7 @@ GlReferenceFrames::GlReferenceFrames(std::unique_ptr<EglSurfacelessContext> cont
 
 GlReferenceFrames::~GlReferenceFrames()
 {
+    post_.reset();
     Objects& o = *objects_;
     glBindVertexArray(0);
     glUseProgram(0);
@@ -238,7 +200,7 @@ GlReferenceFrames::~GlReferenceFrames()
 bool GlReferenceFrames::prepareLitCubes(int32_t count, bool collapsed)
 {
     Objects& o = *objects_;
-    o.cubeProgram = linkProgram(CUBE_VERTEX_SOURCE, CUBE_PIXEL_SOURCE);
+    o.cubeProgram = linkReferenceProgram(CUBE_VERTEX_SOURCE, CUBE_PIXEL_SOURCE);
     if (o.cubeProgram == 0) {
         return false;
     }
@@ -303,13 +265,22 @@ void GlReferenceFrames::drawLitCubes()
         glBindVertexArray(o.cubeArrays[i]);
         glDrawArrays(GL_TRIANGLES, 0, 36);
     }
+    if (post_) {
+        post_->run(o.framebuffer);
+    }
     glFlush();
+}
+
+bool GlReferenceFrames::preparePostChain(bool bloom, bool depth)
+{
+    post_ = GlReferencePostChain::create(width_, height_, bloom, depth);
+    return post_ != nullptr;
 }
 
 bool GlReferenceFrames::prepareQuads(int32_t count, int32_t keys)
 {
     Objects& o = *objects_;
-    o.quadProgram = linkProgram(QUAD_VERTEX_SOURCE, QUAD_PIXEL_SOURCE);
+    o.quadProgram = linkReferenceProgram(QUAD_VERTEX_SOURCE, QUAD_PIXEL_SOURCE);
     if (o.quadProgram == 0) {
         return false;
     }

@@ -11,6 +11,7 @@
 namespace kv::platform {
 
 class EglSurfacelessContext;
+class GlReferencePostChain;
 
 class GlReferenceFrames {
 public:
@@ -31,6 +32,11 @@ public:
     // flush.
     void drawLitCubes();
 
+    // The post-processing chain (bloom, depth of field or both) after each
+    // frame of lit cubes, as the engine's frame runs it at default settings.
+    // False when a program does not build.
+    [[nodiscard]] bool preparePostChain(bool bloom, bool depth);
+
     // `count` untextured 2D quads streamed each frame into one buffer, drawn
     // in runs of 100 that alternate between `keys` blend states and program
     // parameters (as the batch benchmark's frame). They travel as the batch
@@ -45,6 +51,7 @@ private:
 
     std::unique_ptr<EglSurfacelessContext> context_;
     std::unique_ptr<Objects> objects_;
+    std::unique_ptr<GlReferencePostChain> post_;
     int32_t width_;
     int32_t height_;
 };
