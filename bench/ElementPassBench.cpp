@@ -78,7 +78,7 @@ void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount, 
             state.SkipWithError("no bare GL reference");
             return;
         }
-        bareMs = bench::bareFrameMs([&] { bare->drawLitCubes(); });
+        bareMs = bench::bareFrameMs([&] { bare->drawLitCubes(); }, [&] { bare->finish(); });
     }
     bench::BenchRenderHost host;
     setUpCube(host);
@@ -122,6 +122,7 @@ void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount, 
         }
         models.push_back(std::move(model));
     }
+    bench::DeviceDrain drain(video.device().gfxDevice());
     bench::FrameClock clock;
     for (auto _ : state) {
         clock.start();
@@ -131,6 +132,7 @@ void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount, 
         }
         clock.stop();
     }
+    clock.settle([&] { drain.wait(); });
     if (withBare) {
         bench::reportBareRatio(state, clock.frameMs(), bareMs);
     }
@@ -152,6 +154,7 @@ void BM_ElementFrameBareGl(benchmark::State& state)
     for (auto _ : state) {
         bare->drawLitCubes();
     }
+    bare->finish();
 }
 
 void BM_PostProcessChain(benchmark::State& state) { elementFrame(state, 2, 1, state.range(0), true); }
@@ -167,6 +170,7 @@ void BM_PostProcessChainBareGl(benchmark::State& state)
     for (auto _ : state) {
         bare->drawLitCubes();
     }
+    bare->finish();
 }
 
 BENCHMARK(BM_PostProcessChain)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();

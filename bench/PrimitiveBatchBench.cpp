@@ -70,7 +70,7 @@ void batchFrame(benchmark::State& state, bool gl)
             state.SkipWithError("no bare GL reference");
             return;
         }
-        bareMs = bench::bareFrameMs([&] { bare->drawQuads(); });
+        bareMs = bench::bareFrameMs([&] { bare->drawQuads(); }, [&] { bare->finish(); });
     }
     BenchTarget target(gl);
     if (!target.ready) {
@@ -107,6 +107,7 @@ void batchFrame(benchmark::State& state, bool gl)
     frame();
     target.draws = 0;
     int64_t frames = 0;
+    bench::DeviceDrain drain(gl ? target.device.get() : nullptr);
     bench::FrameClock clock;
     for (auto _ : state) {
         state.PauseTiming();
@@ -117,8 +118,10 @@ void batchFrame(benchmark::State& state, bool gl)
         clock.stop();
         ++frames;
     }
-    if (gl)
+    if (gl) {
+        clock.settle([&] { drain.wait(); });
         bench::reportBareRatio(state, clock.frameMs(), bareMs);
+    }
     state.counters["draws_per_frame"]
         = frames > 0 ? static_cast<double>(target.draws) / static_cast<double>(frames) : 0.0;
 }
@@ -133,6 +136,7 @@ void BM_BatchFrameBareGl(benchmark::State& state)
     }
     for (auto _ : state)
         bare->drawQuads();
+    bare->finish();
 }
 
 void BM_BatchFrameNull(benchmark::State& state) { batchFrame(state, false); }

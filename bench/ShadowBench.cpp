@@ -203,7 +203,7 @@ void shadowFrame(benchmark::State& state)
             state.SkipWithError("no bare GL reference");
             return;
         }
-        bareMs = bench::bareFrameMs([&] { bare->draw(); });
+        bareMs = bench::bareFrameMs([&] { bare->draw(); }, [&] { bare->finish(); });
     }
     bench::BenchRenderHost host;
     if (!setUpShadowCube(host)) {
@@ -271,6 +271,7 @@ void shadowFrame(benchmark::State& state)
     }
     scene.shadows()->update(step);
     step.game.delta = 1.0 / 30.0;
+    bench::DeviceDrain drain(video.device().gfxDevice());
     bench::FrameClock clock;
     for (auto _ : state) {
         clock.start();
@@ -281,6 +282,7 @@ void shadowFrame(benchmark::State& state)
         }
         clock.stop();
     }
+    clock.settle([&] { drain.wait(); });
     bench::reportBareRatio(state, clock.frameMs(), bareMs);
     host.sceneOverride = nullptr;
     scene.models.clear();
@@ -301,6 +303,7 @@ void BM_ShadowFrameBareGl(benchmark::State& state)
     }
     for (auto _ : state)
         bare->draw();
+    bare->finish();
 }
 
 BENCHMARK(BM_ShadowFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -271,6 +271,11 @@ void GlReferenceFrames::drawLitCubes()
     glFlush();
 }
 
+void GlReferenceFrames::finish()
+{
+    glFinish();
+}
+
 bool GlReferenceFrames::preparePostChain(bool bloom, bool depth)
 {
     post_ = GlReferencePostChain::create(width_, height_, bloom, depth);

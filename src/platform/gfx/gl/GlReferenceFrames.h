@@ -45,6 +45,9 @@ public:
     [[nodiscard]] bool prepareQuads(int32_t count, int32_t keys);
     void drawQuads();
 
+    // Returns when everything drawn so far is done.
+    void finish();
+
 private:
     struct Objects;
     GlReferenceFrames(std::unique_ptr<EglSurfacelessContext> context, int32_t width, int32_t height);

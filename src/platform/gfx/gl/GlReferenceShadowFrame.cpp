@@ -486,6 +486,11 @@ void GlReferenceShadowFrame::drawModels()
     }
 }
 
+void GlReferenceShadowFrame::finish()
+{
+    glFinish();
+}
+
 void GlReferenceShadowFrame::draw()
 {
     drawShadowMap();

@@ -25,6 +25,8 @@ public:
     // One frame: the shadow map, its blur, the lit models and the floor's
     // shadows, then a flush.
     void draw();
+    // Returns when everything drawn so far is done.
+    void finish();
 
 private:
     struct Objects;
