@@ -271,9 +271,9 @@ void GlReferenceFrames::drawLitCubes()
     glFlush();
 }
 
-void GlReferenceFrames::finish()
+bool GlReferenceFrames::finish()
 {
-    glFinish();
+    return finishReferenceFrames();
 }
 
 bool GlReferenceFrames::preparePostChain(bool bloom, bool depth)

@@ -45,8 +45,9 @@ public:
     [[nodiscard]] bool prepareQuads(int32_t count, int32_t keys);
     void drawQuads();
 
-    // Returns when everything drawn so far is done.
-    void finish();
+    // Returns when everything drawn so far is done; false (logged) when GL
+    // reported an error on the way.
+    bool finish();
 
 private:
     struct Objects;

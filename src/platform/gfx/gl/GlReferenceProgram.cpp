@@ -73,6 +73,17 @@ void setReferenceBlurTaps(GLuint program, float stepX, float stepY, float coeffi
     glProgramUniform1i(program, glGetUniformLocation(program, "source"), 0);
 }
 
+bool finishReferenceFrames()
+{
+    glFinish();
+    bool clean = true;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        logError("GL error 0x%04X in a reference frame", static_cast<unsigned>(error));
+        clean = false;
+    }
+    return clean;
+}
+
 GLuint linkReferenceProgram(const char* vertexSource, const char* pixelSource)
 {
     const GLuint vertex = compileReferenceShader(GL_VERTEX_SHADER, vertexSource);

@@ -10,6 +10,10 @@
 
 namespace kv::platform {
 
+// Waits for everything drawn so far; false (each error logged) when GL
+// reported an error since the last wait.
+bool finishReferenceFrames();
+
 // The linked program, or 0 (with the compiler's message logged).
 GLuint linkReferenceProgram(const char* vertexSource, const char* pixelSource);
 

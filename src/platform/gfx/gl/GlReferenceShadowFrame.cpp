@@ -486,9 +486,9 @@ void GlReferenceShadowFrame::drawModels()
     }
 }
 
-void GlReferenceShadowFrame::finish()
+bool GlReferenceShadowFrame::finish()
 {
-    glFinish();
+    return finishReferenceFrames();
 }
 
 void GlReferenceShadowFrame::draw()

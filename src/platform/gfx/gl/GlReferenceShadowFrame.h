@@ -25,8 +25,9 @@ public:
     // One frame: the shadow map, its blur, the lit models and the floor's
     // shadows, then a flush.
     void draw();
-    // Returns when everything drawn so far is done.
-    void finish();
+    // Returns when everything drawn so far is done; false (logged) when GL
+    // reported an error on the way.
+    bool finish();
 
 private:
     struct Objects;
