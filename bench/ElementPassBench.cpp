@@ -4,10 +4,12 @@
 // at details 2 and through the fixed-function passes at details 0, at
 // 1280 x 720 on the GL device on Mesa's software rasterizer. The
 // post-processing benchmark draws one model with bloom and depth of field
-// (argument 1) or without (0): the difference is the whole chain. Run with
-// LP_NUM_THREADS=2. The element frames report themselves against a bare GL
-// program of the same draws (`x_bare`); the stand-in chunk's vertices are all zero, so both sides measure what a draw
-// costs to submit, not to rasterize.
+// (argument 1), bloom alone (2), depth of field alone (3) or without (0):
+// the difference is the whole chain. Run with LP_NUM_THREADS=2. Every frame
+// reports itself against a bare GL program of the same draws and post
+// passes (`x_bare`). The stand-in chunk's vertices are all zero, so on
+// both sides a model costs what its draw costs to submit, not to
+// rasterize; the post passes are full-screen fill.
 #include "BareReference.h"
 #include "BenchRenderHost.h"
 #include "model/ModelContext.h"
@@ -50,19 +52,33 @@ void setUpCube(bench::BenchRenderHost& host)
 }
 
 // `effects`: 0 none, 1 bloom and depth of field, 2 bloom alone, 3 depth of field alone.
-// `withBare`: time the bare GL reference of the same draws first.
+bool hasBloom(int64_t effects) { return effects == 1 || effects == 2; }
+bool hasDepthOfField(int64_t effects) { return effects == 1 || effects == 3; }
+
+// The bare GL reference of the same draws (and the same post-processing
+// passes), ready to draw; null when it cannot be made.
+std::unique_ptr<GlReferenceFrames> openBareFrame(int32_t modelCount, int64_t effects)
+{
+    std::unique_ptr<GlReferenceFrames> bare = GlReferenceFrames::open(1280, 720);
+    if (!bare || !bare->prepareLitCubes(modelCount, true)
+        || (effects != 0 && !bare->preparePostChain(hasBloom(effects), hasDepthOfField(effects))))
+        return nullptr;
+    return bare;
+}
+
+// `withBare`: time the bare GL reference of the same work first.
 void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount, int64_t effects, bool withBare)
 {
     // The bare reference runs first, on a context of its own that is gone
     // before the engine's is made.
     double bareMs = 0.0;
     if (withBare) {
-        std::unique_ptr<GlReferenceFrames> bare = GlReferenceFrames::open(1280, 720);
-        if (!bare || !bare->prepareLitCubes(modelCount, true)) {
+        std::unique_ptr<GlReferenceFrames> bare = openBareFrame(modelCount, effects);
+        if (!bare) {
             state.SkipWithError("no bare GL reference");
             return;
         }
-        bareMs = bench::bareFrameMs([&] { bare->drawLitCubes(); });
+        bareMs = bench::bareFrameMs([&] { bare->drawLitCubes(); }, [&] { bare->finish(); });
     }
     bench::BenchRenderHost host;
     setUpCube(host);
@@ -77,8 +93,8 @@ void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount, 
     settings.res_width = 1280;
     settings.res_height = 720;
     settings.details = details;
-    settings.pp_bloom = effects == 1 || effects == 2 ? 1 : 0;
-    settings.pp_depth = effects == 1 || effects == 3 ? 1 : 0;
+    settings.pp_bloom = hasBloom(effects) ? 1 : 0;
+    settings.pp_depth = hasDepthOfField(effects) ? 1 : 0;
     video.currentSettings() = settings;
     if (!video.initialize() || !render.initialize() || !render.allocate_device()) {
         state.SkipWithError("no device");
@@ -106,6 +122,7 @@ void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount, 
         }
         models.push_back(std::move(model));
     }
+    bench::DeviceDrain drain(video.device().gfxDevice());
     bench::FrameClock clock;
     for (auto _ : state) {
         clock.start();
@@ -115,6 +132,7 @@ void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount, 
         }
         clock.stop();
     }
+    clock.settle([&] { drain.wait(); });
     if (withBare) {
         bench::reportBareRatio(state, clock.frameMs(), bareMs);
     }
@@ -136,11 +154,27 @@ void BM_ElementFrameBareGl(benchmark::State& state)
     for (auto _ : state) {
         bare->drawLitCubes();
     }
+    bare->finish();
 }
 
-void BM_PostProcessChain(benchmark::State& state) { elementFrame(state, 2, 1, state.range(0), false); }
+void BM_PostProcessChain(benchmark::State& state) { elementFrame(state, 2, 1, state.range(0), true); }
+
+// The bare post-processing frame alone, for its own spread of times.
+void BM_PostProcessChainBareGl(benchmark::State& state)
+{
+    std::unique_ptr<GlReferenceFrames> bare = openBareFrame(1, state.range(0));
+    if (!bare) {
+        state.SkipWithError("no bare GL reference");
+        return;
+    }
+    for (auto _ : state) {
+        bare->drawLitCubes();
+    }
+    bare->finish();
+}
 
 BENCHMARK(BM_PostProcessChain)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostProcessChainBareGl)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ElementFrameShaderPasses)->Arg(200)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ElementFrameBareGl)->Arg(200)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ElementFrameFixedPasses)->Arg(200)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -70,7 +70,7 @@ void batchFrame(benchmark::State& state, bool gl)
             state.SkipWithError("no bare GL reference");
             return;
         }
-        bareMs = bench::bareFrameMs([&] { bare->drawQuads(); });
+        bareMs = bench::bareFrameMs([&] { bare->drawQuads(); }, [&] { bare->finish(); });
     }
     BenchTarget target(gl);
     if (!target.ready) {
@@ -93,28 +93,35 @@ void batchFrame(benchmark::State& state, bool gl)
             lists[static_cast<size_t>((quad / 100) % KEY_COUNT)].push_back(item);
         }
     };
+    // The device draws only inside a scene, as a frame of the game does;
+    // outside one every draw is refused and the frame would only upload.
+    const auto frame = [&] {
+        (void)target.device->beginScene();
+        for (StillFrameDrawList& list : lists)
+            batch.addStillFrameItems(list);
+        (void)target.device->endScene();
+        if (gl)
+            (void)target.device->present(nullptr);
+    };
     fill();
-    for (StillFrameDrawList& list : lists)
-        batch.addStillFrameItems(list);
-    if (gl)
-        (void)target.device->present(nullptr);
+    frame();
     target.draws = 0;
     int64_t frames = 0;
+    bench::DeviceDrain drain(gl ? target.device.get() : nullptr);
     bench::FrameClock clock;
     for (auto _ : state) {
         state.PauseTiming();
         fill();
         state.ResumeTiming();
         clock.start();
-        for (StillFrameDrawList& list : lists)
-            batch.addStillFrameItems(list);
-        if (gl)
-            (void)target.device->present(nullptr);
+        frame();
         clock.stop();
         ++frames;
     }
-    if (gl)
+    if (gl) {
+        clock.settle([&] { drain.wait(); });
         bench::reportBareRatio(state, clock.frameMs(), bareMs);
+    }
     state.counters["draws_per_frame"]
         = frames > 0 ? static_cast<double>(target.draws) / static_cast<double>(frames) : 0.0;
 }
@@ -129,6 +136,7 @@ void BM_BatchFrameBareGl(benchmark::State& state)
     }
     for (auto _ : state)
         bare->drawQuads();
+    bare->finish();
 }
 
 void BM_BatchFrameNull(benchmark::State& state) { batchFrame(state, false); }

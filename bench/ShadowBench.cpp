@@ -4,11 +4,15 @@
 // silhouettes into the shadow map's slots, blurs the map for soft shadows
 // (argument 2; 1 for hard shadows), draws the cubes and the floor, and the
 // floor once more per shadow; each step before it refreshes the items.
+// Each frame reports itself against a bare GL program of the same work
+// (`x_bare`): the same scene, shadow map size and passes.
+#include "BareReference.h"
 #include "BenchRenderHost.h"
 #include "core/time/CurrentTime.h"
 #include "kvmesh/MeshSource.h"
 #include "model/ModelContext.h"
 #include "platform/gfx/GfxBackends.h"
+#include "platform/gfx/gl/GlReferenceShadowFrame.h"
 #include "render/frame/RenderCore.h"
 #include "render/device/VideoCore.h"
 #include "render/pass/element/ElementLight.h"
@@ -181,8 +185,26 @@ bool setUpShadowCube(bench::BenchRenderHost& host)
     return true;
 }
 
+// The shadow map's edge at the benchmark's settings (texture quality 1,
+// full details): half the largest map, and at most 1,024 for soft shadows.
+constexpr int32_t HARD_MAP_EDGE = 2048;
+constexpr int32_t SOFT_MAP_EDGE = 1024;
+
 void shadowFrame(benchmark::State& state)
 {
+    // The bare reference runs first, on a context of its own that is gone
+    // before the engine's is made.
+    const bool soft = state.range(0) == 2;
+    double bareMs = 0.0;
+    {
+        std::unique_ptr<GlReferenceShadowFrame> bare
+            = GlReferenceShadowFrame::open(1280, 720, soft ? SOFT_MAP_EDGE : HARD_MAP_EDGE, soft);
+        if (!bare) {
+            state.SkipWithError("no bare GL reference");
+            return;
+        }
+        bareMs = bench::bareFrameMs([&] { bare->draw(); }, [&] { bare->finish(); });
+    }
     bench::BenchRenderHost host;
     if (!setUpShadowCube(host)) {
         state.SkipWithError("no cube");
@@ -249,13 +271,19 @@ void shadowFrame(benchmark::State& state)
     }
     scene.shadows()->update(step);
     step.game.delta = 1.0 / 30.0;
+    bench::DeviceDrain drain(video.device().gfxDevice());
+    bench::FrameClock clock;
     for (auto _ : state) {
+        clock.start();
         scene.shadows()->update(step);
         if (!render.renderFrame() || !video.device().endScene()) {
             state.SkipWithError("frame failed");
             break;
         }
+        clock.stop();
     }
+    clock.settle([&] { drain.wait(); });
+    bench::reportBareRatio(state, clock.frameMs(), bareMs);
     host.sceneOverride = nullptr;
     scene.models.clear();
     render.release();
@@ -263,6 +291,22 @@ void shadowFrame(benchmark::State& state)
 
 void BM_ShadowFrame(benchmark::State& state) { shadowFrame(state); }
 
+// The bare reference alone, for its own spread of times.
+void BM_ShadowFrameBareGl(benchmark::State& state)
+{
+    const bool soft = state.range(0) == 2;
+    std::unique_ptr<GlReferenceShadowFrame> bare
+        = GlReferenceShadowFrame::open(1280, 720, soft ? SOFT_MAP_EDGE : HARD_MAP_EDGE, soft);
+    if (!bare) {
+        state.SkipWithError("no bare GL reference");
+        return;
+    }
+    for (auto _ : state)
+        bare->draw();
+    bare->finish();
+}
+
 BENCHMARK(BM_ShadowFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShadowFrameBareGl)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -2,7 +2,8 @@
 
 #include "platform/gfx/gl/EglSurfacelessContext.h"
 #include "platform/gfx/gl/GlApi.h"
-#include "platform/log/LogSink.h"
+#include "platform/gfx/gl/GlReferencePostChain.h"
+#include "platform/gfx/gl/GlReferenceProgram.h"
 
 #include <algorithm>
 #include <array>
@@ -53,7 +54,7 @@ void main()
 )";
 
 constexpr const char* QUAD_VERTEX_SOURCE = R"(#version 450
-layout(location = 0) in vec4 position;
+layout(location = 0) in vec3 position;
 layout(location = 1) in vec4 tint;
 layout(location = 2) in vec2 uv;
 uniform vec2 screen;
@@ -77,46 +78,6 @@ void main()
     color = vec4(0.0, 0.0, 0.0, 0.5 + 0.05 * parameter);
 }
 )";
-
-GLuint compile(GLenum type, const char* source)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        logError("Can't compile the reference program: %s", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint linkProgram(const char* vertexSource, const char* pixelSource)
-{
-    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource);
-    const GLuint pixel = compile(GL_FRAGMENT_SHADER, pixelSource);
-    GLuint program = 0;
-    if (vertex != 0 && pixel != 0) {
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, pixel);
-        glLinkProgram(program);
-        GLint linked = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (linked != GL_TRUE) {
-            logError("Can't link the reference program");
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    glDeleteShader(vertex);
-    glDeleteShader(pixel);
-    return program;
-}
 
 struct CubeVertex {
     float position[3];
@@ -146,14 +107,23 @@ std::vector<CubeVertex> cubeVertices()
     return vertices;
 }
 
+// Six vertices a quad (two triangles), as the batch writes them; a run of
+// quads starts a store of 64 KB, as the engine's buffers do after a discard.
+constexpr int32_t QUAD_VERTICES = 6;
+constexpr GLsizeiptr QUAD_STORE_BYTES = 64 * 1024;
+
 } // namespace
 
-// A 2D vertex: screen position, colour, texture coordinates.
+// A 2D vertex in the batch's own layout: position, normal, colour and two
+// sets of texture coordinates, 44 bytes.
 struct GlReferenceQuadVertex {
-    float position[4];
+    float position[3];
+    float normal[3];
     uint32_t color;
     float uv[2];
+    float uv1[2];
 };
+static_assert(sizeof(GlReferenceQuadVertex) == 44);
 
 struct GlReferenceFrames::Objects {
     GLuint framebuffer = 0;
@@ -172,7 +142,6 @@ struct GlReferenceFrames::Objects {
     GLuint quadProgram = 0;
     GLint parameterLocation = -1;
     GLuint quadBuffer = 0;
-    GLuint quadIndices = 0;
     GLuint quadArray = 0;
     int32_t quads = 0;
     int32_t keys = 1;
@@ -211,6 +180,7 @@ GlReferenceFrames::GlReferenceFrames(std::unique_ptr<EglSurfacelessContext> cont
 
 GlReferenceFrames::~GlReferenceFrames()
 {
+    post_.reset();
     Objects& o = *objects_;
     glBindVertexArray(0);
     glUseProgram(0);
@@ -219,7 +189,6 @@ GlReferenceFrames::~GlReferenceFrames()
     glDeleteProgram(o.cubeProgram);
     glDeleteVertexArrays(1, &o.quadArray);
     glDeleteBuffers(1, &o.quadBuffer);
-    glDeleteBuffers(1, &o.quadIndices);
     glDeleteProgram(o.quadProgram);
     glDeleteTextures(1, &o.texture);
     glDeleteFramebuffers(1, &o.framebuffer);
@@ -231,7 +200,7 @@ GlReferenceFrames::~GlReferenceFrames()
 bool GlReferenceFrames::prepareLitCubes(int32_t count, bool collapsed)
 {
     Objects& o = *objects_;
-    o.cubeProgram = linkProgram(CUBE_VERTEX_SOURCE, CUBE_PIXEL_SOURCE);
+    o.cubeProgram = linkReferenceProgram(CUBE_VERTEX_SOURCE, CUBE_PIXEL_SOURCE);
     if (o.cubeProgram == 0) {
         return false;
     }
@@ -296,69 +265,53 @@ void GlReferenceFrames::drawLitCubes()
         glBindVertexArray(o.cubeArrays[i]);
         glDrawArrays(GL_TRIANGLES, 0, 36);
     }
+    if (post_) {
+        post_->run(o.framebuffer);
+    }
     glFlush();
+}
+
+bool GlReferenceFrames::finish()
+{
+    return finishReferenceFrames();
+}
+
+bool GlReferenceFrames::preparePostChain(bool bloom, bool depth)
+{
+    post_ = GlReferencePostChain::create(width_, height_, bloom, depth);
+    return post_ != nullptr;
 }
 
 bool GlReferenceFrames::prepareQuads(int32_t count, int32_t keys)
 {
     Objects& o = *objects_;
-    o.quadProgram = linkProgram(QUAD_VERTEX_SOURCE, QUAD_PIXEL_SOURCE);
+    o.quadProgram = linkReferenceProgram(QUAD_VERTEX_SOURCE, QUAD_PIXEL_SOURCE);
     if (o.quadProgram == 0) {
         return false;
     }
     o.quads = count;
     o.keys = keys > 0 ? keys : 1;
     o.parameterLocation = glGetUniformLocation(o.quadProgram, "parameter");
-    glProgramUniform2f(o.quadProgram, glGetUniformLocation(o.quadProgram, "screen"), static_cast<float>(width_),
-        static_cast<float>(height_));
-    std::vector<uint16_t> indices;
-    for (int32_t quad = 0; quad < count && quad < 16384; ++quad) {
-        const auto first = static_cast<uint16_t>(quad * 4);
-        indices.insert(indices.end(), {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
-            static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 3)});
-    }
-    glCreateBuffers(1, &o.quadIndices);
-    glNamedBufferData(o.quadIndices, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+    // The 2D layer's virtual screen, stretched over the target.
+    glProgramUniform2f(o.quadProgram, glGetUniformLocation(o.quadProgram, "screen"), 1024.0f, 768.0f);
     glCreateBuffers(1, &o.quadBuffer);
-    glNamedBufferData(o.quadBuffer, static_cast<GLsizeiptr>(count) * 4 * sizeof(GlReferenceQuadVertex), nullptr,
-        GL_DYNAMIC_DRAW);
+    glNamedBufferData(o.quadBuffer, QUAD_STORE_BYTES, nullptr, GL_DYNAMIC_DRAW);
     glCreateVertexArrays(1, &o.quadArray);
     glVertexArrayVertexBuffer(o.quadArray, 0, o.quadBuffer, 0, sizeof(GlReferenceQuadVertex));
-    glVertexArrayElementBuffer(o.quadArray, o.quadIndices);
     for (GLuint location = 0; location < 3; ++location) {
         glEnableVertexArrayAttrib(o.quadArray, location);
         glVertexArrayAttribBinding(o.quadArray, location, 0);
     }
-    glVertexArrayAttribFormat(o.quadArray, 0, 4, GL_FLOAT, GL_FALSE, 0);
-    glVertexArrayAttribFormat(o.quadArray, 1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 16);
-    glVertexArrayAttribFormat(o.quadArray, 2, 2, GL_FLOAT, GL_FALSE, 20);
-    o.quadVertices.resize(static_cast<size_t>(count) * 4);
+    glVertexArrayAttribFormat(o.quadArray, 0, 3, GL_FLOAT, GL_FALSE, 0);
+    glVertexArrayAttribFormat(o.quadArray, 1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 24);
+    glVertexArrayAttribFormat(o.quadArray, 2, 2, GL_FLOAT, GL_FALSE, 28);
+    o.quadVertices.resize(QUAD_VERTICES);
     return true;
 }
 
 void GlReferenceFrames::drawQuads()
 {
     Objects& o = *objects_;
-    // The quads of the batch benchmark, rotated on the processor and written
-    // each frame.
-    for (int32_t quad = 0; quad < o.quads; ++quad) {
-        const float x = static_cast<float>(quad % 40) * 25.0f;
-        const float y = static_cast<float>(quad / 40) * 15.0f;
-        const float angle = static_cast<float>(quad % 7) * 10.0f * 3.14159265f / 180.0f;
-        const float c = std::cos(angle);
-        const float s = std::sin(angle);
-        const float corners[4][2] = {{0, 0}, {20, 0}, {0, 12}, {20, 12}};
-        for (int32_t corner = 0; corner < 4; ++corner) {
-            GlReferenceQuadVertex& vertex = o.quadVertices[static_cast<size_t>(quad * 4 + corner)];
-            const float cx = corners[corner][0];
-            const float cy = corners[corner][1];
-            vertex = {{x + cx * c - cy * s, y + cx * s + cy * c, 0.5f, 1.0f}, 0xFFFFFFFF,
-                {cx / 20.0f, cy / 12.0f}};
-        }
-    }
-    glInvalidateBufferData(o.quadBuffer);
-    glNamedBufferSubData(o.quadBuffer, 0, static_cast<GLsizeiptr>(o.quadVertices.size() * sizeof(GlReferenceQuadVertex)),
-        o.quadVertices.data());
     glBindFramebuffer(GL_FRAMEBUFFER, o.framebuffer);
     glViewport(0, 0, width_, height_);
     glDisable(GL_DEPTH_TEST);
@@ -367,9 +320,31 @@ void GlReferenceFrames::drawQuads()
     glUseProgram(o.quadProgram);
     glBindVertexArray(o.quadArray);
     // Runs of 100 quads; keys alternate additive and plain blending and one
-    // of ten program parameters.
+    // of ten program parameters. As the batch streams them: each run starts
+    // on a fresh store (the old one stays with the draws that read it), each
+    // quad is rotated on the processor and appended on its own, and the run
+    // is one draw of unindexed triangles.
     constexpr int32_t RUN = 100;
     for (int32_t first = 0; first < o.quads; first += RUN) {
+        const int32_t quads = std::min(RUN, o.quads - first);
+        glNamedBufferData(o.quadBuffer, QUAD_STORE_BYTES, nullptr, GL_DYNAMIC_DRAW);
+        for (int32_t index = 0; index < quads; ++index) {
+            const int32_t quad = first + index;
+            const float x = static_cast<float>(quad % 40) * 25.0f;
+            const float y = static_cast<float>(quad / 40) * 15.0f;
+            const float angle = static_cast<float>(quad % 7) * 10.0f * 3.14159265f / 180.0f;
+            const float c = std::cos(angle);
+            const float s = std::sin(angle);
+            const float corners[QUAD_VERTICES][2] = {{0, 0}, {20, 0}, {0, 12}, {0, 12}, {20, 0}, {20, 12}};
+            for (int32_t corner = 0; corner < QUAD_VERTICES; ++corner) {
+                const float cx = corners[corner][0];
+                const float cy = corners[corner][1];
+                o.quadVertices[static_cast<size_t>(corner)] = {{x + cx * c - cy * s, y + cx * s + cy * c, 0.5f},
+                    {0.0f, 0.0f, 0.0f}, 0xFFFFFFFF, {cx / 20.0f, cy / 12.0f}, {cx / 20.0f, cy / 12.0f}};
+            }
+            constexpr GLsizeiptr QUAD_BYTES = QUAD_VERTICES * sizeof(GlReferenceQuadVertex);
+            glNamedBufferSubData(o.quadBuffer, index * QUAD_BYTES, QUAD_BYTES, o.quadVertices.data());
+        }
         const int32_t key = (first / RUN) % o.keys;
         if ((key % 2) != 0) {
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -377,8 +352,7 @@ void GlReferenceFrames::drawQuads()
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         }
         glUniform1f(o.parameterLocation, static_cast<float>(key / 2));
-        const int32_t quads = std::min(RUN, o.quads - first);
-        glDrawElementsBaseVertex(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr, first * 4);
+        glDrawArrays(GL_TRIANGLES, 0, quads * QUAD_VERTICES);
     }
     glFlush();
 }

@@ -11,6 +11,7 @@
 namespace kv::platform {
 
 class EglSurfacelessContext;
+class GlReferencePostChain;
 
 class GlReferenceFrames {
 public:
@@ -31,11 +32,22 @@ public:
     // flush.
     void drawLitCubes();
 
+    // The post-processing chain (bloom, depth of field or both) after each
+    // frame of lit cubes, as the engine's frame runs it at default settings.
+    // False when a program does not build.
+    [[nodiscard]] bool preparePostChain(bool bloom, bool depth);
+
     // `count` untextured 2D quads streamed each frame into one buffer, drawn
     // in runs of 100 that alternate between `keys` blend states and program
-    // parameters (as the batch benchmark's frame).
+    // parameters (as the batch benchmark's frame). They travel as the batch
+    // sends them: each quad's six vertices (44 bytes each) appended on their
+    // own, a fresh store at each run, one unindexed draw a run.
     [[nodiscard]] bool prepareQuads(int32_t count, int32_t keys);
     void drawQuads();
+
+    // Returns when everything drawn so far is done; false (logged) when GL
+    // reported an error on the way.
+    bool finish();
 
 private:
     struct Objects;
@@ -43,6 +55,7 @@ private:
 
     std::unique_ptr<EglSurfacelessContext> context_;
     std::unique_ptr<Objects> objects_;
+    std::unique_ptr<GlReferencePostChain> post_;
     int32_t width_;
     int32_t height_;
 };

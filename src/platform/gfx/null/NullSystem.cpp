@@ -11,7 +11,7 @@ namespace kv::platform {
 namespace {
 
 template <class T>
-double num(T value)
+double systemNumber(T value)
 {
     return static_cast<double>(value);
 }
@@ -147,8 +147,8 @@ GfxResult NullSystem::deviceCaps(int32_t adapter, GfxDeviceType type, GfxCaps* c
 GfxResult NullSystem::checkDeviceType(int32_t adapter, GfxDeviceType type, GfxFormat adapterFormat,
     GfxFormat backBufferFormat, bool windowed) const
 {
-    shared_->log.add("checkDeviceType", {num(adapter), num(type), num(adapterFormat), num(backBufferFormat),
-        num(windowed)});
+    shared_->log.add("checkDeviceType", {systemNumber(adapter), systemNumber(type), systemNumber(adapterFormat), systemNumber(backBufferFormat),
+        systemNumber(windowed)});
     const NullAdapter* found = findUsable(adapter, type);
     if (!found || adapterFormat != GFX_FORMAT_X8R8G8B8) {
         return GFX_ERR_NOT_AVAILABLE;
@@ -207,8 +207,8 @@ GfxResult NullSystem::checkDeviceMultiSampleType(int32_t adapter, GfxDeviceType 
 GfxResult NullSystem::createDevice(int32_t adapter, GfxDeviceType type, uint32_t createFlags,
     const GfxPresentParameters& parameters, std::unique_ptr<GfxDevice>* device)
 {
-    shared_->log.add("createDevice", {num(adapter), num(type), num(createFlags), num(parameters.backBufferWidth),
-        num(parameters.backBufferHeight), num(parameters.backBufferFormat), num(parameters.windowed)});
+    shared_->log.add("createDevice", {systemNumber(adapter), systemNumber(type), systemNumber(createFlags), systemNumber(parameters.backBufferWidth),
+        systemNumber(parameters.backBufferHeight), systemNumber(parameters.backBufferFormat), systemNumber(parameters.windowed)});
     if (!device) {
         return GFX_ERR_INVALID_CALL;
     }
