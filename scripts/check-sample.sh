@@ -84,6 +84,7 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 " Cannot create static trigger [door]: physics scene not found" \
                 "log():demo: trigger door true, switched on false; the gate's model trigger true" \
                 "log():demo: aim from the lamp true, 1.000 from the cube, 0.250 below the lamp" \
+                "log():demo: the lamp's light is a Light at time of day" \
                 "log():demo: chart Sprite with 4 elements, route shown true, visible true" \
                 "Show sprite element [chart.route] (chart)" \
                 "Assign camera position to screen [chart]" \

@@ -57,6 +57,11 @@ function world_start()
         .. "; picked " .. tostring(world:catchAim("picked")))
     log("demo: sky shown " .. tostring(world.sky) .. ", weather " .. world.weather .. ", time of day "
         .. world.light)
+    -- world.light is the time of day; world:light(name) a light of the
+    -- scene: the lamp's, stored with the lighthouse, lights the cube's side
+    -- that faces it.
+    local lamp = world:light("lighthouse.lamp")
+    log("demo: the lamp's light is a " .. lamp:classof() .. " at time of day " .. world.light)
     world.weather = World.Rain
     world.light = World.Evening
     log("demo: now weather " .. world.weather .. ", time of day " .. world.light .. ", gate light set "
