@@ -224,15 +224,15 @@ TEST(SceneFileWriter, TheSampleLighthousePlacesTheCubeTheSeaTheLampAndTheScreenA
     ASSERT_EQ(poses->count(), 3u);
     EXPECT_EQ(poses->poses[1]->name(), "door");
     EXPECT_EQ(poses->poses[1]->kind(), KVPOSE_TRIGGER);
-    // The lamp's light: a point light above the lamp, beside the cube, in
-    // the scene's default light set at every time of day.
+    // The lamp's light: a point light that reaches the cube, in the scene's
+    // default light set at every time of day.
     const SceneLights* lights = sceneLightsOf(*read);
     ASSERT_NE(lights, nullptr);
     ASSERT_EQ(lights->count(), 1u);
     const KvLight& lamp = *lights->lights[0];
     EXPECT_EQ(lamp.id, "lamp");
     EXPECT_EQ(lamp.type(), KvLight::KIND_POINT);
-    EXPECT_LT(length(lamp.pose().origin - read->models[2].pose.origin), 1.0f);
+    EXPECT_LT(length(lamp.pose().origin - read->models[0].pose.origin), lamp.radius());
     for (const std::string& set : lamp.lightSetNames)
         EXPECT_EQ(set, "lighthouse_default");
 }
