@@ -201,7 +201,11 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                            [this]() -> SceneSoundHost* { return sceneSounds_.get(); }, dialogs_.get(),
                            pathGrids_.get(), waypoints_.get(), &state_.viewParameters,
                            sceneKinds_->lights(), [this] { return commands_->testActionAtCursor(); },
-                           input_.get()});
+                           input_.get(), [this] { return state_.cameraMask; },
+                           [this](const char* eventName, const char* function) {
+                               ScriptEvent event(function);
+                               (void)script_->engine().postEvent(eventName, event);
+                           }});
     objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
     script_->engine().modules().set(SCRIPT_MODULE_LIGHT, [this](lua_State* L) { registerLightScript(L, *objects_); });

@@ -115,6 +115,10 @@ struct GameSceneHostParts {
     std::function<int32_t()> actionAtCursor;
     // Whose pointer control and rigs place the scenes' cameras.
     InputCore* input = nullptr;
+    // The camera mask the automatic cameras follow, and the script queue
+    // their signals go to (event name, function name).
+    std::function<std::string()> cameraMask;
+    std::function<void(const char*, const char*)> postSignal;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -147,6 +151,12 @@ public:
     LightDataManager* lightData() override { return parts_.lightData; }
     int32_t testActionAtCursor() override { return parts_.actionAtCursor ? parts_.actionAtCursor() : -1; }
     CameraPoseSources* cameraPoseSources() override { return cameraSources_.get(); }
+    std::string cameraMask() const override { return parts_.cameraMask ? parts_.cameraMask() : std::string("auto"); }
+    void postScriptSignal(const char* eventName, const char* function) override
+    {
+        if (parts_.postSignal)
+            parts_.postSignal(eventName, function);
+    }
 
 private:
     ScriptWorld& world_;

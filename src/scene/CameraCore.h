@@ -15,6 +15,7 @@
 #include "core/volume/IntersectionSphere.h"
 #include "platform/gfx/GfxTypes.h"
 #include "render/pass/RenderCamera.h"
+#include "scene/CameraAuto.h"
 #include "scene/CameraCommands.h"
 #include "scene/CameraCoreRecord.h"
 
@@ -164,6 +165,10 @@ public:
     [[nodiscard]] bool play(std::vector<CameraCommand> commands);
     const std::vector<CameraCommand>& playing() const { return playing_; }
 
+    // The automatic camera that places it in kind CK_AUTO.
+    CameraAuto& autoCamera() { return autoCamera_; }
+    const CameraAuto& autoCamera() const { return autoCamera_; }
+
 private:
     int32_t modeKind() const;
     void buildProjection(const CurrentTime& time);
@@ -193,7 +198,7 @@ private:
     int32_t lastKind_ = CK_FOLLOW_MODE;
     IntersectionFrustum frustum_;
     CameraBlenderRecord blender_;
-    CameraAutoRecord autoCamera_;
+    CameraAuto autoCamera_;
     PVSDataRecord pvs_;
     std::vector<CameraCommand> playing_;
 };

@@ -23,7 +23,7 @@ CameraCoreRecord CameraCore::record() const
     saved.nearBoxLength = nearBoxLength_;
     saved.nearBoxWidth = nearBoxWidth_;
     saved.blender = blender_;
-    saved.autoCamera = autoCamera_;
+    saved.autoCamera = autoCamera_.record();
     saved.pvs = pvs_;
     saved.mode = mode_;
     saved.lastKind = lastKind_;
@@ -48,7 +48,7 @@ void CameraCore::restore(const CameraCoreRecord& saved)
     nearBoxLength_ = saved.nearBoxLength;
     nearBoxWidth_ = saved.nearBoxWidth;
     blender_ = saved.blender;
-    autoCamera_ = saved.autoCamera;
+    autoCamera_.restore(saved.autoCamera);
     pvs_ = saved.pvs;
     mode_ = saved.mode;
     lastKind_ = saved.lastKind;

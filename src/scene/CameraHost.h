@@ -14,6 +14,7 @@
 
 namespace kv {
 
+class CameraAutoHost;
 class CurrentTime;
 class IniConfig;
 
@@ -42,6 +43,8 @@ public:
     virtual void raiseWorldEvent(int32_t event) = 0;
     // Logs where the running script stands, before a script's error.
     virtual void logScriptPosition() = 0;
+    // What the automatic camera follows; none: it places nothing.
+    virtual CameraAutoHost* autoCameraHost() { return nullptr; }
 
 protected:
     ~CameraHost() = default;

@@ -51,6 +51,7 @@ void CameraCore::restart(bool resetRig, const CurrentTime& time)
         host_->resetCharacterRig(pose_, time);
     (void)setFov(time, -1.0f);
     syncMode();
+    autoCamera_.restart();
 }
 
 int32_t CameraCore::modeKind() const
@@ -137,9 +138,13 @@ void CameraCore::update(const CurrentTime& time)
         case CK_FREE:
         case CK_SCREEN:
         case CK_THIRD_PERSON: (void)host_->cameraSourcePose(kind, placed, time); break;
-        // The automatic camera has no camera list of its own yet: the
-        // pointer control places the camera, as when it finds nothing.
-        case CK_AUTO: (void)host_->cameraSourcePose(CK_POINTER, placed, time); break;
+        // Where the automatic camera has no choice, the pointer control
+        // places the camera.
+        case CK_AUTO:
+            autoCamera_.setHost(host_->autoCameraHost());
+            if (!autoCamera_.update(placed, time))
+                (void)host_->cameraSourcePose(CK_POINTER, placed, time);
+            break;
         default: break;
         }
     }

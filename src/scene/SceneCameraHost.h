@@ -6,6 +6,7 @@
 #pragma once
 
 #include "scene/CameraHost.h"
+#include "scene/SceneAutoCameraHost.h"
 
 namespace kv {
 
@@ -14,7 +15,7 @@ class SceneHost;
 
 class SceneCameraHost final : public CameraHost {
 public:
-    SceneCameraHost(Scene& scene, SceneHost* host) : scene_(scene), host_(host) {}
+    SceneCameraHost(Scene& scene, SceneHost* host) : scene_(scene), host_(host), autoHost_(scene, host) {}
 
     int32_t worldCameraMode() const override;
     const VideoSettings& videoSettings() const override;
@@ -28,10 +29,12 @@ public:
     bool actionItemPoint(uint32_t link, int32_t item, Vector3& point) const override;
     void raiseWorldEvent(int32_t event) override;
     void logScriptPosition() override {}
+    CameraAutoHost* autoCameraHost() override { return &autoHost_; }
 
 private:
     Scene& scene_;
     SceneHost* host_;
+    SceneAutoCameraHost autoHost_;
 };
 
 } // namespace kv

@@ -94,6 +94,11 @@ public:
     // The pointer control and the input rigs that place the cameras; without
     // them a camera of those kinds stays where it is.
     virtual CameraPoseSources* cameraPoseSources() { return nullptr; }
+    // The camera mask the scripts set ("auto" while the game starts).
+    virtual std::string cameraMask() const { return "auto"; }
+    // Queues a call of the global script function `function` without
+    // arguments under the event name `eventName`; nowhere without scripts.
+    virtual void postScriptSignal(const char* /*eventName*/, const char* /*function*/) {}
 
 protected:
     ~SceneHost() = default;

@@ -2,6 +2,7 @@
 
 #include "core/debug/StandInTrace.h"
 #include "core/settings/SettingsAccess.h"
+#include "scene/CameraAuto.h"
 
 #include <string>
 
@@ -59,6 +60,7 @@ void readCameraSettings(IniConfig& settings)
     SceneSettingValues& values = sceneSettingValues();
     values.focusAimDistance = readFloatSetting(settings, "camera", "dof_maximum_focus_aim_distance", 20.0f);
     values.focusAngle = readFloatSetting(settings, "camera", "dof_maximum_focus_angle", 0.75f);
+    readAutoCameraSettings(settings);
 }
 
 float dofMaximumFocusAimDistance()
