@@ -88,7 +88,8 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: chart Sprite with 4 elements, route shown true, visible true" \
                 "Show sprite element [chart.route] (chart)" \
                 "Assign camera position to screen [chart]" \
-                "log():demo: in 2d the camera stands 0.000 from the pier"; do
+                "log():demo: in 2d the camera stands 0.000 from the pier" \
+                "log():demo: the automatic camera changed 3 times"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
 # The restored scene's waypoints find their live objects again by name.

@@ -13,8 +13,12 @@ local SHADOW_SECONDS = 1.5
 
 -- The tour's steps: 1 saved with the shadow (the still frames show, then a
 -- second of the chart's 2D view), 2 the game camera with the cube hidden,
--- 3 the cube shown again.
-local tour = { step = 0, chart = false }
+-- 3 the cube shown again; between 2 and 3 the automatic camera follows the
+-- main character between two camera areas.
+local tour = { step = 0, chart = false, auto = 0, autoChanges = 0 }
+-- The automatic camera's tour between the camera areas 2d:tower and 2d:quay
+-- of the waypoints: which model stands for the character, and where.
+local AUTO_TOUR = { { "cube", "the tower" }, { "lamp", "the quay" }, { "cube", "the tower" } }
 -- The sky the tour shows a second each once the shadow was saved: stars at
 -- night, night rain (the rain layer alone), a cloudy morning, a clear day.
 local SKY_CYCLE = {
@@ -28,6 +32,15 @@ function world_over(w)
         .. world:getActionName() .. ", layer " .. world:getActionLayer() .. ", in the area "
         .. tostring(world:getCursorInCurrentArea()))
 end
+
+-- The automatic camera's signals: its placement changed, and the pointer
+-- entered or left another camera area.
+function signal_area_camera_changed()
+    tour.autoChanges = tour.autoChanges + 1
+    log("demo: signal_area_camera_changed " .. tour.autoChanges)
+end
+function signal_cursor_hint_leave() end
+function signal_cursor_hint_enter() end
 
 local function distance(a, b)
     return string.format("%.3f", world:distance2object(a, b))
@@ -109,8 +122,22 @@ function world_second()
         tour.step = 2
         world.camera = World.Game
         log("demo: objects of \"cub\" hidden " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "cub", false)))
+    elseif tour.step == 2 and tour.auto < #AUTO_TOUR then
+        -- The automatic camera: the main character is the cube in the tower,
+        -- then the lamp on the quay, then the cube again.
+        tour.auto = tour.auto + 1
+        local place = AUTO_TOUR[tour.auto]
+        world.camera_mask = "auto"
+        world.camera = World.Auto
+        -- The models have no controller: the choice holds, though it answers
+        -- false.
+        world:setMainCharacter(place[1])
+        log("demo: the automatic camera follows the " .. place[1] .. " in " .. place[2])
     elseif tour.step == 2 then
         tour.step = 3
+        world:setMainCharacter("cube")
+        world.camera = World.Observer
+        log("demo: the automatic camera changed " .. tour.autoChanges .. " times")
         log("demo: objects of \"cub\" shown " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "cub", true)))
     end
     if tour.step >= 2 then
