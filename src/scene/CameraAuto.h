@@ -110,9 +110,10 @@ public:
     ~CameraAuto();
 
     void setHost(CameraAutoHost* host) { host_ = host; }
-    // The pose of the frame into `pose` from `cameraPose` (the camera's
-    // current pose, whose origin the look-ahead measures from); false, with
-    // `pose` untouched, when no placement can be made.
+    // `pose` comes in as the camera's current pose (the look-ahead measures
+    // from its origin) and takes the pose of the frame; false, with `pose`
+    // untouched, when no placement can be made (no main character, no mask,
+    // no waypoint set, or no camera qualifies while none is in use).
     [[nodiscard]] bool update(PoseMatrix& pose, const CurrentTime& time);
     // The next update builds its list again and counts as a change.
     void restart();

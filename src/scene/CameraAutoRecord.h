@@ -1,7 +1,8 @@
-// The saved record of a camera's automatic camera while it is still a
-// stand-in. A fresh one holds what a newly built automatic camera saves:
-// no choice (index -1, score -1), empty camera bodies and masks, and three
-// smoothers of three stages with the time constants 0.9, 1.0 and 1.1 s.
+// The saved record of a camera's automatic camera (CameraAuto), as the
+// camera's record moves it. A fresh one holds what a newly built automatic
+// camera saves: no choice (index -1, score -1), empty camera bodies and
+// masks, and three smoothers of three stages with the time constants 0.9,
+// 1.0 and 1.1 s.
 #pragma once
 
 #include "core/math/Vector3.h"
