@@ -316,6 +316,56 @@ TEST_F(CameraBlenderFixture, LookingAtATargetAndOrbiting)
     expectNear(pose.origin, {6.0f, 0.0f, 0.0f}, "half a turn about the point ahead");
 }
 
+TEST_F(CameraBlenderFixture, TrackingWordsFollowAMovingTargetOthersPlaceOnce)
+{
+    struct Case {
+        bool tracking;
+        Vector3 look; // minus the third axis after the target moved
+        const char* what;
+    };
+    const Case cases[] = {
+        {true, {0.0f, 0.0f, 1.0f}, "recomputed every frame"},
+        {false, {0.0f, 0.0f, -1.0f}, "computed on its first shown frame only"},
+    };
+    for (const Case& c : cases) {
+        host.entities["hero"] = PoseMatrix::translation({10.0f, 0.0f, -5.0f});
+        CameraBlenderCommand command = word("cama", 0.0f, 5.0f);
+        command.flags |= CameraBlenderCommand::FLAG_TARGET;
+        if (!c.tracking)
+            command.flags &= ~CameraBlenderCommand::FLAG_TRACKING;
+        setBlenderName(command.target.object, "hero");
+        CameraBlender fresh(&host);
+        PoseMatrix out;
+        float z = 0.0f;
+        ASSERT_TRUE(fresh.play({command}, stepOf(0.0)));
+        ASSERT_TRUE(fresh.update(out, z, stepOf(0.1)));
+        host.entities["hero"] = PoseMatrix::translation({10.0f, 0.0f, 5.0f});
+        ASSERT_TRUE(fresh.update(out, z, stepOf(0.1)));
+        expectNear(out.rotation.row[2] * -1.0f, c.look, c.what);
+        fresh.stop(stepOf(0.0));
+    }
+}
+
+TEST_F(CameraBlenderFixture, StandingAtATargetNeedsOne)
+{
+    for (const char* name : {"link", "trace"}) {
+        CameraBlender fresh(&host);
+        PoseMatrix out;
+        float z = 0.0f;
+        ASSERT_TRUE(fresh.play({word(name, 0.0f, 1.0f)}, stepOf(0.0)));
+        EXPECT_FALSE(fresh.update(out, z, stepOf(0.1))) << name;
+        fresh.stop(stepOf(0.0));
+    }
+    host.entities["hero"] = PoseMatrix::translation({2.0f, 1.0f, 0.0f});
+    CameraBlenderCommand link = word("link", 0.0f, 1.0f);
+    link.flags |= CameraBlenderCommand::FLAG_TARGET;
+    setBlenderName(link.target.object, "hero");
+    link.target.offset = 0.5f;
+    ASSERT_TRUE(blender.play({link}, stepOf(0.0)));
+    runUntil(0.25);
+    expectNear(pose.origin, {2.0f, 1.5f, 0.0f}, "at the target raised by its offset");
+}
+
 TEST_F(CameraBlenderFixture, AnEmptyListChangesNothing)
 {
     EXPECT_FALSE(blender.play({}, stepOf(0.0)));
