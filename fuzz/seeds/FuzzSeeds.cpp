@@ -374,6 +374,7 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("sprite_record", "chart-door-shown", kv::fuzz::writeSpriteRecordSeed);
     seeds.record("saved_light", "placed-point-lamp", kv::fuzz::writeSavedLightSeed);
     seeds.record("camera_record", "placed-crazy-camera", kv::fuzz::writeCameraSeed);
+    seeds.record("camera_blender_record", "picture-cut-then-target", kv::fuzz::writeCameraBlenderSeed);
     {
         kv::StringPair trigger{"door_opens", "door_closes"};
         kv::EventSlots events;

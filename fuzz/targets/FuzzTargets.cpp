@@ -51,6 +51,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"sprite_record", fuzzSpriteRecord},
     FuzzTarget{"saved_light", fuzzSavedLight},
     FuzzTarget{"camera_record", fuzzCameraRecord},
+    FuzzTarget{"camera_blender_record", fuzzCameraBlenderRecord},
 };
 
 } // namespace

@@ -77,6 +77,7 @@ void fuzzLightRecord(std::span<const uint8_t> bytes);
 void fuzzSpriteRecord(std::span<const uint8_t> bytes);
 void fuzzSavedLight(std::span<const uint8_t> bytes);
 void fuzzCameraRecord(std::span<const uint8_t> bytes);
+void fuzzCameraBlenderRecord(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -89,6 +90,8 @@ int32_t writeTriggersSeed(DataStream& out);
 int32_t writeSpriteRecordSeed(DataStream& out);
 // A placed camera with an effect and a played command list.
 int32_t writeCameraSeed(DataStream& out);
+// A camera blender blending from a picture cut into a word with a target.
+int32_t writeCameraBlenderSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the

@@ -188,14 +188,15 @@ bool ModelContext::draw(const FrameView& frame)
 
 void ModelContext::prepare(const FrameView& view)
 {
-    // The camera's depth-of-field record is fixed until the camera carries
-    // its own: sharp around the debug scene's cube, three units away.
-    static constexpr DepthOfField CAMERA_DEPTH_OF_FIELD {1.0f, 3.0f, 20.0f, 0.0f};
     if (!shown_ || !material_ || !mesh_ || stale_ || !mesh_->gpuAllocated() || !render_.shaders().initialized())
         return;
     RenderElementTarget target(render_, worldTime_, realTime_);
     ModelElement element(render_, target, view.camera, world_, *mesh_, lights_);
-    (void)renderElementDepth(target, *material_, element, CAMERA_DEPTH_OF_FIELD);
+    // The camera keeps its near, focus and far distances in the first view
+    // values every frame.
+    const ViewValues values = render_.host().viewValues();
+    const DepthOfField range{values[0], values[1], values[2], values[3]};
+    (void)renderElementDepth(target, *material_, element, range);
 }
 
 void ModelContext::drawElement(const FrameView& view)

@@ -1,0 +1,105 @@
+// Plays scripted camera moves: every played word becomes a blend item whose
+// envelope fades it in over its blend time, holds it and fades it out while
+// the next one fades in. While items remain the player-camera flag is on and
+// the camera takes its pose from update(); when the last item has ended the
+// flag goes off and the game camera mode takes over again.
+#pragma once
+
+#include "core/math/PoseMatrix.h"
+#include "core/math/Quaternion.h"
+#include "core/util/BlenderHeader.h"
+#include "scene/CameraBlenderCommand.h"
+#include "scene/PictureEffect.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kv {
+
+class CameraBlenderHost;
+class CurrentTime;
+class DataStream;
+
+struct BlendItem {
+    // active (1), effect (224), reserved (4), command (724), envelope (81),
+    // orientation (16), position (12), hasTarget (1), four poses (192).
+    static constexpr int32_t RECORD_SIZE = 1 + PictureEffect::RECORD_SIZE + 4 + CameraBlenderCommand::RECORD_SIZE +
+                                           BlenderHeader::RECORD_SIZE + 16 + 12 + 1 + 4 * 48;
+    static_assert(RECORD_SIZE == 1255);
+
+    bool active = false;
+    PictureEffect effect;
+    int32_t reserved = 0;
+    CameraBlenderCommand command;
+    BlenderHeader envelope;
+    Quaternion orientation = identityQuaternion();
+    Vector3 position;
+    // 1 + the word's field-of-view change; 0 without one.
+    float zoom = 0.0f;
+    bool hasTarget = false;
+    bool hasCentre = false;
+    PoseMatrix targetPose;
+    PoseMatrix basePose;
+    PoseMatrix centrePose;
+    PoseMatrix lookPose;
+
+    [[nodiscard]] int32_t write(DataStream& stream) const;
+    [[nodiscard]] int32_t read(DataStream& stream);
+};
+
+class CameraBlender {
+public:
+    static constexpr const char* EFFECT_NAME = "camera_blend";
+    static constexpr const char* EFFECT_IMAGE = "procScreenShot";
+
+    explicit CameraBlender(CameraBlenderHost* host);
+
+    // Starts a list of words. An empty list changes nothing and gives false.
+    bool play(const std::vector<CameraBlenderCommand>& commands, const CurrentTime& time);
+    // Drops every item; the game camera mode takes over.
+    void stop(const CurrentTime& time);
+    // The per-frame placement; false (logged) on an empty list or a failed
+    // item, `pose` and `zoom` then as the last good update left them.
+    bool update(PoseMatrix& pose, float& zoom, const CurrentTime& time);
+
+    bool empty() const { return items_.empty(); }
+    const std::vector<BlendItem>& items() const { return items_; }
+    const PoseMatrix& startPose() const { return startPose_; }
+    const PoseMatrix& currentPose() const { return currentPose_; }
+    float zoom() const { return zoom_; }
+
+    // The saved record: the two poses, then the items. A failed read keeps
+    // the blender as it was.
+    [[nodiscard]] int32_t write(DataStream& stream) const;
+    [[nodiscard]] int32_t read(DataStream& stream);
+
+private:
+    void freezeItem(BlendItem& item, const PoseMatrix& pose);
+    bool addCommand(const CameraBlenderCommand& command, const CameraBlenderCommand* next, bool isFirst);
+    bool updateItem(BlendItem& item, const CurrentTime& time);
+    bool stopItem(BlendItem& item);
+    bool computeItemPose(BlendItem& item);
+    bool resolveTargetPose(CameraBlenderEntity& entity, PoseMatrix& pose);
+    bool resolveCentrePoint(CameraBlenderEntity& entity, Vector3& point, const PoseMatrix& camera);
+    void blendItems(BlendItem& older, BlendItem& newer, float t, Quaternion& orientation, Vector3& position,
+                    float& zoom);
+    void startPictureEffect(BlendItem& item);
+    void updatePictureEffect(BlendItem& item, const CurrentTime& time);
+    void stopPictureEffect(BlendItem& item);
+
+    CameraBlenderHost* host_;
+    PoseMatrix startPose_;
+    PoseMatrix headPose_;
+    float zoom_ = 0.0f;
+    PoseMatrix currentPose_;
+    std::vector<BlendItem> items_;
+};
+
+// Pose operations on a camera that looks along minus its third axis.
+void cameraLookAtPoint(PoseMatrix& pose, const Vector3& point);
+void cameraOrbitAbout(PoseMatrix& pose, const Vector3& centre, float yaw, float pitch);
+void cameraTwist(PoseMatrix& pose, float angle);
+void cameraPanBy(PoseMatrix& pose, float x, float y);
+void cameraDollyBy(PoseMatrix& pose, float z);
+
+} // namespace kv
