@@ -81,6 +81,9 @@ public:
 
     const std::vector<ScenePVSArea>& areas() const { return areas_; }
     const std::vector<ScenePVSPortal>& portals() const { return portals_; }
+    // For the builders of scene data: names, lists and boxes as authored.
+    std::vector<ScenePVSArea>& areas() { return areas_; }
+    std::vector<ScenePVSPortal>& portals() { return portals_; }
     const std::vector<std::unique_ptr<PVSRegistration>>& registrations() const { return registrations_; }
     std::vector<std::unique_ptr<PVSRegistration>>& registrations() { return registrations_; }
 
