@@ -99,6 +99,8 @@ public:
     // The camera as the renderer draws with it.
     const RenderCamera& renderCamera() const { return render_; }
     const IntersectionFrustum& frustum() const { return frustum_; }
+    // What the camera saw of the scene's areas at its last update.
+    const PVSData& visibilityData() const { return pvs_; }
 
     // A world point's position on the virtual screen (x, y) and its view
     // depth (z); beyond 20000 when behind the camera.
@@ -194,7 +196,7 @@ private:
     IntersectionFrustum frustum_;
     CameraBlenderRecord blender_;
     CameraAutoRecord autoCamera_;
-    PVSDataRecord pvs_;
+    PVSData pvs_;
     std::vector<CameraCommand> playing_;
 };
 

@@ -16,6 +16,7 @@ namespace kv {
 
 class CurrentTime;
 class IniConfig;
+class ScenePVS;
 
 class CameraHost {
 public:
@@ -42,6 +43,8 @@ public:
     virtual void raiseWorldEvent(int32_t event) = 0;
     // Logs where the running script stands, before a script's error.
     virtual void logScriptPosition() = 0;
+    // The scene's visibility registry the camera walks; none by default.
+    virtual ScenePVS* visibilityRegistry() { return nullptr; }
 
 protected:
     ~CameraHost() = default;

@@ -45,6 +45,7 @@
 #include "scene/CameraCore.h"
 #include "scene/SceneCameraHost.h"
 #include "scene/SceneKeptRecords.h"
+#include "scene/pvs/ScenePVS.h"
 #include "scene/SceneLightEnvironment.h"
 #include "scene/SceneLightSets.h"
 #include "scene/SceneObjectLists.h"
@@ -512,6 +513,9 @@ public:
     // The scene's triggers: pushed, popped, saved and released with it.
     TriggersCore& triggers() { return triggers_; }
     const TriggersCore& triggers() const { return triggers_; }
+    // The visibility areas, portals and registrations the cameras walk.
+    ScenePVS& visibility() { return pvs_; }
+    const ScenePVS& visibility() const { return pvs_; }
 
     // Game time at the end of the last loading phase, and of the last change
     // of the light mode.
@@ -713,6 +717,7 @@ private:
     // What the scene tells its lights.
     SceneLightEnvironment lightEnvironment_{*this};
     SceneKeptRecords kept_;
+    ScenePVS pvs_;
     TriggersCore triggers_{*this, repository_};
     GameObjectLink mainCharacter_;
     SceneActions actions_{SCREEN_SPRITE};

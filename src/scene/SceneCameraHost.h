@@ -28,6 +28,7 @@ public:
     bool actionItemPoint(uint32_t link, int32_t item, Vector3& point) const override;
     void raiseWorldEvent(int32_t event) override;
     void logScriptPosition() override {}
+    ScenePVS* visibilityRegistry() override;
 
 private:
     Scene& scene_;

@@ -226,6 +226,24 @@ bool ScenePVS::portalOpen(int32_t portal) const
     return object->visibilityAnimating();
 }
 
+ScenePVS::ScenePVS(const ScenePVS& other) : areas_(other.areas_), portals_(other.portals_)
+{
+    registrations_.reserve(other.registrations_.size());
+    for (const auto& slot : other.registrations_)
+        registrations_.push_back(slot ? std::make_unique<PVSRegistration>(*slot) : nullptr);
+}
+
+ScenePVS& ScenePVS::operator=(const ScenePVS& other)
+{
+    if (this != &other) {
+        ScenePVS copy(other);
+        areas_ = std::move(copy.areas_);
+        portals_ = std::move(copy.portals_);
+        registrations_ = std::move(copy.registrations_);
+    }
+    return *this;
+}
+
 void ScenePVS::copyFrom(const ScenePVS& source)
 {
     areas_ = source.areas_;

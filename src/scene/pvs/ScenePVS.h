@@ -76,8 +76,12 @@ public:
     using LinkResolver = std::function<VisibilityClient*(int32_t link)>;
 
     ScenePVS() = default;
-    ScenePVS(const ScenePVS&) = delete;
-    ScenePVS& operator=(const ScenePVS&) = delete;
+    // Deep copies, registrations included: the scene keeps one in its saved
+    // record. The current camera and the resolver stay with each copy's owner.
+    ScenePVS(const ScenePVS& other);
+    ScenePVS& operator=(const ScenePVS& other);
+    ScenePVS(ScenePVS&&) = default;
+    ScenePVS& operator=(ScenePVS&&) = default;
 
     const std::vector<ScenePVSArea>& areas() const { return areas_; }
     const std::vector<ScenePVSPortal>& portals() const { return portals_; }
