@@ -51,6 +51,9 @@ constexpr std::array TARGETS = {
     FuzzTarget{"sprite_record", fuzzSpriteRecord},
     FuzzTarget{"saved_light", fuzzSavedLight},
     FuzzTarget{"camera_record", fuzzCameraRecord},
+    FuzzTarget{"visibility_areas", fuzzVisibilityAreas},
+    FuzzTarget{"visibility_registry", fuzzVisibilityRegistry},
+    FuzzTarget{"visibility_data", fuzzVisibilityData},
 };
 
 } // namespace

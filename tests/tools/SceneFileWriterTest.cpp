@@ -9,6 +9,7 @@
 #include "scene/light/KvLightPoint.h"
 #include "scene/light/SceneLights.h"
 #include "scene/pose/ScenePoses.h"
+#include "scene/pvs/SceneVisibilityData.h"
 #include "support/NumericLocale.h"
 #include "support/StreamBytes.h"
 #include "support/TempDir.h"
@@ -37,6 +38,7 @@ std::unique_ptr<KvSceneDataInstance> readSceneBytes(MemoryStream& bytes)
     bytes.setPosition(0);
     installScenePoseReader();
     installSceneLightReader();
+    installSceneVisibilityReader();
     std::unique_ptr<KvSceneDataInstance> read;
     EXPECT_EQ(KvSceneDataInstance::loadHeader(read, "", bytes), bytes.size());
     return read;
