@@ -165,6 +165,9 @@ void Scene::popRenderModels()
         if (repository_ && repository_->alive(link.index()))
             if (Model* model = resolveAs<Model>(link, OBJECT_MODEL))
                 model->context = nullptr;
+    for (const auto& registered : modelVisibility_)
+        pvs_.unregisterObject(*registered);
+    modelVisibility_.clear();
     // A model the queue cannot let go of now goes with its record's context.
     renderModels_.clear();
     shadows_->freeAtlas();
@@ -365,6 +368,17 @@ void Scene::updateRenderModels(const CurrentTime& time)
             continue;
         model->setWorld(cubePlacement(static_cast<float>(turn * TWO_PI)));
         model->setShown(!cube || cube->visible());
+    }
+    // A model in an area the camera does not see (behind a closed portal,
+    // or out of view) is not drawn.
+    for (const auto& registered : modelVisibility_) {
+        registered->place();
+        pvs_.updateObject(*registered, false);
+        ModelContext* context = registered->model().context;
+        if (context && !pvs_.partVisible(*registered, 0))
+            context->setShown(false);
+        else if (context && context->chunk() != CUBE_CHUNK)
+            context->setShown(true);
     }
 }
 

@@ -165,6 +165,9 @@ void Scene::pushDataRenderModels()
             continue;
         model->context = context;
         context->setShadowReceiver(shadows_.get(), model);
+        modelVisibility_.push_back(std::make_unique<SceneModelVisibility>(*model));
+        if (!pvs_.registerObject(*modelVisibility_.back()))
+            modelVisibility_.pop_back();
         water = water || model->dataName == SEA_CHUNK;
     }
     refreshModelLights();
