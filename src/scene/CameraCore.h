@@ -101,6 +101,8 @@ public:
     const IntersectionFrustum& frustum() const { return frustum_; }
     // What the camera saw of the scene's areas at its last update.
     const PVSData& visibilityData() const { return pvs_; }
+    // Sizes the visibility data to the scene's areas and portals.
+    void fitVisibility();
 
     // A world point's position on the virtual screen (x, y) and its view
     // depth (z); beyond 20000 when behind the camera.

@@ -43,8 +43,7 @@ bool CameraCore::reset(const CurrentTime& time)
     nearBoxLength_ = DEFAULT_NEAR_BOX_LENGTH;
     placeNearBox(pose_, DEFAULT_NEAR_BOX_LENGTH, DEFAULT_NEAR_BOX_WIDTH);
     sphereRadius_ = DEFAULT_SPHERE_RADIUS;
-    if (ScenePVS* registry = host_ ? host_->visibilityRegistry() : nullptr)
-        pvs_.fitToScene(*registry);
+    fitVisibility();
     return true;
 }
 
@@ -119,6 +118,12 @@ void CameraCore::placeNearBox(const PoseMatrix& pose, float length, float width)
     PoseMatrix box = pose;
     box.origin = pose.origin - pose.rotation.row[2] * (length * 0.5f + width + NEAR_BOX_GAP);
     nearBox_.setPoseScaled(box, Vector3{width, width, length});
+}
+
+void CameraCore::fitVisibility()
+{
+    if (ScenePVS* registry = host_ ? host_->visibilityRegistry() : nullptr)
+        pvs_.fitToScene(*registry);
 }
 
 void CameraCore::updateVisibility()

@@ -155,6 +155,15 @@ platform::GfxMatrix Scene::renderCubePlacement()
 
 void Scene::pushRenderModels()
 {
+    // Registered drawn or not: a model's areas do not depend on a renderer.
+    for (int32_t i = 0; i < modelCount(); ++i) {
+        Model* model = modelAt(i);
+        if (!model)
+            continue;
+        modelVisibility_.push_back(std::make_unique<SceneModelVisibility>(*model));
+        if (!pvs_.registerObject(*modelVisibility_.back()))
+            modelVisibility_.pop_back();
+    }
     if (render_)
         pushDataRenderModels();
 }

@@ -75,8 +75,12 @@ const KvSceneDataInstance* Scene::loadSceneData()
 
 bool Scene::createDataObjects(const KvSceneDataInstance& data)
 {
-    if (const ScenePVS* areas = sceneVisibilityOf(data))
+    if (const ScenePVS* areas = sceneVisibilityOf(data)) {
         pvs_.copyFrom(*areas);
+        // Cameras made before the areas arrived are sized to them now.
+        for (const auto& camera : cameras_)
+            camera->fitVisibility();
+    }
     const bool lights = createSceneLights();
     logger().resourceInfo("Scene lights %s", outcome(lights));
 
@@ -165,9 +169,6 @@ void Scene::pushDataRenderModels()
             continue;
         model->context = context;
         context->setShadowReceiver(shadows_.get(), model);
-        modelVisibility_.push_back(std::make_unique<SceneModelVisibility>(*model));
-        if (!pvs_.registerObject(*modelVisibility_.back()))
-            modelVisibility_.pop_back();
         water = water || model->dataName == SEA_CHUNK;
     }
     refreshModelLights();
