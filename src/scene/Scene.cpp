@@ -156,16 +156,29 @@ platform::GfxMatrix Scene::renderCubePlacement()
 void Scene::pushRenderModels()
 {
     // Registered drawn or not: a model's areas do not depend on a renderer.
-    for (int32_t i = 0; i < modelCount(); ++i) {
+    // A scene without areas sees every model and registers none, so its
+    // saved registry stays empty.
+    for (int32_t i = 0; i < (pvs_.areas().empty() ? 0 : modelCount()); ++i) {
         Model* model = modelAt(i);
         if (!model)
             continue;
+        // A restored scene finds its models' saved registrations.
         modelVisibility_.push_back(std::make_unique<SceneModelVisibility>(*model));
-        if (!pvs_.registerObject(*modelVisibility_.back()))
+        if (!pvs_.rebind(*modelVisibility_.back()) && !pvs_.registerObject(*modelVisibility_.back()))
             modelVisibility_.pop_back();
     }
     if (render_)
         pushDataRenderModels();
+}
+
+void Scene::forgetModelVisibility(const Model& model)
+{
+    for (auto at = modelVisibility_.begin(); at != modelVisibility_.end(); ++at)
+        if (&(*at)->model() == &model) {
+            pvs_.unregisterObject(**at);
+            modelVisibility_.erase(at);
+            return;
+        }
 }
 
 void Scene::popRenderModels()
@@ -379,7 +392,9 @@ void Scene::updateRenderModels(const CurrentTime& time)
         model->setShown(!cube || cube->visible());
     }
     // A model in an area the camera does not see (behind a closed portal,
-    // or out of view) is not drawn.
+    // or out of view) is not drawn. Without areas every model is seen.
+    if (pvs_.areas().empty())
+        return;
     for (const auto& registered : modelVisibility_) {
         registered->place();
         pvs_.updateObject(*registered, false);

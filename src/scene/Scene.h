@@ -705,6 +705,8 @@ private:
     std::vector<std::unique_ptr<ModelContext>> renderModels_;
     // The drawn models as the visibility registry sorts them into areas.
     std::vector<std::unique_ptr<SceneModelVisibility>> modelVisibility_;
+    // Unregisters a model that leaves the scene.
+    void forgetModelVisibility(const Model& model);
     // The scene's one light: a point light above the camera's left that
     // lights the drawn models with materials.
     ElementLight light_;

@@ -109,6 +109,20 @@ bool ScenePVS::registerObject(VisibilityClient& object)
     return true;
 }
 
+bool ScenePVS::rebind(VisibilityClient& object)
+{
+    const int32_t link = object.visibilityLink();
+    for (size_t i = 0; i < registrations_.size(); ++i) {
+        PVSRegistration* slot = registrations_[i].get();
+        if (slot == nullptr || slot->link != link || slot->object != nullptr)
+            continue;
+        slot->object = &object;
+        object.setVisibilityIndex(static_cast<int32_t>(i));
+        return true;
+    }
+    return false;
+}
+
 int32_t ScenePVS::checkedIndex(const VisibilityClient& object, int32_t index) const
 {
     if (index < 0 || index >= static_cast<int32_t>(registrations_.size()))

@@ -96,6 +96,9 @@ public:
     VisibilityClient* objectOf(const PVSRegistration& registration) const;
 
     bool registerObject(VisibilityClient& object) override;
+    // Binds the object to a registration read from a save that bears its
+    // link and no object yet; false when there is none.
+    bool rebind(VisibilityClient& object);
     void unregisterObject(VisibilityClient& object) override;
     void updateObject(VisibilityClient& object, bool checkVisibility) override;
     bool partVisible(const VisibilityClient& object, int32_t part) const override;
