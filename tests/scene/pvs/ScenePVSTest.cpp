@@ -163,6 +163,19 @@ TEST(ScenePVS, SavedRegistryComesBack)
     EXPECT_EQ(saved.parts[1].visible, 1);
     EXPECT_EQ(saved.hidingAreas, std::vector<int32_t>{1});
 
+    // A restored registration finds its object by link, once; an object
+    // without a saved registration registers anew at the end.
+    FakeVisibilityObject keeperAgain("keeper", {{0, 0, -4}, {0, 0, 0}}, 6);
+    FakeVisibilityObject stranger("stranger", {{0, 0, 0}}, 8);
+    EXPECT_TRUE(back.rebind(keeperAgain));
+    EXPECT_EQ(keeperAgain.visibilityIndex(), 1);
+    EXPECT_FALSE(back.rebind(keeperAgain));
+    EXPECT_FALSE(back.rebind(stranger));
+    ASSERT_TRUE(back.registerObject(stranger));
+    EXPECT_EQ(stranger.visibilityIndex(), 2);
+    cameraIn({1}, {1}, false).applyToObjects(back);
+    EXPECT_FALSE(back.partVisible(keeperAgain, 0)) << "hidden while the camera is in the stairs";
+
     // An empty registry is the three zero counts.
     MemoryStream empty;
     EXPECT_EQ(ScenePVS().write(empty), 12);
