@@ -72,6 +72,11 @@ bool whollyUnseen(const ClipPlane& plane, const BoxData& box)
                        [&](const Vector3& corner) { return dot(corner - plane.point, plane.normal) <= 0.0f; });
 }
 
+// Every simple path through open portals in view is walked; data whose
+// portals all face the camera can make that count explode, so one walk
+// steps through at most this many portals and leaves the rest unseen.
+constexpr int32_t WALK_STEP_LIMIT = 1 << 16;
+
 class PortalWalk {
 public:
     PortalWalk(PVSData& data, const ScenePVS& scene, const PVSCameraView& view)
@@ -110,8 +115,9 @@ private:
               std::vector<int32_t> path, std::vector<ClipPlane> planes)
     {
         if (a < 0 || a >= areaCount_ || p < 0 || p >= portalCount_ || walkListHolds(path, p) || !passable(p) ||
-            walkListHolds(excludedAreas, a))
+            walkListHolds(excludedAreas, a) || steps_ >= WALK_STEP_LIMIT)
             return;
+        ++steps_;
         path.push_back(p);
         data_.portals[static_cast<size_t>(p)].visible = 1;
         data_.areas[static_cast<size_t>(a)].visible = 1;
@@ -151,6 +157,7 @@ private:
     const PVSCameraView& view_;
     const int32_t areaCount_;
     const int32_t portalCount_;
+    int32_t steps_ = 0;
 };
 
 } // namespace

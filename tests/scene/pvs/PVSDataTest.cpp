@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace kv {
 namespace {
@@ -78,6 +79,28 @@ TEST(PVSData, PortalWalk)
             EXPECT_EQ(seenAreas(data), c.seen) << c.what;
         }
     }
+}
+
+// Twelve areas each joined to every other by an opening straight ahead:
+// more simple paths than any frame could walk. The walk stops after a
+// bounded number of steps, having seen every area.
+TEST(PVSData, AWalkThroughEveryPairOfAreasEnds)
+{
+    ScenePVS pvs;
+    constexpr int32_t AREAS = 12;
+    for (int32_t i = 0; i < AREAS; ++i)
+        pvs.addArea(test::pvsArea("room" + std::to_string(i), {0, 0, -4.0f * static_cast<float>(i)}, {2, 2, 2}, {}));
+    for (int32_t a = 0; a < AREAS; ++a)
+        for (int32_t b = a + 1; b < AREAS; ++b) {
+            const auto index = static_cast<int32_t>(pvs.portals().size());
+            pvs.addPortal(test::pvsPortal("p", -2.0f - 4.0f * static_cast<float>(a), a, b));
+            pvs.areas()[static_cast<size_t>(a)].portals.push_back(index);
+            pvs.areas()[static_cast<size_t>(b)].portals.push_back(index);
+        }
+    PVSData data;
+    data.fitToScene(pvs);
+    data.update(pvs, {{0, 0, 0}, {0, 0, -1}, nullptr});
+    EXPECT_EQ(seenAreas(data).size(), static_cast<size_t>(AREAS));
 }
 
 TEST(PVSData, CameraThatLeavesEveryBoxKeepsItsAreas)
