@@ -375,6 +375,9 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("saved_light", "placed-point-lamp", kv::fuzz::writeSavedLightSeed);
     seeds.record("camera_record", "placed-crazy-camera", kv::fuzz::writeCameraSeed);
     seeds.record("camera_blender_record", "picture-cut-then-target", kv::fuzz::writeCameraBlenderSeed);
+    seeds.record("visibility_areas", "rooms-and-door", kv::fuzz::writeVisibilityAreasSeed);
+    seeds.record("visibility_registry", "rooms-and-keeper", kv::fuzz::writeVisibilityRegistrySeed);
+    seeds.record("visibility_data", "camera-on-stairs", kv::fuzz::writeVisibilityDataSeed);
     {
         kv::StringPair trigger{"door_opens", "door_closes"};
         kv::EventSlots events;

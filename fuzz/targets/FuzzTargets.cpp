@@ -52,6 +52,9 @@ constexpr std::array TARGETS = {
     FuzzTarget{"saved_light", fuzzSavedLight},
     FuzzTarget{"camera_record", fuzzCameraRecord},
     FuzzTarget{"camera_blender_record", fuzzCameraBlenderRecord},
+    FuzzTarget{"visibility_areas", fuzzVisibilityAreas},
+    FuzzTarget{"visibility_registry", fuzzVisibilityRegistry},
+    FuzzTarget{"visibility_data", fuzzVisibilityData},
 };
 
 } // namespace

@@ -78,9 +78,17 @@ void fuzzSpriteRecord(std::span<const uint8_t> bytes);
 void fuzzSavedLight(std::span<const uint8_t> bytes);
 void fuzzCameraRecord(std::span<const uint8_t> bytes);
 void fuzzCameraBlenderRecord(std::span<const uint8_t> bytes);
+void fuzzVisibilityAreas(std::span<const uint8_t> bytes);
+void fuzzVisibilityRegistry(std::span<const uint8_t> bytes);
+void fuzzVisibilityData(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
+// Three rooms joined by two portals, one tied to a door; a registry with an
+// empty slot; a camera's data in the middle room.
+int32_t writeVisibilityAreasSeed(DataStream& out);
+int32_t writeVisibilityRegistrySeed(DataStream& out);
+int32_t writeVisibilityDataSeed(DataStream& out);
 int32_t writeSavedLightSeed(DataStream& out);
 int32_t writeSavedInputSeed(DataStream& out);
 int32_t writeSavedSoundSeed(DataStream& out);

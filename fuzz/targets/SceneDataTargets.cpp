@@ -13,6 +13,7 @@
 #include "core/resource/kinds/SkySource.h"
 #include "scene/light/SceneLights.h"
 #include "scene/pose/ScenePoses.h"
+#include "scene/pvs/SceneVisibilityData.h"
 
 #include <string_view>
 
@@ -71,6 +72,7 @@ void fuzzSceneDataFile(std::span<const uint8_t> bytes)
     MemoryStream stream = input.stream();
     installScenePoseReader();
     installSceneLightReader();
+    installSceneVisibilityReader();
     std::unique_ptr<KvSceneDataInstance> scene;
     if (KvSceneDataInstance::loadHeader(scene, "fuzz", stream) < 0 || !scene)
         return;

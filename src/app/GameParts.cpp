@@ -74,6 +74,7 @@
 #include "scene/LightScript.h"
 #include "scene/kinds/SceneKindFactory.h"
 #include "scene/light/SceneLights.h"
+#include "scene/pvs/SceneVisibilityData.h"
 #include "scene/pose/ScenePoses.h"
 #include "scene/waypoint/WaypointDataManager.h"
 #include "sound/SoundCore.h"
@@ -179,6 +180,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     // Scene data is read by a manager of the core's kind, below the pose family.
     installScenePoseReader();
     installSceneLightReader();
+    installSceneVisibilityReader();
     objects_->setSceneData(sceneKinds_->scenes(), sky_.get(), sceneRegistry_.get());
     movieSounds_ = std::make_unique<GameMovieSounds>(*sound_, *resources_);
     render_->movies().setSoundHost(movieSounds_.get());

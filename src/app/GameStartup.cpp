@@ -227,7 +227,7 @@ void GameCore::readSettings()
     readActionSettings(parts_.settings());
     readCharacterSettings(parts_.settings());
     readBoatSettings(parts_.settings());
-    readAreaSettings(parts_.settings());
+    readPvsSettings(parts_.settings());
     SaveGame::readSettings(parts_.settings());
     readPhysicsDebugSettings(parts_.settings());
     readInstancingSettings(parts_.settings());

@@ -100,6 +100,10 @@ public:
     // The camera as the renderer draws with it.
     const RenderCamera& renderCamera() const { return render_; }
     const IntersectionFrustum& frustum() const { return frustum_; }
+    // What the camera saw of the scene's areas at its last update.
+    const PVSData& visibilityData() const { return pvs_; }
+    // Sizes the visibility data to the scene's areas and portals.
+    void fitVisibility();
 
     // A world point's position on the virtual screen (x, y) and its view
     // depth (z); beyond 20000 when behind the camera.
@@ -199,7 +203,7 @@ private:
     IntersectionFrustum frustum_;
     CameraBlenderRecord blender_;
     CameraAuto autoCamera_;
-    PVSDataRecord pvs_;
+    PVSData pvs_;
     std::vector<CameraCommand> playing_;
 };
 

@@ -12,7 +12,7 @@
 #include "core/volume/IntersectionSphere.h"
 #include "scene/CameraAutoRecord.h"
 #include "scene/CameraBlenderRecord.h"
-#include "scene/PVSDataRecord.h"
+#include "scene/pvs/PVSData.h"
 
 #include <cstdint>
 #include <string>
@@ -68,7 +68,7 @@ struct CameraCoreRecord {
     float nearBoxWidth = 0.6f;
     CameraBlenderRecord blender;
     CameraAutoRecord autoCamera;
-    PVSDataRecord pvs;
+    PVSData pvs;
     int32_t mode = CK_FOLLOW_MODE;
     int32_t lastKind = CK_FOLLOW_MODE;
 

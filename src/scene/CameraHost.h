@@ -17,6 +17,7 @@ namespace kv {
 class CameraAutoHost;
 class CurrentTime;
 class IniConfig;
+class ScenePVS;
 
 class CameraHost {
 public:
@@ -45,6 +46,8 @@ public:
     virtual void logScriptPosition() = 0;
     // What the automatic camera follows; none: it places nothing.
     virtual CameraAutoHost* autoCameraHost() { return nullptr; }
+    // The scene's visibility registry the camera walks; none by default.
+    virtual ScenePVS* visibilityRegistry() { return nullptr; }
 
 protected:
     ~CameraHost() = default;

@@ -4,6 +4,7 @@
 #include "core/time/CurrentTime.h"
 #include "scene/CameraHost.h"
 #include "scene/CameraKinds.h"
+#include "scene/pvs/ScenePVS.h"
 
 #include <cmath>
 #include <numbers>
@@ -42,6 +43,7 @@ bool CameraCore::reset(const CurrentTime& time)
     nearBoxLength_ = DEFAULT_NEAR_BOX_LENGTH;
     placeNearBox(pose_, DEFAULT_NEAR_BOX_LENGTH, DEFAULT_NEAR_BOX_WIDTH);
     sphereRadius_ = DEFAULT_SPHERE_RADIUS;
+    fitVisibility();
     return true;
 }
 
@@ -119,9 +121,17 @@ void CameraCore::placeNearBox(const PoseMatrix& pose, float length, float width)
     nearBox_.setPoseScaled(box, Vector3{width, width, length});
 }
 
+void CameraCore::fitVisibility()
+{
+    if (ScenePVS* registry = host_ ? host_->visibilityRegistry() : nullptr)
+        pvs_.fitToScene(*registry);
+}
+
 void CameraCore::updateVisibility()
 {
     sphere_.setPoseUniform(pose_, sphereRadius_);
+    if (ScenePVS* registry = host_ ? host_->visibilityRegistry() : nullptr)
+        pvs_.update(*registry, {pose_.origin, -pose_.rotation.row[2], &frustum_});
 }
 
 void CameraCore::update(const CurrentTime& time)

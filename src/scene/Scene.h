@@ -45,6 +45,8 @@
 #include "scene/CameraCore.h"
 #include "scene/SceneCameraHost.h"
 #include "scene/SceneKeptRecords.h"
+#include "scene/pvs/SceneModelVisibility.h"
+#include "scene/pvs/ScenePVS.h"
 #include "scene/SceneLightEnvironment.h"
 #include "scene/SceneLightSets.h"
 #include "scene/SceneObjectLists.h"
@@ -512,6 +514,9 @@ public:
     // The scene's triggers: pushed, popped, saved and released with it.
     TriggersCore& triggers() { return triggers_; }
     const TriggersCore& triggers() const { return triggers_; }
+    // The visibility areas, portals and registrations the cameras walk.
+    ScenePVS& visibility() { return pvs_; }
+    const ScenePVS& visibility() const { return pvs_; }
 
     // Game time at the end of the last loading phase, and of the last change
     // of the light mode.
@@ -698,6 +703,10 @@ private:
     std::vector<std::unique_ptr<CameraCore>> cameras_;
     int32_t currentCamera_ = -1;
     std::vector<std::unique_ptr<ModelContext>> renderModels_;
+    // The drawn models as the visibility registry sorts them into areas.
+    std::vector<std::unique_ptr<SceneModelVisibility>> modelVisibility_;
+    // Unregisters a model that leaves the scene.
+    void forgetModelVisibility(const Model& model);
     // The scene's one light: a point light above the camera's left that
     // lights the drawn models with materials.
     ElementLight light_;
@@ -713,6 +722,7 @@ private:
     // What the scene tells its lights.
     SceneLightEnvironment lightEnvironment_{*this};
     SceneKeptRecords kept_;
+    ScenePVS pvs_;
     TriggersCore triggers_{*this, repository_};
     GameObjectLink mainCharacter_;
     SceneActions actions_{SCREEN_SPRITE};

@@ -85,4 +85,6 @@ void SceneCameraHost::raiseWorldEvent(int32_t event)
         host_->raiseWorldEvent(event);
 }
 
+ScenePVS* SceneCameraHost::visibilityRegistry() { return &scene_.visibility(); }
+
 } // namespace kv

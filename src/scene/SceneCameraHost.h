@@ -30,6 +30,7 @@ public:
     void raiseWorldEvent(int32_t event) override;
     void logScriptPosition() override {}
     CameraAutoHost* autoCameraHost() override { return &autoHost_; }
+    ScenePVS* visibilityRegistry() override;
 
 private:
     Scene& scene_;

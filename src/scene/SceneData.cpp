@@ -17,6 +17,7 @@
 #include "scene/Sprite.h"
 #include "scene/light/SceneLights.h"
 #include "scene/pose/ScenePoses.h"
+#include "scene/pvs/SceneVisibilityData.h"
 
 #include <algorithm>
 
@@ -59,6 +60,7 @@ const KvSceneDataInstance* Scene::loadSceneData()
     ResourceSlot& slot = sceneData_->slot();
     installScenePoseReader();
     installSceneLightReader();
+    installSceneVisibilityReader();
     // A data file that failed once stays unavailable and is not read again.
     if (!slot.has(SLOT_HEADER) && !slot.loadHeader(nullptr))
         return nullptr;
@@ -73,6 +75,12 @@ const KvSceneDataInstance* Scene::loadSceneData()
 
 bool Scene::createDataObjects(const KvSceneDataInstance& data)
 {
+    if (const ScenePVS* areas = sceneVisibilityOf(data)) {
+        pvs_.copyFrom(*areas);
+        // Cameras made before the areas arrived are sized to them now.
+        for (const auto& camera : cameras_)
+            camera->fitVisibility();
+    }
     const bool lights = createSceneLights();
     logger().resourceInfo("Scene lights %s", outcome(lights));
 

@@ -1,5 +1,5 @@
 // What a scene keeps only to save it again: the records of its members that
-// nothing drives yet (the visibility registry, teleport points,
+// nothing drives yet (teleport points,
 // blend sets) and links to objects of kinds it does not
 // hold yet (its physics scene, path grids, main dialog). A saved game's
 // values come back here unchanged and are written again by the next save.
@@ -8,7 +8,6 @@
 #include "core/object/GameObjectLink.h"
 #include "scene/LinkFields.h"
 #include "scene/SceneBlendSet.h"
-#include "scene/ScenePVSRecord.h"
 #include "scene/TeleportPoints.h"
 
 #include <string>
@@ -18,7 +17,6 @@ namespace kv {
 
 struct SceneKeptRecords {
     GameObjectLink physicsScene;
-    ScenePVSRecord visibility;
     TeleportPoints teleportPoints;
     std::string ambientAreaName;
     LinkList grids;

@@ -15,7 +15,7 @@
 #include "scene/LinkFields.h"
 #include "scene/SceneActionsRecord.h"
 #include "scene/SceneBlendSet.h"
-#include "scene/ScenePVSRecord.h"
+#include "scene/pvs/ScenePVS.h"
 #include "scene/SceneSky.h"
 #include "scene/TeleportPoints.h"
 #include "scene/trigger/TriggerLinks.h"
@@ -66,7 +66,7 @@ struct SceneRecord {
     std::vector<CameraCoreRecord> cameras;
     // (The shadows and the timers are written and read through the host.)
     TriggerLinks triggers;
-    ScenePVSRecord visibility;
+    ScenePVS visibility;
     TeleportPoints teleportPoints;
     SceneSky sky;
     // Dynamic waypoints keep neither name nor placement in the record.

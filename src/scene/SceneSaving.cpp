@@ -57,7 +57,7 @@ int32_t Scene::write(DataStream& out) const
     for (const auto& camera : cameras_)
         record.cameras.push_back(camera->record());
     record.triggers = triggers_.links();
-    record.visibility = kept_.visibility;
+    record.visibility = pvs_;
     record.teleportPoints = kept_.teleportPoints;
     record.sky = sky_;
     record.dynamicWaypoints = dynamicWaypointCount();
@@ -140,7 +140,7 @@ void Scene::restoreRecord(const SceneRecord& record)
     currentCamera_ = record.currentCamera;
 
     triggers_.restore(record.triggers);
-    kept_.visibility = record.visibility;
+    pvs_ = record.visibility;
     kept_.teleportPoints = record.teleportPoints;
     sky_ = record.sky;
 

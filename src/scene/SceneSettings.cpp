@@ -77,7 +77,12 @@ double gridUpdatePeriod()
 {
     return sceneSettingValues().gridUpdatePeriod;
 }
-void readAreaSettings(IniConfig&) { traceStandIn("settings: areas"); }
+void readPvsSettings(IniConfig& settings)
+{
+    // Read and kept as the settings file has it; nothing depends on it.
+    static std::string debugAreaName;
+    debugAreaName = readTextSetting(settings, "debug", "debug_area_name", "");
+}
 
 double npcRandomizerUpdatePeriod()
 {

@@ -17,7 +17,7 @@ void readLightSettings(IniConfig& settings);          // debug, render
 void readParticleSettings(IniConfig& settings);       // debug, particle
 void readSpriteSettings(IniConfig& settings);         // debug
 void readCameraSettings(IniConfig& settings);         // camera
-void readAreaSettings(IniConfig& settings);           // debug
+void readPvsSettings(IniConfig& settings);            // debug
 
 // The camera's focus on a look target: how far (dof_maximum_focus_aim_distance,
 // 20.0) and how steeply in front of it (dof_maximum_focus_angle, 0.75

@@ -33,13 +33,14 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
     core.readSettings();
     const std::vector<std::string> expected = {
         // The fixed-function light and grid settings, read after the
-        // companion's, are no stand-ins, nor are the sprites'.
+        // companion's, are no stand-ins, nor are the sprites' or the
+        // visibility areas'.
         "settings: companion",
         "settings: models", "settings: lights",
         "settings: animation debug", "settings: particles",
         "settings: camera",
         "settings: 2D hints", "settings: actions", "settings: characters",
-        "settings: boats", "settings: areas", "settings: physics debug",
+        "settings: boats", "settings: physics debug",
         "settings: instancing", "settings: teleport",
         "settings: path finding", "settings: physics", "settings: default key map",
         "settings: still frames",

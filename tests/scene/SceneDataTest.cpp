@@ -16,6 +16,8 @@
 #include "scene/Scene.h"
 #include "scene/SceneDataRegistry.h"
 #include "scene/Sprite.h"
+#include "scene/CameraCore.h"
+#include "core/time/CurrentTime.h"
 #include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +179,57 @@ TEST_F(SceneDataTest, DataWithoutASkyMakesNoScene)
     EXPECT_TRUE(logged("Required sky settings sky for scene [harbour]"));
     // Without data the sky is not asked for.
     EXPECT_NE(makeScene("nowhere"), nullptr);
+}
+
+// A tower and its stairs joined by a doorway that the door model opens.
+const char* const TOWER_SOURCE = "scene harbour\n"
+                                 "model door door 0 1 -3\n"
+                                 "model crate crate 0 1 -6\n"
+                                 "area tower 0 2 0 3 2 3\n"
+                                 "area stairs 0 2 -6 3 2 3\n"
+                                 "portal doorway tower stairs 0 1 -3 1 1 0.1 door\n";
+
+TEST_F(SceneDataTest, AModelBehindAStillDoorOrOutOfViewIsNotDrawn)
+{
+    writeSceneData("harbour", TOWER_SOURCE);
+    Scene* scene = makeScene("harbour");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->initialize());
+    ASSERT_EQ(scene->visibility().areas().size(), 2u);
+    ASSERT_TRUE(scene->push());
+    const auto& slots = scene->visibility().registrations();
+    ASSERT_EQ(slots.size(), 2u);
+    ASSERT_TRUE(slots[0] && slots[1]);
+    EXPECT_EQ(scene->visibility().portals()[0].attachedObject.index, 0);
+    CameraCore* camera = scene->currentSceneCamera();
+    ASSERT_NE(camera, nullptr);
+    Model* door = scene->findModel("door");
+    ASSERT_NE(door, nullptr);
+
+    // The camera stands in the tower; turned round (rotation about y by pi)
+    // it faces the stairs along -z.
+    PoseMatrix facingStairs = PoseMatrix::translation({0.0f, 1.0f, 1.0f});
+    PoseMatrix facingAway = facingStairs;
+    facingAway.rotation.row[0] = {-1.0f, 0.0f, 0.0f};
+    facingAway.rotation.row[2] = {0.0f, 0.0f, -1.0f};
+    const struct {
+        const char* what;
+        const PoseMatrix& pose;
+        bool doorMoves;
+        bool crateDrawn;
+    } cases[] = {
+        {"facing the stairs, the door still", facingStairs, false, false},
+        {"facing the stairs, the door opening", facingStairs, true, true},
+        {"facing away, the door opening", facingAway, true, false},
+    };
+    for (const auto& c : cases) {
+        door->bodyChannel().current = c.doorMoves ? 0 : -1;
+        camera->setPose(c.pose, CurrentTime {});
+        camera->updateVisibility();
+        EXPECT_EQ(camera->visibilityData().currentAreas, std::vector<int32_t> {0}) << c.what;
+        EXPECT_EQ(slots[1]->parts[0].visible != 0, c.crateDrawn) << c.what;
+        EXPECT_EQ(slots[0]->parts[0].visible, 1) << c.what;
+    }
 }
 
 TEST_F(SceneDataTest, TwoScenesOnOneEntryShareItsContextAndTheFirstSkyIsQueued)

@@ -8,7 +8,7 @@
 #include "scene/CameraCoreRecord.h"
 #include "scene/SceneActions.h"
 #include "scene/SceneBlendSet.h"
-#include "scene/ScenePVSRecord.h"
+#include "scene/pvs/ScenePVS.h"
 #include "scene/SceneSky.h"
 #include "scene/TeleportPoints.h"
 #include "scene/trigger/TriggerLinks.h"
@@ -74,7 +74,7 @@ TEST(SceneMemberRecords, SizesOfTheStoredForms)
         const char* what;
     } cases[] = {
         {memberBytesOf(SceneSky{}), 20, "the sky: two drift floats, flags, weather, time of day"},
-        {memberBytesOf(ScenePVSRecord{}), 12, "an empty visibility registry: areas, portals, slots"},
+        {memberBytesOf(ScenePVS{}), 12, "an empty visibility registry: areas, portals, slots"},
         {memberBytesOf(TriggerLinks{}), 4, "no trigger"},
         {memberBytesOf(triggers), 12, "two trigger links"},
         {memberBytesOf(TeleportPoints{}), 12, "no point, then the two ranges"},
@@ -210,10 +210,12 @@ TEST(SceneMemberRecords, RefusesHostileCountsAndNames)
          "Can't read scene sky: weather 4 and time of day 1 must lie in 0..3"},
         {"sky time of day -1", [&] { SceneSky k; return readMemberPatched(SceneSky{}, 16, test::int32Bytes(-1), k); },
          "Can't read scene sky: weather 0 and time of day -1 must lie in 0..3"},
-        {"registry with an area", [&] { ScenePVSRecord r; return readMemberPatched(r, 0, test::int32Bytes(1), r); },
-         "Can't read visibility registry: area count 1 in a scene without areas"},
-        {"registry with a slot", [&] { ScenePVSRecord r; return readMemberPatched(r, 8, test::int32Bytes(3), r); },
-         "Can't read visibility registry: registration slot count 3 in a scene without areas"},
+        {"registry with an area it cannot hold",
+         [&] { ScenePVS r; return readMemberPatched(r, 0, test::int32Bytes(1), r); },
+         "Can't read visibility areas: invalid element count 1"},
+        {"registry with slots it cannot hold",
+         [&] { ScenePVS r; return readMemberPatched(r, 8, test::int32Bytes(3), r); },
+         "Can't read visibility registry: invalid element count 3"},
         {"blender item count -1",
          [&] { CameraCoreRecord c; return readMemberPatched(camera, blenderCount, test::int32Bytes(-1), c); },
          "Can't read camera blender: invalid element count -1"},
@@ -223,9 +225,9 @@ TEST(SceneMemberRecords, RefusesHostileCountsAndNames)
         {"automatic camera mask of 200",
          [&] { CameraCoreRecord c; return readMemberPatched(camera, autoMask, memberUint16Bytes(200), c); },
          "Can't read automatic camera: name of 200 characters is longer than 127"},
-        {"camera seeing an area",
-         [&] { CameraCoreRecord c; return readMemberPatched(camera, pvsAreas, test::int32Bytes(2), c); },
-         "Can't read camera visibility data: 2 areas, 0 portals, 0 current areas in a scene without areas"},
+        {"camera seeing -2 areas",
+         [&] { CameraCoreRecord c; return readMemberPatched(camera, pvsAreas, test::int32Bytes(-2), c); },
+         "Can't read camera visibility data: invalid element count -2"},
     };
     for (const auto& c : cases) {
         ScopedLogger log;

@@ -9,6 +9,7 @@
 #include "scene/light/KvLightPoint.h"
 #include "scene/light/SceneLights.h"
 #include "scene/pose/ScenePoses.h"
+#include "scene/pvs/SceneVisibilityData.h"
 #include "support/NumericLocale.h"
 #include "support/StreamBytes.h"
 #include "support/TempDir.h"
@@ -37,6 +38,7 @@ std::unique_ptr<KvSceneDataInstance> readSceneBytes(MemoryStream& bytes)
     bytes.setPosition(0);
     installScenePoseReader();
     installSceneLightReader();
+    installSceneVisibilityReader();
     std::unique_ptr<KvSceneDataInstance> read;
     EXPECT_EQ(KvSceneDataInstance::loadHeader(read, "", bytes), bytes.size());
     return read;
@@ -134,6 +136,44 @@ TEST(SceneFileWriter, NumbersReadTheSameUnderADecimalComma)
     EXPECT_EQ(problems, std::vector<std::string> {"line 3: model [b]: x y z are not three numbers"});
 }
 
+TEST(SceneFileWriter, AreasAndPortalsReadBack)
+{
+    ScopedLogger log;
+    SceneSourceResult compiled = compileSceneSource("scene tower\n"
+                                                    "area top 0 2 0 3 2 3\n"
+                                                    "area stairs 0 2 -6 2 2 3\n"
+                                                    "area top 0 6 0 1 1 1\n"
+                                                    "portal door_way top stairs 0 1 -3 1 1 0.1 door\n"
+                                                    "exclude top lamp\n"
+                                                    "hide stairs keeper\n");
+    EXPECT_EQ(compiled.problems, std::vector<std::string> {});
+    ASSERT_TRUE(compiled.written);
+    const std::unique_ptr<KvSceneDataInstance> read = readSceneBytes(compiled.bytes);
+    ASSERT_TRUE(read) << log->lastText();
+    const ScenePVS* pvs = sceneVisibilityOf(*read);
+    ASSERT_NE(pvs, nullptr);
+    ASSERT_EQ(pvs->areas().size(), 2u);
+    EXPECT_EQ(pvs->areas()[0].name, "top");
+    EXPECT_EQ(pvs->areas()[0].boxes.size(), 2u);
+    EXPECT_EQ(pvs->areas()[0].boxes[1].box.pose.origin, (Vector3 {0.0f, 6.0f, 0.0f}));
+    EXPECT_EQ(pvs->areas()[0].portals, std::vector<int32_t> {0});
+    EXPECT_EQ(pvs->areas()[1].portals, std::vector<int32_t> {0});
+    ASSERT_EQ(pvs->areas()[0].excludedObjects.size(), 1u);
+    EXPECT_EQ(pvs->areas()[0].excludedObjects[0].nameView(), "lamp");
+    EXPECT_EQ(pvs->areas()[0].excludedObjects[0].index, -1);
+    EXPECT_EQ(pvs->areas()[1].hidingObjects[0].nameView(), "keeper");
+    ASSERT_EQ(pvs->portals().size(), 1u);
+    EXPECT_EQ(pvs->portals()[0].name, "door_way");
+    EXPECT_EQ(pvs->portals()[0].attachedObject.nameView(), "door");
+    EXPECT_EQ(pvs->portals()[0].sides[0].area, 0);
+    EXPECT_EQ(pvs->portals()[0].sides[1].area, 1);
+
+    // Written again, the block is the same bytes.
+    MemoryStream again;
+    ASSERT_TRUE(writeSceneFile(*read, again));
+    EXPECT_EQ(test::contentsOf(again), test::contentsOf(compiled.bytes));
+}
+
 TEST(SceneFileWriter, ProblemsNameTheirLine)
 {
     const std::string longName(128, 'n');
@@ -145,7 +185,17 @@ TEST(SceneFileWriter, ProblemsNameTheirLine)
         {"scene a\nscene b\n", "line 2: the scene is named twice"},
         {"scene\n", "line 1: scene takes <name>"},
         {"scene " + longName + "\n", "line 1: name [" + longName + "] is longer than 127 characters"},
-        {"scene s\nlamp l l 0 0 0\n", "line 2: unknown line [lamp]: scene, model, sprite, pose or light"},
+        {"scene s\nlamp l l 0 0 0\n",
+         "line 2: unknown line [lamp]: scene, model, sprite, pose, light, area, portal, exclude or hide"},
+        {"scene s\narea a 0 0 0 1 1\n", "line 2: area takes <name> <x y z> <hx hy hz>, half extents above 0"},
+        {"scene s\narea a 0 0 0 1 0 1\n", "line 2: area takes <name> <x y z> <hx hy hz>, half extents above 0"},
+        {"scene s\narea a 0 0 0 1 1 1\nportal p a b 0 0 0 1 1 1\n",
+         "line 3: area [b] is not named by an area line before"},
+        {"scene s\narea a 0 0 0 1 1 1\nportal p a a 0 0 0 1 1 1\n", "line 3: portal [p] joins area [a] to itself"},
+        {"scene s\narea a 0 0 0 1 1 1\narea b 0 0 3 1 1 1\nportal p a b 0 0 1 1 1 1\nportal p b a 0 0 1 1 1 1\n",
+         "line 5: portal [p] is placed twice"},
+        {"scene s\nhide a keeper\n", "line 2: area [a] is not named by an area line before"},
+        {"scene s\narea a 0 0 0 1 1 1\nexclude a\n", "line 3: exclude takes <area> <object>"},
         {"scene s\nlight l l 0 0 0\n", "line 2: light takes <point|direct> <id>"},
         {"scene s\nlight point a\nradius 2\nmodel a a 0 0 0\ndiffuse 1 1 1\n",
          "line 5: [diffuse] before the first light line"},

@@ -1,6 +1,7 @@
 #include "kvscene/SceneFileWriter.h"
 
 #include "core/stream/FieldWriter.h"
+#include "kvscene/PlainAreaSource.h"
 #include "kvscene/PlainLightSource.h"
 #include "kvscene/SourceLines.h"
 #include "scene/light/SceneLights.h"
@@ -17,7 +18,7 @@ namespace {
 class SceneSourceParser {
 public:
     SceneSourceParser(KvSceneDataInstance& scene, std::vector<std::string>& problems)
-        : scene_(scene), problems_(problems), lights_(problems)
+        : scene_(scene), problems_(problems), lights_(problems), areas_(problems)
     {
     }
 
@@ -34,14 +35,18 @@ public:
             placement(words);
         else if (words[0] == "pose")
             pose(words);
+        else if (PlainAreaLines::takes(words[0]))
+            areas_.line(number, words);
         else
-            problem("unknown line [" + std::string(words[0]) + "]: scene, model, sprite, pose or light");
+            problem("unknown line [" + std::string(words[0]) +
+                    "]: scene, model, sprite, pose, light, area, portal, exclude or hide");
     }
 
     void finish()
     {
         if (!named_)
             problems_.push_back("no scene line names the scene");
+        scene_.visibility = areas_.take();
         std::vector<std::unique_ptr<KvLight>> lights = lights_.take();
         if (lights.empty())
             return;
@@ -131,6 +136,7 @@ private:
     KvSceneDataInstance& scene_;
     std::vector<std::string>& problems_;
     PlainLightLines lights_;
+    PlainAreaLines areas_;
     std::map<std::string, std::set<std::string>> instances_;
     int32_t number_ = 0;
     bool named_ = false;
@@ -160,8 +166,8 @@ bool writeSceneFile(const KvSceneDataInstance& scene, MemoryStream& out)
         if (writeSceneSpriteRecord(out, record) < 0)
             return false;
     }
-    // The light records; the poses; the empty visibility block: no areas, no
-    // portals.
+    // The light records; the poses; the areas and portals (an empty block,
+    // two counts 0, when there are none).
     FieldWriter lights(out);
     lights(static_cast<int32_t>(scene.lights ? scene.lights->count() : 0));
     if (lights.failed() || (scene.lights && scene.lights->write(out) < 0))
@@ -170,6 +176,8 @@ bool writeSceneFile(const KvSceneDataInstance& scene, MemoryStream& out)
     poses(static_cast<int32_t>(scene.poses ? scene.poses->count() : 0));
     if (poses.failed() || (scene.poses && scene.poses->write(out) < 0))
         return false;
+    if (scene.visibility)
+        return scene.visibility->write(out) >= 0;
     FieldWriter rest(out);
     rest(int32_t {0})(int32_t {0});
     return !rest.failed();

@@ -23,7 +23,8 @@
 // characters, and instance names are unique in a scene, as the scene itself
 // wants them.
 //
-// The file carries no visibility areas.
+// Visibility areas and portals come from "area", "portal", "exclude" and
+// "hide" lines (see PlainAreaSource).
 #pragma once
 
 #include "core/resource/kinds/KvSceneDataInstance.h"

@@ -100,6 +100,15 @@ int32_t KvSceneDataInstance::read(DataStream& stream)
         return in.result();
     if (readPoses(in).failed())
         return in.result();
+    if (const SceneVisibilityBlockReader reader = sceneVisibilityBlockReader()) {
+        in.part([&](DataStream& s) {
+            const int32_t result = reader(s, visibility);
+            if (result < 0)
+                logger().error("Can't read scene data [%s]: bad visibility areas and portals", name.data());
+            return result;
+        });
+        return in.result();
+    }
     int32_t areas = 0;
     int32_t portals = 0;
     in(areas);
@@ -163,6 +172,7 @@ void KvSceneDataInstance::release()
     sprites.clear();
     lights.reset();
     poses.reset();
+    visibility.reset();
 }
 
 } // namespace kv

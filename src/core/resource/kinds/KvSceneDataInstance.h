@@ -12,11 +12,11 @@
 //   int32 count of poses, then that many binary pose records
 //   the areas-and-portals block: int32 area count, the areas, int32 portal
 //       count, the portals
-// Visibility areas are not read yet: a file that holds any is refused, so
-// none is silently lost. Such a file's empty visibility block is the two
-// counts 0. The lights and the poses belong to the scene layer: their
-// records are read by the readers it installs (SceneLightBlock,
-// ScenePoseBlock) and kept here opaque.
+// The lights, the poses and the visibility areas belong to the scene layer:
+// they are read by the readers it installs (SceneLightBlock, ScenePoseBlock,
+// SceneVisibilityBlock) and kept here opaque. Without the visibility reader
+// only an empty block (the two counts 0) is accepted, so no area is silently
+// lost.
 //
 // The scene data of the render core is kept where its manager lives, in the
 // resource kinds of the engine core.
@@ -27,6 +27,7 @@
 #include "core/resource/kinds/ModelProperty.h"
 #include "core/resource/kinds/SceneLightBlock.h"
 #include "core/resource/kinds/ScenePoseBlock.h"
+#include "core/resource/kinds/SceneVisibilityBlock.h"
 #include "core/resource/kinds/ShortName.h"
 
 #include <cstddef>
@@ -99,7 +100,7 @@ public:
 
     // Reads the file form; the bytes read or the first negative result
     // (another magic: -1; a name over 127 characters, a count below 0 or more
-    // than the bytes left can hold, visibility areas, or light records or
+    // than the bytes left can hold, or visibility areas, light records or
     // poses without their installed reader: -1, logged, before anything is
     // allocated for them; a light or pose record its reader refuses: its
     // result, logged).
@@ -119,6 +120,8 @@ public:
     std::unique_ptr<SceneLightBlock> lights;
     // Null when the file holds no poses.
     std::unique_ptr<ScenePoseBlock> poses;
+    // Null when read without the scene layer's reader (the block was empty).
+    std::unique_ptr<SceneVisibilityBlock> visibility;
 
 private:
     FieldReader& readLights(FieldReader& in);
