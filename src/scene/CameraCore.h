@@ -4,8 +4,9 @@
 // pointer it announces to the scripts. Once a frame its update asks the
 // source that the game camera mode (or its own kind) names for a pose.
 // It is also the projection service between the world and the 1024 x 768
-// virtual screen. Its blender, automatic camera and visibility data are
-// kept as their saved records.
+// virtual screen. It carries its automatic camera (kind CK_AUTO) and its
+// visibility data (the scene's areas it stands in and sees); its blender is
+// still kept as its saved record.
 #pragma once
 
 #include "core/math/Matrix4.h"
