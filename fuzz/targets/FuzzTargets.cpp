@@ -51,6 +51,8 @@ constexpr std::array TARGETS = {
     FuzzTarget{"sprite_record", fuzzSpriteRecord},
     FuzzTarget{"saved_light", fuzzSavedLight},
     FuzzTarget{"camera_record", fuzzCameraRecord},
+    FuzzTarget{"camera_command_text", fuzzCameraCommandText},
+    FuzzTarget{"camera_stack", fuzzCameraStack},
 };
 
 } // namespace

@@ -77,6 +77,8 @@ void fuzzLightRecord(std::span<const uint8_t> bytes);
 void fuzzSpriteRecord(std::span<const uint8_t> bytes);
 void fuzzSavedLight(std::span<const uint8_t> bytes);
 void fuzzCameraRecord(std::span<const uint8_t> bytes);
+void fuzzCameraCommandText(std::span<const uint8_t> bytes);
+void fuzzCameraStack(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -89,6 +91,8 @@ int32_t writeTriggersSeed(DataStream& out);
 int32_t writeSpriteRecordSeed(DataStream& out);
 // A placed camera with an effect and a played command list.
 int32_t writeCameraSeed(DataStream& out);
+// Two parsed camera words with every modifier.
+int32_t writeCameraStackSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the
