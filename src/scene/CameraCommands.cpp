@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -22,6 +23,7 @@ constexpr float COMMAND_SHAKE_AMPLITUDE = 20.0f;
 // the record tells a named bone from the default one.
 constexpr float COMMAND_BONE_OFFSET = 1e-8f;
 constexpr const char* COMMAND_DEFAULT_BONE = "bip01 head";
+constexpr std::ptrdiff_t COMMAND_RESERVE_LIMIT = 4096;
 
 bool isCommandSpace(char c)
 {
@@ -408,6 +410,11 @@ bool parseCameraCommands(CameraStack& stack, std::string_view text)
         logger().error("Camera command text is too long (%zu bytes)", text.size());
         return stack.clear();
     }
+    // Every word opens one bracket: the records are sized once, not grown
+    // word by word (a long text would otherwise move them over and again).
+    // The guess is capped, since a faulty text may hold brackets only.
+    const auto brackets = std::count(text.begin(), text.end(), '[');
+    stack.reserveMore(static_cast<int32_t>(std::min<std::ptrdiff_t>(brackets, COMMAND_RESERVE_LIMIT)));
     CommandTextParser parser(text);
     int32_t pos = 0;
     while (true) {

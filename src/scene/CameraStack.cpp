@@ -40,6 +40,12 @@ CameraCommand& CameraStack::append()
     return commands_.back();
 }
 
+void CameraStack::reserveMore(int32_t more)
+{
+    if (more > 0)
+        commands_.reserve(commands_.size() + static_cast<size_t>(more));
+}
+
 std::vector<CameraCommand> CameraStack::release()
 {
     std::vector<CameraCommand> taken = std::move(commands_);

@@ -29,6 +29,8 @@ public:
     bool clear();
     // A zeroed record at the end, for the parser to fill.
     CameraCommand& append();
+    // Room for `more` records beyond those held.
+    void reserveMore(int32_t more);
     // Hands the records over, leaving the stack empty.
     std::vector<CameraCommand> release();
 
