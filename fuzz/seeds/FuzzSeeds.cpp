@@ -378,6 +378,11 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("visibility_areas", "rooms-and-door", kv::fuzz::writeVisibilityAreasSeed);
     seeds.record("visibility_registry", "rooms-and-keeper", kv::fuzz::writeVisibilityRegistrySeed);
     seeds.record("visibility_data", "camera-on-stairs", kv::fuzz::writeVisibilityDataSeed);
+    seeds.record("camera_stack", "two-words-every-modifier", kv::fuzz::writeCameraStackSeed);
+    seeds.write("camera_command_text", "blend-two.txt", "2 [5 cama] 1 [3 camb *keeper]");
+    seeds.write("camera_command_text", "every-modifier.txt",
+        "b2:0.5 [-1 !.door *hero:spine @150 r10,-5 t3 z50 f20 p1,2 $x $y 5,2 $z,3]\n[quay @keeper:40]");
+    seeds.write("camera_command_text", "pan-twice.txt", "[cam p10 p20]");
     {
         kv::StringPair trigger{"door_opens", "door_closes"};
         kv::EventSlots events;

@@ -9,6 +9,7 @@
 #include "scene/CameraCore.h"
 
 #include <string>
+#include <utility>
 
 namespace kv::fuzz {
 
@@ -47,7 +48,12 @@ int32_t writeCameraSeed(DataStream& out)
 {
     CameraCore camera(nullptr, "tower", CurrentTime{});
     camera.setPose(PoseMatrix::translation({3.0f, 1.5f, -4.0f}), CurrentTime{});
-    if (!camera.setEffect("crazy") || !camera.play({CameraCommand{"fov", {60.0f}}}))
+    CameraStack stack;
+    if (!parseCameraCommands(stack, "[tower f60]"))
+        return -1;
+    const bool played = camera.setEffect("crazy") && camera.playCommands(std::move(stack), CurrentTime{});
+    stack.clear();
+    if (!played)
         return -1;
     return camera.write(out);
 }

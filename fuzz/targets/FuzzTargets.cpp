@@ -55,6 +55,8 @@ constexpr std::array TARGETS = {
     FuzzTarget{"visibility_areas", fuzzVisibilityAreas},
     FuzzTarget{"visibility_registry", fuzzVisibilityRegistry},
     FuzzTarget{"visibility_data", fuzzVisibilityData},
+    FuzzTarget{"camera_command_text", fuzzCameraCommandText},
+    FuzzTarget{"camera_stack", fuzzCameraStack},
 };
 
 } // namespace

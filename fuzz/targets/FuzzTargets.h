@@ -81,6 +81,8 @@ void fuzzCameraBlenderRecord(std::span<const uint8_t> bytes);
 void fuzzVisibilityAreas(std::span<const uint8_t> bytes);
 void fuzzVisibilityRegistry(std::span<const uint8_t> bytes);
 void fuzzVisibilityData(std::span<const uint8_t> bytes);
+void fuzzCameraCommandText(std::span<const uint8_t> bytes);
+void fuzzCameraStack(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -100,6 +102,8 @@ int32_t writeSpriteRecordSeed(DataStream& out);
 int32_t writeCameraSeed(DataStream& out);
 // A camera blender blending from a picture cut into a word with a target.
 int32_t writeCameraBlenderSeed(DataStream& out);
+// Two parsed camera words with every modifier.
+int32_t writeCameraStackSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the

@@ -185,13 +185,15 @@ std::string GameCommands::actionModel()
     return model ? model->name() : "none";
 }
 
-bool GameCommands::cameraCommands(const char* text, const CurrentTime&)
+bool GameCommands::cameraCommands(const char* text, const CurrentTime& time)
 {
-    std::vector<CameraCommand> commands;
-    if (!parseCameraCommands(text ? text : "", commands))
+    CameraStack stack;
+    if (!parseCameraCommands(stack, text ? text : ""))
         return false;
     CameraCore* camera = scene_camera(nullptr);
-    return camera && camera->play(std::move(commands));
+    const bool played = camera && camera->playCommands(std::move(stack), time);
+    stack.clear();
+    return played;
 }
 
 } // namespace kv

@@ -1,22 +1,21 @@
-// The camera command language, as far as the stand-in scene reads it: a
-// list of commands separated by ';', each a word followed by numbers
-// separated by blanks ("fov 60; move 0 1 -3 2.5"). A camera's blender plays
-// a parsed list.
+// The camera command language: a text of camera words, each
+//     [["b"] blend [":" curve]] "[" [hold] ["!"]["."]name {modifier} "]"
+// with the modifiers "*" target, "@" orbit centre, "r" rotation, "t" twist,
+// "z" zoom, "f" field of view, "p" pan and "$" shake. Every word becomes one
+// CameraCommand of a CameraStack.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "scene/CameraStack.h"
+
+#include <string_view>
 
 namespace kv {
 
-struct CameraCommand {
-    std::string name;
-    std::vector<float> values;
-};
-
-// False (logged) for a text without commands ("Expected commands for camera.
-// Found empty string") or with a value that is no number ("Can't parse
-// camera command [%s]"); `out` is then left empty.
-[[nodiscard]] bool parseCameraCommands(const std::string& text, std::vector<CameraCommand>& out);
+// Appends one record per camera word to `stack`. Any error is logged with
+// the text and a caret line under the place it was found, and frees the
+// whole stack (also what it held before); the result is then false. A text
+// without words ("Expected commands for camera. Found empty string") leaves
+// the stack untouched.
+[[nodiscard]] bool parseCameraCommands(CameraStack& stack, std::string_view text);
 
 } // namespace kv

@@ -166,8 +166,9 @@ public:
     // The camera changes only when the whole record was read.
     [[nodiscard]] int32_t read(DataStream& stream);
 
-    // The blender keeps the last list played; false for an empty one.
-    [[nodiscard]] bool play(std::vector<CameraCommand> commands);
+    // The parsed commands go to the blender, which keeps the last list
+    // played. An empty stack changes nothing and gives false.
+    [[nodiscard]] bool playCommands(CameraStack&& stack, const CurrentTime& time);
     const std::vector<CameraCommand>& playing() const { return playing_; }
 
     // The automatic camera that places it in kind CK_AUTO.

@@ -1,6 +1,7 @@
 #include "scene/CameraKinds.h"
 
 #include <array>
+#include <cstddef>
 
 namespace kv {
 

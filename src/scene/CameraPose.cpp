@@ -88,11 +88,11 @@ bool CameraCore::pop()
     return true;
 }
 
-bool CameraCore::play(std::vector<CameraCommand> commands)
+bool CameraCore::playCommands(CameraStack&& stack, const CurrentTime&)
 {
-    if (commands.empty())
+    if (stack.empty())
         return false;
-    playing_ = std::move(commands);
+    playing_ = stack.release();
     return true;
 }
 

@@ -21,7 +21,7 @@ function game_start()
     log("no scene: " .. tostring(world:setMainCharacter("x")) .. " " .. tostring(world:setLightSet("day", 0))
         .. " " .. world:enum_obj(World.OBJ_OBJECT) .. " " .. world:enum_obj_name(World.OBJ_OBJECT, 1)
         .. " " .. world:enum_obj_find(World.OBJ_WAYPOINT, "start") .. " " .. tostring(world:build_rain())
-        .. " " .. tostring(game:camera("fov 60")) .. " " .. tostring(world:camera_effect("crazy"))
+        .. " " .. tostring(game:camera("[cam f60]")) .. " " .. tostring(world:camera_effect("crazy"))
         .. " " .. world:getActionModel() .. " " .. tostring(world:testObjectAim("cube")))
     world.light = World.Night
     world.weather = World.Rain
@@ -50,8 +50,8 @@ function enter()
     log("main " .. tostring(world:setMainCharacter("cube")) .. " " .. tostring(world:setMainCharacter("x")))
     log("light " .. tostring(world:setLightSet("harbour_default", 0)) .. " " .. tostring(world:setLightSet("night", 0)))
     log("lights " .. tostring(world:light("lamp")) .. " " .. type(world.light))
-    log("camera " .. tostring(game:camera("fov 60; move 0 1 -3")) .. " " .. tostring(game:camera(" ; "))
-        .. " " .. tostring(game:camera("fov sixty")) .. " " .. tostring(world:camera_effect("crazy"))
+    log("camera " .. tostring(game:camera("[tower f60] 2 [3 quay *cube]")) .. " " .. tostring(game:camera(" \n "))
+        .. " " .. tostring(game:camera("[tower fsixty]")) .. " " .. tostring(world:camera_effect("crazy"))
         .. " " .. tostring(world:camera_effect("blur")))
     world.camera_mask = "hall"
     world:sprite("screen"):show(0)
@@ -135,7 +135,8 @@ TEST_F(WorldGame, TheSceneCommandsAnswerOverTheDebugScene)
              "log():camera true false false true false",
              "Can't set effect: invalid name: possible names is [none, crazy, ]",
              "Expected commands for camera. Found empty string",
-             "Can't parse camera command [fov sixty]",
+             "Unexpected symbol",
+             "[tower fsixty]",
          })
         EXPECT_TRUE(game.logged(line)) << line;
 }

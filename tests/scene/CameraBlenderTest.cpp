@@ -10,6 +10,7 @@
 #include "scene/CameraBlenderFocus.h"
 #include "scene/CameraBlenderHost.h"
 #include "scene/CameraCoreRecord.h"
+#include "support/LoggedTexts.h"
 #include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
@@ -114,17 +115,9 @@ CurrentTime stepOf(double delta)
     return time;
 }
 
-std::vector<std::string> loggedTexts(Logger& log)
-{
-    std::vector<std::string> texts;
-    for (int32_t i = 0; i < log.recordCount(); ++i)
-        texts.push_back(log.record(i).text);
-    return texts;
-}
-
 bool logged(Logger& log, const std::string& text)
 {
-    for (const std::string& line : loggedTexts(log))
+    for (const std::string& line : test::loggedTexts(log))
         if (line.find(text) != std::string::npos)
             return true;
     return false;
@@ -196,7 +189,7 @@ TEST_F(CameraBlenderFixture, TwoWordsFollowTheirEnvelopes)
         }
         EXPECT_EQ(host.playerCamera, row.playerCamera) << "at " << row.at;
     }
-    EXPECT_TRUE(ok) << ::testing::PrintToString(loggedTexts(log.get()));
+    EXPECT_TRUE(ok) << ::testing::PrintToString(test::loggedTexts(log.get()));
     expectNear(pose.origin, {0.0f, 4.0f, 0.0f}, "the camera stays where camb left it");
 }
 

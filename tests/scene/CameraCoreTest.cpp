@@ -427,11 +427,27 @@ TEST_F(CameraCoreTest, NearestActionItemWinsAndTheLaterOnATie)
 TEST_F(CameraCoreTest, PopForgetsThePlayedCommands)
 {
     CameraCore camera = make();
-    EXPECT_FALSE(camera.play({})) << "an empty list";
-    ASSERT_TRUE(camera.play({CameraCommand{"fov", {60.0f}}}));
+    CameraStack stack;
+    ASSERT_TRUE(parseCameraCommands(stack, "[tower f60]"));
+    ASSERT_TRUE(camera.playCommands(std::move(stack), time));
     EXPECT_EQ(camera.playing().size(), 1u);
     EXPECT_TRUE(camera.pop());
     EXPECT_TRUE(camera.playing().empty());
+}
+
+TEST_F(CameraCoreTest, AnEmptyStackChangesNothing)
+{
+    CameraCore camera = make();
+    CameraStack stack;
+    ASSERT_TRUE(parseCameraCommands(stack, "2 [tower] [quay]"));
+    ASSERT_TRUE(camera.playCommands(std::move(stack), time));
+    ScopedLogger log;
+    for (int frame = 0; frame < 3; ++frame) {
+        CameraStack empty;
+        EXPECT_FALSE(camera.playCommands(std::move(empty), time));
+    }
+    EXPECT_EQ(camera.playing().size(), 2u) << "the list played before goes on";
+    EXPECT_EQ(log->errorCount(), 0);
 }
 
 TEST_F(CameraCoreTest, ReadRestoresViewButNotProjection)

@@ -91,7 +91,7 @@ function world_start()
         .. tostring(chart:element_show("Route", 0)) .. ", visible " .. tostring(chart:element_visible("route")))
     world:set_fps_pose(0, 1.6, 0)
     world:set_fps_offset(0.2)
-    log("demo: camera commands " .. tostring(game:camera("fov 60; move 0 1 -3")))
+    log("demo: camera commands " .. tostring(game:camera("2 [5 default] 1 [3 default *keeper]")))
     world.clipboard = "Bellmoray keeper's log"
     log("demo: clipboard [" .. world.clipboard .. "]")
     world.camera = World.Game

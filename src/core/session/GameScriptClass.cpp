@@ -117,7 +117,7 @@ void registerGameScript(lua_State* L, const GameScriptServices& services)
                 [cameraCommands](Game&, const std::string& commands) {
                     return cameraCommands ? cameraCommands(commands) : false;
                 },
-            "Plays a camera command text (\"fov 60; move 0 1 -3\") on the current camera; false, logged, for a "
+            "Plays a camera command text (\"2 [5 cam_tower] 1 [3 cam_quay *keeper]\") on the current camera; false, logged, for a "
             "text that does not parse or without a camera.")
         .method("load", &loadScene,
             "Loads the scene of that name and makes it current (a name with no scene data loads an empty debug "
