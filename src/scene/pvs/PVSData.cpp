@@ -132,8 +132,9 @@ void PVSData::update(ScenePVS& scene, const PVSCameraView& view)
         // A copy: the walk never changes the current areas, but a list that
         // stays put is cheaper to reason about.
         const std::vector<int32_t> from = currentAreas;
+        int32_t steps = 0;
         for (int32_t area : from)
-            walkFromArea(scene, view, area);
+            walkFromArea(scene, view, area, steps);
     }
     applyToObjects(scene);
 }

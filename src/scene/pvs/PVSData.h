@@ -16,6 +16,11 @@ class DataStream;
 class Intersection;
 class ScenePVS;
 
+// How many portals deep a walk goes from the camera's area: no authored
+// view looks through more, and it bounds the walk's recursion whatever the
+// data holds.
+inline constexpr int32_t PVS_WALK_DEPTH_LIMIT = 64;
+
 // One area or portal entry: the seen flag and a list of indices (for a
 // portal, the portals the walk reached it from).
 struct PVSEntry {
@@ -61,7 +66,8 @@ public:
     // the result to every registration of the scene.
     void update(ScenePVS& scene, const PVSCameraView& view);
     bool locateCamera(const ScenePVS& scene, const Vector3& position);
-    void walkFromArea(const ScenePVS& scene, const PVSCameraView& view, int32_t area);
+    // `steps` counts the portals looked at across one refresh's walks.
+    void walkFromArea(const ScenePVS& scene, const PVSCameraView& view, int32_t area, int32_t& steps);
     void applyToObjects(ScenePVS& scene) const;
 
     // Bounds-checked look-ups for the visibility rule.

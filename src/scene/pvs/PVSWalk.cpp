@@ -73,16 +73,17 @@ bool whollyUnseen(const ClipPlane& plane, const BoxData& box)
 }
 
 // Every simple path through open portals in view is walked; data whose
-// portals all face the camera can make that count explode, so one walk
-// steps through at most this many portals and leaves the rest unseen.
+// portals all face the camera can make that count explode, so one refresh
+// looks at most this many portals (from all its current areas together) and
+// leaves the rest unseen.
 constexpr int32_t WALK_STEP_LIMIT = 1 << 16;
 
 class PortalWalk {
 public:
-    PortalWalk(PVSData& data, const ScenePVS& scene, const PVSCameraView& view)
+    PortalWalk(PVSData& data, const ScenePVS& scene, const PVSCameraView& view, int32_t& steps)
         : data_(data), scene_(scene), view_(view),
           areaCount_(static_cast<int32_t>(std::min(data.areas.size(), scene.areas().size()))),
-          portalCount_(static_cast<int32_t>(std::min(data.portals.size(), scene.portals().size())))
+          portalCount_(static_cast<int32_t>(std::min(data.portals.size(), scene.portals().size()))), steps_(steps)
     {
     }
 
@@ -114,8 +115,11 @@ private:
     void walk(int32_t p, int32_t a, std::vector<int32_t> excludedAreas, std::vector<int32_t> excludedPortals,
               std::vector<int32_t> path, std::vector<ClipPlane> planes)
     {
+        // The depth bounds the recursion (and the planes each level copies)
+        // whatever the data holds.
         if (a < 0 || a >= areaCount_ || p < 0 || p >= portalCount_ || walkListHolds(path, p) || !passable(p) ||
-            walkListHolds(excludedAreas, a) || steps_ >= WALK_STEP_LIMIT)
+            walkListHolds(excludedAreas, a) || steps_ >= WALK_STEP_LIMIT ||
+            path.size() >= static_cast<size_t>(PVS_WALK_DEPTH_LIMIT))
             return;
         ++steps_;
         path.push_back(p);
@@ -130,6 +134,9 @@ private:
         planes.push_back(edgePlane(frame, -frame.v, frame.u, view_.position));
 
         for (int32_t q : scene_.areas()[static_cast<size_t>(a)].portals) {
+            // Every portal looked at counts, taken or not.
+            if (++steps_ >= WALK_STEP_LIMIT)
+                return;
             if (q < 0 || q == p || q >= portalCount_)
                 continue;
             const ScenePVSPortal& next = scene_.portals()[static_cast<size_t>(q)];
@@ -157,7 +164,7 @@ private:
     const PVSCameraView& view_;
     const int32_t areaCount_;
     const int32_t portalCount_;
-    int32_t steps_ = 0;
+    int32_t& steps_;
 };
 
 } // namespace
@@ -195,9 +202,9 @@ bool PVSData::locateCamera(const ScenePVS& scene, const Vector3& position)
     return true;
 }
 
-void PVSData::walkFromArea(const ScenePVS& scene, const PVSCameraView& view, int32_t area)
+void PVSData::walkFromArea(const ScenePVS& scene, const PVSCameraView& view, int32_t area, int32_t& steps)
 {
-    PortalWalk(*this, scene, view).fromArea(area);
+    PortalWalk(*this, scene, view, steps).fromArea(area);
 }
 
 } // namespace kv

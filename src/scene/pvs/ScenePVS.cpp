@@ -85,6 +85,12 @@ bool ScenePVS::registerObject(VisibilityClient& object)
         }
     if (!registrableKind(object))
         return false;
+    // The saved registry writes an empty slot as link 0: an object without
+    // a link would be read back as one.
+    if (object.visibilityLink() == 0) {
+        logger().error("Can't register object [%s] in PVS: it has no link", object.visibilityName().c_str());
+        return false;
+    }
     const int32_t index = static_cast<int32_t>(registrations_.size());
     object.setVisibilityIndex(index);
 

@@ -103,6 +103,25 @@ TEST(PVSData, AWalkThroughEveryPairOfAreasEnds)
     EXPECT_EQ(seenAreas(data).size(), static_cast<size_t>(AREAS));
 }
 
+// A chain of rooms, each seen through the one before: the walk goes only so
+// many portals deep, so data of any length cannot run its recursion away.
+TEST(PVSData, AWalkGoesOnlySoManyPortalsDeep)
+{
+    ScenePVS pvs;
+    constexpr int32_t AREAS = PVS_WALK_DEPTH_LIMIT + 20;
+    for (int32_t i = 0; i < AREAS; ++i)
+        pvs.addArea(test::pvsArea("room" + std::to_string(i), {0, 0, -4.0f * static_cast<float>(i)}, {2, 2, 2}, {}));
+    for (int32_t a = 0; a + 1 < AREAS; ++a) {
+        pvs.addPortal(test::pvsPortal("p", -2.0f - 4.0f * static_cast<float>(a), a, a + 1));
+        pvs.areas()[static_cast<size_t>(a)].portals.push_back(a);
+        pvs.areas()[static_cast<size_t>(a + 1)].portals.push_back(a);
+    }
+    PVSData data;
+    data.fitToScene(pvs);
+    data.update(pvs, {{0, 0, 0}, {0, 0, -1}, nullptr});
+    EXPECT_EQ(seenAreas(data).size(), static_cast<size_t>(PVS_WALK_DEPTH_LIMIT + 1));
+}
+
 TEST(PVSData, CameraThatLeavesEveryBoxKeepsItsAreas)
 {
     ScenePVS pvs;

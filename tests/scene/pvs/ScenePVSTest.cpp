@@ -83,12 +83,15 @@ TEST(ScenePVS, RefusalsAndSlots)
     FakeVisibilityObject first("first", {{0, 0, 0}}, 1);
     FakeVisibilityObject second("second", {{0, 0, -4}}, 2);
     FakeVisibilityObject sound("bell", {{0, 0, 0}}, 3, VisibilityKind::OTHER);
+    FakeVisibilityObject unlinked("unlinked", {{0, 0, 0}}, 0);
 
     ASSERT_TRUE(pvs.registerObject(first));
     EXPECT_FALSE(pvs.registerObject(first));
     EXPECT_EQ(log->lastText(), "Can't register object [first] in PVS: already exist");
     EXPECT_FALSE(pvs.registerObject(sound));
     EXPECT_EQ(log->lastText(), "Invalid object type for PVS: [Sound(bell)]");
+    EXPECT_FALSE(pvs.registerObject(unlinked)) << "its slot would be saved as an empty one";
+    EXPECT_EQ(log->lastText(), "Can't register object [unlinked] in PVS: it has no link");
     EXPECT_EQ(pvs.registrations().size(), 1u);
 
     pvs.unregisterObject(first);
