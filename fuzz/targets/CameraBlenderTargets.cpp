@@ -7,6 +7,7 @@
 #include "core/time/CurrentTime.h"
 #include "scene/CameraBlender.h"
 #include "scene/CameraBlenderHost.h"
+#include "scene/CameraCommands.h"
 
 #include <string>
 
@@ -33,7 +34,7 @@ public:
         pose = PoseMatrix::translation({static_cast<float>(name.size()), 1.0f, -2.0f});
         return true;
     }
-    bool entityPose(const std::string&, const std::string&, PoseMatrix& pose) override
+    bool entityPose(const char*, const char*, PoseMatrix& pose) override
     {
         pose = PoseMatrix::translation({1.0f, 1.0f, 1.0f});
         return true;
@@ -73,7 +74,7 @@ void fuzzCameraBlenderRecord(std::span<const uint8_t> bytes)
     if (blender.read(stream) < 0)
         return;
     for (const BlendItem& item : blender.items()) {
-        if (item.command.camera.back() != '\0' || item.effect.name.back() != '\0')
+        if (item.command.camera[CAMERA_COMMAND_NAME_CAPACITY - 1] != '\0' || item.effect.name.back() != '\0')
             __builtin_trap();
     }
     const std::string first = blenderBytesOf(blender);
@@ -95,20 +96,13 @@ int32_t writeCameraBlenderSeed(DataStream& out)
 {
     FuzzBlenderHost host;
     CameraBlender blender(&host);
-    CameraBlenderCommand picture;
-    picture.setCameraName("cam_tower");
-    picture.blendTime = 8.0f;
-    picture.hold = 5.0f;
-    picture.pictureBlend = 1;
-    CameraBlenderCommand look;
-    look.setCameraName("cam_quay");
-    look.blendTime = 1.0f;
-    look.hold = 3.0f;
-    look.flags |= CameraBlenderCommand::FLAG_TARGET | CameraBlenderCommand::FLAG_FOV;
-    setBlenderName(look.target.object, "keeper");
-    setBlenderName(look.target.bone, "bip01 head");
-    look.fov = 0.2f;
-    if (!blender.play({picture, look}, CurrentTime{}))
+    // A picture cut, then a word looking at the keeper's head with a wider
+    // view, as a script would play them.
+    CameraStack stack;
+    if (!parseCameraCommands(stack, "b8 [5 cam_tower] 1 [3 cam_quay *keeper f20]"))
+        return -1;
+    const std::vector<CameraCommand> words = stack.release();
+    if (!blender.play(words, CurrentTime{}))
         return -1;
     PoseMatrix pose;
     float zoom = 0.0f;

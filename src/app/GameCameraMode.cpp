@@ -185,6 +185,20 @@ std::string GameCommands::actionModel()
     return model ? model->name() : "none";
 }
 
+void GameCommands::setPlayerCamera(bool on, const CurrentTime& time)
+{
+    const uint32_t before = state_.stateFlags;
+    state_.stateFlags = on ? state_.stateFlags | STATE_PLAYER_CAMERA : state_.stateFlags & ~STATE_PLAYER_CAMERA;
+    if (state_.stateFlags != before)
+        (void)applyCameraMode(false, time);
+}
+
+bool GameCommands::cameraEntityPose(const char* object, const char* bone, PoseMatrix& pose)
+{
+    constexpr int32_t BONE_OPTIONAL_NO_FALLBACK = 0x4 | 0x10;
+    return get_pose(pose, object, bone, BONE_OPTIONAL_NO_FALLBACK);
+}
+
 bool GameCommands::cameraCommands(const char* text, const CurrentTime& time)
 {
     CameraStack stack;

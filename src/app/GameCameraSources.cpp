@@ -33,4 +33,12 @@ void GameCameraSources::resetCharacterRig(const PoseMatrix& pose, const CurrentT
     input_.characterRig().setFromPose(pose, time);
 }
 
+void GameCameraSources::handPoseToRigs(const PoseMatrix& pose, const CurrentTime& time)
+{
+    input_.cameraControl().placeAt(pose);
+    input_.characterRig().setFromPose(pose, time);
+    input_.thirdPersonRig().setFromPose(pose, time);
+    input_.freeRig().setFromPose(pose, time);
+}
+
 } // namespace kv

@@ -17,6 +17,7 @@ public:
     bool freeRigPose(PoseMatrix& pose, const CurrentTime& time) override;
     bool thirdPersonRigPose(PoseMatrix& pose, const CurrentTime& time) override;
     void resetCharacterRig(const PoseMatrix& pose, const CurrentTime& time) override;
+    void handPoseToRigs(const PoseMatrix& pose, const CurrentTime& time) override;
 
 private:
     InputCore& input_;

@@ -64,8 +64,16 @@ public:
     // and decides whether that camera takes the pointer.
     [[nodiscard]] bool setCameraMode(int32_t mode, const CurrentTime& time);
     bool applyCameraMode(bool restart, const CurrentTime& time);
+    // The player-camera flag a camera's blender holds while it plays; the
+    // camera mode is applied again, the rigs left as they are.
+    void setPlayerCamera(bool on, const CurrentTime& time);
+    // The pose of an entity a camera word names, its bone quietly optional:
+    // the blender reports a missing bone and drops it.
+    bool cameraEntityPose(const char* object, const char* bone, PoseMatrix& pose);
     // The mode the frame draws with: the player's camera wins.
     int32_t frameCameraMode() const;
+    // The mode the scripts set, whatever the player camera does over it.
+    int32_t gameCameraMode() const { return state_.cameraMode; }
     // The camera kind a camera that follows the game mode takes in `mode`;
     // -1 outside 0..12.
     static int32_t cameraKindOfMode(int32_t mode);

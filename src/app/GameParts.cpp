@@ -207,6 +207,10 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                            [this](const char* eventName, const char* function) {
                                ScriptEvent event(function);
                                (void)script_->engine().postEvent(eventName, event);
+                           },
+                           [this](bool on, const CurrentTime& time) { commands_->setPlayerCamera(on, time); },
+                           [this](const char* object, const char* bone, PoseMatrix& pose) {
+                               return commands_->cameraEntityPose(object, bone, pose);
                            }});
     objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });

@@ -164,6 +164,11 @@ int32_t GameRenderHost::screenshotCameraMode() const
     return commands_.screenshotCameraMode();
 }
 
+int32_t GameRenderHost::gameCameraMode() const
+{
+    return commands_.gameCameraMode();
+}
+
 bool GameRenderHost::setRenderCameraMode(int32_t mode, const CurrentTime& time)
 {
     return commands_.setCameraMode(mode, time);

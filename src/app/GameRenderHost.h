@@ -80,6 +80,7 @@ public:
     void stopMainLoop() override;
     int32_t renderCameraMode() const override;
     int32_t screenshotCameraMode() const override;
+    int32_t gameCameraMode() const override;
     bool setRenderCameraMode(int32_t mode, const CurrentTime& time) override;
     bool gameLoading() const override;
     RenderScene* currentRenderScene() override;

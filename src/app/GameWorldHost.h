@@ -22,6 +22,7 @@ class LightDataManager;
 class PathGridDataManager;
 class RenderCore;
 class ScriptContext;
+class StillPictureHost;
 class ThisMainWindow;
 class TimeCore;
 
@@ -119,6 +120,12 @@ struct GameSceneHostParts {
     // their signals go to (event name, function name).
     std::function<std::string()> cameraMask;
     std::function<void(const char*, const char*)> postSignal;
+    // The player-camera flag a camera's blender sets while it plays, and the
+    // poses of the entities its words name.
+    std::function<void(bool, const CurrentTime&)> playerCamera;
+    std::function<bool(const char*, const char*, PoseMatrix&)> entityPose;
+    // The still picture a picture blend fades; none without a renderer.
+    StillPictureHost* stillPictures = nullptr;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -157,6 +164,16 @@ public:
         if (parts_.postSignal)
             parts_.postSignal(eventName, function);
     }
+    void setPlayerCamera(bool on, const CurrentTime& time) override
+    {
+        if (parts_.playerCamera)
+            parts_.playerCamera(on, time);
+    }
+    bool entityPose(const char* object, const char* bone, PoseMatrix& pose) override
+    {
+        return parts_.entityPose && parts_.entityPose(object, bone, pose);
+    }
+    StillPictureHost* stillPictures() override { return parts_.stillPictures; }
 
 private:
     ScriptWorld& world_;

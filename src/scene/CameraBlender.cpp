@@ -11,7 +11,7 @@ namespace kv {
 
 namespace {
 
-float blendCurveOf(const CameraBlenderCommand& command)
+float blendCurveOf(const CameraCommand& command)
 {
     return command.blendCurve == 0.0f ? 1.0f : command.blendCurve;
 }
@@ -28,7 +28,7 @@ CameraBlender::CameraBlender(CameraBlenderHost* host) : host_(host)
     items_.reserve(16);
 }
 
-bool CameraBlender::play(const std::vector<CameraBlenderCommand>& commands, const CurrentTime& time)
+bool CameraBlender::play(const std::vector<CameraCommand>& commands, const CurrentTime& time)
 {
     // Nothing to play changes nothing: the flag would otherwise hand the
     // camera to an empty list that complains every frame.
@@ -47,7 +47,7 @@ bool CameraBlender::play(const std::vector<CameraBlenderCommand>& commands, cons
     }
     bool ok = true;
     for (size_t i = 0; i < commands.size(); ++i) {
-        const CameraBlenderCommand* next = i + 1 < commands.size() ? &commands[i + 1] : nullptr;
+        const CameraCommand* next = i + 1 < commands.size() ? &commands[i + 1] : nullptr;
         if (!addCommand(commands[i], next, i == 0))
             ok = false;
     }
@@ -65,7 +65,7 @@ void CameraBlender::stop(const CurrentTime& time)
 
 void CameraBlender::freezeItem(BlendItem& item, const PoseMatrix& pose)
 {
-    item.command.flags &= ~CameraBlenderCommand::FLAG_TRACKING;
+    item.command.flags &= ~CAMERA_COMMAND_TRACKING;
     item.orientation = quaternionFromMatrix(pose.rotation);
     item.position = pose.origin;
     item.envelope.low = 0.0f;
@@ -76,7 +76,7 @@ void CameraBlender::freezeItem(BlendItem& item, const PoseMatrix& pose)
     (void)item.envelope.update(second);
 }
 
-bool CameraBlender::addCommand(const CameraBlenderCommand& command, const CameraBlenderCommand* next, bool isFirst)
+bool CameraBlender::addCommand(const CameraCommand& command, const CameraCommand* next, bool isFirst)
 {
     float blend = command.pictureBlend == 0 ? command.blendTime : 0.0f;
     if (isFirst) {
@@ -164,7 +164,7 @@ bool CameraBlender::update(PoseMatrix& pose, float& zoom, const CurrentTime& tim
 
 bool CameraBlender::updateItem(BlendItem& item, const CurrentTime& time)
 {
-    const std::string name = item.command.cameraName();
+    const std::string name = commandNameText(item.command.camera);
     if (!item.envelope.running) {
         if (item.active)
             return logger().error("Camera [%s] must be stopped when stack blender disabled", name.c_str());
@@ -185,13 +185,13 @@ bool CameraBlender::updateItem(BlendItem& item, const CurrentTime& time)
         startPictureEffect(item);
         if (!computeItemPose(item))
             return false;
-        if ((item.command.flags & CameraBlenderCommand::FLAG_HAND_TO_RIGS) != 0) {
+        if ((item.command.flags & CAMERA_COMMAND_RIGS) != 0) {
             startPose_ = poseOfItem(item.orientation, item.position);
             host_->handPoseToRigs(startPose_, time);
         }
         return true;
     }
-    if ((item.command.flags & CameraBlenderCommand::FLAG_TRACKING) != 0)
+    if ((item.command.flags & CAMERA_COMMAND_TRACKING) != 0)
         return computeItemPose(item);
     return true;
 }
@@ -199,7 +199,7 @@ bool CameraBlender::updateItem(BlendItem& item, const CurrentTime& time)
 bool CameraBlender::stopItem(BlendItem& item)
 {
     if (!item.active)
-        return logger().error("Camera item [%s] already stopped. Can't stop twice", item.command.cameraName().c_str());
+        return logger().error("Camera item [%s] already stopped. Can't stop twice", commandNameText(item.command.camera).c_str());
     item.envelope.running = false;
     item.envelope.weight = 0.0f;
     stopPictureEffect(item);
@@ -234,7 +234,7 @@ void CameraBlender::updatePictureEffect(BlendItem& item, const CurrentTime& time
     if (!effect.envelope.running)
         return;
     if (!effect.envelope.update(time.world))
-        logger().error("Camera effect [%s] blender not updated correctly", item.command.cameraName().c_str());
+        logger().error("Camera effect [%s] blender not updated correctly", commandNameText(item.command.camera).c_str());
     const float w = effect.envelope.weight;
     if (!effect.envelope.running) {
         stopPictureEffect(item);

@@ -7,9 +7,7 @@
 
 #include "core/math/PoseMatrix.h"
 #include "core/math/Quaternion.h"
-#include "core/util/BlenderHeader.h"
-#include "scene/CameraBlenderCommand.h"
-#include "scene/PictureEffect.h"
+#include "scene/CameraBlenderRecord.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,33 +18,6 @@ class CameraBlenderHost;
 class CurrentTime;
 class DataStream;
 
-struct BlendItem {
-    // active (1), effect (224), reserved (4), command (724), envelope (81),
-    // orientation (16), position (12), hasTarget (1), four poses (192).
-    static constexpr int32_t RECORD_SIZE = 1 + PictureEffect::RECORD_SIZE + 4 + CameraBlenderCommand::RECORD_SIZE +
-                                           BlenderHeader::RECORD_SIZE + 16 + 12 + 1 + 4 * 48;
-    static_assert(RECORD_SIZE == 1255);
-
-    bool active = false;
-    PictureEffect effect;
-    int32_t reserved = 0;
-    CameraBlenderCommand command;
-    BlenderHeader envelope;
-    Quaternion orientation = identityQuaternion();
-    Vector3 position;
-    // 1 + the word's field-of-view change; 0 without one.
-    float zoom = 0.0f;
-    bool hasTarget = false;
-    bool hasCentre = false;
-    PoseMatrix targetPose;
-    PoseMatrix basePose;
-    PoseMatrix centrePose;
-    PoseMatrix lookPose;
-
-    [[nodiscard]] int32_t write(DataStream& stream) const;
-    [[nodiscard]] int32_t read(DataStream& stream);
-};
-
 class CameraBlender {
 public:
     static constexpr const char* EFFECT_NAME = "camera_blend";
@@ -55,7 +26,7 @@ public:
     explicit CameraBlender(CameraBlenderHost* host);
 
     // Starts a list of words. An empty list changes nothing and gives false.
-    bool play(const std::vector<CameraBlenderCommand>& commands, const CurrentTime& time);
+    bool play(const std::vector<CameraCommand>& commands, const CurrentTime& time);
     // Drops every item; the game camera mode takes over.
     void stop(const CurrentTime& time);
     // The per-frame placement; false (logged) on an empty list or a failed
@@ -68,19 +39,22 @@ public:
     const PoseMatrix& currentPose() const { return currentPose_; }
     float zoom() const { return zoom_; }
 
-    // The saved record: the two poses, then the items. A failed read keeps
-    // the blender as it was.
+    // The saved record: the two poses, then the items.
+    CameraBlenderRecord record() const;
+    // Takes the saved items over; the still frames of the items it had go.
+    // A restored picture blend has no still frame to fade (the host ignores
+    // colours of a frame that is not there): its envelope only runs out.
+    void restore(const CameraBlenderRecord& saved);
     [[nodiscard]] int32_t write(DataStream& stream) const;
+    // A failed read keeps the blender as it was.
     [[nodiscard]] int32_t read(DataStream& stream);
 
 private:
     void freezeItem(BlendItem& item, const PoseMatrix& pose);
-    bool addCommand(const CameraBlenderCommand& command, const CameraBlenderCommand* next, bool isFirst);
+    bool addCommand(const CameraCommand& command, const CameraCommand* next, bool isFirst);
     bool updateItem(BlendItem& item, const CurrentTime& time);
     bool stopItem(BlendItem& item);
     bool computeItemPose(BlendItem& item);
-    bool resolveTargetPose(CameraBlenderEntity& entity, PoseMatrix& pose);
-    bool resolveCentrePoint(CameraBlenderEntity& entity, Vector3& point, const PoseMatrix& camera);
     void blendItems(BlendItem& older, BlendItem& newer, float t, Quaternion& orientation, Vector3& position,
                     float& zoom);
     void startPictureEffect(BlendItem& item);

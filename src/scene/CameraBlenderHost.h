@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/math/PoseMatrix.h"
+#include "scene/CameraEntityPoses.h"
 
 #include <string>
 
@@ -12,7 +13,9 @@ namespace kv {
 
 class CurrentTime;
 
-class CameraBlenderHost {
+// The entities its words name ("%camera%", a dialog alias, an object or a
+// waypoint) come through CameraEntityPoses.
+class CameraBlenderHost : public CameraEntityPoses {
 public:
     // The pose the camera's kind would give now, with no clock advancing;
     // `pose` untouched when the kind gives none.
@@ -31,9 +34,6 @@ public:
     // The current scene's camera waypoint of that name (reported when
     // missing); false when there is none.
     virtual bool findCameraWaypoint(const std::string& name, PoseMatrix& pose) = 0;
-    // The pose of an entity ("%camera%", a dialog alias, an object or a
-    // waypoint), of its bone when `bone` is not empty; false when unknown.
-    virtual bool entityPose(const std::string& object, const std::string& bone, PoseMatrix& pose) = 0;
     // The last shown frame copied into the picture a picture blend fades.
     virtual void captureStillPicture() = 0;
     // A full-screen still frame of that name showing `image`.
@@ -44,7 +44,7 @@ public:
     virtual float randomUnit() = 0;
 
 protected:
-    ~CameraBlenderHost() = default;
+    ~CameraBlenderHost() override = default;
 };
 
 } // namespace kv

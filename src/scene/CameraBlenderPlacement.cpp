@@ -5,6 +5,7 @@
 #include "core/log/Logger.h"
 #include "core/math/Rotation.h"
 #include "scene/CameraBlenderHost.h"
+#include "scene/CameraEntityPoses.h"
 
 namespace kv {
 
@@ -20,7 +21,7 @@ void normalizeBlendAxes(PoseMatrix& pose)
 
 // A modifier's value in a blend of two words: a word without the modifier
 // gives 0.
-float blendedValue(const CameraBlenderCommand& a, const CameraBlenderCommand& b, uint32_t flag, float va, float vb,
+float blendedValue(const CameraCommand& a, const CameraCommand& b, uint32_t flag, float va, float vb,
                    float t)
 {
     const float fa = (a.flags & flag) != 0 ? va : 0.0f;
@@ -61,53 +62,15 @@ void cameraDollyBy(PoseMatrix& pose, float z)
     pose.origin -= pose.rotation.row[2] * z;
 }
 
-bool CameraBlender::resolveTargetPose(CameraBlenderEntity& entity, PoseMatrix& pose)
-{
-    const std::string object = blenderNameText(entity.object);
-    const std::string bone = blenderNameText(entity.bone);
-    if (host_->entityPose(object, bone, pose)) {
-        pose.origin.y += entity.offset;
-        return true;
-    }
-    if (bone.empty())
-        return logger().error("Expected object name for camera target");
-    logger().error("Camera target: Can't find bone [%s] in model [%s]", bone.c_str(), object.c_str());
-    logger().error("Remove bone link from this camera target");
-    entity.bone.fill('\0');
-    entity.offset = 0.0f;
-    return false;
-}
-
-bool CameraBlender::resolveCentrePoint(CameraBlenderEntity& entity, Vector3& point, const PoseMatrix& camera)
-{
-    if (entity.object[0] == '\0') {
-        point -= camera.rotation.row[2] * entity.offset;
-        return true;
-    }
-    const std::string object = blenderNameText(entity.object);
-    const std::string bone = blenderNameText(entity.bone);
-    PoseMatrix pose;
-    if (host_->entityPose(object, bone, pose)) {
-        point = pose.origin;
-        point.y += entity.offset;
-        return true;
-    }
-    if (bone.empty())
-        return logger().error("Expected object name for camera target");
-    logger().error("Camera target: Can't find bone [%s] in model [%s]", bone.c_str(), object.c_str());
-    entity.bone.fill('\0');
-    return false;
-}
-
 bool CameraBlender::computeItemPose(BlendItem& item)
 {
-    CameraBlenderCommand& command = item.command;
-    item.hasTarget = (command.flags & CameraBlenderCommand::FLAG_TARGET) != 0;
-    item.hasCentre = (command.flags & CameraBlenderCommand::FLAG_CENTRE) != 0;
-    if (item.hasTarget && !resolveTargetPose(command.target, item.targetPose))
+    CameraCommand& command = item.command;
+    item.hasTarget = (command.flags & CAMERA_COMMAND_TARGET) != 0;
+    item.hasCentre = (command.flags & CAMERA_COMMAND_CENTRE) != 0;
+    if (item.hasTarget && !resolveTargetPose(*host_, command.target, item.targetPose))
         return false;
 
-    const std::string name = command.cameraName();
+    const std::string name = commandNameText(command.camera);
     if (name == "trace" || name == "link") {
         // Both stand at their target; without one there is nowhere to stand.
         if (!item.hasTarget)
@@ -117,7 +80,7 @@ bool CameraBlender::computeItemPose(BlendItem& item)
             if (command.centre.object[0] == '\0')
                 return false;
             Vector3 p = item.targetPose.origin;
-            if (!resolveCentrePoint(command.centre, p, item.targetPose))
+            if (!resolveCentrePoint(*host_, command.centre, p, item.targetPose))
                 return false;
             const Vector3 d = p - item.targetPose.origin;
             const float len = length(d);
@@ -150,20 +113,20 @@ bool CameraBlender::computeItemPose(BlendItem& item)
         item.lookPose = item.hasTarget ? item.targetPose : item.basePose;
     }
 
-    if (item.hasCentre && !resolveCentrePoint(command.centre, item.centrePose.origin, item.basePose))
+    if (item.hasCentre && !resolveCentrePoint(*host_, command.centre, item.centrePose.origin, item.basePose))
         return false;
 
     PoseMatrix pose = item.basePose;
     const uint32_t flags = command.flags;
-    if ((flags & CameraBlenderCommand::FLAG_ROTATION) != 0)
-        cameraOrbitAbout(pose, item.centrePose.origin, command.yaw, command.pitch);
-    if ((flags & CameraBlenderCommand::FLAG_TWIST) != 0)
+    if ((flags & CAMERA_COMMAND_ROTATION) != 0)
+        cameraOrbitAbout(pose, item.centrePose.origin, command.rotation[0], command.rotation[1]);
+    if ((flags & CAMERA_COMMAND_TWIST) != 0)
         cameraTwist(pose, command.twist);
-    if ((flags & CameraBlenderCommand::FLAG_PAN) != 0)
-        cameraPanBy(pose, command.panX, command.panY);
-    if ((flags & CameraBlenderCommand::FLAG_ZOOM) != 0)
+    if ((flags & CAMERA_COMMAND_PAN) != 0)
+        cameraPanBy(pose, command.pan[0], command.pan[1]);
+    if ((flags & CAMERA_COMMAND_ZOOM) != 0)
         cameraDollyBy(pose, command.zoom);
-    if ((flags & CameraBlenderCommand::FLAG_FOV) != 0)
+    if ((flags & CAMERA_COMMAND_FOV) != 0)
         item.zoom = 1.0f + command.fov;
     if (item.hasTarget)
         cameraLookAtPoint(pose, item.lookPose.origin);
@@ -171,7 +134,7 @@ bool CameraBlender::computeItemPose(BlendItem& item)
         if ((command.shakeAxes & BLEND_SHAKE_AXES[axis]) == 0)
             continue;
         const float u = host_->randomUnit();
-        const float angle = (2.0f * u - 1.0f) * command.shake[axis].amplitude;
+        const float angle = (2.0f * u - 1.0f) * commandShake(command, axis).amplitude;
         pose.rotate(PoseMatrix::fromAxisAngle(angle, normalized(pose.rotation.row[axis])));
     }
     item.orientation = quaternionFromMatrix(pose.rotation);
@@ -190,8 +153,8 @@ void CameraBlender::blendItems(BlendItem& older, BlendItem& newer, float t, Quat
         // Each word's own centre, blended; either alone when the other fails.
         Vector3 a = older.centrePose.origin;
         Vector3 b = newer.centrePose.origin;
-        const bool okA = older.hasCentre && resolveCentrePoint(older.command.centre, a, older.basePose);
-        const bool okB = resolveCentrePoint(newer.command.centre, b, newer.basePose);
+        const bool okA = older.hasCentre && resolveCentrePoint(*host_, older.command.centre, a, older.basePose);
+        const bool okB = resolveCentrePoint(*host_, newer.command.centre, b, newer.basePose);
         if (okA && okB)
             centre = lerpVector3(a, b, t);
         else if (okA)
@@ -200,21 +163,21 @@ void CameraBlender::blendItems(BlendItem& older, BlendItem& newer, float t, Quat
             centre = b;
     }
 
-    const CameraBlenderCommand& a = older.command;
-    const CameraBlenderCommand& b = newer.command;
+    const CameraCommand& a = older.command;
+    const CameraCommand& b = newer.command;
     const uint32_t either = a.flags | b.flags;
-    if ((either & CameraBlenderCommand::FLAG_ROTATION) != 0)
-        cameraOrbitAbout(pose, centre, blendedValue(a, b, CameraBlenderCommand::FLAG_ROTATION, a.yaw, b.yaw, t),
-                         blendedValue(a, b, CameraBlenderCommand::FLAG_ROTATION, a.pitch, b.pitch, t));
-    if ((either & CameraBlenderCommand::FLAG_TWIST) != 0)
-        cameraTwist(pose, blendedValue(a, b, CameraBlenderCommand::FLAG_TWIST, a.twist, b.twist, t));
-    if ((either & CameraBlenderCommand::FLAG_PAN) != 0)
-        cameraPanBy(pose, blendedValue(a, b, CameraBlenderCommand::FLAG_PAN, a.panX, b.panX, t),
-                    blendedValue(a, b, CameraBlenderCommand::FLAG_PAN, a.panY, b.panY, t));
-    if ((either & CameraBlenderCommand::FLAG_ZOOM) != 0)
-        cameraDollyBy(pose, blendedValue(a, b, CameraBlenderCommand::FLAG_ZOOM, a.zoom, b.zoom, t));
-    if ((either & CameraBlenderCommand::FLAG_FOV) != 0)
-        zoom = 1.0f + blendedValue(a, b, CameraBlenderCommand::FLAG_FOV, a.fov, b.fov, t);
+    if ((either & CAMERA_COMMAND_ROTATION) != 0)
+        cameraOrbitAbout(pose, centre, blendedValue(a, b, CAMERA_COMMAND_ROTATION, a.rotation[0], b.rotation[0], t),
+                         blendedValue(a, b, CAMERA_COMMAND_ROTATION, a.rotation[1], b.rotation[1], t));
+    if ((either & CAMERA_COMMAND_TWIST) != 0)
+        cameraTwist(pose, blendedValue(a, b, CAMERA_COMMAND_TWIST, a.twist, b.twist, t));
+    if ((either & CAMERA_COMMAND_PAN) != 0)
+        cameraPanBy(pose, blendedValue(a, b, CAMERA_COMMAND_PAN, a.pan[0], b.pan[0], t),
+                    blendedValue(a, b, CAMERA_COMMAND_PAN, a.pan[1], b.pan[1], t));
+    if ((either & CAMERA_COMMAND_ZOOM) != 0)
+        cameraDollyBy(pose, blendedValue(a, b, CAMERA_COMMAND_ZOOM, a.zoom, b.zoom, t));
+    if ((either & CAMERA_COMMAND_FOV) != 0)
+        zoom = 1.0f + blendedValue(a, b, CAMERA_COMMAND_FOV, a.fov, b.fov, t);
     if (newer.hasTarget)
         cameraLookAtPoint(pose, look);
     orientation = quaternionFromMatrix(pose.rotation);

@@ -1,15 +1,44 @@
+// The blender's saved record: its two poses, then every item as it lies,
+// with its picture effect, command and envelope.
 #include "scene/CameraBlenderRecord.h"
 
 #include "core/math/MathFields.h"
+#include "core/stream/FieldReader.h"
+#include "core/stream/FieldWriter.h"
 
 namespace kv {
+
+int32_t BlendItem::write(DataStream& stream) const
+{
+    FieldWriter out(stream);
+    out(active).record(effect)(reserved)(command).record(envelope)(orientation)(position)(hasTarget)(targetPose)(
+        basePose)(centrePose)(lookPose);
+    return out.result();
+}
+
+int32_t BlendItem::read(DataStream& stream)
+{
+    BlendItem loaded;
+    FieldReader in(stream, "camera blend item");
+    in(loaded.active).record(loaded.effect)(loaded.reserved)(loaded.command).record(loaded.envelope)(
+        loaded.orientation)(loaded.position)(loaded.hasTarget)(loaded.targetPose)(loaded.basePose)(
+        loaded.centrePose)(loaded.lookPose);
+    if (in.failed())
+        return in.result();
+    // A word that is not tracked is placed once: its zoom and centre flag
+    // must come back with it or a restored blend would lose them.
+    loaded.zoom = (loaded.command.flags & CAMERA_COMMAND_FOV) != 0 ? 1.0f + loaded.command.fov : 0.0f;
+    loaded.hasCentre = (loaded.command.flags & CAMERA_COMMAND_CENTRE) != 0;
+    *this = loaded;
+    return in.result();
+}
 
 int32_t CameraBlenderRecord::write(DataStream& stream) const
 {
     FieldWriter out(stream);
     out(startPose)(currentPose)(static_cast<int32_t>(items.size()));
-    for (const Item& item : items)
-        out.bytes(item.data(), ITEM_SIZE);
+    for (const BlendItem& item : items)
+        out.record(item);
     return out.result();
 }
 
@@ -18,12 +47,12 @@ int32_t CameraBlenderRecord::read(DataStream& stream)
     CameraBlenderRecord loaded;
     int32_t count = 0;
     FieldReader in(stream, "camera blender");
-    in(loaded.startPose)(loaded.currentPose).count(count, ITEM_SIZE);
+    in(loaded.startPose)(loaded.currentPose).count(count, BlendItem::RECORD_SIZE);
     if (in.failed())
         return in.result();
     loaded.items.resize(static_cast<size_t>(count));
-    for (Item& item : loaded.items)
-        in.bytes(item.data(), ITEM_SIZE);
+    for (BlendItem& item : loaded.items)
+        in.record(item);
     if (in.failed())
         return in.result();
     *this = std::move(loaded);

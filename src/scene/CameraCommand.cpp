@@ -3,6 +3,9 @@
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace kv {
 
 namespace {
@@ -27,6 +30,23 @@ CameraCommand zeroCameraCommand()
 {
     CameraCommand command{};
     return command;
+}
+
+std::string commandNameText(const char (&name)[CAMERA_COMMAND_NAME_CAPACITY])
+{
+    return std::string(name, strnlen(name, CAMERA_COMMAND_NAME_CAPACITY));
+}
+
+void copyCommandName(char (&to)[CAMERA_COMMAND_NAME_CAPACITY], std::string_view from)
+{
+    const size_t n = std::min(from.size(), CAMERA_COMMAND_NAME_CAPACITY - 1);
+    std::fill(std::begin(to), std::end(to), '\0');
+    std::copy_n(from.data(), n, to);
+}
+
+const CameraShake& commandShake(const CameraCommand& command, int axis)
+{
+    return axis == 0 ? command.shakeX : axis == 1 ? command.shakeY : command.shakeZ;
 }
 
 void writeFields(FieldWriter& out, const CameraCommand& command)

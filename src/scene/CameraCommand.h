@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace kv {
 
@@ -90,6 +92,13 @@ static_assert(offsetof(CameraCommand, pan) == 716);
 
 // A record with every field 0 (a fresh record before parsing).
 CameraCommand zeroCameraCommand();
+
+// A name buffer as text, up to its first NUL (or the whole buffer).
+std::string commandNameText(const char (&name)[CAMERA_COMMAND_NAME_CAPACITY]);
+// Copies at most 127 characters and clears the rest of the buffer.
+void copyCommandName(char (&to)[CAMERA_COMMAND_NAME_CAPACITY], std::string_view from);
+// The shake of axis 0 (x), 1 (y) or 2 (z).
+const CameraShake& commandShake(const CameraCommand& command, int axis);
 
 // Field by field at the record's offsets. Names read from a stream are
 // terminated in their last byte, whatever the stream held.

@@ -35,13 +35,6 @@ bool isCommandDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-void copyCommandName(char (&to)[CAMERA_COMMAND_NAME_CAPACITY], std::string_view from)
-{
-    const size_t n = std::min(from.size(), CAMERA_COMMAND_NAME_CAPACITY - 1);
-    std::fill(std::begin(to), std::end(to), '\0');
-    std::copy_n(from.data(), n, to);
-}
-
 // The readers of one text. Positions are byte offsets; -1 is the end of the
 // text or a failure that has already been reported.
 class CommandTextParser {

@@ -4,9 +4,9 @@
 // pointer it announces to the scripts. Once a frame its update asks the
 // source that the game camera mode (or its own kind) names for a pose.
 // It is also the projection service between the world and the 1024 x 768
-// virtual screen. It carries its automatic camera (kind CK_AUTO) and its
-// visibility data (the scene's areas it stands in and sees); its blender is
-// still kept as its saved record.
+// virtual screen. It carries its blender (kind CK_SCRIPTED: the camera
+// words the scripts play), its automatic camera (kind CK_AUTO) and its
+// visibility data (the scene's areas it stands in and sees).
 #pragma once
 
 #include "core/math/Matrix4.h"
@@ -17,6 +17,8 @@
 #include "platform/gfx/GfxTypes.h"
 #include "render/pass/RenderCamera.h"
 #include "scene/CameraAuto.h"
+#include "scene/CameraBlender.h"
+#include "scene/CameraBlenderLink.h"
 #include "scene/CameraCommands.h"
 #include "scene/CameraCoreRecord.h"
 
@@ -59,6 +61,9 @@ public:
 
     // At x = -20 looking towards +x, at the default field of view.
     CameraCore(CameraHost* host, const std::string& name, const CurrentTime& time);
+    // Its blender holds on to it.
+    CameraCore(const CameraCore&) = delete;
+    CameraCore& operator=(const CameraCore&) = delete;
 
     const std::string& name() const { return name_; }
 
@@ -71,8 +76,9 @@ public:
     // Follows a change of the game camera mode's kind; a still frame keeps
     // the camera behaving as before (unless it was scripted).
     void syncMode();
-    // When the scene is popped: the played commands go. Always true.
-    bool pop();
+    // When the scene is popped: the played words stop and the game camera
+    // mode takes over. Always true.
+    bool pop(const CurrentTime& time);
     // The per-frame update.
     void update(const CurrentTime& time);
 
@@ -166,10 +172,15 @@ public:
     // The camera changes only when the whole record was read.
     [[nodiscard]] int32_t read(DataStream& stream);
 
-    // The parsed commands go to the blender, which keeps the last list
-    // played. An empty stack changes nothing and gives false.
+    // The parsed words go to the blender, which places the camera from its
+    // next update until the last one has ended. An empty stack changes
+    // nothing and gives false.
     [[nodiscard]] bool playCommands(CameraStack&& stack, const CurrentTime& time);
-    const std::vector<CameraCommand>& playing() const { return playing_; }
+    const CameraBlender& blender() const { return blender_; }
+    // The pose the source of kind `kind` gives now (CK_AUTO: the pointer
+    // control's); false, `pose` untouched, for a kind without a source.
+    bool sourcePose(int32_t kind, PoseMatrix& pose, const CurrentTime& time);
+    CameraHost* host() const { return host_; }
 
     // The automatic camera that places it in kind CK_AUTO.
     CameraAuto& autoCamera() { return autoCamera_; }
@@ -203,10 +214,10 @@ private:
     int32_t mode_ = CK_FOLLOW_MODE;
     int32_t lastKind_ = CK_FOLLOW_MODE;
     IntersectionFrustum frustum_;
-    CameraBlenderRecord blender_;
+    CameraBlenderLink blenderLink_{*this};
+    CameraBlender blender_{&blenderLink_};
     CameraAuto autoCamera_;
     PVSData pvs_;
-    std::vector<CameraCommand> playing_;
 };
 
 } // namespace kv

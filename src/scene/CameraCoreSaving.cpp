@@ -22,7 +22,7 @@ CameraCoreRecord CameraCore::record() const
     saved.sphereRadius = sphereRadius_;
     saved.nearBoxLength = nearBoxLength_;
     saved.nearBoxWidth = nearBoxWidth_;
-    saved.blender = blender_;
+    saved.blender = blender_.record();
     saved.autoCamera = autoCamera_.record();
     saved.pvs = pvs_;
     saved.mode = mode_;
@@ -47,7 +47,7 @@ void CameraCore::restore(const CameraCoreRecord& saved)
     sphereRadius_ = saved.sphereRadius;
     nearBoxLength_ = saved.nearBoxLength;
     nearBoxWidth_ = saved.nearBoxWidth;
-    blender_ = saved.blender;
+    blender_.restore(saved.blender);
     autoCamera_.restore(saved.autoCamera);
     pvs_ = saved.pvs;
     mode_ = saved.mode;

@@ -28,12 +28,12 @@ bool lookUpEntity(CameraEntityPoses& poses, CameraEntity& entity, PoseMatrix& po
 
 } // namespace
 
-bool resolveCentrePose(CameraEntityPoses& poses, CameraEntity& entity, PoseMatrix& pose)
+bool resolveTargetPose(CameraEntityPoses& poses, CameraEntity& entity, PoseMatrix& pose)
 {
     return lookUpEntity(poses, entity, pose, true);
 }
 
-bool resolveTargetPoint(CameraEntityPoses& poses, CameraEntity& entity, Vector3& point, const PoseMatrix& camera)
+bool resolveCentrePoint(CameraEntityPoses& poses, CameraEntity& entity, Vector3& point, const PoseMatrix& camera)
 {
     if (entity.object[0] == '\0') {
         point = point - camera.rotation.row[2] * entity.offset;

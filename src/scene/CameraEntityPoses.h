@@ -17,15 +17,15 @@ public:
     virtual bool entityPose(const char* object, const char* bone, PoseMatrix& pose) = 0;
 };
 
-// The entity's pose with its offset added to the height. A bone that cannot
-// be found is dropped from the record together with the offset (the next
-// attempt uses the object itself); false then, and for an entity without a
-// name.
-bool resolveCentrePose(CameraEntityPoses& poses, CameraEntity& entity, PoseMatrix& pose);
-// Without an object: `point` moved `offset` metres along the camera pose's
+// What a word looks at: the entity's pose with its offset added to the
+// height. A bone that cannot be found is dropped from the record together
+// with the offset (the next attempt uses the object itself); false then, and
+// for an entity without a name.
+bool resolveTargetPose(CameraEntityPoses& poses, CameraEntity& entity, PoseMatrix& pose);
+// What a word turns about. Without an object: `point` moved `offset` metres along the camera pose's
 // third axis, backwards. Otherwise the entity's origin raised by its offset;
 // a bone that cannot be found is dropped (the offset stays) and the result is
 // false.
-bool resolveTargetPoint(CameraEntityPoses& poses, CameraEntity& entity, Vector3& point, const PoseMatrix& camera);
+bool resolveCentrePoint(CameraEntityPoses& poses, CameraEntity& entity, Vector3& point, const PoseMatrix& camera);
 
 } // namespace kv

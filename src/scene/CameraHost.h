@@ -11,6 +11,7 @@
 #include "render/device/VideoSettings.h"
 
 #include <cstdint>
+#include <string>
 
 namespace kv {
 
@@ -18,6 +19,7 @@ class CameraAutoHost;
 class CurrentTime;
 class IniConfig;
 class ScenePVS;
+class StillPictureHost;
 
 class CameraHost {
 public:
@@ -48,6 +50,21 @@ public:
     virtual CameraAutoHost* autoCameraHost() { return nullptr; }
     // The scene's visibility registry the camera walks; none by default.
     virtual ScenePVS* visibilityRegistry() { return nullptr; }
+
+    // What the camera's blender reaches while scripts place the camera.
+    // Sets or clears the game's player-camera flag (the game camera mode
+    // then answers Player) and applies the camera mode again, no rig reset.
+    virtual void setPlayerCamera(bool /*on*/, const CurrentTime& /*time*/) {}
+    // The pointer control and the three rigs continue from `pose`.
+    virtual void handPoseToRigs(const PoseMatrix& /*pose*/, const CurrentTime& /*time*/) {}
+    // The scene's camera waypoint of that name; false when there is none.
+    virtual bool findCameraWaypoint(const std::string& /*name*/, PoseMatrix& /*pose*/) { return false; }
+    // The pose of an entity a camera word names ("%camera%", a dialog alias,
+    // an object or a waypoint), at `bone` unless it is empty; false when
+    // either is unknown.
+    virtual bool entityPose(const char* /*object*/, const char* /*bone*/, PoseMatrix& /*pose*/) { return false; }
+    // The still picture of a picture blend; none: the cut shows no picture.
+    virtual StillPictureHost* stillPictures() { return nullptr; }
 
 protected:
     ~CameraHost() = default;

@@ -81,19 +81,34 @@ int32_t CameraCore::resolvedKind() const
     return mode_ == CK_FOLLOW_MODE ? modeKind() : mode_;
 }
 
-bool CameraCore::pop()
+bool CameraCore::pop(const CurrentTime& time)
 {
-    blender_.items.clear();
-    playing_.clear();
+    if (!blender_.empty())
+        blender_.stop(time);
     return true;
 }
 
-bool CameraCore::playCommands(CameraStack&& stack, const CurrentTime&)
+bool CameraCore::playCommands(CameraStack&& stack, const CurrentTime& time)
 {
     if (stack.empty())
         return false;
-    playing_ = stack.release();
-    return true;
+    const std::vector<CameraCommand> words = stack.release();
+    return blender_.play(words, time);
+}
+
+bool CameraCore::sourcePose(int32_t kind, PoseMatrix& pose, const CurrentTime& time)
+{
+    if (!host_)
+        return false;
+    switch (kind) {
+    case CK_POINTER:
+    case CK_CHARACTER:
+    case CK_FREE:
+    case CK_SCREEN:
+    case CK_THIRD_PERSON: return host_->cameraSourcePose(kind, pose, time);
+    case CK_AUTO: return host_->cameraSourcePose(CK_POINTER, pose, time);
+    default: return false;
+    }
 }
 
 void CameraCore::setPose(const PoseMatrix& pose, const CurrentTime& time)
@@ -141,22 +156,21 @@ void CameraCore::update(const CurrentTime& time)
     PoseMatrix placed = pose_;
     zoom_ = 0.0f;
     const int32_t kind = resolvedKind();
-    if (host_) {
-        switch (kind) {
-        case CK_POINTER:
-        case CK_CHARACTER:
-        case CK_FREE:
-        case CK_SCREEN:
-        case CK_THIRD_PERSON: (void)host_->cameraSourcePose(kind, placed, time); break;
+    if (kind == CK_SCRIPTED) {
+        // The blender's list ends with its last word: the flag goes off and
+        // the next update follows the game camera mode again.
+        float zoom = 0.0f;
+        if (!blender_.empty())
+            (void)blender_.update(placed, zoom, time);
+        zoom_ = zoom;
+    } else if (kind == CK_AUTO && host_) {
         // Where the automatic camera has no choice, the pointer control
         // places the camera.
-        case CK_AUTO:
-            autoCamera_.setHost(host_->autoCameraHost());
-            if (!autoCamera_.update(placed, time))
-                (void)host_->cameraSourcePose(CK_POINTER, placed, time);
-            break;
-        default: break;
-        }
+        autoCamera_.setHost(host_->autoCameraHost());
+        if (!autoCamera_.update(placed, time))
+            (void)sourcePose(CK_POINTER, placed, time);
+    } else {
+        (void)sourcePose(kind, placed, time);
     }
     setPose(placed, time);
     updateNearBox();

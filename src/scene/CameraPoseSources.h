@@ -19,6 +19,9 @@ public:
     virtual bool thirdPersonRigPose(PoseMatrix& pose, const CurrentTime& time) = 0;
     // Restarts the character rig looking the way `pose` looks.
     virtual void resetCharacterRig(const PoseMatrix& pose, const CurrentTime& time) = 0;
+    // The pointer control and the three rigs continue from `pose` (a
+    // scripted camera hands its placement over).
+    virtual void handPoseToRigs(const PoseMatrix& pose, const CurrentTime& time) = 0;
 
 protected:
     ~CameraPoseSources() = default;

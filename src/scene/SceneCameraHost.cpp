@@ -8,6 +8,9 @@
 #include "scene/Scene.h"
 #include "scene/SceneHost.h"
 #include "scene/Sprite.h"
+#include "scene/pose/KvPose.h"
+#include "scene/waypoint/WaypointDataInstance.h"
+#include "scene/waypoint/WaypointDataRef.h"
 
 namespace kv {
 
@@ -86,5 +89,38 @@ void SceneCameraHost::raiseWorldEvent(int32_t event)
 }
 
 ScenePVS* SceneCameraHost::visibilityRegistry() { return &scene_.visibility(); }
+
+void SceneCameraHost::setPlayerCamera(bool on, const CurrentTime& time)
+{
+    if (host_)
+        host_->setPlayerCamera(on, time);
+}
+
+void SceneCameraHost::handPoseToRigs(const PoseMatrix& pose, const CurrentTime& time)
+{
+    if (CameraPoseSources* sources = host_ ? host_->cameraPoseSources() : nullptr)
+        sources->handPoseToRigs(pose, time);
+}
+
+bool SceneCameraHost::findCameraWaypoint(const std::string& name, PoseMatrix& pose)
+{
+    WaypointDataRef* set = scene_.waypointSet();
+    const WaypointDataInstance* waypoints = set ? set->data() : nullptr;
+    const KvPose* found = waypoints ? waypoints->find(KVPOSE_CAMERA, name.c_str(), false) : nullptr;
+    if (!found)
+        return false;
+    pose = found->pose;
+    return true;
+}
+
+bool SceneCameraHost::entityPose(const char* object, const char* bone, PoseMatrix& pose)
+{
+    return host_ && host_->entityPose(object, bone, pose);
+}
+
+StillPictureHost* SceneCameraHost::stillPictures()
+{
+    return host_ ? host_->stillPictures() : nullptr;
+}
 
 } // namespace kv

@@ -31,6 +31,12 @@ public:
     void logScriptPosition() override {}
     CameraAutoHost* autoCameraHost() override { return &autoHost_; }
     ScenePVS* visibilityRegistry() override;
+    void setPlayerCamera(bool on, const CurrentTime& time) override;
+    void handPoseToRigs(const PoseMatrix& pose, const CurrentTime& time) override;
+    // The scene's waypoint set, quietly: the blender reports a missing one.
+    bool findCameraWaypoint(const std::string& name, PoseMatrix& pose) override;
+    bool entityPose(const char* object, const char* bone, PoseMatrix& pose) override;
+    StillPictureHost* stillPictures() override;
 
 private:
     Scene& scene_;

@@ -18,12 +18,14 @@
 namespace kv {
 
 class CameraPoseSources;
+class CurrentTime;
 class GameObject;
 class IniConfig;
 class LightDataManager;
 class PathGridDataManager;
 struct PoseMatrix;
 class SceneSoundHost;
+class StillPictureHost;
 class TimerHandlerCaller;
 class WaypointDataManager;
 
@@ -99,6 +101,14 @@ public:
     // Queues a call of the global script function `function` without
     // arguments under the event name `eventName`; nowhere without scripts.
     virtual void postScriptSignal(const char* /*eventName*/, const char* /*function*/) {}
+    // Sets or clears the game's player-camera flag, then applies the game
+    // camera mode again without a rig reset.
+    virtual void setPlayerCamera(bool /*on*/, const CurrentTime& /*time*/) {}
+    // The pose of an entity a camera word names ("%camera%", a dialog alias,
+    // an object or a waypoint), at `bone` unless it is empty.
+    virtual bool entityPose(const char* /*object*/, const char* /*bone*/, PoseMatrix& /*pose*/) { return false; }
+    // The still picture of a picture blend; none without a renderer.
+    virtual StillPictureHost* stillPictures() { return nullptr; }
 
 protected:
     ~SceneHost() = default;

@@ -4,9 +4,12 @@
 // A failure in one list is logged and the others are still handled.
 #include "scene/Scene.h"
 
+#include "core/time/CurrentTime.h"
+
 #include "core/debug/StandInTrace.h"
 #include "core/log/Logger.h"
 #include "core/resource/ResourceEntry.h"
+#include "core/time/CurrentTime.h"
 #include "core/timer/TimerCore.h"
 #include "model/Model.h"
 #include "model/ModelContext.h"
@@ -230,9 +233,10 @@ bool Scene::pop(bool unload)
     result = popSprites() && result;
     result = popParticles(unload) && result;
     result = popDialogs() && result;
-    // The current camera's played commands go with the scene.
+    // The current camera's played words go with the scene (the time only
+    // sizes the field of view the game camera mode gives back).
     if (CameraCore* camera = currentSceneCamera())
-        (void)camera->pop();
+        (void)camera->pop(CurrentTime{});
     if (!triggers_.pop()) {
         logger().error("Can't pop scene triggers data");
         result = false;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,6 @@ function enter()
     log("main " .. tostring(world:setMainCharacter("cube")) .. " " .. tostring(world:setMainCharacter("x")))
     log("light " .. tostring(world:setLightSet("harbour_default", 0)) .. " " .. tostring(world:setLightSet("night", 0)))
     log("lights " .. tostring(world:light("lamp")) .. " " .. type(world.light))
-    log("camera " .. tostring(game:camera("[tower f60] 2 [3 quay *cube]")) .. " " .. tostring(game:camera(" \n "))
-        .. " " .. tostring(game:camera("[tower fsixty]")) .. " " .. tostring(world:camera_effect("crazy"))
-        .. " " .. tostring(world:camera_effect("blur")))
     world.camera_mask = "hall"
     world:sprite("screen"):show(0)
     world.camera = World.Sprite
@@ -71,6 +69,11 @@ function tick()
 end
 function over(w)
     log("over " .. w:classof() .. " " .. world:getActionModel())
+    -- Played words take the camera from the next frame on: the game ends
+    -- first.
+    log("camera " .. tostring(game:camera("[tower f60] 2 [3 quay *cube]")) .. " " .. tostring(game:camera(" \n "))
+        .. " " .. tostring(game:camera("[tower fsixty]")) .. " " .. tostring(world:camera_effect("crazy"))
+        .. " " .. tostring(world:camera_effect("blur")))
     world:quitGame()
 end
 )";
@@ -166,7 +169,13 @@ TEST_F(WorldGame, CameraModesMoveTheSprites)
              "log():mode 1 hall",
          })
         EXPECT_TRUE(game.logged(line)) << line;
-    EXPECT_EQ(game.countLogged("Set camera mode to [Game]. Now camera in [Game]"), 1) << "the same mode again";
+    const std::vector<std::string> texts = game.logTexts();
+    const auto modesSet = std::find(texts.begin(), texts.end(), "log():mode 1 hall");
+    EXPECT_EQ(std::count(texts.begin(), modesSet, "Set camera mode to [Game]. Now camera in [Game]"), 1)
+        << "the same mode again";
+    // The words played at the end put the camera under the player camera
+    // until the scene goes with the game.
+    EXPECT_TRUE(game.logged("Set camera mode to [Game]. Now camera in [Player]"));
     // The screen, shown, is popped going from 2d to Stillframe and pushed
     // back leaving Stillframe, without a refusal either way.
     EXPECT_TRUE(game.logged("Show sprite screen"));

@@ -54,7 +54,7 @@ public:
         pose = found->second;
         return true;
     }
-    bool entityPose(const std::string& object, const std::string&, PoseMatrix& pose) override
+    bool entityPose(const char* object, const char*, PoseMatrix& pose) override
     {
         const auto found = entities.find(object);
         if (found == entities.end())
@@ -96,13 +96,15 @@ PoseMatrix cameraWaypoint(const Vector3& at, float yawRadians)
     return pose;
 }
 
-CameraBlenderCommand word(const char* camera, float blend, float hold)
+CameraCommand word(const char* camera, float blend, float hold)
 {
-    CameraBlenderCommand command;
-    command.setCameraName(camera);
+    CameraCommand command = zeroCameraCommand();
+    command.flags = CAMERA_COMMAND_TRACKING;
+    command.blendCurve = 1.0f;
+    copyCommandName(command.camera, camera);
     command.blendTime = blend;
     command.hold = hold;
-    command.flags |= CameraBlenderCommand::FLAG_TIMING;
+    command.flags |= CAMERA_COMMAND_TIMING;
     return command;
 }
 
@@ -207,8 +209,8 @@ TEST_F(CameraBlenderFixture, LoneItemHalfwaySitsHalfwayWithHalfItsZoom)
 {
     host.camera = PoseMatrix::identity();
     host.kind = PoseMatrix::identity();
-    CameraBlenderCommand command = word("cama", 2.0f, 5.0f);
-    command.flags |= CameraBlenderCommand::FLAG_FOV;
+    CameraCommand command = word("cama", 2.0f, 5.0f);
+    command.flags |= CAMERA_COMMAND_FOV;
     command.fov = 0.5f;
     ASSERT_TRUE(blender.play({command}, stepOf(0.0)));
     runUntil(1.0);
@@ -226,7 +228,7 @@ TEST_F(CameraBlenderFixture, LoneItemHalfwaySitsHalfwayWithHalfItsZoom)
 TEST_F(CameraBlenderFixture, PictureBlendCutsAndFadesTheStillFrame)
 {
     // "b2 [3 cama]"
-    CameraBlenderCommand command = word("cama", 2.0f, 3.0f);
+    CameraCommand command = word("cama", 2.0f, 3.0f);
     command.pictureBlend = 1;
     ASSERT_TRUE(blender.play({command}, stepOf(0.0)));
     runUntil(0.25);
@@ -248,8 +250,8 @@ TEST_F(CameraBlenderFixture, PictureBlendCutsAndFadesTheStillFrame)
 
 TEST_F(CameraBlenderFixture, HandOverWordGivesItsPoseToTheRigsOnItsFirstShownFrame)
 {
-    CameraBlenderCommand command = word("cama", 1.0f, 1.0f);
-    command.flags |= CameraBlenderCommand::FLAG_HAND_TO_RIGS;
+    CameraCommand command = word("cama", 1.0f, 1.0f);
+    command.flags |= CAMERA_COMMAND_RIGS;
     ASSERT_TRUE(blender.play({command}, stepOf(0.0)));
     runUntil(0.75);
     ASSERT_EQ(host.handed.size(), 1u);
@@ -290,18 +292,18 @@ TEST_F(CameraBlenderFixture, NamedPlacesAndAMissingWaypoint)
 TEST_F(CameraBlenderFixture, LookingAtATargetAndOrbiting)
 {
     host.entities["hero"] = PoseMatrix::translation({10.0f, 0.0f, -5.0f});
-    CameraBlenderCommand command = word("cama", 0.0f, 1.0f);
-    command.flags |= CameraBlenderCommand::FLAG_TARGET;
-    setBlenderName(command.target.object, "hero");
+    CameraCommand command = word("cama", 0.0f, 1.0f);
+    command.flags |= CAMERA_COMMAND_TARGET;
+    copyCommandName(command.target.object, "hero");
     ASSERT_TRUE(blender.play({command}, stepOf(0.0)));
     runUntil(0.25);
     // Looking along minus the third axis: towards the target.
     expectNear(pose.rotation.row[2], {0.0f, 0.0f, 1.0f}, "looks at hero");
 
-    CameraBlenderCommand orbit = word("cama", 0.0f, 1.0f);
-    orbit.flags |= CameraBlenderCommand::FLAG_CENTRE | CameraBlenderCommand::FLAG_ROTATION;
+    CameraCommand orbit = word("cama", 0.0f, 1.0f);
+    orbit.flags |= CAMERA_COMMAND_CENTRE | CAMERA_COMMAND_ROTATION;
     orbit.centre.offset = 2.0f;
-    orbit.yaw = std::numbers::pi_v<float>;
+    orbit.rotation[0] = std::numbers::pi_v<float>;
     ASSERT_TRUE(blender.play({orbit}, stepOf(0.0)));
     runUntil(0.5);
     // cama at x = 10 looks along -x; the centre 2 m ahead is x = 8, and half a
@@ -322,11 +324,11 @@ TEST_F(CameraBlenderFixture, TrackingWordsFollowAMovingTargetOthersPlaceOnce)
     };
     for (const Case& c : cases) {
         host.entities["hero"] = PoseMatrix::translation({10.0f, 0.0f, -5.0f});
-        CameraBlenderCommand command = word("cama", 0.0f, 5.0f);
-        command.flags |= CameraBlenderCommand::FLAG_TARGET;
+        CameraCommand command = word("cama", 0.0f, 5.0f);
+        command.flags |= CAMERA_COMMAND_TARGET;
         if (!c.tracking)
-            command.flags &= ~CameraBlenderCommand::FLAG_TRACKING;
-        setBlenderName(command.target.object, "hero");
+            command.flags &= ~CAMERA_COMMAND_TRACKING;
+        copyCommandName(command.target.object, "hero");
         CameraBlender fresh(&host);
         PoseMatrix out;
         float z = 0.0f;
@@ -350,9 +352,9 @@ TEST_F(CameraBlenderFixture, StandingAtATargetNeedsOne)
         fresh.stop(stepOf(0.0));
     }
     host.entities["hero"] = PoseMatrix::translation({2.0f, 1.0f, 0.0f});
-    CameraBlenderCommand link = word("link", 0.0f, 1.0f);
-    link.flags |= CameraBlenderCommand::FLAG_TARGET;
-    setBlenderName(link.target.object, "hero");
+    CameraCommand link = word("link", 0.0f, 1.0f);
+    link.flags |= CAMERA_COMMAND_TARGET;
+    copyCommandName(link.target.object, "hero");
     link.target.offset = 0.5f;
     ASSERT_TRUE(blender.play({link}, stepOf(0.0)));
     runUntil(0.25);
@@ -385,7 +387,7 @@ TEST_F(CameraBlenderFixture, AKeptItemFadesOutUnderTheNewList)
 TEST_F(CameraBlenderFixture, SavedRecordRestoresAndGoesOnBlending)
 {
     // The picture still fading and both items shown when saved.
-    CameraBlenderCommand first = word("cama", 4.0f, 3.0f);
+    CameraCommand first = word("cama", 4.0f, 3.0f);
     first.pictureBlend = 1;
     ASSERT_TRUE(blender.play({first, word("camb", 1.0f, 3.0f)}, stepOf(0.0)));
     runUntil(3.5);
@@ -434,7 +436,7 @@ TEST_F(CameraBlenderFixture, DamagedRecordsAreRefusedAndChangeNothing)
         MemoryStream in = test::memoryStreamOf(damaged);
         EXPECT_LT(target.read(in), 0);
         ASSERT_EQ(target.items().size(), 1u);
-        EXPECT_EQ(target.items()[0].command.cameraName(), "camb");
+        EXPECT_EQ(commandNameText(target.items()[0].command.camera), "camb");
         target.stop(stepOf(0.0));
     }
 }
@@ -453,7 +455,7 @@ TEST_F(CameraBlenderFixture, UnterminatedNamesAreTerminatedOnRead)
     CameraBlender loaded(&host);
     MemoryStream in = test::memoryStreamOf(bytes);
     ASSERT_GT(loaded.read(in), 0);
-    EXPECT_EQ(loaded.items()[0].command.cameraName(), std::string(127, 'y'));
+    EXPECT_EQ(commandNameText(loaded.items()[0].command.camera), std::string(127, 'y'));
     EXPECT_EQ(loaded.items()[0].effect.nameText(), std::string(127, 'x'));
     loaded.stop(stepOf(0.0));
 }

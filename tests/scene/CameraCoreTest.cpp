@@ -61,8 +61,28 @@ struct FakeCameraHost final : CameraHost {
     }
     void raiseWorldEvent(int32_t event) override { events.push_back(event); }
     void logScriptPosition() override { ++scriptPositions; }
+    // The game's player-camera flag: the mode answers Player while it is on.
+    void setPlayerCamera(bool on, const CurrentTime&) override
+    {
+        if (on && cameraMode != CAMERA_MODE_PLAYER) {
+            modeBeforePlayer = cameraMode;
+            cameraMode = CAMERA_MODE_PLAYER;
+        } else if (!on && cameraMode == CAMERA_MODE_PLAYER) {
+            cameraMode = modeBeforePlayer;
+        }
+    }
+    bool findCameraWaypoint(const std::string& name, PoseMatrix& pose) override
+    {
+        const auto found = waypoints.find(name);
+        if (found == waypoints.end())
+            return false;
+        pose = found->second;
+        return true;
+    }
 
     int32_t cameraMode = MODE_OBSERVER;
+    int32_t modeBeforePlayer = MODE_OBSERVER;
+    std::map<std::string, PoseMatrix> waypoints;
     VideoSettings video;
     IniConfig settings;
     std::map<int32_t, PoseMatrix> sourcePoses;
@@ -424,30 +444,102 @@ TEST_F(CameraCoreTest, NearestActionItemWinsAndTheLaterOnATie)
     EXPECT_FALSE(camera.testModelSpot(256, 4u, centre)) << "item indexes fit in 8 bits";
 }
 
-TEST_F(CameraCoreTest, PopForgetsThePlayedCommands)
+// A camera waypoint at `x` on the x axis, stored looking along +z as the
+// scene keeps them (the blender turns it to look along minus its third axis).
+PoseMatrix cameraWaypointAt(float x)
 {
-    CameraCore camera = make();
-    CameraStack stack;
-    ASSERT_TRUE(parseCameraCommands(stack, "[tower f60]"));
-    ASSERT_TRUE(camera.playCommands(std::move(stack), time));
-    EXPECT_EQ(camera.playing().size(), 1u);
-    EXPECT_TRUE(camera.pop());
-    EXPECT_TRUE(camera.playing().empty());
+    return PoseMatrix{Matrix3::identity(), Vector3{x, 1.0f, 0.0f}};
 }
 
-TEST_F(CameraCoreTest, AnEmptyStackChangesNothing)
+CurrentTime frameAfter(double seconds)
+{
+    CurrentTime step;
+    step.world.delta = seconds;
+    step.game.delta = seconds;
+    step.real.delta = seconds;
+    return step;
+}
+
+class ScriptedCameraTest : public CameraCoreTest {
+protected:
+    void SetUp() override
+    {
+        host.waypoints = {{"tower", cameraWaypointAt(5.0f)}, {"quay", cameraWaypointAt(-5.0f)}};
+        host.sourcePoses[CK_POINTER] = PoseMatrix::translation({0.0f, 9.0f, 0.0f});
+    }
+    bool play(CameraCore& camera, const char* text)
+    {
+        CameraStack stack;
+        if (!parseCameraCommands(stack, text))
+            return false;
+        return camera.playCommands(std::move(stack), time);
+    }
+    // Updates in steps of a quarter second up to `seconds` in all.
+    void run(CameraCore& camera, double seconds)
+    {
+        for (double t = 0.0; t < seconds - 1e-9; t += 0.25)
+            camera.update(frameAfter(0.25));
+    }
+};
+
+TEST_F(ScriptedCameraTest, PlayedWordsPlaceTheCameraUntilTheLastHasEnded)
 {
     CameraCore camera = make();
-    CameraStack stack;
-    ASSERT_TRUE(parseCameraCommands(stack, "2 [tower] [quay]"));
-    ASSERT_TRUE(camera.playCommands(std::move(stack), time));
+    ASSERT_TRUE(play(camera, "[1 tower]"));
+    EXPECT_EQ(host.cameraMode, CAMERA_MODE_PLAYER) << "the player camera is on while words play";
+    EXPECT_EQ(camera.resolvedKind(), CK_SCRIPTED);
+    run(camera, 0.5);
+    EXPECT_TRUE(test::near(camera.pose().origin, {5.0f, 1.0f, 0.0f})) << "held at the tower";
+    run(camera, 1.5);
+    EXPECT_TRUE(camera.blender().empty());
+    EXPECT_EQ(host.cameraMode, MODE_OBSERVER) << "the game camera mode takes over again";
+    camera.update(frameAfter(0.25));
+    EXPECT_TRUE(test::near(camera.pose().origin, {0.0f, 9.0f, 0.0f})) << "the observer's pointer control places it";
+}
+
+TEST_F(ScriptedCameraTest, PopStopsThePlayedWords)
+{
+    CameraCore camera = make();
+    ASSERT_TRUE(play(camera, "[5 tower f60]"));
+    camera.update(frameAfter(0.25));
+    EXPECT_TRUE(camera.pop(time));
+    EXPECT_TRUE(camera.blender().empty());
+    EXPECT_EQ(host.cameraMode, MODE_OBSERVER);
+}
+
+TEST_F(ScriptedCameraTest, AnEmptyStackChangesNothing)
+{
+    CameraCore camera = make();
+    ASSERT_TRUE(play(camera, "2 [tower] [quay]"));
     ScopedLogger log;
     for (int frame = 0; frame < 3; ++frame) {
         CameraStack empty;
         EXPECT_FALSE(camera.playCommands(std::move(empty), time));
     }
-    EXPECT_EQ(camera.playing().size(), 2u) << "the list played before goes on";
+    EXPECT_EQ(camera.blender().items().size(), 2u) << "the list played before goes on";
     EXPECT_EQ(log->errorCount(), 0);
+}
+
+TEST_F(ScriptedCameraTest, ASaveDuringABlendRestoresAndGoesOnBlending)
+{
+    CameraCore camera = make();
+    ASSERT_TRUE(play(camera, "2 [5 tower] 1 [3 quay]"));
+    run(camera, 6.5);
+    MemoryStream saved;
+    ASSERT_GT(camera.write(saved), 0);
+    saved.setPosition(0);
+    CameraCore loaded = make();
+    ASSERT_GT(loaded.read(saved), 0);
+    ASSERT_EQ(loaded.blender().items().size(), camera.blender().items().size());
+    // Both go on from the same state: the fade from tower to quay starts at
+    // 7 s and both end at 11 s.
+    for (int frame = 0; frame < 12; ++frame) {
+        camera.update(frameAfter(0.25));
+        loaded.update(frameAfter(0.25));
+        EXPECT_TRUE(test::near(loaded.pose().origin, camera.pose().origin)) << "restored blend";
+    }
+    EXPECT_TRUE(test::near(loaded.pose().origin, {-5.0f, 1.0f, 0.0f})) << "the second word reached";
+    EXPECT_EQ(host.cameraMode, CAMERA_MODE_PLAYER);
 }
 
 TEST_F(CameraCoreTest, ReadRestoresViewButNotProjection)

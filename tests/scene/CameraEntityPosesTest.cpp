@@ -57,7 +57,7 @@ TEST(CameraEntityPoses, TargetsAndTheirBones)
         ScopedLogger log;
         CameraEntity target = parsedCommandTarget(c.text);
         Vector3 point{9.0f, 9.0f, 9.0f};
-        EXPECT_EQ(resolveTargetPoint(poses, target, point, PoseMatrix::identity()), c.found) << c.text;
+        EXPECT_EQ(resolveCentrePoint(poses, target, point, PoseMatrix::identity()), c.found) << c.text;
         EXPECT_TRUE(near(point, c.point));
         EXPECT_STREQ(target.bone, c.boneAfter) << c.text;
         EXPECT_FLOAT_EQ(target.offset, c.offsetAfter) << c.text;
@@ -75,15 +75,15 @@ TEST(CameraEntityPoses, ACentreWithoutObjectLiesAlongTheView)
     stack.clear();
     PoseMatrix camera = PoseMatrix::translation({0.0f, 1.0f, 0.0f});
     Vector3 point = camera.origin;
-    ASSERT_TRUE(resolveTargetPoint(poses, ahead, point, camera));
+    ASSERT_TRUE(resolveCentrePoint(poses, ahead, point, camera));
     EXPECT_TRUE(near(point, (Vector3{0.0f, 1.0f, -1.5f})));
 
     ScopedLogger log;
     PoseMatrix centre;
-    EXPECT_FALSE(resolveCentrePose(poses, spine, centre));
+    EXPECT_FALSE(resolveTargetPose(poses, spine, centre));
     EXPECT_STREQ(spine.bone, "");
     EXPECT_EQ(spine.offset, 0.0f) << "the centre forgets its offset with the bone";
-    ASSERT_TRUE(resolveCentrePose(poses, spine, centre)) << "the next attempt takes the object";
+    ASSERT_TRUE(resolveTargetPose(poses, spine, centre)) << "the next attempt takes the object";
     EXPECT_TRUE(near(centre.origin, (Vector3{1.0f, 0.0f, 2.0f})));
 }
 

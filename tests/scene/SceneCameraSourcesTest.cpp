@@ -39,6 +39,7 @@ struct FakePoseSources final : CameraPoseSources {
     bool freeRigPose(PoseMatrix& pose, const CurrentTime&) override { return answer("free", pose); }
     bool thirdPersonRigPose(PoseMatrix& pose, const CurrentTime&) override { return answer("third person", pose); }
     void resetCharacterRig(const PoseMatrix& pose, const CurrentTime&) override { rigResets.push_back(pose); }
+    void handPoseToRigs(const PoseMatrix& pose, const CurrentTime&) override { handed.push_back(pose); }
 
     static PoseMatrix at(float x) { return PoseMatrix{Matrix3::identity(), Vector3{x, 2.0f, 0.0f}}; }
 
@@ -47,6 +48,7 @@ struct FakePoseSources final : CameraPoseSources {
     bool giving = true;
     std::vector<std::string> asked;
     std::vector<PoseMatrix> rigResets;
+    std::vector<PoseMatrix> handed;
 };
 
 // The screen sprite's place: turned a quarter about the vertical axis.

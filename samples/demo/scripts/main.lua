@@ -6,7 +6,8 @@
 -- is over (input.lua) and then ends (four seconds later when it started
 -- with bloom or depth of field, effects.lua). screen.lua puts a few 2D
 -- items over the frame; world.lua shows the world's scene commands and
--- camera modes and saves the game again, with the cube's shadow; input.lua
+-- camera modes and saves the game again, with the cube's shadow; cameras.lua
+-- plays the scripted camera's words once the world's tour is done; input.lua
 -- shows the cursor, the mouse-driven camera and the virtual buttons;
 -- sound.lua plays the sample's ambient loop, music, clicks and voice;
 -- poses.lua shows the scene's triggers, an aim and its random villager.

@@ -1,10 +1,12 @@
 -- The demo's world: what the loaded scene holds, poses measured between its
 -- entities, aims and a linked lamp, the sky and its light sets, the fixed and
--- first-person cameras, a camera command text, the clipboard, a save whose
--- picture shows the cube's shadow, the chart (the scene's 2D screen) with its
+-- first-person cameras, the clipboard, a save whose picture shows the cube's
+-- shadow, the chart (the scene's 2D screen) with its
 -- route shown, and the camera switched to the still frames (the 3D shapes go,
 -- the 2D items stay), to the chart's 2D view (the camera takes the chart's
--- place at the pier) and back, then the cube hidden by name and shown again.
+-- place at the pier) and back, then the cube hidden by name, the automatic
+-- camera's tour, the cube shown again and the scripted camera's words
+-- (cameras.lua).
 
 -- The shadow fades in over a second of the game clock, which falls behind
 -- the real one while the first frames after the restore are slow: the save
@@ -13,9 +15,10 @@ local SHADOW_SECONDS = 1.5
 
 -- The tour's steps: 1 saved with the shadow (the still frames show, then a
 -- second of the chart's 2D view), 2 the game camera with the cube hidden,
--- 3 the cube shown again; between 2 and 3 the automatic camera follows the
--- main character between two camera areas.
-local tour = { step = 0, chart = false, auto = 0, autoChanges = 0 }
+-- 3 the player's turn; between 2 and 3 the automatic camera follows the
+-- main character between two camera areas, then the cube is shown again and
+-- the scripted camera plays its words (cameras.lua).
+local tour = { step = 0, chart = false, auto = 0, autoChanges = 0, words = false }
 -- The automatic camera's tour between the camera areas 2d:tower and 2d:quay
 -- of the waypoints: which model stands for the character, and where.
 local AUTO_TOUR = { { "cube", "the tower" }, { "lamp", "the quay" }, { "cube", "the tower" } }
@@ -91,7 +94,6 @@ function world_start()
         .. tostring(chart:element_show("Route", 0)) .. ", visible " .. tostring(chart:element_visible("route")))
     world:set_fps_pose(0, 1.6, 0)
     world:set_fps_offset(0.2)
-    log("demo: camera commands " .. tostring(game:camera("2 [5 default] 1 [3 default *keeper]")))
     world.clipboard = "Bellmoray keeper's log"
     log("demo: clipboard [" .. world.clipboard .. "]")
     world.camera = World.Game
@@ -133,12 +135,16 @@ function world_second()
         -- false.
         world:setMainCharacter(place[1])
         log("demo: the automatic camera follows the " .. place[1] .. " in " .. place[2])
-    elseif tour.step == 2 then
-        tour.step = 3
+    elseif tour.step == 2 and not tour.words then
+        -- The tour is over; the scripted camera's words follow (cameras.lua).
+        tour.words = true
         world:setMainCharacter("cube")
         world.camera = World.Observer
         log("demo: the automatic camera changed " .. tour.autoChanges .. " times")
         log("demo: objects of \"cub\" shown " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "cub", true)))
+        camera_words_start()
+    elseif tour.step == 2 and camera_words_second() then
+        tour.step = 3
     end
     if tour.step >= 2 then
         skyStep = skyStep % #SKY_CYCLE + 1

@@ -48,6 +48,10 @@ public:
     // back; false when the game refuses the mode.
     virtual int32_t screenshotCameraMode() const { return RENDER_CAMERA_MODE_3D; }
     virtual bool setRenderCameraMode(int32_t, const CurrentTime&) { return false; }
+    // The game camera mode itself, which the shot gives back: while the
+    // player camera is on the frame draws by Player, but the game's mode
+    // stays what the scripts set.
+    virtual int32_t gameCameraMode() const { return renderCameraMode(); }
     // Whether a game is being loaded (the frame then draws no scene).
     virtual bool gameLoading() const = 0;
     // The game session's current scene; none without one.

@@ -108,13 +108,14 @@ bool RenderCore::shootScreenshot(ProcScreenShotExport& target, ImageBuffer& out,
         CurrentTime time(resources_.clocks, -1.0);
         time.world.delta = 0.0;
         time.game.delta = 0.0;
+        const int32_t gameMode = host_.gameCameraMode();
         (void)host_.setRenderCameraMode(host_.screenshotCameraMode(), time); // a refused mode shoots in the one in force
         game.scene->prepareCameraShot(time);
         // Movie textures show a picture of this moment.
         movies_->playAll(time);
         // The view of the shot: the camera as the shot set it up.
         result = target.renderScreenshot(*this, frameView(FramePass::SCREENSHOT), drawLayer);
-        (void)host_.setRenderCameraMode(game.cameraMode, time);
+        (void)host_.setRenderCameraMode(gameMode, time);
         game.scene->resetCamera();
         if (!result)
             return false;

@@ -158,6 +158,9 @@ struct FakeRenderHost final : RenderHost {
     int32_t shotMode = RENDER_CAMERA_MODE_3D;
     std::vector<int32_t> modeSwitches;
     int32_t screenshotCameraMode() const override { return shotMode; }
+    // The mode the scripts set under the player camera; -1: the frame's.
+    int32_t gameMode = -1;
+    int32_t gameCameraMode() const override { return gameMode >= 0 ? gameMode : cameraMode; }
     bool setRenderCameraMode(int32_t mode, const CurrentTime&) override
     {
         modeSwitches.push_back(mode);

@@ -99,6 +99,21 @@ TEST_F(SaveScreenshotTest, TheShotIsTakenInItsModeAndTheModeAndCameraComeBack)
     host.scene = nullptr;
 }
 
+TEST_F(SaveScreenshotTest, UnderThePlayerCameraTheShotGivesBackTheGamesOwnMode)
+{
+    ASSERT_TRUE(start());
+    host.scene = &scene;
+    // A script plays camera words: the frame draws by Player (12) over the
+    // game's own mode, 10, which the shot must give back.
+    host.cameraMode = 12;
+    host.gameMode = 10;
+    host.shotMode = 1;
+    ImageBuffer picture;
+    ASSERT_TRUE(render.takeSaveScreenshot(picture, false));
+    EXPECT_EQ(host.modeSwitches, (std::vector<int32_t> {1, 10}));
+    host.scene = nullptr;
+}
+
 TEST_F(SaveScreenshotTest, FailuresAreNamedAndLeaveWhatTheyCannotReplace)
 {
     ASSERT_TRUE(start());
