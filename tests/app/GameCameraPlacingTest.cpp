@@ -38,6 +38,8 @@ struct GameCameraPlacing : ::testing::Test {
         ASSERT_NE(scene, nullptr) << game.logTexts().back();
     }
     CurrentTime now() const { return CurrentTime(app->clocks(), -1.0); }
+    // A frame whose clocks moved on by `seconds`.
+    CurrentTime after(double seconds) const { return CurrentTime(app->clocks(), seconds); }
     CameraCore& camera() { return *scene->currentSceneCamera(); }
 };
 
@@ -70,6 +72,55 @@ TEST_F(GameCameraPlacing, InMode2dWithoutAScreenSpriteTheCameraStays)
     const PoseMatrix before = camera().pose();
     ASSERT_TRUE(scene->update(now(), 0));
     EXPECT_EQ(camera().pose(), before);
+}
+
+// The scene's camera waypoint "default" stands at (0, 0, -3).
+const Vector3 DEFAULT_CAMERA_PLACE{0.0f, 0.0f, -3.0f};
+
+TEST_F(GameCameraPlacing, PlayedWordsHoldThePlayerCameraThenTheModeTakesOver)
+{
+    ASSERT_TRUE(app->commands().setCameraMode(CAMERA_OBSERVER, now()));
+    app->input().cameraControl().placeAt(SCREEN_PLACE);
+    ASSERT_TRUE(app->commands().cameraCommands("[1 default]", now()));
+    EXPECT_EQ(app->commands().frameCameraMode(), CAMERA_PLAYER);
+    EXPECT_EQ(app->commands().gameCameraMode(), CAMERA_OBSERVER) << "the game's own mode stays";
+    ASSERT_TRUE(scene->update(after(0.25), 0));
+    EXPECT_EQ(camera().pose().origin, DEFAULT_CAMERA_PLACE);
+    for (int frame = 0; frame < 6; ++frame)
+        ASSERT_TRUE(scene->update(after(0.25), 0));
+    EXPECT_EQ(app->commands().frameCameraMode(), CAMERA_OBSERVER) << "the words have ended";
+    app->input().cameraControl().placeAt(SCREEN_PLACE);
+    ASSERT_TRUE(scene->update(after(0.25), 0));
+    EXPECT_EQ(camera().pose().origin, SCREEN_PLACE.origin) << "the pointer control places it again";
+}
+
+TEST_F(GameCameraPlacing, AHandOverWordLeavesTheRigsWhereItPlacedTheCamera)
+{
+    // The fixed camera is the free rig; only a word with "!" moves it.
+    for (const bool handOver : {false, true}) {
+        SCOPED_TRACE(handOver ? "[1 !default]" : "[1 default]");
+        ASSERT_TRUE(app->commands().setCameraMode(CAMERA_OBSERVER, now()));
+        app->input().freeRig().setFromPose(SCREEN_PLACE, now());
+        ASSERT_TRUE(app->commands().cameraCommands(handOver ? "[1 !default]" : "[1 default]", now()));
+        for (int frame = 0; frame < 8; ++frame)
+            ASSERT_TRUE(scene->update(after(0.25), 0));
+        ASSERT_EQ(app->commands().frameCameraMode(), CAMERA_OBSERVER);
+        ASSERT_TRUE(app->commands().setCameraMode(CAMERA_FIXED, now()));
+        ASSERT_TRUE(scene->update(after(0.25), 0));
+        EXPECT_EQ(camera().pose().origin, handOver ? DEFAULT_CAMERA_PLACE : SCREEN_PLACE.origin);
+    }
+}
+
+TEST_F(GameCameraPlacing, WordsLookAtTheEntitiesTheyName)
+{
+    // The cube stands at the origin; from (0, 0, -3) it lies along +z.
+    ASSERT_TRUE(app->commands().cameraCommands("[5 default *cube:0]", now()));
+    ASSERT_TRUE(scene->update(after(0.25), 0));
+    EXPECT_EQ(camera().pose().origin, DEFAULT_CAMERA_PLACE);
+    const Vector3 looking = camera().pose().rotation.row[2] * -1.0f;
+    EXPECT_NEAR(looking.z, 1.0f, 1e-4f);
+    ASSERT_TRUE(scene->pop(false));
+    EXPECT_NE(app->commands().frameCameraMode(), CAMERA_PLAYER) << "the words go with the scene";
 }
 
 } // namespace

@@ -98,6 +98,57 @@ std::string fileBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Plays a word that cuts to a metre beside the camera waypoint "default"
+// (its pan) and holds there a minute, saves while it holds, plays another
+// word (two metres beside) and restores. A restored game starts in
+// Stillframe; the script then asks for the Observer, whose pointer control
+// would place the camera on the waypoint itself: the restored player camera
+// keeps it where the saved words put it. (The test game's clock moves only
+// when the loop sleeps, so no step waits for time; the camera's own tests
+// show a restored blend going on.)
+constexpr const char* BLENDING_GAME = R"(
+function system_script_precompilation() end
+function system_reset() end
+function game_start() sendEvent("enter") end
+local function beside() return string.format("%.2f", world:distance2object("default", "%CAMERA%")) end
+-- A frame passes at most 50 queued events.
+local waited = 0
+local function waitFor(event, done)
+    waited = waited + 1
+    if waited > 5000 then log("gave up waiting for " .. event) world:quitGame() return false end
+    if done() then waited = 0 return true end
+    sendEvent(event)
+    return false
+end
+function enter()
+    log("load " .. tostring(game:load("harbour")))
+    world.camera = World.Observer
+    log("play " .. tostring(game:camera("[60 default p100]")))
+    sendEvent("held")
+end
+function held()
+    if not waitFor("held", function() return beside() == "1.00" end) then return end
+    log("save " .. tostring(game:save("blend")))
+    log("play again " .. tostring(game:camera("[60 default p200]")))
+    sendEvent("moved")
+end
+function moved()
+    if not waitFor("moved", function() return beside() == "2.00" end) then return end
+    log("restore " .. tostring(game:restore("blend")))
+    sendEvent("restored")
+end
+function restored()
+    log("restored " .. beside() .. " mode " .. world.camera)
+    world.camera = World.Observer
+    sendEvent("observed")
+end
+function observed()
+    if not waitFor("observed", function() return waited >= 500 end) then return end
+    log("observed " .. beside() .. " mode " .. world.camera)
+    world:quitGame()
+end
+)";
+
 std::string savedState(const std::string& path)
 {
     MemoryStream file;
@@ -351,6 +402,14 @@ TEST(GameTitleOfARun, WithoutGlobalsTheGameDoesNotStart)
     ASSERT_TRUE(game.folder.build());
     EXPECT_NE(game.make().run(), PROCESS_EXIT_GAME_ENDED);
     EXPECT_TRUE(game.logged("Can't initialize game variables"));
+}
+
+TEST(GameSave, ThePlayerCameraSavedWithItsWordsHoldsAfterTheRestore)
+{
+    test::GameCoreFixture game;
+    runScriptedGame(game, BLENDING_GAME, "demo array\n  visits number 0\n",
+                    {"log():load true", "log():play true", "log():save true", "log():play again true",
+                     "log():restore true", "log():restored 1.00 mode 6", "log():observed 1.00 mode 0"});
 }
 
 } // namespace
