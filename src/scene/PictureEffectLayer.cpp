@@ -21,6 +21,11 @@ bool PictureEffectLayer::show(const std::string& name, const std::string& image)
     if (!item)
         return false;
     item->setRectangle(0.0f, 0.0f, PICTURE_SCREEN_WIDTH, PICTURE_SCREEN_HEIGHT);
+    // Full weight, as a new item starts: an item taken over from a blend
+    // still fading would otherwise show the new picture at the old weight
+    // until the blender colours it. The layer doubles the colour, so grey
+    // shows the picture as it was.
+    item->setColour(0.5f, 0.5f, 0.5f, 1.0f);
     item->setImageFlags(0, RenderLayerItem::PLACED_CLEAR_FLAGS);
     // Without the copied frame the item still fades, as a plain colour.
     (void)item->loadImage(image.c_str());

@@ -14,9 +14,9 @@ class PictureEffectLayer {
 public:
     explicit PictureEffectLayer(RenderLayer2D* layer) : layer_(layer) {}
 
-    // The item `name` covering the screen with the texture `image`, made
-    // anew or taken over when it is there already; false without a layer or
-    // an item.
+    // The item `name` covering the screen with the texture `image` at full
+    // weight, made anew or taken over when it is there already; false
+    // without a layer or an item.
     bool show(const std::string& name, const std::string& image);
     // Nothing when the item is gone (a game loaded during the blend has no
     // still frame: its envelope only runs out).

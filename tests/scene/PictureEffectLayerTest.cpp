@@ -74,6 +74,7 @@ TEST(PictureEffectLayer, StillFrameCoversTheScreenFadesAndGoes)
     EXPECT_EQ(item.colour, (std::array<float, 4>{0.25f, 0.25f, 0.25f, 0.5f}));
     ASSERT_TRUE(pictures.show("camera_blend", "procScreenShot")) << "a second cut takes the item over";
     EXPECT_EQ(layer.items.size(), 1u);
+    EXPECT_EQ(item.colour, (std::array<float, 4>{0.5f, 0.5f, 0.5f, 1.0f})) << "at full weight again";
     pictures.remove("camera_blend");
     EXPECT_TRUE(layer.items.empty());
     pictures.setColour("camera_blend", 1.0f, 1.0f, 1.0f, 1.0f);

@@ -116,6 +116,12 @@ public:
     // One frame up to the present: false when the device is not ready, its
     // objects cannot be made (which ends the game) or the scene cannot begin.
     [[nodiscard]] bool renderFrame();
+    // Asks for the last shown frame in the picture blend's still picture
+    // ("procScreenShot"). The next frame copies it before it draws, while
+    // the back buffer still holds what was shown; until then the picture
+    // keeps what it held.
+    void captureStillPicture() { stillPictureRequested_ = true; }
+    bool stillPictureRequested() const { return stillPictureRequested_; }
     // The scene's view drawn and, with details, post-processed.
     [[nodiscard]] bool renderScene(const FrameView& view);
     // The 2D layer: its effect layer, what the batch holds, its interface layer.
@@ -242,6 +248,9 @@ private:
 
     // A renderer that cannot make its objects ends the game.
     void endGameOnAllocationFailure();
+    // The requested copy of the last shown frame; false (logged) when it
+    // cannot be made.
+    bool copyStillPicture();
 
     VideoCore& video_;
     RenderHost& host_;
@@ -271,6 +280,7 @@ private:
     std::unique_ptr<RenderSharedObjects> sharedObjects_;
     std::unique_ptr<RenderLayer2D> layer2D_;
     double lastRefreshTime_ = -1.0;
+    bool stillPictureRequested_ = false;
 };
 
 } // namespace kv

@@ -1,9 +1,9 @@
 // One rendered frame of the render core: the periodic model refresh, the
-// device test, the lazy allocation of the device objects, the frame's view
-// of the game built once, the passes that draw other views of it (mirror,
-// shadow map), the scene drawn by the render queue for the view, the depth
-// pass and the post-processing chain between a suspended and a resumed
-// scene, and the 2D layer.
+// device test, the lazy allocation of the device objects, the requested copy
+// of the last shown frame, the frame's view of the game built once, the
+// passes that draw other views of it (mirror, shadow map), the scene drawn
+// by the render queue for the view, the depth pass and the post-processing
+// chain between a suspended and a resumed scene, and the 2D layer.
 #include "render/frame/RenderCore.h"
 
 #include "core/log/Logger.h"
@@ -86,6 +86,12 @@ bool RenderCore::renderFrame()
             return false;
         }
         deviceAllocated_ = true;
+    }
+    // Nothing has drawn into the back buffer since the last present: it
+    // still holds the frame the player saw.
+    if (stillPictureRequested_) {
+        stillPictureRequested_ = false;
+        (void)copyStillPicture(); // logged; the picture keeps what it held
     }
     const FrameView view = frameView(FramePass::SCENE);
     if (view.hasCamera && cameraModeDrawsScene(view.cameraMode)) {

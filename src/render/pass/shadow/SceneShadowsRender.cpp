@@ -5,6 +5,7 @@
 
 #include "core/log/Logger.h"
 #include "render/pass/PassContext.h"
+#include "render/device/RenderSettings.h"
 #include "render/device/VideoCore.h"
 #include "render/device/VideoSettings.h"
 #include "render/resource/texture/DXTextureHandler.h"

@@ -1,4 +1,5 @@
 #include "render/pass/target/ProcRenderTargets.h"
+#include "render/pass/target/ProcStillPicture.h"
 #include "render/resource/texture/TextureManager.h"
 
 #include "core/image/PngImage.h"
@@ -252,6 +253,7 @@ void registerRenderTargets(TextureManager& textures)
         std::make_unique<ProcHDR>(environment, "procshadow1"),
         std::make_unique<ProcHDR>(environment, "procshadow2"),
         std::make_unique<ProcMirror>(environment),
+        std::make_unique<ProcStillPicture>(environment),
     };
     // A name already taken keeps its handler; the new target is dropped.
     for (std::unique_ptr<DXTextureHandler>& target : targets)

@@ -133,7 +133,8 @@ protected:
 
 // The render targets as texture handlers of `textures`, each unless its
 // name is taken: the save screenshot's, the four save slots', the depth,
-// the post-processing chain's, the shadow maps' and the mirror's.
+// the post-processing chain's, the shadow maps', the mirror's and the
+// picture blend's still picture.
 void registerRenderTargets(TextureManager& textures);
 
 } // namespace kv
