@@ -6,7 +6,9 @@
 // It is also the projection service between the world and the 1024 x 768
 // virtual screen. It carries its blender (kind CK_SCRIPTED: the camera
 // words the scripts play), its automatic camera (kind CK_AUTO) and its
-// visibility data (the scene's areas it stands in and sees).
+// visibility data (the scene's areas it stands in and sees). While the
+// depth-of-field pass is in use it tracks its focus into the game's view
+// values.
 #pragma once
 
 #include "core/math/Matrix4.h"
@@ -18,6 +20,7 @@
 #include "render/pass/RenderCamera.h"
 #include "scene/CameraAuto.h"
 #include "scene/CameraBlender.h"
+#include "scene/CameraBlenderFocus.h"
 #include "scene/CameraBlenderLink.h"
 #include "scene/CameraCommands.h"
 #include "scene/CameraCoreRecord.h"
@@ -182,6 +185,13 @@ public:
     bool sourcePose(int32_t kind, PoseMatrix& pose, const CurrentTime& time);
     CameraHost* host() const { return host_; }
 
+    // The depth-of-field focus it tracks; its settings are read when the
+    // camera is built and on a restart.
+    const DepthOfFieldFocus& focus() const { return focus_; }
+    // A camera further than this from its last position in one update has
+    // jumped: its focus starts over.
+    static constexpr float FOCUS_JUMP_DISTANCE = 0.25f;
+
     // The automatic camera that places it in kind CK_AUTO.
     CameraAuto& autoCamera() { return autoCamera_; }
     const CameraAuto& autoCamera() const { return autoCamera_; }
@@ -191,6 +201,8 @@ private:
     void buildProjection(const CurrentTime& time);
     void updateViewProjection();
     float spotMetric(const Vector3& point, bool cursor) const;
+    void readFocusSettings();
+    void trackFocus(const CurrentTime& time);
 
     CameraHost* host_;
     std::string name_;
@@ -218,6 +230,8 @@ private:
     CameraBlender blender_{&blenderLink_};
     CameraAuto autoCamera_;
     PVSData pvs_;
+    DepthOfFieldFocus focus_;
+    DepthOfFieldSettings focusSettings_;
 };
 
 } // namespace kv

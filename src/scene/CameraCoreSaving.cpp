@@ -50,6 +50,8 @@ void CameraCore::restore(const CameraCoreRecord& saved)
     blender_.restore(saved.blender);
     autoCamera_.restore(saved.autoCamera);
     pvs_ = saved.pvs;
+    // A loaded camera has jumped: its focus starts over from where it stands.
+    focus_.restart();
     mode_ = saved.mode;
     lastKind_ = saved.lastKind;
     render_.kind = mode_;

@@ -9,6 +9,7 @@
 #include "core/math/PoseMatrix.h"
 #include "core/math/Vector3.h"
 #include "render/device/VideoSettings.h"
+#include "scene/CameraBlenderFocus.h"
 
 #include <cstdint>
 #include <string>
@@ -65,6 +66,13 @@ public:
     virtual bool entityPose(const char* /*object*/, const char* /*bone*/, PoseMatrix& /*pose*/) { return false; }
     // The still picture of a picture blend; none: the cut shows no picture.
     virtual StillPictureHost* stillPictures() { return nullptr; }
+
+    // The game's view values (DOF_SLOTS and more) whose near, focus and far
+    // the camera fills from the sky's depth values; none: no focus is
+    // tracked.
+    virtual float* viewValues() { return nullptr; }
+    // What the focus looks at this frame.
+    virtual FocusSubject focusSubject() { return {}; }
 
 protected:
     ~CameraHost() = default;

@@ -29,6 +29,7 @@ CameraCore::CameraCore(CameraHost* host, const std::string& name, const CurrentT
     : host_(host), name_(name.substr(0, NAME_CAPACITY))
 {
     render_.kind = mode_;
+    readFocusSettings();
     (void)reset(time);
     setPose(CAMERA_START_POSE, time);
 }
@@ -54,6 +55,31 @@ void CameraCore::restart(bool resetRig, const CurrentTime& time)
     (void)setFov(time, -1.0f);
     syncMode();
     autoCamera_.restart();
+    readFocusSettings();
+    focus_.restart();
+}
+
+void CameraCore::readFocusSettings()
+{
+    focusSettings_ = host_ ? readDepthOfFieldSettings(host_->gameSettings()) : DepthOfFieldSettings{};
+}
+
+void CameraCore::trackFocus(const CurrentTime& time)
+{
+    if (!host_)
+        return;
+    // The focus is only worth its look-ups while the depth pass reads it.
+    const VideoSettings& video = host_->videoSettings();
+    if (video.pp_depth != 1 || video.details == 0)
+        return;
+    float* values = host_->viewValues();
+    if (!values)
+        return;
+    // The character cameras keep a fixed focus: no look target is sought.
+    const int32_t kind = resolvedKind();
+    const bool fixedFocus = kind == CK_CHARACTER || kind == CK_THIRD_PERSON;
+    (void)focus_.track(values, kind, pose_, fixedFocus ? FocusSubject{} : host_->focusSubject(), zoom_,
+                       focusSettings_, time.world.time);
 }
 
 int32_t CameraCore::modeKind() const
@@ -172,7 +198,10 @@ void CameraCore::update(const CurrentTime& time)
     } else {
         (void)sourcePose(kind, placed, time);
     }
+    if (length(placed.origin - pose_.origin) > FOCUS_JUMP_DISTANCE)
+        focus_.restart();
     setPose(placed, time);
+    trackFocus(time);
     updateNearBox();
     updateVisibility();
 }

@@ -12,6 +12,10 @@
 #include "scene/waypoint/WaypointDataInstance.h"
 #include "scene/waypoint/WaypointDataRef.h"
 
+#include <array>
+#include <type_traits>
+#include <utility>
+
 namespace kv {
 
 int32_t SceneCameraHost::worldCameraMode() const
@@ -121,6 +125,40 @@ bool SceneCameraHost::entityPose(const char* object, const char* bone, PoseMatri
 StillPictureHost* SceneCameraHost::stillPictures()
 {
     return host_ ? host_->stillPictures() : nullptr;
+}
+
+// The camera writes the depth-of-field slots of the game's view values.
+static_assert(std::tuple_size_v<std::remove_pointer_t<decltype(std::declval<SceneHost&>().skyEffectValues())>> >=
+              static_cast<size_t>(DOF_SLOTS));
+
+float* SceneCameraHost::viewValues()
+{
+    std::array<float, 16>* values = host_ ? host_->skyEffectValues() : nullptr;
+    return values ? values->data() : nullptr;
+}
+
+FocusSubject SceneCameraHost::focusSubject()
+{
+    FocusSubject subject;
+    PoseMatrix target;
+    if (scene_.findLookTarget(target, nullptr)) {
+        subject.kind = FocusSubject::LOOK_TARGET;
+        subject.point = target.origin;
+        return subject;
+    }
+    const Model* character = scene_.mainCharacter();
+    if (!character)
+        return subject;
+    // A hidden character's head is no place to focus on: the focus holds.
+    if (!character->drawn()) {
+        subject.kind = FocusSubject::CHARACTER_UNTRACKED;
+        return subject;
+    }
+    PoseMatrix head;
+    character->headPose(head);
+    subject.kind = FocusSubject::CHARACTER_HEAD;
+    subject.point = head.origin;
+    return subject;
 }
 
 } // namespace kv

@@ -1,8 +1,10 @@
 // What a scene's cameras reach through their scene: the game's camera mode,
 // display mode, settings and world events (from the scene's host, with a
 // neutral answer without one), the sources that place them (the host's
-// pointer control and rigs, the scene's own screen sprite) and the action
-// items of the scene's models.
+// pointer control and rigs, the scene's own screen sprite), the action
+// items of the scene's models, and what the depth-of-field focus follows
+// (the scene's look target or its main character's head) and where it goes
+// (the game's view values the sky writes).
 #pragma once
 
 #include "scene/CameraHost.h"
@@ -37,6 +39,8 @@ public:
     bool findCameraWaypoint(const std::string& name, PoseMatrix& pose) override;
     bool entityPose(const char* object, const char* bone, PoseMatrix& pose) override;
     StillPictureHost* stillPictures() override;
+    float* viewValues() override;
+    FocusSubject focusSubject() override;
 
 private:
     Scene& scene_;

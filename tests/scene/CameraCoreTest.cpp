@@ -2,7 +2,8 @@
 // the zoom's narrowing, the screen projection and the portrait aspect, the
 // near box, the effect names, the kind it follows across mode changes, the
 // action events it announces, its saved record, its reflection for the
-// mirror pass and the views it draws outside the frame.
+// mirror pass and the views it draws outside the frame, and the depth-of-field
+// focus its update writes into the game's view values.
 #include "core/log/Logger.h"
 #include "core/settings/IniConfig.h"
 #include "core/stream/MemoryStream.h"
@@ -17,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -79,6 +83,12 @@ struct FakeCameraHost final : CameraHost {
         pose = found->second;
         return true;
     }
+    float* viewValues() override { return gameViewValues ? gameViewValues->data() : nullptr; }
+    FocusSubject focusSubject() override
+    {
+        ++subjectsAsked;
+        return subject;
+    }
 
     int32_t cameraMode = MODE_OBSERVER;
     int32_t modeBeforePlayer = MODE_OBSERVER;
@@ -94,6 +104,10 @@ struct FakeCameraHost final : CameraHost {
     std::map<std::pair<uint32_t, int32_t>, Vector3> items;
     std::vector<int32_t> events;
     int32_t scriptPositions = 0;
+    // The game's view values; none: the camera has nowhere to write.
+    std::array<float, 16>* gameViewValues = nullptr;
+    FocusSubject subject;
+    int32_t subjectsAsked = 0;
 };
 
 void parseCameraSettings(IniConfig& settings, const std::string& text)
@@ -713,6 +727,139 @@ TEST_F(CameraCoreTest, RenderViewDrawsTheKindAskedForOrTheCamerasOwn)
         drawer.mode = c.gameMode;
         EXPECT_EQ(camera.renderView(drawer, c.kind, time), !c.calls.empty());
         EXPECT_EQ(drawer.calls, c.calls);
+    }
+}
+
+// The game's view values as the sky leaves them: near, focus and far of the
+// sky's record (to be replaced), its amount, and the near and far bases and
+// coefficients the camera derives its range from.
+constexpr std::array<float, 16> SKY_VIEW_VALUES = {
+    0.5f, 6.0f, 50.0f, 0.8f, 0.1f, 0.01f, 4.0f, 0.5f, 0.4f, 1.0f, 0.9f, 1000.0f, 3000.0f, 1.0f, 1.0f, 1.0f};
+
+// A camera at the origin looking along +x, with the depth-of-field pass on.
+class CameraFocusTest : public CameraCoreTest {
+protected:
+    CameraFocusTest()
+    {
+        host.video.pp_depth = 1;
+        host.video.details = 2;
+        host.gameViewValues = &values;
+        host.sourcePoses[CK_POINTER] = lookingAlongX(Vector3{});
+    }
+    void lookAt(float x, float y = 0.0f) { host.subject = {FocusSubject::LOOK_TARGET, Vector3{x, y, 0.0f}}; }
+    // One update a twentieth of a second after the last.
+    void step(CameraCore& camera)
+    {
+        time.world.time += 0.05;
+        time.world.delta = 0.05;
+        camera.update(time);
+    }
+    void steps(CameraCore& camera, int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            step(camera);
+    }
+
+    std::array<float, 16> values = SKY_VIEW_VALUES;
+};
+
+TEST_F(CameraFocusTest, UpdateWritesNearFocusAndFarFromTheSkysDepthValues)
+{
+    const float off = std::cos(80.0f * std::numbers::pi_v<float> / 180.0f);
+    const float offSide = std::sin(80.0f * std::numbers::pi_v<float> / 180.0f);
+    struct Case {
+        const char* what;
+        int32_t cameraMode;
+        float firstTarget;   // metres ahead, for the first second
+        Vector3 laterTarget; // for the rest
+        float focus;
+    } cases[] = {
+        {"character camera", MODE_GAME, 5.0f, Vector3{5.0f, 0.0f, 0.0f}, 20.0f},
+        {"third person", 11, 5.0f, Vector3{5.0f, 0.0f, 0.0f}, 20.0f},
+        {"a look target 5 m ahead", MODE_OBSERVER, 12.0f, Vector3{5.0f, 0.0f, 0.0f}, 5.0f},
+        {"a look target 80 degrees off", MODE_OBSERVER, 12.0f, Vector3{off, offSide, 0.0f} * 3.0f, 12.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.cameraMode = c.cameraMode;
+        host.sourcePoses[CK_CHARACTER] = host.sourcePoses[CK_THIRD_PERSON] = host.sourcePoses[CK_POINTER];
+        values = SKY_VIEW_VALUES;
+        CameraCore camera = make();
+        lookAt(c.firstTarget);
+        steps(camera, 20);
+        host.subject.point = c.laterTarget;
+        step(camera);
+        if (c.focus != 20.0f && c.focus != c.firstTarget) {
+            EXPECT_GT(values[DOF_FOCUS], c.focus + 1.0f) << "the focus moves with the filter's delay";
+        }
+        steps(camera, 400);
+        const float f = values[DOF_FOCUS];
+        EXPECT_NEAR(f, c.focus, 1e-2f);
+        EXPECT_NEAR(values[DOF_NEAR], 0.1f + 0.01f * f * f, 1e-3f);
+        EXPECT_NEAR(values[DOF_FAR], 4.0f + 0.5f * f * f, 1e-2f);
+        // The sky's slots stay as the sky wrote them.
+        EXPECT_TRUE(std::equal(values.begin() + 3, values.end(), SKY_VIEW_VALUES.begin() + 3));
+    }
+}
+
+TEST_F(CameraFocusTest, NothingIsWrittenWithoutViewValuesOrTheDepthPass)
+{
+    struct Case {
+        const char* what;
+        bool viewValues;
+        int32_t ppDepth;
+        int32_t details;
+    } cases[] = {
+        {"no view values", false, 1, 2},
+        {"depth of field off", true, 0, 2},
+        {"fixed pipeline", true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeCameraHost local;
+        local.video.pp_depth = c.ppDepth;
+        local.video.details = c.details;
+        local.gameViewValues = c.viewValues ? &values : nullptr;
+        local.subject = {FocusSubject::LOOK_TARGET, Vector3{-15.0f, 0.0f, 0.0f}};
+        CameraCore camera(&local, "default", time);
+        camera.update(time);
+        EXPECT_EQ(values, SKY_VIEW_VALUES);
+        EXPECT_FALSE(camera.focus().filtering());
+    }
+}
+
+TEST_F(CameraFocusTest, AJumpOrARestartStartsTheFocusOverAndASmallMoveDoesNot)
+{
+    struct Case {
+        const char* what;
+        float move; // along the view, towards the target 12 m ahead
+        bool restart;
+        bool startsOver;
+    } cases[] = {
+        {"a jump of 7 m", 7.0f, false, true},
+        {"a move of 0.2 m", 0.2f, false, false},
+        {"a restart", 0.0f, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.sourcePoses[CK_POINTER] = lookingAlongX(Vector3{});
+        CameraCore camera = make();
+        lookAt(12.0f);
+        steps(camera, 400);
+        ASSERT_NEAR(values[DOF_FOCUS], 12.0f, 1e-2f);
+        host.sourcePoses[CK_POINTER] = lookingAlongX(Vector3{c.move, 0.0f, 0.0f});
+        if (c.restart) {
+            // Closer to the target at once, as a restart's new distance.
+            lookAt(4.0f);
+            camera.restart(false, time);
+        }
+        step(camera);
+        const float wanted = c.restart ? 4.0f : 12.0f - c.move;
+        if (c.startsOver) {
+            EXPECT_FLOAT_EQ(values[DOF_FOCUS], wanted);
+        } else {
+            EXPECT_GT(values[DOF_FOCUS], wanted + 1e-3f);
+        }
     }
 }
 

@@ -1,10 +1,13 @@
 // Where a scene's current camera takes its pose at each update, by the kind
 // the game camera mode gives it: the pointer control, the three input rigs
 // (the host's sources), the scene's own screen sprite, or nothing; a source
-// with nothing to give leaves the camera where it stands.
+// with nothing to give leaves the camera where it stands. What its focus
+// follows into the game's view values: the scene's look target, else the
+// main character's head while it is shown.
 #include "core/log/Logger.h"
 #include "core/time/CurrentTime.h"
 #include "model/Model.h"
+#include "scene/CameraBlenderFocus.h"
 #include "scene/CameraCore.h"
 #include "scene/CameraKinds.h"
 #include "scene/CameraPoseSources.h"
@@ -179,6 +182,47 @@ TEST_F(SceneCameraSourcesTest, ARestartWithTheRigResetTurnsTheCharacterRigTheMai
     ASSERT_NE(facing, start);
     camera().restart(true, time);
     EXPECT_EQ(sources.rigResets.back(), facing);
+}
+
+TEST_F(SceneCameraSourcesTest, TheCurrentCamerasFocusFollowsTheLookTargetElseTheMainCharactersHead)
+{
+    // Observer: the pointer control places the camera at (1, 2, 0) looking
+    // along -z; the depth-of-field pass is on.
+    host.cameraMode = 0;
+    host.video.pp_depth = 1;
+    host.video.details = 2;
+    Model* hero = scene->createModel("lamp", "hero", PoseMatrix::translation({1.0f, 0.5f, -8.0f}));
+    ASSERT_NE(hero, nullptr);
+    hero->addBone("Bip01 Head", PoseMatrix::translation({0.0f, 1.5f, 0.0f}));
+    scene->setMainCharacter(hero);
+    Model* keeper = scene->createModel("lamp", "keeper", PoseMatrix::translation({1.0f, 2.0f, -5.0f}));
+    ASSERT_NE(keeper, nullptr);
+    keeper->pushed = true;
+    struct Step {
+        bool heroShown;
+        bool keeperLookTarget;
+        float focus;
+        const char* what;
+    } steps[] = {
+        {false, false, 20.0f, "a hidden main character at first: the farthest focus"},
+        {true, false, 8.0f, "the shown main character's head, 8 m ahead"},
+        {false, false, 8.0f, "hidden again: the focus holds"},
+        {true, true, 5.0f, "a look target 5 m ahead comes first"},
+    };
+    CurrentTime now = time;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        hero->pushed = s.heroShown;
+        keeper->setSceneFlag(Model::FLAG_LOOK_TARGET, s.keeperLookTarget);
+        for (int32_t i = 0; i < 400; ++i) {
+            now.world.time += 0.05;
+            ASSERT_TRUE(scene->update(now, 0));
+        }
+        const float f = host.viewValues[DOF_FOCUS];
+        EXPECT_NEAR(f, s.focus, 1e-2f);
+        EXPECT_NEAR(host.viewValues[DOF_FAR], host.viewValues[DOF_FAR_BASE] + host.viewValues[DOF_FAR_COEFFICIENT] * f * f,
+            1e-2f * f * f);
+    }
 }
 
 } // namespace
