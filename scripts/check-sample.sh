@@ -89,7 +89,10 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "Show sprite element [chart.route] (chart)" \
                 "Assign camera position to screen [chart]" \
                 "log():demo: in 2d the camera stands 0.000 from the pier" \
-                "log():demo: the automatic camera changed 3 times"; do
+                "log():demo: the automatic camera changed 3 times" \
+                "log():demo: the stairs lamp is hidden from the tower (the door still)" \
+                "log():demo: the stairs lamp is drawn from the tower (the door animating)" \
+                "log():demo: the stairs lamp is hidden from the tower (facing away)"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
 # The restored scene's waypoints find their live objects again by name.
