@@ -57,6 +57,7 @@
 #include "input/InputButtonScript.h"
 #include "input/InputScript.h"
 #include "model/AnimationCore.h"
+#include "model/ModelScript.h"
 #include "platform/gfx/GfxSystem.h"
 #include "platform/instance/InstanceLock.h"
 #include "render/frame/RenderCore.h"
@@ -251,6 +252,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     script_->engine().modules().set(SCRIPT_MODULE_TIMER, [this](lua_State* L) { timersAPI_->registerScript(L); });
     script_->engine().modules().set(SCRIPT_MODULE_COLOR, registerColorScript);
     script_->engine().modules().set(SCRIPT_MODULE_SPRITE, registerSpriteScript);
+    script_->engine().modules().set(SCRIPT_MODULE_OBJECT, registerModelScript);
     script_->engine().modules().set(SCRIPT_MODULE_BLENDER, registerBlenderScript);
     intersect_ = std::make_unique<IntersectionHelper>();
     script_->engine().modules().set(SCRIPT_MODULE_INTERSECTION,

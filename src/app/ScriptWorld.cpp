@@ -9,6 +9,7 @@
 #include "core/script/ScriptEventSlot.h"
 #include "core/script/bind/ClassBuilder.h"
 #include "core/script/bind/Module.h"
+#include "model/Model.h"
 #include "scene/Light.h"
 #include "scene/Sprite.h"
 
@@ -164,6 +165,8 @@ void ScriptWorld::registerScript(lua_State* L)
             "a camera.")
         .method("sprite", [](ScriptWorld& self, const char* name) { return self.host_.findSprite(name); },
             "The current scene's sprite of that name; nil (logged) when there is none.")
+        .method("object", [](ScriptWorld& self, const char* name) { return self.host_.findObject(name); },
+            "The current scene's model of that name; nil (logged) when there is none.")
         .method("getActionModel", [](ScriptWorld& self) { return self.host_.actionModel(); },
             "The object the camera's cursor rests on; \"none\" when it rests on nothing.")
         .method("testObjectAim", [](ScriptWorld& self, const char* name) { return self.host_.testObjectAim(name); },

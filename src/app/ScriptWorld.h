@@ -15,6 +15,7 @@ namespace kv {
 class EventSlots;
 class PathTable;
 class Light;
+class Model;
 class Sprite;
 
 namespace platform {
@@ -70,6 +71,8 @@ public:
     virtual std::string actionLayer() = 0;
     // The current scene's sprite of that name; none (logged) without it.
     virtual Sprite* findSprite(const char*) { return nullptr; }
+    // The current scene's model of that name; none (logged) without it.
+    virtual Model* findObject(const char*) { return nullptr; }
     virtual Light* findLight(const char*) { return nullptr; }
 
     // The scene's sky: shown, its light mode (1 without a scene) and weather

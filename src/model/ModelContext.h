@@ -76,6 +76,7 @@ public:
     const std::optional<LightSet>& lightSet() const { return lightSet_; }
     // A hidden model puts nothing in the draw lists.
     void setShown(bool shown) { shown_ = shown; }
+    bool shown() const { return shown_; }
     // After its own passes the model takes the shadows of `shadows` as
     // `model` (none: it takes none).
     void setShadowReceiver(SceneShadows* shadows, ShadowModel* model)

@@ -51,6 +51,8 @@ function enter()
     log("main " .. tostring(world:setMainCharacter("cube")) .. " " .. tostring(world:setMainCharacter("x")))
     log("light " .. tostring(world:setLightSet("harbour_default", 0)) .. " " .. tostring(world:setLightSet("night", 0)))
     log("lights " .. tostring(world:light("lamp")) .. " " .. type(world.light))
+    log("object " .. world:object("cube"):classof() .. " " .. world:object("cube"):object_name() .. " "
+        .. tostring(world:object("nowhere")))
     world.camera_mask = "hall"
     world:sprite("screen"):show(0)
     world.camera = World.Sprite
@@ -135,6 +137,8 @@ TEST_F(WorldGame, TheSceneCommandsAnswerOverTheDebugScene)
              "log():light true false",
              "Can't find game light with name [lamp]",
              "log():lights nil number",
+             "Can't find game object with name [nowhere]",
+             "log():object Object cube nil",
              "log():camera true false false true false",
              "Can't set effect: invalid name: possible names is [none, crazy, ]",
              "Expected commands for camera. Found empty string",

@@ -247,7 +247,7 @@ TEST(SceneFileWriter, TheCommandWritesWhatTheEngineReads)
     EXPECT_EQ(dir.read("kept.ms4"), "the scene that shipped");
 }
 
-TEST(SceneFileWriter, TheSampleLighthousePlacesTheCubeTheSeaTheLampAndTheScreenAndKeepsItsPoses)
+TEST(SceneFileWriter, TheSampleLighthousePlacesItsModelsTheScreenAndItsAreasAndKeepsItsPoses)
 {
     ScopedLogger log;
     std::ifstream in(std::string(KV_SAMPLES_DIR) + "/demo/scenes/lighthouse.txt", std::ios::binary);
@@ -258,7 +258,7 @@ TEST(SceneFileWriter, TheSampleLighthousePlacesTheCubeTheSeaTheLampAndTheScreenA
     const std::unique_ptr<KvSceneDataInstance> read = readSceneBytes(compiled.bytes);
     ASSERT_TRUE(read);
     EXPECT_EQ(shortNameView(read->name), "lighthouse");
-    ASSERT_EQ(read->models.size(), 3u);
+    ASSERT_EQ(read->models.size(), 5u);
     EXPECT_EQ(shortNameView(read->models[0].name), "cube");
     EXPECT_EQ(shortNameView(read->models[0].modelName), "cube");
     EXPECT_EQ(read->models[0].pose, PoseMatrix::identity());
@@ -266,6 +266,18 @@ TEST(SceneFileWriter, TheSampleLighthousePlacesTheCubeTheSeaTheLampAndTheScreenA
     EXPECT_EQ(shortNameView(read->models[1].modelName), "sea");
     EXPECT_EQ(shortNameView(read->models[2].name), "lamp");
     EXPECT_EQ(read->models[2].pose, PoseMatrix::translation({1.0f, 0.25f, 0.0f}));
+    EXPECT_EQ(shortNameView(read->models[3].name), "door");
+    EXPECT_EQ(shortNameView(read->models[4].name), "stair_lamp");
+    // The tower (hall and gallery) and the stairs, joined by the doorway the
+    // door opens.
+    const ScenePVS* pvs = sceneVisibilityOf(*read);
+    ASSERT_NE(pvs, nullptr);
+    ASSERT_EQ(pvs->areas().size(), 2u);
+    EXPECT_EQ(pvs->areas()[0].name, "tower");
+    EXPECT_EQ(pvs->areas()[0].boxes.size(), 2u);
+    EXPECT_EQ(pvs->areas()[1].name, "stairs");
+    ASSERT_EQ(pvs->portals().size(), 1u);
+    EXPECT_EQ(pvs->portals()[0].attachedObject.nameView(), "door");
     ASSERT_EQ(read->sprites.size(), 1u);
     EXPECT_EQ(shortNameView(read->sprites[0].name), "chart");
     EXPECT_EQ(read->sprites[0].pose, PoseMatrix::translation({4.0f, 0.0f, 2.0f})) << "at the pier";

@@ -11,6 +11,7 @@
 -- shows the cursor, the mouse-driven camera and the virtual buttons;
 -- sound.lua plays the sample's ambient loop, music, clicks and voice;
 -- poses.lua shows the scene's triggers, an aim and its random villager.
+-- areas.lua, at the end, shows the scene's visibility areas from the tower.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -104,7 +105,7 @@ function demo_second(timer)
     demo.seconds = demo.seconds + 1
     log("demo: " .. timer:id() .. " second " .. demo.seconds .. ", frame " .. demo.frames)
     local step = world_second()
-    if input_second(demo.seconds, step) and effects_second(demo.seconds) then
+    if input_second(demo.seconds, step) and effects_second(demo.seconds) and areas_second() then
         log("demo: done after " .. demo.frames .. " frames")
         timer:stop()
         world:quitGame()
