@@ -21,6 +21,7 @@
 #include "app/GameSceneSounds.h"
 #include "app/GameSetupScript.h"
 #include "app/GameSoundHost.h"
+#include "app/GameStillPicture.h"
 #include "app/ResourceScriptSources.h"
 #include "app/SceneTriggers.h"
 #include "app/ScriptWorld.h"
@@ -175,6 +176,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                 gameState_(state);
         });
     render_ = std::make_unique<RenderCore>(*video_, *renderHost_, *resourceContext_, std::move(stillFrames));
+    stillPicture_ = std::make_unique<GameStillPicture>(*render_);
     objects_->setRenderer(render_.get());
     objects_->setLightSets(lightSets_.get());
     sceneRegistry_ = std::make_unique<SceneDataRegistry>(render_->queue());
@@ -212,7 +214,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                            [this](bool on, const CurrentTime& time) { commands_->setPlayerCamera(on, time); },
                            [this](const char* object, const char* bone, PoseMatrix& pose) {
                                return commands_->cameraEntityPose(object, bone, pose);
-                           }});
+                           },
+                           stillPicture_.get()});
     objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
     script_->engine().modules().set(SCRIPT_MODULE_LIGHT, [this](lua_State* L) { registerLightScript(L, *objects_); });
@@ -303,6 +306,7 @@ GameParts::~GameParts()
     // After the scenes, whose waypoint-set references name its entries.
     waypoints_.reset();
     sceneRegistry_.reset();
+    stillPicture_.reset();
     render_.reset();
     sceneKinds_.reset();
     sceneServices_.reset();

@@ -33,6 +33,7 @@ class GameProcessControl;
 class GameRenderHost;
 class GameSaveState;
 class GameSceneHost;
+class GameStillPicture;
 class GameSceneNames;
 class GameSceneSounds;
 class GameScriptHost;
@@ -186,6 +187,8 @@ private:
     // The scene code's data managers, made for the render core, which owns them.
     std::unique_ptr<SceneKindFactory> sceneKinds_;
     std::unique_ptr<RenderCore> render_;
+    // The still picture of the cameras' picture blends, over the render core.
+    std::unique_ptr<GameStillPicture> stillPicture_;
     // The pushed scenes' render contexts, on the render core's queue.
     std::unique_ptr<SceneDataRegistry> sceneRegistry_;
     std::unique_ptr<AnimationCore> animation_;

@@ -67,7 +67,7 @@ void CameraBlenderLink::captureStillPicture()
 void CameraBlenderLink::createStillFrame(const std::string& name, const std::string& image)
 {
     if (StillPictureHost* pictures = host() ? host()->stillPictures() : nullptr)
-        pictures->show(name, image);
+        (void)pictures->show(name, image);
 }
 
 void CameraBlenderLink::setStillFrameColour(const std::string& name, float r, float g, float b, float a)

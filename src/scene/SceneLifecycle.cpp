@@ -326,6 +326,9 @@ bool Scene::release()
     // stopping before they go.
     disconnectStackedSounds();
     (void)releaseSounds();
+    // Words a camera still plays go with it, and their still frames too.
+    for (const auto& camera : cameras_)
+        (void)camera->pop(CurrentTime{});
     cameras_.clear();
     currentCamera_ = -1;
     // The waypoint set's live objects go; the set stays loaded.

@@ -12,8 +12,9 @@ class StillPictureHost {
 public:
     // The last shown frame copied into the picture named `image` of show().
     virtual void capture() = 0;
-    // A full-screen item `name` showing the picture `image`.
-    virtual void show(const std::string& name, const std::string& image) = 0;
+    // A full-screen item `name` showing the picture `image`; false when it
+    // cannot be shown.
+    virtual bool show(const std::string& name, const std::string& image) = 0;
     // Nothing when the item is not there (a game loaded during a blend).
     virtual void setColour(const std::string& name, float red, float green, float blue, float alpha) = 0;
     virtual void remove(const std::string& name) = 0;
