@@ -287,4 +287,20 @@ bool ProcRenderTarget::renderShadowCasters(SceneShadows& shadows, const FrameVie
     return true;
 }
 
+void ProcRenderTarget::clearToBlack()
+{
+    platform::GfxDevice* device = environment().device;
+    platform::GfxSurface* surface = texture2D() ? texture2D()->surfaceLevel(0) : nullptr;
+    if (device == nullptr || surface == nullptr)
+        return;
+    platform::GfxSurface* const target = device->renderTarget(0);
+    const platform::GfxViewport viewport = device->viewport();
+    const platform::GfxViewport whole{0, 0, width(), height(), 0.0f, 1.0f};
+    if (platform::gfxSucceeded(device->setRenderTarget(0, surface)) &&
+        platform::gfxSucceeded(device->setViewport(whole)))
+        (void)device->clear(0, nullptr, platform::GFX_CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    (void)device->setRenderTarget(0, target);
+    (void)device->setViewport(viewport);
+}
+
 } // namespace kv

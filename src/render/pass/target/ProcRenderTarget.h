@@ -94,6 +94,11 @@ protected:
     const platform::GfxPresentParameters* backBuffer() const;
     // Drops a texture whose size or format is about to change.
     void resize(int32_t width, int32_t height, platform::GfxFormat format);
+    // The whole texture cleared to opaque black once, outside any pass, for
+    // a target that is filled by copying: better black than whatever the
+    // memory held. A refused step leaves the texture as the device made it;
+    // the device's target and viewport are given back.
+    void clearToBlack();
 
     uint32_t clearColour_ = 0;
     bool useOwnClearColour_ = false;

@@ -148,25 +148,8 @@ bool ProcScreenShotExport::load()
     dynamic_ = false;
     if (!create())
         return logger().systemError("Cant allocate procedure texture [%s]", name().c_str());
-    clearOnce();
+    clearToBlack();
     return true;
-}
-
-void ProcScreenShotExport::clearOnce()
-{
-    GfxDevice* device = environment().device;
-    GfxSurface* surface = texture2D() ? texture2D()->surfaceLevel(0) : nullptr;
-    if (device == nullptr || surface == nullptr)
-        return;
-    GfxSurface* const target = device->renderTarget(0);
-    const GfxViewport viewport = device->viewport();
-    const GfxViewport whole {0, 0, width(), height(), 0.0f, 1.0f};
-    // A target left as the device made it would be saved as it is: better
-    // black than whatever the memory held. A refused step leaves it so.
-    if (gfxSucceeded(device->setRenderTarget(0, surface)) && gfxSucceeded(device->setViewport(whole)))
-        (void)device->clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-    (void)device->setRenderTarget(0, target);
-    (void)device->setViewport(viewport);
 }
 
 bool ProcScreenShotExport::readPicture(ImageBuffer& out)

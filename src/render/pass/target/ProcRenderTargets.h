@@ -107,10 +107,6 @@ public:
     // The target's picture into `out`, through a PNG in memory; false
     // (logged) when it cannot be read.
     [[nodiscard]] bool readPicture(ImageBuffer& out);
-
-private:
-    // The new texture cleared to black.
-    void clearOnce();
 };
 
 // Shows a stored screenshot; without a picture it loads as nothing.

@@ -26,9 +26,6 @@ public:
     // and the item that shows the picture fades it by its colour. False
     // without a device, or when the texture cannot be made or the copy fails.
     [[nodiscard]] bool capture(PassContext& render);
-
-private:
-    void clearToBlack();
 };
 
 } // namespace kv
