@@ -43,7 +43,7 @@ bool CameraBlender::play(const std::vector<CameraCommand>& commands, const Curre
     currentPose_ = startPose_;
     if (!items_.empty()) {
         freezeItem(items_.front(), currentPose_);
-        items_.resize(1);
+        dropItemsFrom(1, items_.front().effect.named());
     }
     bool ok = true;
     for (size_t i = 0; i < commands.size(); ++i) {
@@ -61,6 +61,21 @@ void CameraBlender::stop(const CurrentTime& time)
         stopPictureEffect(item);
     items_.clear();
     host_->setPlayerCamera(false, time);
+}
+
+void CameraBlender::dropItemsFrom(size_t first, bool frameKept)
+{
+    // A dropped item's still frame goes with it, or it would stay on the
+    // screen with nothing to name it again.
+    if (!frameKept)
+        for (size_t i = first; i < items_.size(); ++i)
+            stopPictureEffect(items_[i]);
+    items_.resize(std::min(first, items_.size()));
+}
+
+void CameraBlender::clear()
+{
+    items_.clear();
 }
 
 void CameraBlender::freezeItem(BlendItem& item, const PoseMatrix& pose)
@@ -84,7 +99,9 @@ bool CameraBlender::addCommand(const CameraCommand& command, const CameraCommand
             const auto kept = std::find_if(items_.rbegin(), items_.rend(), [](const BlendItem& i) { return i.active; });
             if (kept != items_.rend()) {
                 BlendItem front = *kept;
-                items_.clear();
+                // The kept copy carries its still frame on (there is one
+                // frame of that name: the dropped items only forget it).
+                dropItemsFrom(0, front.effect.named());
                 // The kept item fades out while the new first item fades in;
                 // held forever it would keep the scripted camera until stop.
                 front.envelope.curve = blendCurveOf(command);
@@ -92,10 +109,10 @@ bool CameraBlender::addCommand(const CameraCommand& command, const CameraCommand
                 items_.push_back(front);
             } else {
                 blend = 0.0f;
-                items_.clear();
+                dropItemsFrom(0);
             }
         } else {
-            items_.clear();
+            dropItemsFrom(0);
         }
     }
     double r = 0.0;

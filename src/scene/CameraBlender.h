@@ -29,6 +29,9 @@ public:
     bool play(const std::vector<CameraCommand>& commands, const CurrentTime& time);
     // Drops every item; the game camera mode takes over.
     void stop(const CurrentTime& time);
+    // Drops every item and tells the game nothing (a camera going with its
+    // scene while another camera is the game's).
+    void clear();
     // The per-frame placement; false (logged) on an empty list or a failed
     // item, `pose` and `zoom` then as the last good update left them.
     bool update(PoseMatrix& pose, float& zoom, const CurrentTime& time);
@@ -50,6 +53,7 @@ public:
     [[nodiscard]] int32_t read(DataStream& stream);
 
 private:
+    void dropItemsFrom(size_t first, bool frameKept = false);
     void freezeItem(BlendItem& item, const PoseMatrix& pose);
     bool addCommand(const CameraCommand& command, const CameraCommand* next, bool isFirst);
     bool updateItem(BlendItem& item, const CurrentTime& time);

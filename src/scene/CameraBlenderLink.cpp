@@ -1,5 +1,6 @@
 #include "scene/CameraBlenderLink.h"
 
+#include "core/time/CurrentTime.h"
 #include "scene/CameraCore.h"
 #include "scene/CameraHost.h"
 #include "scene/StillPictureHost.h"
@@ -13,7 +14,12 @@ CameraHost* CameraBlenderLink::host() const
 
 void CameraBlenderLink::kindPose(PoseMatrix& pose, const CurrentTime& time)
 {
-    (void)camera_.sourcePose(camera_.resolvedKind(), pose, time);
+    // Asked with the clocks standing, so that no source's filter steps on.
+    // The automatic camera's place is the camera's own: its last update
+    // put it there.
+    const int32_t kind = camera_.resolvedKind();
+    if (kind != CK_AUTO)
+        (void)camera_.sourcePose(kind, pose, CurrentTime::copyWithDelta(time, 0.0));
 }
 
 PoseMatrix CameraBlenderLink::cameraPose() const

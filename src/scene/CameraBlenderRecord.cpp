@@ -29,6 +29,10 @@ int32_t BlendItem::read(DataStream& stream)
     // must come back with it or a restored blend would lose them.
     loaded.zoom = (loaded.command.flags & CAMERA_COMMAND_FOV) != 0 ? 1.0f + loaded.command.fov : 0.0f;
     loaded.hasCentre = (loaded.command.flags & CAMERA_COMMAND_CENTRE) != 0;
+    // An item marked shown whose envelope has stopped could never be
+    // removed (every update would complain about it): it reads as stopped.
+    if (!loaded.envelope.running)
+        loaded.active = false;
     *this = loaded;
     return in.result();
 }

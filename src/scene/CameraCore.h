@@ -82,6 +82,9 @@ public:
     // When the scene is popped: the played words stop and the game camera
     // mode takes over. Always true.
     bool pop(const CurrentTime& time);
+    // The played words go without a word to the game (a camera released
+    // with its scene while another camera is the game's).
+    void dropWords();
     // The per-frame update.
     void update(const CurrentTime& time);
 

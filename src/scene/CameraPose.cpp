@@ -109,9 +109,13 @@ int32_t CameraCore::resolvedKind() const
 
 bool CameraCore::pop(const CurrentTime& time)
 {
-    if (!blender_.empty())
-        blender_.stop(time);
+    blender_.stop(time);
     return true;
+}
+
+void CameraCore::dropWords()
+{
+    blender_.clear();
 }
 
 bool CameraCore::playCommands(CameraStack&& stack, const CurrentTime& time)
@@ -188,6 +192,10 @@ void CameraCore::update(const CurrentTime& time)
         float zoom = 0.0f;
         if (!blender_.empty())
             (void)blender_.update(placed, zoom, time);
+        else if (host_)
+            // The player camera without words (a save that held the flag but
+            // no items): nothing would ever place the camera again.
+            host_->setPlayerCamera(false, time);
         zoom_ = zoom;
     } else if (kind == CK_AUTO && host_) {
         // Where the automatic camera has no choice, the pointer control

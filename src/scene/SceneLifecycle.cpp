@@ -4,8 +4,6 @@
 // A failure in one list is logged and the others are still handled.
 #include "scene/Scene.h"
 
-#include "core/time/CurrentTime.h"
-
 #include "core/debug/StandInTrace.h"
 #include "core/log/Logger.h"
 #include "core/resource/ResourceEntry.h"
@@ -326,9 +324,10 @@ bool Scene::release()
     // stopping before they go.
     disconnectStackedSounds();
     (void)releaseSounds();
-    // Words a camera still plays go with it, and their still frames too.
+    // The current camera's words stopped with the pop above; another camera
+    // may still hold words, which go with it, leaving the game's flag alone.
     for (const auto& camera : cameras_)
-        (void)camera->pop(CurrentTime{});
+        camera->dropWords();
     cameras_.clear();
     currentCamera_ = -1;
     // The waypoint set's live objects go; the set stays loaded.

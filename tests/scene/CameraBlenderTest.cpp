@@ -248,6 +248,37 @@ TEST_F(CameraBlenderFixture, PictureBlendCutsAndFadesTheStillFrame)
     EXPECT_TRUE(ok);
 }
 
+TEST_F(CameraBlenderFixture, ANewListTakesTheStillFrameOnlyWhenItKeepsItsItem)
+{
+    struct Case {
+        float newBlend;
+        size_t framesLeft;
+        const char* what;
+    } cases[] = {
+        {0.0f, 0u, "a cut drops the fading item and its still frame with it"},
+        {1.0f, 1u, "a blend keeps the item, which carries its still frame on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BlenderTestHost local;
+        local.waypoints = host.waypoints;
+        CameraBlender fresh(&local);
+        // "b2 [5 cama]", then a new list half a second into the fade.
+        CameraCommand picture = word("cama", 2.0f, 5.0f);
+        picture.pictureBlend = 1;
+        ASSERT_TRUE(fresh.play({picture}, stepOf(0.0)));
+        PoseMatrix out;
+        float z = 0.0f;
+        (void)fresh.update(out, z, stepOf(0.25));
+        (void)fresh.update(out, z, stepOf(0.25));
+        ASSERT_EQ(local.frames.count("camera_blend"), 1u);
+        ASSERT_TRUE(fresh.play({word("camb", c.newBlend, 5.0f)}, stepOf(0.0)));
+        EXPECT_EQ(local.frames.size(), c.framesLeft);
+        fresh.stop(stepOf(0.0));
+        EXPECT_TRUE(local.frames.empty()) << "stop takes whatever frame is left";
+    }
+}
+
 TEST_F(CameraBlenderFixture, HandOverWordGivesItsPoseToTheRigsOnItsFirstShownFrame)
 {
     CameraCommand command = word("cama", 1.0f, 1.0f);

@@ -34,6 +34,7 @@ constexpr int32_t MODE_GAME = 1;
 constexpr int32_t MODE_DIALOG_CURSOR = 3;
 constexpr int32_t MODE_STILLFRAME = 6;
 constexpr int32_t MODE_2D = 9;
+constexpr int32_t MODE_3D_AUTOMATIC = 10;
 
 struct FakeCameraHost final : CameraHost {
     int32_t worldCameraMode() const override { return cameraMode; }
@@ -532,6 +533,34 @@ TEST_F(ScriptedCameraTest, AnEmptyStackChangesNothing)
     }
     EXPECT_EQ(camera.blender().items().size(), 2u) << "the list played before goes on";
     EXPECT_EQ(log->errorCount(), 0);
+}
+
+TEST_F(ScriptedCameraTest, ThePlayerCameraWithoutWordsGivesTheCameraBack)
+{
+    // A save that held the flag but no words, and a pop with none playing:
+    // the game camera mode takes over either way.
+    CameraCore camera = make();
+    host.cameraMode = CAMERA_MODE_PLAYER;
+    camera.update(frameAfter(0.25));
+    EXPECT_EQ(host.cameraMode, MODE_OBSERVER);
+    host.cameraMode = CAMERA_MODE_PLAYER;
+    EXPECT_TRUE(camera.pop(time));
+    EXPECT_EQ(host.cameraMode, MODE_OBSERVER);
+}
+
+TEST_F(ScriptedCameraTest, WordsUnderTheAutomaticCameraStartFromWhereItPlacedTheCamera)
+{
+    host.cameraMode = MODE_3D_AUTOMATIC;
+    host.sourcePoses.erase(CK_POINTER);
+    CameraCore camera = make();
+    camera.setPose(lookingAlongX(Vector3{-20.0f, 0.0f, 0.0f}), time);
+    camera.update(frameAfter(0.25));
+    // The pointer control stands elsewhere; the words fade in from the
+    // camera's own place, not from it.
+    host.sourcePoses[CK_POINTER] = PoseMatrix::translation({0.0f, 9.0f, 0.0f});
+    ASSERT_TRUE(play(camera, "2 [5 tower]"));
+    camera.update(frameAfter(0.25));
+    EXPECT_LT(camera.pose().origin.y, 1.0f) << "between (-20, 0, 0) and the tower at height 1";
 }
 
 TEST_F(ScriptedCameraTest, ASaveDuringABlendRestoresAndGoesOnBlending)
