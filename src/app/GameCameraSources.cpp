@@ -38,7 +38,7 @@ void GameCameraSources::handPoseToRigs(const PoseMatrix& pose, const CurrentTime
     input_.cameraControl().placeAt(pose);
     input_.characterRig().setFromPose(pose, time);
     input_.thirdPersonRig().setFromPose(pose, time);
-    input_.freeRig().setFromPose(pose, time);
+    input_.freeRig().setFromCameraPose(pose, time);
 }
 
 } // namespace kv

@@ -76,8 +76,12 @@ public:
     FreeCameraRig(const FreeCameraRig&) = delete;
     FreeCameraRig& operator=(const FreeCameraRig&) = delete;
 
-    // At the pose's origin, looking the way its z axis points back.
+    // At the pose's origin, looking the way its z axis points (a camera
+    // waypoint's form), with its y axis up.
     void setFromPose(const PoseMatrix& pose, const CurrentTime& time);
+    // At a camera's origin, looking the way the camera looks (along minus its
+    // z axis): where a scripted camera hands over, the fixed camera goes on.
+    void setFromCameraPose(const PoseMatrix& camera, const CurrentTime& time);
     void computePose(PoseMatrix& out, const CurrentTime& time);
     void turn(float dx, float dy, const CurrentTime& time);
 

@@ -8,8 +8,11 @@
 #include "scene/CameraCore.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "scene/pose/KvPose.h"
 
 #include <gtest/gtest.h>
+
+#include <numbers>
 
 namespace kv {
 namespace {
@@ -108,6 +111,37 @@ TEST_F(GameCameraPlacing, AHandOverWordLeavesTheRigsWhereItPlacedTheCamera)
         ASSERT_TRUE(app->commands().setCameraMode(CAMERA_FIXED, now()));
         ASSERT_TRUE(scene->update(after(0.25), 0));
         EXPECT_EQ(camera().pose().origin, handOver ? DEFAULT_CAMERA_PLACE : SCREEN_PLACE.origin);
+    }
+}
+
+TEST_F(GameCameraPlacing, TheFixedCameraLooksTheWayItsWaypointIsTurned)
+{
+    KvPose* waypoint = scene->findWaypointOfKind(KVPOSE_CAMERA, "default");
+    ASSERT_NE(waypoint, nullptr);
+    struct Case {
+        float degrees;
+        Vector3 look;
+    };
+    const Case cases[] = {
+        {0.0f, {0.0f, 0.0f, 1.0f}},
+        {90.0f, {1.0f, 0.0f, 0.0f}},
+        {180.0f, {0.0f, 0.0f, -1.0f}},
+        {-90.0f, {-1.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        waypoint->pose.rotation = PoseMatrix::fromAxisAngle(c.degrees * std::numbers::pi_v<float> / 180.0f,
+                                                            Vector3{0.0f, 1.0f, 0.0f});
+        ASSERT_TRUE(app->commands().setCameraPose("default", 1.5f));
+        ASSERT_TRUE(app->commands().setCameraMode(CAMERA_FIXED, now()));
+        ASSERT_TRUE(scene->update(after(0.25), 0));
+        const PoseMatrix& pose = camera().pose();
+        const Vector3 looking = pose.rotation.row[2] * -1.0f;
+        EXPECT_NEAR(looking.x, c.look.x, 1e-4f);
+        EXPECT_NEAR(looking.z, c.look.z, 1e-4f);
+        const Vector3 back = DEFAULT_CAMERA_PLACE - c.look * 1.5f;
+        EXPECT_NEAR(pose.origin.x, back.x, 1e-4f) << "pulled back from the way it looks";
+        EXPECT_NEAR(pose.origin.z, back.z, 1e-4f);
     }
 }
 

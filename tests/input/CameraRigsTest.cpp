@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 namespace kv {
 namespace {
 
@@ -123,6 +125,74 @@ TEST(FreeRig, ItLooksTheWayThePosesZAxisPointsBackFromItsScaledPosition)
     rig.computePose(pose, test::timeAt(1.0));
     EXPECT_NEAR(pose.rotation.row[2].z, 1.0f, 1e-5f);
     EXPECT_NEAR(pose.origin.z, 5.0f, 1e-5f);
+}
+
+// A camera waypoint turned about the vertical axis: its third axis, (sin t,
+// 0, cos t), is the way the fixed camera looks.
+TEST(FreeRig, ItLooksTheWayItsWaypointIsTurned)
+{
+    struct Case {
+        float degrees;
+        Vector3 look;
+    };
+    const Case cases[] = {
+        {0.0f, {0.0f, 0.0f, 1.0f}},
+        {90.0f, {1.0f, 0.0f, 0.0f}},
+        {180.0f, {0.0f, 0.0f, -1.0f}},
+        {-90.0f, {-1.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        const float radians = c.degrees * std::numbers::pi_v<float> / 180.0f;
+        const PoseMatrix waypoint{PoseMatrix::fromAxisAngle(radians, {0.0f, 1.0f, 0.0f}), {1.0f, 1.5f, -3.0f}};
+        FreeCameraRig rig;
+        rig.setFromPose(waypoint, test::timeAt(1.0));
+        rig.scale = 2.0f;
+        PoseMatrix pose;
+        rig.computePose(pose, test::timeAt(1.0));
+        const Vector3 look = pose.rotation.row[2] * -1.0f;
+        EXPECT_NEAR(look.x, c.look.x, 1e-5f);
+        EXPECT_NEAR(look.y, c.look.y, 1e-5f);
+        EXPECT_NEAR(look.z, c.look.z, 1e-5f);
+        EXPECT_NEAR(pose.rotation.row[1].y, 1.0f, 1e-5f) << "its up stays up";
+        EXPECT_NEAR(dot(cross(pose.rotation.row[0], pose.rotation.row[1]), pose.rotation.row[2]), 1.0f, 1e-5f)
+            << "a rotation, not a mirror";
+        const Vector3 back = waypoint.origin - c.look * 2.0f;
+        EXPECT_NEAR(pose.origin.x, back.x, 1e-5f) << "pulled back from the way it looks";
+        EXPECT_NEAR(pose.origin.z, back.z, 1e-5f);
+    }
+}
+
+TEST(FreeRig, AMirroredWaypointLooksTheSameWay)
+{
+    // A waypoint written with its first axis the other way round (a mirrored
+    // frame) still looks along its third axis.
+    PoseMatrix waypoint{PoseMatrix::fromAxisAngle(std::numbers::pi_v<float> / 2.0f, {0.0f, 1.0f, 0.0f}), {}};
+    waypoint.rotation.row[0] = -waypoint.rotation.row[0];
+    FreeCameraRig rig;
+    rig.setFromPose(waypoint, test::timeAt(1.0));
+    PoseMatrix pose;
+    rig.computePose(pose, test::timeAt(1.0));
+    EXPECT_NEAR(pose.rotation.row[2].x, -1.0f, 1e-5f);
+    EXPECT_NEAR(pose.rotation.row[1].y, 1.0f, 1e-5f);
+}
+
+TEST(FreeRig, FromACameraItGoesOnLookingTheWayTheCameraLooked)
+{
+    // A camera turned a quarter and tilted down a little.
+    const Matrix3 turn = PoseMatrix::fromAxisAngle(std::numbers::pi_v<float> / 2.0f, {0.0f, 1.0f, 0.0f});
+    const Matrix3 tilt = PoseMatrix::fromAxisAngle(-0.3f, {1.0f, 0.0f, 0.0f});
+    const PoseMatrix camera{tilt * turn, {4.0f, 1.0f, 2.0f}};
+    FreeCameraRig rig;
+    rig.setFromCameraPose(camera, test::timeAt(1.0));
+    PoseMatrix pose;
+    rig.computePose(pose, test::timeAt(1.0));
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(pose.rotation.row[axis].x, camera.rotation.row[axis].x, 1e-5f) << axis;
+        EXPECT_NEAR(pose.rotation.row[axis].y, camera.rotation.row[axis].y, 1e-5f) << axis;
+        EXPECT_NEAR(pose.rotation.row[axis].z, camera.rotation.row[axis].z, 1e-5f) << axis;
+    }
+    EXPECT_EQ(pose.origin, camera.origin);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 -- The lighthouse's visibility areas: the tower and the stairs behind its
 -- hall's back wall, joined by a doorway that opens while the door animates.
--- Once the player's turn is over, the fixed camera (which looks along -z)
+-- Once the player's turn is over, the fixed camera (turned to look along -z)
 -- stands in the tower: in the hall before the doorway with the door still,
 -- then with the door animating, then in the tower's gallery beside the
 -- stairs with its back to the doorway. Each time the demo asks the scene
