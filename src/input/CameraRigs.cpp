@@ -161,16 +161,8 @@ FreeCameraRig::FreeCameraRig()
 void FreeCameraRig::setFromPose(const PoseMatrix& pose, const CurrentTime& time)
 {
     position = pose.origin;
-    // The pose's third axis is the way the camera is to look, and a camera
-    // looks along minus its own. Negating that axis alone mirrors a
-    // right-handed pose, and a mirrored matrix is no rotation: its quaternion
-    // loses every turn about the up axis. The first axis is negated with it
-    // then, a half turn about the up axis that keeps the look and the up.
-    Matrix3 rotation = pose.rotation;
-    rotation.row[2] = -rotation.row[2];
-    if (dot(cross(rotation.row[0], rotation.row[1]), rotation.row[2]) < 0.0f)
-        rotation.row[0] = -rotation.row[0];
-    smoother.reset(quaternionFromMatrix(rotation), time.game.time);
+    // The pose's third axis is the way the camera is to look.
+    smoother.reset(quaternionFromMatrix(cameraAxesFacing(pose.rotation)), time.game.time);
     smoother.update(time.game.time);
 }
 

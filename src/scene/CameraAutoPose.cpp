@@ -4,6 +4,8 @@
 // at the end.
 #include "scene/CameraAuto.h"
 
+#include "core/math/Rotation.h"
+
 #include "core/time/CurrentTime.h"
 #include "scene/CameraAutoLine.h"
 
@@ -81,7 +83,7 @@ bool CameraAuto::computePose(PoseMatrix& pose, const CurrentTime& time)
         [[fallthrough]];
     default:
         applyParam(placed);
-        placed.rotation.row[2] = -placed.rotation.row[2];
+        placed.rotation = cameraAxesFacing(placed.rotation);
         break;
     }
     pose = placed;

@@ -106,7 +106,8 @@ bool CameraBlender::computeItemPose(BlendItem& item)
             if (!host_->findCameraWaypoint(name, waypoint))
                 return logger().error("Can't find camera with name [%s]", name.c_str());
             normalizeBlendAxes(waypoint);
-            waypoint.rotation.row[2] = -waypoint.rotation.row[2];
+            // A camera waypoint's third axis points the way the camera looks.
+            waypoint.rotation = cameraAxesFacing(waypoint.rotation);
             item.basePose = waypoint;
         }
         item.centrePose = item.basePose;

@@ -320,6 +320,27 @@ TEST_F(CameraBlenderFixture, NamedPlacesAndAMissingWaypoint)
     EXPECT_TRUE(logged(log.get(), "Can't find camera with name [nowhere]"));
 }
 
+TEST_F(CameraBlenderFixture, ATurnedWaypointIsLookedAlongAsStored)
+{
+    // As kvscene stores a camera waypoint: a rotation whose third axis is
+    // the way the camera looks, turned about the up axis.
+    for (const float turn : {0.0f, 0.5f, 1.0f, -0.5f}) {
+        const float angle = turn * std::numbers::pi_v<float>;
+        const PoseMatrix stored{PoseMatrix::fromAxisAngle(angle, {0.0f, 1.0f, 0.0f}), Vector3{1.0f, 2.0f, 3.0f}};
+        host.waypoints["turned"] = stored;
+        CameraBlender fresh(&host);
+        ASSERT_TRUE(fresh.play({word("turned", 0.0f, 1.0f)}, stepOf(0.0)));
+        PoseMatrix out;
+        float z = 0.0f;
+        ASSERT_TRUE(fresh.update(out, z, stepOf(0.25)));
+        const Matrix3& axes = out.rotation;
+        expectNear(-axes.row[2], stored.rotation.row[2], "looks the way the waypoint's third axis points");
+        expectNear(axes.row[1], {0.0f, 1.0f, 0.0f}, "up stays up");
+        EXPECT_GT(dot(cross(axes.row[0], axes.row[1]), axes.row[2]), 0.0f) << "a rotation, not a mirror";
+        fresh.stop(stepOf(0.0));
+    }
+}
+
 TEST_F(CameraBlenderFixture, LookingAtATargetAndOrbiting)
 {
     host.entities["hero"] = PoseMatrix::translation({10.0f, 0.0f, -5.0f});

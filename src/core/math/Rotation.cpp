@@ -67,4 +67,13 @@ Matrix3 blendRotation(const Matrix3& a, const Matrix3& b, float t)
     return quaternionToMatrix3(slerpQuaternion(quaternionFromMatrix(a), quaternionFromMatrix(b), t));
 }
 
+Matrix3 cameraAxesFacing(const Matrix3& facing)
+{
+    Matrix3 axes = facing;
+    axes.row[2] = -axes.row[2];
+    if (dot(cross(axes.row[0], axes.row[1]), axes.row[2]) < 0.0f)
+        axes.row[0] = -axes.row[0];
+    return axes;
+}
+
 } // namespace kv
