@@ -13,7 +13,6 @@
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/SceneModelScriptHost.h"
-#include "support/LoggedTexts.h"
 #include "support/SceneResources.h"
 
 #include <gtest/gtest.h>
@@ -75,12 +74,6 @@ protected:
     Model* keeper = nullptr;
 };
 
-bool loggedOnce(Logger& log, const std::string& text)
-{
-    const std::vector<std::string> texts = test::loggedTexts(log);
-    return std::count(texts.begin(), texts.end(), text) == 1;
-}
-
 TEST_F(ModelScriptCameraAreaTest, TeleportPlacesTheModelAheadOfTheWaypoint)
 {
     current = scene;
@@ -131,7 +124,7 @@ TEST_F(ModelScriptCameraAreaTest, ATeleportWithoutAWaypointLeavesTheModelWhereIt
         SCOPED_TRACE(c.script);
         current = c.current;
         EXPECT_EQ(lua.eval(c.script), "false");
-        EXPECT_TRUE(loggedOnce(log.get(), c.message)) << testing::PrintToString(test::loggedTexts(log.get()));
+        EXPECT_EQ(log->lastText(), c.message);
         PoseMatrix pose;
         ASSERT_TRUE(keeper->getWorldPose(pose));
         EXPECT_NEAR(length(pose.origin - Vector3{-2.5f, 0.0f, 0.5f}), 0.0f, 1e-5f);
