@@ -89,6 +89,7 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "Show sprite element [chart.route] (chart)" \
                 "Assign camera position to screen [chart]" \
                 "log():demo: in 2d the camera stands 0.000 from the pier" \
+                "log():demo: the automatic camera follows the keeper to the quay, teleported true, in a camera area true" \
                 "log():demo: the automatic camera changed 3 times" \
                 "log():demo: camera words played true" "log():demo: the scripted camera stands at the tower" \
                 "log():demo: saved during the blend true" "log():demo: the scripted camera blended to the quay" \

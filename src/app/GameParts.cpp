@@ -70,6 +70,7 @@
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/SceneDataRegistry.h"
+#include "scene/SceneModelScriptHost.h"
 #include "scene/light/FfpLightSettings.h"
 #include "scene/SceneRenderServices.h"
 #include "scene/kinds/SceneDataManager.h"
@@ -255,7 +256,10 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     script_->engine().modules().set(SCRIPT_MODULE_TIMER, [this](lua_State* L) { timersAPI_->registerScript(L); });
     script_->engine().modules().set(SCRIPT_MODULE_COLOR, registerColorScript);
     script_->engine().modules().set(SCRIPT_MODULE_SPRITE, registerSpriteScript);
-    script_->engine().modules().set(SCRIPT_MODULE_OBJECT, registerModelScript);
+    modelScriptHost_ = std::make_unique<SceneModelScriptHost>(
+        [this] { return commands_->currentScene(); }, [this] { return CurrentTime(*clocks_, -1.0); });
+    script_->engine().modules().set(SCRIPT_MODULE_OBJECT,
+                                    [this](lua_State* L) { registerModelScript(L, modelScriptHost_.get()); });
     script_->engine().modules().set(SCRIPT_MODULE_BLENDER, registerBlenderScript);
     intersect_ = std::make_unique<IntersectionHelper>();
     script_->engine().modules().set(SCRIPT_MODULE_INTERSECTION,

@@ -63,6 +63,7 @@ class SaveGame;
 class SceneActionDataManager;
 class SceneDataRegistry;
 class SceneKindFactory;
+class SceneModelScriptHost;
 class SceneRenderServices;
 class ScriptContext;
 class ScriptEngine;
@@ -160,6 +161,9 @@ private:
     std::unique_ptr<LuaTimerCaller> timerCaller_;
     std::unique_ptr<TimerCoreAPI> timersAPI_;
     std::unique_ptr<IntersectionHelper> intersect_;
+    // The script class "Object"'s waypoints and automatic camera: the
+    // current scene's.
+    std::unique_ptr<SceneModelScriptHost> modelScriptHost_;
     std::unique_ptr<TimeCore> clocks_;
     // What the data managers load through: the database, the loading lock,
     // the clocks, the progress display and the state word.

@@ -121,11 +121,15 @@ bool Model::setVisible(bool visible, float)
 
 bool Model::teleportToWaypoint(const std::string& name, const PoseMatrix* waypoint, float offset)
 {
+    if (name.empty())
+        return logger().scriptError("Fail teleport object to empty destination: [%s]->NULL", this->name().c_str());
     if (!waypoint)
         return logger().error("Required waypoint with name [%s] to execute TELEPORT for object [%s]", name.c_str(),
             this->name().c_str());
+    // A model faces along its first axis: the distance puts it that far
+    // ahead of the waypoint (behind, when negative).
     pose_ = *waypoint;
-    pose_.origin += waypoint->rotation.row[2] * offset;
+    pose_.origin += waypoint->rotation.row[0] * offset;
     return true;
 }
 

@@ -101,9 +101,10 @@ public:
     // logs "%s object %s" ("Show" or "Hide", the name).
     bool setVisible(bool visible, float fadeSeconds);
     bool visible() const { return visible_; }
-    // Placed on the waypoint, `offset` along its forward axis; a missing
-    // waypoint logs "Required waypoint with name [%s] to execute TELEPORT
-    // for object [%s]".
+    // Placed on the waypoint, `offset` along its first axis (the way a
+    // model faces). An empty name is a script error, "Fail teleport object
+    // to empty destination: [%s]->NULL"; a missing waypoint logs "Required
+    // waypoint with name [%s] to execute TELEPORT for object [%s]".
     bool teleportToWaypoint(const std::string& name, const PoseMatrix* waypoint, float offset);
 
     struct Element {

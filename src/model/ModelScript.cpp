@@ -1,9 +1,12 @@
 #include "model/ModelScript.h"
 
 #include "core/object/GameObjectLink.h"
+#include "core/math/PoseMatrix.h"
 #include "core/script/bind/ClassBuilder.h"
+#include "core/util/StringUtils.h"
 #include "model/Model.h"
 #include "model/ModelContext.h"
+#include "model/ModelScriptHost.h"
 
 #include <string>
 
@@ -27,7 +30,7 @@ bind::HandlePolicy modelHandles()
 
 } // namespace
 
-void registerModelScript(lua_State* L)
+void registerModelScript(lua_State* L, ModelScriptHost* host)
 {
     bind::ClassBuilder<Model>(L, "Object")
         .handles(modelHandles())
@@ -38,7 +41,26 @@ void registerModelScript(lua_State* L)
             "tied to it opens).")
         .method("drawn", [](const Model& self) { return self.drawn() && self.context && self.context->shown(); },
             "Whether the scene draws the model: shown, with a mesh of the game's, and seen through the scene's "
-            "visibility areas and portals at the last update.");
+            "visibility areas and portals at the last update.")
+        .method(
+            "teleport",
+            [host](Model& self, const char* waypoint, float distance) {
+                const std::string name = boundedName(waypoint);
+                const PoseMatrix* pose = host && !name.empty() ? host->waypointPose(name) : nullptr;
+                return self.teleportToWaypoint(name, pose, distance);
+            },
+            "Places the model on the current scene's waypoint of that name, the distance along the waypoint's "
+            "first axis (the way the model then faces); false, logged, for an empty or unknown name.")
+        .method(
+            "isInCameraArea",
+            [host](const Model& self) {
+                PoseMatrix pose;
+                (void)self.getWorldPose(pose);
+                return host && host->autoCameraInArea(pose);
+            },
+            "Runs the automatic camera of the current scene's camera once from the model's placement and tells "
+            "whether the main character stands in one of the camera areas of the camera mask; false without a "
+            "camera.");
 }
 
 } // namespace kv

@@ -456,9 +456,10 @@ TEST_F(ObjectCommands, EmptyLinksAndKindsWithoutTheCommandAreRefused)
 TEST_F(ObjectCommands, ModelsAndParticlesGoToWaypointsAndParticlesPlay)
 {
     PoseMatrix pose;
+    // Half a unit along the point's first axis, the way the model faces.
     EXPECT_TRUE(app->commands().teleport(linkOf("cube"), "start", 0.5f));
     ASSERT_TRUE(app->commands().get_pose(pose, "cube", nullptr, 0));
-    EXPECT_EQ(pose.origin, (Vector3{0.0f, 0.0f, -0.5f}));
+    EXPECT_EQ(pose.origin, (Vector3{0.5f, 0.0f, -1.0f}));
     EXPECT_FALSE(app->commands().teleport(linkOf("cube"), "nowhere", 0.0f));
     EXPECT_TRUE(game.logged("Required waypoint with name [nowhere] to execute TELEPORT for object [cube]"));
 

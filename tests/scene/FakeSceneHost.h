@@ -82,6 +82,8 @@ struct FakeSceneHost final : SceneHost {
     WaypointDataManager* waypointSets() override { return waypoints; }
     LightDataManager* lightData() override { return lights; }
     CameraPoseSources* cameraPoseSources() override { return poseSources; }
+    std::string cameraMask() const override { return mask; }
+    void postScriptSignal(const char*, const char* function) override { signals.emplace_back(function); }
 
     int32_t cameraMode = 0;
     VideoSettings video;
@@ -97,6 +99,9 @@ struct FakeSceneHost final : SceneHost {
     LightDataManager* lights = nullptr;
     WaypointDataManager* waypoints = nullptr;
     CameraPoseSources* poseSources = nullptr;
+    std::string mask = "auto";
+    // The script functions the scene's signals would call, in order.
+    std::vector<std::string> signals;
 };
 
 } // namespace kv::test

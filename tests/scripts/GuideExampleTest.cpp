@@ -97,8 +97,9 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
 {
     const std::vector<std::string> patterns =
         test::expectedErrorPatterns(readFileToString(test::sourceDir() + "/docs/making-a-game.md"));
-    ASSERT_EQ(patterns.size(), 9u) << "the scene, model and particle loaders, the controller, the physics model, "
-                                      "the triggers made and switched on, the waypoint set and the path grid";
+    ASSERT_EQ(patterns.size(), 11u) << "the scene, model and particle loaders, a camera target's bone and its "
+                                       "removal, the controller, the physics model, the triggers made and switched "
+                                       "on, the waypoint set and the path grid";
     const struct {
         const char* line;
         bool expected;
@@ -112,6 +113,8 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
         {"Can't crate waypoint resources [garden]", true},
         {"Fail while create sprite data [screen]: Resource file [screen.sprite] not found", false},
         {" Cannot create static trigger [gate]: physics scene not found", true},
+        {"Camera target: Can't find bone [bip01 head] in model [keeper]", true},
+        {"Camera target: Can't find model [keeper]", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(test::unexpectedErrors({c.line}, patterns).empty(), c.expected) << c.line;

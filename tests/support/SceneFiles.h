@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/stream/MemoryStream.h"
+#include "kvscene/PlainPoseSource.h"
 #include "kvscene/PlainSpriteSource.h"
 #include "kvscene/PoseRecordWriter.h"
 #include "kvscene/SceneDataWriter.h"
@@ -95,6 +96,16 @@ inline std::string compiledWaypoints(const std::string& source = sceneWaypointsS
 {
     SceneSourceResult result = compileWaypointSource(source, "test waypoints");
     return result.written && result.problems.empty() ? contentsOf(result.bytes) : std::string();
+}
+
+// A waypoint set of a plain description (kvscene posetext, then kvscene
+// waypoints); "" when refused.
+inline std::string compiledPlainWaypoints(const char* plain)
+{
+    SceneSourceResult text = compilePlainPoses(plain);
+    if (!text.written || !text.problems.empty())
+        return std::string();
+    return compiledWaypoints(contentsOf(text.bytes));
 }
 
 } // namespace kv::test

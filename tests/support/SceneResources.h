@@ -35,9 +35,11 @@ public:
     using DataScene = std::pair<std::string, const char*>;
 
     // The default light sets of `scenes`, the light sets `others`, and the
-    // data and sky of `dataScenes`.
+    // data and sky of `dataScenes`; a data scene's waypoint set is the test
+    // set unless `waypointSets` gives it a plain description of its own
+    // (kvscene's posetext form).
     explicit SceneResources(const std::vector<std::string>& scenes, const std::vector<std::string>& others = {},
-        const std::vector<DataScene>& dataScenes = {})
+        const std::vector<DataScene>& dataScenes = {}, const std::vector<DataScene>& waypointSets = {})
     {
         dir_.write("src/data.txt", "[scenes#.pak]\nlight.ls >> lighting\nscene.ms4 >> scenes\nsky.sky >> sky\n"
                                    "waypoints.wp >> waypoints\n");
@@ -50,6 +52,8 @@ public:
             dir_.write("src/sky/" + name + ".sky", compiledSky());
             dir_.write("src/waypoints/" + name + ".wp", compiledWaypoints());
         }
+        for (const auto& [name, plain] : waypointSets)
+            dir_.write("src/waypoints/" + name + ".wp", compiledPlainWaypoints(plain));
         // What the builder says goes nowhere; the test's own logger, if it
         // has one, is put back.
         Logger& previous = logger();

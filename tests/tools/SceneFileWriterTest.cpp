@@ -258,7 +258,7 @@ TEST(SceneFileWriter, TheSampleLighthousePlacesItsModelsTheScreenAndItsAreasAndK
     const std::unique_ptr<KvSceneDataInstance> read = readSceneBytes(compiled.bytes);
     ASSERT_TRUE(read);
     EXPECT_EQ(shortNameView(read->name), "lighthouse");
-    ASSERT_EQ(read->models.size(), 5u);
+    ASSERT_EQ(read->models.size(), 6u);
     EXPECT_EQ(shortNameView(read->models[0].name), "cube");
     EXPECT_EQ(shortNameView(read->models[0].modelName), "cube");
     EXPECT_EQ(read->models[0].pose, PoseMatrix::identity());
@@ -268,6 +268,8 @@ TEST(SceneFileWriter, TheSampleLighthousePlacesItsModelsTheScreenAndItsAreasAndK
     EXPECT_EQ(read->models[2].pose, PoseMatrix::translation({1.0f, 0.25f, 0.0f}));
     EXPECT_EQ(shortNameView(read->models[3].name), "door");
     EXPECT_EQ(shortNameView(read->models[4].name), "stair_lamp");
+    EXPECT_EQ(shortNameView(read->models[5].name), "keeper");
+    EXPECT_EQ(read->models[5].pose, PoseMatrix::translation({-1.5f, 0.0f, 1.0f}));
     // The tower (hall and gallery) and the stairs, joined by the doorway the
     // door opens.
     const ScenePVS* pvs = sceneVisibilityOf(*read);

@@ -16,12 +16,13 @@ local SHADOW_SECONDS = 1.5
 -- The tour's steps: 1 saved with the shadow (the still frames show, then a
 -- second of the chart's 2D view), 2 the game camera with the cube hidden,
 -- 3 the player's turn; between 2 and 3 the automatic camera follows the
--- main character between two camera areas, then the cube is shown again and
--- the scripted camera plays its words (cameras.lua).
+-- keeper, the main character, as he is teleported between two camera areas,
+-- then the cube is shown again and the scripted camera plays its words
+-- (cameras.lua).
 local tour = { step = 0, chart = false, auto = 0, autoChanges = 0, words = false }
 -- The automatic camera's tour between the camera areas 2d:tower and 2d:quay
--- of the waypoints: which model stands for the character, and where.
-local AUTO_TOUR = { { "cube", "the tower" }, { "lamp", "the quay" }, { "cube", "the tower" } }
+-- of the waypoints: the point the keeper is teleported to, and its area.
+local AUTO_TOUR = { { "keeper_tower", "the tower" }, { "keeper_quay", "the quay" }, { "keeper_tower", "the tower" } }
 -- The sky the tour shows a second each once the shadow was saved: stars at
 -- night, night rain (the rain layer alone), a cloudy morning, a clear day.
 local SKY_CYCLE = {
@@ -125,16 +126,21 @@ function world_second()
         world.camera = World.Game
         log("demo: objects of \"cub\" hidden " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "cub", false)))
     elseif tour.step == 2 and tour.auto < #AUTO_TOUR then
-        -- The automatic camera: the main character is the cube in the tower,
-        -- then the lamp on the quay, then the cube again.
+        -- The automatic camera (3d): the keeper, the main character, in the
+        -- tower, then on the quay, then in the tower again. Asking whether
+        -- he stands in a camera area runs the camera at once: it changes
+        -- its placement there and then.
         tour.auto = tour.auto + 1
         local place = AUTO_TOUR[tour.auto]
         world.camera_mask = "auto"
         world.camera = World.Auto
         -- The models have no controller: the choice holds, though it answers
         -- false.
-        world:setMainCharacter(place[1])
-        log("demo: the automatic camera follows the " .. place[1] .. " in " .. place[2])
+        world:setMainCharacter("keeper")
+        local keeper = world:object("keeper")
+        local moved = keeper:teleport(place[1], 0)
+        log("demo: the automatic camera follows the keeper to " .. place[2] .. ", teleported " .. tostring(moved)
+            .. ", in a camera area " .. tostring(keeper:isInCameraArea()))
     elseif tour.step == 2 and not tour.words then
         -- The tour is over; the scripted camera's words follow (cameras.lua).
         tour.words = true

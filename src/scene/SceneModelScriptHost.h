@@ -1,0 +1,36 @@
+// The script class "Object" over the game's current scene: its waypoints are
+// where models teleport to, and the automatic camera of its current camera
+// answers whether the main character stands in a camera area. The app says
+// which scene is current and reads the clocks; tests give their own.
+#pragma once
+
+#include "core/time/CurrentTime.h"
+#include "model/ModelScriptHost.h"
+
+#include <functional>
+
+namespace kv {
+
+class Scene;
+
+class SceneModelScriptHost final : public ModelScriptHost {
+public:
+    // `scene` gives the current scene (null: none), `clocks` the present
+    // clocks.
+    SceneModelScriptHost(std::function<Scene*()> scene, std::function<CurrentTime()> clocks)
+        : scene_(std::move(scene)), clocks_(std::move(clocks))
+    {
+    }
+
+    const PoseMatrix* waypointPose(const std::string& name) override;
+    // The camera's own update of its automatic camera, run from a copy of
+    // `target`: a change of the camera's choice is signalled as it would be
+    // in the camera's frame.
+    bool autoCameraInArea(const PoseMatrix& target) override;
+
+private:
+    std::function<Scene*()> scene_;
+    std::function<CurrentTime()> clocks_;
+};
+
+} // namespace kv
