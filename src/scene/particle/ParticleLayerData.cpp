@@ -30,7 +30,7 @@ constexpr void layerCurve(Io& io, Curve& curve)
 }
 
 template <typename Io, typename P>
-constexpr void parameterFields(Io& io, P& p)
+constexpr void particleParameterFields(Io& io, P& p)
 {
     io.bytes(p.name, ParticleLayerParameters::NAME_CAPACITY);
     io(p.boxMin)(p.boxMax)(p.innerRadius)(p.outerRadius)(p.shape);
@@ -65,7 +65,7 @@ constexpr void parameterFields(Io& io, P& p)
 }
 
 template <typename Io, typename L>
-constexpr void limitFields(Io& io, L& l)
+constexpr void particleLimitFields(Io& io, L& l)
 {
     io(l.timeScale);
     layerOpaque(io, l.reserved28260);
@@ -80,7 +80,7 @@ constexpr void limitFields(Io& io, L& l)
 }
 
 template <typename Io, typename F>
-constexpr void frameFields(Io& io, F& f)
+constexpr void particleFrameFields(Io& io, F& f)
 {
     io(f.orientationMode)(f.reserved28340);
     layerOpaque(io, f.reserved28341);
@@ -111,21 +111,21 @@ constexpr int32_t storedParameterBytes()
 {
     LayerSizeCounter counter;
     const ParticleLayerParameters block {};
-    parameterFields(counter, block);
+    particleParameterFields(counter, block);
     return counter.size;
 }
 constexpr int32_t storedLimitBytes()
 {
     LayerSizeCounter counter;
     const ParticleLayerLimits block {};
-    limitFields(counter, block);
+    particleLimitFields(counter, block);
     return counter.size;
 }
 constexpr int32_t storedFrameBytes()
 {
     LayerSizeCounter counter;
     const ParticleLayerFrames block {};
-    frameFields(counter, block);
+    particleFrameFields(counter, block);
     return counter.size;
 }
 static_assert(storedParameterBytes() == sizeof(ParticleLayerParameters));
@@ -142,7 +142,7 @@ static_assert(ParticleLayerLimits::RECORD_OFFSET + sizeof(ParticleLayerLimits) =
 static_assert(ParticleLayerFrames::RECORD_OFFSET + sizeof(ParticleLayerFrames) == ParticleLayerData::RECORD_SIZE);
 
 // Every field of a material block 0.
-MaterialBlock zeroMaterialBlock()
+MaterialBlock zeroParticleMaterialBlock()
 {
     MaterialBlock block;
     block.type = 0;
@@ -183,7 +183,7 @@ bool layerNameTerminated(const char (&name)[ParticleLayerParameters::NAME_CAPACI
 ParticleLayerData::ParticleLayerData()
     : parameters {}, frames {}, colour {}, modeWord1(0), modeWord0(0), modeWord2(0), limits {}
 {
-    material.block = zeroMaterialBlock();
+    material.block = zeroParticleMaterialBlock();
 }
 
 void ParticleLayerData::init()
@@ -211,7 +211,7 @@ void ParticleLayerData::init()
 int32_t ParticleLayerData::read(DataStream& stream)
 {
     FieldReader in(stream, LAYER_RECORD_NAME);
-    parameterFields(in, parameters);
+    particleParameterFields(in, parameters);
     if (in.failed())
         return in.result();
     if (!layerNameTerminated(parameters.name) || !layerNameTerminated(parameters.reservedName)) {
@@ -221,12 +221,12 @@ int32_t ParticleLayerData::read(DataStream& stream)
     }
     reservedText.clear();
     in.string16(reservedText);
-    frameFields(in, frames);
+    particleFrameFields(in, frames);
     in.record(material);
     for (float& value : colour)
         in(value);
     in(modeWord1)(modeWord0)(modeWord2);
-    limitFields(in, limits);
+    particleLimitFields(in, limits);
     if (in.failed())
         return in.result();
     if (frames.frameCount < 1)
@@ -239,14 +239,14 @@ int32_t ParticleLayerData::read(DataStream& stream)
 int32_t ParticleLayerData::write(DataStream& stream) const
 {
     FieldWriter out(stream);
-    parameterFields(out, parameters);
+    particleParameterFields(out, parameters);
     out.string16(reservedText);
-    frameFields(out, frames);
+    particleFrameFields(out, frames);
     out.record(material);
     for (const float value : colour)
         out(value);
     out(modeWord1)(modeWord0)(modeWord2);
-    limitFields(out, limits);
+    particleLimitFields(out, limits);
     return out.result();
 }
 
