@@ -12,6 +12,7 @@
 #include "kvmaterial/MaterialSource.h"
 #include "kvmesh/MeshSource.h"
 #include "kvmovie/MovieWriter.h"
+#include "kvscene/PlainEffectSource.h"
 #include "kvscene/PlainSpriteSource.h"
 #include "kvscene/PlainLightSource.h"
 #include "kvscene/PoseRecordWriter.h"
@@ -379,6 +380,7 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("visibility_registry", "rooms-and-keeper", kv::fuzz::writeVisibilityRegistrySeed);
     seeds.record("visibility_data", "camera-on-stairs", kv::fuzz::writeVisibilityDataSeed);
     seeds.record("camera_stack", "two-words-every-modifier", kv::fuzz::writeCameraStackSeed);
+    seeds.record("effect_file", "two-layers", kv::fuzz::writeEffectSeed);
     seeds.write("camera_command_text", "blend-two.txt", "2 [5 cama] 1 [3 camb *keeper]");
     seeds.write("camera_command_text", "every-modifier.txt",
         "b2:0.5 [-1 !.door *hero:spine @150 r10,-5 t3 z50 f20 p1,2 $x $y 5,2 $z,3]\n[quay @keeper:40]");
@@ -828,6 +830,31 @@ void spriteModels(SeedFolder& seeds)
     }
 }
 
+// Particle effects as kvscene writes them from its plain description: a
+// layer of every line, a billboard, and an effect without layers.
+void particleEffects(SeedFolder& seeds)
+{
+    const std::pair<const char*, const char*> plains[] = {
+        {"smoke", "effect lighthouse_smoke\ntype system\nsound amb_smoke\nlayer smoke\n"
+                  " shape box -0.1 0 -0.1 0.1 0.1 0.1\n offset 0 0.5 0\n jitter 0.05 0 0.05\n period 2 0.5\n loop\n"
+                  " gravity -0.2\n drag 1.5 3\n frame-rate 4 8\n frame-mode rate\n rotation-offset -1 1\n"
+                  " colour 0.5 0.6 0.7 0.8\n modes 1 2 5\n max-points 200\n replace oldest\n"
+                  " kill-box -1 -1 -1 1 1 1\n frames 4 0.25\n columns 2 0.5\n random-flip-h\n world-points\n"
+                  " emission-a 0 0 1 20\n life-a 2\n life-b 3\n alpha 0 0 0.2 0.6 1 0\n"
+                  " material diffuse smoke_puff\n material lightmap soot\nlayer glow\n shape sphere 0.5 1.5\n"},
+        {"billboard", "effect lamp_glow\ntype billboard\nlayer glow\n camera-offset -0.25\n"
+                      " material diffuse glow\n"},
+        {"empty", "effect quiet\n"},
+    };
+    for (const auto& [name, plain] : plains) {
+        kv::SceneSourceResult effect = kv::compilePlainEffect(plain);
+        if (!effect.written || !effect.problems.empty())
+            seeds.missing("effect_file", name);
+        else
+            seeds.write("effect_file", std::string(name) + ".effect", effect.bytes);
+    }
+}
+
 // Light records: a point and a direct light of every field, as kvscene
 // writes them from its plain description, together and one by one.
 void lightRecords(SeedFolder& seeds)
@@ -887,5 +914,6 @@ int main(int argc, char** argv)
     poseRecords(seeds);
     spriteModels(seeds);
     lightRecords(seeds);
+    particleEffects(seeds);
     return seeds.failed() ? 1 : 0;
 }

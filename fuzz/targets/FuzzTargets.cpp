@@ -57,6 +57,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"visibility_data", fuzzVisibilityData},
     FuzzTarget{"camera_command_text", fuzzCameraCommandText},
     FuzzTarget{"camera_stack", fuzzCameraStack},
+    FuzzTarget{"effect_file", fuzzEffectFile},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // keeps its own view of it; scene data reads as .ms4, rain maps read their
 // header and data files and refuse to compile, lights have no files.
 #include "core/resource/ResourceGame.h"
+#include "kvscene/PlainEffectSource.h"
 #include "kvscene/PlainSpriteSource.h"
 #include "kvscene/SceneFileWriter.h"
 #include "scene/kinds/LightDataManager.h"
@@ -43,6 +44,10 @@ protected:
         SceneSourceResult chart = compilePlainSprite("element background chart-paper\nelement route chart-route\n");
         ASSERT_TRUE(chart.written);
         game.file("chart.sprite", test::contentsOf(chart.bytes));
+        SceneSourceResult smoke = compilePlainEffect("effect smoke\ntype system\nlayer puff\nlayer haze\n");
+        ASSERT_TRUE(smoke.written);
+        game.file("smoke.effect", test::contentsOf(smoke.bytes));
+        game.file("harbour.effect", "not an effect");
         game.file("harbour.rain", "rain header");
         game.file("harbour.raindata", "rain data");
         ASSERT_TRUE(game.start()) << game.log->lastText();
@@ -151,6 +156,25 @@ TEST_F(SceneKindManagersTest, SpriteDataReadsSpriteModelsAndNothingElse)
     EXPECT_EQ(sprites.dataOf(harbour), nullptr);
     sprites.clear();
     EXPECT_EQ(sprites.count(), 0);
+}
+
+TEST_F(SceneKindManagersTest, ParticleDataReadsEffectsAndRefusesOtherFiles)
+{
+    ParticleDataManager particles(*game.context);
+    ResourceEntry& smoke = *particles.findOrCreate("smoke", true);
+    ASSERT_TRUE(smoke.slot().loadHeader(nullptr)) << game.log->lastText();
+    const KvParticleData* const effect = particles.dataOf(smoke);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->type, PARTICLE_EFFECT_SYSTEM);
+    ASSERT_EQ(effect->layerCount(), 2);
+    EXPECT_STREQ(effect->layer(1).parameters.name, "haze");
+
+    ResourceEntry& harbour = *particles.findOrCreate("harbour", true);
+    EXPECT_FALSE(harbour.slot().loadHeader(nullptr));
+    EXPECT_EQ(particles.dataOf(harbour), nullptr);
+    EXPECT_GE(game.log->errorCount(), 1);
+    particles.releaseAll();
+    EXPECT_EQ(particles.count(), 0);
 }
 
 TEST_F(SceneKindManagersTest, LightsHaveNoFilesToLookUp)

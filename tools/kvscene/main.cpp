@@ -1,6 +1,7 @@
 // kvscene: writes the compiled scene data that the engine reads from the
 // packages, from their text sources, with the engine's own parsers.
 #include "common/ToolCommandLine.h"
+#include "kvscene/PlainEffectSource.h"
 #include "kvscene/PlainLightSource.h"
 #include "kvscene/PlainPoseSource.h"
 #include "kvscene/PlainSpriteSource.h"
@@ -30,6 +31,7 @@ constexpr const char* USAGE =
     "       kvscene posetext <plain.txt> <out.txt>\n"
     "       kvscene sprite <plain.txt> <out.sprite>\n"
     "       kvscene light <plain.txt> <out.bin>\n"
+    "       kvscene effect <plain.txt> <out.effect>\n"
     "\n"
     "Writes the compiled scene data that the engine reads from the packages, from\n"
     "their text sources, with the engine's own parsers:\n"
@@ -74,6 +76,13 @@ constexpr const char* USAGE =
     "           \"distance <d>\", \"ranged\", \"hidden\", \"bone <name>\", \"offset\n"
     "           <x y z>\", \"lightsets <4 names>\", \"material <exterior|interior|\n"
     "           both>\", \"mode <none|hollywood>\", \"texture <name> [<name>]\"\n"
+    "  effect   a particle effect (.effect) from a plain description: \"effect\n"
+    "           <name>\", \"type <billboard|system|n>\", \"sound <name>\", then\n"
+    "           \"layer <name>\" lines, each followed by its fields (shape, offset,\n"
+    "           period, loop, colour, modes, max-points, replace, ...), its curves\n"
+    "           (one number, or pairs <t> <value>: emission-a, life-a, size,\n"
+    "           alpha, ...) and \"material <line>\" lines of kvmaterial's text\n"
+    "           form; tools/kvscene/PlainEffectSource.h lists them all\n"
     "\n"
     "Options:\n"
     "  --help    show this text\n"
@@ -104,9 +113,9 @@ int main(int argc, char** argv)
     const std::string& command = arguments[0];
     if (command != "lightset" && command != "sky" && command != "scene" && command != "poses" &&
         command != "waypoints" && command != "posetext" && command != "sprite" &&
-        command != "light")
+        command != "light" && command != "effect")
         return kv::tools::refuseUsage("kvscene",
-                                      "unknown kind of scene data [" + command + "]: lightset, sky, scene, poses, waypoints, posetext, sprite or light",
+                                      "unknown kind of scene data [" + command + "]: lightset, sky, scene, poses, waypoints, posetext, sprite, light or effect",
                                       USAGE);
     if (arguments.size() != 3)
         return kv::tools::refuseUsage("kvscene", command + " takes <source.txt> <output> (2 arguments), not " +
@@ -127,6 +136,7 @@ int main(int argc, char** argv)
                                    : command == "posetext" ? kv::compilePlainPoses(text)
                                    : command == "sprite" ? kv::compilePlainSprite(text)
                                    : command == "light" ? kv::compilePlainLights(text)
+                                   : command == "effect" ? kv::compilePlainEffect(text)
                                                          : kv::compileSceneSource(text);
     for (const std::string& problem : result.problems)
         std::fprintf(stderr, "kvscene: %s: %s\n", input.c_str(), problem.c_str());

@@ -1,14 +1,11 @@
 // The particle effects (.effect), a manager the render core owns (made by
-// SceneKindFactory).
-// KvParticleData is a stand-in until its subsystem brings the real reader.
+// SceneKindFactory). Each entry's header file is one effect.
 #pragma once
 
-#include "core/resource/RawResourceData.h"
 #include "core/resource/ResourceDataManager.h"
+#include "scene/particle/KvParticleData.h"
 
 namespace kv {
-
-class KvParticleData final : public RawResourceData<KvParticleData> {};
 
 class ParticleDataManager final : public ResourceDataManager<KvParticleData, NO_PROGRESS_STAGE, NO_PROGRESS_STAGE> {
 public:
