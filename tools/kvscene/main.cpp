@@ -3,6 +3,7 @@
 #include "common/ToolCommandLine.h"
 #include "kvscene/PlainLightSource.h"
 #include "kvscene/PlainPoseSource.h"
+#include "kvscene/PlainRainSource.h"
 #include "kvscene/PlainSpriteSource.h"
 #include "kvscene/PoseRecordWriter.h"
 #include "kvscene/SceneDataWriter.h"
@@ -30,6 +31,7 @@ constexpr const char* USAGE =
     "       kvscene posetext <plain.txt> <out.txt>\n"
     "       kvscene sprite <plain.txt> <out.sprite>\n"
     "       kvscene light <plain.txt> <out.bin>\n"
+    "       kvscene rain <plain.txt> <out.rain>\n"
     "\n"
     "Writes the compiled scene data that the engine reads from the packages, from\n"
     "their text sources, with the engine's own parsers:\n"
@@ -74,6 +76,11 @@ constexpr const char* USAGE =
     "           \"distance <d>\", \"ranged\", \"hidden\", \"bone <name>\", \"offset\n"
     "           <x y z>\", \"lightsets <4 names>\", \"material <exterior|interior|\n"
     "           both>\", \"mode <none|hollywood>\", \"texture <name> [<name>]\"\n"
+    "  rain     a rain map header (.rain) and, beside it, its map (.raindata) from\n"
+    "           a height field: \"samples <n>\", \"origin <x y z>\", \"cells <w> <h>\",\n"
+    "           then in line order \"ground <h>\", \"box <x0 z0 x1 z1 top>\" (a roof)\n"
+    "           and \"hole <x0 z0 x1 z1>\" (nothing met), and the setup's keys\n"
+    "           (intensity, drop-colour, drop-texture, ...: see PlainRainSource.h)\n"
     "\n"
     "Options:\n"
     "  --help    show this text\n"
@@ -104,9 +111,9 @@ int main(int argc, char** argv)
     const std::string& command = arguments[0];
     if (command != "lightset" && command != "sky" && command != "scene" && command != "poses" &&
         command != "waypoints" && command != "posetext" && command != "sprite" &&
-        command != "light")
+        command != "light" && command != "rain")
         return kv::tools::refuseUsage("kvscene",
-                                      "unknown kind of scene data [" + command + "]: lightset, sky, scene, poses, waypoints, posetext, sprite or light",
+                                      "unknown kind of scene data [" + command + "]: lightset, sky, scene, poses, waypoints, posetext, sprite, light or rain",
                                       USAGE);
     if (arguments.size() != 3)
         return kv::tools::refuseUsage("kvscene", command + " takes <source.txt> <output> (2 arguments), not " +
@@ -119,6 +126,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kvscene: can't read [%s]\n", input.c_str());
         return EXIT_FAILED;
     }
+    if (command == "rain")
+        return kv::writePlainRainFiles(input, text, output);
     const std::string name = std::filesystem::path(output).stem().string();
     kv::SceneSourceResult result = command == "lightset" ? kv::compileLightSetSource(text, name)
                                    : command == "sky"    ? kv::compileSkySource(text, name)
