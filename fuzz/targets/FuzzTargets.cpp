@@ -57,6 +57,8 @@ constexpr std::array TARGETS = {
     FuzzTarget{"visibility_data", fuzzVisibilityData},
     FuzzTarget{"camera_command_text", fuzzCameraCommandText},
     FuzzTarget{"camera_stack", fuzzCameraStack},
+    FuzzTarget{"rain_header", fuzzRainHeader},
+    FuzzTarget{"rain_data", fuzzRainData},
 };
 
 } // namespace

@@ -69,25 +69,12 @@ public:
         }
     }
 
-    // The grid of the description, filled as the generator fills it: the
-    // squares of each cell in X-then-Z order, a square stored only when one
-    // of its samples met something.
+    // The grid of the description, sampled as the generator samples the
+    // scene.
     void fillGrid()
     {
-        RainMapGrid& g = rain_.grid;
-        const int32_t n = rain_.setup.samplesPerUnit;
-        g.samplesPerUnit = n;
-        g.width = width_;
-        g.height = height_;
-        const size_t cells = static_cast<size_t>(width_) * static_cast<size_t>(height_);
-        g.firstSquare.assign(cells, -1);
-        g.hitCount.assign(cells, 0);
-        g.squareIndex.assign(cells * RainMapGrid::SQUARES_PER_CELL, 0);
-        g.samples.clear();
-        int32_t squares = 0;
-        for (int32_t col = 0; col < width_; ++col)
-            for (int32_t row = 0; row < height_; ++row)
-                fillCell(col, row, squares);
+        (void)rain_.grid.fill(rain_.grid.origin, width_, height_, rain_.setup.samplesPerUnit,
+                              [this](float x, float z) { return heightAt(x, z); });
     }
 
 private:
@@ -160,38 +147,6 @@ private:
                 h = s.top;
         }
         return h;
-    }
-
-    void fillCell(int32_t col, int32_t row, int32_t& squares)
-    {
-        RainMapGrid& g = rain_.grid;
-        const int32_t n = g.samplesPerUnit;
-        const size_t c = static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(col);
-        const float step = 1.0f / static_cast<float>(n);
-        for (int32_t i = 0; i < RainMapGrid::CELL_UNITS; ++i) {
-            for (int32_t j = 0; j < RainMapGrid::CELL_UNITS; ++j) {
-                std::vector<int16_t> block(static_cast<size_t>(n) * static_cast<size_t>(n));
-                int32_t hits = 0;
-                for (int32_t m = 0; m < n; ++m) {
-                    for (int32_t e = 0; e < n; ++e) {
-                        const float x = g.origin.x + static_cast<float>(RainMapGrid::CELL_UNITS * col + i) + static_cast<float>(m) * step;
-                        const float z = g.origin.z + static_cast<float>(RainMapGrid::CELL_UNITS * row + j) + static_cast<float>(e) * step;
-                        const int16_t stored = RainMapGrid::storedHeight(heightAt(x, z));
-                        block[static_cast<size_t>(e * n + m)] = stored;
-                        hits += stored > RainMapGrid::NO_HIT ? 1 : 0;
-                    }
-                }
-                if (hits == 0)
-                    continue;
-                g.hitCount[c] += hits;
-                if (g.firstSquare[c] < 0)
-                    g.firstSquare[c] = squares;
-                g.squareIndex[(c * RainMapGrid::CELL_UNITS + static_cast<size_t>(j)) * RainMapGrid::CELL_UNITS +
-                              static_cast<size_t>(i)] = static_cast<uint8_t>(squares - g.firstSquare[c] + 1);
-                g.samples.insert(g.samples.end(), block.begin(), block.end());
-                ++squares;
-            }
-        }
     }
 
     void problem(const std::string& text) { problems_.push_back("line " + std::to_string(number_) + ": " + text); }

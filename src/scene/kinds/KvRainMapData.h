@@ -7,8 +7,9 @@
 // without a terminator, then the 372 bytes of the setup. A setup whose
 // samples per unit lie outside 1..12, or whose texture names are not
 // terminated in their fields, is refused. A map made for another setup may
-// sample at another N than its header: its drops are found with the map's N,
-// and a cell never holds more than its hitCount of them.
+// sample at another N than its header; it is read as it is, and whoever
+// builds drops from it sizes a cell by its hitCount, which the map's reader
+// has checked against the cell's samples.
 #pragma once
 
 #include "core/resource/ResourceData.h"

@@ -117,6 +117,55 @@ void RainMapGrid::clear()
     height = 0;
 }
 
+bool RainMapGrid::fill(const Vector3& corner, int32_t cellsX, int32_t cellsZ, int32_t n,
+                       const std::function<float(float x, float z)>& heightAt)
+{
+    clear();
+    if (n < RainSetup::MIN_SAMPLES_PER_UNIT || n > RainSetup::MAX_SAMPLES_PER_UNIT || cellsX < 0 || cellsZ < 0 ||
+        int64_t {cellsX} * cellsZ > RAIN_GRID_MAX_CELLS)
+        return false;
+    origin = corner;
+    samplesPerUnit = n;
+    width = cellsX;
+    height = cellsZ;
+    const size_t cells = static_cast<size_t>(cellsX) * static_cast<size_t>(cellsZ);
+    firstSquare.assign(cells, -1);
+    hitCount.assign(cells, 0);
+    squareIndex.assign(cells * SQUARES_PER_CELL, 0);
+    const float step = 1.0f / static_cast<float>(n);
+    std::vector<int16_t> block(static_cast<size_t>(n) * static_cast<size_t>(n));
+    int32_t squares = 0;
+    for (int32_t col = 0; col < cellsX; ++col) {
+        for (int32_t row = 0; row < cellsZ; ++row) {
+            const size_t c = static_cast<size_t>(row) * static_cast<size_t>(cellsX) + static_cast<size_t>(col);
+            for (int32_t i = 0; i < CELL_UNITS; ++i) {
+                for (int32_t j = 0; j < CELL_UNITS; ++j) {
+                    int32_t hits = 0;
+                    for (int32_t m = 0; m < n; ++m) {
+                        for (int32_t e = 0; e < n; ++e) {
+                            const float x = corner.x + static_cast<float>(CELL_UNITS * col + i) + static_cast<float>(m) * step;
+                            const float z = corner.z + static_cast<float>(CELL_UNITS * row + j) + static_cast<float>(e) * step;
+                            const int16_t stored = storedHeight(heightAt(x, z));
+                            block[static_cast<size_t>(e * n + m)] = stored;
+                            hits += stored > NO_HIT ? 1 : 0;
+                        }
+                    }
+                    if (hits == 0)
+                        continue;
+                    hitCount[c] += hits;
+                    if (firstSquare[c] < 0)
+                        firstSquare[c] = squares;
+                    squareIndex[(c * CELL_UNITS + static_cast<size_t>(j)) * CELL_UNITS + static_cast<size_t>(i)] =
+                        static_cast<uint8_t>(squares - firstSquare[c] + 1);
+                    samples.insert(samples.end(), block.begin(), block.end());
+                    ++squares;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 bool RainMapGrid::sampleAt(int32_t col, int32_t row, int32_t i, int32_t j, int32_t m, int32_t e,
                            float& heightOut) const
 {

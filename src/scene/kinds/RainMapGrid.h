@@ -18,6 +18,7 @@
 #include "core/math/Vector3.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kv {
@@ -48,6 +49,13 @@ struct RainMapGrid {
     [[nodiscard]] int32_t read(DataStream& stream);
     // Frees the arrays; width and height 0.
     void clear();
+    // Samples width x height cells from `origin` at n points per unit with
+    // heightAt(x, z) (world units; -1000 or below, or NaN, for nothing met),
+    // the squares of each cell in X-then-Z order, the cells column by
+    // column; a unit square is kept only when one of its samples met
+    // something. False, leaving the map empty, for a size or n out of range.
+    [[nodiscard]] bool fill(const Vector3& origin, int32_t width, int32_t height, int32_t n,
+                            const std::function<float(float x, float z)>& heightAt);
 
     int32_t cellCount() const { return width * height; }
     // The sample at (origin.x + 10 col + i + m/N, origin.z + 10 row + j + e/N),
