@@ -1,6 +1,6 @@
 // Rain maps: the .rain header (name and setup) and the .raindata map. A
 // header that was read allocates its drop index buffer on the null device
-// and writes back to the bytes it came from; a map that was read is sampled
+// and writes back to bytes that read again the same; a map that was read is sampled
 // at every point of its non-empty squares, each cell's hits are counted
 // against its hitCount, and it writes back to the bytes it came from.
 #include "FuzzInput.h"
@@ -48,7 +48,16 @@ void fuzzRainHeader(std::span<const uint8_t> bytes)
     const int32_t read = KvRainMapData::create(stream, rain);
     if (read < 0 || !rain)
         return;
-    if (!rainWritesBackTo(*rain, true, input, read))
+    // A name ends at its first zero, so a header whose name holds one writes
+    // back shorter; what was written reads again to the same bytes.
+    MemoryStream written;
+    if (rain->write(written, true) < 0)
+        __builtin_trap();
+    (void)written.setPosition(0);
+    std::unique_ptr<KvRainMapData> again;
+    MemoryStream rewritten;
+    if (KvRainMapData::create(written, again) < 0 || !again || again->write(rewritten, true) != written.size() ||
+        std::memcmp(rewritten.data(), written.data(), static_cast<size_t>(written.size())) != 0)
         __builtin_trap();
     NullGfx gfx;
     BufferDevice device;

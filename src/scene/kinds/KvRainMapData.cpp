@@ -31,7 +31,8 @@ KvRainMapData::~KvRainMapData() = default;
 void KvRainMapData::setName(std::string_view name)
 {
     std::memset(name_, 0, sizeof name_);
-    std::memcpy(name_, name.data(), std::min(name.size(), sizeof name_ - 1));
+    if (!name.empty()) // an empty view may have no characters at all
+        std::memcpy(name_, name.data(), std::min(name.size(), sizeof name_ - 1));
 }
 
 int32_t KvRainMapData::create(DataStream& stream, std::unique_ptr<KvRainMapData>& out)

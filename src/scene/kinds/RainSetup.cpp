@@ -12,7 +12,8 @@ namespace kv {
 void RainSetup::setTexture(char (&field)[TEXTURE_CAPACITY], std::string_view name)
 {
     std::memset(field, 0, sizeof field);
-    std::memcpy(field, name.data(), std::min(name.size(), sizeof field - 1));
+    if (!name.empty()) // an empty view may have no characters at all
+        std::memcpy(field, name.data(), std::min(name.size(), sizeof field - 1));
 }
 
 void writeFields(FieldWriter& out, const RainSetup& s)
