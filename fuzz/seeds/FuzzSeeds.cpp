@@ -15,6 +15,7 @@
 #include "kvscene/PlainEffectSource.h"
 #include "kvscene/PlainSpriteSource.h"
 #include "kvscene/PlainLightSource.h"
+#include "kvscene/PlainRainSource.h"
 #include "kvscene/PoseRecordWriter.h"
 #include "kvscene/SceneDataWriter.h"
 #include "kvscene/SceneFileWriter.h"
@@ -883,6 +884,30 @@ void lightRecords(SeedFolder& seeds)
 
 } // namespace
 
+// Rain maps as kvscene writes them from its descriptions (a rock with a
+// roofed tower and the sea, the densest sampling, an empty map) and as the
+// engine's writers make them.
+void rainMaps(SeedFolder& seeds)
+{
+    const std::pair<const char*, const char*> plains[] = {
+        {"rock", "samples 2\norigin -5 0.5 -5\ncells 2 2\nground 0.5\nbox 2 3 4 5 6\nhole 10 -5 15 15\n"
+                 "intensity 1.5\ndrop-colour 0.5 0.6 0.7\nripple-texture ripple\n"},
+        {"dense", "samples 12\ncells 1 1\nground 1\nhole 0 0 9 10\n"},
+        {"empty", "cells 0 0\n"},
+    };
+    for (const auto& [name, plain] : plains) {
+        kv::RainSourceResult rain = kv::compilePlainRain(plain, name);
+        if (!rain.written || !rain.problems.empty()) {
+            seeds.missing("rain_header", name);
+            continue;
+        }
+        seeds.write("rain_header", std::string(name) + ".rain", rain.header);
+        seeds.write("rain_data", std::string(name) + ".raindata", rain.data);
+    }
+    seeds.record("rain_header", "lighthouse.rain", kv::fuzz::writeRainHeaderSeed);
+    seeds.record("rain_data", "lighthouse.raindata", kv::fuzz::writeRainDataSeed);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -915,5 +940,6 @@ int main(int argc, char** argv)
     spriteModels(seeds);
     lightRecords(seeds);
     particleEffects(seeds);
+    rainMaps(seeds);
     return seeds.failed() ? 1 : 0;
 }

@@ -58,6 +58,8 @@ constexpr std::array TARGETS = {
     FuzzTarget{"camera_command_text", fuzzCameraCommandText},
     FuzzTarget{"camera_stack", fuzzCameraStack},
     FuzzTarget{"effect_file", fuzzEffectFile},
+    FuzzTarget{"rain_header", fuzzRainHeader},
+    FuzzTarget{"rain_data", fuzzRainData},
 };
 
 } // namespace

@@ -84,6 +84,8 @@ void fuzzVisibilityData(std::span<const uint8_t> bytes);
 void fuzzCameraCommandText(std::span<const uint8_t> bytes);
 void fuzzCameraStack(std::span<const uint8_t> bytes);
 void fuzzEffectFile(std::span<const uint8_t> bytes);
+void fuzzRainHeader(std::span<const uint8_t> bytes);
+void fuzzRainData(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -107,6 +109,9 @@ int32_t writeCameraBlenderSeed(DataStream& out);
 int32_t writeCameraStackSeed(DataStream& out);
 // A particle effect of two layers, one with a texture and frames.
 int32_t writeEffectSeed(DataStream& out);
+// A rain map's header, and its map of a rock with a roofed tower and the sea.
+int32_t writeRainHeaderSeed(DataStream& out);
+int32_t writeRainDataSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the

@@ -4,6 +4,7 @@
 // header and data files and refuse to compile, lights have no files.
 #include "core/resource/ResourceGame.h"
 #include "kvscene/PlainEffectSource.h"
+#include "kvscene/PlainRainSource.h"
 #include "kvscene/PlainSpriteSource.h"
 #include "kvscene/SceneFileWriter.h"
 #include "scene/kinds/LightDataManager.h"
@@ -48,8 +49,10 @@ protected:
         ASSERT_TRUE(smoke.written);
         game.file("smoke.effect", test::contentsOf(smoke.bytes));
         game.file("harbour.effect", "not an effect");
-        game.file("harbour.rain", "rain header");
-        game.file("harbour.raindata", "rain data");
+        RainSourceResult rain = compilePlainRain("samples 1\ncells 1 1\nground 0\n", "harbour");
+        ASSERT_TRUE(rain.written);
+        game.file("harbour.rain", test::contentsOf(rain.header));
+        game.file("harbour.raindata", test::contentsOf(rain.data));
         ASSERT_TRUE(game.start()) << game.log->lastText();
     }
 
@@ -121,8 +124,8 @@ TEST_F(SceneKindManagersTest, RainMapsReadHeaderAndDataFilesAndNeitherExportNorC
     ASSERT_TRUE(harbour.slot().loadHeader(nullptr));
     ASSERT_TRUE(harbour.slot().allocate());
     const KvRainMapData& data = *rain.dataOf(harbour);
-    EXPECT_EQ(std::string(data.headerBytes().begin(), data.headerBytes().end()), "rain header");
-    EXPECT_EQ(std::string(data.dataBytes().begin(), data.dataBytes().end()), "rain data");
+    EXPECT_STREQ(data.name(), "harbour");
+    EXPECT_EQ(data.grid.hitCount, std::vector<int32_t> {100});
     rain.releaseAll();
     EXPECT_EQ(rain.count(), 0);
 
@@ -136,9 +139,13 @@ TEST_F(SceneKindManagersTest, RainMapsReadHeaderAndDataFilesAndNeitherExportNorC
     ResourceContext context{unread, game.loadingLock, game.clocks};
     RainMapDataManager compiler(context);
     game.log->clear();
-    EXPECT_FALSE(compiler.compile(source, game.dir.file("out.bin"), "harbour"));
-    EXPECT_EQ(game.log->lastText(), "Stream save not possible in release exe");
+    game.dir.write("out.rain", "shipped header");
+    EXPECT_FALSE(compiler.compile(source, game.dir.file("out.rain"), "harbour"));
+    EXPECT_EQ(game.messages(), (std::vector<std::string> {"Stream save not possible in release exe",
+                                                          "Fail to save imported rain data to file [" +
+                                                              game.dir.file("out.rain") + "]"}));
     EXPECT_EQ(game.log->record(game.log->recordCount() - 1).kind, LOG_ERROR);
+    EXPECT_EQ(game.dir.read("out.rain"), "shipped header") << "a refused compile leaves the target whole";
     EXPECT_TRUE(unread.ready());
 }
 

@@ -96,7 +96,7 @@ TEST(ToolUsage, DataToolsNameTheArgumentTheyRefuseAndWhy)
         {"kvmovie", {"flat", "m.ogv", "64", "48"}, "kvmovie: flat takes <out.ogv> <width> <height> <frames> (4 "
                                                    "arguments), not 3"},
         {"kvmovie", {"zoom", "m.ogv", "16", "16", "1"}, "kvmovie: unknown kind of movie [zoom]: flat or lighthouse"},
-        {"kvscene", {"map", "a.txt", "a.ms4"}, "kvscene: unknown kind of scene data [map]: lightset, sky, scene, poses, waypoints, posetext, sprite, light or effect"},
+        {"kvscene", {"map", "a.txt", "a.ms4"}, "kvscene: unknown kind of scene data [map]: lightset, sky, scene, poses, waypoints, posetext, sprite, light, effect or rain"},
         {"kvscene", {"sky", "a.txt"}, "kvscene: sky takes <source.txt> <output> (2 arguments), not 1"},
         {"kvscene", {}, "kvscene: no kind of scene data named"},
     };

@@ -4,6 +4,7 @@
 #include "kvscene/PlainEffectSource.h"
 #include "kvscene/PlainLightSource.h"
 #include "kvscene/PlainPoseSource.h"
+#include "kvscene/PlainRainSource.h"
 #include "kvscene/PlainSpriteSource.h"
 #include "kvscene/PoseRecordWriter.h"
 #include "kvscene/SceneDataWriter.h"
@@ -32,6 +33,7 @@ constexpr const char* USAGE =
     "       kvscene sprite <plain.txt> <out.sprite>\n"
     "       kvscene light <plain.txt> <out.bin>\n"
     "       kvscene effect <plain.txt> <out.effect>\n"
+    "       kvscene rain <plain.txt> <out.rain>\n"
     "\n"
     "Writes the compiled scene data that the engine reads from the packages, from\n"
     "their text sources, with the engine's own parsers:\n"
@@ -83,6 +85,15 @@ constexpr const char* USAGE =
     "           (one number, or pairs <t> <value>: emission-a, life-a, size,\n"
     "           alpha, ...) and \"material <line>\" lines of kvmaterial's text\n"
     "           form; tools/kvscene/PlainEffectSource.h lists them all\n"
+    "  rain     a rain map header (.rain) and, beside it, its map (.raindata) from\n"
+    "           a height field: \"samples <n>\" (1..12 per unit), \"origin <x y z>\",\n"
+    "           \"cells <width> <height>\" (10 x 10 units each), then in line order\n"
+    "           \"ground <h>\", \"box <x0> <z0> <x1> <z1> <top>\" (a roof) and \"hole\n"
+    "           <x0> <z0> <x1> <z1>\" (nothing met); the setup's keys intensity,\n"
+    "           drop-scale (2 numbers), drop-length, drop-variants, texture-columns,\n"
+    "           drop-params (2), drop-speed, drop-colour (3), ripple-params (2),\n"
+    "           ripple-falloff, ripple-speed, ripple-colour (3), reserved (3),\n"
+    "           bounds (6), drop-texture and ripple-texture (a name)\n"
     "\n"
     "Options:\n"
     "  --help    show this text\n"
@@ -113,9 +124,9 @@ int main(int argc, char** argv)
     const std::string& command = arguments[0];
     if (command != "lightset" && command != "sky" && command != "scene" && command != "poses" &&
         command != "waypoints" && command != "posetext" && command != "sprite" &&
-        command != "light" && command != "effect")
+        command != "light" && command != "effect" && command != "rain")
         return kv::tools::refuseUsage("kvscene",
-                                      "unknown kind of scene data [" + command + "]: lightset, sky, scene, poses, waypoints, posetext, sprite, light or effect",
+                                      "unknown kind of scene data [" + command + "]: lightset, sky, scene, poses, waypoints, posetext, sprite, light, effect or rain",
                                       USAGE);
     if (arguments.size() != 3)
         return kv::tools::refuseUsage("kvscene", command + " takes <source.txt> <output> (2 arguments), not " +
@@ -128,6 +139,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kvscene: can't read [%s]\n", input.c_str());
         return EXIT_FAILED;
     }
+    if (command == "rain")
+        return kv::writePlainRainFiles(input, text, output);
     const std::string name = std::filesystem::path(output).stem().string();
     kv::SceneSourceResult result = command == "lightset" ? kv::compileLightSetSource(text, name)
                                    : command == "sky"    ? kv::compileSkySource(text, name)

@@ -1,0 +1,90 @@
+// A scene's rain map resource, named after its scene: the ".rain" header
+// (the name and the RainSetup) and the ".raindata" map (RainMapGrid), with
+// the device data the drops draw with, one 16-bit index buffer shared by the
+// drop meshes of every cell.
+//
+// The ".rain" file: uint16 name length n (at most 127), the n characters
+// without a terminator, then the 372 bytes of the setup. A setup whose
+// samples per unit lie outside 1..12, or whose texture names are not
+// terminated in their fields, is refused. A map made for another setup may
+// sample at another N than its header; it is read as it is, and whoever
+// builds drops from it sizes a cell by its hitCount, which the map's reader
+// has checked against the cell's samples.
+#pragma once
+
+#include "core/resource/ResourceData.h"
+#include "render/device/mesh/DXIndexBuffer.h"
+#include "scene/kinds/RainMapGrid.h"
+#include "scene/kinds/RainSetup.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+struct BufferDevice;
+
+enum RainMapFlag : uint32_t {
+    // A header or a map has been read and not cleared since.
+    RAIN_MAP_READ = 0x2,
+    // The index buffer is allocated.
+    RAIN_MAP_DEVICE = 0x4,
+};
+
+class KvRainMapData final : public ResourceData {
+public:
+    static constexpr int32_t NAME_CAPACITY = 128;
+    // A cell holds at most 100 x N x N drops of four vertices, two triangles.
+    static constexpr int32_t INDICES_PER_DROP = 6;
+    static constexpr int32_t VERTICES_PER_DROP = 4;
+
+    explicit KvRainMapData(std::string_view name = {});
+    ~KvRainMapData() override;
+    KvRainMapData(const KvRainMapData&) = delete;
+    KvRainMapData& operator=(const KvRainMapData&) = delete;
+
+    // The header reader of the rain kind: a new map read from a ".rain" file.
+    [[nodiscard]] static int32_t create(DataStream& stream, std::unique_ptr<KvRainMapData>& out);
+
+    // header true moves the ".rain" form, false the ".raindata" form; bytes
+    // moved or the first negative result (a refusal is logged).
+    [[nodiscard]] int32_t write(DataStream& stream, bool header) const;
+    [[nodiscard]] int32_t read(DataStream& stream, bool header);
+    // The data reader: clears, then reads the map.
+    [[nodiscard]] int32_t readData(DataStream& stream, int32_t mode) override;
+    void releaseData() override { clear(); }
+    void deallocate(int32_t mode) override;
+
+    // Drops the map and the device data; the name and the setup stay.
+    void clear();
+
+    // Creates the index buffer for the setup's samples per unit and fills
+    // it; false without a device (silently), when already allocated or when
+    // the buffer cannot be had (both logged).
+    [[nodiscard]] bool allocateBuffers(const BufferDevice* device);
+    // Releases it; false (logged) when nothing was allocated.
+    bool deallocateBuffers();
+
+    // The indices of the drop quads of one cell: six per quad of four
+    // consecutive vertices, 100 x N x N quads.
+    static std::vector<uint32_t> dropIndices(int32_t samplesPerUnit);
+
+    const char* name() const { return name_; }
+    void setName(std::string_view name);
+    uint32_t flags() const { return flags_; }
+    const DXIndexBuffer& indexBuffer() const { return indexBuffer_; }
+
+    RainSetup setup;
+    RainMapGrid grid;
+
+private:
+    [[nodiscard]] int32_t readHeader(DataStream& stream);
+
+    DXIndexBuffer indexBuffer_;
+    char name_[NAME_CAPACITY] = {};
+    uint32_t flags_ = 0;
+};
+
+} // namespace kv
