@@ -5,9 +5,11 @@
 #include "core/math/MathFields.h"
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
+#include "core/time/CurrentTime.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace kv {
 
@@ -126,10 +128,15 @@ bool Model::teleportToWaypoint(const std::string& name, const PoseMatrix* waypoi
     if (!waypoint)
         return logger().error("Required waypoint with name [%s] to execute TELEPORT for object [%s]", name.c_str(),
             this->name().c_str());
+    if (!std::isfinite(offset))
+        return logger().scriptError("Fail teleport object [%s] to [%s]: the distance is not a number",
+            this->name().c_str(), name.c_str());
     // A model faces along its first axis: the distance puts it that far
-    // ahead of the waypoint (behind, when negative).
-    pose_ = *waypoint;
-    pose_.origin += waypoint->rotation.row[0] * offset;
+    // ahead of the waypoint (behind, when negative). Every placement goes
+    // through placeAt.
+    PoseMatrix placed = *waypoint;
+    placed.origin += waypoint->rotation.row[0] * offset;
+    placeAt(placed, CurrentTime{});
     return true;
 }
 

@@ -119,6 +119,10 @@ TEST_F(ModelScriptCameraAreaTest, ATeleportWithoutAWaypointLeavesTheModelWhereIt
             "Required waypoint with name [nowhere] to execute TELEPORT for object [keeper]"},
         {nullptr, "return keeper:teleport('keeper_quay', 1)",
             "Required waypoint with name [keeper_quay] to execute TELEPORT for object [keeper]"},
+        {scene, "return keeper:teleport('keeper_quay', 0/0)",
+            "Fail teleport object [keeper] to [keeper_quay]: the distance is not a number"},
+        {scene, "return keeper:teleport('keeper_quay', math.huge)",
+            "Fail teleport object [keeper] to [keeper_quay]: the distance is not a number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

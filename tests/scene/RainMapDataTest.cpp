@@ -91,7 +91,7 @@ TEST(RainMapData, TheHeaderKeepsEveryFieldAndIsTwoPlusNamePlus372Bytes)
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->name(), name);
         EXPECT_EQ(read->setup, written.setup);
-        EXPECT_EQ(read->flags(), uint32_t {RAIN_MAP_READ});
+        EXPECT_EQ(read->flags(), uint32_t {RAIN_MAP_READ | RAIN_MAP_HEADER});
     }
 }
 
@@ -225,6 +225,12 @@ TEST(RainMapData, DamagedHeadersAreRefused)
          "Can't read rain map header [rock]: 13 samples per unit outside 1..12"},
         {withSetup([](RainSetup& s) { std::memset(s.rippleTexture, 'x', sizeof s.rippleTexture); }),
          "Can't read rain map header [rock]: texture name not terminated"},
+        // A drop takes its variant modulo their count and its texture column
+        // by dividing by the columns.
+        {withSetup([](RainSetup& s) { s.dropVariants = 0; }),
+         "Can't read rain map header [rock]: 0 drop variants, 4 texture columns, drop length 16 (each at least 1)"},
+        {withSetup([](RainSetup& s) { s.textureColumns = -1; }),
+         "Can't read rain map header [rock]: 3 drop variants, -1 texture columns, drop length 16 (each at least 1)"},
     };
     for (const auto& c : cases) {
         ScopedLogger log;
@@ -238,6 +244,25 @@ TEST(RainMapData, DamagedHeadersAreRefused)
 
 // Damaged maps: the counts and indices that would reach past the arrays or
 // overflow the 16-bit drop indices.
+TEST(RainMapData, AMapOfAnotherDensityThanItsHeaderIsRefused)
+{
+    // The drops' index buffer is sized by the header's density, a cell's
+    // drops by the map's.
+    const WrittenRain twoPerUnit = writtenRain("rock");
+    const std::string sixPerUnit = std::string(RAIN_TEST_SOURCE).replace(0, 9, "samples 6");
+    const WrittenRain denser = writtenRain("rock", sixPerUnit.c_str());
+    MemoryStream header = test::memoryStreamOf(twoPerUnit.header);
+    std::unique_ptr<KvRainMapData> data;
+    ASSERT_GE(KvRainMapData::create(header, data), 0);
+    ScopedLogger log;
+    MemoryStream wrong = test::memoryStreamOf(denser.data);
+    EXPECT_LT(data->read(wrong, false), 0);
+    EXPECT_EQ(log->lastText(), "Can't read rain map [rock]: its map has 6 samples per unit, its header 2");
+    EXPECT_EQ(data->grid.cellCount(), 0);
+    MemoryStream right = test::memoryStreamOf(twoPerUnit.data);
+    EXPECT_GE(data->read(right, false), 0);
+}
+
 TEST(RainMapData, DamagedMapsAreRefusedAndLeaveNothingRead)
 {
     const WrittenRain good = writtenRain("rock");

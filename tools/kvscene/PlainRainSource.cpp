@@ -128,8 +128,11 @@ private:
             return true;
         }
         if (const auto found = wholes.find(key); found != wholes.end()) {
-            if (words.size() != 2 || !rainSourceInt(words[1], -1000000, 1000000, *found->second))
-                problem(key + " takes one whole number");
+            // The engine refuses a header whose drops have no variant, no
+            // texture column or no length.
+            const bool counted = key == "drop-length" || key == "drop-variants" || key == "texture-columns";
+            if (words.size() != 2 || !rainSourceInt(words[1], counted ? 1 : -1000000, 1000000, *found->second))
+                problem(key + (counted ? " takes one whole number from 1" : " takes one whole number"));
             return true;
         }
         return false;

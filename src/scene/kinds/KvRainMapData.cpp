@@ -56,7 +56,16 @@ int32_t KvRainMapData::write(DataStream& stream, bool header) const
 int32_t KvRainMapData::read(DataStream& stream, bool header)
 {
     clear();
-    const int32_t result = header ? readHeader(stream) : grid.read(stream);
+    int32_t result = header ? readHeader(stream) : grid.read(stream);
+    // The drops' index buffer is sized by the header's samples per unit and
+    // a cell's drops by the map's: a map of another density would draw past
+    // the buffer, or address past its samples.
+    if (!header && result >= 0 && (flags_ & RAIN_MAP_HEADER) != 0 && grid.samplesPerUnit != setup.samplesPerUnit) {
+        logger().error("Can't read rain map [%s]: its map has %i samples per unit, its header %i",
+                       name_, grid.samplesPerUnit, setup.samplesPerUnit);
+        grid.clear();
+        result = -1;
+    }
     if (result >= 0)
         flags_ |= RAIN_MAP_READ;
     return result;
@@ -84,6 +93,13 @@ int32_t KvRainMapData::readHeader(DataStream& stream)
                        read.samplesPerUnit);
         return -1;
     }
+    // The drops pick a variant modulo their count, a texture column by
+    // dividing by the columns, and scale by one over their length.
+    if (read.dropVariants < 1 || read.textureColumns < 1 || read.dropLength == 0) {
+        logger().error("Can't read %s [%s]: %i drop variants, %i texture columns, drop length %i (each at least 1)",
+                       RAIN_HEADER_RECORD, stored, read.dropVariants, read.textureColumns, read.dropLength);
+        return -1;
+    }
     if (!rainTextTerminated(read.dropTexture, sizeof read.dropTexture) ||
         !rainTextTerminated(read.rippleTexture, sizeof read.rippleTexture)) {
         logger().error("Can't read %s [%s]: texture name not terminated", RAIN_HEADER_RECORD, stored);
@@ -92,6 +108,7 @@ int32_t KvRainMapData::readHeader(DataStream& stream)
     // The name ends at its first zero, as the field would end it.
     std::memcpy(name_, stored, sizeof name_);
     setup = read;
+    flags_ |= RAIN_MAP_HEADER;
     return in.result();
 }
 

@@ -31,6 +31,8 @@ enum RainMapFlag : uint32_t {
     RAIN_MAP_READ = 0x2,
     // The index buffer is allocated.
     RAIN_MAP_DEVICE = 0x4,
+    // The header has been read: a map read after it must match its density.
+    RAIN_MAP_HEADER = 0x8,
 };
 
 class KvRainMapData final : public ResourceData {

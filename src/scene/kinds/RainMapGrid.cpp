@@ -69,6 +69,10 @@ bool rainGridConsistent(const RainMapGrid& g)
         const int64_t start = g.firstSquare[static_cast<size_t>(c)];
         if (used == 0 ? start != -1 : (start < 0 || start + used > blocks))
             return rainGridRefused("cell's squares lie outside the samples", c, start);
+        // Many cells could point at the same blocks: refuse as soon as the
+        // squares outnumber the blocks, not after counting every cell's hits.
+        if (squares > blocks)
+            return rainGridRefused("sample blocks do not match the non-empty squares", blocks, squares);
         // The drops of a cell are its hits: a count that differs would size
         // its mesh for another number of drops.
         int64_t hits = 0;

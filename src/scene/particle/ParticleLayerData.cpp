@@ -6,11 +6,16 @@
 #include "core/stream/FieldWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace kv {
 
 namespace {
+
+// The largest period, frame rate, time scale or size multiplier a layer may
+// store.
+constexpr float LAYER_VALUE_LIMIT = 1.0e6f;
 
 constexpr const char* LAYER_RECORD_NAME = "ParticleLayerData";
 
@@ -229,6 +234,17 @@ int32_t ParticleLayerData::read(DataStream& stream)
     particleLimitFields(in, limits);
     if (in.failed())
         return in.result();
+    // The simulation steps frames by their rate until they wrap, cycles by
+    // their period and sizes its points by the cap: values it could never
+    // step (a frame rate of 1e30 never wraps) are refused.
+    const auto steppable = [](float value) { return std::isfinite(value) && std::fabs(value) <= LAYER_VALUE_LIMIT; };
+    if (!steppable(parameters.periodBase) || !steppable(parameters.frameRateMin) ||
+        !steppable(parameters.frameRateMax) || !steppable(limits.timeScale) || !steppable(limits.sizeMultiplier) ||
+        limits.maxPoints < 0) {
+        logger().error("Can't read %s [%s]: a period, frame rate, time scale or size beyond %g, or a point limit of %d",
+                       LAYER_RECORD_NAME, parameters.name, static_cast<double>(LAYER_VALUE_LIMIT), limits.maxPoints);
+        return -1;
+    }
     if (frames.frameCount < 1)
         frames.frameCount = 1;
     if (frames.columns < 1)

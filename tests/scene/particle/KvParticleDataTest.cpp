@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +86,13 @@ void fillWholeLayer(ParticleLayerData& layer, uint8_t seed)
     layer.frames.frameCount = 4;
     layer.frames.columns = 3;
     fillLayerBlock(layer.limits, static_cast<uint8_t>(seed + 2));
+    // The values the simulation steps by stay ones it can step.
+    layer.parameters.periodBase = 2.5f;
+    layer.parameters.frameRateMin = 0.5f;
+    layer.parameters.frameRateMax = 12.0f;
+    layer.limits.timeScale = 1.5f;
+    layer.limits.sizeMultiplier = 0.75f;
+    layer.limits.maxPoints = 300 + seed;
     layer.reservedText = std::string(127, static_cast<char>('a' + seed % 26));
     layer.material.block.type = 34;
     layer.material.block.opacity = 0.25f;
@@ -207,6 +216,30 @@ TEST(KvParticleData, FrameAndColumnCountsBelowOneAreReadAsOne)
     }
 }
 
+TEST(KvParticleData, LayersTheSimulationCouldNeverStepAreRefused)
+{
+    const struct {
+        void (*damage)(ParticleLayerData&);
+        const char* what;
+    } cases[] = {
+        {[](ParticleLayerData& l) { l.parameters.frameRateMax = 1.0e30f; }, "frames that would never wrap"},
+        {[](ParticleLayerData& l) { l.parameters.periodBase = std::nanf(""); }, "a period that is no number"},
+        {[](ParticleLayerData& l) { l.limits.timeScale = std::numeric_limits<float>::infinity(); }, "an endless clock"},
+        {[](ParticleLayerData& l) { l.limits.maxPoints = -1; }, "a negative point limit"},
+    };
+    for (const auto& c : cases) {
+        ScopedLogger log;
+        KvParticleData effect;
+        ParticleLayerData& layer = effect.addLayer();
+        std::strcpy(layer.parameters.name, "spark");
+        c.damage(layer);
+        int32_t result = 0;
+        EXPECT_EQ(readEffect(writtenEffect(effect), &result), nullptr) << c.what;
+        EXPECT_EQ(result, -1) << c.what;
+        EXPECT_NE(log->lastText().find("Can't read ParticleLayerData [spark]"), std::string::npos) << log->lastText();
+    }
+}
+
 void putEffectUint16(std::string& bytes, size_t at, uint16_t value)
 {
     std::memcpy(bytes.data() + at, &value, sizeof value);
@@ -326,6 +359,38 @@ TEST(EmitterCycle, TheSavedRecordHoldsEveryFieldAtItsPlace)
     EXPECT_LT(untouched.read(cut), 0);
     EXPECT_EQ(untouched.period, 0.0);
     EXPECT_EQ(untouched.running, 0);
+}
+
+TEST(EmitterCycle, ASavedCycleOutsideItsCurvesIsRefused)
+{
+    // The emission samples its 100-point curves at i0 and i1 and steps by
+    // the phase: anything outside would read past them.
+    const struct {
+        void (*damage)(EmitterCycle&);
+        const char* what;
+    } cases[] = {
+        {[](EmitterCycle& c) { c.phase = -5.0; }, "a negative phase"},
+        {[](EmitterCycle& c) { c.phase = std::nan(""); }, "a phase that is no number"},
+        {[](EmitterCycle& c) { c.i0 = 1000000; }, "a first sample beyond the curve"},
+        {[](EmitterCycle& c) { c.i1 = -1; }, "a second sample before it"},
+        {[](EmitterCycle& c) { c.rate = -1.0; }, "a negative rate"},
+        {[](EmitterCycle& c) { c.period = std::numeric_limits<double>::infinity(); }, "an endless period"},
+    };
+    for (const auto& c : cases) {
+        ScopedLogger log;
+        EmitterCycle damaged;
+        damaged.phase = 0.5;
+        damaged.i0 = 49;
+        damaged.i1 = 50;
+        c.damage(damaged);
+        MemoryStream stream;
+        ASSERT_EQ(damaged.write(stream), EmitterCycle::STORED_SIZE);
+        stream.setPosition(0);
+        EmitterCycle read;
+        EXPECT_LT(read.read(stream), 0) << c.what;
+        EXPECT_EQ(read.i0, 0) << c.what;
+        EXPECT_EQ(log->errorCount(), 1) << c.what;
+    }
 }
 
 } // namespace
