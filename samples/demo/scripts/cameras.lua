@@ -1,5 +1,5 @@
--- The scripted camera: words the camera's blender plays once the automatic
--- camera's tour is over. The first text fades in on the tower's camera over
+-- The scripted camera: words the camera's blender plays once the player's
+-- turn is over (so that the turn starts from the observer's own place). The first text fades in on the tower's camera over
 -- 2 s, holds it 5 s, then blends over 1 s to the quay's camera, which looks
 -- at the keeper's place and holds 3 s; the game is saved while the list
 -- plays. Then a cut to the sea's camera: the last frame, copied, fades out
@@ -18,14 +18,14 @@ local function standsAt(waypoint)
     return world:distance2object(waypoint, "%CAMERA%") < 0.01
 end
 
-function camera_words_start()
-    words.step = 1
-    log("demo: camera words played " .. tostring(game:camera(BLEND)))
-end
-
--- Called once a second while the words play; true when they are over.
+-- Called once a second from the end of the player's turn on; true when
+-- the words are over.
 function camera_words_second()
-    if words.step == 1 and standsAt("cam_tower") then
+    if words.step == 0 then
+        words.step = 1
+        world.camera = World.Observer
+        log("demo: camera words played " .. tostring(game:camera(BLEND)))
+    elseif words.step == 1 and standsAt("cam_tower") then
         words.step = 2
         log("demo: the scripted camera stands at the tower")
         log("demo: saved during the blend " .. tostring(game:save("blend")))

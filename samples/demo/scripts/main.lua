@@ -7,7 +7,7 @@
 -- with bloom or depth of field, effects.lua). screen.lua puts a few 2D
 -- items over the frame; world.lua shows the world's scene commands and
 -- camera modes and saves the game again, with the cube's shadow; cameras.lua
--- plays the scripted camera's words once the world's tour is done; input.lua
+-- plays the scripted camera's words once the player's turn is over; input.lua
 -- shows the cursor, the mouse-driven camera and the virtual buttons;
 -- sound.lua plays the sample's ambient loop, music, clicks and voice;
 -- poses.lua shows the scene's triggers, an aim and its random villager.
@@ -105,7 +105,8 @@ function demo_second(timer)
     demo.seconds = demo.seconds + 1
     log("demo: " .. timer:id() .. " second " .. demo.seconds .. ", frame " .. demo.frames)
     local step = world_second()
-    if input_second(demo.seconds, step) and effects_second(demo.seconds) and areas_second() then
+    if input_second(demo.seconds, step) and effects_second(demo.seconds) and camera_words_second()
+        and areas_second() then
         log("demo: done after " .. demo.frames .. " frames")
         timer:stop()
         world:quitGame()

@@ -5,8 +5,7 @@
 -- route shown, and the camera switched to the still frames (the 3D shapes go,
 -- the 2D items stay), to the chart's 2D view (the camera takes the chart's
 -- place at the pier) and back, then the cube hidden by name, the automatic
--- camera's tour, the cube shown again and the scripted camera's words
--- (cameras.lua).
+-- camera's tour and the cube shown again.
 
 -- The shadow fades in over a second of the game clock, which falls behind
 -- the real one while the first frames after the restore are slow: the save
@@ -19,7 +18,7 @@ local SHADOW_SECONDS = 1.5
 -- keeper, the main character, as he is teleported between two camera areas,
 -- then the cube is shown again and the scripted camera plays its words
 -- (cameras.lua).
-local tour = { step = 0, chart = false, auto = 0, autoChanges = 0, words = false }
+local tour = { step = 0, chart = false, auto = 0, autoChanges = 0 }
 -- The automatic camera's tour between the camera areas 2d:tower and 2d:quay
 -- of the waypoints: the point the keeper is teleported to, and its area.
 local AUTO_TOUR = { { "keeper_tower", "the tower" }, { "keeper_quay", "the quay" }, { "keeper_tower", "the tower" } }
@@ -141,16 +140,12 @@ function world_second()
         local moved = keeper:teleport(place[1], 0)
         log("demo: the automatic camera follows the keeper to " .. place[2] .. ", teleported " .. tostring(moved)
             .. ", in a camera area " .. tostring(keeper:isInCameraArea()))
-    elseif tour.step == 2 and not tour.words then
-        -- The tour is over; the scripted camera's words follow (cameras.lua).
-        tour.words = true
+    elseif tour.step == 2 then
+        tour.step = 3
         world:setMainCharacter("cube")
         world.camera = World.Observer
         log("demo: the automatic camera changed " .. tour.autoChanges .. " times")
         log("demo: objects of \"cub\" shown " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "cub", true)))
-        camera_words_start()
-    elseif tour.step == 2 and camera_words_second() then
-        tour.step = 3
     end
     if tour.step >= 2 then
         skyStep = skyStep % #SKY_CYCLE + 1
