@@ -193,12 +193,6 @@ void GameCommands::setPlayerCamera(bool on, const CurrentTime& time)
         (void)applyCameraMode(false, time);
 }
 
-bool GameCommands::cameraEntityPose(const char* object, const char* bone, PoseMatrix& pose)
-{
-    constexpr int32_t BONE_OPTIONAL_NO_FALLBACK = 0x4 | 0x10;
-    return get_pose(pose, object, bone, BONE_OPTIONAL_NO_FALLBACK);
-}
-
 bool GameCommands::cameraCommands(const char* text, const CurrentTime& time)
 {
     CameraStack stack;

@@ -320,6 +320,11 @@ int32_t GameCommands::enumObjFind(const char* name, int32_t kind)
     return found == list->end() ? -1 : static_cast<int32_t>(found - list->begin());
 }
 
+bool GameCommands::cameraEntityPose(const char* object, const char* bone, PoseMatrix& pose)
+{
+    return get_pose(pose, object, bone, POSE_BONE_OPTIONAL | POSE_NO_FALLBACK);
+}
+
 bool GameCommands::get_pose(PoseMatrix& out, const char* entity, const char* bone, int32_t flags)
 {
     std::string name = lowerCase(boundedName(entity));

@@ -197,6 +197,9 @@ public:
 
     // The automatic camera that places it in kind CK_AUTO.
     CameraAuto& autoCamera() { return autoCamera_; }
+    // The automatic camera run once from `target` at `time`, whatever the
+    // camera's kind (the pose it makes is dropped): its in-area flag.
+    bool autoCameraInArea(const PoseMatrix& target, const CurrentTime& time);
     const CameraAuto& autoCamera() const { return autoCamera_; }
 
 private:

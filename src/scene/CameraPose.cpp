@@ -179,6 +179,14 @@ void CameraCore::updateVisibility()
         pvs_.update(*registry, {pose_.origin, -pose_.rotation.row[2], &frustum_});
 }
 
+bool CameraCore::autoCameraInArea(const PoseMatrix& target, const CurrentTime& time)
+{
+    autoCamera_.setHost(host_ ? host_->autoCameraHost() : nullptr);
+    PoseMatrix pose = target;
+    (void)autoCamera_.update(pose, time);
+    return autoCamera_.inArea();
+}
+
 void CameraCore::update(const CurrentTime& time)
 {
     syncMode();

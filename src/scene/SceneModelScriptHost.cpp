@@ -2,7 +2,6 @@
 
 #include "core/math/PoseMatrix.h"
 #include "scene/CameraCore.h"
-#include "scene/CameraHost.h"
 #include "scene/Scene.h"
 
 namespace kv {
@@ -20,13 +19,7 @@ bool SceneModelScriptHost::autoCameraInArea(const PoseMatrix& target)
     CameraCore* camera = scene ? scene->currentSceneCamera() : nullptr;
     if (!camera)
         return false;
-    // The camera hands its automatic camera the scene's side only when it
-    // runs it itself; a camera of another kind has not done so yet.
-    CameraAuto& automatic = camera->autoCamera();
-    automatic.setHost(camera->host() ? camera->host()->autoCameraHost() : nullptr);
-    PoseMatrix pose = target;
-    (void)automatic.update(pose, clocks_ ? clocks_() : CurrentTime {});
-    return automatic.inArea();
+    return camera->autoCameraInArea(target, clocks_ ? clocks_() : CurrentTime {});
 }
 
 } // namespace kv

@@ -31,10 +31,6 @@ struct GameCameraPlacing : ::testing::Test {
     {
         game.folder.script("main.lua", test::HARBOUR_ON_ENTER);
         game.folder.gameIni("[debug]\ncamera_log = yes\n");
-        game.folder.dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\n"
-                                              "loc.ptxt4 >> locale\nlight.ls >> lighting\nscene.ms4 >> scenes\n"
-                                              "sky.sky >> sky\nwaypoints.wp >> waypoints\n"
-                                              "sprite.sprite >> sprites\n");
         ASSERT_TRUE(game.folder.build());
         scene = game.makeAndEnter();
         app = game.core.get();
