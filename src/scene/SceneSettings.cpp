@@ -47,7 +47,6 @@ void readGridSettings(IniConfig& settings)
     values.backgroundColor = parsed.parseRGB(color.c_str()) ? parsed : SceneSettingValues::defaultBackground();
 }
 void readLightSettings(IniConfig&) { traceStandIn("settings: lights"); }
-void readParticleSettings(IniConfig&) { traceStandIn("settings: particles"); }
 void readSpriteSettings(IniConfig& settings)
 {
     // Read and kept as the settings file has it; nothing depends on it.

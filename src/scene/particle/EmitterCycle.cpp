@@ -3,6 +3,9 @@
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
 #include "core/log/Logger.h"
+#include "core/util/Random.h"
+#include "scene/particle/ParticleLayerData.h"
+#include "scene/particle/ParticleLayerState.h"
 
 #include <cmath>
 
@@ -54,6 +57,27 @@ int32_t EmitterCycle::write(DataStream& stream) const
     FieldWriter out(stream);
     emitterCycleFields(out, *this);
     return out.result();
+}
+
+double EmitterCycle::start(const ParticleLayerData& data)
+{
+    if (rate != 0.0)
+        return period;
+    mix = static_cast<float>(randomUnit());
+    phase = 0.0;
+    i0 = 0;
+    i1 = 1;
+    f = 0.0;
+    previous = 0.0;
+    const ParticleLayerParameters& p = data.parameters;
+    const double u = randomUnit();
+    period = static_cast<double>(p.periodBase) + (2.0 * u - 1.0) * static_cast<double>(p.periodVariance);
+    // A period of 0 or less (a base below its variance) would give
+    // sub-steps of no length that never reach the end of the frame.
+    if (!(period >= ParticleLayerState::MIN_PERIOD))
+        period = ParticleLayerState::MIN_PERIOD;
+    rate = 1.0 / period;
+    return period;
 }
 
 } // namespace kv

@@ -11,6 +11,7 @@
 namespace kv {
 
 class DataStream;
+class ParticleLayerData;
 
 struct EmitterCycle {
     static constexpr int32_t STORED_SIZE = 72;
@@ -35,6 +36,10 @@ struct EmitterCycle {
     int32_t i0 = 0;
     int32_t i1 = 0;
     double f = 0.0;
+
+    // Starts a cycle when none runs (rate 0): a new mix, the period drawn
+    // about the layer's period base, phase 0. The cycle's period.
+    double start(const ParticleLayerData& data);
 
     // Bytes moved, or the first negative result.
     [[nodiscard]] int32_t read(DataStream& stream);
