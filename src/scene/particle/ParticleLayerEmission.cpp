@@ -91,7 +91,9 @@ void ParticleLayerState::emitSteps(const CurrentTime& time, const ParticleLayerD
                 cycle.previous = 0.0;
             }
         }
-        if (cycle.accumulator > 1.0) {
+        // A whole point owed comes out now: waiting for more than one would
+        // keep the last point of a one-shot cycle owed for ever.
+        if (cycle.accumulator >= 1.0) {
             const double owed = std::floor(cycle.accumulator);
             cycle.accumulator -= owed;
             // Far more than any layer holds; beyond it the count would not

@@ -49,8 +49,8 @@ enum ParticleLayerFlags : uint32_t {
     PARTICLE_LAYER_SOURCE_TEXTURE = 0x20,
 };
 
-// Values of ParticleLayerFrames-side drag modes: factor k dt, k s dt or
-// k s s dt, applied to c, c squared or c cubed.
+// Drag modes 0 to 8: a factor of k dt, k s dt or k s s dt (mode mod 3)
+// taken off c, c squared or c cubed (mode / 3).
 inline constexpr int32_t PARTICLE_DRAG_MODES = 9;
 
 // A sampled position on a 100-sample curve.
@@ -155,8 +155,6 @@ private:
     // loaded or has no such layer.
     const KvParticleData* effect() const;
     const ParticleLayerData* data() const;
-    // Starts a cycle when none runs; its period.
-    double startCycle(const ParticleLayerData& data);
     void birth(const ParticleLayerData& data, int32_t& positionIndex, bool& ok);
     void removePoint(size_t index);
     void placePoints(const ParticleLayerData& data, bool simulate);
