@@ -60,6 +60,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"effect_file", fuzzEffectFile},
     FuzzTarget{"rain_header", fuzzRainHeader},
     FuzzTarget{"rain_data", fuzzRainData},
+    FuzzTarget{"particle_layer_state", fuzzParticleLayerState},
 };
 
 } // namespace

@@ -86,6 +86,7 @@ void fuzzCameraStack(std::span<const uint8_t> bytes);
 void fuzzEffectFile(std::span<const uint8_t> bytes);
 void fuzzRainHeader(std::span<const uint8_t> bytes);
 void fuzzRainData(std::span<const uint8_t> bytes);
+void fuzzParticleLayerState(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -112,6 +113,8 @@ int32_t writeEffectSeed(DataStream& out);
 // A rain map's header, and its map of a rock with a roofed tower and the sea.
 int32_t writeRainHeaderSeed(DataStream& out);
 int32_t writeRainDataSeed(DataStream& out);
+// A looping particle layer a second into its emission.
+int32_t writeParticleLayerSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the
