@@ -3,6 +3,7 @@
 // and the time of day, what starts, what goes on and what fades out when the
 // camera moves, Stillframe, and the entries that are skipped or given up.
 #include "core/log/Logger.h"
+#include "core/stream/MemoryStream.h"
 #include "core/time/CurrentTime.h"
 #include "core/variables/ScriptVariable.h"
 #include "scene/CameraCore.h"
@@ -12,6 +13,7 @@
 #include "scene/SceneSoundHost.h"
 #include "scene/StandInSounds.h"
 #include "support/SceneResources.h"
+#include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -303,6 +305,20 @@ TEST_F(SceneAmbienceTest, WithoutTheVariableStoreEachPathIsReportedMissing)
     scene->updateAmbientSounds();
     EXPECT_TRUE(ambient().empty());
     EXPECT_TRUE(logged("\n\nCan't find script variable [globals.sounds.ambient.3d.ambient_s1#clear_day.cave.default]"));
+}
+
+TEST_F(SceneAmbienceTest, TheSoundAreaComesBackWithTheSavedScene)
+{
+    cameraAt(-1.5f, 1.5f, 0.5f);
+    scene->chooseAmbientArea();
+    MemoryStream out;
+    ASSERT_GT(scene->write(out), 0);
+    Scene* copy = objects.scene(objects.createScene("copy"));
+    ASSERT_NE(copy, nullptr);
+    MemoryStream in = test::memoryStreamOf(test::contentsOf(out));
+    EXPECT_GT(copy->read(in), 0);
+    EXPECT_EQ(copy->ambientAreaName(), "cave");
+    (void)copy->release();
 }
 
 } // namespace
