@@ -55,6 +55,7 @@ protected:
     }
 
     ScopedLogger log;
+    test::StandInSoundHost sounds;
     test::FakeSceneHost host;
     test::SceneResources resources{{"s1"}};
     ObjectRepository objects;
@@ -148,7 +149,6 @@ TEST_F(SceneLightmapsTest, InvalidatingMarksEveryModelForItsDeviceRefresh)
 
 TEST_F(SceneLightmapsTest, SoundVolumesApplyAgainUnlessSkipped)
 {
-    test::StandInSoundHost sounds;
     host.soundHost = &sounds;
     GameObject* surf = scene->addSound("surf", 2, 0, "surf");
     GameObject* bell = scene->addSound("bell", 0, 0, "bell");
@@ -163,7 +163,6 @@ TEST_F(SceneLightmapsTest, SoundVolumesApplyAgainUnlessSkipped)
     test::StandInSoundHost::of(*bell).volumeFails = true;
     EXPECT_FALSE(scene->updateSoundVolumes(false));
     EXPECT_EQ(test::StandInSoundHost::of(*surf).volumeUpdates, 2);
-    (void)scene->releaseSounds();
 }
 
 } // namespace
