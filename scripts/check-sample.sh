@@ -93,6 +93,7 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: the automatic camera changed 3 times" \
                 "log():demo: camera words played true" "log():demo: the scripted camera stands at the tower" \
                 "log():demo: saved during the blend true" "log():demo: the scripted camera blended to the quay" \
+                "log():demo: the tower's ambience auto#amb@snd=sea plays" "log():demo: the tower's ambience faded out" \
                 "log():demo: camera cut played true" "log():demo: the cut stands at the sea" \
                 "log():demo: the stairs lamp is hidden from the tower (the door still)" \
                 "log():demo: the stairs lamp is drawn from the tower (the door animating)" \

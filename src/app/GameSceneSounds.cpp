@@ -23,6 +23,8 @@ static_assert(SceneSoundHost::SOUND_REGISTERED == SOUND_REGISTERED);
 static_assert(SceneSoundHost::SOUND_IN_EVENT == SOUND_IN_EVENT);
 static_assert(SceneSoundHost::SOUND_DELETE_PENDING == SOUND_DELETE_PENDING);
 static_assert(SceneSoundHost::CREATE_SCENE_SOUND == SOUND_CREATE_SCENE);
+static_assert(SceneSoundHost::SOUND_AUTOMATIC == SOUND_RELEASE_AFTER_PLAYING);
+static_assert(SceneSoundHost::SOUND_RELEASE_WHEN_STOPPED == SOUND_AUTORELEASE);
 
 // The scenes hand back only the sounds this host made for them.
 Sound& asSound(GameObject& object)
@@ -199,6 +201,21 @@ uint32_t GameSceneSounds::soundFlags(const GameObject& sound) const
 void GameSceneSounds::clearSoundFlags(GameObject& sound, uint32_t flags)
 {
     asSound(sound).clearFlags(flags);
+}
+
+void GameSceneSounds::setSoundFlags(GameObject& sound, uint32_t flags)
+{
+    asSound(sound).setFlags(flags);
+}
+
+void GameSceneSounds::startSoundBlend(GameObject& sound, double fadeIn, double delay)
+{
+    asSound(sound).startBlend(fadeIn, delay);
+}
+
+void GameSceneSounds::fadeOutSound(GameObject& sound, double seconds)
+{
+    asSound(sound).fadeOut(seconds);
 }
 
 bool GameSceneSounds::soundFading(const GameObject& sound) const

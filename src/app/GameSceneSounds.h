@@ -63,6 +63,9 @@ public:
     bool soundsSilenced() const override;
     uint32_t soundFlags(const GameObject& sound) const override;
     void clearSoundFlags(GameObject& sound, uint32_t flags) override;
+    void setSoundFlags(GameObject& sound, uint32_t flags) override;
+    void startSoundBlend(GameObject& sound, double fadeIn, double delay) override;
+    void fadeOutSound(GameObject& sound, double seconds) override;
     bool soundFading(const GameObject& sound) const override;
     bool playSound(GameObject& sound) override;
     bool stopSound(GameObject& sound, bool notify) override;

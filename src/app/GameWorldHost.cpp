@@ -7,6 +7,7 @@
 #include "core/script/ScriptEngine.h"
 #include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"
+#include "core/variables/VariablesCore.h"
 #include "platform/window/WindowSystem.h"
 #include "render/frame/RenderCore.h"
 #include "render/resource/texture/TextureManager.h"
@@ -152,6 +153,11 @@ void GameSceneHost::reportProgress(int32_t stage, float fraction)
 {
     if (parts_.progress)
         parts_.progress(stage, fraction);
+}
+
+ScriptVariable* GameSceneHost::globalVariables()
+{
+    return parts_.variables ? parts_.variables->globals().root() : nullptr;
 }
 
 } // namespace kv

@@ -25,6 +25,7 @@ class ScriptContext;
 class StillPictureHost;
 class ThisMainWindow;
 class TimeCore;
+class VariablesCore;
 
 class GameWorldHost final : public WorldHost {
 public:
@@ -127,6 +128,9 @@ struct GameSceneHostParts {
     std::function<bool(const char*, const char*, PoseMatrix&)> entityPose;
     // The still picture a picture blend fades; none without a renderer.
     StillPictureHost* stillPictures = nullptr;
+    // The global script variables that describe the scenes' ambience,
+    // lightmaps and model scales.
+    VariablesCore* variables = nullptr;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -175,6 +179,7 @@ public:
         return parts_.entityPose && parts_.entityPose(object, bone, pose);
     }
     StillPictureHost* stillPictures() override { return parts_.stillPictures; }
+    ScriptVariable* globalVariables() override;
 
 private:
     ScriptWorld& world_;

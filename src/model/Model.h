@@ -74,6 +74,8 @@ public:
     // while it follows another object (or its bone). Always true.
     bool getWorldPose(PoseMatrix& out) const override;
     void setWorldPose(const PoseMatrix& pose) { pose_ = pose; }
+    // The model's own placement, before any parent link.
+    const PoseMatrix& ownPose() const { return pose_; }
 
     // The action that cursor records name by number; "" outside the table.
     // Each action is an action item with the default ranges.
@@ -156,8 +158,11 @@ public:
     // Flag word bits the scene reads: a skeleton with the root bone "bip01"
     // (with FLAG_IN_VIEW, a candidate for the nearest model), a possible look
     // target, the mark of a model its scene's data placed, and the request
-    // to be deleted by the scene's next update.
+    // to be deleted by the scene's next update. The device-refresh mark says
+    // that the renderer made its device data again, so what the model keeps
+    // there must be made again too.
     static constexpr uint32_t FLAG_ROOT_SKELETON = 0x4000;
+    static constexpr uint32_t FLAG_DEVICE_REFRESH = 0x40000;
     static constexpr uint32_t FLAG_LOOK_TARGET = 0x2000000;
     static constexpr uint32_t FLAG_SCENE_DATA = 0x40000000u;
     static constexpr uint32_t FLAG_DELETE_REQUEST = 0x80000000u;

@@ -28,7 +28,8 @@ void Model::setShadowFlag(uint32_t flag, bool on)
 
 void Model::setSceneFlag(uint32_t flag, bool on)
 {
-    const uint32_t mask = flag & (FLAG_ROOT_SKELETON | FLAG_LOOK_TARGET | FLAG_SCENE_DATA | FLAG_DELETE_REQUEST);
+    const uint32_t mask =
+        flag & (FLAG_ROOT_SKELETON | FLAG_DEVICE_REFRESH | FLAG_LOOK_TARGET | FLAG_SCENE_DATA | FLAG_DELETE_REQUEST);
     shadowBits_ = on ? shadowBits_ | mask : shadowBits_ & ~mask;
 }
 

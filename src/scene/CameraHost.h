@@ -73,6 +73,9 @@ public:
     virtual float* viewValues() { return nullptr; }
     // What the focus looks at this frame.
     virtual FocusSubject focusSubject() { return {}; }
+    // The camera restarts: its scene applies the model scales of the camera
+    // mode again.
+    virtual void applyModelScales() {}
 
 protected:
     ~CameraHost() = default;

@@ -50,6 +50,8 @@ bool CameraCore::reset(const CurrentTime& time)
 
 void CameraCore::restart(bool resetRig, const CurrentTime& time)
 {
+    if (host_)
+        host_->applyModelScales();
     if (resetRig && host_)
         host_->resetCharacterRig(pose_, time);
     (void)setFov(time, -1.0f);

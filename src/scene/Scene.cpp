@@ -344,11 +344,6 @@ void Scene::setSkyVisible(bool visible)
     sky_.setVisible(visible, render_ ? &render_->sharedObjects().skyDome() : nullptr);
 }
 
-void Scene::applyLightmaps()
-{
-    traceStandIn("scene: apply lightmaps");
-}
-
 void Scene::recreateRandomNpcs(bool includeVisible, bool all)
 {
     if (waypointSet_)
@@ -404,12 +399,6 @@ void Scene::updateRenderModels(const CurrentTime& time)
         else if (context && context->chunk() != CUBE_CHUNK)
             context->setShown(true);
     }
-}
-
-void Scene::invalidateModels()
-{
-    for (const auto& model : renderModels_)
-        model->invalidate();
 }
 
 } // namespace kv

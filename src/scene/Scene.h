@@ -82,6 +82,8 @@ class SceneShadowWorld;
 class TimerCore;
 class RenderCore;
 class ResourceEntry;
+class ScriptVariable;
+struct AmbientEntry;
 class SceneDataRegistry;
 struct LightSet;
 struct SceneModelRecord;
@@ -296,6 +298,9 @@ public:
     // The scene's own script timers.
     TimerCore& timers() { return *timers_; }
     using GameObject::update;
+    // The renderer made its device data again: every model of the list is
+    // marked for a refresh of its own (FLAG_DEVICE_REFRESH), and the drawn
+    // models take theirs again.
     void invalidateModels() override;
 
     // The models drawn while a data scene is pushed (the cube, the sea).
@@ -438,8 +443,34 @@ public:
     void setSkyVisible(bool visible);
     void setSkyWeather(int32_t weather) { sky_.weather = weather; }
     void setSkyLightMode(int32_t mode) { sky_.timeOfDay = mode; }
-    // The lightmaps of the current weather and light mode onto the models.
-    void applyLightmaps();
+    // The lightmaps of the current weather and time of day onto the models:
+    // each child of "lightmap.lm_<scene>.<time of day>.<weather>" names a
+    // model and gives its texture set (the number's integer part). A child
+    // naming no model logs "Lightmap update: Can't find lightmap object
+    // [%s]: object not exist <<setup.%s>>" and the others still apply.
+    // False without that variable (or without the store, logged).
+    bool applyLightmaps();
+    // The model scales of "scale.<scene>" (a child a model, in lower case):
+    // its number in the 2D camera mode, 1 in every other mode. A model
+    // whose scale differs takes the new one and is placed again. Run when a
+    // camera of the scene restarts.
+    void applyModelScales();
+    // The automatic ambient sounds ("auto#amb@snd=" and the entry's name)
+    // made to match what the script variables want for the camera's sound
+    // area (the sounds of "sounds.ambient.3d.ambient_<scene>[#<weather>_
+    // <time of day>].<area>.default") and, in the 2D camera mode, for the
+    // shown elements of the shown sprites ("sounds.ambient.sprite.ambient_
+    // <scene>...<sprite>.<element>"): a wanted sound that plays goes on, a
+    // new one fades in over a second (at once on the effect channel), one no
+    // longer wanted fades out over a second and goes. Nothing is wanted in
+    // Stillframe. The first step of every update.
+    void updateAmbientSounds();
+    // The sound area of the current camera: the "sound:" volume of the
+    // waypoint set that holds the camera lowest above its floor (of equal
+    // ones the later in name order), "default" in none, "" in the 2D camera
+    // mode. Saved with the scene.
+    void chooseAmbientArea();
+    const std::string& ambientAreaName() const { return kept_.ambientAreaName; }
     // The random background characters of the waypoint set drawn again:
     // those in view too with `includeVisible`, new ones too with `all`.
     void recreateRandomNpcs(bool includeVisible = false, bool all = false);
@@ -561,7 +592,8 @@ public:
     // NULL ptr", false.
     bool restoreSounds(const CurrentTime& time);
     // Every playing sound's volume applied again; false when one failed.
-    bool updateSoundVolumes();
+    // With `skip` nothing is done (true).
+    bool updateSoundVolumes(bool skip = false);
     // Every sound of the scene stops and goes, each playing one heard
     // stopping by the scripts (their event block lifted meanwhile, the events
     // a handler queued run after each stop), as when the sound system
@@ -571,6 +603,15 @@ public:
 private:
     // The sound system of the host; null without one.
     SceneSoundHost* soundHost() const;
+    // The global script variables of the host; null (logged as a missing
+    // variable of `path`) when the host has none, quietly without a host.
+    ScriptVariable* globalVariables(const std::string& path) const;
+    // The sounds described by the variable of `prefix` + scene name (with
+    // "#<weather>_<time of day>" first) + "." + area + "." + group, added to
+    // `wanted`; false when neither variable has a text. `fresh` tells whether
+    // single one-off sounds may start, and is false afterwards.
+    bool collectAmbientEntries(std::vector<AmbientEntry>& wanted, const std::string& prefix,
+        const std::string& area, const std::string& group, bool& fresh);
     // Update's sweep: every sound that asks to be deleted leaves its list.
     void deletePendingSounds();
     // Resolves its modes against the sky and marks the lighting changed.

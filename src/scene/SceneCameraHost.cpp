@@ -161,4 +161,9 @@ FocusSubject SceneCameraHost::focusSubject()
     return subject;
 }
 
+void SceneCameraHost::applyModelScales()
+{
+    scene_.applyModelScales();
+}
+
 } // namespace kv

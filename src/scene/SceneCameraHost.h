@@ -41,6 +41,7 @@ public:
     StillPictureHost* stillPictures() override;
     float* viewValues() override;
     FocusSubject focusSubject() override;
+    void applyModelScales() override;
 
 private:
     Scene& scene_;

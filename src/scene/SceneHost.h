@@ -23,6 +23,7 @@ class GameObject;
 class IniConfig;
 class LightDataManager;
 class PathGridDataManager;
+class ScriptVariable;
 struct PoseMatrix;
 class SceneSoundHost;
 class StillPictureHost;
@@ -109,6 +110,10 @@ public:
     virtual bool entityPose(const char* /*object*/, const char* /*bone*/, PoseMatrix& /*pose*/) { return false; }
     // The still picture of a picture blend; none without a renderer.
     virtual StillPictureHost* stillPictures() { return nullptr; }
+    // The root of the global script variables, where scripts describe each
+    // scene's ambient sounds, lightmaps and model scales; null when the
+    // game has no such store.
+    virtual ScriptVariable* globalVariables() { return nullptr; }
 
 protected:
     ~SceneHost() = default;

@@ -23,6 +23,11 @@ public:
     static constexpr uint32_t SOUND_REGISTERED = 0x8;
     static constexpr uint32_t SOUND_IN_EVENT = 0x10;
     static constexpr uint32_t SOUND_DELETE_PENDING = 0x8000;
+    // The flags the scene sets on its automatic ambient sounds: the mark of
+    // one, and the release of one faded out once it no longer plays (its own
+    // update then asks to be deleted).
+    static constexpr uint32_t SOUND_AUTOMATIC = 0x2000;
+    static constexpr uint32_t SOUND_RELEASE_WHEN_STOPPED = 0x4000;
     // The creation flag of a sound that a scene owns.
     static constexpr uint32_t CREATE_SCENE_SOUND = 0x4;
 
@@ -45,6 +50,7 @@ public:
     virtual bool soundsSilenced() const = 0;
     virtual uint32_t soundFlags(const GameObject& sound) const = 0;
     virtual void clearSoundFlags(GameObject& sound, uint32_t flags) = 0;
+    virtual void setSoundFlags(GameObject& sound, uint32_t flags) = 0;
     // Whether the sound's fade envelope runs.
     virtual bool soundFading(const GameObject& sound) const = 0;
     virtual bool playSound(GameObject& sound) = 0;
@@ -61,6 +67,11 @@ public:
     virtual bool popSound(GameObject& sound) = 0;
     // Gives its playback instance back; it stays registered.
     virtual bool disconnectSound(GameObject& sound) = 0;
+    // The sound's volume envelope: a fade-in of `fadeIn` seconds that starts
+    // after `delay` seconds (the envelope starts the sound), and a fade-out
+    // over `seconds` from now (0 switches the envelope off).
+    virtual void startSoundBlend(GameObject& sound, double fadeIn, double delay) = 0;
+    virtual void fadeOutSound(GameObject& sound, double seconds) = 0;
     // The stored volume applied again to a playing sound.
     virtual bool updateSoundVolume(GameObject& sound) = 0;
     // The scripts' event block (set while a scene loads), and the script

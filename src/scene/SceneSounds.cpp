@@ -257,8 +257,10 @@ void Scene::reportUnreleasedSounds() const
     }
 }
 
-bool Scene::updateSoundVolumes()
+bool Scene::updateSoundVolumes(bool skip)
 {
+    if (skip)
+        return true;
     SceneSoundHost* sounds = soundHost();
     bool ok = true;
     for (int32_t channel = 0; channel < SceneObjectLists::SOUND_CHANNELS; ++channel) {

@@ -56,6 +56,7 @@ bool Scene::simulate(const CurrentTime& time, int32_t)
 
 bool Scene::update(const CurrentTime& time, int32_t)
 {
+    updateAmbientSounds();
     const bool runs = worldRuns();
     (void)lists_.dialogs.forward(time, false, SceneOperation::Update, false);
     // The stand-in sea, a level plane below the cube, reports its plane as

@@ -60,6 +60,9 @@ struct DummySoundHost final : SceneSoundHost {
     bool soundsSilenced() const override { return true; }
     uint32_t soundFlags(const GameObject& sound) const override { return static_cast<const Sound&>(sound).flags(); }
     void clearSoundFlags(GameObject&, uint32_t) override {}
+    void setSoundFlags(GameObject&, uint32_t) override {}
+    void startSoundBlend(GameObject&, double, double) override {}
+    void fadeOutSound(GameObject&, double) override {}
     bool soundFading(const GameObject&) const override { return false; }
     bool playSound(GameObject&) override { return false; }
     bool stopSound(GameObject&, bool) override { return false; }

@@ -156,10 +156,19 @@ TEST_F(SceneCommands, TheSkyRecordAndItsTimeOfDay)
     EXPECT_EQ(app->commands().skyWeather(), 2);
     EXPECT_EQ(app->commands().scene_skyValue(), 1);
     scene->flagByte = 0;
+    // The lightmaps of the night's rain reach the cube with the new time of
+    // day.
+    ScriptVariable* globals = app->variables().globals().root();
+    ASSERT_NE(globals, nullptr);
+    const std::string lightmap = "lightmap.lm_" + scene->name() + ".nighttime.rain.cube";
+    ASSERT_TRUE(globals->create(lightmap));
+    globals->get(lightmap)->setNumber(2.0f);
     EXPECT_TRUE(app->commands().setSkyLightMode(3));
     EXPECT_EQ(app->commands().scene_skyValue(), 3);
     EXPECT_EQ(scene->flagByte & Scene::FLAG_LIGHT_STATE_DIRTY, Scene::FLAG_LIGHT_STATE_DIRTY);
-    const std::vector<std::string> expected = {"scene: apply lightmaps", "scene: apply lightmaps", "scene: relight"};
+    ASSERT_NE(scene->findModel("cube"), nullptr);
+    EXPECT_EQ(scene->findModel("cube")->textureSet(), 2);
+    const std::vector<std::string> expected = {"scene: relight"};
     EXPECT_EQ(trace.calls(), expected);
     // The random characters were drawn for the new time of day just now.
     EXPECT_EQ(scene->lastNpcRandomization, now().world.time);

@@ -7,6 +7,7 @@
 
 #include "core/object/GameObject.h"
 #include "core/settings/IniConfig.h"
+#include "core/variables/ScriptVariable.h"
 #include "render/frame/ViewValues.h"
 #include "scene/SceneHost.h"
 
@@ -84,6 +85,7 @@ struct FakeSceneHost final : SceneHost {
     CameraPoseSources* cameraPoseSources() override { return poseSources; }
     std::string cameraMask() const override { return mask; }
     void postScriptSignal(const char*, const char* function) override { signals.emplace_back(function); }
+    ScriptVariable* globalVariables() override { return globals; }
 
     int32_t cameraMode = 0;
     VideoSettings video;
@@ -102,6 +104,10 @@ struct FakeSceneHost final : SceneHost {
     std::string mask = "auto";
     // The script functions the scene's signals would call, in order.
     std::vector<std::string> signals;
+    // The global script variables: an empty store unless a test gives
+    // another (or none).
+    ScriptVariable globalRoot{"globals"};
+    ScriptVariable* globals = &globalRoot;
 };
 
 } // namespace kv::test

@@ -39,29 +39,43 @@ public:
     }
 
     std::string own;
+    int32_t channel = 0;
     uint32_t flags = 0;
     bool fading = false;
     std::vector<int32_t> simulatePhases;
     int32_t updates = 0;
     int32_t frameUpdates = 0;
     int32_t plays = 0;
+    int32_t volumeUpdates = 0;
+    bool volumeFails = false;
     int32_t released = 0;
+    // The envelopes started (fade-in, delay) and the fade-outs asked for.
+    std::vector<std::pair<double, double>> blends;
+    std::vector<double> fadeOuts;
 };
 
 // The sound system: makes stand-in sounds and records what the scene asks.
 class StandInSoundHost final : public SceneSoundHost {
 public:
-    std::unique_ptr<GameObject> createSound(const char* name, int32_t, uint32_t flags,
+    std::unique_ptr<GameObject> createSound(const char* name, int32_t channel, uint32_t flags,
         const std::string& source) override
     {
         createFlags.push_back(flags);
         if (source == "missing")
             return nullptr;
-        return std::make_unique<StandInSound>(name, source);
+        auto made = std::make_unique<StandInSound>(name, source);
+        made->channel = channel;
+        return made;
     }
     bool soundsSilenced() const override { return silenced; }
     uint32_t soundFlags(const GameObject& sound) const override { return of(sound).flags; }
     void clearSoundFlags(GameObject& sound, uint32_t flags) override { of(sound).flags &= ~flags; }
+    void setSoundFlags(GameObject& sound, uint32_t flags) override { of(sound).flags |= flags; }
+    void startSoundBlend(GameObject& sound, double fadeIn, double delay) override
+    {
+        of(sound).blends.emplace_back(fadeIn, delay);
+    }
+    void fadeOutSound(GameObject& sound, double seconds) override { of(sound).fadeOuts.push_back(seconds); }
     bool soundFading(const GameObject& sound) const override { return of(sound).fading; }
     bool playSound(GameObject& sound) override
     {
@@ -105,7 +119,11 @@ public:
         of(sound).flags &= ~SOUND_CONNECTED;
         return true;
     }
-    bool updateSoundVolume(GameObject&) override { return true; }
+    bool updateSoundVolume(GameObject& sound) override
+    {
+        ++of(sound).volumeUpdates;
+        return !of(sound).volumeFails;
+    }
     bool scriptEventsBlocked() const override { return blocked; }
     void setScriptEventsBlocked(bool on) override { blocked = on; }
     void dispatchScriptEvents() override { stops.push_back("dispatch"); }

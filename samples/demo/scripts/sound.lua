@@ -79,6 +79,37 @@ function sound_others_start()
     clicks:setEvent(6, "sound_click")
     local timer = timersAPI:getGlobal():create_system("demo_sound_options", 1.5)
     timer:setEvent(6, "sound_options")
+    local ambience = timersAPI:getGlobal():create_system("demo_tower_ambience", 0.5)
+    ambience.loop = true
+    ambience:setEvent(6, "sound_tower_ambience")
+end
+
+-- The tower's ambience, which the scene plays by itself while the camera
+-- stands in the tower's sound area (the scripted camera's first place) and
+-- fades out once it has left; looked at twice a second.
+local TOWER_AMBIENCE = "auto#amb@snd=sea"
+local towerAmbience = { heard = false }
+
+-- The scene's sound of that name on the channel, or nil (quietly).
+local function sceneSound(channel, name)
+    for index = 0, soundManager:getCount(channel) - 1 do
+        local sound = soundManager:getByIndex(channel, index)
+        if sound and sound:name() == name then
+            return sound
+        end
+    end
+    return nil
+end
+
+function sound_tower_ambience()
+    local sound = sceneSound(SoundManager.Ambient, TOWER_AMBIENCE)
+    if sound and not towerAmbience.heard then
+        towerAmbience.heard = true
+        log("demo: the tower's ambience " .. sound:name() .. " plays")
+    elseif not sound and towerAmbience.heard then
+        towerAmbience.heard = false
+        log("demo: the tower's ambience faded out")
+    end
 end
 
 -- A click01..click03 at random, deleted once it stopped.
