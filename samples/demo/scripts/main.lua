@@ -105,6 +105,7 @@ function demo_second(timer)
     demo.seconds = demo.seconds + 1
     log("demo: " .. timer:id() .. " second " .. demo.seconds .. ", frame " .. demo.frames)
     local step = world_second()
+    rain_second(demo.seconds)
     if input_second(demo.seconds, step) and effects_second(demo.seconds) and camera_words_second()
         and areas_second() then
         log("demo: done after " .. demo.frames .. " frames")

@@ -90,6 +90,7 @@ bool SceneRain::push(const RainFrame& frame)
     }
     flags_ = result ? flags_ | FLAG_PUSH_SUCCEEDED : flags_ & ~FLAG_PUSH_SUCCEEDED;
     flags_ |= FLAG_WAVES_TO_READ;
+    drawReported_ = false;
     return result;
 }
 
@@ -108,6 +109,7 @@ bool SceneRain::pop()
         if (KvRainMapData* map = static_cast<KvRainMapData*>(slot.data()))
             map->clear();
     flags_ &= ~FLAG_PUSH_SUCCEEDED;
+    logger().info("Rain [%s] released", entry_->name());
     return true;
 }
 

@@ -90,7 +90,8 @@ public:
     // Register, textures, the entry's map and device data; false (logged)
     // when one failed, and the rain stays registered all the same.
     [[nodiscard]] bool push(const RainFrame& frame);
-    // Gives back what push took; false (logged) when it was not pushed.
+    // Gives back what push took ("Rain [%s] released"); false (logged) when
+    // it was not pushed.
     bool pop();
     // -1 at low detail (nothing drawn), else DRAW_ORDER with list 0.
     int32_t drawOrder(const RainFrame& frame, int32_t& list) const;
@@ -102,7 +103,11 @@ public:
     // not retried.
     void readWaves(std::string_view sceneName);
     // The field around the camera, its slots, then the drop and ripple passes.
+    // The first frame after a push that draws both says how many cells each
+    // pass drew ("Rain [%s] drew drops in %i cells and ripples in %i").
     void draw(const RainFrame& frame);
+    // The same over a map given (the entry's, for draw).
+    void drawMap(const RainFrame& frame, KvRainMapData& map);
 
     const MaterialWaves& dropWaves() const { return dropWaves_; }
     const MaterialWaves& rippleWaves() const { return rippleWaves_; }
@@ -110,9 +115,10 @@ public:
     TextureRef& rippleTexture() { return rippleTexture_; }
 
 private:
-    void drawPass(const RainFrame& frame, KvRainMapData& data, bool drops);
-    void drawCells(const RainFrame& frame, KvRainMapData& data, ShaderProgram* program, bool drops);
-    void drawCell(const RainFrame& frame, KvRainMapData& data, RainCellSlot& slot, float factor);
+    // The cells each pass drew into, for the first frame's report.
+    int32_t drawPass(const RainFrame& frame, KvRainMapData& data, bool drops);
+    int32_t drawCells(const RainFrame& frame, KvRainMapData& data, ShaderProgram* program, bool drops);
+    bool drawCell(const RainFrame& frame, KvRainMapData& data, RainCellSlot& slot, float factor);
 
     ResourceEntry* entry_;
     uint32_t flags_ = 0;
@@ -120,6 +126,8 @@ private:
     TextureRef rippleTexture_;
     MaterialWaves dropWaves_;
     MaterialWaves rippleWaves_;
+    // The first frame since the push that drew drops and ripples has said so.
+    bool drawReported_ = false;
 };
 
 } // namespace kv

@@ -4,6 +4,7 @@
 // it is drawn and a part of it, falling off with its distance, is drawn.
 #include "scene/rain/SceneRain.h"
 
+#include "core/log/Logger.h"
 #include "core/resource/ResourceEntry.h"
 #include "render/device/state/DeviceStateCache.h"
 #include "render/pass/batch/BatchTarget.h"
@@ -72,14 +73,23 @@ void SceneRain::draw(const RainFrame& frame)
     KvRainMapData* map = data();
     if (!map)
         return;
-    // Without a map (width 0) no cell lies on it and nothing is drawn.
-    map->gatherVisibleCells(frame.camera, frame.frustum, frame.settings);
-    map->assignCellSlots(frame.settings);
-    drawPass(frame, *map, true);
-    drawPass(frame, *map, false);
+    drawMap(frame, *map);
 }
 
-void SceneRain::drawPass(const RainFrame& frame, KvRainMapData& map, bool drops)
+void SceneRain::drawMap(const RainFrame& frame, KvRainMapData& map)
+{
+    // Without a map (width 0) no cell lies on it and nothing is drawn.
+    map.gatherVisibleCells(frame.camera, frame.frustum, frame.settings);
+    map.assignCellSlots(frame.settings);
+    const int32_t dropCells = drawPass(frame, map, true);
+    const int32_t rippleCells = drawPass(frame, map, false);
+    if (!drawReported_ && dropCells > 0 && rippleCells > 0) {
+        drawReported_ = true;
+        logger().info("Rain [%s] drew drops in %i cells and ripples in %i", entry_->name(), dropCells, rippleCells);
+    }
+}
+
+int32_t SceneRain::drawPass(const RainFrame& frame, KvRainMapData& map, bool drops)
 {
     ShaderCore& shaders = frame.target.shaders();
     ShaderStateBlock& block = shaders.stateBlock();
@@ -117,13 +127,14 @@ void SceneRain::drawPass(const RainFrame& frame, KvRainMapData& map, bool drops)
     rainSetWave(vertex, SV_WAVE1_DIR, SV_WAVE1_POWER_FREQ_AMP_SCALE, waves.waves[0]);
     rainSetWave(vertex, RAIN_SV_WAVE2_DIR, RAIN_SV_WAVE2_VALUES, waves.waves[1]);
     rainBindSampler(frame.target, pixel, drops ? dropTexture_ : rippleTexture_);
-    drawCells(frame, map, vertex, drops);
+    return drawCells(frame, map, vertex, drops);
 }
 
-void SceneRain::drawCells(const RainFrame& frame, KvRainMapData& map, ShaderProgram* program, bool drops)
+int32_t SceneRain::drawCells(const RainFrame& frame, KvRainMapData& map, ShaderProgram* program, bool drops)
 {
     constexpr uint32_t drawn = RAIN_SLOT_ASSIGNED | RAIN_SLOT_VISIBLE;
     bool first = true;
+    int32_t cells = 0;
     for (RainCellSlot& slot : map.cellSlots) {
         if ((slot.flags & drawn) != drawn)
             continue;
@@ -133,33 +144,34 @@ void SceneRain::drawCells(const RainFrame& frame, KvRainMapData& map, ShaderProg
             rainSetMatrix(program, SV_WORLD_VIEW_PROJECTION, MATRIX_VIEW_PROJECTION);
             rainSetMatrix(program, SV_WORLD_VIEW, MATRIX_VIEW);
             if (!map.indexBuffer().allocated())
-                return;
+                return 0;
             (void)map.indexBuffer().select(frame.target.stateCache());
         }
         const float factor = rainDrawFactor(drops, slot.distance, frame.settings.rainmap_min_power, map.setup.intensity);
-        if (factor != 0.0f)
-            drawCell(frame, map, slot, factor);
+        if (factor != 0.0f && drawCell(frame, map, slot, factor))
+            ++cells;
     }
+    return cells;
 }
 
-void SceneRain::drawCell(const RainFrame& frame, KvRainMapData& map, RainCellSlot& slot, float factor)
+bool SceneRain::drawCell(const RainFrame& frame, KvRainMapData& map, RainCellSlot& slot, float factor)
 {
     if ((slot.flags & RAIN_SLOT_FAILED) != 0)
-        return;
+        return false;
     if ((!slot.mesh || !slot.mesh->gpuAllocated()) && !map.buildCellMesh(slot)) {
         slot.flags |= RAIN_SLOT_FAILED;
-        return;
+        return false;
     }
     DeviceStateCache& cache = frame.target.stateCache();
     GfxDevice* device = cache.device();
     const int32_t vertices = slot.mesh->count();
     if (!device || vertices == 0 || !slot.mesh->vertexBuffer().select(cache))
-        return;
+        return false;
     const int32_t triangles = rainDrawTriangles(vertices, factor);
     if (triangles < 1)
-        return;
+        return false;
     frame.target.commitForDraw(true);
-    (void)device->drawIndexedPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 0, vertices, 0, triangles);
+    return gfxSucceeded(device->drawIndexedPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 0, vertices, 0, triangles));
 }
 
 } // namespace kv
