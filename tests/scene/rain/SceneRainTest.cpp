@@ -316,8 +316,9 @@ TEST_F(SceneRainTest, AShownRainPushesAtItsFirstFrameAndDrawsBothPasses)
     EXPECT_TRUE(shown.render(frame())) << allLog();
     // Without script variables the waves cannot be read: said once, never tried again.
     EXPECT_EQ(game.log->errorCount(), 1) << allLog();
-    EXPECT_NE(game.log->lastText().find("Can't find script variable [globals.materials.mat_$rain_drop.wave.wave1_x]"),
+    EXPECT_NE(allLog().find("Can't find script variable [globals.materials.mat_$rain_drop.wave.wave1_x]"),
         std::string::npos);
+    EXPECT_TRUE(logged("Rain [field] drew drops in 48 cells and ripples in 48")) << allLog();
     EXPECT_NE(shown.flags() & SceneRain::FLAG_WAVES_FAILED, 0u);
     EXPECT_TRUE(shown.pushed());
     EXPECT_EQ(shown.flags() & (SceneRain::FLAG_PUSHED | SceneRain::FLAG_PUSH_SUCCEEDED | SceneRain::FLAG_SHOWN),
