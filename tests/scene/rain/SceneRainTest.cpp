@@ -253,6 +253,10 @@ protected:
         RainSourceResult broken = compilePlainRain(RAIN_FIELD_SOURCE, "broken");
         const std::string header = test::contentsOf(broken.header);
         game.loose("rain/broken.rain", header.substr(0, header.size() - 10));
+        // A drop texture the game does not have.
+        RainSourceResult bare = compilePlainRain(std::string(RAIN_FIELD_SOURCE) + "drop-texture p_missing\n", "bare");
+        game.loose("rain/bare.rain", test::contentsOf(bare.header));
+        game.loose("rain/bare.raindata", test::contentsOf(bare.data));
         RainSourceResult dry = compilePlainRain(RAIN_FIELD_SOURCE, "dry");
         game.loose("rain/dry.rain", test::contentsOf(dry.header));
         for (const char* texture : {"p_liquid_splat", "p_spark_tail"})
@@ -373,6 +377,7 @@ TEST_F(SceneRainTest, AFailedPushHidesTheRainAndTheNextFramePopsIt)
     } cases[] = {
         {"broken", "Can't push rain map [broken]: Rain data NOT found"},
         {"dry", "Can't allocate rain data [dry] mesh streams"},
+        {"bare", "Can't allocate rain map [drops] texture"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
