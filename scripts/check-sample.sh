@@ -97,7 +97,9 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: camera cut played true" "log():demo: the cut stands at the sea" \
                 "log():demo: the stairs lamp is hidden from the tower (the door still)" \
                 "log():demo: the stairs lamp is drawn from the tower (the door animating)" \
-                "log():demo: the stairs lamp is hidden from the tower (facing away)"; do
+                "log():demo: the stairs lamp is hidden from the tower (facing away)" \
+                "log():demo: rain shown true" "Rain [lighthouse] drew drops in" \
+                "log():demo: rain hidden true" "Rain [lighthouse] released"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
 # The restored scene's waypoints find their live objects again by name.

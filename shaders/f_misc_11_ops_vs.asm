@@ -7,8 +7,14 @@
 //   VS_OPSC1 that and one layer.
 // - VS_RAINMAP: oT0.x = (world height - vTT0.y) * 1000, the height above
 //   the rain map's base in thousandths (mWorld).
-// - VS_RAINMAP_DROP: a drop falls by frc(fTime.x * vTT0.x + x * 0.37) *
-//   vTT0.y; VS_RAINMAP_RIPPLE: a ripple's coordinates shrink about the
+// - VS_RAINMAP_DROP: the four vertices of a drop share its ground point;
+//   the drop stands (1 - frc((fTime.x * vTT0.x + phase) / L)) * L above it
+//   (phase the normal's x, L its fall length, the second coordinate of set
+//   1) and is spread into a streak vTT0.y wide across the view (the right
+//   axis of mViewInverse) and vFalloff.x * vTT0.y long upwards by its
+//   corner coordinates; oT0 the drop's texture column (set 1's first
+//   coordinate) and its corner's v. VS_RAINMAP_RIPPLE: a ripple lies flat
+//   on the ground point, vTT0.y / 16 wide; its coordinates shrink about the
 //   centre as it grows with frc(fTime.x * vTT0.x), fading out in oD0.a.
 // - VS_SHADOWCAST: the receiver's world position through mShadow (the
 //   caster's light view-projection into the caster's own rectangle of the
@@ -42,23 +48,49 @@
 #if defined(VS_RAINMAP_DROP) || defined(VS_RAINMAP_RIPPLE)
 //! float4 fTime : c16
 #endif
+#ifdef VS_RAINMAP_DROP
+//! float4 vFalloff : c17
+//! float4x4 mViewInverse : c22
+#endif
 
 vs_2_0
 def c20, 0, 1, 0.5, 1000
-def c21, 0.37, 0, 0, 0
+def c21, 0.37, 0.0625, 0, 0
 dcl_position v0
 #if defined(VS_OPSC) || defined(VS_OPSC1)
 dcl_color v1
+#endif
+#ifdef VS_RAINMAP_DROP
+dcl_normal v1
+dcl_texcoord1 v3
 #endif
 dcl_texcoord0 v2
 
 m4x4 r0, v0, c0
 #ifdef VS_RAINMAP_DROP
-mul r1.x, v0.x, c21.x
-mad r1.x, c16.x, c12.x, r1.x
+rcp r1.w, v3.y
+mad r1.x, c16.x, c12.x, v1.x
+mul r1.x, r1.x, r1.w
 frc r1.x, r1.x
+add r1.x, c20.y, -r1.x
+mul r1.x, r1.x, v3.y
 mov r2, v0
-mad r2.y, -r1.x, c12.y, r2.y
+add r2.y, r2.y, r1.x
+mov r3.x, c22.x
+mov r3.y, c23.x
+mov r3.z, c24.x
+mul r1.y, v2.x, c12.y
+mad r2.xyz, r3.xyz, r1.y, r2.xyz
+mul r1.z, c17.x, c12.y
+mad r2.y, v2.y, r1.z, r2.y
+m4x4 r0, r2, c0
+#endif
+#ifdef VS_RAINMAP_RIPPLE
+mul r1.z, c12.y, c21.y
+mov r2, v0
+mad r2.x, v2.x, r1.z, r2.x
+add r1.w, v2.y, -c20.z
+mad r2.z, r1.w, r1.z, r2.z
 m4x4 r0, r2, c0
 #endif
 mov oPos, r0
@@ -82,7 +114,9 @@ add r1.x, r1.y, -c12.y
 mul oT0.x, r1.x, c20.w
 #endif
 #ifdef VS_RAINMAP_DROP
-mov oT0.xy, v2
+mov oT0.x, v3.x
+mov oT0.y, v2.y
+mov oD0, c20.y
 #endif
 #ifdef VS_RAINMAP_RIPPLE
 mul r1.x, c16.x, c12.x

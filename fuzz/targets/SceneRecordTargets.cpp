@@ -113,7 +113,6 @@ int32_t writeSceneSeed(DataStream& out)
         (void)scene->catchAim("spot");
         (void)scene->catchAim("lookout");
         (void)scene->timers().create("bell", 2.0, "ring", false);
-        scene->setRainVisible(true);
         result = scene->write(out);
     }
     if (scene)

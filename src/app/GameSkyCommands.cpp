@@ -49,7 +49,7 @@ bool GameCommands::buildRainMap()
 void GameCommands::visible_rain(bool visible)
 {
     if (Scene* scene = currentScene())
-        scene->setRainVisible(visible);
+        (void)scene->showRain(visible); // a failure is logged
     else
         logger().error("Can't change rain visibility: load scene first");
 }

@@ -52,6 +52,8 @@
 #include "scene/SceneObjectLists.h"
 #include "scene/SceneRecordHost.h"
 #include "scene/SceneSky.h"
+#include "scene/kinds/RainCells.h"
+#include "scene/rain/SceneRain.h"
 #include "scene/pose/KvPosePoint.h"
 #include "scene/trigger/TriggersCore.h"
 #include "scene/waypoint/WaypointDataRef.h"
@@ -143,20 +145,17 @@ public:
     bool placeSceneModel(const SceneModelRecord& record, bool reuse);
     bool placeSceneSprite(const SceneSpriteRecord& record, bool reuse);
 
-    // What the scene data entry's render context asks of the scene. There
-    // is no rain yet.
+    // What the scene data entry's render context asks of the scene.
     const char* resourceOwnerName() const override { return GameObject::name().c_str(); }
     bool skyHidden() const override { return sky_.hidden(); }
     // The dome around the view's camera, through the fixed pipeline at
     // details 0.
     void drawSky(const FrameView& view) override;
-    bool hasRain() const override { return false; }
-    int32_t rainDrawKey(int32_t& list) const override
-    {
-        list = 0;
-        return -1;
-    }
-    void drawRain(const FrameView&) override {}
+    // The rain (SceneWeatherRain.cpp): queued at its draw order, nothing at
+    // low detail; drawn through the scene's current camera.
+    bool hasRain() const override { return rain_ != nullptr; }
+    int32_t rainDrawKey(int32_t& list) const override;
+    void drawRain(const FrameView& view) override;
 
     int32_t type() const override { return OBJECT_SCENE; }
     int32_t sceneIndex() const override { return 0; }
@@ -476,8 +475,21 @@ public:
     void recreateRandomNpcs(bool includeVisible = false, bool all = false);
     // "Can't generate rain map [%s]: Create rain map setup file first".
     [[nodiscard]] bool generateRainMap();
-    void setRainVisible(bool visible) { rainVisible_ = visible; }
-    bool rainVisible() const { return rainVisible_; }
+    // "<<Show Rain>>" or "<<Hide Rain>>"; showing makes the rain of the
+    // scene's rain map when there is none ("Can't show rain: Create rain for
+    // scene first", false, when it cannot be made); hiding releases and
+    // destroys it. Hiding without rain is true at once.
+    bool showRain(bool show);
+    // The rain of the rain map named after the scene, not shown; "Can't
+    // create rain map: already exist for scene [%s]" when there is one,
+    // "Required rain map for scene [%s]" (false) when it cannot be made.
+    bool createRain();
+    // The rain popped when pushed, then destroyed.
+    void releaseRain();
+    SceneRain* rain() const { return rain_.get(); }
+    bool rainVisible() const;
+    // The rain's settings, read from the game's settings when the rain is made.
+    const RainSettings& rainSettings() const { return rainSettings_; }
 
     // The main character (null for none); the previous one gives up the role.
     void setMainCharacter(Model* model);
@@ -705,12 +717,14 @@ private:
     int32_t readShadows(DataStream& stream) override;
     int32_t writeTimers(DataStream& stream) const override;
     int32_t readTimers(DataStream& stream) override;
-    bool rainShown() const override { return rainVisible_; }
+    bool rainShown() const override { return rainVisible(); }
     void showRain() override
     {
         if (!checkingRecord_)
-            rainVisible_ = true;
+            (void)showRain(true);
     }
+    // What a frame of the rain draws with; needs the renderer.
+    RainFrame rainFrame(const FrameView* view) const;
     bool relinkLightSets(const SceneRecord& record) override;
     // A light-set name a slot or area may hold: the scene's own default, or
     // one the library finds.
@@ -758,7 +772,8 @@ private:
     std::vector<std::unique_ptr<KvPose_Point>> dynamicWaypoints_;
     SceneLightSets lightSets_{*this};
     SceneSky sky_;
-    bool rainVisible_ = false;
+    std::unique_ptr<SceneRain> rain_;
+    RainSettings rainSettings_;
     LightSetLibrary* lightSetLibrary_ = nullptr;
     // What the scene tells its lights.
     SceneLightEnvironment lightEnvironment_{*this};

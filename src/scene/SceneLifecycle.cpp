@@ -66,6 +66,9 @@ Scene::~Scene()
         logger().error("Found unreleased waypoint data [%s]", waypointSet_->entry().name());
         (void)waypointSet_->pop();
     }
+    // A rain still registered with its map would be left behind in the
+    // map's owners.
+    releaseRain();
     sceneFlags = 0;
     // Reports the timers that are left, and lets them go.
     timers_->release();
@@ -319,6 +322,7 @@ bool Scene::release()
 {
     if (pushed())
         (void)pop(false);
+    releaseRain();
     // The pop above took every sound off the stack; one still on it plays
     // past its scene's pop and is cut off here. Then the sounds are heard
     // stopping before they go.

@@ -1,25 +1,27 @@
-// The scenes' services to the renderer, a stand-in until the rain is built:
-// the scene code's work on the renderer's rain maps succeeds without doing
-// anything, and the reader keeps the rain settings for the code to come.
+// The scenes' services to the renderer: the device data of the rain maps
+// that scene rains have registered with, and the reader of the rain's
+// settings.
 #pragma once
 
 #include "render/frame/RenderSceneServices.h"
+#include "scene/kinds/RainCells.h"
 
 #include <cstdint>
 
 namespace kv {
 
-struct RainSettings {
-    int32_t rainmap_field_x = 3;
-    int32_t rainmap_field_z = 3;
-    float rainmap_min_power = 1.1f;
-};
+// Section "rain"; a key without a value keeps its default.
+RainSettings readRainSettings(const IniConfig& settings);
 
 class SceneRenderServices final : public RenderSceneServices {
 public:
-    bool allocateRainMaps(ResourceManagerCore&) override { return true; }
-    void deallocateRainMaps(ResourceManagerCore&) override {}
-    // Section rain; a missing key keeps its default.
+    // Every rain map that a rain has registered with and that is not
+    // allocated: its header, its map and its index buffer on `device`.
+    // "Can't allocate %s resource [%s]" for each that fails; false then.
+    bool allocateRainMaps(ResourceManagerCore& rain, const BufferDevice& device) override;
+    // The device data of every allocated rain map; the header stays, the
+    // map is read again at the next allocation.
+    void deallocateRainMaps(ResourceManagerCore& rain) override;
     void readRainSettings(const IniConfig& settings) override;
 
     const RainSettings& rain() const { return rain_; }

@@ -160,7 +160,10 @@ void Scene::restoreRecord(const SceneRecord& record)
     kept_.mainDialog = record.mainDialog;
     lists_.dialogs.links() = record.dialogs;
     kept_.blendSets = record.blendSets;
-    rainVisible_ = (record.flags & SceneRecord::FLAG_RAIN_SHOWN) != 0;
+    // Shown again while the record was read; a record saved without it
+    // leaves the scene without rain.
+    if ((record.flags & SceneRecord::FLAG_RAIN_SHOWN) == 0)
+        releaseRain();
 }
 
 int32_t Scene::writeShadows(DataStream& stream) const

@@ -381,11 +381,19 @@ TEST_F(RainMapResourceTest, AnEntryReadsItsHeaderThenItsMapOnAllocation)
     RainMapDataManager rain(*game.context);
     ResourceEntry& rock = *rain.findOrCreate("rock", true);
     ASSERT_TRUE(rock.slot().loadHeader(nullptr)) << game.log->lastText();
-    const KvRainMapData& data = *rain.dataOf(rock);
+    KvRainMapData& data = *rain.dataOf(rock);
     EXPECT_STREQ(data.name(), "rock");
     EXPECT_EQ(data.grid.cellCount(), 0);
+    // Without a device there is nothing to allocate the drops' indices on.
+    EXPECT_FALSE(rock.slot().allocate());
+    EXPECT_EQ(game.log->lastText(), "Can't allocate rain data [rock]: Allocation failed");
+    test::NullGfxDevice null;
+    BufferDevice device;
+    device.device = null.device;
+    data.useDevice(device);
     ASSERT_TRUE(rock.slot().allocate()) << game.log->lastText();
     EXPECT_EQ(data.grid.hitCount, (std::vector<int32_t> {400, 200}));
+    EXPECT_TRUE(data.indexBuffer().allocated());
 
     // Deallocated, the map goes and is read again on the next allocation.
     rock.slot().deallocate();

@@ -16,6 +16,8 @@
 #include "scene/kinds/SpriteDataManager.h"
 #include "support/StreamBytes.h"
 
+#include "support/NullGfxDevice.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -122,6 +124,11 @@ TEST_F(SceneKindManagersTest, RainMapsReadHeaderAndDataFilesAndNeitherExportNorC
     RainMapDataManager rain(*game.context);
     ResourceEntry& harbour = *rain.findOrCreate("harbour", true);
     ASSERT_TRUE(harbour.slot().loadHeader(nullptr));
+    // The map's buffers are made on the device the allocation is given.
+    test::NullGfxDevice null;
+    BufferDevice device;
+    device.device = null.device;
+    rain.dataOf(harbour)->useDevice(device);
     ASSERT_TRUE(harbour.slot().allocate());
     const KvRainMapData& data = *rain.dataOf(harbour);
     EXPECT_STREQ(data.name(), "harbour");

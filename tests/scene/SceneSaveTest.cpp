@@ -157,7 +157,6 @@ TEST_F(SceneSaveTest, TheSceneComesBackUnderItsLinkWithTheSameObjects)
 TEST_F(SceneSaveTest, ReadingMarksTheSceneRestoredAndItsFirstSimulateRunsEveryTask)
 {
     ASSERT_TRUE(scene->push());
-    scene->setRainVisible(true);
     Scene* again = saveAndLoad();
     ASSERT_NE(again, nullptr);
     struct Bit {
@@ -168,13 +167,13 @@ TEST_F(SceneSaveTest, ReadingMarksTheSceneRestoredAndItsFirstSimulateRunsEveryTa
     const Bit bits[] = {
         {SceneRecord::FLAG_PUSHED, false, "pushed"},
         {SceneRecord::FLAG_RELOAD_PATH_GRID, true, "reload path grid"},
-        {SceneRecord::FLAG_RAIN_SHOWN, true, "rain shown"},
+        {SceneRecord::FLAG_RAIN_SHOWN, false, "rain shown (the rain's own tests show it)"},
         {SceneRecord::FLAG_HAS_BLEND_SETS, false, "has blend sets"},
         {SceneRecord::FLAG_FORCE_DUE, true, "force due"},
     };
     for (const Bit& each : bits)
         EXPECT_EQ((again->sceneFlags & each.bit) != 0, each.set) << each.what;
-    EXPECT_TRUE(again->rainVisible());
+    EXPECT_FALSE(again->rainVisible());
     CurrentTime time;
     EXPECT_TRUE(again->simulate(time, 0));
     EXPECT_EQ(again->sceneFlags & Scene::SCENE_FORCE_DUE, 0u);
@@ -324,11 +323,10 @@ TEST_F(SceneSaveTest, AnAlteredRecordIsRefused)
 
 TEST_F(SceneSaveTest, ARefusedRecordLeavesTheSceneAsItWas)
 {
-    // The saved scene: a timer "horn", a caster, a receiver and its rain.
+    // The saved scene: a timer "horn", a caster and a receiver.
     ASSERT_NE(scene->timers().create("horn", 3.0, nullptr, false), nullptr);
     ASSERT_TRUE(scene->shadows()->addCaster(GameObjectLink(7)));
     ASSERT_TRUE(scene->shadows()->addReceiver(GameObjectLink(8)));
-    scene->setRainVisible(true);
     const std::string record = recordOf(*scene);
     // Where the current camera lies, as in the altered records above.
     constexpr size_t CURRENT_CAMERA = 4 + 4 * (2 + 15) + 4 + 4 + 4 + 48;
@@ -368,7 +366,6 @@ TEST_F(SceneSaveTest, ARefusedRecordLeavesTheSceneAsItWas)
     ASSERT_EQ(into->shadows()->casters().size(), 1u);
     EXPECT_EQ(into->shadows()->casters()[0].link, GameObjectLink(7));
     EXPECT_EQ(into->shadows()->receivers(), std::vector<GameObjectLink>{GameObjectLink(8)});
-    EXPECT_TRUE(into->rainVisible());
     EXPECT_EQ(into->lightSet(0), "harbour_default");
     into->timers().removeAll();
 }

@@ -97,6 +97,7 @@ end
 function demo_frame()
     demo.frames = demo.frames + 1
     input_frame()
+    rain_frame(demo.frames)
     sendEvent("demo_frame")
 end
 
@@ -105,6 +106,7 @@ function demo_second(timer)
     demo.seconds = demo.seconds + 1
     log("demo: " .. timer:id() .. " second " .. demo.seconds .. ", frame " .. demo.frames)
     local step = world_second()
+    rain_second(demo.seconds, demo.frames)
     if input_second(demo.seconds, step) and effects_second(demo.seconds) and camera_words_second()
         and areas_second() then
         log("demo: done after " .. demo.frames .. " frames")

@@ -358,7 +358,7 @@ bool RenderCore::restoreSceneDeviceData()
     if (!settings_.skyRenderCaching && !sharedObjects_->skyDome().allocate(batchBufferDevice()))
         return false;
     std::lock_guard<SpinLock> guard(host_.engineLock());
-    return scene.allocateRainMaps(rain);
+    return scene.allocateRainMaps(rain, batchBufferDevice());
 }
 
 void RenderCore::allocateTexturesAndMovies()

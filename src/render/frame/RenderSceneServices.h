@@ -4,6 +4,8 @@
 // implements it; the game hands it over.
 #pragma once
 
+#include "render/device/mesh/BufferDevice.h"
+
 namespace kv {
 
 class IniConfig;
@@ -11,8 +13,8 @@ class ResourceManagerCore;
 
 class RenderSceneServices {
 public:
-    // Under the engine lock.
-    [[nodiscard]] virtual bool allocateRainMaps(ResourceManagerCore& rain) = 0;
+    // Under the engine lock; the maps' buffers are made on `device`.
+    [[nodiscard]] virtual bool allocateRainMaps(ResourceManagerCore& rain, const BufferDevice& device) = 0;
     virtual void deallocateRainMaps(ResourceManagerCore& rain) = 0;
     virtual void readRainSettings(const IniConfig& settings) = 0;
 
@@ -24,7 +26,7 @@ protected:
 // without scenes: tools, benchmarks).
 class NoSceneServices final : public RenderSceneServices {
 public:
-    bool allocateRainMaps(ResourceManagerCore&) override { return true; }
+    bool allocateRainMaps(ResourceManagerCore&, const BufferDevice&) override { return true; }
     void deallocateRainMaps(ResourceManagerCore&) override {}
     void readRainSettings(const IniConfig&) override {}
 };

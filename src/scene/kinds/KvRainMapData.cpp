@@ -118,6 +118,12 @@ int32_t KvRainMapData::readData(DataStream& stream, int32_t mode)
     return read(stream, false);
 }
 
+bool KvRainMapData::allocate(const char* name)
+{
+    (void)name;
+    return allocateBuffers(&device_);
+}
+
 void KvRainMapData::deallocate(int32_t mode)
 {
     (void)mode;
@@ -130,6 +136,9 @@ void KvRainMapData::clear()
     if ((flags_ & RAIN_MAP_DEVICE) != 0)
         (void)deallocateBuffers();
     grid.clear();
+    for (RainCellSlot& slot : cellSlots)
+        slot.release();
+    std::vector<RainCellSlot>().swap(cellSlots);
     flags_ &= ~uint32_t {RAIN_MAP_READ};
 }
 
@@ -169,6 +178,10 @@ bool KvRainMapData::deallocateBuffers()
 {
     if ((flags_ & RAIN_MAP_DEVICE) == 0)
         return logger().resourceError("Can't deallocate rain map [%s]: Allocate first", name_);
+    // A cell mesh keeps its drops and makes its buffer again when drawn.
+    for (RainCellSlot& slot : cellSlots)
+        if (slot.mesh)
+            (void)slot.mesh->releaseBuffer();
     (void)indexBuffer_.release();
     flags_ &= ~uint32_t {RAIN_MAP_DEVICE};
     return true;

@@ -13,7 +13,9 @@
 #pragma once
 
 #include "core/resource/ResourceData.h"
+#include "render/device/mesh/BufferDevice.h"
 #include "render/device/mesh/DXIndexBuffer.h"
+#include "scene/kinds/RainCells.h"
 #include "scene/kinds/RainMapGrid.h"
 #include "scene/kinds/RainSetup.h"
 
@@ -24,7 +26,7 @@
 
 namespace kv {
 
-struct BufferDevice;
+class Intersection;
 
 enum RainMapFlag : uint32_t {
     // A header or a map has been read and not cleared since.
@@ -57,17 +59,44 @@ public:
     // The data reader: clears, then reads the map.
     [[nodiscard]] int32_t readData(DataStream& stream, int32_t mode) override;
     void releaseData() override { clear(); }
+    // The entry's allocation: the index buffer on the device last given by
+    // useDevice (none: false, silently).
+    [[nodiscard]] bool allocate(const char* name) override;
     void deallocate(int32_t mode) override;
+    // The device the next allocation makes its buffers on.
+    void useDevice(const BufferDevice& device) { device_ = device; }
+    const BufferDevice& device() const { return device_; }
 
-    // Drops the map and the device data; the name and the setup stay.
+    // Drops the map, the device data and the cell slots; the name, the
+    // setup and the visible-cell list stay.
     void clear();
 
     // Creates the index buffer for the setup's samples per unit and fills
     // it; false without a device (silently), when already allocated or when
     // the buffer cannot be had (both logged).
     [[nodiscard]] bool allocateBuffers(const BufferDevice* device);
-    // Releases it; false (logged) when nothing was allocated.
+    // Releases it and the cell meshes' device buffers (the meshes keep
+    // their drops); false (logged) when nothing was allocated.
     bool deallocateBuffers();
+
+    // ---- the cells the scene rain draws (KvRainMapCells.cpp)
+    // The field of cells around `camera` that lie on the map, each with its
+    // distance and whether its box meets `frustum` (none: no cell visible).
+    void gatherVisibleCells(const Vector3& camera, const Intersection* frustum, const RainSettings& settings);
+    // Gives every gathered cell a slot: the slot that holds it already, else
+    // the first slot not taken this frame (its old mesh destroyed). The
+    // slots number the field's cells; the gathered list is used up.
+    void assignCellSlots(const RainSettings& settings);
+    // The drops of the slot's cell into a new mesh: one per sample that met
+    // geometry, in random order, never more than 4 x the cell's hitCount
+    // vertices. The mesh of a slot outside the grid is empty.
+    void fillCellMesh(RainCellSlot& slot) const;
+    // The slot's mesh made when missing and given its device buffer; false
+    // without a device or when the buffer cannot be made.
+    [[nodiscard]] bool buildCellMesh(RainCellSlot& slot) const;
+
+    std::vector<RainCellSlot> cellSlots;
+    std::vector<RainCellRef> visibleCells;
 
     // The indices of the drop quads of one cell: six per quad of four
     // consecutive vertices, 100 x N x N quads.
@@ -85,6 +114,7 @@ private:
     [[nodiscard]] int32_t readHeader(DataStream& stream);
 
     DXIndexBuffer indexBuffer_;
+    BufferDevice device_;
     char name_[NAME_CAPACITY] = {};
     uint32_t flags_ = 0;
 };

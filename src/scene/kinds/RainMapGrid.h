@@ -24,6 +24,7 @@
 namespace kv {
 
 class DataStream;
+class Intersection;
 
 struct RainMapGrid {
     static constexpr int32_t CELL_UNITS = 10;
@@ -63,6 +64,13 @@ struct RainMapGrid {
     // point outside the map or a sample where nothing was met.
     [[nodiscard]] bool sampleAt(int32_t col, int32_t row, int32_t i, int32_t j, int32_t m, int32_t e,
                                 float& heightOut) const;
+
+    // The cell under `position` (X and Z), each index truncated toward zero
+    // (KvRainMapCells.cpp); it may lie outside the grid.
+    void cellAt(const Vector3& position, int32_t& col, int32_t& row) const;
+    // A cell on the grid with hits whose box (10 x 100 x 10 units from the
+    // map's base height) meets `frustum`.
+    [[nodiscard]] bool isCellVisible(int32_t col, int32_t row, const Intersection& frustum) const;
 
     // A height in world units as stored: 1/32 units truncated toward zero,
     // saturated to the int16 range (a height beyond +-1024 would otherwise

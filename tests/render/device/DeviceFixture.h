@@ -30,7 +30,7 @@ namespace kv::test {
 // The scene code's sky and rain work, counted.
 struct FakeSceneServices final : RenderSceneServices {
     std::vector<std::string> calls;
-    bool allocateRainMaps(ResourceManagerCore&) override { return record("allocate rain"); }
+    bool allocateRainMaps(ResourceManagerCore&, const BufferDevice&) override { return record("allocate rain"); }
     void deallocateRainMaps(ResourceManagerCore&) override { record("deallocate rain"); }
     void readRainSettings(const IniConfig&) override { record("read rain"); }
     bool record(const char* call)
