@@ -280,6 +280,10 @@ bool Particle::push()
     const char* instance = instanceName_.c_str();
     if (pushed())
         return logger().error("Can't push particle [%s] twice", instance);
+    // A restored particle finds its saved registration again.
+    if (pvsIndex >= 0)
+        if (Scene* scene = owner())
+            (void)scene->visibility().rebind(*this);
     bool result = true;
     if (!host_ || !host_->particleContexts().addInstance(data_, *this))
         result = false;

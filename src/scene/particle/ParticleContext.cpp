@@ -60,8 +60,15 @@ int32_t ParticleContext::draw(const DrawItem* items, int32_t count, int32_t star
         if (!loaded)
             continue;
         const auto instance = static_cast<size_t>(items[index].words[WORD_INSTANCE]);
-        if (instance < instances_.size())
-            (void)instances_[instance]->renderLayer(items[index].words[WORD_LAYER]);
+        if (instance >= instances_.size())
+            continue;
+        const Particle& particle = *instances_[instance];
+        if (instances_[instance]->renderLayer(items[index].words[WORD_LAYER]) && !reportedDraw_) {
+            // One line a context's life: the effect reached the batch.
+            reportedDraw_ = true;
+            logger().info("Particle [%s] (%s): first frame drawn", particle.name().c_str(),
+                particle.dataName().c_str());
+        }
     }
     return index;
 }

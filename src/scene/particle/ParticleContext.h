@@ -64,6 +64,8 @@ private:
     ResourceEntry* entry_;
     RenderQueue* queue_;
     std::vector<Particle*> instances_;
+    // The first drawn layer of the effect is reported once.
+    bool reportedDraw_ = false;
 };
 
 } // namespace kv

@@ -11,15 +11,18 @@
 #include "render/pass/queue/RenderQueue.h"
 #include "scene/Particle.h"
 #include "scene/SceneDeviceFixture.h"
+#include "scene/kinds/ParticleDataManager.h"
 #include "scene/particle/KvParticleData.h"
 #include "scene/particle/ParticleContexts.h"
 #include "scene/particle/ParticleHost.h"
 #include "scene/particle/ParticleLayerState.h"
 #include "support/StreamBytes.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
@@ -395,6 +398,37 @@ TEST_F(ParticleTest, ARecordIsOutsideInput)
     EXPECT_LT(empty->read(in), 0) << "an effect of one layer refuses a record of two";
     EXPECT_TRUE(logged("Can't read particle [chimney]: 2 saved layers, the effect [fine] has 1"));
     EXPECT_EQ(empty->name(), "before") << "a refused record leaves the name";
+}
+
+TEST_F(ParticleTest, CompilingLeavesThePlaceholderOnlyInsideTheDataFolders)
+{
+    ParticleDataManager* particles = sceneKinds.particles();
+    ASSERT_NE(particles, nullptr);
+    test::TempDir dir;
+    dir.write("data/keep.effect", "authored");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.file("data"));
+    const struct {
+        std::string target;
+        bool written;
+    } cases[] = {
+        {"made.effect", true},
+        {"sub/../keep.effect", false},
+        {"../keep.effect", false},
+        {dir.file("data/keep.effect"), false},
+        {"c:keep.effect", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(particles->compile("smoke.xls", c.target, "smoke"), c.written);
+        if (!c.written) {
+            EXPECT_EQ(log->lastText(),
+                "Particle: Can't open file [" + c.target + "]: the target is outside the data folders");
+        }
+    }
+    std::filesystem::current_path(before);
+    EXPECT_EQ(dir.read("data/made.effect"), ParticleDataManager::PLACEHOLDER_TEXT);
+    EXPECT_EQ(dir.read("data/keep.effect"), "authored") << "a refused target is not touched";
 }
 
 } // namespace
