@@ -33,11 +33,11 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
     core.readSettings();
     const std::vector<std::string> expected = {
         // The fixed-function light and grid settings, read after the
-        // companion's, are no stand-ins, nor are the sprites' or the
-        // visibility areas'.
+        // companion's, are no stand-ins, nor are the sprites', the
+        // particles' or the visibility areas'.
         "settings: companion",
         "settings: models", "settings: lights",
-        "settings: animation debug", "settings: particles",
+        "settings: animation debug",
         "settings: camera",
         "settings: 2D hints", "settings: actions", "settings: characters",
         "settings: boats", "settings: physics debug",

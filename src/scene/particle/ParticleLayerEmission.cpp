@@ -61,7 +61,7 @@ double emissionValue(EmitterCycle& cycle, const ParticleLayerParameters& p, doub
 
 void ParticleLayerState::emitSteps(const CurrentTime& time, const ParticleLayerData& layer)
 {
-    if (time.world.delta == 0.0)
+    if (time.world.delta == 0.0 || !owner)
         return;
     const double period = cycle.start(layer);
     const double subStep = period > 1.0 ? EMISSION_STEP : period / 100.0;

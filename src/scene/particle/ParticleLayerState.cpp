@@ -35,11 +35,6 @@ double sampleParticleCurve(const std::array<double, 100>& curve, const ParticleC
     return (1.0 - at.f) * curve[static_cast<size_t>(at.i0)] + at.f * curve[static_cast<size_t>(at.i1)];
 }
 
-ParticleLayerState::~ParticleLayerState()
-{
-    material.release(false);
-}
-
 const KvParticleData* ParticleLayerState::effect() const
 {
     return owner ? owner->effectData() : nullptr;

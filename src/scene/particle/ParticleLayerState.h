@@ -85,7 +85,7 @@ public:
     ParticleLayerState() = default;
     ParticleLayerState(const ParticleLayerState&) = delete;
     ParticleLayerState& operator=(const ParticleLayerState&) = delete;
-    ~ParticleLayerState();
+    ~ParticleLayerState() = default;
 
     // Empty state for layer `index` of the owner's effect, scaled (1, 1, 1)
     // and reset at the owner's current time.

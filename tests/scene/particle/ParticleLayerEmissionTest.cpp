@@ -36,6 +36,18 @@ TEST_F(ParticleLayerEmissionTest, AOneShotCycleEmitsItsCumulativeCountOnceUntilR
     EXPECT_EQ(layer.points.size(), 20u);
 }
 
+TEST_F(ParticleLayerEmissionTest, RestartingTheCycleKeepsThePoints)
+{
+    loadEffect(ONE_SHOT);
+    run(2.5, 0.1);
+    ASSERT_EQ(layer.cycle.running, 0);
+    layer.restartCycle();
+    EXPECT_EQ(layer.points.size(), 20u);
+    EXPECT_EQ(layer.cycle.running, 1);
+    run(2.5, 0.1);
+    EXPECT_EQ(layer.points.size(), 40u);
+}
+
 TEST_F(ParticleLayerEmissionTest, ALoopingCycleStartsAgain)
 {
     loadEffect(std::string(ONE_SHOT) + "  loop\n");
