@@ -257,6 +257,31 @@ TEST_F(ParticleTest, AWatchedEffectFinishesOnlyAfterItHadPoints)
     EXPECT_FALSE(burning->finished());
 }
 
+TEST_F(ParticleTest, TheSoundPlaysAtTheFirstEmittingFrameAndAgainAfterClearingTheLayers)
+{
+    ResourceEntry* sparks = provideEffect("sparks", "effect sparks\ntype system\nsound crackle\n"
+                                                    "layer sparks\n  period 1\n  loop\n  emission-a 0 0 1 20\n"
+                                                    "  life-a 2\n  life-b 2\n  max-points 50\n");
+    ASSERT_NE(sparks, nullptr);
+    std::unique_ptr<Particle> particle = makeParticle(sparks);
+    EXPECT_FALSE(particle->render()) << "not pushed: not drawn";
+    ASSERT_TRUE(particle->push());
+    CurrentTime frame;
+    frame.game.delta = frame.world.delta = frame.real.delta = 0.1;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(particle->renderUpdate(frame, 0));
+    EXPECT_TRUE(particle->has(PARTICLE_SIMULATING)) << "a detached particle culls itself";
+    EXPECT_TRUE(particle->hasLivePoints());
+    EXPECT_EQ(host.sounds, std::vector<std::string>{"crackle"}) << "once, as an effect sound";
+    particle->clearLayers(CurrentTime());
+    EXPECT_TRUE(particle->hasLivePoints()) << "the points stay";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(particle->renderUpdate(frame, 0));
+    EXPECT_EQ(host.sounds.size(), 2u);
+    EXPECT_TRUE(particle->render()) << "active: its layers go to the batch";
+    EXPECT_TRUE(particle->pop(false));
+}
+
 TEST_F(ParticleTest, OnlyAMoveOfMoreThanATenthAsksForRelightAndVisibility)
 {
     const struct {
