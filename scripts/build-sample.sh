@@ -20,8 +20,9 @@
 # its placements (scenes/*.txt to .ms4), its light sets (lighting/*.txt to
 # .ls), its sky (sky/*.txt to .sky), its waypoints (waypoints/*.txt, a
 # plain description, to the pose text form and that to .wp), its sprite
-# models (sprites/*.txt, plain descriptions, to .sprite) and its rain map
-# (rain/*.txt, a height field, to .rain and .raindata).
+# models (sprites/*.txt, plain descriptions, to .sprite), its rain map
+# (rain/*.txt, a height field, to .rain and .raindata) and the lamp's smoke
+# (particles/*.txt, plain descriptions, to .effect).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
@@ -60,6 +61,9 @@ for sprite in "$sources"/sprites/*.txt; do
 done
 for rain in "$sources"/rain/*.txt; do
   "$kvscene" rain "$rain" "${rain%.txt}.rain"
+done
+for effect in "$sources"/particles/*.txt; do
+  "$kvscene" effect "$effect" "${effect%.txt}.effect"
 done
 kvimage="$build/tools/kvimage/kvimage"
 kvsound="$build/tools/kvsound/kvsound"

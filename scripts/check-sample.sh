@@ -85,6 +85,8 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: trigger door true, switched on false; the gate's model trigger true" \
                 "log():demo: aim from the lamp true, 1.000 from the cube, 0.250 below the lamp" \
                 "log():demo: the lamp's light is a Light at time of day" \
+                "log():demo: the lamp's smoke is a Particle, visible true, paused false" \
+                "Particle [smoke] (lighthouse_smoke): first frame drawn" \
                 "log():demo: chart Sprite with 4 elements, route shown true, visible true" \
                 "Show sprite element [chart.route] (chart)" \
                 "Assign camera position to screen [chart]" \

@@ -61,6 +61,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"rain_header", fuzzRainHeader},
     FuzzTarget{"rain_data", fuzzRainData},
     FuzzTarget{"particle_layer_state", fuzzParticleLayerState},
+    FuzzTarget{"particle_record", fuzzParticleRecord},
 };
 
 } // namespace

@@ -87,6 +87,7 @@ void fuzzEffectFile(std::span<const uint8_t> bytes);
 void fuzzRainHeader(std::span<const uint8_t> bytes);
 void fuzzRainData(std::span<const uint8_t> bytes);
 void fuzzParticleLayerState(std::span<const uint8_t> bytes);
+void fuzzParticleRecord(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -115,6 +116,9 @@ int32_t writeRainHeaderSeed(DataStream& out);
 int32_t writeRainDataSeed(DataStream& out);
 // A looping particle layer a second into its emission.
 int32_t writeParticleLayerSeed(DataStream& out);
+// A detached particle of a two-layer effect, its first layer a second into
+// its emission.
+int32_t writeParticleRecordSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the

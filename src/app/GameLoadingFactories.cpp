@@ -91,8 +91,10 @@ GameObject* GameLoadingFactories::loadSceneChild(int32_t kind, const std::string
     // the story's; the other kinds are stand-ins of the repository's.
     if (kind == OBJECT_PARTICLE || kind == OBJECT_SPRITE || kind == OBJECT_LIGHT) {
         if (scene && cores_.standIns.allow(kind, name, 0, sceneIndex)) {
+            // A particle's own name comes with its record: several saved
+            // particles may show the same effect.
             if (kind == OBJECT_PARTICLE)
-                placed = scene->createParticle(name, name.c_str(), 1.0f, PoseMatrix::identity(), link);
+                placed = scene->createParticle(name, nullptr, 1.0f, PoseMatrix::identity(), link);
             else if (kind == OBJECT_LIGHT)
                 placed = scene->addLight(name, name, nullptr, false, link);
             else

@@ -66,6 +66,7 @@
 #include "render/resource/movie/MovieDataManager.h"
 #include "render/pass/RenderScene.h"
 #include "render/device/VideoCore.h"
+#include "scene/particle/ParticleScript.h"
 #include "scene/sprite/SpriteScript.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
@@ -255,6 +256,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     timersAPI_ = std::make_unique<TimerCoreAPI>(*timers_, [this] { return commands_->scene_timers(); });
     script_->engine().modules().set(SCRIPT_MODULE_TIMER, [this](lua_State* L) { timersAPI_->registerScript(L); });
     script_->engine().modules().set(SCRIPT_MODULE_COLOR, registerColorScript);
+    script_->engine().modules().set(SCRIPT_MODULE_PARTICLE, registerParticleScript);
     script_->engine().modules().set(SCRIPT_MODULE_SPRITE, registerSpriteScript);
     modelScriptHost_ = std::make_unique<SceneModelScriptHost>(
         [this] { return commands_->currentScene(); }, [this] { return CurrentTime(*clocks_, -1.0); });

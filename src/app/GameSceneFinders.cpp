@@ -141,7 +141,7 @@ bool GameCommands::play3dParticle(const char* name, const char* data)
     Particle* particle = scene->createParticle(boundedName(data), instance.c_str(), 1.0f, PoseMatrix::identity());
     if (!particle)
         return false;
-    particle->releaseWhenDone = true;
+    particle->ownerFlags |= PARTICLE_WATCH_END;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "sound/Sound.h"
 #include "sound/SoundAliases.h"
 #include "sound/SoundChannel.h"
+#include "sound/SoundCommands.h"
 #include "sound/SoundCore.h"
 #include "sound/SoundHost.h"
 #include "sound/SoundSource.h"
@@ -274,6 +275,16 @@ void GameSceneSounds::dispatchScriptEvents()
 {
     if (SoundHost* host = core_.context().host)
         host->dispatchScriptEvents();
+}
+
+bool GameSceneSounds::playPositionalSound(const float (&position)[3], const std::string& alias)
+{
+    return kv::playPositionalSound(core_, nullptr, {position[0], position[1], position[2]}, alias.c_str());
+}
+
+bool GameSceneSounds::playEffectSound(const std::string& alias, float fade)
+{
+    return kv::playEffectSound(core_, alias.c_str(), fade);
 }
 
 } // namespace kv

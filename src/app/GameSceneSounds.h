@@ -77,6 +77,8 @@ public:
     bool scriptEventsBlocked() const override;
     void setScriptEventsBlocked(bool blocked) override;
     void dispatchScriptEvents() override;
+    bool playPositionalSound(const float (&position)[3], const std::string& alias) override;
+    bool playEffectSound(const std::string& alias, float fade) override;
 
 private:
     Scene* currentScene();

@@ -103,6 +103,7 @@ std::string GameWorldHost::actionName() { return commands_.actionName(); }
 bool GameWorldHost::cursorInCurrentArea() { return commands_.cursorInCurrentArea(); }
 std::string GameWorldHost::actionLayer() { return commands_.actionLayer(); }
 Sprite* GameWorldHost::findSprite(const char* name) { return commands_.scene_findSprite(name, true); }
+Particle* GameWorldHost::findParticle(const char* name) { return commands_.scene_findParticle(name, true); }
 Model* GameWorldHost::findObject(const char* name) { return commands_.scene_findObject(name, true); }
 
 Light* GameWorldHost::findLight(const char* name) { return commands_.scene_findLight(name, true); }

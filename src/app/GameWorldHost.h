@@ -65,6 +65,7 @@ public:
     std::string actionName() override;
     bool cursorInCurrentArea() override;
     Sprite* findSprite(const char* name) override;
+    Particle* findParticle(const char* name) override;
     Model* findObject(const char* name) override;
     Light* findLight(const char* name) override;
     std::string actionLayer() override;

@@ -11,6 +11,7 @@
 #include "core/script/bind/Module.h"
 #include "model/Model.h"
 #include "scene/Light.h"
+#include "scene/Particle.h"
 #include "scene/Sprite.h"
 
 namespace kv {
@@ -165,6 +166,8 @@ void ScriptWorld::registerScript(lua_State* L)
             "a camera.")
         .method("sprite", [](ScriptWorld& self, const char* name) { return self.host_.findSprite(name); },
             "The current scene's sprite of that name; nil (logged) when there is none.")
+        .method("particle", [](ScriptWorld& self, const char* name) { return self.host_.findParticle(name); },
+            "The current scene's particle effect of that name; nil (logged) when there is none.")
         .method("object", [](ScriptWorld& self, const char* name) { return self.host_.findObject(name); },
             "The current scene's model of that name; nil (logged) when there is none.")
         .method("getActionModel", [](ScriptWorld& self) { return self.host_.actionModel(); },

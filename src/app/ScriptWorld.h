@@ -16,6 +16,7 @@ class EventSlots;
 class PathTable;
 class Light;
 class Model;
+class Particle;
 class Sprite;
 
 namespace platform {
@@ -71,6 +72,8 @@ public:
     virtual std::string actionLayer() = 0;
     // The current scene's sprite of that name; none (logged) without it.
     virtual Sprite* findSprite(const char*) { return nullptr; }
+    // The current scene's particle of that name; none (logged) without it.
+    virtual Particle* findParticle(const char*) { return nullptr; }
     // The current scene's model of that name; none (logged) without it.
     virtual Model* findObject(const char*) { return nullptr; }
     virtual Light* findLight(const char*) { return nullptr; }

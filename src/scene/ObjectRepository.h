@@ -89,6 +89,8 @@ public:
     void setProgressReport(ProgressReport report) { reportProgress_ = std::move(report); }
     // The application's state word (STATE_QUIET_RELEASE); none counts as 0.
     void setStateFlags(const uint32_t* flags) { stateFlags_ = flags; }
+    // The application's state word; none before it is handed over.
+    const uint32_t* stateFlags() const { return stateFlags_; }
 
     // Registers the object in a slot: `requestedIndex` > 0 that link (an
     // empty slot within the slot count, which leaves the free stack), 0 the

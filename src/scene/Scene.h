@@ -76,6 +76,7 @@ class ObjectRepository;
 class Particle;
 class PhysicsModel;
 class Sprite;
+class SceneParticleHost;
 class SceneSpriteHost;
 class SceneHost;
 class SceneSoundHost;
@@ -327,8 +328,11 @@ public:
         bool createFlag = true, int32_t requestedLink = 0);
     Sprite* createSprite(const std::string& data, const std::string& name, const PoseMatrix& placement,
         int32_t requestedLink = 0);
-    // Without an instance name the effect takes its data's name and no
-    // duplicate test is made ("NULL" in the messages).
+    // Without an instance name the effect is named "auto_particle_" and
+    // eight hexadecimal digits and no duplicate test is made ("NULL" in the
+    // messages). The effect is built from its data, scaled by `scale` on
+    // every axis, and pushed while shown in a pushed scene; one made under a
+    // requested link (for a saved record) is only placed.
     Particle* createParticle(const std::string& data, const char* name, float scale, const PoseMatrix& placement,
         int32_t requestedLink = 0);
     // Deleting an object of the list: its entry goes (the last entry takes
@@ -361,6 +365,9 @@ public:
     const std::vector<GameObjectLink>& spriteLinks() const { return lists_.sprites.links(); }
     // What the scene's sprites push through (made at the first use).
     SceneSpriteHost& spriteHost();
+    // What the scene's particles push through and ask of the game (made at
+    // the first use).
+    SceneParticleHost& particleHost();
     const std::vector<GameObjectLink>& particleLinks() const { return lists_.particles.links(); }
     // Every shown sprite into or out of the 2D layer, each once; an entry
     // that does not resolve is logged ("Sprite %i in scene [%s] has NULL
@@ -786,6 +793,7 @@ private:
     std::unique_ptr<SceneShadows> shadows_;
     std::unique_ptr<TimerCore> timers_;
     std::unique_ptr<SceneSpriteHost> spriteHost_;
+    std::unique_ptr<SceneParticleHost> particleHost_;
     std::array<int32_t, LOD_LIGHT_LIMIT_COUNT> lodLightLimits_ {
         DEFAULT_LOD_LIGHT_LIMIT, DEFAULT_LOD_LIGHT_LIMIT, DEFAULT_LOD_LIGHT_LIMIT};
     PathGridBlocking gridBlocking_;

@@ -17,6 +17,7 @@
 #include "scene/Particle.h"
 #include "scene/SceneHost.h"
 #include "scene/SceneShadowWorld.h"
+#include "scene/SceneParticleHost.h"
 #include "scene/SceneSpriteHost.h"
 #include "scene/Sprite.h"
 #include "scene/waypoint/WaypointDataInstance.h"
@@ -74,6 +75,11 @@ Scene::~Scene()
     timers_->release();
     // A context must not keep a scene that is gone.
     (void)unregisterFromData();
+    // Particles the repository still holds must not reach the contexts that
+    // go with the scene.
+    for (int32_t i = 0; i < particleCount(); ++i)
+        if (Particle* particle = particleAt(i))
+            particle->hostGone();
     // The objects stay with the repository that owns them; none of them may
     // keep the drawn models that go with the scene.
     popRenderModels();
@@ -209,9 +215,10 @@ bool Scene::pushParticles()
             result = logger().error(" Particle [%i] in scene [%s] has NULL ptr", i, scene.c_str());
             continue;
         }
-        if (!particle->visible())
+        if (!particle->visible() || particle->pushed())
             continue;
-        particle->pushed = true;
+        if (!particle->push())
+            result = false;
         reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
     }
     return result;
@@ -304,7 +311,6 @@ bool Scene::popSprites()
 
 bool Scene::popParticles(bool unload)
 {
-    (void)unload;
     const std::string& scene = GameObject::name();
     bool result = true;
     for (int32_t i = 0; i < particleCount(); ++i) {
@@ -313,7 +319,8 @@ bool Scene::popParticles(bool unload)
             result = logger().error(" Particle [%i] in scene [%s] has NULL ptr", i, scene.c_str());
             continue;
         }
-        particle->pushed = false;
+        if (particle->pushed() && !particle->pop(unload))
+            result = false;
     }
     return result;
 }

@@ -17,6 +17,7 @@
 #include "core/resource/ResourceManagerCore.h"
 #include "render/frame/RenderCore.h"
 #include "scene/SceneHost.h"
+#include "scene/SceneParticleHost.h"
 #include "scene/SceneSpriteHost.h"
 #include "scene/Sprite.h"
 
@@ -220,6 +221,13 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
     return model;
 }
 
+SceneParticleHost& Scene::particleHost()
+{
+    if (!particleHost_)
+        particleHost_ = std::make_unique<SceneParticleHost>(*this, render_, host_, repository_);
+    return *particleHost_;
+}
+
 SceneSpriteHost& Scene::spriteHost()
 {
     if (!spriteHost_)
@@ -273,9 +281,14 @@ Particle* Scene::createParticle(const std::string& data, const char* name, float
         logger().error("Particle with name [%s] already exist: Name can't be duplicated", name);
         return nullptr;
     }
-    std::unique_ptr<GameObject> made = std::make_unique<Particle>(name ? name : data, data, placement, selfLink());
+    // Without a renderer there are no effect resources: the particle has no
+    // data and stays empty.
+    ResourceEntry* entry = render_ ? render_->particles().findOrCreate(data, true) : nullptr;
+    std::unique_ptr<Particle> madeParticle =
+        Particle::create(entry, name != nullptr, this, name ? name : std::string(), &particleHost(), data);
+    std::unique_ptr<GameObject> made = std::move(madeParticle);
     Particle* particle = static_cast<Particle*>(made.get());
-    const int32_t link = repository_ ? repository_->allocate(made, requestedLink) : 0;
+    const int32_t link = made && repository_ ? repository_->allocate(made, requestedLink) : 0;
     if (link == 0) {
         logger().error("Cannot create particle instance [%s] ( particle data [%s]) in scene [%s]",
             name ? name : "NULL", data.c_str(), scene.c_str());
@@ -288,9 +301,14 @@ Particle* Scene::createParticle(const std::string& data, const char* name, float
         (void)deleteParticle(particle);
         return nullptr;
     }
-    // The stand-in effect has no size to take the scale.
+    // A particle made for a saved record is only placed: its record brings
+    // its layers and its registration.
+    const bool forRecord = requestedLink != 0;
+    (void)particle->initialize(placement, forRecord);
+    if (!forRecord)
+        (void)particle->setScale(Vector3{scale, scale, scale});
     if (pushed() && particle->visible())
-        particle->pushed = true;
+        (void)particle->push();
     reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
     return particle;
 }
@@ -388,7 +406,7 @@ bool Scene::deleteParticle(Particle* particle)
     if (!removeEntry(lists_.particles, particle))
         return logger().error("Can't find particle object [%s] in scene [%s]", particle->name().c_str(),
             GameObject::name().c_str());
-    particle->pushed = false;
+    (void)particle->release();
     repository_->destroy(particle->selfLink());
     return true;
 }

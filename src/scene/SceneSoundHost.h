@@ -79,6 +79,21 @@ public:
     virtual bool scriptEventsBlocked() const = 0;
     virtual void setScriptEventsBlocked(bool blocked) = 0;
     virtual void dispatchScriptEvents() = 0;
+    // One-shot effect sounds of the scene's particles: at a world position,
+    // or (for the 2D layer's) as a global effect sound fading in over
+    // `fade` seconds. False when none was made.
+    virtual bool playPositionalSound(const float (&position)[3], const std::string& alias)
+    {
+        (void)position;
+        (void)alias;
+        return false;
+    }
+    virtual bool playEffectSound(const std::string& alias, float fade)
+    {
+        (void)alias;
+        (void)fade;
+        return false;
+    }
 
 protected:
     ~SceneSoundHost() = default;

@@ -76,7 +76,7 @@ bool Scene::update(const CurrentTime& time, int32_t)
         (void)deleteModel(model);
     std::vector<Particle*> finishedParticles;
     for (int32_t i = 0; i < particleCount(); ++i)
-        if (Particle* particle = particleAt(i); particle && particle->finished)
+        if (Particle* particle = particleAt(i); particle && particle->finished())
             finishedParticles.push_back(particle);
     for (Particle* particle : finishedParticles)
         (void)deleteParticle(particle);

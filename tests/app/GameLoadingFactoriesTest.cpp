@@ -21,6 +21,7 @@
 #include "sound/SoundAliases.h"
 #include "sound/SoundCore.h"
 #include "support/StreamBytes.h"
+#include "kvscene/PlainEffectSource.h"
 #include "platform/audio/NullAudioOutput.h"
 #include "support/SceneResources.h"
 
@@ -154,6 +155,12 @@ struct SavedGame {
         game.folder.dir.write("src/waypoints/harbour.wp", test::compiledWaypoints(test::sceneWaypointsSource(false)));
         // The sprite the saved blocks add.
         game.folder.dir.write("src/sprites/map.sprite", test::compiledSprite(test::TEST_BARE_SCREEN_SOURCE));
+        // The particle effect the saved blocks add: without layers, as the
+        // writer's scene (which has no effect data) saves its particle.
+        game.folder.dir.write("src/data.txt", game.folder.dir.read("src/data.txt") + "particle.effect >> particles\n");
+        SceneSourceResult smoke = compilePlainEffect("effect smoke\ntype system\n");
+        ASSERT_TRUE(smoke.written);
+        game.folder.dir.write("src/particles/smoke.effect", test::contentsOf(smoke.bytes));
         ASSERT_TRUE(game.folder.build());
         ASSERT_NE(game.makeAndEnter(), nullptr);
         app = game.core.get();

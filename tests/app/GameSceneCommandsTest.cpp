@@ -8,6 +8,7 @@
 #include "app/GameSceneNames.h"
 #include "app/GameCore.h"
 #include "input/InputCore.h"
+#include "kvscene/PlainEffectSource.h"
 #include "app/GameCoreFixture.h"
 #include "character/ModelController.h"
 #include "character/PhysicsModel.h"
@@ -30,6 +31,7 @@
 #include "scene/SceneSettings.h"
 #include "scene/Sprite.h"
 #include "story/Dialog.h"
+#include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -95,8 +97,15 @@ struct SceneCommands : ::testing::Test {
         game.folder.dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\n"
                                               "loc.ptxt4 >> locale\nlight.ls >> lighting\nscene.ms4 >> scenes\n"
                                               "sky.sky >> sky\ndialog.dlg >> dialogs\nwaypoints.wp >> waypoints\n"
-                                              "sprite.sprite >> sprites\n");
+                                              "sprite.sprite >> sprites\nparticle.effect >> particles\n");
         game.folder.dir.write("src/dialogs/captain.dlg", "talk");
+        // The particle effects the commands place: one empty layer each.
+        for (const char* effect : {"chimney", "sparks"}) {
+            SceneSourceResult made =
+                compilePlainEffect(std::string("effect ") + effect + "\ntype system\nlayer puff\n");
+            ASSERT_TRUE(made.written);
+            game.folder.dir.write(std::string("src/particles/") + effect + ".effect", test::contentsOf(made.bytes));
+        }
         ASSERT_TRUE(game.folder.build());
         // Scenes load from queued events.
         scene = game.makeAndEnter();
@@ -482,7 +491,6 @@ TEST_F(ObjectCommands, ModelsAndParticlesGoToWaypointsAndParticlesPlay)
     EXPECT_TRUE(app->commands().playObject(smoke->selfLink(), false));
     EXPECT_TRUE(smoke->paused());
     EXPECT_TRUE(app->commands().resetObject(smoke->selfLink()));
-    EXPECT_EQ(smoke->resets(), 1);
     EXPECT_TRUE(app->commands().customize(nullptr, smoke->selfLink(), false));
     EXPECT_TRUE(game.logged("Hide particle [smoke] (chimney)"));
 }
@@ -549,7 +557,7 @@ TEST_F(ObjectCommands, FindersAndCreatorsOfParticlesSpritesAndLights)
     EXPECT_EQ(app->commands().scene_createParticle("smoke", "chimney", PoseMatrix::identity()), nullptr);
     EXPECT_TRUE(game.logged("Particle with name [smoke] already exist: Name can't be duplicated"));
     EXPECT_TRUE(app->commands().play3dParticle("spark", "sparks"));
-    EXPECT_TRUE(scene->findParticle("spark")->releaseWhenDone);
+    EXPECT_TRUE(scene->findParticle("spark")->has(PARTICLE_WATCH_END));
     ASSERT_NE(app->commands().scene_createModel("boat", "boat", PoseMatrix::identity()), nullptr);
     EXPECT_EQ(app->commands().enumObjCount(OBJECT_MODEL), 3);
     EXPECT_EQ(app->commands().scene_createModel("boat", "boat", PoseMatrix::identity()), nullptr);

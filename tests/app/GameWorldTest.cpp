@@ -53,6 +53,7 @@ function enter()
     log("lights " .. tostring(world:light("lamp")) .. " " .. type(world.light))
     log("object " .. world:object("cube"):classof() .. " " .. world:object("cube"):object_name() .. " "
         .. tostring(world:object("nowhere")))
+    log("particle " .. tostring(world:particle("nowhere")))
     world.camera_mask = "hall"
     world:sprite("screen"):show(0)
     world.camera = World.Sprite
@@ -139,6 +140,8 @@ TEST_F(WorldGame, TheSceneCommandsAnswerOverTheDebugScene)
              "log():lights nil number",
              "Can't find game object with name [nowhere]",
              "log():object Object cube nil",
+             "log():particle nil",
+             "Can't find particle with name [nowhere]",
              "log():camera true false false true false",
              "Can't set effect: invalid name: possible names is [none, crazy, ]",
              "Expected commands for camera. Found empty string",

@@ -282,7 +282,7 @@ TEST_F(SceneFindersTest, TheUpdateDeletesModelsThatAskToGoAndFinishedParticles)
     Particle* spent = scene->createParticle("smoke", "spent", 1.0f, PoseMatrix::identity());
     Particle* burning = scene->createParticle("smoke", "burning", 1.0f, PoseMatrix::identity());
     ASSERT_TRUE(spent && burning);
-    spent->finished = true;
+    spent->ownerFlags |= PARTICLE_FINISHED;
     const std::vector<int32_t> gone = {sunk->selfLink(), wreck->selfLink(), spent->selfLink()};
     const int32_t models = scene->modelCount();
     EXPECT_TRUE(scene->update(CurrentTime(), 0));

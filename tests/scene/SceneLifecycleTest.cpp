@@ -137,7 +137,7 @@ TEST_F(SceneLifecycleTest, AnEntryWhoseObjectIsGoneIsReportedAndTheOthersAreStil
             [](Scene& s, const std::string& n) -> GameObject* {
                 return s.createParticle("smoke", n.c_str(), 1.0f, PoseMatrix::identity());
             },
-            [](const GameObject& o) { return static_cast<const Particle&>(o).pushed; },
+            [](const GameObject& o) { return static_cast<const Particle&>(o).pushed(); },
             " Particle [1] in scene [harbour] has NULL ptr", "Can't push scene particles",
             " Particle [1] in scene [harbour] has NULL ptr"},
         {"sound",
@@ -241,7 +241,7 @@ TEST_F(SceneLifecycleTest, HiddenModelsSpritesAndParticlesAreNotPushed)
     EXPECT_FALSE(hidden->pushed);
     EXPECT_TRUE(shown->pushed);
     EXPECT_FALSE(covered->pushed());
-    EXPECT_FALSE(unseen->pushed);
+    EXPECT_FALSE(unseen->pushed());
     ASSERT_TRUE(scene->pop());
 }
 

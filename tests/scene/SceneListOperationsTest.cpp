@@ -68,7 +68,7 @@ const std::vector<ListKind>& listKinds()
             },
             [](Scene& s, GameObject* o) { return s.deleteParticle(static_cast<Particle*>(o)); },
             [](const Scene& s) -> const std::vector<GameObjectLink>& { return s.particleLinks(); },
-            [](const GameObject& o) { return static_cast<const Particle&>(o).pushed; },
+            [](const GameObject& o) { return static_cast<const Particle&>(o).pushed(); },
             "Particle with name [a] already exist: Name can't be duplicated",
             "Cannot create particle instance [a] ( particle data [smoke]) in scene [harbour]",
             "Fail to initialize particle",
@@ -244,12 +244,13 @@ TEST_F(SceneListOperationsTest, ALightMadeWithoutPushingStaysOutUntilTheNextPush
     ASSERT_TRUE(scene->pop());
 }
 
-TEST_F(SceneListOperationsTest, AParticleWithoutANameTakesItsDataAndIsNotTestedForDuplicates)
+TEST_F(SceneListOperationsTest, AParticleWithoutANameIsNamedAutomaticallyAndIsNotTestedForDuplicates)
 {
     Particle* first = scene->createParticle("smoke", nullptr, 1.0f, PoseMatrix::identity());
     Particle* second = scene->createParticle("smoke", nullptr, 1.0f, PoseMatrix::identity());
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(first->name(), "smoke");
+    EXPECT_EQ(first->name().rfind("auto_particle_", 0), 0u) << first->name();
+    EXPECT_EQ(first->dataName(), "smoke");
     EXPECT_EQ(scene->particleCount(), 2);
     EXPECT_EQ(scene->createParticle("smoke", nullptr, 1.0f, PoseMatrix::identity(), scene->selfLink()), nullptr);
     EXPECT_TRUE(logged("Cannot create particle instance [NULL] ( particle data [smoke]) in scene [harbour]"));

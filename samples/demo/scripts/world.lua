@@ -67,6 +67,13 @@ function world_start()
     log("demo: lamp linked " .. tostring(world:link_objects("lamp", "cube", "top")) .. ", "
         .. distance("lamp", "cube") .. " from the cube; unlinked " .. tostring(world:unlink_object("lamp"))
         .. ", " .. distance("lamp", "cube"))
+    -- The lamp's smoke, which the waypoint set hangs from the lamp: shown
+    -- and pushed into the drawing (the engine logs its first drawn frame).
+    local smoke = world:particle("smoke")
+    if smoke then
+        log("demo: the lamp's smoke is a " .. smoke:classof() .. ", visible " .. tostring(smoke.visible)
+            .. ", paused " .. tostring(smoke.pause))
+    end
     -- An aim half a unit from the trigger "gate" towards the cube.
     log("demo: aim " .. tostring(world:alignAim("aim_gate", "+cube", "gate")) .. " at "
         .. distance("aim_gate", "gate") .. " from the gate, tested " .. tostring(world:testObjectAim("gate"))

@@ -69,8 +69,8 @@ void KvPose_Particle::releaseInstance()
 {
     Particle* effect = liveParticleOf(instance);
     if (effect) {
-        if (effect->pushed)
-            effect->pop();
+        if (effect->pushed())
+            (void)effect->pop(false);
         if (PoseInstanceHost* host = poseInstanceHost())
             host->deleteParticle(*effect);
     }
@@ -118,7 +118,7 @@ void KvPose_Particle::applyToInstance(bool)
 void KvPose_Particle::keepInstance()
 {
     if (Particle* effect = liveParticleOf(instance))
-        effect->flags &= ~Particle::FLAG_BIT30;
+        effect->ownerFlags &= ~PARTICLE_KEPT_BY_POSE;
 }
 
 bool KvPose_Light::push()

@@ -1,0 +1,106 @@
+#include "scene/particle/ParticleContext.h"
+
+#include "core/log/Logger.h"
+#include "core/resource/ResourceEntry.h"
+#include "render/pass/queue/DrawItem.h"
+#include "render/pass/queue/RenderQueue.h"
+#include "scene/Particle.h"
+#include "scene/particle/KvParticleData.h"
+
+#include <algorithm>
+
+namespace kv {
+
+bool ParticleContext::isVisible()
+{
+    bool visible = false;
+    // Every instance culls itself, also after one was found drawn: the
+    // flags of each are this frame's.
+    for (Particle* particle : instances_)
+        if (particle->prepareFrame())
+            visible = true;
+    return visible;
+}
+
+bool ParticleContext::testVisibility()
+{
+    if (!isVisible())
+        return false;
+    prepareDraw();
+    return true;
+}
+
+void ParticleContext::prepareDraw()
+{
+    const KvParticleData* effect = instances_.empty() ? nullptr : instances_.front()->effect();
+    if (!effect || !queue_ || !renderObject() || !renderObject()->context)
+        return;
+    SortedKeyArray& list = queue_->list(DRAW_LIST);
+    for (int32_t layer = 0; layer < effect->layerCount(); ++layer) {
+        const int32_t order = effect->layer(layer).limits.drawOrder;
+        for (size_t i = 0; i < instances_.size(); ++i) {
+            const Particle& particle = *instances_[i];
+            if (particle.detached() || !particle.has(PARTICLE_DRAWN) || !particle.active() ||
+                !particle.layerDrawn(layer))
+                continue;
+            DrawItem item;
+            item.context = this;
+            item.words[WORD_INSTANCE] = static_cast<int32_t>(i);
+            item.words[WORD_LAYER] = layer;
+            list.findOrInsert(order + particle.sortKey).push_back(item);
+        }
+    }
+}
+
+int32_t ParticleContext::draw(const DrawItem* items, int32_t count, int32_t start, int32_t step)
+{
+    const bool loaded = !instances_.empty() && instances_.front()->effect() != nullptr;
+    int32_t index = start;
+    for (; index >= 0 && index < count && items[index].context == this; index += step) {
+        if (!loaded)
+            continue;
+        const auto instance = static_cast<size_t>(items[index].words[WORD_INSTANCE]);
+        if (instance >= instances_.size())
+            continue;
+        const Particle& particle = *instances_[instance];
+        if (instances_[instance]->renderLayer(items[index].words[WORD_LAYER]) && !reportedDraw_) {
+            // One line a context's life: the effect reached the batch.
+            reportedDraw_ = true;
+            logger().info("Particle [%s] (%s): first frame drawn", particle.name().c_str(),
+                particle.dataName().c_str());
+        }
+    }
+    return index;
+}
+
+bool ParticleContext::checkReleased() const
+{
+    if (instances_.empty())
+        return true;
+    logger().error("Not all particle references release for model [%s]",
+        entry_ ? entry_->name() : instances_.front()->dataName().c_str());
+    int32_t position = 0;
+    for (const Particle* particle : instances_)
+        logger().info("%2i) %s", position++, particle->name().c_str());
+    return false;
+}
+
+bool ParticleContext::addInstance(Particle& particle)
+{
+    if (std::find(instances_.begin(), instances_.end(), &particle) != instances_.end())
+        return false;
+    instances_.push_back(&particle);
+    return true;
+}
+
+bool ParticleContext::removeInstance(Particle& particle)
+{
+    const auto found = std::find(instances_.begin(), instances_.end(), &particle);
+    if (found == instances_.end())
+        return false;
+    *found = instances_.back();
+    instances_.pop_back();
+    return true;
+}
+
+} // namespace kv

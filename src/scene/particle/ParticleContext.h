@@ -1,0 +1,71 @@
+// The render context of one particle effect: the pushed particles that show
+// it. Once a frame the render queue asks it which of its instances are in
+// view (each instance culls itself), then it queues one draw item for each
+// drawn layer of each drawn instance, keyed by the layer's draw order plus
+// the instance's camera-distance key, so that one sorted list orders every
+// particle of the scene. Drawing an item draws that instance's layer.
+#pragma once
+
+#include "render/pass/queue/ObjectContext.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kv {
+
+class Particle;
+class RenderQueue;
+class ResourceEntry;
+
+class ParticleContext final : public ObjectContext {
+public:
+    // The render context kind of particle effects.
+    static constexpr int32_t KIND = 2;
+    // The draw list the items go to (drawn back to front).
+    static constexpr int32_t DRAW_LIST = 0;
+    // Words of a draw item: the instance's position and the layer.
+    static constexpr int32_t WORD_INSTANCE = 0;
+    static constexpr int32_t WORD_LAYER = 1;
+
+    ParticleContext(ResourceEntry* entry, RenderQueue* queue) : entry_(entry), queue_(queue) {}
+
+    int32_t kind() const { return KIND; }
+
+    // Runs every instance's culling; true when some instance is drawn.
+    [[nodiscard]] bool isVisible();
+    // The draw items of the drawn layers of the drawn instances, into the
+    // queue's draw list.
+    void prepareDraw();
+    // Draws the run of this context's items from `start`, stepping by
+    // `step`; the index of the first item not handled.
+    [[nodiscard]] int32_t draw(const DrawItem* items, int32_t count, int32_t start, int32_t step);
+    // True when no instance is left; otherwise the instances still there
+    // are reported.
+    [[nodiscard]] bool checkReleased() const;
+
+    void update(const FrameView&, const PoseMatrix&) override {}
+    [[nodiscard]] bool testVisibility() override;
+    [[nodiscard]] int32_t drawItems(const FrameView&, DrawItem* items, int32_t count, int32_t index,
+        int32_t direction) override
+    {
+        return draw(items, count, index, direction);
+    }
+    void prepare(const FrameView&) override {}
+    void renderToTarget(float, float, float) override {}
+
+    const std::vector<Particle*>& instances() const { return instances_; }
+    ResourceEntry* entry() const { return entry_; }
+    // Appended once; false when already there.
+    bool addInstance(Particle& particle);
+    // The last instance takes its place; false when it was not there.
+    bool removeInstance(Particle& particle);
+
+private:
+    ResourceEntry* entry_;
+    RenderQueue* queue_;
+    std::vector<Particle*> instances_;
+    // The first drawn layer of the effect is reported once.
+    bool reportedDraw_ = false;
+};
+
+} // namespace kv
