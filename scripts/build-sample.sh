@@ -19,8 +19,9 @@
 # is the ambient sound of its name. kvscene compiles the lighthouse scene:
 # its placements (scenes/*.txt to .ms4), its light sets (lighting/*.txt to
 # .ls), its sky (sky/*.txt to .sky), its waypoints (waypoints/*.txt, a
-# plain description, to the pose text form and that to .wp) and its sprite
-# models (sprites/*.txt, plain descriptions, to .sprite).
+# plain description, to the pose text form and that to .wp), its sprite
+# models (sprites/*.txt, plain descriptions, to .sprite) and its rain map
+# (rain/*.txt, a height field, to .rain and .raindata).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
@@ -56,6 +57,9 @@ for waypoints in "$sources"/waypoints/*.txt; do
 done
 for sprite in "$sources"/sprites/*.txt; do
   "$kvscene" sprite "$sprite" "${sprite%.txt}.sprite"
+done
+for rain in "$sources"/rain/*.txt; do
+  "$kvscene" rain "$rain" "${rain%.txt}.rain"
 done
 kvimage="$build/tools/kvimage/kvimage"
 kvsound="$build/tools/kvsound/kvsound"

@@ -96,7 +96,11 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: camera cut played true" "log():demo: the cut stands at the sea" \
                 "log():demo: the stairs lamp is hidden from the tower (the door still)" \
                 "log():demo: the stairs lamp is drawn from the tower (the door animating)" \
-                "log():demo: the stairs lamp is hidden from the tower (facing away)"; do
+                "log():demo: the stairs lamp is hidden from the tower (facing away)" \
+                "Detected scene bounds:" "Generate rain for bounds:" "Prepare rain map render tracer (1x1)..." \
+                "rain map progress = 100%" "Rain map render tracer is DONE" \
+                "Stream save not possible in release exe" "Can't save rain data [lighthouse] to file [" \
+                "Fail to generate rain map" "log():demo: rain map built true"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
 # The restored scene's waypoints find their live objects again by name.

@@ -175,6 +175,7 @@ public:
         return parts_.entityPose && parts_.entityPose(object, bone, pose);
     }
     StillPictureHost* stillPictures() override { return parts_.stillPictures; }
+    std::string pathOf(int32_t slot) const override;
 
 private:
     ScriptWorld& world_;

@@ -443,8 +443,15 @@ public:
     // The random background characters of the waypoint set drawn again:
     // those in view too with `includeVisible`, new ones too with `all`.
     void recreateRandomNpcs(bool includeVisible = false, bool all = false);
-    // "Can't generate rain map [%s]: Create rain map setup file first".
+    // The scene's rain map computed from its models seen from above and
+    // offered as its ".raindata" (refused: the engine writes no data
+    // files). False (logged) without the rain map's ".rain" header
+    // ("Can't generate rain map [%s]: Create rain map setup file first"),
+    // and when a step of the generation fails.
     [[nodiscard]] bool generateRainMap();
+    // The box around every model's bounds; without one, low stays at
+    // 10000 and high at -10000 on every axis.
+    void modelBounds(Vector3& low, Vector3& high) const;
     void setRainVisible(bool visible) { rainVisible_ = visible; }
     bool rainVisible() const { return rainVisible_; }
 
