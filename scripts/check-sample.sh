@@ -103,6 +103,10 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "Fail to generate rain map" "log():demo: rain map built true"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
+# The rain map generator sees the cube and the sea from above.
+if grep -q "Rain map segment \[0_0\] is empty" "$log"; then
+  fail "the scene's models drew nothing into the rain map"
+fi
 # The restored scene's waypoints find their live objects again by name.
 if grep -q "Can't push WP" "$log"; then
   fail "the waypoints lost a live object: $(grep -m1 "Can't push WP" "$log")"

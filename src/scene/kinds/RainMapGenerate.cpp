@@ -117,7 +117,7 @@ bool KvRainMapData::generate(KvRainMapData& data, const RainMapScene& scene)
     if (!generateFileNameSafe(scene.name)) {
         logger().error("Can't open rain data [%s] file [%s]: the scene's name is no file name", data.name(), path.c_str());
         result = false;
-    } else if (!createPathDirectories(scene.dataFolder)) {
+    } else if (scene.dataFolder.empty() || !createPathDirectories(scene.dataFolder)) {
         logger().error("Can't open rain data [%s] file [%s]", data.name(), path.c_str());
         result = false;
     } else {
