@@ -101,9 +101,17 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: the stairs lamp is drawn from the tower (the door animating)" \
                 "log():demo: the stairs lamp is hidden from the tower (facing away)" \
                 "log():demo: rain shown true" "Rain [lighthouse] drew drops in" \
-                "log():demo: rain hidden true" "Rain [lighthouse] released"; do
+                "log():demo: rain hidden true" "Rain [lighthouse] released" \
+                "Detected scene bounds:" "Generate rain for bounds:" "Prepare rain map render tracer (1x1)..." \
+                "rain map progress = 100%" "Rain map render tracer is DONE" \
+                "Stream save not possible in release exe" "Can't save rain data [lighthouse] to file [" \
+                "Fail to generate rain map" "log():demo: rain map built true"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
+# The rain map generator sees the cube and the sea from above.
+if grep -q "Rain map segment \[0_0\] is empty" "$log"; then
+  fail "the scene's models drew nothing into the rain map"
+fi
 # The restored scene's waypoints find their live objects again by name.
 if grep -q "Can't push WP" "$log"; then
   fail "the waypoints lost a live object: $(grep -m1 "Can't push WP" "$log")"

@@ -3,6 +3,8 @@
 #include "app/GameCommands.h"
 #include "app/GameProcessControl.h"
 #include "app/ThisMainWindow.h"
+#include "core/path/PathSlot.h"
+#include "core/path/PathTable.h"
 #include "core/script/ScriptContext.h"
 #include "core/script/ScriptEngine.h"
 #include "core/time/CurrentTime.h"
@@ -143,6 +145,11 @@ void GameWorldHost::setFirstPersonDistance(float distance) { commands_.setFirstP
 int32_t GameSceneHost::worldCameraKind() const
 {
     return GameCommands::cameraKindOfMode(parts_.cameraMode());
+}
+
+std::string GameSceneHost::pathOf(int32_t slot) const
+{
+    return slot >= 0 && slot < PATH_SLOT_COUNT ? world_.paths().get(slot) : std::string();
 }
 
 void GameSceneHost::raiseWorldEvent(int32_t event)

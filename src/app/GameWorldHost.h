@@ -181,6 +181,7 @@ public:
     }
     StillPictureHost* stillPictures() override { return parts_.stillPictures; }
     ScriptVariable* globalVariables() override;
+    std::string pathOf(int32_t slot) const override;
 
 private:
     ScriptWorld& world_;

@@ -129,6 +129,8 @@ public:
 
     ScriptWorld(WorldHost& host, const PathTable& paths) : host_(host), paths_(paths), time_(host) {}
 
+    const PathTable& paths() const { return paths_; }
+
     // Ends the game: the pump stops after this frame.
     void quitGame();
     // The current language (path slot 22).

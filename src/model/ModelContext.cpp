@@ -5,6 +5,7 @@
 #include "model/ModelElement.h"
 #include "platform/gfx/GfxResult.h"
 #include "render/frame/MeshChunkPreview.h"
+#include "render/pass/RenderCamera.h"
 #include "render/pass/RenderCameraMatrices.h"
 #include "render/frame/RenderCore.h"
 #include "render/frame/RenderHost.h"
@@ -26,6 +27,7 @@
 #include "render/pass/shadow/SceneShadows.h"
 #include "render/device/state/DeviceStateCache.h"
 
+#include <bit>
 #include <cstring>
 
 namespace kv {
@@ -144,12 +146,8 @@ bool ModelContext::draw(const FrameView& frame)
     GfxDevice* device = cache.device();
     if (!device || !mesh_)
         return false;
-    if (stale_ || !mesh_->gpuAllocated()) {
-        (void)mesh_->releaseBuffer(); // none the first time
-        if (!KvMeshStream::allocateGPU(*mesh_, bufferDeviceOf(render_.video().device()), 0))
-            return false;
-        stale_ = false;
-    }
+    if (!deviceCopy())
+        return false;
     ShaderStateBlock& block = render_.shaders().stateBlock();
     block.setBlend(0);
     block.setCull(CULL_MODE_NONE);
@@ -184,6 +182,69 @@ bool ModelContext::draw(const FrameView& frame)
         return false;
     render_.commitForDraw(false);
     return gfxSucceeded(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, mesh_->count() / 3));
+}
+
+bool ModelContext::deviceCopy()
+{
+    if (!stale_ && mesh_->gpuAllocated())
+        return true;
+    (void)mesh_->releaseBuffer(); // none the first time
+    if (!KvMeshStream::allocateGPU(*mesh_, bufferDeviceOf(render_.video().device()), 0))
+        return false;
+    stale_ = false;
+    return true;
+}
+
+namespace {
+
+// The element as the orthographic target pass draws it: its heights are
+// measured from the pass's bottom (vTT0.y), which an animated material's
+// texture strip would otherwise overwrite with its own vTT0.
+class TargetPassElement final : public ElementDrawer {
+public:
+    TargetPassElement(ElementDrawer& element, float bottom) : element_(element), bottom_(bottom) {}
+
+    bool setupFixedPipeline(const Material& material, int32_t lightSelector, bool lightingOff) override
+    {
+        return element_.setupFixedPipeline(material, lightSelector, lightingOff);
+    }
+    void setupShaderConstants(const Material& material, ShaderProgram* vertex, ShaderProgram* pixel, int32_t light,
+        int32_t ordinal, int32_t subPass) override
+    {
+        element_.setupShaderConstants(material, vertex, pixel, light, ordinal, subPass);
+        if (VertexData* base = vertex ? vertex->binding(SV_TT0) : nullptr)
+            base->setValues(0.0f, bottom_, 0.0f, 0.0f);
+    }
+    void drawLod(const Material& material, bool singlePass) override { element_.drawLod(material, singlePass); }
+    bool worldMatrix(GfxMatrix& out) const override { return element_.worldMatrix(out); }
+    int32_t bonesPerVertex() const override { return element_.bonesPerVertex(); }
+    int32_t lightCount() const override { return element_.lightCount(); }
+    uint32_t lightFlags(int32_t light) const override { return element_.lightFlags(light); }
+    bool lightIsPoint(int32_t light) const override { return element_.lightIsPoint(light); }
+    bool lightHasAttenuationMap(int32_t light) const override { return element_.lightHasAttenuationMap(light); }
+
+private:
+    ElementDrawer& element_;
+    float bottom_;
+};
+
+} // namespace
+
+void ModelContext::renderToTarget(float /*centreX*/, float /*centreZ*/, float bottom)
+{
+    if (!shown_ || !material_ || !mesh_ || !render_.stateCache().device() || !render_.shaders().initialized() ||
+        !deviceCopy())
+        return;
+    const ShaderGlobals& globals = render_.shaders().globals();
+    RenderCamera pass;
+    pass.view = std::bit_cast<Matrix4>(globals.view);
+    pass.viewInverse = std::bit_cast<Matrix4>(globals.viewInverse);
+    pass.projection = std::bit_cast<Matrix4>(globals.projection);
+    pass.viewProjection = std::bit_cast<Matrix4>(globals.viewProjection);
+    RenderElementTarget target(render_, worldTime_, realTime_);
+    ModelElement element(render_, target, pass, world_, *mesh_, {});
+    TargetPassElement measured(element, bottom);
+    renderElementToTarget(target, *material_, measured);
 }
 
 void ModelContext::prepare(const FrameView& view)

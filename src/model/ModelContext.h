@@ -97,7 +97,10 @@ public:
     // The depth pass: the model's depth-of-field factor into the alpha the
     // frame's colour-write mask leaves open.
     void prepare(const FrameView& view) override;
-    void renderToTarget(float, float, float) override {}
+    // The orthographic passes (the rain map's): the element drawn with the
+    // target programs through the pass's matrices, which the shader core
+    // holds; nothing without the shader package or a material.
+    void renderToTarget(float centreX, float centreZ, float bottom) override;
 
     const TextureRef& texture() const { return texture_; }
     // None when the game has no material for the chunk.
@@ -107,6 +110,8 @@ public:
 
 private:
     [[nodiscard]] bool draw(const FrameView& view);
+    // The mesh's device copy, made again when stale; false when it cannot be.
+    [[nodiscard]] bool deviceCopy();
     // The chunk's stored material, set up, given its script waves and
     // allocated; false when the game has none or it cannot be read (logged).
     [[nodiscard]] bool loadMaterial(const std::string& name);

@@ -351,11 +351,6 @@ void Scene::recreateRandomNpcs(bool includeVisible, bool all)
         WaypointDataInstance::recreateRandomNpcs(*waypointSet_, includeVisible, all);
 }
 
-bool Scene::generateRainMap()
-{
-    return logger().error("Can't generate rain map [%s]: Create rain map setup file first", name().c_str());
-}
-
 void Scene::setMainCharacter(Model* model)
 {
     Model* previous = mainCharacter();

@@ -480,7 +480,11 @@ public:
     // The random background characters of the waypoint set drawn again:
     // those in view too with `includeVisible`, new ones too with `all`.
     void recreateRandomNpcs(bool includeVisible = false, bool all = false);
-    // "Can't generate rain map [%s]: Create rain map setup file first".
+    // The scene's rain map computed from its models seen from above and
+    // offered as its ".raindata" (refused: the engine writes no data
+    // files). False (logged) without the rain map's ".rain" header
+    // ("Can't generate rain map [%s]: Create rain map setup file first"),
+    // and when a step of the generation fails.
     [[nodiscard]] bool generateRainMap();
     // "<<Show Rain>>" or "<<Hide Rain>>"; showing makes the rain of the
     // scene's rain map when there is none ("Can't show rain: Create rain for
@@ -497,6 +501,9 @@ public:
     bool rainVisible() const;
     // The rain's settings, read from the game's settings when the rain is made.
     const RainSettings& rainSettings() const { return rainSettings_; }
+    // The box around every model's bounds; without one, low stays at
+    // 10000 and high at -10000 on every axis.
+    void modelBounds(Vector3& low, Vector3& high) const;
 
     // The main character (null for none); the previous one gives up the role.
     void setMainCharacter(Model* model);

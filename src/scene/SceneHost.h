@@ -82,6 +82,9 @@ public:
     // (depth of field, bloom, fog distances, horizon colour); none: they
     // go nowhere.
     virtual std::array<float, 16>* skyEffectValues() { return nullptr; }
+    // The text of the path table's slot `slot` (core/path/PathSlot.h);
+    // empty without one.
+    virtual std::string pathOf(int32_t /*slot*/) const { return {}; }
     // The path-grid data manager; without one the scene has no path grid.
     virtual PathGridDataManager* pathGrids() { return nullptr; }
     // The waypoint data manager the scenes take their waypoint sets from;

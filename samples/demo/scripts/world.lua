@@ -85,6 +85,10 @@ function world_start()
     -- that faces it.
     local lamp = world:light("lighthouse.lamp")
     log("demo: the lamp's light is a " .. lamp:classof() .. " at time of day " .. world.light)
+    -- The rain map drawn from above the scene's models: the bounds, the
+    -- segments and the progress go to the log, and the map is not written
+    -- (the engine writes no data files), so the scene's own stays.
+    log("demo: rain map built " .. tostring(world:build_rain()))
     world.weather = World.Rain
     world.light = World.Evening
     log("demo: now weather " .. world.weather .. ", time of day " .. world.light .. ", gate light set "

@@ -21,12 +21,29 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace kv {
 
 class Intersection;
+class RainMapTracer;
+class RainTraceTarget;
+
+// What the generator needs of a scene: its name (the map's file name), the
+// box around its models, the target it is drawn into and the folders the
+// map and the inspection pictures go to.
+struct RainMapScene {
+    std::string name;
+    Vector3 low;
+    Vector3 high;
+    RainTraceTarget* target = nullptr;
+    // Where the ".raindata" goes (its folder).
+    std::string dataFolder;
+    // Where rendered segments are saved for inspection; empty: nowhere.
+    std::string inspectionFolder;
+};
 
 enum RainMapFlag : uint32_t {
     // A header or a map has been read and not cleared since.
@@ -101,6 +118,18 @@ public:
     // The indices of the drop quads of one cell: six per quad of four
     // consecutive vertices, 100 x N x N quads.
     static std::vector<uint32_t> dropIndices(int32_t samplesPerUnit);
+
+    // Computes the map of `data` by drawing `scene` from above, samples it,
+    // and refuses to write it as the scene's ".raindata" (the engine writes
+    // no data files): false, after the whole generation has been logged,
+    // and false (logged) when the scene's bounds are empty within the
+    // setup's box or a step fails. The map is cleared again; the header
+    // stays.
+    [[nodiscard]] static bool generate(KvRainMapData& data, const RainMapScene& scene);
+    // The grid of the area min..max (whole cells of 10 units around its
+    // centre) filled from the tracer's images at the setup's density.
+    [[nodiscard]] static bool importTracer(KvRainMapData& data, const Vector3& min, const Vector3& max,
+                                           const RainMapTracer& tracer);
 
     const char* name() const { return name_; }
     void setName(std::string_view name);

@@ -25,6 +25,7 @@ namespace kv {
 
 class DataStream;
 class Intersection;
+class RainMapTracer;
 
 struct RainMapGrid {
     static constexpr int32_t CELL_UNITS = 10;
@@ -57,6 +58,10 @@ struct RainMapGrid {
     // something. False, leaving the map empty, for a size or n out of range.
     [[nodiscard]] bool fill(const Vector3& origin, int32_t width, int32_t height, int32_t n,
                             const std::function<float(float x, float z)>& heightAt);
+
+    // fill over the grid's own origin, size and density, sampling the
+    // tracer's images.
+    [[nodiscard]] bool importTracer(const RainMapTracer& tracer);
 
     int32_t cellCount() const { return width * height; }
     // The sample at (origin.x + 10 col + i + m/N, origin.z + 10 row + j + e/N),

@@ -51,6 +51,33 @@ bool ProcDepth::load()
     return true;
 }
 
+ProcRainMap::ProcRainMap(const TextureEnvironment& environment)
+    : ProcRenderTarget(environment, "procrainmap", GFX_FORMAT_A8R8G8B8, 256, 256)
+{
+    withDepth_ = true;
+    useOwnClearColour_ = true;
+    clearColour_ = 0;
+    usage_ = GFX_USAGE_RENDERTARGET;
+}
+
+bool ProcRainMap::load()
+{
+    if (refuseSecondLoad())
+        return false;
+    usage_ = GFX_USAGE_RENDERTARGET;
+    format_ = GFX_FORMAT_A8R8G8B8;
+    mipLevels_ = 1;
+    pool_ = GFX_POOL_DEFAULT;
+    if (!create())
+        return logger().error("Cant allocate procedure texture [%s]", name().c_str());
+    return true;
+}
+
+void ProcRainMap::setSegmentSize(int32_t width, int32_t height)
+{
+    resize(width, height, GFX_FORMAT_A8R8G8B8);
+}
+
 ProcHDR::ProcHDR(const TextureEnvironment& environment, std::string name)
     : ProcHDR(environment, std::move(name), false)
 {
@@ -237,6 +264,7 @@ void registerRenderTargets(TextureManager& textures)
         std::make_unique<ProcHDR>(environment, "procshadow2"),
         std::make_unique<ProcMirror>(environment),
         std::make_unique<ProcStillPicture>(environment),
+        std::make_unique<ProcRainMap>(environment),
     };
     // A name already taken keeps its handler; the new target is dropped.
     for (std::unique_ptr<DXTextureHandler>& target : targets)

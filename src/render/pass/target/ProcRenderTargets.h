@@ -127,10 +127,23 @@ protected:
     ImageBuffer image_;
 };
 
+// The rain map generator's target: the scene drawn from above, one segment
+// at a time, with a depth buffer so that the highest surface stays, on a
+// cleared (transparent black) background; read back after each pass. Its
+// size is the segment's.
+class ProcRainMap final : public ProcRenderTarget {
+public:
+    explicit ProcRainMap(const TextureEnvironment& environment);
+    [[nodiscard]] bool load() override;
+    // The size of the next pass; a texture of another size is dropped (the
+    // pass makes it again).
+    void setSegmentSize(int32_t width, int32_t height);
+};
+
 // The render targets as texture handlers of `textures`, each unless its
 // name is taken: the save screenshot's, the four save slots', the depth,
-// the post-processing chain's, the shadow maps', the mirror's and the
-// picture blend's still picture.
+// the post-processing chain's, the shadow maps', the mirror's, the picture
+// blend's still picture and the rain map generator's.
 void registerRenderTargets(TextureManager& textures);
 
 } // namespace kv

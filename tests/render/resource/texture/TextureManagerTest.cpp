@@ -77,12 +77,13 @@ TEST_F(TextureManagerTest, RegisteringProceduralMapsKeepsNamesAlreadyTaken)
     DXTextureHandler* taken = textures->find("procwhitemap", TEXTURE_FIND_PACKED);
     textures->registerProcedural();
     registerRenderTargets(*textures);
-    // Six maps and sixteen render targets, one name already taken.
-    EXPECT_EQ(textures->handlerCount(), 22);
+    // Six maps and seventeen render targets, one name already taken.
+    EXPECT_EQ(textures->handlerCount(), 23);
     EXPECT_EQ(textures->find("procwhitemap", 6), taken);
     for (const char* name : {"procnormalizercubemap", "proclightattenuation", "proc2dlightmask", "procspecularmap",
              "procghostmap", "procsavescreenshot", "procsavescreenshot0", "procsavescreenshot3", "procdepth",
-             "prochdr1", "prochdr5", "procpoissondof", "procshadow1", "procshadow2", "procmirror", "procscreenshot"})
+             "prochdr1", "prochdr5", "procpoissondof", "procshadow1", "procshadow2", "procmirror", "procscreenshot",
+             "procrainmap"})
         EXPECT_EQ(textures->find(name, 6)->kind(), TEXTURE_KIND_PROC) << name;
 }
 
