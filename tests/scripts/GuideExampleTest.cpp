@@ -97,9 +97,9 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
 {
     const std::vector<std::string> patterns =
         test::expectedErrorPatterns(readFileToString(test::sourceDir() + "/docs/making-a-game.md"));
-    ASSERT_EQ(patterns.size(), 10u) << "the scene and model loaders, a camera target's bone and its "
+    ASSERT_EQ(patterns.size(), 13u) << "the scene and model loaders, a camera target's bone and its "
                                        "removal, the controller, the physics model, the triggers made and switched "
-                                       "on, the waypoint set and the path grid";
+                                       "on, the waypoint set, the path grid and the rain map's refused write";
     const struct {
         const char* line;
         bool expected;

@@ -88,7 +88,8 @@ function world_start()
     -- The rain map drawn from above the scene's models: the bounds, the
     -- segments and the progress go to the log, and the map is not written
     -- (the engine writes no data files), so the scene's own stays.
-    log("demo: rain map built " .. tostring(world:build_rain()))
+    -- world:build_rain() answers true whatever the generator did.
+    log("demo: rain map asked for " .. tostring(world:build_rain()))
     world.weather = World.Rain
     world.light = World.Evening
     log("demo: now weather " .. world.weather .. ", time of day " .. world.light .. ", gate light set "
