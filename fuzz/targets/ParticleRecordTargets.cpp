@@ -91,9 +91,17 @@ void fuzzParticleRecord(std::span<const uint8_t> bytes)
     if (again->write(rewritten) != written.size() ||
         std::memcmp(rewritten.data(), written.data(), static_cast<size_t>(written.size())) != 0)
         __builtin_trap();
-    // The loaded particle goes through a frame as the game would run it.
-    (void)particle->renderUpdate(CurrentTime(), 0);
-    (void)particle->frameUpdate(CurrentTime(), 0);
+    // The loaded layers go through frames with time in them, so that their
+    // stored cycles, points and scales are stepped (an unpushed particle's
+    // own frame would not step them).
+    CurrentTime frame;
+    frame.game.delta = frame.world.delta = frame.real.delta = 0.05;
+    const KvParticleData& effect = *particle->effect();
+    for (int32_t layer = 0; layer < particle->layerCount(); ++layer) {
+        (void)particle->layer(layer).update(effect, frame, true);
+        particle->layer(layer).prewarm(effect);
+    }
+    (void)particle->frameUpdate(frame, 0);
 }
 
 int32_t writeParticleRecordSeed(DataStream& out)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace kv {
 
@@ -31,7 +32,9 @@ float ambientRangeNumber(const std::string& text)
     float value = 0.0f;
     const auto [end, error] = std::from_chars(number.data() + start, number.data() + number.size(), value);
     (void)end;
-    return error == std::errc() ? value : 0.0f;
+    // "inf" and "nan" read as numbers too: a delay that never ends would
+    // keep its sound waiting for ever.
+    return error == std::errc() && std::isfinite(value) ? value : 0.0f;
 }
 
 AmbientEntry parseAmbientEntry(const std::string& text, ScriptVariable* cell, const std::string& range, double unit)

@@ -200,7 +200,9 @@ bool Particle::prepareFrame()
             const Vector3 to = camera.position - pose_.origin;
             const double distance = std::sqrt(static_cast<double>(to.x) * to.x + static_cast<double>(to.y) * to.y +
                 static_cast<double>(to.z) * to.z);
-            sortKey = static_cast<int32_t>(std::trunc(SORT_KEY_BASE - SORT_KEY_PER_UNIT * distance));
+            // Far (or not a number: a pose from a save) sorts as the farthest.
+            const double key = SORT_KEY_BASE - SORT_KEY_PER_UNIT * distance;
+            sortKey = key >= 0.0 ? static_cast<int32_t>(std::trunc(key)) : 0;
             if (host_ && !host_->screenSpriteShows(*this))
                 return false;
         } else {

@@ -60,6 +60,8 @@ TEST(AmbientEntryTest, ARangeMakesAOneOffThatStartsWithinIt)
         {" 3 ; 1", 0.5, 2.0f},
         {"+2;x", 0.5, 1.0f},
         {"soon", 0.5, 0.0f},
+        {"inf", 0.5, 0.0f},
+        {"nan;2", 1.0, 2.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.range);

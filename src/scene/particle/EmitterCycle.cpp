@@ -30,7 +30,10 @@ bool emitterCycleSound(const EmitterCycle& cycle)
     const bool finite = std::isfinite(cycle.phase) && std::isfinite(cycle.rate) && std::isfinite(cycle.accumulator) &&
                         std::isfinite(cycle.previous) && std::isfinite(cycle.mix) && std::isfinite(cycle.period) &&
                         std::isfinite(cycle.f);
-    return finite && cycle.phase >= 0.0 && cycle.phase <= 1.0 && cycle.rate >= 0.0 && cycle.i0 >= 0 &&
+    // A cycle under way keeps its period: one the emission cannot step in
+    // (0, negative, far shorter than the shortest) would never end a frame.
+    const bool steppable = cycle.rate == 0.0 || cycle.period >= ParticleLayerState::MIN_PERIOD;
+    return finite && steppable && cycle.phase >= 0.0 && cycle.phase <= 1.0 && cycle.rate >= 0.0 && cycle.i0 >= 0 &&
            cycle.i0 < 100 && cycle.i1 >= 0 && cycle.i1 < 100 && cycle.f >= 0.0 && cycle.f <= 1.0;
 }
 
@@ -44,8 +47,8 @@ int32_t EmitterCycle::read(DataStream& stream)
     if (in.failed())
         return in.result();
     if (!emitterCycleSound(stored)) {
-        logger().error("Can't read EmitterCycle: phase %g, rate %g, curve samples %i and %i at %g out of range",
-                       stored.phase, stored.rate, stored.i0, stored.i1, stored.f);
+        logger().error("Can't read EmitterCycle: phase %g, rate %g, period %g, curve samples %i and %i at %g out of range",
+                       stored.phase, stored.rate, stored.period, stored.i0, stored.i1, stored.f);
         return -1;
     }
     *this = stored;

@@ -8,6 +8,7 @@
 #include "scene/particle/KvParticleData.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kv {
 
@@ -47,7 +48,10 @@ void ParticleContext::prepareDraw()
             item.context = this;
             item.words[WORD_INSTANCE] = static_cast<int32_t>(i);
             item.words[WORD_LAYER] = layer;
-            list.findOrInsert(order + particle.sortKey).push_back(item);
+            // The layer's draw order comes from the effect file: the sum is
+            // held to the key's range.
+            const int64_t key = std::clamp<int64_t>(static_cast<int64_t>(order) + particle.sortKey, INT32_MIN, INT32_MAX);
+            list.findOrInsert(static_cast<int32_t>(key)).push_back(item);
         }
     }
 }

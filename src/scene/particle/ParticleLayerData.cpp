@@ -238,10 +238,12 @@ int32_t ParticleLayerData::read(DataStream& stream)
     // their period and sizes its points by the cap: values it could never
     // step (a frame rate of 1e30 never wraps) are refused.
     const auto steppable = [](float value) { return std::isfinite(value) && std::fabs(value) <= LAYER_VALUE_LIMIT; };
-    if (!steppable(parameters.periodBase) || !steppable(parameters.frameRateMin) ||
-        !steppable(parameters.frameRateMax) || !steppable(limits.timeScale) || !steppable(limits.sizeMultiplier) ||
-        limits.maxPoints < 0) {
-        logger().error("Can't read %s [%s]: a period, frame rate, time scale or size beyond %g, or a point limit of %d",
+    // A negative time scale turns the sub-steps backwards: they would never
+    // use up a frame.
+    if (!steppable(parameters.periodBase) || !steppable(parameters.periodVariance) ||
+        !steppable(parameters.frameRateMin) || !steppable(parameters.frameRateMax) || !steppable(limits.timeScale) ||
+        limits.timeScale < 0.0f || !steppable(limits.sizeMultiplier) || limits.maxPoints < 0) {
+        logger().error("Can't read %s [%s]: a period, frame rate, time scale or size beyond %g, a negative time scale, or a point limit of %d",
                        LAYER_RECORD_NAME, parameters.name, static_cast<double>(LAYER_VALUE_LIMIT), limits.maxPoints);
         return -1;
     }

@@ -77,6 +77,9 @@ public:
     // The shortest period a cycle may have: a shorter one (or a negative
     // one, which the data may give) would never end its sub-steps.
     static constexpr double MIN_PERIOD = 0.01;
+    // The longest stretch a pre-warm runs, and its most steps.
+    static constexpr double PREWARM_MAX_SECONDS = 60.0;
+    static constexpr double PREWARM_MAX_STEPS = 1200.0;
     // The simulation sub-step.
     static constexpr double POINT_STEP = 1.0 / 85.0;
     // The most points a layer may owe.

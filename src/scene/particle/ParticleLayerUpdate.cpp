@@ -255,11 +255,14 @@ void ParticleLayerState::prewarm(const KvParticleData& effectData)
     if (layerIndex < 0 || layerIndex >= effectData.layerCount())
         return;
     const ParticleLayerData& layer = effectData.layer(layerIndex);
-    const double period = cycle.start(layer);
-    CurrentTime step = CurrentTime::copyWithDelta(owner->currentTime(), period);
+    // One period at most a minute long, in at most PREWARM_MAX_STEPS steps:
+    // an effect whose period is hours long (its data allows it) shows the
+    // state of its first minute instead of stopping the game for hours.
+    const double span = std::min(cycle.start(layer), PREWARM_MAX_SECONDS);
+    CurrentTime step = CurrentTime::copyWithDelta(owner->currentTime(), span);
     // A step of no length would never reach the end of the period.
     const double stepLength = particleSettings().prewarmStep;
-    (void)step.split(stepLength > 0.0 ? stepLength : 1.0, 1.0);
+    (void)step.split(std::max(stepLength > 0.0 ? stepLength : 1.0, span / PREWARM_MAX_STEPS), 1.0);
     do {
         if (cycle.running != 0 && !owner->ownerPaused())
             emitSteps(step, layer);

@@ -100,6 +100,13 @@ bool SceneRain::pop()
         return false;
     dropTexture_.release(true);
     rippleTexture_.release(true);
+    // Another rain of the same map (two scenes of one name) still draws
+    // from it: the last one to leave lets it go.
+    if (entry_->hasOwners()) {
+        flags_ &= ~FLAG_PUSH_SUCCEEDED;
+        logger().info("Rain [%s] released", entry_->name());
+        return true;
+    }
     ResourceSlot& slot = entry_->slot();
     // The map goes with the device data: a rain pushed again reads it anew.
     if (slot.has(SLOT_ALLOCATED))

@@ -88,6 +88,7 @@ void fillWholeLayer(ParticleLayerData& layer, uint8_t seed)
     fillLayerBlock(layer.limits, static_cast<uint8_t>(seed + 2));
     // The values the simulation steps by stay ones it can step.
     layer.parameters.periodBase = 2.5f;
+    layer.parameters.periodVariance = 0.5f;
     layer.parameters.frameRateMin = 0.5f;
     layer.parameters.frameRateMax = 12.0f;
     layer.limits.timeScale = 1.5f;
@@ -225,6 +226,8 @@ TEST(KvParticleData, LayersTheSimulationCouldNeverStepAreRefused)
         {[](ParticleLayerData& l) { l.parameters.frameRateMax = 1.0e30f; }, "frames that would never wrap"},
         {[](ParticleLayerData& l) { l.parameters.periodBase = std::nanf(""); }, "a period that is no number"},
         {[](ParticleLayerData& l) { l.limits.timeScale = std::numeric_limits<float>::infinity(); }, "an endless clock"},
+        {[](ParticleLayerData& l) { l.limits.timeScale = -1.0f; }, "a clock running backwards"},
+        {[](ParticleLayerData& l) { l.parameters.periodVariance = 1.0e30f; }, "a period that varies beyond any"},
         {[](ParticleLayerData& l) { l.limits.maxPoints = -1; }, "a negative point limit"},
     };
     for (const auto& c : cases) {

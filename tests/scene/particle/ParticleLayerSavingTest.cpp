@@ -67,6 +67,14 @@ TEST_F(ParticleLayerSavingTest, ACutOrHostileRecordIsRefused)
         std::memcpy(changed.data() + 4 + 4 + 112 + 8, &phase, 8);
         return changed;
     };
+    // A cycle under way with a period the emission cannot step in.
+    const auto withRunningPeriod = [&](double period) {
+        std::string changed = bytes;
+        const double rate = 1.0;
+        std::memcpy(changed.data() + 4 + 4 + 112 + 16, &rate, 8);
+        std::memcpy(changed.data() + 4 + 4 + 112 + 48, &period, 8);
+        return changed;
+    };
     struct Case {
         std::string record;
         const char* what;
@@ -81,6 +89,9 @@ TEST_F(ParticleLayerSavingTest, ACutOrHostileRecordIsRefused)
         {withCount(0xFFFFFFFFu), "a count that reads negative"},
         {withCount(static_cast<uint32_t>(layer.points.size()) + 1), "one point more than there are"},
         {withPhase(5.0), "a cycle phase outside 0 to 1"},
+        {withRunningPeriod(0.0), "a running cycle of period 0"},
+        {withRunningPeriod(-2.0), "a running cycle of negative period"},
+        {withRunningPeriod(1.0e-300), "a running cycle of a period far below the shortest"},
     };
     for (const Case& c : cases) {
         ParticleLayerState target;
@@ -138,6 +149,17 @@ TEST_F(ParticleLayerSavingTest, PrewarmRunsOnePeriodInItsOwnSteps)
     ASSERT_FALSE(layer.points.empty());
     EXPECT_NEAR(layer.points.back().absoluteAge, 0.0, 0.06) << "the last point is born in the last step";
     EXPECT_NEAR(layer.points.front().absoluteAge, 1.0, 0.11);
+}
+
+TEST_F(ParticleLayerSavingTest, APrewarmOfAVeryLongPeriodRunsItsFirstMinute)
+{
+    // A period of a million seconds would take twenty million steps.
+    loadEffect("type system\nlayer slow\n  period 1000000\n  emission-a 0 0 1 1000000\n"
+               "  emission-b 0 0 1 1000000\n  life-a 1000000\n  life-b 1000000\n  max-points 3000\n");
+    layer.prewarm(*owner.effect);
+    EXPECT_EQ(layer.cycle.running, 1) << "the cycle is still under way";
+    ASSERT_FALSE(layer.points.empty());
+    EXPECT_NEAR(layer.points.front().absoluteAge, ParticleLayerState::PREWARM_MAX_SECONDS, 0.11);
 }
 
 } // namespace

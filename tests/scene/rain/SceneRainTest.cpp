@@ -405,5 +405,21 @@ TEST_F(SceneRainTest, TheOwnerListRefusesASecondPushAndAPopWithoutPush)
     EXPECT_TRUE(shown.pop());
 }
 
+TEST_F(SceneRainTest, TwoRainsOfOneMapKeepItUntilTheLastLeaves)
+{
+    // Two scenes of one name rain from one map: one hiding leaves the other
+    // drawing.
+    SceneRain& first = make("field");
+    ASSERT_TRUE(first.render(frame()));
+    auto second = SceneRain::create(maps->findOrCreate("field", true));
+    second->setShown(true);
+    ASSERT_TRUE(second->render(frame())) << allLog();
+    ASSERT_TRUE(first.pop());
+    null.calls().clear();
+    EXPECT_TRUE(second->render(frame()));
+    EXPECT_EQ(draws(), 96);
+    second.reset();
+}
+
 } // namespace
 } // namespace kv
