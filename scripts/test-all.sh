@@ -110,11 +110,14 @@ export LOCPATH="$root/build-locales"
 export KV_TEST_CACHE_DIR=${KV_TEST_CACHE_DIR:-$root/build-test-cache}
 
 # The tests of one build folder: all but the display tests, then those under
-# a virtual X server (they choose their video driver themselves).
+# a virtual X server (they choose their video driver themselves). The server
+# must not reset when a test closes its last connection: the next test's
+# connection, made during the reset, is refused ("x11 not available").
 run_tests() {
   local build=$1 result=0
   ctest --test-dir "$build" --output-on-failure --parallel "$JOBS" --timeout 300 -LE display || result=1
-  xvfb-run -a ctest --test-dir "$build" --output-on-failure --timeout 300 -L display || result=1
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+    ctest --test-dir "$build" --output-on-failure --timeout 300 -L display || result=1
   return $result
 }
 
