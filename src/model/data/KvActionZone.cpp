@@ -3,6 +3,7 @@
 #include "core/math/MathFields.h"
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
+#include "model/data/ModelNames.h"
 #include "model/data/ModelXml.h"
 
 namespace kv {
@@ -20,7 +21,8 @@ int32_t KvActionZone::read(DataStream& stream)
 int32_t KvActionZone::write(DataStream& stream) const
 {
     FieldWriter out(stream);
-    out.string16(name)(action2parent)(size)(spot2action).string16(bone);
+    writeModelName16(out, name)(action2parent)(size)(spot2action);
+    writeModelName16(out, bone);
     return out.result();
 }
 

@@ -4,6 +4,7 @@
 #include "core/math/MathFields.h"
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
+#include "model/data/ModelNames.h"
 
 #include <algorithm>
 
@@ -213,7 +214,7 @@ int32_t KvMesh::writeHeader(DataStream& stream, bool baked) const
     }
     out(placement)(secondPlacement)(box)(static_cast<uint32_t>(bones.size()));
     for (const MeshBone& bone : bones)
-        out.string16(bone.name)(bone.paletteSlot)(bone.parent)(bone.morphSet)(bone.flagByte)(bone.placement)(
+        writeModelName16(out, bone.name)(bone.paletteSlot)(bone.parent)(bone.morphSet)(bone.flagByte)(bone.placement)(
             bone.offset)(bone.bind);
     out(static_cast<uint32_t>(morphSets.size()));
     for (const BoneMorphTargets& set : morphSets)
