@@ -49,6 +49,9 @@ public:
     // first negative result.
     [[nodiscard]] virtual int32_t read(DataStream& stream, bool header, const char* resourceName) = 0;
     [[nodiscard]] virtual int32_t write(DataStream& stream, bool header) const = 0;
+    // What the resource does when it drops its data: the meshes keep what
+    // they read (a later data read fills the same streams).
+    virtual void unloadData() {}
     // Adds the "model" tag below parent.
     virtual void exportXml(XmlTag& parent) const;
     // The size of the box around every non-empty mesh; kinds without meshes
