@@ -99,6 +99,7 @@ TEST(ToolUsage, DataToolsNameTheArgumentTheyRefuseAndWhy)
         {"kvscene", {"map", "a.txt", "a.ms4"}, "kvscene: unknown kind of scene data [map]: lightset, sky, scene, poses, waypoints, posetext, sprite, light, effect or rain"},
         {"kvscene", {"sky", "a.txt"}, "kvscene: sky takes <source.txt> <output> (2 arguments), not 1"},
         {"kvscene", {}, "kvscene: no kind of scene data named"},
+        {"kvmodel", {"keeper.model"}, "kvmodel: give an input and an output file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
