@@ -45,7 +45,4 @@ private:
     int32_t readLights(DataStream& stream, const char* resourceName);
 };
 
-// The property record's XML export ("property" below parent).
-void exportModelPropertyXml(const ModelProperty& property, XmlTag& parent);
-
 } // namespace kv
