@@ -62,6 +62,8 @@ constexpr std::array TARGETS = {
     FuzzTarget{"rain_data", fuzzRainData},
     FuzzTarget{"particle_layer_state", fuzzParticleLayerState},
     FuzzTarget{"particle_record", fuzzParticleRecord},
+    FuzzTarget{"model_header", fuzzModelHeader},
+    FuzzTarget{"model_data", fuzzModelData},
 };
 
 } // namespace

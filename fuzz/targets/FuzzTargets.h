@@ -88,6 +88,8 @@ void fuzzRainHeader(std::span<const uint8_t> bytes);
 void fuzzRainData(std::span<const uint8_t> bytes);
 void fuzzParticleLayerState(std::span<const uint8_t> bytes);
 void fuzzParticleRecord(std::span<const uint8_t> bytes);
+void fuzzModelHeader(std::span<const uint8_t> bytes);
+void fuzzModelData(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -97,6 +99,9 @@ int32_t writeVisibilityAreasSeed(DataStream& out);
 int32_t writeVisibilityRegistrySeed(DataStream& out);
 int32_t writeVisibilityDataSeed(DataStream& out);
 int32_t writeSavedLightSeed(DataStream& out);
+// A small skinned model with a light, a particle and zones, as kvmodel writes it.
+int32_t writeModelHeaderSeed(DataStream& out);
+int32_t writeModelDataSeed(DataStream& out);
 int32_t writeSavedInputSeed(DataStream& out);
 int32_t writeSavedSoundSeed(DataStream& out);
 int32_t writeSceneRecordSeed(DataStream& out);

@@ -77,6 +77,7 @@
 #include "scene/kinds/SceneDataManager.h"
 #include "scene/LightScript.h"
 #include "scene/kinds/SceneKindFactory.h"
+#include "scene/light/SceneModelLight.h"
 #include "scene/light/SceneLights.h"
 #include "scene/pvs/SceneVisibilityData.h"
 #include "scene/pose/ScenePoses.h"
@@ -169,6 +170,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     stillFrames_ = stillFrames.get();
     sceneServices_ = std::make_unique<SceneRenderServices>();
     sceneKinds_ = std::make_unique<SceneKindFactory>();
+    // Model files carry the scene's light records.
+    KvModel::setKinds(&sceneModelKinds());
     settings_ = std::make_unique<IniConfig>();
     renderHost_ = std::make_unique<GameRenderHost>(
         GameRenderCores{*settings_, *paths_, *resources_, *environment_.clock, *session_, *script_, *input_,

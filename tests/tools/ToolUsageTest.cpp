@@ -35,8 +35,8 @@ UsageRun runTool(const std::string& name, const std::vector<std::string>& argume
 
 TEST(ToolUsage, HelpAnswersWithTheUsageAndSuccess)
 {
-    for (const char* tool : {"kvpack", "kvshader", "kvvars", "kvfont", "kvluadoc", "kvmesh", "kvmaterial", "kvsound",
-             "kvmovie", "kvimage", "kvscene", "gfxdemo"}) {
+    for (const char* tool : {"kvpack", "kvshader", "kvvars", "kvfont", "kvluadoc", "kvmesh", "kvmodel", "kvmaterial",
+             "kvsound", "kvmovie", "kvimage", "kvscene", "gfxdemo"}) {
         const UsageRun run = runTool(tool, {"--help"});
         EXPECT_EQ(run.status, 0) << tool << "\n" << run.output;
         EXPECT_EQ(run.output.rfind("Usage:", 0), 0u) << tool << "\n" << run.output;
@@ -99,6 +99,7 @@ TEST(ToolUsage, DataToolsNameTheArgumentTheyRefuseAndWhy)
         {"kvscene", {"map", "a.txt", "a.ms4"}, "kvscene: unknown kind of scene data [map]: lightset, sky, scene, poses, waypoints, posetext, sprite, light, effect or rain"},
         {"kvscene", {"sky", "a.txt"}, "kvscene: sky takes <source.txt> <output> (2 arguments), not 1"},
         {"kvscene", {}, "kvscene: no kind of scene data named"},
+        {"kvmodel", {"keeper.model"}, "kvmodel: give an input and an output file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

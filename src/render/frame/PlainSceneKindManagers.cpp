@@ -16,6 +16,12 @@ public:
     PlainKindManager(ResourceContext& context, ResourceKind kind) : KvResourceManager(context, resourceType(kind)) {}
 };
 
+// Models keep their manager's progress stages.
+class PlainModelManager final : public KvResourceManager<PlainKindData, MODEL_RELEASE_STAGE, MODEL_ALLOCATE_STAGE> {
+public:
+    explicit PlainModelManager(ResourceContext& context) : KvResourceManager(context, resourceType(RESOURCE_MODEL)) {}
+};
+
 class PlainKindDataManager final
     : public ResourceDataManager<PlainKindData, NO_PROGRESS_STAGE, NO_PROGRESS_STAGE> {
 public:
@@ -30,6 +36,11 @@ public:
 std::unique_ptr<ResourceManagerCore> PlainSceneKindManagers::makeLights(ResourceContext& resources)
 {
     return std::make_unique<PlainKindManager>(resources, RESOURCE_LIGHT);
+}
+
+std::unique_ptr<ResourceManagerCore> PlainSceneKindManagers::makeModels(ResourceContext& resources)
+{
+    return std::make_unique<PlainModelManager>(resources);
 }
 
 std::unique_ptr<ResourceManagerCore> PlainSceneKindManagers::makeSprites(ResourceContext& resources)

@@ -11,6 +11,7 @@ namespace kv {
 class PlainSceneKindManagers final : public SceneKindManagers {
 public:
     std::unique_ptr<ResourceManagerCore> makeLights(ResourceContext& resources) override;
+    std::unique_ptr<ResourceManagerCore> makeModels(ResourceContext& resources) override;
     std::unique_ptr<ResourceManagerCore> makeSprites(ResourceContext& resources) override;
     SceneKindDataManager makeParticles(ResourceContext& resources) override;
     std::unique_ptr<ResourceManagerCore> makeScenes(ResourceContext& resources) override;

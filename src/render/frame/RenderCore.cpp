@@ -4,7 +4,6 @@
 #include "core/log/Logger.h"
 #include "core/math/ScreenTransforms.h"
 #include "core/resource/FontData.h"
-#include "core/resource/kinds/ModelDataManager.h"
 #include "render/resource/movie/MovieDataManager.h"
 #include "core/resource/ResourceContext.h"
 #include "core/settings/IniVariable.h"
@@ -60,7 +59,7 @@ void RenderCore::createMembers()
     shaders_->useStateCache(stateCache_.get());
     SceneKindManagers& kinds = host_.sceneKindManagers();
     lights_ = kinds.makeLights(resources_);
-    models_ = std::make_unique<ModelDataManager>(resources_);
+    models_ = kinds.makeModels(resources_);
     sprites_ = kinds.makeSprites(resources_);
     // Movie textures hand their instances back when they go, so the movie
     // manager outlives the texture manager.

@@ -32,7 +32,6 @@ class DXStreamDeclarations;
 class FontData;
 class ImageBuffer;
 class IniConfig;
-class ModelDataManager;
 class MovieDataManager;
 class ProcScreenShotExport;
 class RenderHost;
@@ -210,7 +209,7 @@ public:
     // The scene kinds' managers through the base the render core drives
     // them by; their own classes are the scene code's.
     ResourceManagerCore& lights() { return *lights_; }
-    ModelDataManager& models() { return *models_; }
+    ResourceManagerCore& models() { return *models_; }
     ResourceManagerCore& sprites() { return *sprites_; }
     MovieDataManager& movies() override { return *movies_; }
     ResourceManagerCore& particles() { return *particles_; }
@@ -267,7 +266,7 @@ private:
     std::unique_ptr<DeviceStateCache> stateCache_;
     std::unique_ptr<ShaderCore> shaders_;
     std::unique_ptr<ResourceManagerCore> lights_;
-    std::unique_ptr<ModelDataManager> models_;
+    std::unique_ptr<ResourceManagerCore> models_;
     std::unique_ptr<ResourceManagerCore> sprites_;
     std::unique_ptr<MovieDataManager> movies_;
     std::unique_ptr<ResourceManagerCore> particles_;

@@ -7,7 +7,6 @@
 #include "render/frame/RenderCore.h"
 
 #include "core/log/Logger.h"
-#include "core/resource/kinds/ModelDataManager.h"
 #include "core/resource/ResourceContext.h"
 #include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"

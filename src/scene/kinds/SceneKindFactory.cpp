@@ -1,5 +1,6 @@
 #include "scene/kinds/SceneKindFactory.h"
 
+#include "model/data/ModelDataManager.h"
 #include "scene/kinds/LightDataManager.h"
 #include "scene/kinds/ParticleDataManager.h"
 #include "scene/kinds/RainMapDataManager.h"
@@ -23,6 +24,11 @@ std::unique_ptr<Manager> makeKept(ResourceContext& resources, Manager*& kept)
 std::unique_ptr<ResourceManagerCore> SceneKindFactory::makeLights(ResourceContext& resources)
 {
     return makeKept(resources, lights_);
+}
+
+std::unique_ptr<ResourceManagerCore> SceneKindFactory::makeModels(ResourceContext& resources)
+{
+    return makeKept(resources, models_);
 }
 
 std::unique_ptr<ResourceManagerCore> SceneKindFactory::makeSprites(ResourceContext& resources)

@@ -9,6 +9,7 @@
 namespace kv {
 
 class LightDataManager;
+class ModelDataManager;
 class ParticleDataManager;
 class RainMapDataManager;
 class SceneDataManager;
@@ -17,6 +18,7 @@ class SpriteDataManager;
 class SceneKindFactory final : public SceneKindManagers {
 public:
     std::unique_ptr<ResourceManagerCore> makeLights(ResourceContext& resources) override;
+    std::unique_ptr<ResourceManagerCore> makeModels(ResourceContext& resources) override;
     std::unique_ptr<ResourceManagerCore> makeSprites(ResourceContext& resources) override;
     SceneKindDataManager makeParticles(ResourceContext& resources) override;
     std::unique_ptr<ResourceManagerCore> makeScenes(ResourceContext& resources) override;
@@ -25,6 +27,7 @@ public:
     // What the last calls made; the render core that owns them must still
     // be alive.
     LightDataManager* lights() const { return lights_; }
+    ModelDataManager* models() const { return models_; }
     SpriteDataManager* sprites() const { return sprites_; }
     ParticleDataManager* particles() const { return particles_; }
     SceneDataManager* scenes() const { return scenes_; }
@@ -32,6 +35,7 @@ public:
 
 private:
     LightDataManager* lights_ = nullptr;
+    ModelDataManager* models_ = nullptr;
     SpriteDataManager* sprites_ = nullptr;
     ParticleDataManager* particles_ = nullptr;
     SceneDataManager* scenes_ = nullptr;

@@ -5,7 +5,6 @@
 #include "core/resource/kinds/AnimationTrackerMapManager.h"
 #include "core/resource/kinds/DialogDataManager.h"
 #include "core/resource/kinds/LightSetLibrary.h"
-#include "core/resource/kinds/ModelDataManager.h"
 #include "core/resource/kinds/MorphDataManager.h"
 #include "core/resource/kinds/PathGridDataManager.h"
 #include "core/resource/kinds/PhysicsModelDataManager.h"
@@ -52,7 +51,6 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
         std::unique_ptr<ResourceManagerCore> manager;
         ResourceKind kind;
     } cases[] = {
-        {std::make_unique<ModelDataManager>(context), RESOURCE_MODEL},
         {std::make_unique<FontData>(context), RESOURCE_FONT},
         {std::make_unique<SkyDataManager>(context), RESOURCE_SKY},
         {std::make_unique<PathGridDataManager>(context), RESOURCE_PATH_GRID},
@@ -66,15 +64,14 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
         {std::make_unique<PhysicsModelDataManager>(context), RESOURCE_PHYSICS_MODEL},
     };
     // The movie manager plays its movies into textures and lives with the
-    // renderer; its tests are the renderer's. The managers of sprites,
+    // renderer; its tests are the renderer's. The model manager is the model
+    // code's. The managers of sprites,
     // particles, scene data, lights, rain maps and waypoints are the scene
     // code's, and so are their tests.
-    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 7);
+    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 8);
     for (const auto& c : cases)
         EXPECT_EQ(&c.manager->type(), &resourceType(c.kind)) << resourceType(c.kind).title;
 
-    EXPECT_EQ(ModelDataManager::RELEASE_STAGE, 2);
-    EXPECT_EQ(ModelDataManager::ALLOCATE_STAGE, 8);
     EXPECT_EQ(AnimationDataManager::RELEASE_STAGE, 4);
     EXPECT_EQ(AnimationDataManager::ALLOCATE_STAGE, 10);
     EXPECT_EQ(SkyDataManager::RELEASE_STAGE, NO_PROGRESS_STAGE);

@@ -71,6 +71,10 @@ public:
     {
         return plain(resources, RESOURCE_LIGHT, "lights");
     }
+    std::unique_ptr<ResourceManagerCore> makeModels(ResourceContext& resources) override
+    {
+        return plain(resources, RESOURCE_MODEL, "models");
+    }
     std::unique_ptr<ResourceManagerCore> makeSprites(ResourceContext& resources) override
     {
         return plain(resources, RESOURCE_SPRITE, "sprites");
@@ -121,8 +125,10 @@ TEST(RenderCoreSceneKinds, TheCoreMakesDrivesAndDestroysTheManagersItWasHandedIn
 {
     JournalRender game;
     EXPECT_EQ(game.take(),
-        (std::vector<std::string> {"make lights", "make sprites", "make particles", "make scenes", "make rain maps"}));
+        (std::vector<std::string> {"make lights", "make models", "make sprites", "make particles", "make scenes",
+            "make rain maps"}));
     EXPECT_EQ(&game.render->lights().type(), &resourceType(RESOURCE_LIGHT));
+    EXPECT_EQ(&game.render->models().type(), &resourceType(RESOURCE_MODEL));
     EXPECT_EQ(&game.render->sprites().type(), &resourceType(RESOURCE_SPRITE));
     EXPECT_EQ(&game.render->particles().type(), &resourceType(RESOURCE_PARTICLE));
     EXPECT_EQ(&game.render->scenes().type(), &resourceType(RESOURCE_SCENE));
@@ -136,8 +142,8 @@ TEST(RenderCoreSceneKinds, TheCoreMakesDrivesAndDestroysTheManagersItWasHandedIn
 
     // The rain maps with the shared objects first, the lights last.
     game.render.reset();
-    EXPECT_EQ(game.take(), (std::vector<std::string> {"destroy rain maps", "destroy sprites", "destroy particles",
-                               "destroy scenes", "destroy lights"}));
+    EXPECT_EQ(game.take(), (std::vector<std::string> {"destroy rain maps", "destroy sprites", "destroy models",
+                               "destroy particles", "destroy scenes", "destroy lights"}));
 }
 
 } // namespace

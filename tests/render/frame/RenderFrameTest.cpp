@@ -4,7 +4,6 @@
 // of the unreferenced resources, the frame counter and manager refresh, skipped frames, the end of a game whose
 // renderer cannot make its objects, and what each camera mode draws.
 #include "render/device/DeviceFixture.h"
-#include "core/resource/kinds/ModelDataManager.h"
 #include "render/frame/RenderLayer2D.h"
 #include "render/device/mesh/DXStreamDeclarations.h"
 #include "render/pass/queue/DrawItem.h"
@@ -321,7 +320,7 @@ TEST_F(RenderFrameTest, ReleasingTheUnreferencedGoesTexturesThenModelsThenForget
     EXPECT_EQ(progress.front().first, TextureManager::PROGRESS_STAGE_RELEASE);
     const std::vector<std::pair<int32_t, float>> last(progress.end() - 2, progress.end());
     EXPECT_EQ(last, (std::vector<std::pair<int32_t, float>> {{TextureManager::PROGRESS_STAGE_RELEASE, 1.0f},
-                                                            {ModelDataManager::RELEASE_STAGE, 1.0f}}));
+                                                            {MODEL_RELEASE_STAGE, 1.0f}}));
     EXPECT_EQ(render->stateCache().pendingDeclaration(), VERTEX_FORMAT_NONE);
     host.resources.reportProgress = {};
 }

@@ -18,6 +18,7 @@
 namespace kv {
 
 class DataStream;
+class XmlTag;
 
 struct ModelRuleAnimation {
     ShortName name {};
@@ -48,6 +49,10 @@ public:
     [[nodiscard]] int32_t read(DataStream& stream);
     // Bytes written or the first negative result.
     [[nodiscard]] int32_t write(DataStream& stream) const;
+
+    // "property" below parent: the texture set, the light sets by time of
+    // day and the rules with their animations and named flags.
+    void exportXml(XmlTag& parent) const;
 
     bool operator==(const ModelProperty&) const = default;
 

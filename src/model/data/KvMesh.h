@@ -1,0 +1,80 @@
+// One level of detail of a model-data element, as the model files store it:
+// parts over vertex streams and one index array, the mesh's placements and
+// box, its bones, morph-target sets and baked frames. The header file holds
+// everything but the vertices and indices, which the data file brings.
+//
+// Header form: magic, u32 part count, per part six int32 (stream, reserved,
+// vertex count, start index, index count, primitive count), the material and
+// a 64-byte box; placement and second placement (48 bytes each); the box; u32
+// bone count, per bone a u16-counted name, four bytes (palette slot, parent,
+// morph set, flag byte), placement, offset and bind transform; u32 morph-set
+// count and 320 bytes per set; with the element's baked flag, f32 speed, u32
+// frame count, u32 matrix count and 48 bytes per matrix.
+// Data form: magic, u32 stream count, each stream as a chunk, u32 index count
+// and the indices as u32.
+//
+// Both are outside input: counts are checked against the bytes left before
+// anything is allocated, and a part, bone or baked block that points outside
+// the mesh is refused (-1), so later code can index without checking.
+#pragma once
+
+#include "core/math/PoseMatrix.h"
+#include "model/data/KvMeshRecords.h"
+#include "render/device/mesh/KvMeshStream.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kv {
+
+class DataStream;
+
+class KvMesh {
+public:
+    static constexpr uint32_t MAGIC = 0x73836505;
+    static constexpr uint32_t FLAG_EMPTY = 0x4;
+    static constexpr uint32_t FLAG_DATA_LOADED = 0x8;
+    static constexpr uint32_t FLAG_BAKED = 0x10;
+
+    KvMesh() = default;
+    KvMesh(const KvMesh&) = delete;
+    KvMesh& operator=(const KvMesh&) = delete;
+
+    // The header form (header true) or the data form; bytes read or the first
+    // negative result. Reading the header form frees everything first.
+    [[nodiscard]] int32_t read(DataStream& stream, bool baked, bool header);
+    [[nodiscard]] int32_t write(DataStream& stream, bool baked, bool header) const;
+    // Frees parts, streams, indices, bones, baked frames and morph sets.
+    void release();
+
+    bool empty() const { return (flags & FLAG_EMPTY) != 0; }
+    bool hasBakedFrames() const { return (flags & FLAG_BAKED) != 0; }
+    bool dataLoaded() const { return (flags & FLAG_DATA_LOADED) != 0; }
+
+    // The magic the writer puts first; a reader takes only MAGIC.
+    uint32_t magic = MAGIC;
+    uint32_t flags = FLAG_EMPTY;
+    KvMeshBox box {};
+    std::vector<std::unique_ptr<KvMeshStream>> streams;
+    std::vector<uint32_t> indices;
+    std::vector<std::unique_ptr<KvMeshPart>> parts;
+    PoseMatrix placement {};
+    PoseMatrix secondPlacement {};
+    std::vector<MeshBone> bones;
+    float bakedSpeed = 0.0f;
+    uint32_t bakedFrameCount = 0;
+    // Bone-major: the frames of bone 0, then of bone 1, ...
+    std::vector<PoseMatrix> bakedMatrices;
+    std::vector<BoneMorphTargets> morphSets;
+
+private:
+    int32_t readHeader(DataStream& stream, bool baked);
+    int32_t readData(DataStream& stream);
+    int32_t writeHeader(DataStream& stream, bool baked) const;
+    int32_t writeData(DataStream& stream) const;
+    bool bonesFit() const;
+    bool partsFit() const;
+};
+
+} // namespace kv

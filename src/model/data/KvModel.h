@@ -1,0 +1,87 @@
+// Model data: the shared, read-only description of a model kind, loaded from
+// a header file (.mh4, everything but the vertices) and a data file (.mx4,
+// the vertices and indices of every mesh).
+//
+// Header file: u32 magic 0xFA840097, u32 type, u32 header word, the 48-byte
+// source pose, then the type's body in header form.
+//
+// Type 0 is the mesh model of this folder; types 1 (sprites) and 2 (path
+// grids) belong to other code, which the application registers through
+// setKinds, as it does the reader of light records (the lights are the
+// scene's).
+#pragma once
+
+#include "core/math/PoseMatrix.h"
+#include "core/math/Vector3.h"
+#include "model/data/ModelLight.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace kv {
+
+class DataStream;
+class XmlTag;
+class KvModel;
+
+// What the application adds to the model code: the model kinds it cannot make
+// itself and the reader of light records.
+struct ModelKinds {
+    // A model of type 1 or 2, or null.
+    std::unique_ptr<KvModel> (*create)(int32_t type) = nullptr;
+    ModelLightReader readLight = nullptr;
+};
+
+class KvModel {
+public:
+    static constexpr uint32_t HEADER_MAGIC = 0xFA840097;
+    static constexpr int32_t TYPE_DEFAULT = 0;
+    static constexpr int32_t TYPE_SPRITE = 1;
+    static constexpr int32_t TYPE_GRID = 2;
+
+    KvModel() = default;
+    KvModel(const KvModel&) = delete;
+    KvModel& operator=(const KvModel&) = delete;
+    virtual ~KvModel();
+
+    virtual int32_t type() const = 0;
+    // The body in header form (header true) or data form: bytes read or the
+    // first negative result.
+    [[nodiscard]] virtual int32_t read(DataStream& stream, bool header, const char* resourceName) = 0;
+    [[nodiscard]] virtual int32_t write(DataStream& stream, bool header) const = 0;
+    // What the resource does when it drops its data: the meshes keep what
+    // they read (a later data read fills the same streams).
+    virtual void unloadData() {}
+    // Adds the "model" tag below parent.
+    virtual void exportXml(XmlTag& parent) const;
+    // The size of the box around every non-empty mesh; kinds without meshes
+    // leave out alone.
+    virtual void boundingSize(Vector3& out) const { (void)out; }
+    // Frees everything; false when something was still in use.
+    virtual bool release() { return true; }
+
+    // An empty model of the type: 0 the mesh model, 1 and 2 what the
+    // registered kinds make (2 a stand-in that reads nothing until then);
+    // null for any other type.
+    static std::unique_ptr<KvModel> create(int32_t type);
+    // Reads a header file; bytes read or negative, out null on every failure.
+    [[nodiscard]] static int32_t readHeader(DataStream& stream, std::unique_ptr<KvModel>& out, const char* resourceName);
+    // The application's kinds; null for none. The object must outlive the
+    // model code's use of it.
+    static void setKinds(const ModelKinds* kinds);
+    static const ModelKinds* kinds();
+
+    bool allocated = false;
+    PoseMatrix pose {};
+    uint32_t headerWord = 0;
+};
+
+// The path grid's place until its own data class comes: reading fails.
+class KvModelGridStandIn final : public KvModel {
+public:
+    int32_t type() const override { return TYPE_GRID; }
+    int32_t read(DataStream& stream, bool header, const char* resourceName) override;
+    int32_t write(DataStream& stream, bool header) const override;
+};
+
+} // namespace kv

@@ -1,0 +1,35 @@
+// The scene's lights as model data holds them: model files carry light
+// records, which only the scene code can read; the application registers
+// sceneModelKinds() with the model code so that model data reads them here.
+#pragma once
+
+#include "model/data/KvModel.h"
+#include "model/data/ModelLight.h"
+#include "scene/light/KvLight.h"
+
+#include <memory>
+
+namespace kv {
+
+class SceneModelLight final : public ModelLight {
+public:
+    explicit SceneModelLight(std::unique_ptr<KvLight> light) : light_(std::move(light)) {}
+
+    std::string id() const override { return light_->id; }
+    int32_t save(DataStream& stream) const override { return KvLight::save(stream, *light_); }
+    void exportXml(XmlTag& parent, int32_t number) const override { (void)light_->exportXml(parent, number); }
+
+    const KvLight& light() const { return *light_; }
+
+    // KvLight::load behind the model code's reader.
+    [[nodiscard]] static int32_t read(DataStream& stream, std::unique_ptr<ModelLight>& out);
+
+private:
+    std::unique_ptr<KvLight> light_;
+};
+
+// The light reader of model data; the model kinds of types 1 and 2 are not
+// made here yet (sprites keep their own data class).
+const ModelKinds& sceneModelKinds();
+
+} // namespace kv

@@ -1,0 +1,74 @@
+// Model files for the tests, made by kvmodel's writer from its text form.
+#pragma once
+
+#include "core/log/Logger.h"
+#include "core/stream/MemoryStream.h"
+#include "kvmodel/ModelFileWriter.h"
+#include "kvmodel/ModelSource.h"
+#include "scene/light/SceneModelLight.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace kv::test {
+
+// The source of a small skinned model with every kind of record.
+inline const char* const KEEPER_LIKE_SOURCE = R"(
+position 1 0 2
+texture-set 1
+lightset day keeper_day
+lightset nighttime keeper_night
+rule idle stand 1.0 1
+rule idle look 0.5 3
+rule walk step 1.5
+element body casts
+lod 0 limb 20 0.1
+lod 1 limb 12 0.15
+lod 2 limb 4 0.5
+extra 7 8 9
+element head_hide receives
+lod 0 box 0.3 0.3 0.3
+lod 1 cylinder 0.2 0.3 8
+lod 2 plane 0.3 0.3
+light lamp 0 2 0 5
+particle Flame Fire_Small root 0 1 0 0.1 0.1 0.1
+zone talk root 0 1 1 0.5 0.5 0.5
+zone open root 0 1 0 0.5 0.5 0.5
+)";
+
+inline std::unique_ptr<KvModelDefault> modelFromSource(const std::string& text)
+{
+    ModelSourceResult source = parseModelSource(text);
+    EXPECT_TRUE(source.model) << source.error;
+    return std::move(source.model);
+}
+
+// The header and data files of a model, with the fields given.
+struct ModelFileBytes {
+    MemoryStream header;
+    MemoryStream data;
+};
+
+inline std::unique_ptr<ModelFileBytes> writeModelFileBytes(const KvModelDefault& model,
+                                                           const ModelFileFields& fields = {})
+{
+    auto bytes = std::make_unique<ModelFileBytes>();
+    EXPECT_GT(writeModelHeader(model, bytes->header, fields), 0);
+    EXPECT_GT(writeModelData(model, bytes->data, fields), 0);
+    (void)bytes->header.setPosition(0);
+    (void)bytes->data.setPosition(0);
+    return bytes;
+}
+
+// Model files carry the scene's light records: the tests register their
+// reader as the game does.
+class ModelFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { KvModel::setKinds(&sceneModelKinds()); }
+    void TearDown() override { KvModel::setKinds(nullptr); }
+    ScopedLogger log_;
+};
+
+} // namespace kv::test

@@ -1,0 +1,453 @@
+#include "kvmodel/ModelSource.h"
+
+#include "common/SourceWords.h"
+#include "scene/light/KvLight.h"
+#include "scene/light/SceneModelLight.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <vector>
+
+namespace kv {
+namespace {
+
+using tools::lineError;
+using tools::parseFloat;
+
+constexpr int32_t SOURCE_FORMAT_PLAIN = 4;   // D+Normal
+constexpr int32_t SOURCE_FORMAT_SKINNED = 5; // D+Normal+Weights
+constexpr int32_t MAX_LIMB_BONES = 99;
+constexpr int32_t MAX_CYLINDER_SEGMENTS = 256;
+constexpr std::array<const char*, ModelProperty::LIGHT_RULE_COUNT> SOURCE_TIMES_OF_DAY = {"morning", "day", "evening",
+                                                                                         "nighttime"};
+
+bool parseSourceInt(const std::string& word, int32_t& value)
+{
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return error == std::errc() && end == word.data() + word.size();
+}
+
+// Reads n numbers from words[first..]; false when any is missing or not a number.
+bool sourceFloats(const std::vector<std::string>& words, size_t first, float* out, size_t n)
+{
+    if (words.size() < first + n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!parseFloat(words[first + i], out[i]))
+            return false;
+    }
+    return true;
+}
+
+// Gathers one stream's vertices and the triangles over them into a mesh.
+class SourceMeshBuilder {
+public:
+    explicit SourceMeshBuilder(bool skinned)
+        : stream_(KvMeshStream::create(skinned ? SOURCE_FORMAT_SKINNED : SOURCE_FORMAT_PLAIN))
+    {
+    }
+
+    int32_t vertex(const Vector3& position, const Vector3& normal, float u, float v, int32_t bone = 0)
+    {
+        const int32_t index = stream_->append();
+        stream_->set(index, VERTEX_POSITION, position);
+        stream_->set(index, VERTEX_NORMAL, normal);
+        stream_->set(index, VERTEX_TEXCOORD0, VertexUV {u, v});
+        stream_->set(index, VERTEX_BLENDINDICES, static_cast<uint32_t>(bone));
+        stream_->set(index, VERTEX_BLENDWEIGHTS, VertexWeights {1.0f, 0.0f, 0.0f, 0.0f});
+        low_ = {std::min(low_.x, position.x), std::min(low_.y, position.y), std::min(low_.z, position.z)};
+        high_ = {std::max(high_.x, position.x), std::max(high_.y, position.y), std::max(high_.z, position.z)};
+        return index;
+    }
+
+    void triangle(int32_t a, int32_t b, int32_t c)
+    {
+        indices_.push_back(static_cast<uint32_t>(a));
+        indices_.push_back(static_cast<uint32_t>(b));
+        indices_.push_back(static_cast<uint32_t>(c));
+    }
+
+    void quad(int32_t a, int32_t b, int32_t c, int32_t d)
+    {
+        triangle(a, b, c);
+        triangle(a, c, d);
+    }
+
+    void finish(KvMesh& mesh)
+    {
+        mesh.release();
+        auto part = std::make_unique<KvMeshPart>();
+        part->vertexCount = stream_->count();
+        part->indexCount = static_cast<int32_t>(indices_.size());
+        part->primitiveCount = part->indexCount / 3;
+        const Vector3 centre {(low_.x + high_.x) * 0.5f, (low_.y + high_.y) * 0.5f, (low_.z + high_.z) * 0.5f};
+        const Vector3 half {(high_.x - low_.x) * 0.5f, (high_.y - low_.y) * 0.5f, (high_.z - low_.z) * 0.5f};
+        part->box.halfSize = half;
+        part->box.placement.origin = centre;
+        mesh.box.halfSize = half;
+        mesh.placement.origin = centre;
+        mesh.parts.push_back(std::move(part));
+        mesh.streams.push_back(std::move(stream_));
+        mesh.indices = std::move(indices_);
+        mesh.flags = KvMesh::FLAG_DATA_LOADED;
+    }
+
+private:
+    std::unique_ptr<KvMeshStream> stream_;
+    std::vector<uint32_t> indices_;
+    Vector3 low_ {1e30f, 1e30f, 1e30f};
+    Vector3 high_ {-1e30f, -1e30f, -1e30f};
+};
+
+void buildSourceBox(KvMesh& mesh, const Vector3& size)
+{
+    SourceMeshBuilder builder(false);
+    const Vector3 h {size.x * 0.5f, size.y * 0.5f, size.z * 0.5f};
+    // Per face: the normal and the two axes across it, scaled to the half-size.
+    const std::array<std::array<Vector3, 3>, 6> faces = {{
+        {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}},
+        {{{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}},
+        {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}},
+        {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}},
+        {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}},
+        {{{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}},
+    }};
+    for (const auto& face : faces) {
+        const Vector3& n = face[0];
+        std::array<int32_t, 4> corner {};
+        const std::array<std::array<float, 2>, 4> signs = {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
+        for (size_t i = 0; i < 4; ++i) {
+            const float su = signs[i][0];
+            const float sv = signs[i][1];
+            const Vector3 p {(n.x + su * face[1].x + sv * face[2].x) * h.x, (n.y + su * face[1].y + sv * face[2].y) * h.y,
+                             (n.z + su * face[1].z + sv * face[2].z) * h.z};
+            corner[i] = builder.vertex(p, n, (su + 1.0f) * 0.5f, (sv + 1.0f) * 0.5f);
+        }
+        builder.quad(corner[0], corner[1], corner[2], corner[3]);
+    }
+    builder.finish(mesh);
+}
+
+void buildSourceCylinder(KvMesh& mesh, float radius, float height, int32_t segments)
+{
+    SourceMeshBuilder builder(false);
+    const float step = 2.0f * std::numbers::pi_v<float> / static_cast<float>(segments);
+    for (int32_t i = 0; i <= segments; ++i) {
+        const float a = step * static_cast<float>(i);
+        const Vector3 n {std::cos(a), 0.0f, std::sin(a)};
+        const float u = static_cast<float>(i) / static_cast<float>(segments);
+        builder.vertex({n.x * radius, 0.0f, n.z * radius}, n, u, 1.0f);
+        builder.vertex({n.x * radius, height, n.z * radius}, n, u, 0.0f);
+        if (i > 0)
+            builder.quad(2 * i - 2, 2 * i - 1, 2 * i + 1, 2 * i);
+    }
+    for (const float y : {0.0f, height}) {
+        const Vector3 n {0.0f, y > 0.0f ? 1.0f : -1.0f, 0.0f};
+        const int32_t centre = builder.vertex({0.0f, y, 0.0f}, n, 0.5f, 0.5f);
+        int32_t previous = -1;
+        for (int32_t i = 0; i <= segments; ++i) {
+            const float a = step * static_cast<float>(i);
+            const int32_t rim = builder.vertex({std::cos(a) * radius, y, std::sin(a) * radius}, n,
+                                               0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a));
+            if (previous >= 0)
+                builder.triangle(centre, y > 0.0f ? rim : previous, y > 0.0f ? previous : rim);
+            previous = rim;
+        }
+    }
+    builder.finish(mesh);
+}
+
+void buildSourcePlane(KvMesh& mesh, float width, float depth)
+{
+    SourceMeshBuilder builder(false);
+    const Vector3 up {0.0f, 1.0f, 0.0f};
+    const float x = width * 0.5f;
+    const float z = depth * 0.5f;
+    const int32_t a = builder.vertex({-x, 0.0f, -z}, up, 0.0f, 0.0f);
+    const int32_t b = builder.vertex({x, 0.0f, -z}, up, 1.0f, 0.0f);
+    const int32_t c = builder.vertex({x, 0.0f, z}, up, 1.0f, 1.0f);
+    const int32_t d = builder.vertex({-x, 0.0f, z}, up, 0.0f, 1.0f);
+    builder.quad(a, d, c, b);
+    builder.finish(mesh);
+}
+
+std::string limbBoneName(int32_t index)
+{
+    if (index == 0)
+        return "root";
+    const std::string digits = std::to_string(index);
+    return "root_b" + std::string(digits.size() < 2 ? 2 - digits.size() : 0, '0') + digits;
+}
+
+// A square tube up y, one ring of four vertices per joint, each ring skinned
+// wholly to its bone.
+void buildSourceLimb(KvMesh& mesh, int32_t boneCount, float length)
+{
+    SourceMeshBuilder builder(true);
+    const float w = length * 0.25f;
+    const std::array<std::array<float, 2>, 4> ring = {{{-w, -w}, {w, -w}, {w, w}, {-w, w}}};
+    for (int32_t i = 0; i <= boneCount; ++i) {
+        const float y = length * static_cast<float>(i);
+        const int32_t bone = std::min(i, boneCount - 1);
+        for (size_t k = 0; k < ring.size(); ++k) {
+            const Vector3 n {ring[k][0] / w, 0.0f, ring[k][1] / w};
+            builder.vertex({ring[k][0], y, ring[k][1]}, n, static_cast<float>(k) * 0.25f,
+                           static_cast<float>(i) / static_cast<float>(boneCount), bone);
+        }
+        if (i > 0) {
+            const int32_t base = (i - 1) * 4;
+            for (int32_t k = 0; k < 4; ++k)
+                builder.quad(base + k, base + (k + 1) % 4, base + 4 + (k + 1) % 4, base + 4 + k);
+        }
+    }
+    builder.finish(mesh);
+    for (int32_t i = 0; i < boneCount; ++i) {
+        MeshBone bone;
+        bone.name = limbBoneName(i);
+        bone.paletteSlot = static_cast<uint8_t>(i + 1);
+        bone.parent = static_cast<uint8_t>(i);
+        bone.placement.origin = {0.0f, length * static_cast<float>(i), 0.0f};
+        bone.offset.origin = {0.0f, -length * static_cast<float>(i), 0.0f};
+        bone.bind.translation = {0.0f, i == 0 ? 0.0f : length, 0.0f};
+        mesh.bones.push_back(bone);
+    }
+}
+
+class ModelSourceParser {
+public:
+    ModelSourceResult parse(const std::string& text)
+    {
+        model_ = std::make_unique<KvModelDefault>();
+        std::istringstream lines(text);
+        std::string line;
+        int32_t number = 0;
+        while (std::getline(lines, line)) {
+            ++number;
+            std::vector<std::string> words;
+            std::istringstream split(line);
+            for (std::string word; split >> word;) {
+                if (word[0] == '#')
+                    break;
+                words.push_back(word);
+            }
+            if (words.empty())
+                continue;
+            const std::string problem = take(words);
+            if (!problem.empty())
+                return {nullptr, lineError(number, problem)};
+        }
+        return {std::move(model_), {}};
+    }
+
+private:
+    std::string take(const std::vector<std::string>& words)
+    {
+        const std::string& key = words[0];
+        if (key == "position")
+            return sourceFloats(words, 1, &model_->pose.origin.x, 3) ? "" : "position takes <x> <y> <z>";
+        if (key == "texture-set")
+            return words.size() == 2 && parseSourceInt(words[1], model_->property.textureSet)
+                       ? ""
+                       : "texture-set takes a number";
+        if (key == "lightset")
+            return takeLightSet(words);
+        if (key == "rule")
+            return takeRule(words);
+        if (key == "element")
+            return takeElement(words);
+        if (key == "lod")
+            return takeLod(words);
+        if (key == "baked")
+            return takeBaked(words);
+        if (key == "extra")
+            return takeExtra(words);
+        if (key == "light")
+            return takeLight(words);
+        if (key == "particle")
+            return takeParticle(words);
+        if (key == "zone")
+            return takeZone(words);
+        return "unknown line [" + key + "]";
+    }
+
+    std::string takeLightSet(const std::vector<std::string>& words)
+    {
+        if (words.size() != 3)
+            return "lightset takes <time of day> <name>";
+        for (size_t i = 0; i < SOURCE_TIMES_OF_DAY.size(); ++i) {
+            if (words[1] == SOURCE_TIMES_OF_DAY[i]) {
+                model_->property.lightRules[i] = makeShortName(words[2]);
+                return {};
+            }
+        }
+        return "unknown time of day [" + words[1] + "]: morning, day, evening or nighttime";
+    }
+
+    std::string takeRule(const std::vector<std::string>& words)
+    {
+        ModelRuleAnimation animation;
+        int32_t flags = 0;
+        if (words.size() < 4 || words.size() > 5 || !parseFloat(words[3], animation.speed) ||
+            (words.size() == 5 && !parseSourceInt(words[4], flags)))
+            return "rule takes <id> <animation> <speed> [flags]";
+        animation.name = makeShortName(words[2]);
+        animation.flags = static_cast<uint32_t>(flags);
+        const ShortName id = makeShortName(words[1]);
+        auto& rules = model_->property.rules;
+        auto rule = std::find_if(rules.begin(), rules.end(), [&id](const ModelAnimationRule& r) { return r.id == id; });
+        if (rule == rules.end()) {
+            rules.push_back(ModelAnimationRule {id, {}});
+            rule = rules.end() - 1;
+        }
+        rule->animations.push_back(animation);
+        return {};
+    }
+
+    std::string takeElement(const std::vector<std::string>& words)
+    {
+        if (words.size() < 2)
+            return "element takes <name> [casts] [receives] [model-receives]";
+        auto element = std::make_unique<KvModelElement>();
+        element->name = words[1];
+        for (size_t i = 2; i < words.size(); ++i) {
+            if (words[i] == "casts")
+                element->flags |= KvModelElement::FLAG_CASTS_SHADOWS;
+            else if (words[i] == "receives")
+                element->flags |= KvModelElement::FLAG_RECEIVES_SHADOWS;
+            else if (words[i] == "model-receives")
+                element->flags |= KvModelElement::FLAG_MODEL_RECEIVES_SHADOWS;
+            else
+                return "unknown element flag [" + words[i] + "]";
+        }
+        model_->elements.push_back(std::move(element));
+        lastLod_ = -1;
+        return {};
+    }
+
+    std::string takeLod(const std::vector<std::string>& words)
+    {
+        if (model_->elements.empty())
+            return "lod before any element";
+        int32_t lod = -1;
+        if (words.size() < 3 || !parseSourceInt(words[1], lod) || lod < 0 || lod >= KvModelElement::LOD_COUNT)
+            return "lod takes <0..2> <shape> ...";
+        KvMesh& mesh = model_->elements.back()->lods[static_cast<size_t>(lod)];
+        const std::string& shape = words[2];
+        std::array<float, 3> n {};
+        if (shape == "box" && words.size() == 6 && sourceFloats(words, 3, n.data(), 3)) {
+            buildSourceBox(mesh, {n[0], n[1], n[2]});
+        } else if (shape == "cylinder" && words.size() == 6 && sourceFloats(words, 3, n.data(), 2)) {
+            int32_t segments = 0;
+            if (!parseSourceInt(words[5], segments) || segments < 3 || segments > MAX_CYLINDER_SEGMENTS)
+                return "cylinder takes <radius> <height> <segments 3..256>";
+            buildSourceCylinder(mesh, n[0], n[1], segments);
+        } else if (shape == "plane" && words.size() == 5 && sourceFloats(words, 3, n.data(), 2)) {
+            buildSourcePlane(mesh, n[0], n[1]);
+        } else if (shape == "limb" && words.size() == 5 && sourceFloats(words, 4, n.data(), 1)) {
+            int32_t bones = 0;
+            if (!parseSourceInt(words[3], bones) || bones < 1 || bones > MAX_LIMB_BONES)
+                return "limb takes <bones 1..99> <length>";
+            buildSourceLimb(mesh, bones, n[0]);
+        } else {
+            return "lod shapes: box <x> <y> <z>, cylinder <radius> <height> <segments>, plane <width> <depth>, "
+                   "limb <bones> <length>";
+        }
+        lastLod_ = lod;
+        return {};
+    }
+
+    std::string takeBaked(const std::vector<std::string>& words)
+    {
+        int32_t frames = 0;
+        float speed = 0.0f;
+        if (words.size() != 3 || !parseSourceInt(words[1], frames) || frames < 1 || !parseFloat(words[2], speed))
+            return "baked takes <frames> <speed>";
+        if (lastLod_ < 0)
+            return "baked before any lod";
+        KvMesh& mesh = model_->elements.back()->lods[static_cast<size_t>(lastLod_)];
+        if (mesh.bones.empty())
+            return "baked frames need a limb";
+        mesh.bakedSpeed = speed;
+        mesh.bakedFrameCount = static_cast<uint32_t>(frames);
+        mesh.bakedMatrices.assign(static_cast<size_t>(frames) * mesh.bones.size(), PoseMatrix {});
+        mesh.flags |= KvMesh::FLAG_BAKED;
+        return {};
+    }
+
+    std::string takeExtra(const std::vector<std::string>& words)
+    {
+        if (model_->elements.empty())
+            return "extra before any element";
+        KvModelElement& element = *model_->elements.back();
+        std::array<int32_t, 3> values {};
+        if (words.size() != 4)
+            return "extra takes three numbers";
+        for (size_t i = 0; i < 3; ++i) {
+            if (!parseSourceInt(words[i + 1], values[i]))
+                return "extra takes three numbers";
+            element.extraWords[i] = static_cast<uint32_t>(values[i]);
+        }
+        element.flags |= KvModelElement::FLAG_EXTRA_WORDS;
+        return {};
+    }
+
+    std::string takeLight(const std::vector<std::string>& words)
+    {
+        std::array<float, 4> n {};
+        if (words.size() != 6 || !sourceFloats(words, 2, n.data(), 4))
+            return "light takes <id> <x> <y> <z> <radius>";
+        std::unique_ptr<KvLight> light = KvLight::create(KvLight::KIND_POINT);
+        light->id = words[1];
+        PoseMatrix pose;
+        pose.origin = {n[0], n[1], n[2]};
+        light->setPose(pose);
+        light->setRadius(n[3]);
+        model_->lights.push_back(std::make_unique<SceneModelLight>(std::move(light)));
+        return {};
+    }
+
+    std::string takeParticle(const std::vector<std::string>& words)
+    {
+        std::array<float, 6> n {};
+        if (words.size() != 10 || !sourceFloats(words, 4, n.data(), 6))
+            return "particle takes <name> <effect> <bone> <x> <y> <z> <sx> <sy> <sz>";
+        KvModelParticle particle;
+        particle.name = KvModelParticle::makeName(words[1]);
+        particle.effect = KvModelParticle::makeName(words[2]);
+        particle.bone = KvModelParticle::makeName(words[3]);
+        particle.local.origin = {n[0], n[1], n[2]};
+        particle.size = {n[3], n[4], n[5]};
+        model_->particles.push_back(particle);
+        return {};
+    }
+
+    std::string takeZone(const std::vector<std::string>& words)
+    {
+        std::array<float, 6> n {};
+        if (words.size() != 9 || !sourceFloats(words, 3, n.data(), 6))
+            return "zone takes <name> <bone> <x> <y> <z> <sx> <sy> <sz>";
+        KvActionZone zone;
+        zone.name = words[1];
+        zone.bone = words[2];
+        zone.action2parent.origin = {n[0], n[1], n[2]};
+        zone.size = {n[3], n[4], n[5]};
+        model_->zones.push_back(zone);
+        return {};
+    }
+
+    std::unique_ptr<KvModelDefault> model_;
+    int32_t lastLod_ = -1;
+};
+
+} // namespace
+
+ModelSourceResult parseModelSource(const std::string& text)
+{
+    return ModelSourceParser().parse(text);
+}
+
+} // namespace kv

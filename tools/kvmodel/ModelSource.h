@@ -1,0 +1,40 @@
+// The text form of a model for tools and tests: a few primitive shapes
+// (box, cylinder, plane, a skinned limb chain) put on elements, with the
+// property, lights, particles and action zones of the model.
+//
+//   # a comment
+//   position 0 0 0                    the model's source position
+//   texture-set 1
+//   lightset day lamp_day             morning, day, evening or nighttime
+//   rule idle stand 1.0 [flags]       a rule's animation (rules gather by id)
+//   element body [casts] [receives] [model-receives]
+//   lod 0 box 1 2 1                   sizes x y z
+//   lod 1 cylinder 0.5 2 8            radius, height, segments
+//   lod 2 plane 4 4                   width (x), depth (z)
+//   lod 0 limb 20 0.1                 bones, length of each (a chain up y)
+//   baked 10 25                       the last level's baked frames and speed
+//   extra 1 2 3                       the element's three extra words
+//   light lamp 0 2 0 5                a point light: id, position, radius
+//   particle flame fire_small root 0 1 0 0.1 0.1 0.1
+//   zone open root 0 1 0 0.5 0.5 0.5  name, bone, position, size
+//
+// Limb bones are named "root", "root_b01", ... so that the name-sorted list
+// keeps the chain's order. Numbers are read in the C locale.
+#pragma once
+
+#include "model/data/KvModelDefault.h"
+
+#include <memory>
+#include <string>
+
+namespace kv {
+
+struct ModelSourceResult {
+    std::unique_ptr<KvModelDefault> model;
+    // "line N: what is wrong" when there is no model.
+    std::string error;
+};
+
+ModelSourceResult parseModelSource(const std::string& text);
+
+} // namespace kv
