@@ -6,6 +6,10 @@
 #include "model/data/ModelNames.h"
 #include "model/data/ModelXml.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 namespace kv {
 
 int32_t KvActionZone::read(DataStream& stream)
@@ -28,7 +32,12 @@ int32_t KvActionZone::write(DataStream& stream) const
 
 void KvActionZone::exportXml(XmlTag& parent, int32_t number) const
 {
-    XmlTag& tag = parent.addChild(name);
+    // The tag is named after the zone; a name that cannot be a tag name (a
+    // file's choice) gives "zone", so the export stays well formed.
+    const bool tagName = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' || c == '.';
+    }) && std::isdigit(static_cast<unsigned char>(name.front())) == 0 && name.front() != '-' && name.front() != '.';
+    XmlTag& tag = parent.addChild(tagName ? name : std::string("zone"));
     tag.setAttribute("No", "%i", number);
     tag.setAttribute("bone", "%s", bone.c_str());
     action2parent.dumpXml(tag.addChild("action2parent"));

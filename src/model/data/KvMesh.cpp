@@ -80,8 +80,32 @@ bool KvMesh::bonesFit() const
             return false;
         }
     }
+    // A skeleton walks up the parents: a bone that is its own ancestor
+    // would keep it walking for ever.
+    for (const MeshBone& bone : bones) {
+        size_t steps = 0;
+        for (uint8_t parent = bone.parent; parent != 0 && steps <= boneCount; ++steps)
+            parent = bones[parent - 1u].parent;
+        if (steps > boneCount) {
+            logger().error("Can't read %s: bone [%s] is its own ancestor", MESH_RECORD, bone.name.c_str());
+            return false;
+        }
+    }
+    // The boxes follow a bone of the mesh, or none (-1).
+    const auto boxFits = [boneCount](const KvMeshBox& b) {
+        return b.bone >= -1 && b.bone < static_cast<int64_t>(boneCount);
+    };
+    bool boxesFit = boxFits(box);
+    for (const auto& part : parts)
+        boxesFit = boxesFit && boxFits(part->box);
+    if (!boxesFit) {
+        logger().error("Can't read %s: a box follows a bone outside the mesh's %d", MESH_RECORD,
+                       static_cast<int32_t>(boneCount));
+        return false;
+    }
+    // Frames stored without their matrices would be sampled from nothing.
     const uint64_t expected = static_cast<uint64_t>(bakedFrameCount) * boneCount;
-    if (!bakedMatrices.empty() && bakedMatrices.size() != expected) {
+    if (bakedMatrices.size() != expected) {
         logger().error("Can't read %s: %d baked matrices for %u frames of %d bones", MESH_RECORD,
                        static_cast<int32_t>(bakedMatrices.size()), bakedFrameCount, static_cast<int32_t>(boneCount));
         return false;
@@ -102,6 +126,17 @@ bool KvMesh::partsFit() const
                            MESH_RECORD, static_cast<int32_t>(i), part.stream, part.vertexCount, part.startIndex,
                            static_cast<int32_t>(used));
             return false;
+        }
+        // Each index names a vertex of the part's stream: a draw reads no
+        // further.
+        const int64_t vertices = streams[s]->count();
+        for (int64_t at = part.startIndex; at < int64_t {part.startIndex} + used; ++at) {
+            if (static_cast<int64_t>(indices[static_cast<size_t>(at)]) >= vertices) {
+                logger().error("Can't read %s: part %d's index %d names vertex %u of %d", MESH_RECORD,
+                               static_cast<int32_t>(i), static_cast<int32_t>(at),
+                               static_cast<uint32_t>(indices[static_cast<size_t>(at)]), static_cast<int32_t>(vertices));
+                return false;
+            }
         }
     }
     return true;

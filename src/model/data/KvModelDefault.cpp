@@ -23,11 +23,13 @@ int32_t readZones(FieldReader& in, std::vector<KvActionZone>& zones)
     in.count(count, ZONE_MIN_BYTES);
     if (in.failed())
         return in.result();
-    zones.resize(static_cast<size_t>(count));
-    for (KvActionZone& zone : zones) {
-        zone = KvActionZone {};
+    // Read aside: a data file refused halfway keeps the header's zones,
+    // which the zone searches still use (sorted by name).
+    std::vector<KvActionZone> read(static_cast<size_t>(count));
+    for (KvActionZone& zone : read)
         in.record(zone);
-    }
+    if (!in.failed())
+        zones = std::move(read);
     return in.result();
 }
 
@@ -92,9 +94,20 @@ int32_t KvModelDefault::read(DataStream& stream, bool header, const char* resour
     FieldReader in(stream, MODEL_BODY_RECORD);
     if (header)
         in.part([this, resourceName](DataStream& s) { return readHeaderParts(s, resourceName); });
+    // A data file refused halfway leaves the header's element names and
+    // flags, which the model's users go on reading.
+    std::vector<std::pair<std::string, uint32_t>> headerNames;
+    for (const std::unique_ptr<KvModelElement>& element : elements)
+        headerNames.emplace_back(element->name, element->flags);
     for (std::unique_ptr<KvModelElement>& element : elements)
         in.part([&element, header](DataStream& s) { return element->read(s, header); });
     readZones(in, zones);
+    if (in.failed() && !header) {
+        for (size_t i = 0; i < elements.size() && i < headerNames.size(); ++i) {
+            elements[i]->name = headerNames[i].first;
+            elements[i]->flags = headerNames[i].second;
+        }
+    }
     return in.result();
 }
 

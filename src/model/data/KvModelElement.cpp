@@ -64,16 +64,22 @@ int32_t KvModelElement::read(DataStream& stream, bool header)
         return -1;
     }
     std::string text(length, '\0');
+    uint32_t readFlags = 0;
     in.bytes(text.data(), length);
-    in(flags);
+    in(readFlags);
+    if (in.failed())
+        return in.result();
+    // The name and flags take the stored ones only once the whole element
+    // has been read: a data file refused halfway leaves the header's.
+    const bool baked = (readFlags & FLAG_BAKED) != 0;
+    for (KvMesh& mesh : lods)
+        in.part([&mesh, baked, header](DataStream& s) { return mesh.read(s, baked, header); });
+    if (readFlags & FLAG_EXTRA_WORDS)
+        in(extraWords[0])(extraWords[1])(extraWords[2]);
     if (in.failed())
         return in.result();
     name = std::move(text);
-    const bool baked = (flags & FLAG_BAKED) != 0;
-    for (KvMesh& mesh : lods)
-        in.part([&mesh, baked, header](DataStream& s) { return mesh.read(s, baked, header); });
-    if (flags & FLAG_EXTRA_WORDS)
-        in(extraWords[0])(extraWords[1])(extraWords[2]);
+    flags = readFlags;
     return in.result();
 }
 

@@ -64,6 +64,26 @@ TEST_F(ModelFileTest, DamagedHeaderFilesAreRefused)
          }},
         {"a part with a negative range",
          [](KvModelDefault& m, ModelFileFields&) { m.elements[1]->lods[0].parts[0]->indexCount = -3; }},
+        {"a bone that is its own ancestor",
+         [](KvModelDefault& m, ModelFileFields&) {
+             for (MeshBone& bone : bodyMesh(m).bones)
+                 bone.parent = 1;
+         }},
+        {"baked frames without their matrices",
+         [](KvModelDefault& m, ModelFileFields&) {
+             // The first level is baked as it should be, which makes the
+             // element a baked one; the second stores frames and no
+             // matrices.
+             KvMesh& first = bodyMesh(m);
+             first.bakedFrameCount = 2;
+             first.bakedMatrices.assign(2 * first.bones.size(), PoseMatrix {});
+             KvMesh& second = m.elements[0]->lods[1];
+             second.bakedFrameCount = 1000000;
+             second.bakedMatrices.clear();
+         }},
+        {"a box following a bone the mesh lacks", [](KvModelDefault& m, ModelFileFields&) { bodyMesh(m).box.bone = 1000; }},
+        {"a part's box following a negative bone",
+         [](KvModelDefault& m, ModelFileFields&) { bodyMesh(m).parts[0]->box.bone = -77; }},
     };
     for (const HeaderFault& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,6 +112,8 @@ TEST_F(ModelFileTest, DamagedDataFilesAreRefused)
         {"fewer indices than the parts use",
          [](KvModelDefault& m, ModelFileFields&) { bodyMesh(m).indices.pop_back(); }},
         {"a negative zone count", [](KvModelDefault&, ModelFileFields& f) { f.zoneCount = -1; }},
+        {"an index naming a vertex beyond the stream",
+         [](KvModelDefault& m, ModelFileFields&) { m.elements[1]->lods[0].indices[0] = 60000; }},
     };
     for (const HeaderFault& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,6 +189,29 @@ TEST_F(ModelFileTest, TheFactoryMakesTheKindsItKnows)
     KvModel::setKinds(&sprites);
     EXPECT_TRUE(KvModel::create(KvModel::TYPE_SPRITE));
     EXPECT_EQ(KvModel::create(KvModel::TYPE_GRID)->type(), KvModel::TYPE_GRID);
+}
+
+TEST_F(ModelFileTest, ADataFileRefusedHalfwayKeepsTheHeadersNamesAndZones)
+{
+    std::unique_ptr<KvModelDefault> written = modelFromSource(FAULT_SOURCE);
+    ASSERT_TRUE(written);
+    ASSERT_FALSE(written->zones.empty());
+    std::unique_ptr<ModelFileBytes> files = writeModelFileBytes(*written);
+    std::unique_ptr<KvModel> model;
+    ASSERT_GT(KvModel::readHeader(files->header, model, "halfway"), 0);
+    auto* read = dynamic_cast<KvModelDefault*>(model.get());
+    ASSERT_NE(read, nullptr);
+    const std::string firstName = read->elements[0]->name;
+    const std::vector<KvActionZone> zones = read->zones;
+    // The data file renames the first element and fails in its last zone.
+    written->elements[0]->name = "renamed";
+    written->zones.back().name = std::string(128, 'z');
+    MemoryStream data;
+    ASSERT_GT(writeModelData(*written, data, {}), 0);
+    (void)data.setPosition(0);
+    EXPECT_EQ(model->read(data, false, "halfway"), -1);
+    EXPECT_EQ(read->elements[0]->name, firstName);
+    EXPECT_EQ(read->zones, zones);
 }
 
 } // namespace
