@@ -10,6 +10,7 @@
 #include "scene/Light.h"
 #include "scene/Particle.h"
 #include "scene/SceneHost.h"
+#include "scene/rain/SceneRain.h"
 
 #include <array>
 #include <vector>
@@ -98,8 +99,14 @@ bool Scene::renderUpdate(const CurrentTime& time, int32_t)
     if (runs && (sceneFlags & (SCENE_RELIGHT_OBJECTS | SCENE_REAPPLY_LIGHT_SETS)) != 0)
         result = relight();
     (void)lists_.forwardToAll(time, runs, SceneOperation::RenderUpdate, false);
-    // The stand-in particle effects have nothing to warm up before they show.
-    sceneFlags &= ~SCENE_RENDER_UPDATE_PENDING;
+    // A scene just made shows its effects as they would stand after a
+    // period of running: each warms up at its first drawn frame.
+    if ((sceneFlags & SCENE_RENDER_UPDATE_PENDING) != 0) {
+        for (int32_t i = 0; i < particleCount(); ++i)
+            if (Particle* particle = particleAt(i))
+                particle->setFlags(PARTICLE_PREWARM_REQUEST, true);
+        sceneFlags &= ~SCENE_RENDER_UPDATE_PENDING;
+    }
     (void)updateGridBlocking(time);
     if (runs)
         evaluateModelViews();
@@ -126,6 +133,9 @@ bool Scene::relight()
             if (Light* light = lightAt(i))
                 (void)light->relight();
     }
+    // The rain's materials read their waves again for the new lighting.
+    if (rain_)
+        rain_->requestWaves();
     return result;
 }
 

@@ -102,6 +102,8 @@ public:
     // materials "$rain_drop" and "$rain_ripple" for the scene; a failure is
     // not retried.
     void readWaves(std::string_view sceneName);
+    // The waves are read again at the next drawn frame (a relight).
+    void requestWaves() { flags_ |= FLAG_WAVES_TO_READ; }
     // The field around the camera, its slots, then the drop and ripple passes.
     // The first frame after a push that draws both says how many cells each
     // pass drew ("Rain [%s] drew drops in %i cells and ripples in %i").

@@ -4,6 +4,7 @@
 // "Particle" with its nine members. The scene runs without a renderer, so
 // its particles have no effect data.
 #include "core/log/Logger.h"
+#include "core/time/CurrentTime.h"
 #include "core/script/LuaTestState.h"
 #include "core/script/bind/Module.h"
 #include "model/Model.h"
@@ -48,6 +49,18 @@ protected:
     Scene* scene = nullptr;
     Particle* smoke = nullptr;
 };
+
+TEST_F(ParticleSceneTest, AFreshSceneAsksItsParticlesToWarmUpOnce)
+{
+    scene->sceneFlags |= Scene::SCENE_RENDER_UPDATE_PENDING;
+    (void)scene->renderUpdate(CurrentTime(), 0);
+    EXPECT_TRUE(smoke->has(PARTICLE_PREWARM_REQUEST));
+    EXPECT_EQ(scene->sceneFlags & Scene::SCENE_RENDER_UPDATE_PENDING, 0u);
+    // Asked once: a warm-up taken is not asked for again.
+    smoke->setFlags(PARTICLE_PREWARM_REQUEST, false);
+    (void)scene->renderUpdate(CurrentTime(), 0);
+    EXPECT_FALSE(smoke->has(PARTICLE_PREWARM_REQUEST));
+}
 
 TEST_F(ParticleSceneTest, ARenameKeepsNamesUniqueInTheScene)
 {
