@@ -37,7 +37,7 @@ float ambientRangeNumber(const std::string& text)
     return error == std::errc() && std::isfinite(value) ? value : 0.0f;
 }
 
-AmbientEntry parseAmbientEntry(const std::string& text, ScriptVariable* cell, const std::string& range, double unit)
+AmbientEntry parseAmbientEntry(const std::string& text, ScriptVariable* cell, const std::string& range)
 {
     AmbientEntry entry;
     entry.name = text.substr(0, AmbientEntry::MAX_NAME);
@@ -59,7 +59,8 @@ AmbientEntry parseAmbientEntry(const std::string& text, ScriptVariable* cell, co
         const size_t split = range.find(';');
         const float low = ambientRangeNumber(range.substr(0, split));
         const float high = split == std::string::npos ? low : ambientRangeNumber(range.substr(split + 1));
-        entry.startDelay = static_cast<float>(low + (high - low) * unit);
+        entry.startDelay = low;
+        entry.delaySpread = high - low;
     }
     return entry;
 }

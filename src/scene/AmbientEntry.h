@@ -24,16 +24,19 @@ struct AmbientEntry {
     bool once = false;
     // Not to be started now.
     bool skip = false;
-    // Seconds before the sound starts.
+    // Seconds before the sound starts: at least `startDelay`, at most
+    // `startDelay` + `delaySpread` (drawn when the sound is made).
     float startDelay = 0.0f;
+    float delaySpread = 0.0f;
+    // The delay at `unit` (in [0, 1]) of the range.
+    float delayAt(double unit) const { return static_cast<float>(startDelay + delaySpread * unit); }
     // The variable cell that described the entry; null for none.
     ScriptVariable* cell = nullptr;
 };
 
 // The entry of `text` (at most 127 characters kept), with its cell and its
-// start-delay range (empty for none). `unit` is a draw in [0, 1] that places
-// the delay within the range.
-AmbientEntry parseAmbientEntry(const std::string& text, ScriptVariable* cell, const std::string& range, double unit);
+// start-delay range (empty for none).
+AmbientEntry parseAmbientEntry(const std::string& text, ScriptVariable* cell, const std::string& range);
 
 // A number of a range with a point or a comma as its decimal mark, read in
 // the C locale; 0 when the text holds none.

@@ -55,7 +55,10 @@ int32_t Particle::read(DataStream& in)
     instanceName_ = name;
     (void)initialize(pose, true);
     lastMoveOrigin_ = moveOrigin;
-    inversePose_ = inverse;
+    // The stored inverse is read and not trusted: the placement keeps the
+    // inverse of its own pose, so a record whose two disagree cannot move
+    // the points elsewhere than the effect stands.
+    (void)inverse;
     auxName = aux;
     pvsIndex = index;
     // Pushing is the scene's business after the load; the rest is as saved.

@@ -136,7 +136,7 @@ bool Scene::collectAmbientEntries(std::vector<AmbientEntry>& wanted, const std::
             return false;
     }
     if (variable->asText() != AMBIENT_LIST_TEXT) {
-        AmbientEntry entry = parseAmbientEntry(variable->asText(), variable, std::string(), randomUnit());
+        AmbientEntry entry = parseAmbientEntry(variable->asText(), variable, std::string());
         entry.skip = entry.once && !fresh;
         wanted.push_back(std::move(entry));
         fresh = false;
@@ -152,7 +152,7 @@ bool Scene::collectAmbientEntries(std::vector<AmbientEntry>& wanted, const std::
             enabled && !enabled->asBool())
             continue;
         const std::string range = hasVariableValue(child->type()) ? child->asText() : std::string();
-        wanted.push_back(parseAmbientEntry(name, child, range, randomUnit()));
+        wanted.push_back(parseAmbientEntry(name, child, range));
         fresh = false;
     }
     return true;
@@ -224,7 +224,9 @@ void Scene::updateAmbientSounds()
             GameObject* made = addSound(name.c_str(), entry.channel, entry.once ? 0 : AMBIENT_LOOP, entry.name);
             if (made) {
                 const double fadeIn = entry.channel == AMBIENT_EFFECT_CHANNEL ? 0.0 : AMBIENT_FADE_SECONDS;
-                sounds->startSoundBlend(*made, fadeIn, entry.startDelay);
+                // The delay is drawn only for a sound that starts: the
+                // wanted list is made again every frame.
+                sounds->startSoundBlend(*made, fadeIn, entry.delayAt(randomUnit()));
                 sounds->setSoundFlags(*made, SceneSoundHost::SOUND_AUTOMATIC);
             } else if (entry.cell) {
                 // The entry is not tried again.

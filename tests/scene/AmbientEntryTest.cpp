@@ -35,7 +35,7 @@ TEST(AmbientEntryTest, TheTextNamesTheSoundItsChannelAndWhetherItPlaysOnce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const AmbientEntry entry = parseAmbientEntry(c.text, nullptr, "", 0.5);
+        const AmbientEntry entry = parseAmbientEntry(c.text, nullptr, "");
         EXPECT_EQ(entry.name, c.name);
         EXPECT_EQ(entry.channel, c.channel);
         EXPECT_EQ(entry.once, c.once);
@@ -65,16 +65,16 @@ TEST(AmbientEntryTest, ARangeMakesAOneOffThatStartsWithinIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.range);
-        const AmbientEntry entry = parseAmbientEntry("gull", nullptr, c.range, c.unit);
+        const AmbientEntry entry = parseAmbientEntry("gull", nullptr, c.range);
         EXPECT_TRUE(entry.once);
-        EXPECT_NEAR(entry.startDelay, c.delay, 1e-5f);
+        EXPECT_NEAR(entry.delayAt(c.unit), c.delay, 1e-5f);
     }
 }
 
 TEST(AmbientEntryTest, TheNameKeepsAtMost127CharactersAndTheCellIsKept)
 {
     ScriptVariable cell("gull");
-    const AmbientEntry entry = parseAmbientEntry(std::string(200, 'w'), &cell, "", 0.0);
+    const AmbientEntry entry = parseAmbientEntry(std::string(200, 'w'), &cell, "");
     EXPECT_EQ(entry.name, std::string(127, 'w'));
     EXPECT_EQ(entry.cell, &cell);
 }

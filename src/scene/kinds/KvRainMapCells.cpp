@@ -63,6 +63,9 @@ float rainDrawFactor(bool drops, float distance, float minPower, float intensity
     return base * intensity;
 }
 
+// k triangles (at most one per drop), not 2k: two triangles make a drop, so
+// even the nearest cell draws the first half of its shuffled drops, and a
+// farther one fewer; the drops' density in the setups is made for that.
 int32_t rainDrawTriangles(int32_t vertexCount, float factor)
 {
     const int32_t drops = std::max(vertexCount, 0) / KvRainMapData::VERTICES_PER_DROP;

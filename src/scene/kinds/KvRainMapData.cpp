@@ -3,6 +3,7 @@
 #include "core/log/Logger.h"
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
+#include "core/util/StringUtils.h"
 #include "render/device/mesh/BufferDevice.h"
 
 #include <algorithm>
@@ -30,9 +31,7 @@ KvRainMapData::~KvRainMapData() = default;
 
 void KvRainMapData::setName(std::string_view name)
 {
-    std::memset(name_, 0, sizeof name_);
-    if (!name.empty()) // an empty view may have no characters at all
-        std::memcpy(name_, name.data(), std::min(name.size(), sizeof name_ - 1));
+    copyString128(name_, name);
 }
 
 int32_t KvRainMapData::create(DataStream& stream, std::unique_ptr<KvRainMapData>& out)

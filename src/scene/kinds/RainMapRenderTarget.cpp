@@ -82,9 +82,14 @@ RainTraceTarget::Readback RainMapRenderTarget::read(ImageBuffer& image)
     // A target made smaller than asked (the device refused the size) has
     // rows of another length: nothing of it fits the image.
     Readback outcome = Readback::BAD_PITCH;
-    if (locked.pitch == image.stride() && desc.width == image.width() && desc.height == image.height() &&
+    // The device may pad its rows: they are copied one by one.
+    if (locked.pitch >= image.stride() && desc.width == image.width() && desc.height == image.height() &&
         image.bytesPerPixel() == RAIN_TARGET_PIXEL_BYTES) {
-        std::memcpy(image.pixels(), locked.bits, static_cast<size_t>(image.stride()) * static_cast<size_t>(image.height()));
+        const auto* bits = static_cast<const uint8_t*>(locked.bits);
+        for (int32_t y = 0; y < image.height(); ++y)
+            std::memcpy(image.pixels() + static_cast<size_t>(y) * static_cast<size_t>(image.stride()),
+                        bits + static_cast<size_t>(y) * static_cast<size_t>(locked.pitch),
+                        static_cast<size_t>(image.stride()));
         outcome = Readback::COPIED;
     }
     (void)copy->unlockRect(); // locked above

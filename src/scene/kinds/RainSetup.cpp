@@ -3,6 +3,7 @@
 #include "core/math/MathFields.h"
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
+#include "core/util/StringUtils.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,9 +12,7 @@ namespace kv {
 
 void RainSetup::setTexture(char (&field)[TEXTURE_CAPACITY], std::string_view name)
 {
-    std::memset(field, 0, sizeof field);
-    if (!name.empty()) // an empty view may have no characters at all
-        std::memcpy(field, name.data(), std::min(name.size(), sizeof field - 1));
+    copyString128(field, name);
 }
 
 void writeFields(FieldWriter& out, const RainSetup& s)

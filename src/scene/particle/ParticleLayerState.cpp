@@ -1,5 +1,6 @@
 #include "scene/particle/ParticleLayerState.h"
 
+#include "core/log/Logger.h"
 #include "core/math/MathFields.h"
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
@@ -168,6 +169,12 @@ int32_t ParticleLayerState::read(DataStream& stream)
     in(storedIndex)(storedSpare[0])(storedSpare[1])(storedScale)(storedBase);
     if (in.failed())
         return in.result();
+    // The state drives the layer of its slot: a record of another layer
+    // would leave one layer driven twice and another not at all.
+    if (storedIndex != layerIndex) {
+        logger().error("Can't read ParticleLayerState: saved for layer %d, read for layer %d", storedIndex, layerIndex);
+        return -1;
+    }
 
     // The live count is kept equal to the point count; a record that says
     // otherwise would have the layer emit past its limit or never again.
@@ -178,7 +185,6 @@ int32_t ParticleLayerState::read(DataStream& stream)
     maxHalfExtents = storedBounds.box.halfExtents;
     cycle = storedCycle;
     points = std::move(storedPoints);
-    layerIndex = storedIndex;
     spare = storedSpare;
     scale = storedScale;
     baseScale = storedBase;

@@ -75,6 +75,11 @@ TEST_F(ParticleLayerSavingTest, ACutOrHostileRecordIsRefused)
         std::memcpy(changed.data() + 4 + 4 + 112 + 48, &period, 8);
         return changed;
     };
+    const auto withLayerIndex = [&](int32_t index) {
+        std::string changed = bytes;
+        std::memcpy(changed.data() + countAt + 4 + layer.points.size() * ParticlePoint::STORED_SIZE, &index, 4);
+        return changed;
+    };
     struct Case {
         std::string record;
         const char* what;
@@ -90,6 +95,7 @@ TEST_F(ParticleLayerSavingTest, ACutOrHostileRecordIsRefused)
         {withCount(static_cast<uint32_t>(layer.points.size()) + 1), "one point more than there are"},
         {withPhase(5.0), "a cycle phase outside 0 to 1"},
         {withRunningPeriod(0.0), "a running cycle of period 0"},
+        {withLayerIndex(1), "a record of another layer"},
         {withRunningPeriod(-2.0), "a running cycle of negative period"},
         {withRunningPeriod(1.0e-300), "a running cycle of a period far below the shortest"},
     };
