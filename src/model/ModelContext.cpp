@@ -2,7 +2,7 @@
 
 #include "core/log/Logger.h"
 #include "core/stream/MemoryStream.h"
-#include "model/ModelElement.h"
+#include "model/ModelElementDraw.h"
 #include "platform/gfx/GfxResult.h"
 #include "render/frame/MeshChunkPreview.h"
 #include "render/pass/RenderCamera.h"
@@ -242,7 +242,7 @@ void ModelContext::renderToTarget(float /*centreX*/, float /*centreZ*/, float bo
     pass.projection = std::bit_cast<Matrix4>(globals.projection);
     pass.viewProjection = std::bit_cast<Matrix4>(globals.viewProjection);
     RenderElementTarget target(render_, worldTime_, realTime_);
-    ModelElement element(render_, target, pass, world_, *mesh_, {});
+    ModelElementDraw element(render_, target, pass, world_, *mesh_, {});
     TargetPassElement measured(element, bottom);
     renderElementToTarget(target, *material_, measured);
 }
@@ -252,7 +252,7 @@ void ModelContext::prepare(const FrameView& view)
     if (!shown_ || !material_ || !mesh_ || stale_ || !mesh_->gpuAllocated() || !render_.shaders().initialized())
         return;
     RenderElementTarget target(render_, worldTime_, realTime_);
-    ModelElement element(render_, target, view.camera, world_, *mesh_, lights_);
+    ModelElementDraw element(render_, target, view.camera, world_, *mesh_, lights_);
     // The camera keeps its near, focus and far distances in the first view
     // values every frame.
     const ViewValues values = render_.host().viewValues();
@@ -269,7 +269,7 @@ void ModelContext::drawElement(const FrameView& view)
         if (light && light->lightsGroup(material_->info.lightGroup))
             lit.push_back(light);
     RenderElementTarget target(render_, worldTime_, realTime_);
-    ModelElement element(render_, target, view.camera, world_, *mesh_, lit);
+    ModelElementDraw element(render_, target, view.camera, world_, *mesh_, lit);
     const int32_t type = material_->info.type;
     const VideoSettings& video = render_.video().device().currentSettings();
     if (video.details == 0 || !render_.shaders().initialized()) {
@@ -300,7 +300,7 @@ void ModelContext::drawShadowProjection(const FrameView& view, const ShadowCaste
     if (!material_ || !mesh_ || stale_ || !mesh_->gpuAllocated() || !render_.shaders().initialized())
         return;
     RenderElementTarget target(render_, worldTime_, realTime_);
-    ModelElement element(render_, target, view.camera, world_, *mesh_, lights_);
+    ModelElementDraw element(render_, target, view.camera, world_, *mesh_, lights_);
     (void)renderElementAmbientTextured(target, *material_, element, caster);
 }
 
@@ -309,7 +309,7 @@ void ModelContext::drawShadowPass(const FrameView& view, const ShadowCaster& cas
     if (!material_ || !mesh_ || stale_ || !mesh_->gpuAllocated() || !render_.shaders().initialized())
         return;
     RenderElementTarget target(render_, worldTime_, realTime_);
-    ModelElement element(render_, target, view.camera, world_, *mesh_, lights_);
+    ModelElementDraw element(render_, target, view.camera, world_, *mesh_, lights_);
     (void)renderElementShadowed(target, *material_, element, caster);
 }
 

@@ -1,160 +1,96 @@
 #include "model/ModelElement.h"
 
-#include "platform/gfx/GfxMath.h"
-#include "platform/gfx/GfxResult.h"
-#include "render/pass/RenderCameraMatrices.h"
-#include "render/frame/RenderCore.h"
-#include "render/pass/RenderScene.h"
-#include "render/pass/element/ElementLight.h"
-#include "render/pass/element/ElementPassTarget.h"
-#include "render/resource/material/Material.h"
-#include "render/device/mesh/KvMeshStream.h"
-#include "render/resource/shader/ShaderCore.h"
-#include "render/device/state/DeviceStateCache.h"
+#include "model/ModelElementOwner.h"
+#include "model/data/KvModelDefault.h"
+#include "model/data/MeshInstanceMember.h"
 
 #include <cstring>
 
 namespace kv {
 
-using namespace platform;
+// Interim bodies: the slots keep only their flags until the levels of
+// detail are made for real.
 
-namespace {
-
-// A point through a row-vector matrix.
-std::array<float, 3> transformPoint(const GfxMatrix& m, float x, float y, float z)
+void ModelElementLod::checkReleased()
 {
-    return {x * m.m[0] + y * m.m[4] + z * m.m[8] + m.m[12], x * m.m[1] + y * m.m[5] + z * m.m[9] + m.m[13],
-        x * m.m[2] + y * m.m[6] + z * m.m[10] + m.m[14]};
+    flags = 0;
 }
 
-void setColour(ShaderProgram* program, int32_t variable, const std::array<float, 4>& colour)
+ModelElement::ModelElement(ModelElementOwner& owner, int32_t index) : owner_(&owner), index_(index)
 {
-    if (VertexData* binding = program ? program->binding(variable) : nullptr)
-        binding->setVector4(colour.data());
+    if (owner.modelData())
+        flags |= FLAG_SHOWN;
 }
 
-} // namespace
-
-ModelElement::ModelElement(RenderCore& render, ElementPassTarget& target, const RenderCamera& camera,
-    const GfxMatrix& world, const KvMeshStream& mesh, const std::vector<const ElementLight*>& lights)
-    : render_(render), target_(target), camera_(camera), world_(world), mesh_(mesh), lights_(lights)
+std::string ModelElement::name() const
 {
-    float determinant = 0.0f;
-    if (!gfxMatrixInverse(&worldInverse_, &determinant, world_))
-        worldInverse_ = GfxMatrix::identity();
+    const KvModelDefault* data = owner_->modelData();
+    if (!data || index_ < 0 || static_cast<size_t>(index_) >= data->elements.size())
+        return "NULL";
+    return data->elements[static_cast<size_t>(index_)]->name;
 }
 
-const ElementLight* ModelElement::lightAt(int32_t light) const
+bool ModelElement::pushLod(int32_t lod, uint32_t textureSet)
 {
-    return light >= 0 && light < lightCount() ? lights_[static_cast<size_t>(light)] : nullptr;
-}
-
-uint32_t ModelElement::lightFlags(int32_t light) const
-{
-    const ElementLight* record = lightAt(light);
-    return record ? record->flags : 0;
-}
-
-bool ModelElement::lightIsPoint(int32_t light) const
-{
-    const ElementLight* record = lightAt(light);
-    return record && record->isPointLight();
-}
-
-bool ModelElement::lightHasAttenuationMap(int32_t light) const
-{
-    const ElementLight* record = lightAt(light);
-    return record && record->hasAttenuationMap();
-}
-
-bool ModelElement::setupFixedPipeline(const Material& material, int32_t lightSelector, bool lightingOff)
-{
-    DeviceStateCache& cache = render_.stateCache();
-    cache.setTransform(CT_WORLD, world_);
-    cache.setTransform(CT_VIEW, toGfxMatrix(camera_.view));
-    cache.setTransform(CT_PROJECTION, toGfxMatrix(camera_.projection));
-    // Without a lit draw the lights stay as they are; the material's own
-    // pass state is applied all the same.
-    if (lightSelector >= 0) {
-        int32_t enabled = 0;
-        if (!lights_.empty() && !lightingOff) {
-            cache.setRenderState(CRS_LIGHTING, 1);
-            cache.setRenderState(CRS_SPECULARENABLE, 0);
-            for (const ElementLight* light : lights_) {
-                if (enabled == MAX_FIXED_LIGHTS)
-                    break;
-                // A light that may not light the material takes no slot.
-                if (light && light->setFixedFunctionLight(cache, material, enabled))
-                    ++enabled;
-            }
-        } else {
-            cache.setRenderState(CRS_LIGHTING, 0);
-            cache.setRenderState(CRS_SPECULARENABLE, 0);
-            GfxMaterial plain;
-            plain.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-            plain.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
-            cache.setMaterial(plain);
-        }
-        for (int32_t index = enabled; index < MAX_FIXED_LIGHTS; ++index)
-            cache.enableLight(index, false);
-    }
-    material.applyShaderConstants(target_, nullptr, nullptr, true);
+    (void)textureSet;
+    if (lod < 0 || lod >= LOD_COUNT)
+        return false;
+    lods[static_cast<size_t>(lod)].flags |= ModelElementLod::FLAG_PUSHED | ModelElementLod::FLAG_PUSH_OK;
     return true;
 }
 
-void ModelElement::setupShaderConstants(const Material& material, ShaderProgram* vertex, ShaderProgram* pixel,
-    int32_t light, int32_t, int32_t subPass)
+bool ModelElement::popLod(int32_t lod, bool flag)
 {
-    const GfxMatrix view = toGfxMatrix(camera_.view);
-    const GfxMatrix projection = toGfxMatrix(camera_.projection);
-    if (vertex) {
-        if (VertexData* place = vertex->binding(SV_WORLD_VIEW_PROJECTION))
-            place->setMatrix(gfxMultiply(gfxMultiply(world_, view), projection), MATRIX_PLAIN);
-        if (VertexData* world = vertex->binding(SV_WORLD))
-            world->setMatrix(world_, MATRIX_PLAIN);
-        // The eye is the inverse view's fourth row.
-        const Matrix4& eye = camera_.viewInverse;
-        const std::array<float, 3> eyeInObject = transformPoint(worldInverse_, eye.m[3][0], eye.m[3][1], eye.m[3][2]);
-        if (VertexData* binding = vertex->binding(SV_OBJECT_SPACE_EYE_POS))
-            binding->setVector3(eyeInObject.data());
-    }
-    // The fill colour the lights that only fill gave the material joins its
-    // ambient.
-    std::array<float, 4> ambient = material.colour(MATERIAL_COLOUR_AMBIENT);
-    for (size_t c = 0; c < ambient.size(); ++c)
-        ambient[c] += material.ambientOffset[c];
-    setColour(pixel, SV_COLOR_AMBIENT, ambient);
-    setColour(pixel, SV_COLOR_ENVIRONMENT, material.colour(MATERIAL_COLOUR_ENVIRONMENT));
-    setColour(pixel, SV_COLOR_MAIN, material.colour(MATERIAL_COLOUR_MAIN));
-    setColour(pixel, SV_COLOR_GLOBAL, material.colour(MATERIAL_COLOUR_GLOBAL));
-    const ElementLight* record = lightAt(light);
-    if (!record || !record->setupShaderLight(target_, material, worldInverse_, vertex, pixel, subPass)) {
-        setColour(pixel, SV_COLOR_DIFFUSE, material.colour(MATERIAL_COLOUR_DIFFUSE));
-        setColour(pixel, SV_COLOR_SPECULAR, material.colour(MATERIAL_COLOUR_SPECULAR));
-    }
-    material.applyShaderConstants(target_, vertex, pixel, false);
+    (void)flag;
+    if (lod < 0 || lod >= LOD_COUNT || !lods[static_cast<size_t>(lod)].pushed())
+        return false;
+    lods[static_cast<size_t>(lod)].flags = 0;
+    return true;
 }
 
-void ModelElement::drawLod(const Material& material, bool singlePass)
+bool ModelElement::pushAllLods()
 {
-    if (!singlePass && material.info.drawKind == DRAW_KIND_TWO_SIDED) {
-        ShaderStateBlock& block = render_.shaders().stateBlock();
-        block.setCull(CULL_MODE_CLOCKWISE);
-        drawOnce();
-        block.setCull(CULL_MODE_COUNTER_CLOCKWISE);
-    }
-    drawOnce();
+    bool ok = true;
+    for (int32_t lod = 0; lod < LOD_COUNT; ++lod)
+        ok = pushLod(lod, textureSet()) && ok;
+    flags = ok ? (flags | FLAG_PUSHED) : (flags & ~FLAG_PUSHED);
+    return ok;
 }
 
-void ModelElement::drawOnce()
+bool ModelElement::popAllLods(bool flag)
 {
-    DeviceStateCache& cache = render_.stateCache();
-    GfxDevice* device = cache.device();
-    if (!device || !mesh_.vertexBuffer().select(cache))
-        return;
-    render_.commitForDraw(false);
-    if (gfxSucceeded(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, mesh_.count() / 3)))
-        ++drawCount_;
+    bool ok = true;
+    for (int32_t lod = 0; lod < LOD_COUNT; ++lod)
+        if (lods[static_cast<size_t>(lod)].pushed())
+            ok = popLod(lod, flag) && ok;
+    lights.clear();
+    flags &= ~FLAG_PUSHED;
+    return ok;
+}
+
+void ModelElement::refreshBounds() {}
+
+void ModelElement::bounds(Vector3& min, Vector3& max) const
+{
+    min = Vector3 {10000.0f, 10000.0f, 10000.0f};
+    max = Vector3 {-10000.0f, -10000.0f, -10000.0f};
+}
+
+void ModelElement::describe(ModelElementInfo& out) const
+{
+    out = ModelElementInfo {};
+    out.textureSet = textureSet();
+    static constexpr char UNDEFINED[] = "UNDEFINED";
+    std::memcpy(out.lightSetName.data(), UNDEFINED, sizeof UNDEFINED);
+}
+
+void ModelElement::release()
+{
+    flags &= ~FLAG_SHOWN;
+    lights.clear();
+    for (ModelElementLod& lod : lods)
+        lod.checkReleased();
+    lightSet = nullptr;
 }
 
 } // namespace kv

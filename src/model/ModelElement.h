@@ -1,65 +1,101 @@
-// Stand-in until the model subsystem is built: one element of a model (one
-// mesh, one material) as the element passes draw it. It uploads the
-// element's world matrix, the material's colours and the light's constants,
-// sets the fixed pipeline's transforms and lights, and draws its mesh
-// through the per-draw commit, twice for a two-sided material. It lives
-// for one draw of its model.
+// One element of a model object: its three levels of detail as pushed for
+// this model (the materials of every part, a skinned copy of the mesh for the
+// fixed pipeline, the bone matrices and the world box), the lights that touch
+// it, its light set and its flags.
+//
+// The push, pop, skin update and bounds are being built; until then the
+// bodies in ModelElement.cpp only keep the flags.
 #pragma once
 
-#include "platform/gfx/GfxTypes.h"
-#include "render/pass/element/ElementDrawer.h"
+#include "core/math/PoseMatrix.h"
+#include "core/math/Vector3.h"
+#include "core/object/GameObjectLink.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kv {
 
-class ElementPassTarget;
-class KvMeshStream;
-class RenderCore;
-struct ElementLight;
-struct RenderCamera;
+class KvModelDefault;
+class ModelElementOwner;
+struct LightSet;
+struct ModelElementInfo;
 
-class ModelElement final : public ElementDrawer {
+class ModelElementLod {
 public:
-    // The fixed pipeline lights at most this many lights of an element.
-    static constexpr int32_t MAX_FIXED_LIGHTS = 8;
-    // The stored drawing kind of a material drawn from both sides.
-    static constexpr int32_t DRAW_KIND_TWO_SIDED = 2;
+    static constexpr uint32_t FLAG_PUSHED = 0x80;
+    static constexpr uint32_t FLAG_PUSH_OK = 0x20;
+    static constexpr uint32_t FLAG_LIT = 0x400;
+    static constexpr uint32_t FLAG_REFLECTS = 0x800;
+    static constexpr uint32_t FLAG_SKIN_REQUESTED = 0x1000;
 
-    ModelElement(RenderCore& render, ElementPassTarget& target, const RenderCamera& camera,
-        const platform::GfxMatrix& world, const KvMeshStream& mesh, const std::vector<const ElementLight*>& lights);
+    bool pushed() const { return (flags & FLAG_PUSHED) != 0; }
+    // Logs what a released slot still holds and forgets it.
+    void checkReleased();
 
-    bool setupFixedPipeline(const Material& material, int32_t lightSelector, bool lightingOff) override;
-    void setupShaderConstants(const Material& material, ShaderProgram* vertex, ShaderProgram* pixel, int32_t light,
-        int32_t ordinal, int32_t subPass) override;
-    void drawLod(const Material& material, bool singlePass) override;
-    bool worldMatrix(platform::GfxMatrix& out) const override
-    {
-        out = world_;
-        return true;
-    }
-    int32_t bonesPerVertex() const override { return 0; }
-    int32_t lightCount() const override { return static_cast<int32_t>(lights_.size()); }
-    uint32_t lightFlags(int32_t light) const override;
-    bool lightIsPoint(int32_t light) const override;
-    bool lightHasAttenuationMap(int32_t light) const override;
+    uint32_t flags = 0;
+    Vector3 boxMin {};
+    Vector3 boxMax {};
+};
 
-    // Draws made so far.
-    int32_t drawCount() const { return drawCount_; }
+class ModelElement {
+public:
+    static constexpr int32_t LOD_COUNT = 3;
+    static constexpr uint32_t FLAG_POTENTIALLY_VISIBLE = 0x01;
+    static constexpr uint32_t FLAG_IN_VIEW = 0x02;
+    static constexpr uint32_t FLAG_SHOWN = 0x04;
+    static constexpr uint32_t FLAG_LIT = 0x08;
+    static constexpr uint32_t FLAG_REFLECTS = 0x10;
+    static constexpr uint32_t FLAG_PUSHED = 0x20;
+    static constexpr uint32_t FLAG_CHANGED = 0x40;
+    static constexpr uint32_t FLAG_SKIN_CHANGED = 0x80;
+    static constexpr uint32_t FLAG_HIGHLIGHTED = 0x200;
+    static constexpr uint32_t FLAG_INSTANCED = 0x400;
+    static constexpr uint32_t FLAG_SHADOW_RECEIVER = 0x800;
+    static constexpr uint32_t FLAG_DISTANCE_HIDDEN = 0x1000;
+    static constexpr uint32_t FLAG_TEXTURE_LOD = 0x2000;
+
+    ModelElement(ModelElementOwner& owner, int32_t index);
+    ModelElement(ModelElement&&) noexcept = default;
+    ModelElement& operator=(ModelElement&&) noexcept = default;
+
+    // The element's texture set, kept in the top byte of its flags.
+    uint32_t textureSet() const { return flags >> 24; }
+    void setTextureSet(uint32_t set) { flags = (flags & 0x00FFFFFFu) | (set << 24); }
+    // The data element's name, or "NULL" without loaded data.
+    std::string name() const;
+    int32_t index() const { return index_; }
+
+    // One level of detail made or let go of for the model (the push and pop
+    // of one slot); false on failure, with its message logged.
+    [[nodiscard]] bool pushLod(int32_t lod, uint32_t textureSet);
+    [[nodiscard]] bool popLod(int32_t lod, bool flag);
+    // Pushes the three slots with the element's texture set and sets the
+    // lit and pushed flags; true when all three succeeded.
+    bool pushAllLods();
+    // Pops every pushed slot.
+    bool popAllLods(bool flag);
+    // The world box of the current level of detail, again.
+    void refreshBounds();
+    // Bounds of the current level of detail's box (start +10000 / -10000).
+    void bounds(Vector3& min, Vector3& max) const;
+    void describe(ModelElementInfo& out) const;
+    // Logs what is still held, then frees the element's lists.
+    void release();
+
+    uint32_t flags = 0;
+    int32_t lightPasses = 0;
+    std::array<ModelElementLod, LOD_COUNT> lods {};
+    std::vector<GameObjectLink> lights;
+    const LightSet* lightSet = nullptr;
+    int32_t currentLod = 0;
+    int32_t sortKeyOffset = 0;
 
 private:
-    const ElementLight* lightAt(int32_t light) const;
-    void drawOnce();
-
-    RenderCore& render_;
-    ElementPassTarget& target_;
-    const RenderCamera& camera_;
-    platform::GfxMatrix world_;
-    platform::GfxMatrix worldInverse_;
-    const KvMeshStream& mesh_;
-    const std::vector<const ElementLight*>& lights_;
-    int32_t drawCount_ = 0;
+    ModelElementOwner* owner_;
+    int32_t index_;
 };
 
 } // namespace kv
