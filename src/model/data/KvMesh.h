@@ -29,6 +29,8 @@
 namespace kv {
 
 class DataStream;
+class MeshAnimInstance;
+class MeshInstanceMember;
 
 class KvMesh {
 public:
@@ -37,7 +39,8 @@ public:
     static constexpr uint32_t FLAG_DATA_LOADED = 0x8;
     static constexpr uint32_t FLAG_BAKED = 0x10;
 
-    KvMesh() = default;
+    KvMesh();
+    ~KvMesh();
     KvMesh(const KvMesh&) = delete;
     KvMesh& operator=(const KvMesh&) = delete;
 
@@ -51,6 +54,13 @@ public:
     bool empty() const { return (flags & FLAG_EMPTY) != 0; }
     bool hasBakedFrames() const { return (flags & FLAG_BAKED) != 0; }
     bool dataLoaded() const { return (flags & FLAG_DATA_LOADED) != 0; }
+
+    // A skinned copy for a model element being pushed; null without bones.
+    MeshAnimInstance* createSkinnedInstance();
+    void deleteSkinnedInstance(MeshAnimInstance* instance);
+    // Instancing membership of a model's element, at its level's push and pop.
+    bool pushInstance(MeshInstanceMember& member, int32_t element);
+    bool popInstance(MeshInstanceMember& member, int32_t element);
 
     // The magic the writer puts first; a reader takes only MAGIC.
     uint32_t magic = MAGIC;
@@ -67,6 +77,7 @@ public:
     // Bone-major: the frames of bone 0, then of bone 1, ...
     std::vector<PoseMatrix> bakedMatrices;
     std::vector<BoneMorphTargets> morphSets;
+    std::vector<std::unique_ptr<MeshAnimInstance>> skinnedInstances;
 
 private:
     int32_t readHeader(DataStream& stream, bool baked);
