@@ -1,96 +1,212 @@
 #include "model/ModelElement.h"
 
+#include "core/log/Logger.h"
+#include "core/resource/kinds/LightSet.h"
 #include "model/ModelElementOwner.h"
 #include "model/data/KvModelDefault.h"
 #include "model/data/MeshInstanceMember.h"
+#include "render/resource/material/Material.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kv {
 
-// Interim bodies: the slots keep only their flags until the levels of
-// detail are made for real.
+namespace {
+
+constexpr float ELEMENT_BOUNDS_START = 10000.0f;
+
+void growElementBounds(const BoxData& box, Vector3& min, Vector3& max)
+{
+    for (const Vector3& corner : box.corners) {
+        min = {std::min(min.x, corner.x), std::min(min.y, corner.y), std::min(min.z, corner.z)};
+        max = {std::max(max.x, corner.x), std::max(max.y, corner.y), std::max(max.z, corner.z)};
+    }
+}
+
+} // namespace
+
+ModelElementLod::ModelElementLod() = default;
+ModelElementLod::~ModelElementLod() = default;
+ModelElementLod::ModelElementLod(ModelElementLod&&) noexcept = default;
+ModelElementLod& ModelElementLod::operator=(ModelElementLod&&) noexcept = default;
 
 void ModelElementLod::checkReleased()
 {
-    flags = 0;
+    if ((flags & FLAG_PUSH_OK) != 0)
+        logger().error("Pop model element lod before releasing");
+    if (!materials.empty())
+        logger().error("Model lod materials not deallocated");
+    if (instance)
+        logger().error("Model lod instance not deallocated");
+    if (cloth)
+        logger().error("Model lod cloth not deallocated");
+    boneMap.clear();
+    boneMap.shrink_to_fit();
+    boneMatrices.clear();
+    boneMatrices.shrink_to_fit();
+    instance = nullptr;
+    cloth = nullptr;
 }
 
 ModelElement::ModelElement(ModelElementOwner& owner, int32_t index) : owner_(&owner), index_(index)
 {
-    if (owner.modelData())
-        flags |= FLAG_SHOWN;
+    const KvModelElement* data = dataElement();
+    if (!data)
+        return;
+    flags |= FLAG_SHOWN;
+    if ((data->flags & KvModelElement::FLAG_NO_LEADING_ROOT) != 0)
+        owner.addModelFlags(MODEL_FLAG_ROOTLESS);
+    if ((data->flags & KvModelElement::FLAG_HIDDEN) != 0) {
+        flags &= ~FLAG_SHOWN;
+        if (owner.engineDebug())
+            logger().info("Hide custom model [%s] element [%s]", owner.memberName().c_str(), data->name.c_str());
+    }
+}
+
+const KvModelElement* ModelElement::dataElement() const
+{
+    const KvModelDefault* data = owner_->modelData();
+    if (!data || index_ < 0 || static_cast<size_t>(index_) >= data->elements.size())
+        return nullptr;
+    return data->elements[static_cast<size_t>(index_)].get();
+}
+
+KvMesh* ModelElement::lodMesh(int32_t lod) const
+{
+    const KvModelElement* data = dataElement();
+    if (!data || lod < 0 || lod >= LOD_COUNT)
+        return nullptr;
+    // The model data is the owner's to change; the element reaches its meshes'
+    // run-time companions (skinned copies, groups) through it.
+    return const_cast<KvMesh*>(&data->lods[static_cast<size_t>(lod)]);
+}
+
+bool ModelElement::hasMaterials(int32_t lod) const
+{
+    return lod >= 0 && lod < LOD_COUNT && !lods[static_cast<size_t>(lod)].materials.empty();
 }
 
 std::string ModelElement::name() const
 {
-    const KvModelDefault* data = owner_->modelData();
-    if (!data || index_ < 0 || static_cast<size_t>(index_) >= data->elements.size())
-        return "NULL";
-    return data->elements[static_cast<size_t>(index_)]->name;
+    const KvModelElement* data = dataElement();
+    return data ? data->name : "NULL";
 }
 
-bool ModelElement::pushLod(int32_t lod, uint32_t textureSet)
+bool ModelElement::pushLodsAndFlags()
 {
-    (void)textureSet;
-    if (lod < 0 || lod >= LOD_COUNT)
-        return false;
-    lods[static_cast<size_t>(lod)].flags |= ModelElementLod::FLAG_PUSHED | ModelElementLod::FLAG_PUSH_OK;
-    return true;
-}
-
-bool ModelElement::popLod(int32_t lod, bool flag)
-{
-    (void)flag;
-    if (lod < 0 || lod >= LOD_COUNT || !lods[static_cast<size_t>(lod)].pushed())
-        return false;
-    lods[static_cast<size_t>(lod)].flags = 0;
-    return true;
+    bool ok = true;
+    if (dataElement()) {
+        for (int32_t lod = 0; lod < LOD_COUNT; ++lod)
+            ok = pushLod(lod, textureSet()) && ok;
+    }
+    const ModelElementLod& current = lods[static_cast<size_t>(std::clamp(currentLod, 0, LOD_COUNT - 1))];
+    if (ok && (current.flags & ModelElementLod::FLAG_LIT) != 0)
+        flags |= FLAG_LIT;
+    else
+        flags &= ~FLAG_LIT;
+    flags = ok ? (flags | FLAG_PUSHED) : (flags & ~FLAG_PUSHED);
+    if (ok && (flags & FLAG_REFLECTS) != 0)
+        logger().systemInfo("Connected reflection for %s:%s (%s)", owner_->memberName().c_str(), name().c_str(),
+            owner_->modelDataName().c_str());
+    return ok;
 }
 
 bool ModelElement::pushAllLods()
 {
+    flags &= ~FLAG_REFLECTS;
+    return pushLodsAndFlags();
+}
+
+bool ModelElement::popPushedLods(bool flag)
+{
     bool ok = true;
-    for (int32_t lod = 0; lod < LOD_COUNT; ++lod)
-        ok = pushLod(lod, textureSet()) && ok;
-    flags = ok ? (flags | FLAG_PUSHED) : (flags & ~FLAG_PUSHED);
+    if (dataElement()) {
+        for (int32_t lod = 0; lod < LOD_COUNT; ++lod)
+            if (lods[static_cast<size_t>(lod)].pushed())
+                ok = popLod(lod, flag) && ok;
+    }
     return ok;
 }
 
 bool ModelElement::popAllLods(bool flag)
 {
-    bool ok = true;
-    for (int32_t lod = 0; lod < LOD_COUNT; ++lod)
-        if (lods[static_cast<size_t>(lod)].pushed())
-            ok = popLod(lod, flag) && ok;
+    const bool ok = popPushedLods(flag);
     lights.clear();
     flags &= ~FLAG_PUSHED;
     return ok;
 }
 
-void ModelElement::refreshBounds() {}
+bool ModelElement::applyTextureSet(uint32_t set)
+{
+    if (set == textureSet())
+        return true;
+    const bool pushed = std::any_of(lods.begin(), lods.end(), [](const ModelElementLod& lod) { return lod.pushed(); });
+    if ((flags & FLAG_SHOWN) == 0 || !pushed) {
+        setTextureSet(set);
+        return true;
+    }
+    (void)popPushedLods(false);
+    lights.clear();
+    flags &= ~FLAG_PUSHED;
+    setTextureSet(set);
+    const bool ok = pushLodsAndFlags();
+    refreshBounds();
+    return ok;
+}
 
 void ModelElement::bounds(Vector3& min, Vector3& max) const
 {
-    min = Vector3 {10000.0f, 10000.0f, 10000.0f};
-    max = Vector3 {-10000.0f, -10000.0f, -10000.0f};
+    min = Vector3 {ELEMENT_BOUNDS_START, ELEMENT_BOUNDS_START, ELEMENT_BOUNDS_START};
+    max = Vector3 {-ELEMENT_BOUNDS_START, -ELEMENT_BOUNDS_START, -ELEMENT_BOUNDS_START};
+    const ModelElementLod& current = lods[static_cast<size_t>(std::clamp(currentLod, 0, LOD_COUNT - 1))];
+    growElementBounds(current.box.box, min, max);
+}
+
+void ModelElement::partBounds(int32_t lod, const PoseMatrix& placement, Vector3& min, Vector3& max) const
+{
+    min = Vector3 {ELEMENT_BOUNDS_START, ELEMENT_BOUNDS_START, ELEMENT_BOUNDS_START};
+    max = Vector3 {-ELEMENT_BOUNDS_START, -ELEMENT_BOUNDS_START, -ELEMENT_BOUNDS_START};
+    const KvMesh* mesh = lodMesh(lod);
+    if (!mesh)
+        return;
+    const ModelElementLod& slot = lods[static_cast<size_t>(lod)];
+    for (const std::unique_ptr<KvMeshPart>& part : mesh->parts) {
+        PoseMatrix pose = part->box.placement;
+        const int32_t bone = part->box.bone;
+        if (bone >= 0 && static_cast<size_t>(bone) < slot.boneMatrices.size() && !slot.matricesInWorld)
+            pose.multiply(slot.boneMatrices[static_cast<size_t>(bone)]);
+        pose.multiply(placement);
+        growElementBounds(computeOBBox(part->box.halfSize, pose), min, max);
+    }
 }
 
 void ModelElement::describe(ModelElementInfo& out) const
 {
     out = ModelElementInfo {};
     out.textureSet = textureSet();
+    out.sceneValue = owner_->elementSceneValue(index_);
     static constexpr char UNDEFINED[] = "UNDEFINED";
-    std::memcpy(out.lightSetName.data(), UNDEFINED, sizeof UNDEFINED);
+    const char* lightSetName = lightSet ? lightSet->name : UNDEFINED;
+    const size_t length = strnlen(lightSetName, out.lightSetName.size() - 1);
+    std::memcpy(out.lightSetName.data(), lightSetName, length);
 }
 
 void ModelElement::release()
 {
+    if ((flags & FLAG_SHOWN) != 0 || !lights.empty())
+        logger().error(" Can't right delete model [%s] element: Release first", owner_->memberName().c_str());
+    if ((flags & FLAG_INSTANCED) != 0)
+        logger().error("Can't release model [%s] element [%s]: Release static instance first",
+            owner_->memberName().c_str(), name().c_str());
     flags &= ~FLAG_SHOWN;
     lights.clear();
+    lights.shrink_to_fit();
     for (ModelElementLod& lod : lods)
         lod.checkReleased();
     lightSet = nullptr;
+    for (ModelElementLod& lod : lods)
+        lod = ModelElementLod {};
 }
 
 } // namespace kv

@@ -3,41 +3,87 @@
 // fixed pipeline, the bone matrices and the world box), the lights that touch
 // it, its light set and its flags.
 //
-// The push, pop, skin update and bounds are being built; until then the
-// bodies in ModelElement.cpp only keep the flags.
+// All three levels are pushed together while the element is shown, so that
+// a change of level at run time only moves currentLod. An element whose
+// index lies beyond its model data's elements is never shown and never looks
+// into the data.
 #pragma once
 
 #include "core/math/PoseMatrix.h"
 #include "core/math/Vector3.h"
 #include "core/object/GameObjectLink.h"
+#include "core/volume/IntersectionOBBox.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kv {
 
+class IndexedMesh;
+class KvMesh;
 class KvModelDefault;
+class KvModelElement;
+class Material;
+class MeshAnimInstance;
 class ModelElementOwner;
 struct LightSet;
 struct ModelElementInfo;
+struct ModelLodRanges;
 
+// The per-model state of one level of detail of an element.
 class ModelElementLod {
 public:
-    static constexpr uint32_t FLAG_PUSHED = 0x80;
+    static constexpr uint32_t FLAG_DRAW_1 = 0x01;
+    static constexpr uint32_t FLAG_DRAW_2 = 0x02;
     static constexpr uint32_t FLAG_PUSH_OK = 0x20;
+    static constexpr uint32_t FLAG_PUSHED = 0x80;
     static constexpr uint32_t FLAG_LIT = 0x400;
     static constexpr uint32_t FLAG_REFLECTS = 0x800;
     static constexpr uint32_t FLAG_SKIN_REQUESTED = 0x1000;
+    // The skin-upload throttle's counter, 1 to SKIN_COUNTER_WRAP (0: not
+    // started), in bits 16 to 23.
+    static constexpr int32_t SKIN_COUNTER_SHIFT = 16;
+    static constexpr uint32_t SKIN_COUNTER_MASK = 0xFFu << SKIN_COUNTER_SHIFT;
+    static constexpr int32_t SKIN_COUNTER_WRAP = 200;
+
+    ModelElementLod();
+    ~ModelElementLod();
+    ModelElementLod(ModelElementLod&&) noexcept;
+    ModelElementLod& operator=(ModelElementLod&&) noexcept;
 
     bool pushed() const { return (flags & FLAG_PUSHED) != 0; }
-    // Logs what a released slot still holds and forgets it.
+    int32_t skinCounter() const { return static_cast<int32_t>((flags & SKIN_COUNTER_MASK) >> SKIN_COUNTER_SHIFT); }
+    void setSkinCounter(int32_t counter)
+    {
+        flags = (flags & ~SKIN_COUNTER_MASK) | ((static_cast<uint32_t>(counter) << SKIN_COUNTER_SHIFT) & SKIN_COUNTER_MASK);
+    }
+    // Logs what a released slot still holds, frees the bone lists and
+    // forgets the instance and the cloth (their owners free them).
     void checkReleased();
 
+    // One per mesh part, built from the part's stored material.
+    std::vector<std::unique_ptr<Material>> materials;
+    // Made by the physics layer; none without physics.
+    IndexedMesh* cloth = nullptr;
+    // Owned by the mesh; made at push on the fixed pipeline.
+    MeshAnimInstance* instance = nullptr;
     uint32_t flags = 0;
-    Vector3 boxMin {};
-    Vector3 boxMax {};
+    // The world box of the level and of each of its parts.
+    IntersectionOBBox box;
+    std::vector<IntersectionOBBox> partBoxes;
+    // In [0, 1), drawn at push: baked animations of equal models drift apart.
+    float randomPhase = 0.0f;
+    int32_t largestBoneCount = 0;
+    // For each mesh bone the skeleton bone that drives it, or -1.
+    std::vector<int32_t> boneMap;
+    // One per mesh bone.
+    std::vector<PoseMatrix> boneMatrices;
+    // The matrices carry the model's placement (skeleton-driven), rather
+    // than being model-space (bind pose, baked frames).
+    bool matricesInWorld = false;
 };
 
 class ModelElement {
@@ -56,6 +102,15 @@ public:
     static constexpr uint32_t FLAG_SHADOW_RECEIVER = 0x800;
     static constexpr uint32_t FLAG_DISTANCE_HIDDEN = 0x1000;
     static constexpr uint32_t FLAG_TEXTURE_LOD = 0x2000;
+    // The model flags that keep an element out of instancing groups: physics
+    // drives the skeleton, or the model is a registered shadow receiver or a
+    // path-grid debug object.
+    static constexpr uint32_t MODEL_FLAGS_NO_INSTANCING = 0xC14000;
+    // Set by the model's data element flag 0x2 (rootless element).
+    static constexpr uint32_t MODEL_FLAG_ROOTLESS = 0x10;
+    // The bone pose was computed this frame: the skeleton-driven skin update
+    // runs once per request.
+    static constexpr uint32_t MODEL_FLAG_BONE_POSE = 0x10000000;
 
     ModelElement(ModelElementOwner& owner, int32_t index);
     ModelElement(ModelElement&&) noexcept = default;
@@ -67,19 +122,47 @@ public:
     // The data element's name, or "NULL" without loaded data.
     std::string name() const;
     int32_t index() const { return index_; }
+    // The element's record in the model data; null without data or beyond
+    // its elements.
+    const KvModelElement* dataElement() const;
+    // The level's mesh in the model data, or null.
+    KvMesh* lodMesh(int32_t lod) const;
+    // Whether a level has materials (it was pushed with parts).
+    bool hasMaterials(int32_t lod) const;
+    // Whether a level's mesh enters the instancing of its look at push (and
+    // leaves it at pop): some part is drawn, the mesh has no bones, no part
+    // reflects, and the model allows it.
+    bool joinsInstancing(int32_t lod) const;
 
     // One level of detail made or let go of for the model (the push and pop
-    // of one slot); false on failure, with its message logged.
+    // of one slot); false on failure, with its message logged. The pop's
+    // flag is the model's pop flag, which the slot does not need.
     [[nodiscard]] bool pushLod(int32_t lod, uint32_t textureSet);
     [[nodiscard]] bool popLod(int32_t lod, bool flag);
     // Pushes the three slots with the element's texture set and sets the
     // lit and pushed flags; true when all three succeeded.
     bool pushAllLods();
-    // Pops every pushed slot.
+    // Pops every pushed slot and frees the light links.
     bool popAllLods(bool flag);
-    // The world box of the current level of detail, again.
+    // Moves the element to another texture set: a shown, pushed element pops
+    // and pushes its levels again with it. False when the new push failed.
+    bool applyTextureSet(uint32_t set);
+
+    // The distance rule at squared camera distance d2: picks the current
+    // level and sets or clears the distance-hidden and texture-LOD flags.
+    // True when the level changed (the owner is told).
+    bool chooseLod(const ModelLodRanges& ranges, float d2);
+    // The per-frame skin update of a level (the current one as the model
+    // calls it); forced requests a skeleton-driven update.
+    void updateSkin(int32_t lod, bool forced);
+
+    // The world boxes of the current level (or of `lod`), again.
     void refreshBounds();
-    // Bounds of the current level of detail's box (start +10000 / -10000).
+    void refreshBounds(int32_t lod);
+    // Bounds of the eight corners of every part box of a level under a
+    // placement (start +10000 / -10000).
+    void partBounds(int32_t lod, const PoseMatrix& placement, Vector3& min, Vector3& max) const;
+    // Bounds of the current level's box (start +10000 / -10000).
     void bounds(Vector3& min, Vector3& max) const;
     void describe(ModelElementInfo& out) const;
     // Logs what is still held, then frees the element's lists.
@@ -94,6 +177,16 @@ public:
     int32_t sortKeyOffset = 0;
 
 private:
+    // Pushed slots are popped; false when a pop failed.
+    bool popPushedLods(bool flag);
+    // Pushes the three slots with the stored texture set and sets 0x08 and
+    // 0x20; logs the reflection line after a good push.
+    bool pushLodsAndFlags();
+    void createSkinnedInstance(ModelElementLod& slot, KvMesh& mesh, int32_t lod, bool background);
+    void releaseSkinnedInstance(ModelElementLod& slot, KvMesh& mesh);
+    void sampleBakedFrames(ModelElementLod& slot, const KvMesh& mesh) const;
+    void skinFromSkeleton(ModelElementLod& slot, const KvMesh& mesh, int32_t lod);
+
     ModelElementOwner* owner_;
     int32_t index_;
 };

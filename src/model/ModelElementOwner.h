@@ -4,6 +4,7 @@
 
 #include "core/math/PoseMatrix.h"
 #include "model/data/MeshInstanceMember.h"
+#include "render/resource/material/MaterialPass.h"
 
 #include <cstdint>
 #include <string>
@@ -13,6 +14,8 @@ namespace kv {
 
 class KvMesh;
 class KvModelDefault;
+class TextureManager;
+struct ModelElementSettings;
 
 class ModelElementOwner : public MeshInstanceMember {
 public:
@@ -30,6 +33,31 @@ public:
     virtual void addLodBones(const KvMesh& mesh, std::vector<int32_t>& boneMap) = 0;
     virtual void removeLodBones(const KvMesh& mesh) = 0;
     virtual bool skeletonBoneMatrix(int32_t bone, PoseMatrix& out) const = 0;
+
+    // The model data's resource name, for messages.
+    virtual std::string modelDataName() const = 0;
+    // The services an element's materials allocate their textures through:
+    // the texture manager (null when there is none, which fails every
+    // allocation) and the video settings materials read.
+    virtual TextureManager* textureManager() const = 0;
+    virtual MaterialVideo materialVideo() const = 0;
+    // The renderer draws through the fixed pipeline (detail level 0): skinned
+    // elements get a copy that the CPU skins.
+    virtual bool fixedPipeline() const = 0;
+    // The engine's debug flag (extra information lines).
+    virtual bool engineDebug() const = 0;
+    // The first visibility entry the scene keeps for this element of the
+    // model; -1 when the model is not registered or the list is empty.
+    virtual int32_t elementSceneValue(int32_t element) const = 0;
+    // Visible, in view this frame and enabled.
+    virtual bool modelInView() const = 0;
+    // The game time baked frame animations run on, in seconds.
+    virtual double gameTime() const = 0;
+    // The renderer settings the skin update reads.
+    virtual const ModelElementSettings& elementSettings() const = 0;
+    // An element changed its level of detail: the model marks what depends
+    // on it for refresh.
+    virtual void levelOfDetailChanged() = 0;
 };
 
 } // namespace kv
