@@ -106,9 +106,6 @@ bool ModelElement::pushLodsAndFlags()
     else
         flags &= ~FLAG_LIT;
     flags = ok ? (flags | FLAG_PUSHED) : (flags & ~FLAG_PUSHED);
-    if (ok && (flags & FLAG_REFLECTS) != 0)
-        logger().systemInfo("Connected reflection for %s:%s (%s)", owner_->memberName().c_str(), name().c_str(),
-            owner_->modelDataName().c_str());
     return ok;
 }
 
@@ -151,6 +148,9 @@ bool ModelElement::applyTextureSet(uint32_t set)
     flags &= ~FLAG_PUSHED;
     setTextureSet(set);
     const bool ok = pushLodsAndFlags();
+    if (ok && (flags & FLAG_REFLECTS) != 0)
+        logger().systemInfo("Connected reflection for %s:%s (%s)", owner_->memberName().c_str(), name().c_str(),
+            owner_->modelDataName().c_str());
     refreshBounds();
     return ok;
 }

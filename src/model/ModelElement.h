@@ -145,7 +145,8 @@ public:
     // Pops every pushed slot and frees the light links.
     bool popAllLods(bool flag);
     // Moves the element to another texture set: a shown, pushed element pops
-    // and pushes its levels again with it. False when the new push failed.
+    // and pushes its levels again with it (and names a reflecting part in
+    // the log). False when the new push failed.
     bool applyTextureSet(uint32_t set);
 
     // The distance rule at squared camera distance d2: picks the current
@@ -180,7 +181,7 @@ private:
     // Pushed slots are popped; false when a pop failed.
     bool popPushedLods(bool flag);
     // Pushes the three slots with the stored texture set and sets 0x08 and
-    // 0x20; logs the reflection line after a good push.
+    // 0x20.
     bool pushLodsAndFlags();
     void createSkinnedInstance(ModelElementLod& slot, KvMesh& mesh, int32_t lod, bool background);
     void releaseSkinnedInstance(ModelElementLod& slot, KvMesh& mesh);

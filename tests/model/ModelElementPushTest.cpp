@@ -157,7 +157,6 @@ TEST_F(ModelElementPushTest, LitAndReflectingPartsMarkTheSlotAndTheElement)
         EXPECT_EQ((element.flags & ModelElement::FLAG_REFLECTS) != 0, c.reflects);
         EXPECT_EQ(element.flags & (ModelElement::FLAG_PUSHED | ModelElement::FLAG_CHANGED | ModelElement::FLAG_SKIN_CHANGED),
             ModelElement::FLAG_PUSHED | ModelElement::FLAG_CHANGED | ModelElement::FLAG_SKIN_CHANGED);
-        EXPECT_EQ(loggedText("Connected reflection for crate_01:crate (crate_data)"), c.reflects);
         EXPECT_TRUE(element.popAllLods(false));
         EXPECT_EQ(element.lods[0].flags & ModelElementLod::FLAG_LIT, 0u) << "pop clears the lit flag";
         EXPECT_EQ(element.flags & ModelElement::FLAG_PUSHED, 0u);
@@ -356,7 +355,9 @@ TEST_F(ModelElementPushTest, ATextureSetChangePushesAShownElementAgain)
     ModelElement element(owner, 0);
     element.setTextureSet(2);
     EXPECT_TRUE(element.pushAllLods());
+    EXPECT_TRUE(element.applyTextureSet(2)) << "the same set changes nothing";
     EXPECT_TRUE(element.applyTextureSet(3));
+    EXPECT_FALSE(loggedText("Connected reflection for crate_01:crate (crate_data)"));
     EXPECT_EQ(element.textureSet(), 3u);
     EXPECT_EQ(element.lods[2].materials[0]->variant, 3);
     EXPECT_NE(element.flags & ModelElement::FLAG_PUSHED, 0u);
@@ -369,6 +370,16 @@ TEST_F(ModelElementPushTest, ATextureSetChangePushesAShownElementAgain)
     EXPECT_EQ(waiting.textureSet(), 2u);
     EXPECT_FALSE(waiting.lods[0].pushed());
     EXPECT_TRUE(element.popAllLods(false));
+
+    // A reflecting part is named once the new set is pushed.
+    setMaterial(0, 26, "crate");
+    ModelElement water(owner, 0);
+    water.setTextureSet(2);
+    EXPECT_TRUE(water.pushAllLods());
+    EXPECT_FALSE(loggedText("Connected reflection for crate_01:crate (crate_data)")) << "the model's push names it";
+    EXPECT_TRUE(water.applyTextureSet(3));
+    EXPECT_TRUE(loggedText("Connected reflection for crate_01:crate (crate_data)"));
+    EXPECT_TRUE(water.popAllLods(false));
 }
 
 } // namespace
