@@ -1,7 +1,8 @@
-// Reading a keeper-like model's files as the model resource does: the
-// header (.mh4) when the model is first asked for, the data (.mx4) when it
-// is allocated. Two elements over three levels, the body a skinned chain of
-// 20 bones, a light, a particle and zones.
+// Reading the sample keeper's files as the model resource does: the header
+// (.mh4) when the model is first asked for, the data (.mx4) when it is
+// allocated. The files are written in the set-up from the sample's own
+// description (samples/demo/models/keeper.model) by kvmodel's writer: two
+// elements over three levels, the body a skinned chain of 20 bones.
 #include "core/stream/MemoryStream.h"
 #include "kvmodel/ModelFileWriter.h"
 #include "kvmodel/ModelSource.h"
@@ -9,29 +10,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 namespace kv {
 namespace {
 
-constexpr const char* KEEPER_BENCH_SOURCE = R"(
-texture-set 1
-lightset day keeper_day
-rule idle stand 1 1
-rule idle look 0.5 1
-element body casts
-lod 0 limb 20 0.09
-lod 1 limb 20 0.09
-lod 2 limb 20 0.09
-element head
-lod 0 cylinder 0.12 0.25 32
-lod 1 cylinder 0.12 0.25 16
-lod 2 box 0.24 0.25 0.24
-light lantern 0.3 1.2 0 4
-particle flame fire_small root_b19 0 0.1 0 0.1 0.1 0.1
-zone talk root 0 1.6 0.5 0.5 0.5 0.5
-zone give root 0 1 0.5 0.5 0.5 0.5
-)";
+// The sample's keeper description, which the sample build hands to kvmodel.
+std::string keeperBenchSource()
+{
+    std::ifstream file(std::string(KV_SAMPLES_DIR) + "/demo/models/keeper.model");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 struct KeeperFiles {
     MemoryStream header;
@@ -40,7 +34,7 @@ struct KeeperFiles {
     KeeperFiles()
     {
         KvModel::setKinds(&sceneModelKinds());
-        std::unique_ptr<KvModelDefault> model = parseModelSource(KEEPER_BENCH_SOURCE).model;
+        std::unique_ptr<KvModelDefault> model = parseModelSource(keeperBenchSource()).model;
         // The benchmark times the readers; the tests check the writer.
         if (model) {
             (void)writeModelHeader(*model, header);
@@ -58,6 +52,10 @@ KeeperFiles& keeperFiles()
 void BM_ModelHeaderRead(benchmark::State& state)
 {
     KeeperFiles& files = keeperFiles();
+    if (files.header.size() == 0) {
+        state.SkipWithError("the sample keeper's description does not make a model");
+        return;
+    }
     for (auto _ : state) {
         (void)files.header.setPosition(0);
         std::unique_ptr<KvModel> model;

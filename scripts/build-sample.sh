@@ -22,12 +22,14 @@
 # plain description, to the pose text form and that to .wp), its sprite
 # models (sprites/*.txt, plain descriptions, to .sprite), its rain map
 # (rain/*.txt, a height field, to .rain and .raindata) and the lamp's smoke
-# (particles/*.txt, plain descriptions, to .effect).
+# (particles/*.txt, plain descriptions, to .effect). kvmodel writes the
+# models (models/*.model, descriptions of primitive shapes, to .mh4 and
+# .mx4): the keeper, a crate, the sea and the lantern.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 out=${2:?output folder}
-for program in kvmesh kvmaterial kvimage kvsound kvmovie kvscene; do
+for program in kvmesh kvmaterial kvimage kvsound kvmovie kvscene kvmodel; do
   if [ ! -x "$build/tools/$program/$program" ]; then
     echo "build-sample.sh: $build/tools/$program/$program is not built (scripts/build.sh release $program)" >&2
     exit 1
@@ -64,6 +66,9 @@ for rain in "$sources"/rain/*.txt; do
 done
 for effect in "$sources"/particles/*.txt; do
   "$kvscene" effect "$effect" "${effect%.txt}.effect"
+done
+for model in "$sources"/models/*.model; do
+  "$build/tools/kvmodel/kvmodel" "$model" "${model%.model}.mh4"
 done
 kvimage="$build/tools/kvimage/kvimage"
 kvsound="$build/tools/kvsound/kvsound"

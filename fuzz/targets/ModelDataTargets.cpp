@@ -18,8 +18,8 @@
 namespace kv::fuzz {
 namespace {
 
-// Two elements (a skinned limb over three levels, a box), a light, a
-// particle and two zones.
+// Two elements (a skinned limb over three levels, a box of water with its
+// texture), a light on a bone, a particle and two zones.
 constexpr const char* FUZZ_MODEL_SOURCE = R"(
 position 0 0 1
 texture-set 1
@@ -30,9 +30,10 @@ lod 0 limb 6 0.25
 lod 1 limb 3 0.5
 lod 2 limb 1 1.5
 element lid_hide
+material kind 27 texture sea_water weight 0.5
 lod 0 box 1 0.2 1
 lod 1 plane 1 1
-light lamp 0 1 0 4
+light lamp 0 1 0 4 root
 particle smoke smoke root 0 1 0 0.5 0.5 0.5
 zone talk root 0 1 1 0.5 0.5 0.5
 zone open root 0 1 0 0.5 0.5 0.5

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -21,7 +22,11 @@ using tools::parseFloat;
 constexpr int32_t SOURCE_FORMAT_PLAIN = 4;   // D+Normal
 constexpr int32_t SOURCE_FORMAT_SKINNED = 5; // D+Normal+Weights
 constexpr int32_t MAX_LIMB_BONES = 99;
+// Material kinds run from 0 to 62 (27 is water).
+constexpr int32_t MAX_MATERIAL_KIND = 62;
 constexpr int32_t MAX_CYLINDER_SEGMENTS = 256;
+// Texture addressing 1 repeats the picture across the part.
+constexpr int32_t SOURCE_TEXTURE_WRAP = 1;
 constexpr std::array<const char*, ModelProperty::LIGHT_RULE_COUNT> SOURCE_TIMES_OF_DAY = {"morning", "day", "evening",
                                                                                          "nighttime"};
 
@@ -46,13 +51,15 @@ bool sourceFloats(const std::vector<std::string>& words, size_t first, float* ou
 // Gathers one stream's vertices and the triangles over them into a mesh.
 class SourceMeshBuilder {
 public:
-    explicit SourceMeshBuilder(bool skinned)
-        : stream_(KvMeshStream::create(skinned ? SOURCE_FORMAT_SKINNED : SOURCE_FORMAT_PLAIN))
+    // Every vertex is moved by `at`.
+    explicit SourceMeshBuilder(bool skinned, const Vector3& at = {})
+        : stream_(KvMeshStream::create(skinned ? SOURCE_FORMAT_SKINNED : SOURCE_FORMAT_PLAIN)), at_(at)
     {
     }
 
-    int32_t vertex(const Vector3& position, const Vector3& normal, float u, float v, int32_t bone = 0)
+    int32_t vertex(const Vector3& shapePosition, const Vector3& normal, float u, float v, int32_t bone = 0)
     {
+        const Vector3 position {shapePosition.x + at_.x, shapePosition.y + at_.y, shapePosition.z + at_.z};
         const int32_t index = stream_->append();
         stream_->set(index, VERTEX_POSITION, position);
         stream_->set(index, VERTEX_NORMAL, normal);
@@ -98,14 +105,15 @@ public:
 
 private:
     std::unique_ptr<KvMeshStream> stream_;
+    Vector3 at_;
     std::vector<uint32_t> indices_;
     Vector3 low_ {1e30f, 1e30f, 1e30f};
     Vector3 high_ {-1e30f, -1e30f, -1e30f};
 };
 
-void buildSourceBox(KvMesh& mesh, const Vector3& size)
+void buildSourceBox(KvMesh& mesh, const Vector3& size, const Vector3& at)
 {
-    SourceMeshBuilder builder(false);
+    SourceMeshBuilder builder(false, at);
     const Vector3 h {size.x * 0.5f, size.y * 0.5f, size.z * 0.5f};
     // Per face: the normal and the two axes across it, scaled to the half-size.
     const std::array<std::array<Vector3, 3>, 6> faces = {{
@@ -132,9 +140,9 @@ void buildSourceBox(KvMesh& mesh, const Vector3& size)
     builder.finish(mesh);
 }
 
-void buildSourceCylinder(KvMesh& mesh, float radius, float height, int32_t segments)
+void buildSourceCylinder(KvMesh& mesh, float radius, float height, int32_t segments, const Vector3& at)
 {
-    SourceMeshBuilder builder(false);
+    SourceMeshBuilder builder(false, at);
     const float step = 2.0f * std::numbers::pi_v<float> / static_cast<float>(segments);
     for (int32_t i = 0; i <= segments; ++i) {
         const float a = step * static_cast<float>(i);
@@ -161,9 +169,9 @@ void buildSourceCylinder(KvMesh& mesh, float radius, float height, int32_t segme
     builder.finish(mesh);
 }
 
-void buildSourcePlane(KvMesh& mesh, float width, float depth)
+void buildSourcePlane(KvMesh& mesh, float width, float depth, const Vector3& at)
 {
-    SourceMeshBuilder builder(false);
+    SourceMeshBuilder builder(false, at);
     const Vector3 up {0.0f, 1.0f, 0.0f};
     const float x = width * 0.5f;
     const float z = depth * 0.5f;
@@ -205,6 +213,9 @@ void buildSourceLimb(KvMesh& mesh, int32_t boneCount, float length)
         }
     }
     builder.finish(mesh);
+    // The part's material declares how many bones skin it, which makes its
+    // stream a skinned one on the GPU.
+    mesh.parts.back()->material.block.modelMaximum = boneCount;
     for (int32_t i = 0; i < boneCount; ++i) {
         MeshBone bone;
         bone.name = limbBoneName(i);
@@ -216,6 +227,30 @@ void buildSourceLimb(KvMesh& mesh, int32_t boneCount, float length)
         mesh.bones.push_back(bone);
     }
 }
+
+// What an element's "material" line sets on the parts of its levels.
+struct SourceMaterial {
+    std::optional<int32_t> kind;
+    std::optional<std::string> texture;
+    std::optional<float> weight;
+    std::optional<int32_t> lightClass;
+
+    void applyTo(KvMesh& mesh) const
+    {
+        for (const std::unique_ptr<KvMeshPart>& part : mesh.parts) {
+            MaterialBlock& block = part->material.block;
+            if (kind)
+                block.type = *kind;
+            if (weight)
+                block.opacity = *weight;
+            if (lightClass)
+                block.lightGroup = *lightClass;
+            if (texture)
+                part->material.sources[MATERIAL_SOURCE_DIFFUSE].setup(*texture, TextureRef::KIND_2D,
+                                                                      SOURCE_TEXTURE_WRAP, SOURCE_TEXTURE_WRAP, 0);
+        }
+    }
+};
 
 class ModelSourceParser {
 public:
@@ -261,6 +296,8 @@ private:
             return takeElement(words);
         if (key == "lod")
             return takeLod(words);
+        if (key == "material")
+            return takeMaterial(words);
         if (key == "baked")
             return takeBaked(words);
         if (key == "extra")
@@ -325,6 +362,7 @@ private:
         }
         model_->elements.push_back(std::move(element));
         lastLod_ = -1;
+        material_ = {};
         return {};
     }
 
@@ -337,16 +375,24 @@ private:
             return "lod takes <0..2> <shape> ...";
         KvMesh& mesh = model_->elements.back()->lods[static_cast<size_t>(lod)];
         const std::string& shape = words[2];
+        // A rigid shape may end in "at <x y z>", where its own origin goes.
+        std::vector<std::string> shaped = words;
+        Vector3 at {};
+        if (shaped.size() >= 7 && shaped[shaped.size() - 4] == "at" && shape != "limb") {
+            if (!sourceFloats(shaped, shaped.size() - 3, &at.x, 3))
+                return "at takes <x> <y> <z>";
+            shaped.resize(shaped.size() - 4);
+        }
         std::array<float, 3> n {};
-        if (shape == "box" && words.size() == 6 && sourceFloats(words, 3, n.data(), 3)) {
-            buildSourceBox(mesh, {n[0], n[1], n[2]});
-        } else if (shape == "cylinder" && words.size() == 6 && sourceFloats(words, 3, n.data(), 2)) {
+        if (shape == "box" && shaped.size() == 6 && sourceFloats(shaped, 3, n.data(), 3)) {
+            buildSourceBox(mesh, {n[0], n[1], n[2]}, at);
+        } else if (shape == "cylinder" && shaped.size() == 6 && sourceFloats(shaped, 3, n.data(), 2)) {
             int32_t segments = 0;
-            if (!parseSourceInt(words[5], segments) || segments < 3 || segments > MAX_CYLINDER_SEGMENTS)
+            if (!parseSourceInt(shaped[5], segments) || segments < 3 || segments > MAX_CYLINDER_SEGMENTS)
                 return "cylinder takes <radius> <height> <segments 3..256>";
-            buildSourceCylinder(mesh, n[0], n[1], segments);
-        } else if (shape == "plane" && words.size() == 5 && sourceFloats(words, 3, n.data(), 2)) {
-            buildSourcePlane(mesh, n[0], n[1]);
+            buildSourceCylinder(mesh, n[0], n[1], segments, at);
+        } else if (shape == "plane" && shaped.size() == 5 && sourceFloats(shaped, 3, n.data(), 2)) {
+            buildSourcePlane(mesh, n[0], n[1], at);
         } else if (shape == "limb" && words.size() == 5 && sourceFloats(words, 4, n.data(), 1)) {
             int32_t bones = 0;
             if (!parseSourceInt(words[3], bones) || bones < 1 || bones > MAX_LIMB_BONES)
@@ -354,9 +400,40 @@ private:
             buildSourceLimb(mesh, bones, n[0]);
         } else {
             return "lod shapes: box <x> <y> <z>, cylinder <radius> <height> <segments>, plane <width> <depth>, "
-                   "limb <bones> <length>";
+                   "each with [at <x> <y> <z>], or limb <bones> <length>";
         }
+        material_.applyTo(mesh);
         lastLod_ = lod;
+        return {};
+    }
+
+    // material [kind <n>] [texture <name>] [weight <w>] [light-class <n>]:
+    // the element's levels made before and after the line take it.
+    std::string takeMaterial(const std::vector<std::string>& words)
+    {
+        if (model_->elements.empty())
+            return "material before any element";
+        const char* usage = "material takes [kind <n>] [texture <name>] [weight <w>] [light-class <n>]";
+        if (words.size() < 3 || words.size() % 2 == 0)
+            return usage;
+        for (size_t i = 1; i + 1 < words.size(); i += 2) {
+            const std::string& field = words[i];
+            const std::string& value = words[i + 1];
+            int32_t number = 0;
+            float real = 0.0f;
+            if (field == "kind" && parseSourceInt(value, number) && number >= 0 && number <= MAX_MATERIAL_KIND)
+                material_.kind = number;
+            else if (field == "texture" && value.size() <= TextureRef::NAME_LIMIT)
+                material_.texture = value;
+            else if (field == "weight" && parseFloat(value, real))
+                material_.weight = real;
+            else if (field == "light-class" && parseSourceInt(value, number))
+                material_.lightClass = number;
+            else
+                return usage;
+        }
+        for (KvMesh& mesh : model_->elements.back()->lods)
+            material_.applyTo(mesh);
         return {};
     }
 
@@ -398,10 +475,12 @@ private:
     std::string takeLight(const std::vector<std::string>& words)
     {
         std::array<float, 4> n {};
-        if (words.size() != 6 || !sourceFloats(words, 2, n.data(), 4))
-            return "light takes <id> <x> <y> <z> <radius>";
+        if (words.size() < 6 || words.size() > 7 || !sourceFloats(words, 2, n.data(), 4))
+            return "light takes <id> <x> <y> <z> <radius> [bone]";
         std::unique_ptr<KvLight> light = KvLight::create(KvLight::KIND_POINT);
         light->id = words[1];
+        if (words.size() == 7)
+            light->bone = words[6];
         PoseMatrix pose;
         pose.origin = {n[0], n[1], n[2]};
         light->setPose(pose);
@@ -441,6 +520,7 @@ private:
 
     std::unique_ptr<KvModelDefault> model_;
     int32_t lastLod_ = -1;
+    SourceMaterial material_;
 };
 
 } // namespace

@@ -11,15 +11,22 @@
 //   lod 0 box 1 2 1                   sizes x y z
 //   lod 1 cylinder 0.5 2 8            radius, height, segments
 //   lod 2 plane 4 4                   width (x), depth (z)
+//   lod 0 box 1 1 1 at 0 2 0          a rigid shape moved to x y z
 //   lod 0 limb 20 0.1                 bones, length of each (a chain up y)
+//   material kind 27 texture sea_water weight 0.8 light-class 0
+//                                     the element's parts: material kind,
+//                                     diffuse texture, weight value (0 keeps
+//                                     a part out of drawing and instancing),
+//                                     light class; any of the four
 //   baked 10 25                       the last level's baked frames and speed
 //   extra 1 2 3                       the element's three extra words
-//   light lamp 0 2 0 5                a point light: id, position, radius
+//   light lamp 0 2 0 5 [bone]         a point light: id, position, radius,
+//                                     the bone it hangs on
 //   particle flame fire_small root 0 1 0 0.1 0.1 0.1
 //   zone open root 0 1 0 0.5 0.5 0.5  name, bone, position, size
 //
 // Limb bones are named "root", "root_b01", ... so that the name-sorted list
-// keeps the chain's order. Numbers are read in the C locale.
+// keeps the chain's order; a limb's parts declare its bone count. Numbers are read in the C locale.
 #pragma once
 
 #include "model/data/KvModelDefault.h"

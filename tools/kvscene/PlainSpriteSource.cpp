@@ -30,7 +30,7 @@ public:
         field(words);
     }
 
-    KvModelSprite model;
+    std::unique_ptr<KvModelSprite> model = std::make_unique<KvModelSprite>();
 
 private:
     void begin(const std::vector<std::string_view>& words)
@@ -50,13 +50,13 @@ private:
         SpriteElement element = emptySpriteElement();
         setSpriteElementName(element.id, id.c_str());
         setSpriteElementName(element.texture, texture.c_str());
-        model.elements.push_back(element);
-        current_ = static_cast<int32_t>(model.elements.size()) - 1;
+        model->elements.push_back(element);
+        current_ = static_cast<int32_t>(model->elements.size()) - 1;
     }
 
     void field(const std::vector<std::string_view>& words)
     {
-        SpriteElement& element = model.elements[static_cast<size_t>(current_)];
+        SpriteElement& element = model->elements[static_cast<size_t>(current_)];
         const std::string key(words[0]);
         if (key == "place") {
             constexpr int32_t low = std::numeric_limits<int16_t>::min();
@@ -97,7 +97,7 @@ private:
 
 } // namespace
 
-KvModelSprite parsePlainSprite(std::string_view text, std::vector<std::string>& problems)
+std::unique_ptr<KvModelSprite> parsePlainSprite(std::string_view text, std::vector<std::string>& problems)
 {
     PlainSpriteParser parser(problems);
     forEachSourceLine(text, [&parser](int32_t number, const std::vector<std::string_view>& words) {
@@ -109,8 +109,8 @@ KvModelSprite parsePlainSprite(std::string_view text, std::vector<std::string>& 
 SceneSourceResult compilePlainSprite(std::string_view text)
 {
     SceneSourceResult result;
-    const KvModelSprite model = parsePlainSprite(text, result.problems);
-    result.written = model.writeModel(result.bytes) >= 0;
+    const std::unique_ptr<KvModelSprite> model = parsePlainSprite(text, result.problems);
+    result.written = model->writeModel(result.bytes) >= 0;
     return result;
 }
 

@@ -23,6 +23,7 @@
 #include "kvscene/SceneDataWriter.h"
 #include "scene/sprite/KvModelSprite.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,7 @@ namespace kv {
 
 // The sprite model of a plain description; every problem is one line of
 // `problems` ("line 3: ..."), and the model holds what could be read.
-KvModelSprite parsePlainSprite(std::string_view text, std::vector<std::string>& problems);
+std::unique_ptr<KvModelSprite> parsePlainSprite(std::string_view text, std::vector<std::string>& problems);
 
 // The .sprite bytes of a plain description, written by the model's own
 // writer.

@@ -13,10 +13,4 @@ int32_t SceneModelLight::read(DataStream& stream, std::unique_ptr<ModelLight>& o
     return result;
 }
 
-const ModelKinds& sceneModelKinds()
-{
-    static const ModelKinds kinds {nullptr, &SceneModelLight::read};
-    return kinds;
-}
-
 } // namespace kv

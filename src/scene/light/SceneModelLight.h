@@ -28,8 +28,9 @@ private:
     std::unique_ptr<KvLight> light_;
 };
 
-// The light reader of model data; the model kinds of types 1 and 2 are not
-// made here yet (sprites keep their own data class).
+// The scene's model kinds (kinds/SceneModelKinds.cpp): type 1 is the sprite
+// model, and light records are read by SceneModelLight::read. Type 2 is not
+// made here.
 const ModelKinds& sceneModelKinds();
 
 } // namespace kv

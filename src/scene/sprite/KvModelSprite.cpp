@@ -106,6 +106,13 @@ void KvModelSprite::writeXml(XmlTag& parent) const
     }
 }
 
+void KvModelSprite::exportXml(XmlTag& parent) const
+{
+    XmlTag& model = parent.addChild("model");
+    model.setAttribute("type", "%s", "sprite");
+    writeXml(model);
+}
+
 bool KvModelSprite::release(const char* name)
 {
     (void)name;

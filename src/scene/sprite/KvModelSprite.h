@@ -8,10 +8,15 @@
 // the body, a uint32 element count and that many element records
 // (SpriteElement). Every count and length is outside input: a count the
 // bytes left cannot hold, or a name longer than its buffer, is refused.
+//
+// It is the model data of type 1: the model header reader (KvModel::
+// readHeader) makes one through the scene's model kinds, and the sprite data
+// manager keeps them as its resources.
 #pragma once
 
 #include "core/math/PoseMatrix.h"
 #include "core/resource/ResourceData.h"
+#include "model/data/KvModel.h"
 #include "scene/sprite/SpriteElement.h"
 
 #include <cstdint>
@@ -24,7 +29,7 @@ namespace kv {
 class DataStream;
 class XmlTag;
 
-class KvModelSprite final : public ResourceData {
+class KvModelSprite final : public ResourceData, public KvModel {
 public:
     static constexpr uint32_t MODEL_MAGIC = 0xFA840097u;
     static constexpr uint32_t MODEL_TYPE_SPRITE = 1;
@@ -56,7 +61,20 @@ public:
     // "sprite" per element, flagged "animated" and "has-alpha".
     void writeXml(XmlTag& parent) const;
 
-    uint32_t type() const { return MODEL_TYPE_SPRITE; }
+    // The model data's view of the same operations: the body through
+    // readBody and writeBody, the export as a "model" tag of type "sprite"
+    // holding writeXml's part, release frees the elements.
+    int32_t type() const override { return TYPE_SPRITE; }
+    [[nodiscard]] int32_t read(DataStream& stream, bool header, const char* resourceName) override
+    {
+        return readBody(stream, header, resourceName);
+    }
+    [[nodiscard]] int32_t write(DataStream& stream, bool header) const override
+    {
+        return writeBody(stream, header, nullptr);
+    }
+    void exportXml(XmlTag& parent) const override;
+    bool release() override { return release(nullptr); }
     // Frees the elements; the name is not used.
     bool release(const char* name);
     void releaseHeader(const char* name) override { (void)release(name); }
@@ -68,8 +86,7 @@ public:
     int32_t elementCount() const { return static_cast<int32_t>(elements.size()); }
     const SpriteElement& elementAt(int32_t index) const { return elements[static_cast<size_t>(index)]; }
 
-    uint32_t headerWord = 0;
-    PoseMatrix pose;
+    // The header word and the pose are the model data's (KvModel).
     std::vector<SpriteElement> elements;
 };
 

@@ -179,8 +179,10 @@ TEST_F(ModelFileTest, TheFactoryMakesTheKindsItKnows)
 {
     EXPECT_EQ(KvModel::create(KvModel::TYPE_DEFAULT)->type(), KvModel::TYPE_DEFAULT);
     EXPECT_EQ(KvModel::create(KvModel::TYPE_GRID)->type(), KvModel::TYPE_GRID);
-    EXPECT_FALSE(KvModel::create(KvModel::TYPE_SPRITE));
     EXPECT_FALSE(KvModel::create(3));
+    // Sprite models are the scene's: without registered kinds there are none.
+    KvModel::setKinds(nullptr);
+    EXPECT_FALSE(KvModel::create(KvModel::TYPE_SPRITE));
     static const ModelKinds sprites {[](int32_t type) -> std::unique_ptr<KvModel> {
                                          return type == KvModel::TYPE_SPRITE ? std::make_unique<KvModelGridStandIn>()
                                                                              : nullptr;

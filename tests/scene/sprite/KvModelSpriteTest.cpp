@@ -79,7 +79,7 @@ TEST(KvModelSprite, AFileReadsEveryFieldAndWritesTheSameBytesBack)
     const std::unique_ptr<KvModelSprite> model = readSprite(bytes, &result);
     ASSERT_TRUE(model) << log->lastText();
     EXPECT_EQ(result, static_cast<int32_t>(bytes.size()));
-    EXPECT_EQ(model->type(), 1u);
+    EXPECT_EQ(model->type(), KvModel::TYPE_SPRITE);
     // Each record is 20 bytes and its two names; an empty texture stores
     // length 0 and no bytes.
     EXPECT_EQ(bytes.size(), SPRITE_FIRST_RECORD + (20 + 10 + 11) + (20 + 6 + 9) + (20 + 4 + 0) + (20 + 6 + 10));
