@@ -1,6 +1,8 @@
 // Instancing groups: when members wait, form a group and leave it, when a
 // group is full, how the merged indices keep each member's faces turned the
 // right way, and the group's placed geometry and draws.
+#include "core/settings/IniConfig.h"
+#include "core/stream/MemoryStream.h"
 #include "model/data/MeshInstance.h"
 #include "model/mesh/MeshRuntimeFixture.h"
 
@@ -10,6 +12,28 @@ namespace kv {
 namespace {
 
 using MeshInstancingTest = test::MeshRuntimeTest;
+
+TEST_F(MeshInstancingTest, TheGroupSizeSettingDefaultsToTwo)
+{
+    const struct {
+        const char* text;
+        int32_t expected;
+    } cases[] = {
+        {"", 2},
+        {"[render]\nmin_instances_per_group = 5\n", 5},
+        {"[render]\nmin_instances_per_group = -1\n", -1},
+    };
+    for (const auto& c : cases) {
+        IniConfig settings;
+        MemoryStream stream;
+        const std::string text = c.text;
+        ASSERT_EQ(stream.write(text.data(), static_cast<int32_t>(text.size())), static_cast<int32_t>(text.size()));
+        stream.setPosition(0);
+        ASSERT_GE(settings.parse(stream, false), 0);
+        readInstancingSettings(settings);
+        EXPECT_EQ(meshRuntime().settings.minInstancesPerGroup, c.expected) << c.text;
+    }
+}
 
 TEST_F(MeshInstancingTest, TheFirstWaitsTheSecondFormsAGroupAndOneLeftStaysAGroup)
 {
