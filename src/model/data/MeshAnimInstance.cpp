@@ -130,6 +130,8 @@ bool MeshAnimInstance::drawPart(int32_t part)
     if (!mesh_->allocated() && !mesh_->allocate(nullptr, nullptr))
         return false;
     lastUse = meshRuntime().now();
+    // The draw reads the mesh's index buffer: the mesh is in use too.
+    mesh_->lastUse = lastUse;
     MeshDrawRange range;
     if (!mesh_->resolvePart(part, range) || static_cast<size_t>(range.stream) >= streams.size())
         return false;
