@@ -170,6 +170,20 @@ TEST_F(MeshAllocationTest, ReleasingAMeshNamesTheCompanionsStillHeld)
     EXPECT_FALSE(mesh->dataLoaded());
 }
 
+TEST_F(MeshAllocationTest, AClothIsListedOnce)
+{
+    auto mesh = test::meshInCode(3, {0, 1, 2});
+    auto* cloth = reinterpret_cast<ClothMesh*>(uintptr_t {0x1234});
+    auto* other = reinterpret_cast<ClothMesh*>(uintptr_t {0x5678});
+    EXPECT_TRUE(mesh->pushClothInstance(cloth));
+    EXPECT_TRUE(mesh->pushClothInstance(other));
+    EXPECT_FALSE(mesh->pushClothInstance(cloth));
+    EXPECT_EQ(log_->lastText(), "Can't push cloth [    1234] instance: already registered");
+    mesh->removeClothInstance(cloth);
+    mesh->removeClothInstance(cloth);
+    EXPECT_EQ(mesh->clothMeshes, (std::vector<ClothMesh*> {other}));
+}
+
 class ModelAllocationTest : public test::MeshRuntimeTest {
 protected:
     std::unique_ptr<KvModelDefault> crate()
