@@ -57,6 +57,7 @@
 #include "input/InputCore.h"
 #include "input/InputButtonScript.h"
 #include "input/InputScript.h"
+#include "app/GameMeshRuntime.h"
 #include "model/AnimationCore.h"
 #include "model/ModelScript.h"
 #include "platform/gfx/GfxSystem.h"
@@ -181,6 +182,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                 gameState_(state);
         });
     render_ = std::make_unique<RenderCore>(*video_, *renderHost_, *resourceContext_, std::move(stillFrames));
+    connectMeshRuntime(*render_, *clocks_);
     stillPicture_ = std::make_unique<GameStillPicture>(*render_);
     objects_->setRenderer(render_.get());
     objects_->setLightSets(lightSets_.get());
@@ -306,6 +308,7 @@ GameParts::~GameParts()
     objects_->setEngineLock(nullptr);
     sound_.reset();
     soundHost_.reset();
+    disconnectMeshRuntime();
     clocks_.reset();
     timers_.reset();
     pathGrids_.reset();

@@ -23,7 +23,9 @@
 #include "core/settings/IniConfig.h"
 #include "core/settings/SettingsAccess.h"
 #include "input/InputCore.h"
+#include "app/GameMeshRuntime.h"
 #include "model/AnimationCore.h"
+#include "model/data/MeshRuntime.h"
 #include "platform/crash/CrashReports.h"
 #include "platform/crash/StageGuard.h"
 #include "platform/instance/InstanceLock.h"
@@ -231,6 +233,7 @@ void GameCore::readSettings()
     SaveGame::readSettings(parts_.settings());
     readPhysicsDebugSettings(parts_.settings());
     readInstancingSettings(parts_.settings());
+    applyMeshRenderCacheSettings(parts_.render());
     readSoundSettings(parts_.settings(), parts_.sound());
     readTeleportSettings(parts_.settings());
     readPathFindSettings(parts_.settings());

@@ -19,6 +19,5 @@ public:
 void readModelSettings(IniConfig& settings);             // debug, render_ffp, render
 void readAnimationDebugSettings(IniConfig& settings);    // debug
 void readActionSettings(IniConfig& settings);            // action
-void readInstancingSettings(IniConfig& settings);        // render
 
 } // namespace kv

@@ -7,6 +7,7 @@
 #include "core/path/PathTable.h"
 #include "core/session/SaveGame.h"
 #include "core/time/TimeCore.h"
+#include "model/data/MeshRuntime.h"
 #include "app/GameCoreFixture.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +35,14 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
     const std::vector<std::string> expected = {
         // The fixed-function light and grid settings, read after the
         // companion's, are no stand-ins, nor are the sprites', the
-        // particles' or the visibility areas'.
+        // particles', the visibility areas' or the instancing groups'.
         "settings: companion",
         "settings: models", "settings: lights",
         "settings: animation debug",
         "settings: camera",
         "settings: 2D hints", "settings: actions", "settings: characters",
         "settings: boats", "settings: physics debug",
-        "settings: instancing", "settings: teleport",
+        "settings: teleport",
         "settings: path finding", "settings: physics", "settings: default key map",
         "settings: still frames",
     };
@@ -68,6 +69,20 @@ TEST_F(GameSettings, TheRenderKeysReachTheRenderCoreAndTheProgressScreen)
     core.readSettings();
     EXPECT_EQ(core.render().settings().progress_max_fps, 30.0f);
     EXPECT_EQ(core.render().settings().HDR_bloom_bloor_offsetX, 6.0f);
+}
+
+TEST_F(GameSettings, TheMeshKeysReachTheMeshes)
+{
+    game.folder.dir.write("game/user.ini",
+        "[render]\nmin_instances_per_group = 3\n"
+        "[render-cache]\nenable_render_caching[CacheRenderTime_MESH] = no\nrender_cache_time[CacheRenderTime_MESH] = 4\n");
+    test::TestGame& core = startPaths("");
+    core.readSettings();
+    const MeshSettings read = meshRuntime().settings;
+    meshRuntime().settings = MeshSettings {};
+    EXPECT_EQ(read.minInstancesPerGroup, 3);
+    EXPECT_FALSE(read.renderCaching);
+    EXPECT_EQ(read.renderCacheTime, 4.0f);
 }
 
 TEST_F(GameSettings, DebugKeysSetTheirBitsAndSayWhichAreOn)

@@ -46,18 +46,6 @@ int32_t readMeshPart(FieldReader& in, KvMeshPart& part)
 
 } // namespace
 
-void KvMesh::release()
-{
-    streams.clear();
-    indices.clear();
-    parts.clear();
-    bones.clear();
-    bakedMatrices.clear();
-    bakedFrameCount = 0;
-    bakedSpeed = 0.0f;
-    morphSets.clear();
-    flags = FLAG_EMPTY;
-}
 
 int32_t KvMesh::read(DataStream& stream, bool baked, bool header)
 {

@@ -20,6 +20,8 @@
 
 #include "core/math/PoseMatrix.h"
 #include "model/data/KvMeshRecords.h"
+#include "model/data/MeshRuntime.h"
+#include "render/device/mesh/DXIndexBuffer.h"
 #include "render/device/mesh/KvMeshStream.h"
 
 #include <cstdint>
@@ -29,12 +31,15 @@
 namespace kv {
 
 class DataStream;
+class ClothMesh;
 class MeshAnimInstance;
+class MeshInstance;
 class MeshInstanceMember;
 
 class KvMesh {
 public:
     static constexpr uint32_t MAGIC = 0x73836505;
+    static constexpr uint32_t FLAG_ALLOCATED = 0x1;
     static constexpr uint32_t FLAG_EMPTY = 0x4;
     static constexpr uint32_t FLAG_DATA_LOADED = 0x8;
     static constexpr uint32_t FLAG_BAKED = 0x10;
@@ -48,8 +53,30 @@ public:
     // negative result. Reading the header form frees everything first.
     [[nodiscard]] int32_t read(DataStream& stream, bool baked, bool header);
     [[nodiscard]] int32_t write(DataStream& stream, bool baked, bool header) const;
-    // Frees parts, streams, indices, bones, baked frames and morph sets.
-    void release();
+    // Mode 3 (bit 0x2 deallocates first): frees parts, streams, indices,
+    // bones, baked frames, morph sets and every run-time companion, naming
+    // the companions still held.
+    void release(int32_t mode = RELEASE_ALL);
+    static constexpr int32_t RELEASE_ALL = 3;
+
+    // The device buffers of the mesh, then of its skinned instances and
+    // groups; false when the mesh's own buffers fail.
+    [[nodiscard]] bool allocate(const char* modelName, const char* elementName);
+    bool deallocate();
+    // Only the mesh's vertex and index buffers; false for an empty mesh, one
+    // without streams or without a device, or a bad index buffer (the mesh
+    // then becomes empty).
+    [[nodiscard]] bool allocateBuffers(const char* modelName, const char* elementName);
+    // The idle sweep: buffers not drawn for the render-cache time are freed.
+    void refresh();
+    bool validateTextures() const;
+    // A part index, or -1 - s for the run of stream s's parts.
+    bool drawPart(int32_t part);
+    // The draw ranges of a part selector; false when it names nothing.
+    bool resolvePart(int32_t part, MeshDrawRange& out) const;
+    // The largest vertex count of the parts.
+    int32_t largestPartVertexCount() const;
+    bool allocated() const { return (flags & FLAG_ALLOCATED) != 0; }
 
     bool empty() const { return (flags & FLAG_EMPTY) != 0; }
     bool hasBakedFrames() const { return (flags & FLAG_BAKED) != 0; }
@@ -61,6 +88,9 @@ public:
     // Instancing membership of a model's element, at its level's push and pop.
     bool pushInstance(MeshInstanceMember& member, int32_t element);
     bool popInstance(MeshInstanceMember& member, int32_t element);
+    // The physics layer's cloth meshes made from this mesh.
+    bool pushClothInstance(ClothMesh* cloth);
+    void removeClothInstance(ClothMesh* cloth);
 
     // The magic the writer puts first; a reader takes only MAGIC.
     uint32_t magic = MAGIC;
@@ -78,6 +108,17 @@ public:
     std::vector<PoseMatrix> bakedMatrices;
     std::vector<BoneMorphTargets> morphSets;
     std::vector<std::unique_ptr<MeshAnimInstance>> skinnedInstances;
+    // Models waiting for partners to form an instancing group.
+    struct WaitingMember {
+        MeshInstanceMember* model = nullptr;
+        int32_t element = 0;
+    };
+    std::vector<WaitingMember> waitingMembers;
+    std::vector<std::unique_ptr<MeshInstance>> instanceGroups;
+    std::vector<ClothMesh*> clothMeshes;
+    // The fixed clock's time of the last draw; 0 or less: never.
+    double lastUse = 0.0;
+    DXIndexBuffer indexBuffer;
 
 private:
     int32_t readHeader(DataStream& stream, bool baked);

@@ -1,14 +1,25 @@
-// Interim bodies of the mesh's run-time companions: skinned instances are
-// made without streams, and instancing groups take no member.
+// The mesh's run-time companions: skinned instances made for pushed model
+// elements, the instancing membership of models that show the mesh, and the
+// cloth meshes the physics layer makes from it.
+#include "core/log/Logger.h"
 #include "model/data/KvMesh.h"
 #include "model/data/MeshAnimInstance.h"
+#include "model/data/MeshInstance.h"
 
 #include <algorithm>
 
 namespace kv {
 
 KvMesh::KvMesh() = default;
-KvMesh::~KvMesh() = default;
+
+KvMesh::~KvMesh()
+{
+    // Whoever still holds a companion is going away with the mesh.
+    for (const std::unique_ptr<MeshAnimInstance>& instance : skinnedInstances)
+        instance->dropStreams();
+    for (const std::unique_ptr<MeshInstance>& group : instanceGroups)
+        group->dropAll();
+}
 
 MeshAnimInstance* KvMesh::createSkinnedInstance()
 {
@@ -30,41 +41,75 @@ void KvMesh::deleteSkinnedInstance(MeshAnimInstance* instance)
 
 bool KvMesh::pushInstance(MeshInstanceMember& member, int32_t element)
 {
-    (void)member;
-    (void)element;
+    const int32_t minimum = meshRuntime().settings.minInstancesPerGroup;
+    if (minimum < 0)
+        return true;
+    ModelElementInfo key;
+    member.describeElement(element, key);
+    for (const std::unique_ptr<MeshInstance>& group : instanceGroups)
+        if (!group->full() && group->key == key && group->addModel(member, element))
+            return true;
+    std::vector<size_t> partners;
+    for (size_t i = 0; i < waitingMembers.size(); ++i) {
+        if (waitingMembers[i].model == &member)
+            continue;
+        ModelElementInfo waiting;
+        waitingMembers[i].model->describeElement(waitingMembers[i].element, waiting);
+        if (waiting == key)
+            partners.push_back(i);
+    }
+    if (static_cast<int32_t>(partners.size()) < minimum - 1) {
+        waitingMembers.push_back({&member, element});
+        return true;
+    }
+    auto group = std::make_unique<MeshInstance>(*this, key);
+    (void)group->addModel(member, element);
+    for (size_t i : partners)
+        (void)group->addModel(*waitingMembers[i].model, waitingMembers[i].element);
+    // Remove from the back so the collected positions stay valid.
+    for (auto it = partners.rbegin(); it != partners.rend(); ++it)
+        waitingMembers.erase(waitingMembers.begin() + static_cast<std::ptrdiff_t>(*it));
+    instanceGroups.push_back(std::move(group));
     return true;
 }
 
 bool KvMesh::popInstance(MeshInstanceMember& member, int32_t element)
 {
-    (void)member;
-    (void)element;
+    if (meshRuntime().settings.minInstancesPerGroup < 0)
+        return true;
+    auto waiting = std::find_if(waitingMembers.begin(), waitingMembers.end(),
+        [&member](const WaitingMember& w) { return w.model == &member; });
+    if (waiting != waitingMembers.end()) {
+        waitingMembers.erase(waiting);
+        return true;
+    }
+    for (auto it = instanceGroups.begin(); it != instanceGroups.end(); ++it) {
+        if (!(*it)->removeModel(member))
+            continue;
+        if ((*it)->members.empty())
+            instanceGroups.erase(it);
+        return true;
+    }
+    return logger().error("Unregistered mesh instance for model [%s] element [%s]: Failed POP from instancing list",
+        member.memberName().c_str(), member.memberElementName(element).c_str());
+}
+
+bool KvMesh::pushClothInstance(ClothMesh* cloth)
+{
+    if (std::find(clothMeshes.begin(), clothMeshes.end(), cloth) != clothMeshes.end())
+        return logger().error("Can't push cloth [%8X] instance: already registered",
+            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(cloth)));
+    clothMeshes.push_back(cloth);
     return true;
 }
 
-bool MeshAnimInstance::allocate(const char* modelName, const char* elementName)
+void KvMesh::removeClothInstance(ClothMesh* cloth)
 {
-    (void)modelName;
-    (void)elementName;
-    flags |= FLAG_ALLOCATED;
-    return true;
-}
-
-bool MeshAnimInstance::deallocate()
-{
-    flags &= ~FLAG_ALLOCATED;
-    return true;
-}
-
-bool MeshAnimInstance::skin(const std::vector<PoseMatrix>& matrices)
-{
-    (void)matrices;
-    return allocated();
-}
-
-bool MeshAnimInstance::upload()
-{
-    return allocated();
+    auto found = std::find(clothMeshes.begin(), clothMeshes.end(), cloth);
+    if (found == clothMeshes.end())
+        return;
+    std::swap(*found, clothMeshes.back());
+    clothMeshes.pop_back();
 }
 
 } // namespace kv

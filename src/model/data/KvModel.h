@@ -21,6 +21,7 @@
 namespace kv {
 
 class DataStream;
+class ObjectContext;
 class XmlTag;
 class KvModel;
 
@@ -59,6 +60,27 @@ public:
     virtual void boundingSize(Vector3& out) const { (void)out; }
     // Frees everything; false when something was still in use.
     virtual bool release() { return true; }
+    // The device data of the model (the resource's allocation step); false
+    // when some part of it failed.
+    [[nodiscard]] virtual bool allocate(const char* resourceName)
+    {
+        (void)resourceName;
+        return true;
+    }
+    virtual bool deallocate(const char* resourceName)
+    {
+        (void)resourceName;
+        return true;
+    }
+    // Forgets the allocation without touching the device (the device is gone).
+    virtual bool dropAllocation()
+    {
+        allocated = false;
+        return true;
+    }
+    virtual bool validateTextures() const { return true; }
+    // The periodic sweep of device data not drawn for a while.
+    virtual void refresh() {}
 
     // An empty model of the type: 0 the mesh model, 1 and 2 what the
     // registered kinds make (2 a stand-in that reads nothing until then);
@@ -74,6 +96,8 @@ public:
     bool allocated = false;
     PoseMatrix pose {};
     uint32_t headerWord = 0;
+    // The render context the data is attached to; null when detached.
+    ObjectContext* renderContext = nullptr;
 };
 
 // The path grid's place until its own data class comes: reading fails.

@@ -152,6 +152,13 @@ void KvModelDefault::boundingSize(Vector3& out) const
 
 bool KvModelDefault::release()
 {
+    bool clean = true;
+    if (allocated) {
+        clean = logger().error(" KvModel is allocated at this time. Can't release. Deallocate first.");
+        (void)deallocate("");
+    }
+    if (renderContext)
+        clean = logger().error(" KvModel:release() -> first deattach from render context");
     property.rules.clear();
     for (std::unique_ptr<KvModelElement>& element : elements)
         element->release();
@@ -159,7 +166,7 @@ bool KvModelDefault::release()
     lights.clear();
     particles.clear();
     zones.clear();
-    return true;
+    return clean;
 }
 
 } // namespace kv

@@ -33,6 +33,15 @@ public:
     void exportXml(XmlTag& parent) const override;
     void boundingSize(Vector3& out) const override;
     bool release() override;
+    [[nodiscard]] bool allocate(const char* resourceName) override;
+    bool deallocate(const char* resourceName) override;
+    bool validateTextures() const override;
+    void refresh() override;
+
+    // A skinned instance of one element's level of detail for a model
+    // element being pushed; null for an element or level outside the data,
+    // or a mesh without bones.
+    MeshAnimInstance* createSkinnedInstance(int32_t element, int32_t lod);
 
     std::vector<std::unique_ptr<KvModelElement>> elements;
     ModelProperty property;

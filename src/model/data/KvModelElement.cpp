@@ -39,6 +39,14 @@ std::string KvModelElement::storedName() const
 
 void KvModelElement::release()
 {
+    for (int32_t lod = 0; lod < LOD_COUNT; ++lod) {
+        KvMesh& mesh = lods[static_cast<size_t>(lod)];
+        if (!mesh.allocated())
+            continue;
+        logger().error(" Model element [%s] lod %i is'nt deallocated. Deallocate element before releasing object",
+            name.c_str(), lod);
+        (void)mesh.deallocate();
+    }
     for (KvMesh& mesh : lods)
         mesh.release();
 }

@@ -31,7 +31,15 @@ public:
     // Writes the record with the flags and name that writing derives (see
     // storedFlags and storedName).
     [[nodiscard]] int32_t write(DataStream& stream, bool header) const;
+    // Deallocates (with a message) a level still allocated, then frees the
+    // three meshes.
     void release();
+    // Every non-empty level's buffers; the others are still tried after a
+    // failure.
+    [[nodiscard]] bool allocate(const char* modelName);
+    // Stops at the first level that fails.
+    bool deallocate();
+    bool validateTextures() const;
 
     // The flags as written: 0x2 and 0x8 from the meshes, 0x1 from a "_hide"
     // suffix, the others as held.

@@ -24,6 +24,30 @@ void KvModelData::releaseData()
         model_->unloadData();
 }
 
+bool KvModelData::allocate(const char* name)
+{
+    return model_ && model_->allocate(name);
+}
+
+void KvModelData::deallocate(int32_t mode)
+{
+    (void)mode;
+    if (model_)
+        (void)model_->deallocate("");
+}
+
+void KvModelData::deallocateDebug()
+{
+    if (model_)
+        (void)model_->dropAllocation();
+}
+
+void KvModelData::refresh()
+{
+    if (model_)
+        model_->refresh();
+}
+
 void KvModelData::releaseHeader(const char* name)
 {
     (void)name;

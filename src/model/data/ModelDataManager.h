@@ -23,7 +23,13 @@ public:
     [[nodiscard]] int32_t readData(DataStream& stream, int32_t mode) override;
     void releaseData() override;
     void releaseHeader(const char* name) override;
-    void refresh() override {}
+    // The model's device data, at the manager's allocation step.
+    [[nodiscard]] bool allocate(const char* name) override;
+    void deallocate(int32_t mode) override;
+    // The device went away: the allocation is forgotten.
+    void deallocateDebug() override;
+    // The idle sweep of the model's meshes.
+    void refresh() override;
 
     KvModel* model() const { return model_.get(); }
 

@@ -51,6 +51,11 @@ struct RenderSettings {
     // render-cache/enable_render_caching[CacheRenderTime_SKY]: the sky dome's
     // buffers stay cached, so only the rain maps are allocated with the data.
     bool skyRenderCaching = true;
+    // render-cache/enable_render_caching[CacheRenderTime_MESH] and
+    // render_cache_time[CacheRenderTime_MESH]: model meshes not drawn for
+    // that many seconds give their device buffers back.
+    bool meshRenderCaching = true;
+    float meshRenderCacheTime = 30.0f;
     // render_ffp: how the fixed-function passes draw water.
     FixedWaterSettings fixedWater;
 };

@@ -470,6 +470,10 @@ void RenderCore::readSettings(const IniConfig& settings)
     settings_.fixedWater = readFixedWaterSettings(settings);
     settings_.skyRenderCaching =
         readBoolSetting(settings, "render-cache", "enable_render_caching[CacheRenderTime_SKY]", true);
+    settings_.meshRenderCaching =
+        readBoolSetting(settings, "render-cache", "enable_render_caching[CacheRenderTime_MESH]", true);
+    settings_.meshRenderCacheTime =
+        readFloatSetting(settings, "render-cache", "render_cache_time[CacheRenderTime_MESH]", 30.0f);
 }
 
 } // namespace kv

@@ -306,6 +306,18 @@ TEST_F(RenderFrameTest, TheSkyDomeIsBuiltAtStartAndOnlyAnUncachedSkyAllocatesItW
     EXPECT_FALSE(render->sharedObjects().skyDome().allocated());
 }
 
+TEST_F(RenderFrameTest, TheMeshSweepKeysAreReadWithTheRenderCache)
+{
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(render->settings().meshRenderCaching);
+    EXPECT_EQ(render->settings().meshRenderCacheTime, 30.0f);
+    render->readSettings(test::iniFrom("[render-cache]\nenable_render_caching[CacheRenderTime_MESH] = no\n"
+                                       "render_cache_time[CacheRenderTime_MESH] = 12.5\n"));
+    EXPECT_FALSE(render->settings().meshRenderCaching);
+    EXPECT_EQ(render->settings().meshRenderCacheTime, 12.5f);
+    EXPECT_TRUE(render->settings().skyRenderCaching);
+}
+
 TEST_F(RenderFrameTest, ReleasingTheUnreferencedGoesTexturesThenModelsThenForgetsTheBindings)
 {
     ASSERT_TRUE(start());

@@ -1,0 +1,36 @@
+#include "app/GameMeshRuntime.h"
+
+#include "model/data/MeshRuntime.h"
+#include "render/device/mesh/BufferDevice.h"
+#include "render/frame/RenderCore.h"
+
+namespace kv {
+
+void connectMeshRuntime(RenderCore& render, TimeCore& clocks)
+{
+    MeshRuntime& runtime = meshRuntime();
+    runtime.device = [&render] { return render.batchBufferDevice(); };
+    runtime.stateCache = &render.stateCache();
+    runtime.prepareDraw = [&render] { render.commitForDraw(false); };
+    runtime.clocks = &clocks;
+    runtime.textures = &render.textures();
+}
+
+void applyMeshRenderCacheSettings(const RenderCore& render)
+{
+    MeshSettings& settings = meshRuntime().settings;
+    settings.renderCaching = render.settings().meshRenderCaching;
+    settings.renderCacheTime = render.settings().meshRenderCacheTime;
+}
+
+void disconnectMeshRuntime()
+{
+    MeshRuntime& runtime = meshRuntime();
+    runtime.device = nullptr;
+    runtime.stateCache = nullptr;
+    runtime.prepareDraw = nullptr;
+    runtime.clocks = nullptr;
+    runtime.textures = nullptr;
+}
+
+} // namespace kv

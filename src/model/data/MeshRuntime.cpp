@@ -1,0 +1,43 @@
+#include "model/data/MeshRuntime.h"
+
+#include "core/settings/SettingsAccess.h"
+#include "core/time/TimeCore.h"
+#include "platform/gfx/GfxResult.h"
+#include "render/device/mesh/DXIndexBuffer.h"
+#include "render/device/mesh/DXVertexBuffer.h"
+#include "render/device/state/DeviceStateCache.h"
+
+namespace kv {
+
+double MeshRuntime::now() const
+{
+    return clocks ? clocks->fixed.time : 0.0;
+}
+
+bool MeshRuntime::draw(const DXVertexBuffer& vertices, const DXIndexBuffer& indices, const MeshDrawRange& range) const
+{
+    if (!stateCache || !stateCache->device())
+        return false;
+    if (!vertices.select(*stateCache) || !indices.select(*stateCache))
+        return false;
+    if (prepareDraw)
+        prepareDraw();
+    else
+        stateCache->commit();
+    return platform::gfxSucceeded(stateCache->device()->drawIndexedPrimitive(platform::GFX_PRIMITIVE_TRIANGLELIST, 0,
+        0, range.vertexCount, range.startIndex, range.primitiveCount));
+}
+
+MeshRuntime& meshRuntime()
+{
+    static MeshRuntime runtime;
+    return runtime;
+}
+
+void readInstancingSettings(IniConfig& settings)
+{
+    meshRuntime().settings.minInstancesPerGroup =
+        static_cast<int32_t>(readFloatSetting(settings, "render", "min_instances_per_group", 2.0f));
+}
+
+} // namespace kv
