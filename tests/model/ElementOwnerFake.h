@@ -9,6 +9,11 @@
 #include "model/ModelElementOwner.h"
 #include "model/ModelElementSettings.h"
 #include "model/data/KvModelDefault.h"
+#include "model/data/MeshRuntime.h"
+#include "core/time/TimeCore.h"
+#include "render/device/mesh/DXStreamDeclarations.h"
+#include "render/device/state/DeviceStateCache.h"
+#include "support/NullGfxDevice.h"
 #include "render/resource/texture/TextureManagerFixture.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +106,28 @@ public:
 // Elements over a fake owner, with the texture files the tests pack.
 class ModelElementFixture : public TextureManagerFixture {
 protected:
+    // The meshes' skinned copies allocate on a null device, on the fixed
+    // pipeline when the owner runs at details 0.
+    void SetUp() override
+    {
+        TextureManagerFixture::SetUp();
+        meshCache_.reset(meshDevice_.device, false);
+        MeshRuntime& runtime = meshRuntime();
+        runtime.device = [this] {
+            BufferDevice buffers;
+            buffers.device = meshDevice_.device;
+            buffers.fixedPipeline = owner.video.details == 0;
+            return buffers;
+        };
+        runtime.stateCache = &meshCache_;
+        runtime.clocks = &meshClocks_;
+        runtime.settings = MeshSettings {};
+    }
+    void TearDown() override
+    {
+        meshRuntime() = MeshRuntime {};
+        TextureManagerFixture::TearDown();
+    }
     // Packs the textures and points the owner at the manager.
     void openTextures()
     {
@@ -125,6 +152,12 @@ protected:
     bool loggedText(const std::string& text) { return logged(text); }
 
     ElementOwnerFake owner;
+
+private:
+    NullGfxDevice meshDevice_;
+    DXStreamDeclarations meshDeclarations_;
+    DeviceStateCache meshCache_ {meshDeclarations_};
+    TimeCore meshClocks_;
 };
 
 } // namespace kv::test
