@@ -24,6 +24,7 @@
 #include "core/settings/SettingsAccess.h"
 #include "input/InputCore.h"
 #include "model/AnimationCore.h"
+#include "model/ModelSettings.h"
 #include "platform/crash/CrashReports.h"
 #include "platform/crash/StageGuard.h"
 #include "platform/instance/InstanceLock.h"
