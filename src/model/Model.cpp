@@ -149,7 +149,7 @@ bool Model::teleportToWaypoint(const std::string& name, const PoseMatrix* waypoi
     // through placeAt.
     PoseMatrix placed = *waypoint;
     placed.origin += waypoint->rotation.row[0] * offset;
-    placeAt(placed, CurrentTime{});
+    (void)teleport(placed, CurrentTime{});
     return true;
 }
 

@@ -173,6 +173,9 @@ public:
     // Pushes an active model or pops an inactive one (while its scene has it
     // pushed).
     bool applyVisibility();
+    // Before drawing: an active model's skins are brought up to date (it has
+    // none of its own yet), which answers a forced update.
+    bool renderUpdate(const CurrentTime& time, int32_t phaseFlags) override;
 
     // The action that cursor records name by number; "" outside the table.
     // Each action is an action item with the default ranges.

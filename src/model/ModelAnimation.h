@@ -15,7 +15,8 @@ class DataStream;
 
 class ModelAnimation {
 public:
-    // The skeleton's order-stale mark, added by every read.
+    // The skeleton's order-stale mark, added by every read until the skeleton
+    // is sorted again (an empty one needs no sorting).
     static constexpr uint32_t SKELETON_ORDER_STALE = 0x2;
 
     struct HeadTracker {

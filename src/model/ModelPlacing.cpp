@@ -69,6 +69,13 @@ void Model::updateLink(const CurrentTime& time)
         (void)placeAt(followed, time);
 }
 
+bool Model::renderUpdate(const CurrentTime&, int32_t)
+{
+    if (active())
+        flags &= ~ModelFlag::FORCE_SKINS;
+    return true;
+}
+
 bool Model::setVisible(bool visible, float)
 {
     // The fade time neither delays nor softens the change.
