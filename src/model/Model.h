@@ -22,6 +22,7 @@
 #include "core/resource/kinds/ModelProperty.h"
 #include "model/ModelAnimation.h"
 #include "model/ModelControllerSlot.h"
+#include "model/ModelElementOwner.h"
 #include "model/ModelFlags.h"
 #include "render/pass/shadow/ShadowWorld.h"
 
@@ -39,7 +40,7 @@ class PhysicsModel;
 
 class KvModelDefault;
 
-class Model final : public GameObject, public ShadowModel {
+class Model final : public GameObject, public ShadowModel, public ModelElementOwner {
 public:
 
     // Element flags.
@@ -47,6 +48,8 @@ public:
     static constexpr uint32_t ELEMENT_VISIBLE = 0x4;
     static constexpr uint32_t ELEMENT_REFLECTS = 0x8;
     static constexpr uint32_t ELEMENT_LODS_ALLOCATED = 0x20;
+    // Drawn through a static instancing group, not on its own.
+    static constexpr uint32_t ELEMENT_INSTANCED = 0x400;
     static constexpr int32_t LOD_COUNT = 3;
     // The voice morph's playing bit.
     static constexpr uint32_t MORPH_PLAYING = 0x2;
@@ -64,7 +67,7 @@ public:
     // the physics model. Options: CREATE_HIDDEN, CREATE_CLEAR_RULES.
     static constexpr uint32_t CREATE_CLEAR_RULES = 0x1;
     static constexpr uint32_t CREATE_HIDDEN = 0x2;
-    bool create(const PoseMatrix& placement, uint32_t options, const KvModelDefault* data);
+    bool create(const PoseMatrix& placement, uint32_t options, KvModelDefault* data);
     // One element per data element, in data order.
     void createElements(const KvModelDefault& data);
     // The elements of the data that stands in for a model file (the debug
@@ -143,7 +146,22 @@ public:
     // horizontal part is logged and the pose kept (false).
     bool setDirection(const Vector3& direction);
     // The pose with its axes scaled.
-    void scaledPose(PoseMatrix& out) const;
+    void scaledPose(PoseMatrix& out) const override;
+
+    // What its elements and their instancing groups ask of the model
+    // (ModelElementHost.cpp). The skeleton is empty: no mesh bone is driven.
+    uint32_t modelFlags() const override { return flags; }
+    void addModelFlags(uint32_t bits) override { flags |= bits; }
+    uint32_t modelFlagsEx() const override { return flagsEx; }
+    KvModelDefault* modelData() const override { return data_; }
+    void addLodBones(const KvMesh& mesh, std::vector<int32_t>& boneMap) override;
+    void removeLodBones(const KvMesh& mesh) override;
+    bool skeletonBoneMatrix(int32_t bone, PoseMatrix& out) const override;
+    const std::string& memberName() const override { return instanceName_; }
+    std::string memberElementName(int32_t element) const override;
+    void describeElement(int32_t element, ModelElementInfo& out) const override;
+    void setElementInstanced(int32_t element, bool instanced) override;
+    void memberWorldMatrix(const PoseMatrix& meshPlacement, PoseMatrix& out) const override;
     // For view frames: first axis = the third, third = minus the first.
     void facingPose(PoseMatrix& out) const;
     // The character's eye height (the controller's skeleton is empty, so the
@@ -383,6 +401,8 @@ private:
     // data record.
     int32_t dataElements_ = 0;
     bool standInData_ = false;
+    // The model data resource's contents while the model shows it.
+    KvModelDefault* data_ = nullptr;
     Vector3 scale_{1.0f, 1.0f, 1.0f};
     int32_t textureSet_ = 0;
     AnimationChannel body_;

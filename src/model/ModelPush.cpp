@@ -38,7 +38,7 @@ void Model::createElements(const KvModelDefault& data)
     dataElements_ = static_cast<int32_t>(elements_.size());
 }
 
-bool Model::create(const PoseMatrix& placement, uint32_t options, const KvModelDefault* data)
+bool Model::create(const PoseMatrix& placement, uint32_t options, KvModelDefault* data)
 {
     if ((options & CREATE_HIDDEN) != 0)
         flags &= ~ModelFlag::VISIBLE;
@@ -48,6 +48,7 @@ bool Model::create(const PoseMatrix& placement, uint32_t options, const KvModelD
     pose_ = normalised;
     if (!instanceName_.empty()) {
         if (data) {
+            data_ = data;
             properties = data->property;
             createElements(*data);
         } else if (!standInData_) {
@@ -146,6 +147,10 @@ bool Model::release()
         logger().error("Model Destructor: Object [%s] is registered: Unregister before release", name().c_str());
         (void)pop(false);
     }
+    for (const Element& element : elements_)
+        if ((element.flags & ELEMENT_INSTANCED) != 0)
+            logger().error("Can't release model [%s] element [%s]: Release static instance first", name().c_str(),
+                element.name.c_str());
     for (Element& element : elements_)
         element.flags &= ~ELEMENT_VISIBLE;
     lights.clear();
