@@ -64,6 +64,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"particle_record", fuzzParticleRecord},
     FuzzTarget{"model_header", fuzzModelHeader},
     FuzzTarget{"model_data", fuzzModelData},
+    FuzzTarget{"model_record", fuzzModelRecord},
 };
 
 } // namespace

@@ -90,6 +90,7 @@ void fuzzParticleLayerState(std::span<const uint8_t> bytes);
 void fuzzParticleRecord(std::span<const uint8_t> bytes);
 void fuzzModelHeader(std::span<const uint8_t> bytes);
 void fuzzModelData(std::span<const uint8_t> bytes);
+void fuzzModelRecord(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -124,6 +125,8 @@ int32_t writeParticleLayerSeed(DataStream& out);
 // A detached particle of a two-layer effect, its first layer a second into
 // its emission.
 int32_t writeParticleRecordSeed(DataStream& out);
+// A model object with every field of its record set.
+int32_t writeModelRecordSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the

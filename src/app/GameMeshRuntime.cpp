@@ -1,5 +1,7 @@
 #include "app/GameMeshRuntime.h"
 
+#include "core/time/TimeCore.h"
+#include "model/ModelSettings.h"
 #include "model/data/MeshRuntime.h"
 #include "render/device/mesh/BufferDevice.h"
 #include "render/frame/RenderCore.h"
@@ -14,6 +16,12 @@ void connectMeshRuntime(RenderCore& render, TimeCore& clocks)
     runtime.prepareDraw = [&render] { render.commitForDraw(false); };
     runtime.clocks = &clocks;
     runtime.textures = &render.textures();
+    // The elements' materials allocate through the same textures; baked
+    // frames run on the game clock.
+    ModelSettings& models = modelSettings();
+    models.textures = &render.textures();
+    models.materialVideo = [&render] { return MaterialVideo::of(render.video().currentSettings()); };
+    models.gameTime = [&clocks] { return clocks.game.time; };
 }
 
 void applyMeshRenderCacheSettings(const RenderCore& render)
@@ -31,6 +39,10 @@ void disconnectMeshRuntime()
     runtime.prepareDraw = nullptr;
     runtime.clocks = nullptr;
     runtime.textures = nullptr;
+    ModelSettings& models = modelSettings();
+    models.textures = nullptr;
+    models.materialVideo = nullptr;
+    models.gameTime = nullptr;
 }
 
 } // namespace kv

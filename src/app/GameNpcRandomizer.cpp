@@ -26,7 +26,7 @@ Scene* GameNpcRandomizer::currentScene()
 
 bool GameNpcRandomizer::isRandomCharacter(const Model& model)
 {
-    return (model.flags2 & Model::FLAG2_RANDOM) != 0;
+    return (model.flagsEx & Model::FLAG2_RANDOM) != 0;
 }
 
 // The model's texture set stands for its first element's.

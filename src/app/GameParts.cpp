@@ -60,6 +60,7 @@
 #include "app/GameMeshRuntime.h"
 #include "model/AnimationCore.h"
 #include "model/ModelScript.h"
+#include "model/ModelSettings.h"
 #include "platform/gfx/GfxSystem.h"
 #include "platform/instance/InstanceLock.h"
 #include "render/frame/RenderCore.h"
@@ -161,6 +162,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     lightSets_->setDetailLevel([this] { return video_->currentSettings().details; });
     // Point lights reach further there, and their fixed-pipeline ranges follow.
     ffpLightSettings().detailLevel = [this] { return video_->currentSettings().details; };
+    // Crowd models are hidden or restored by it at their push.
+    modelSettings().detailLevel = [this] { return video_->currentSettings().details; };
     startVideo();
     inputHost_ = std::make_unique<GameInputHost>(
         GameInputCores{*session_, script_->engine(), *video_, *clocks_, *environment_.clock, mainWindow_}, *commands_,
@@ -301,6 +304,7 @@ GameParts::~GameParts()
     sceneActions_.reset();
     lightSets_.reset();
     ffpLightSettings().detailLevel = nullptr;
+    modelSettings().detailLevel = nullptr;
     sceneSounds_.reset();
     // Movies that outlive the sound core play on silently.
     render_->movies().setSoundHost(nullptr);

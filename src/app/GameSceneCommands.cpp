@@ -96,7 +96,6 @@ bool GameCommands::onMainCharacterSelected()
     Model* model = scene_getMainCharacter();
     if (!model)
         return true;
-    model->flags &= static_cast<uint8_t>(~Model::FLAG_UNSELECTED);
     logger().info("Select main character [%s]", model->name().c_str());
     if (model->controller)
         model->controller->activate();
@@ -348,7 +347,7 @@ bool GameCommands::get_pose(PoseMatrix& out, const char* entity, const char* bon
         name = lowerCase(scene_lookObject(name.c_str()));
     if (Model* model = scene_findObject(name.c_str(), false)) {
         if ((flags & POSE_MARK_READ) != 0)
-            model->state |= Model::STATE_POSE_READ;
+            model->flagsEx |= ModelFlagEx::POSE_REQUESTED;
         std::string boneName = boundedName(bone);
         if (boneName.empty() || ((flags & POSE_ENTITY_BONE_WINS) != 0 && !entityBone.empty()))
             boneName = entityBone.empty() ? boneName : entityBone;

@@ -10,7 +10,6 @@ bool AnimationCore::allocateAll()
     return true;
 }
 
-void readModelSettings(IniConfig&) { traceStandIn("settings: models"); }
 void readAnimationDebugSettings(IniConfig&) { traceStandIn("settings: animation debug"); }
 void readActionSettings(IniConfig&) { traceStandIn("settings: actions"); }
 

@@ -16,7 +16,6 @@ public:
     bool allocateAll();
 };
 
-void readModelSettings(IniConfig& settings);             // debug, render_ffp, render
 void readAnimationDebugSettings(IniConfig& settings);    // debug
 void readActionSettings(IniConfig& settings);            // action
 

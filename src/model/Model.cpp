@@ -6,10 +6,12 @@
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
 #include "core/time/CurrentTime.h"
+#include "model/ModelSettings.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string_view>
 
 namespace kv {
 
@@ -17,6 +19,8 @@ namespace {
 
 // Longer chains of followers than any scene builds.
 constexpr int32_t MAX_LINK_CHAIN = 256;
+// The names of the path-finding grid's debug objects.
+constexpr std::string_view PATH_GRID_PREFIX = "grid_";
 
 bool sameName(const std::string& a, const std::string& b)
 {
@@ -27,17 +31,46 @@ bool sameName(const std::string& a, const std::string& b)
 
 } // namespace
 
+Model::Model(std::string name, const PoseMatrix& pose, int32_t sceneLink)
+    : GameObject(std::move(name)), pose_(pose), inversePose_(pose.inverse()), sceneLink_(sceneLink),
+      instanceName_(GameObject::name())
+{
+    look_distance = modelSettings().interestDistance;
+    if (instanceName_.starts_with(PATH_GRID_PREFIX)) {
+        flags |= ModelFlag::PATH_GRID;
+        logger().systemInfo("Registered path finding grid debug render object [%s] in scene", instanceName_.c_str());
+    }
+    flags &= ~ModelFlag::IN_VIEW;
+    flags |= ModelFlag::VISIBLE | ModelFlag::POTENTIALLY_VISIBLE | ModelFlag::RELIGHT_PENDING |
+        ModelFlag::PVS_PENDING | ModelFlag::LIGHTS_PENDING;
+    flagsEx |= ModelFlagEx::ENABLED;
+}
+
+Model::~Model()
+{
+    // A model the scene forgot to release still lets go of what it holds.
+    if ((flags & ModelFlag::PUSHED) != 0)
+        (void)release();
+}
+
 void Model::addBone(std::string name, const PoseMatrix& local, float heightOffset)
 {
-    bones_.push_back(Bone{std::move(name), local, heightOffset});
+    const auto at = std::lower_bound(bones_.begin(), bones_.end(), name,
+        [](const Bone& bone, const std::string& key) { return bone.name < key; });
+    if (at != bones_.end() && at->name == name)
+        return;
+    bones_.insert(at, Bone{std::move(name), local, heightOffset});
 }
 
 int32_t Model::findBone(const std::string& name) const
 {
-    for (size_t i = 0; i < bones_.size(); ++i)
-        if (sameName(bones_[i].name, name))
-            return static_cast<int32_t>(i);
-    return -1;
+    // std::string compares bytes as unsigned chars, as a byte search does.
+    const auto at = std::lower_bound(bones_.begin(), bones_.end(), name,
+        [](const Bone& bone, const std::string& key) { return bone.name < key; });
+    const int32_t index = static_cast<int32_t>(at - bones_.begin());
+    if (!name.empty() && at != bones_.end() && at->name == name)
+        return index;
+    return -index - 1;
 }
 
 bool Model::getWorldPose(PoseMatrix& out) const
@@ -55,9 +88,20 @@ bool Model::getBoneWorldPose(PoseMatrix& out, int32_t bone) const
         return false;
     PoseMatrix world;
     getWorldPose(world);
+    for (int axis = 0; axis < 3; ++axis)
+        world.rotation.row[axis] = world.rotation.row[axis] * scale_[axis];
     out = bones_[static_cast<size_t>(bone)].local;
     out.multiply(world);
     return true;
+}
+
+bool Model::getBoneParentWorldPose(PoseMatrix& out, int32_t bone) const
+{
+    if (bone < 0 || bone >= static_cast<int32_t>(bones_.size()))
+        return false;
+    // The stand-in data's bones are all roots.
+    (void)out;
+    return false;
 }
 
 std::string Model::actionName(int32_t number) const
@@ -83,41 +127,10 @@ bool Model::link_object(const Model* master, const std::string& masterName, cons
     return parentLink.set(bone.c_str(), master, PoseMatrix::identity());
 }
 
-void Model::setMainCharacter(bool on)
-{
-    mainCharacter_ = on;
-    if (on)
-        logger().info("Select main character [%s]", name().c_str());
-}
-
 bool Model::unlink()
 {
     parentLink.parent = 0;
     parentLink.boneName.clear();
-    return true;
-}
-
-int32_t Model::write(DataStream& out) const
-{
-    FieldWriter fields(out);
-    fields(pose_);
-    return fields.result();
-}
-
-int32_t Model::read(DataStream& in)
-{
-    FieldReader fields(in, "model");
-    PoseMatrix pose;
-    fields(pose);
-    if (!fields.failed())
-        pose_ = pose;
-    return fields.result();
-}
-
-bool Model::setVisible(bool visible, float)
-{
-    visible_ = visible;
-    logger().info("%s object %s", visible ? "Show" : "Hide", name().c_str());
     return true;
 }
 
@@ -136,7 +149,7 @@ bool Model::teleportToWaypoint(const std::string& name, const PoseMatrix* waypoi
     // through placeAt.
     PoseMatrix placed = *waypoint;
     placed.origin += waypoint->rotation.row[0] * offset;
-    placeAt(placed, CurrentTime{});
+    (void)teleport(placed, CurrentTime{});
     return true;
 }
 
@@ -146,6 +159,7 @@ void Model::addElement(std::string name, bool reflects)
     element.name = std::move(name);
     element.reflects = reflects;
     elements_.push_back(std::move(element));
+    dataElements_ = static_cast<int32_t>(elements_.size());
 }
 
 int32_t Model::findElement(const std::string& name) const
@@ -176,7 +190,7 @@ bool Model::popLod(int32_t element, int32_t level)
 
 float Model::voice(const std::string& name)
 {
-    if (!visible_) {
+    if (!visible()) {
         logger().error("Can't play voice [%s] invisible object [%s]", name.c_str(), this->name().c_str());
         return 0.0f;
     }

@@ -1,9 +1,15 @@
-// Stand-in until the model subsystem is built: a game object of a scene with
-// a name, a world placement and named bones placed relative to it, the flag
-// and state bytes the game reads, a table of named actions, elements with
-// their visibility and levels of detail, a voice, the link that makes it
-// follow another model (or one of its bones) and the controller that moves
-// it, which the character subsystem owns. Its saved body is its placement.
+// A model object: a game object of a scene that shows one model data resource
+// at a place. It keeps its instance name, its two flag words (ModelFlags.h),
+// its pose, scale and inverse pose, its elements with their levels of
+// detail, its properties, the links of its lights, particles and physics
+// model, its controller and its animation player, and saves all of them in
+// one record (ModelRecord.cpp). Placement is ModelPlacing.cpp and
+// ModelPose.cpp; push, pop, release and validation ModelPush.cpp.
+//
+// Parts still to come stand in here: named bones placed relative to the
+// model (the skeleton of the animation player is empty), a table of named
+// actions, a voice, and the character subsystem's controller that the game
+// core drives.
 //
 // For the scene's shadows it is a caster or receiver with the bounds of its
 // model data, the lights that reach its elements, and the render context
@@ -13,9 +19,15 @@
 #include "core/math/PoseMatrix.h"
 #include "core/math/Vector3.h"
 #include "core/object/GameObject.h"
+#include "core/resource/kinds/ModelProperty.h"
+#include "model/ModelAnimation.h"
+#include "model/ModelControllerSlot.h"
+#include "model/ModelElementOwner.h"
+#include "model/ModelFlags.h"
 #include "render/pass/shadow/ShadowWorld.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,25 +38,59 @@ class ModelContext;
 class ModelController;
 class PhysicsModel;
 
-class Model final : public GameObject, public ShadowModel {
+class KvModelDefault;
+
+class Model final : public GameObject, public ShadowModel, public ModelElementOwner {
 public:
-    // Flag byte: cleared when the model is selected as main character.
-    static constexpr uint8_t FLAG_UNSELECTED = 0x2;
-    // State byte: set when a pose lookup asks to keep the model updated.
-    static constexpr uint8_t STATE_POSE_READ = 0x1;
 
     // Element flags.
     static constexpr uint32_t ELEMENT_DRAWN = 0x2;
     static constexpr uint32_t ELEMENT_VISIBLE = 0x4;
     static constexpr uint32_t ELEMENT_REFLECTS = 0x8;
     static constexpr uint32_t ELEMENT_LODS_ALLOCATED = 0x20;
+    // Drawn through a static instancing group, not on its own.
+    static constexpr uint32_t ELEMENT_INSTANCED = 0x400;
     static constexpr int32_t LOD_COUNT = 3;
     // The voice morph's playing bit.
     static constexpr uint32_t MORPH_PLAYING = 0x2;
 
-    Model(std::string name, const PoseMatrix& pose, int32_t sceneLink = 0)
-        : GameObject(std::move(name)), pose_(pose), sceneLink_(sceneLink), instanceName_(GameObject::name())
+    // Visible, enabled and active; a name beginning with "grid_" marks a
+    // path-grid debug object ("Registered path finding grid debug render
+    // object [%s] in scene").
+    Model(std::string name, const PoseMatrix& pose, int32_t sceneLink = 0);
+    ~Model() override;
+
+    // Builds the model after construction: the scale and pose from a
+    // placement whose axes carry the scale, its elements from `data` (none,
+    // with "Can't create model [%s]: resource not found", when there is
+    // none and no stand-in data was given), relight, the texture set, and
+    // the physics model. Options: CREATE_HIDDEN, CREATE_CLEAR_RULES.
+    static constexpr uint32_t CREATE_CLEAR_RULES = 0x1;
+    static constexpr uint32_t CREATE_HIDDEN = 0x2;
+    bool create(const PoseMatrix& placement, uint32_t options, KvModelDefault* data);
+    // One element per data element, in data order.
+    void createElements(const KvModelDefault& data);
+    // The elements of the data that stands in for a model file (the debug
+    // models of a scene): create() then takes the data as found.
+    void markStandInData() { standInData_ = true; }
+
+    // Into the render context: the crowd ("npc_", "npc2_") optimisation at
+    // the video settings' detail level, every shown element's levels of
+    // detail, the pushed mark 0x2000. "Can't push object [%s] twice".
+    bool push();
+    // Out of it: "Can't pop object [%s]: push first".
+    bool pop(bool flag);
+    // Pops a pushed model ("Model Destructor: Object [%s] is registered:
+    // Unregister before release") and frees what it made in the scene.
+    bool release();
+    // Every element's level of detail within 0 to 2, at least one element, a
+    // name.
+    bool validate() const;
+    bool isHidden() const { return (flags & ModelFlag::VISIBLE) == 0; }
+    // Visible and enabled.
+    bool active() const
     {
+        return (flags & ModelFlag::VISIBLE) != 0 && (flagsEx & ModelFlagEx::ENABLED) != 0;
     }
 
     // The name the scene finds it by; the repository keeps the one it was
@@ -52,7 +98,7 @@ public:
     const std::string& name() const override { return instanceName_; }
     // Takes `name` (at most 127 characters) unless `holder`, the model of
     // that name in its scene, is another one: "Model with name [%s] already
-    // exist in this scene", false.
+    // exist in this scene", false. The same name is kept without a search.
     bool rename(const std::string& name, const Model* holder);
 
     int32_t type() const override { return OBJECT_MODEL; }
@@ -60,22 +106,105 @@ public:
     // The model data it was made of: the mesh chunk it is drawn with, where
     // the game has one of that name.
     std::string dataName;
-    // The placement, 48 bytes.
+    // The saved record: bytes moved or the first negative result. Reading
+    // never pushes; a name longer than 127 bytes, a negative count or one
+    // beyond the bytes left, or a controller type that cannot be made
+    // refuses the record (-1).
     [[nodiscard]] int32_t write(DataStream& out) const override;
     [[nodiscard]] int32_t read(DataStream& in) override;
     // A bone placed by `local` in the model's own space, standing
-    // `heightOffset` above the ground its pose is measured from.
+    // `heightOffset` above the ground its pose is measured from (the stand-in
+    // data's bones: they are kept sorted by name, compared byte for byte).
     void addBone(std::string name, const PoseMatrix& local, float heightOffset = 0.0f);
-    // The bone's index (names compared without case), or -1.
+    // The bone's index, or minus its insertion point minus 1; an empty name
+    // is never found.
     int32_t findBone(const std::string& name) const override;
-    // False for an index outside the bones.
+    // The bone's pose through the scaled pose; false for an index outside the
+    // bones.
     bool getBoneWorldPose(PoseMatrix& out, int32_t bone) const override;
+    // The world pose of the bone's parent; false for a root or an index
+    // outside the bones.
+    bool getBoneParentWorldPose(PoseMatrix& out, int32_t bone) const;
+    int32_t boneCount() const { return static_cast<int32_t>(bones_.size()); }
     // The model's own placement, after the placement its parent link gives
     // while it follows another object (or its bone). Always true.
     bool getWorldPose(PoseMatrix& out) const override;
-    void setWorldPose(const PoseMatrix& pose) { pose_ = pose; }
+    void setWorldPose(const PoseMatrix& pose) { (void)setPose(pose); }
     // The model's own placement, before any parent link.
     const PoseMatrix& ownPose() const { return pose_; }
+    const PoseMatrix& inversePose() const { return inversePose_; }
+
+    // Placement. setPose marks the dirty flags only when some one of the
+    // twelve numbers moved by more than 0.001; true then.
+    static constexpr float POSE_THRESHOLD = 0.001f;
+    bool setPose(const PoseMatrix& pose);
+    // Splits a placement whose axes carry the scale into `scale` and the
+    // normalised `out`; an axis of zero length is logged and nothing changes
+    // (false).
+    bool setScaledPose(const PoseMatrix& placement, PoseMatrix& out);
+    // Turns the model to face (d.x, 0, d.z); a direction without a
+    // horizontal part is logged and the pose kept (false).
+    bool setDirection(const Vector3& direction);
+    // The pose with its axes scaled.
+    void scaledPose(PoseMatrix& out) const override;
+
+    // What its elements and their instancing groups ask of the model
+    // (ModelElementHost.cpp). The skeleton is empty: no mesh bone is driven.
+    uint32_t modelFlags() const override { return flags; }
+    void addModelFlags(uint32_t bits) override { flags |= bits; }
+    uint32_t modelFlagsEx() const override { return flagsEx; }
+    KvModelDefault* modelData() const override { return data_; }
+    void addLodBones(const KvMesh& mesh, std::vector<int32_t>& boneMap) override;
+    void removeLodBones(const KvMesh& mesh) override;
+    bool skeletonBoneMatrix(int32_t bone, PoseMatrix& out) const override;
+    const std::string& memberName() const override { return instanceName_; }
+    std::string memberElementName(int32_t element) const override;
+    void describeElement(int32_t element, ModelElementInfo& out) const override;
+    void setElementInstanced(int32_t element, bool instanced) override;
+    void memberWorldMatrix(const PoseMatrix& meshPlacement, PoseMatrix& out) const override;
+    std::string modelDataName() const override { return dataName; }
+    TextureManager* textureManager() const override;
+    MaterialVideo materialVideo() const override;
+    bool fixedPipeline() const override;
+    bool engineDebug() const override;
+    // No visibility registration keeps entries per element yet: -1.
+    int32_t elementSceneValue(int32_t element) const override;
+    bool modelInView() const override;
+    double gameTime() const override;
+    const ModelElementSettings& elementSettings() const override;
+    void levelOfDetailChanged() override;
+    // For view frames: first axis = the third, third = minus the first.
+    void facingPose(PoseMatrix& out) const;
+    // The character's eye height (the controller's skeleton is empty, so the
+    // data's height).
+    float eyeHeight(bool rest) const;
+    // The x and z of the controller's eye with the head's y; false without.
+    bool eyeTarget(Vector3& out) const;
+    static bool isRightHanded(const PoseMatrix& placement);
+    // Removes and hides nothing: a scene without physics. The attach logs
+    // "Cant attach physics: Physics Scene not defined in object [%s]" and
+    // still succeeds.
+    bool attachPhysics(const char* name);
+    void removePhysics();
+    // A controller of the type (1 to 3) made for the model, the previous
+    // one released; another type leaves the model without one.
+    void setController(ModelControllerType type);
+    void releaseController();
+    ModelControllerSlot* controllerSlot() const { return controllerSlot_.get(); }
+    // Only for a character controller: it walks to the target.
+    bool setDirectControlTarget(const std::string& target, bool direct);
+    bool onChannelsFinished();
+    // Placed at the pose and told to the controller; true.
+    bool teleport(const PoseMatrix& pose, const CurrentTime& time);
+    // Follows the parent link; "Can't update model link [%s]: link not
+    // initialized" without one.
+    void updateLink(const CurrentTime& time);
+    // Pushes an active model or pops an inactive one (while its scene has it
+    // pushed).
+    bool applyVisibility();
+    // Before drawing: an active model's skins are brought up to date (it has
+    // none of its own yet), which answers a forced update.
+    bool renderUpdate(const CurrentTime& time, int32_t phaseFlags) override;
 
     // The action that cursor records name by number; "" outside the table.
     // Each action is an action item with the default ranges.
@@ -95,14 +224,15 @@ public:
     // Stops following; true.
     bool unlink();
 
-    // Taking the role logs "Select main character [%s]".
+    // Taking the role logs "Select main character [%s]"; a following
+    // companion stops following first.
     void setMainCharacter(bool on);
-    bool mainCharacter() const { return mainCharacter_; }
+    bool mainCharacter() const { return (flags & ModelFlag::MAIN_CHARACTER) != 0; }
 
-    // Shown or hidden, with a fade of that many seconds (-1 for none):
-    // logs "%s object %s" ("Show" or "Hide", the name).
+    // Shown or hidden at once (the fade neither delays nor softens it):
+    // logs "%s object %s" ("Show" or "Hide", the name) on a change.
     bool setVisible(bool visible, float fadeSeconds);
-    bool visible() const { return visible_; }
+    bool visible() const { return (flags & ModelFlag::VISIBLE) != 0; }
     // Placed on the waypoint, `offset` along its first axis (the way a
     // model faces). An empty name is a script error, "Fail teleport object
     // to empty destination: [%s]->NULL"; a missing waypoint logs "Required
@@ -114,7 +244,10 @@ public:
         uint32_t flags = ELEMENT_VISIBLE | ELEMENT_DRAWN;
         bool reflects = false;
         bool lods[LOD_COUNT] = {false, false, false};
+        int32_t currentLod = 0;
     };
+    int32_t elementCount() const { return static_cast<int32_t>(elements_.size()); }
+    const Element& element(int32_t index) const { return elements_[static_cast<size_t>(index)]; }
     void addElement(std::string name, bool reflects = false);
     // The element's index (names compared without case), or -1.
     int32_t findElement(const std::string& name) const;
@@ -123,8 +256,9 @@ public:
     // outside the element.
     [[nodiscard]] bool pushLod(int32_t element, int32_t level);
     [[nodiscard]] bool popLod(int32_t element, int32_t level);
-    // Whether the model is drawn: pushed with its scene and shown.
-    bool drawn() const { return pushed && visible_; }
+    // Whether the model is drawn: pushed with its scene and active.
+    bool drawn() const { return pushed && active(); }
+    // Pushed with its scene.
     bool pushed = false;
 
     // Plays a voice with its lip-sync: its length in seconds, 0 when it
@@ -149,7 +283,7 @@ public:
     const std::string& lightSetName() const override { return lightSet_; }
     // The light set the model is lit by, by name (at most 127 characters);
     // the materials and the shadows' blur look it up by that name.
-    void applyLightset(const std::string& name) { lightSet_ = name.substr(0, 127); }
+    void applyLightset(const std::string& name) { lightSet_ = name.substr(0, MAX_NAME); }
     void drawShadowProjection(const FrameView& view, const ShadowItem& item,
         const ElementLightShadow* parameters) override;
     void drawShadowPass(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters) override;
@@ -160,13 +294,13 @@ public:
     // target, the mark of a model its scene's data placed, and the request
     // to be deleted by the scene's next update. The device-refresh mark says
     // that the renderer made its device data again, so what the model keeps
-    // there must be made again too.
-    static constexpr uint32_t FLAG_ROOT_SKELETON = 0x4000;
-    static constexpr uint32_t FLAG_DEVICE_REFRESH = 0x40000;
-    static constexpr uint32_t FLAG_LOOK_TARGET = 0x2000000;
-    static constexpr uint32_t FLAG_SCENE_DATA = 0x40000000u;
-    static constexpr uint32_t FLAG_DELETE_REQUEST = 0x80000000u;
-    // The flag word: the shadows' bits and the scene's.
+    // there must be made again too (the skins' forced update).
+    static constexpr uint32_t FLAG_ROOT_SKELETON = ModelFlag::ROOT_SKELETON;
+    static constexpr uint32_t FLAG_DEVICE_REFRESH = ModelFlag::FORCE_SKINS;
+    static constexpr uint32_t FLAG_LOOK_TARGET = ModelFlag::LOOK_TARGET;
+    static constexpr uint32_t FLAG_SCENE_DATA = ModelFlag::SCENE_DATA;
+    static constexpr uint32_t FLAG_DELETE_REQUEST = ModelFlag::DELETE_REQUEST;
+    // The flag word as the shadows and the scene read it.
     uint32_t flagWord() const { return shadowFlags(); }
     // One of the scene's bits above set or cleared.
     void setSceneFlag(uint32_t flag, bool on);
@@ -176,7 +310,7 @@ public:
     // The model data's bounds in the model's own space.
     void setBounds(const Vector3& min, const Vector3& max);
     // The lights that reach the model's lit elements.
-    void setElementLights(std::vector<GameObjectLink> lights) { elementLights_ = std::move(lights); }
+    void setElementLights(std::vector<GameObjectLink> reaching) { elementLights_ = std::move(reaching); }
 
     // What a waypoint's pose sets on the model it stands for: its scale
     // (the pose applied again), its placement for the clocks, its texture
@@ -184,7 +318,7 @@ public:
     // model [%s]: Choice default value").
     void setScale(const Vector3& scale);
     const Vector3& scale() const { return scale_; }
-    void placeAt(const PoseMatrix& pose, const CurrentTime& time);
+    bool placeAt(const PoseMatrix& pose, const CurrentTime& time);
     [[nodiscard]] bool setTextureSet(int32_t set);
     int32_t textureSet() const { return textureSet_; }
 
@@ -205,18 +339,18 @@ public:
     AnimationChannel& bodyChannel() { return body_; }
     AnimationChannel& faceChannel() { return face_; }
 
-    // The second flag word: a random background character, and one made so
-    // recently that no view has seen it yet.
-    static constexpr uint32_t FLAG2_NEW_RANDOM = 0x4;
-    static constexpr uint32_t FLAG2_RANDOM = 0x8;
-    uint32_t flags2 = 0;
+    // The second flag word's crowd bits: a random background character, and
+    // one made so recently that no view has seen it yet.
+    static constexpr uint32_t FLAG2_NEW_RANDOM = ModelFlagEx::CROWD_UNSEEN;
+    static constexpr uint32_t FLAG2_RANDOM = ModelFlagEx::CROWD;
     // The frame's view evaluation: whether the camera sees the model. The
     // first one ends the model's being new.
     void evaluateView(bool seen);
     // Drawn and not found out of view by the last evaluation.
     bool inView() const { return drawn() && !outOfView_; }
-    // Leaves its scene's drawing; no longer new.
-    void pop();
+    // Leaves its scene's drawing (popped from the render context when it
+    // was pushed there); no longer new.
+    void leaveScene();
 
     // The five limits of an action item, with the defaults of the settings'
     // action section for a model without items.
@@ -238,14 +372,26 @@ public:
     // False for a model without items.
     bool setFirstActionRanges(const ActionRanges& ranges);
 
-    // None until the character subsystem gives it one.
+    // The character subsystem's controller that the game core drives; none
+    // until that subsystem gives it one.
     ModelController* controller = nullptr;
     // The physics model it is bound to; none until physics is built.
     PhysicsModel* physicsModel = nullptr;
     // What draws the model while its scene is shown.
     ModelContext* context = nullptr;
-    uint8_t flags = FLAG_UNSELECTED;
-    uint8_t state = 0;
+
+    int32_t pvsIndex = -1;
+    uint32_t flags = 0;
+    uint32_t flagsEx = 0;
+    GameObjectLink physicsLink;
+    ModelProperty properties;
+    std::vector<GameObjectLink> lights;
+    std::vector<GameObjectLink> particles;
+    ModelAnimation animation;
+    // The reach of head tracking, and the companion follow distance (-1: no
+    // following).
+    float look_distance = 4.0f;
+    float walk_distance = -1.0f;
 
 private:
     struct Bone {
@@ -254,10 +400,20 @@ private:
         float heightOffset = 0.0f;
     };
     bool anyElementVisible() const;
+    void markPlacementDirty();
+    int32_t readElements(DataStream& in);
 
     PoseMatrix pose_;
+    PoseMatrix inversePose_;
     int32_t sceneLink_;
     std::string instanceName_;
+    std::unique_ptr<ModelControllerSlot> controllerSlot_;
+    // How many elements the data gave (0 without data): later ones have no
+    // data record.
+    int32_t dataElements_ = 0;
+    bool standInData_ = false;
+    // The model data resource's contents while the model shows it.
+    KvModelDefault* data_ = nullptr;
     Vector3 scale_{1.0f, 1.0f, 1.0f};
     int32_t textureSet_ = 0;
     AnimationChannel body_;
@@ -265,12 +421,9 @@ private:
     bool outOfView_ = false;
     std::vector<Bone> bones_;
     std::vector<Element> elements_;
-    bool visible_ = true;
     bool hasMorph_ = false;
     uint32_t morphFlags_ = 0;
     std::vector<std::string> actions_;
-    bool mainCharacter_ = false;
-    uint32_t shadowBits_ = 0;
     bool hasBounds_ = false;
     Vector3 boundsMin_;
     Vector3 boundsMax_;

@@ -10,27 +10,35 @@
 
 namespace kv {
 
+namespace {
+
+// The bits of the flag word that the shadows and the scene read as kept; the
+// in-view bits they read follow from the model's being drawn.
+constexpr uint32_t SHADOW_KEPT_BITS = ModelFlag::SHADOW_CASTER | ModelFlag::SHADOW_RECEIVER |
+    ModelFlag::MAIN_CHARACTER | ModelFlag::ROOT_SKELETON | ModelFlag::FORCE_SKINS | ModelFlag::LOOK_TARGET |
+    ModelFlag::SCENE_DATA | ModelFlag::DELETE_REQUEST;
+
+} // namespace
+
 uint32_t Model::shadowFlags() const
 {
-    uint32_t bits = shadowBits_;
+    uint32_t bits = flags & SHADOW_KEPT_BITS;
     if (inView())
         bits |= FLAG_LIT | FLAG_IN_VIEW;
-    if (mainCharacter_)
-        bits |= FLAG_MAIN_CHARACTER;
     return bits;
 }
 
 void Model::setShadowFlag(uint32_t flag, bool on)
 {
     const uint32_t mask = flag & (FLAG_SHADOW_CASTER | FLAG_SHADOW_RECEIVER);
-    shadowBits_ = on ? shadowBits_ | mask : shadowBits_ & ~mask;
+    flags = on ? flags | mask : flags & ~mask;
 }
 
 void Model::setSceneFlag(uint32_t flag, bool on)
 {
     const uint32_t mask =
         flag & (FLAG_ROOT_SKELETON | FLAG_DEVICE_REFRESH | FLAG_LOOK_TARGET | FLAG_SCENE_DATA | FLAG_DELETE_REQUEST);
-    shadowBits_ = on ? shadowBits_ | mask : shadowBits_ & ~mask;
+    flags = on ? flags | mask : flags & ~mask;
 }
 
 void Model::headPose(PoseMatrix& out) const

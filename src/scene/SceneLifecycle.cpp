@@ -176,7 +176,7 @@ bool Scene::pushModels()
         const bool pushedNow = guardedPush(
             [model] {
                 model->pushed = true;
-                return true;
+                return (model->flags & ModelFlag::PUSHED) != 0 || model->push();
             },
             false, model->name(), scene);
         if (!pushedNow)
@@ -284,7 +284,7 @@ bool Scene::popModels(bool unload)
         }
         if (!model->pushed)
             continue;
-        model->pushed = false;
+        model->leaveScene();
         reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
     }
     return result;

@@ -163,6 +163,12 @@ Light* Scene::findLight(const std::string& name)
 
 void Scene::applyDebugModelData(Model& model, const std::string& data) const
 {
+    // Debug models: the game's built-in meshes stand in for model files, so
+    // the scene gives their bones, elements, bounds and shadow marks. Their
+    // records are saved as any model's; the elements read back keep these
+    // names because the scene gives them again before reading.
+    if (data == CUBE_CHUNK || data == "lamp" || data == SEA_CHUNK)
+        model.markStandInData();
     if (data == CUBE_CHUNK) {
         model.addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
         model.addAction("look");
@@ -199,9 +205,6 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
         return nullptr;
     }
     lists_.models.appendOnce(GameObjectLink(link));
-    // The model takes its data and placement (the stand-in has no more to
-    // make of the create flag).
-    (void)createFlag;
     if (!usablePlacement(placement)) {
         logger().error("%s", CRITICAL_SCENE_ERROR);
         logger().error("Fail to initialize object [%s](model [%s]) for scene [%s]", name.c_str(), data.c_str(),
@@ -209,14 +212,17 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
         (void)deleteModel(model);
         return nullptr;
     }
-    model->setWorldPose(placement);
     model->dataName = data;
     applyDebugModelData(*model, data);
+    // No model files are resolved here yet: a model without stand-in data is
+    // made without elements.
+    (void)model->create(placement, createFlag ? Model::CREATE_CLEAR_RULES : 0, nullptr);
     lightSets_.applyToNewModel(*model);
-    // The push condition: a shown model (the stand-in is active only once
-    // pushed, so its being shown stands for it).
-    if (pushed() && model->visible())
+    if (pushed()) {
         model->pushed = true;
+        if (model->active())
+            (void)model->push();
+    }
     reportProgress(SceneHost::PROGRESS_REFRESH, 0.0f);
     return model;
 }
@@ -369,8 +375,10 @@ bool Scene::deleteModel(Model* model)
             GameObject::name().c_str());
     const GameObjectLink link(model);
     // Nothing keeps the model by pointer once it is gone.
-    if (model->visible())
-        model->pushed = false;
+    if ((model->flags & ModelFlag::PUSHED) != 0)
+        (void)model->pop(false);
+    model->pushed = false;
+    (void)model->release();
     if (model->context)
         model->context->setShadowReceiver(nullptr, nullptr);
     if (shadows_->findCaster(link))

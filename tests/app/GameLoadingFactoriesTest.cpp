@@ -135,6 +135,10 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
         std::unique_ptr<GameObject> object = std::make_unique<StandInObject>(r.kind, r.name, r.subtype, r.sceneIndex);
         EXPECT_GT(objects.allocate(object), 0);
     }
+    // The game's loading step made the renderer's device data again, which
+    // marks every model of the scene for a refresh that its saved flags keep.
+    if (objects.scene(1))
+        objects.scene(1)->invalidateModels();
     MemoryStream out;
     EXPECT_GT(objects.write(out), 0);
     objects.releaseAll();

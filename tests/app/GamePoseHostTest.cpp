@@ -101,7 +101,7 @@ TEST_F(GamePoses, RandomCharactersAreDrawnFromTheGlobalTableInTheirSlot)
     Model* first = scene->findModel("villager#1");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->dataName, "villager_ann");
-    EXPECT_EQ(first->flags2, Model::FLAG2_RANDOM | Model::FLAG2_NEW_RANDOM);
+    EXPECT_EQ(first->flagsEx & (Model::FLAG2_NEW_RANDOM | Model::FLAG2_RANDOM), Model::FLAG2_RANDOM | Model::FLAG2_NEW_RANDOM);
     const uint32_t link = villager.instance.word();
     scene->recreateRandomNpcs(true, true);
     ASSERT_NE(scene->findModel("villager#1"), nullptr);

@@ -33,11 +33,11 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
     StandInTraceScope trace;
     core.readSettings();
     const std::vector<std::string> expected = {
-        // The fixed-function light and grid settings, read after the
+        // The fixed-function light, grid and model settings, read after the
         // companion's, are no stand-ins, nor are the sprites', the
         // particles', the visibility areas' or the instancing groups'.
         "settings: companion",
-        "settings: models", "settings: lights",
+        "settings: lights",
         "settings: animation debug",
         "settings: camera",
         "settings: 2D hints", "settings: actions", "settings: characters",

@@ -193,7 +193,7 @@ TEST_F(SceneCameraSourcesTest, TheCurrentCamerasFocusFollowsTheLookTargetElseThe
     host.video.details = 2;
     Model* hero = scene->createModel("lamp", "hero", PoseMatrix::translation({1.0f, 0.5f, -8.0f}));
     ASSERT_NE(hero, nullptr);
-    hero->addBone("Bip01 Head", PoseMatrix::translation({0.0f, 1.5f, 0.0f}));
+    hero->addBone("bip01 head", PoseMatrix::translation({0.0f, 1.5f, 0.0f}));
     scene->setMainCharacter(hero);
     Model* keeper = scene->createModel("lamp", "keeper", PoseMatrix::translation({1.0f, 2.0f, -5.0f}));
     ASSERT_NE(keeper, nullptr);

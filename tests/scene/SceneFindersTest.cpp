@@ -167,7 +167,7 @@ TEST_F(SceneFindersTest, TheLookTargetIsTheDeepestSteepHeadElseTheDeepestOfAll)
 TEST_F(SceneFindersTest, TheLookTargetIsTheHeadBoneWhereTheModelHasOne)
 {
     Model* captain = drawnModel("captain", {0.0f, 0.0f, -6.0f}, Model::FLAG_LOOK_TARGET);
-    captain->addBone("Bip01 Head", PoseMatrix::translation({0.0f, 1.5f, 0.0f}));
+    captain->addBone("bip01 head", PoseMatrix::translation({0.0f, 1.5f, 0.0f}));
     PoseMatrix out;
     EXPECT_TRUE(scene->findLookTarget(out, nullptr));
     EXPECT_EQ(out.origin, (Vector3{0.0f, 1.5f, -6.0f}));

@@ -399,18 +399,18 @@ TEST_F(SceneQueriesTest, TheFrameTellsWhichModelsTheCameraSees)
     for (const auto& c : cases) {
         Model* model = scene->createModel("cube", c.name, PoseMatrix::translation(c.at));
         ASSERT_NE(model, nullptr);
-        model->flags2 = Model::FLAG2_RANDOM | Model::FLAG2_NEW_RANDOM;
+        model->flagsEx |= Model::FLAG2_RANDOM | Model::FLAG2_NEW_RANDOM;
         models.push_back(model);
     }
     host.cameraMode = SceneHost::CAMERA_MODE_STILLFRAME;
     scene->renderUpdate(CurrentTime());
-    EXPECT_EQ(models[0]->flags2 & Model::FLAG2_NEW_RANDOM, Model::FLAG2_NEW_RANDOM) << "the world stands";
+    EXPECT_EQ(models[0]->flagsEx & Model::FLAG2_NEW_RANDOM, Model::FLAG2_NEW_RANDOM) << "the world stands";
     host.cameraMode = 0;
     scene->renderUpdate(CurrentTime());
     for (size_t i = 0; i < models.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(models[i]->inView(), cases[i].seen);
-        EXPECT_EQ(models[i]->flags2, Model::FLAG2_RANDOM);
+        EXPECT_EQ(models[i]->flagsEx & (Model::FLAG2_NEW_RANDOM | Model::FLAG2_RANDOM), Model::FLAG2_RANDOM);
     }
     EXPECT_TRUE(scene->pop());
 }

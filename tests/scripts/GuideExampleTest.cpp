@@ -97,8 +97,8 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
 {
     const std::vector<std::string> patterns =
         test::expectedErrorPatterns(readFileToString(test::sourceDir() + "/docs/making-a-game.md"));
-    ASSERT_EQ(patterns.size(), 13u) << "the scene and model loaders, a camera target's bone and its "
-                                       "removal, the controller, the physics model, the triggers made and switched "
+    ASSERT_EQ(patterns.size(), 14u) << "the scene and model loaders, a model without model data, a camera "
+                                       "target's bone and its removal, the controller, the physics model, the triggers made and switched "
                                        "on, the waypoint set, the path grid and the rain map's refused write";
     const struct {
         const char* line;
@@ -110,6 +110,7 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
         {"Fail while create model [cube]: Resource file [cube.mh4] not found!", false},
         {"VideoDevice.CreateMouseSurf D3DXGetImageInfoFromFile", false},
         {"Main character without controller: Attach conroller first", true},
+        {"Can't create model [keeper]: resource not found", true},
         {"Can't crate waypoint resources [garden]", true},
         {"Fail while create sprite data [screen]: Resource file [screen.sprite] not found", false},
         {" Cannot create static trigger [gate]: physics scene not found", true},

@@ -121,7 +121,7 @@ bool KvPose_Model::createInstanceAt(int32_t flags, int32_t requestedLink)
     }
     instance = GameObjectLink::fromObject(model);
     if (random)
-        model->flags2 |= Model::FLAG2_NEW_RANDOM | Model::FLAG2_RANDOM;
+        model->flagsEx |= Model::FLAG2_NEW_RANDOM | Model::FLAG2_RANDOM;
     applyToInstance(true);
     host->applyQuestRecords(name(), *model);
     return true;

@@ -42,7 +42,7 @@ bool mayRedraw(const Model* model, bool includeVisible, bool all)
         return false;
     if (all)
         return true;
-    if ((model->flags2 & Model::FLAG2_NEW_RANDOM) != 0)
+    if ((model->flagsEx & Model::FLAG2_NEW_RANDOM) != 0)
         return false;
     return includeVisible || !model->inView();
 }

@@ -176,14 +176,14 @@ TEST_F(PoseInstances, ARandomCharacterTakesItsCandidateAndIsMarkedNew)
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->dataName, "cube");
     EXPECT_EQ(model->name(), "villager#1");
-    EXPECT_EQ(model->flags2, Model::FLAG2_NEW_RANDOM | Model::FLAG2_RANDOM);
+    EXPECT_EQ(model->flagsEx & (Model::FLAG2_NEW_RANDOM | Model::FLAG2_RANDOM), Model::FLAG2_NEW_RANDOM | Model::FLAG2_RANDOM);
     EXPECT_EQ(villager.textureSetValue, 3);
     EXPECT_EQ(model->textureSet(), 3);
     EXPECT_EQ(model->bodyChannel().queue, std::vector<std::string>{"[x* walk]"});
     EXPECT_EQ(model->faceChannel().queue, std::vector<std::string>{"[smile]"});
     EXPECT_EQ(host.questRecords, std::vector<std::string>{"villager#1"});
     model->evaluateView(false);
-    EXPECT_EQ(model->flags2, Model::FLAG2_RANDOM);
+    EXPECT_EQ(model->flagsEx & (Model::FLAG2_NEW_RANDOM | Model::FLAG2_RANDOM), Model::FLAG2_RANDOM);
     villager.releaseInstance();
 }
 

@@ -119,7 +119,7 @@ TEST_F(RandomNpcs, AReDrawnCharacterKeepsItsLinkAndActionRanges)
     ASSERT_NE(redrawn, nullptr);
     EXPECT_EQ(GameObjectLink::fromObject(redrawn).word(), link);
     EXPECT_EQ(redrawn->bodyChannel().queue, std::vector<std::string>{"[x* run]"});
-    EXPECT_EQ(redrawn->flags2, Model::FLAG2_NEW_RANDOM | Model::FLAG2_RANDOM);
+    EXPECT_EQ(redrawn->flagsEx & (Model::FLAG2_NEW_RANDOM | Model::FLAG2_RANDOM), Model::FLAG2_NEW_RANDOM | Model::FLAG2_RANDOM);
     EXPECT_EQ(redrawn->firstActionRanges(), kept);
     EXPECT_EQ(scene->modelCount(), 2);
 }

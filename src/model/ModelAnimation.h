@@ -1,0 +1,52 @@
+// A model's animation player as far as models need it before animation is
+// built: an empty skeleton (no bone is ever found), the root motion and the
+// two channels' saved state, kept so that a saved model carries the player's
+// record in its final layout and reads it back.
+#pragma once
+
+#include "core/util/BlenderHeader.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kv {
+
+class DataStream;
+
+class ModelAnimation {
+public:
+    // The skeleton's order-stale mark, added by every read until the skeleton
+    // is sorted again (an empty one needs no sorting).
+    static constexpr uint32_t SKELETON_ORDER_STALE = 0x2;
+
+    struct HeadTracker {
+        uint32_t flags = 0;
+        std::array<float, 3> target {};
+        bool hasTarget = false;
+        bool outsideDialog = false;
+    };
+    struct Channel {
+        double remaining = 0.0;
+        BlenderHeader envelope;
+        int32_t index = -1;
+        uint32_t idleFlags = 0;
+    };
+
+    int32_t boneCount() const { return 0; }
+    // The saved record: bytes moved or the first negative result. Stored idle
+    // items and instances are read past and dropped: the player makes none.
+    [[nodiscard]] int32_t write(DataStream& out) const;
+    [[nodiscard]] int32_t read(DataStream& in);
+    // Forgets the channels' state.
+    void release();
+
+    uint32_t flags = 0;
+    bool rootMotionActive = false;
+    // Quaternion, translation, scale.
+    std::array<float, 10> rootMotion {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+    uint32_t skeletonFlags = 0;
+    HeadTracker headTracker;
+    std::array<Channel, 2> channels {};
+};
+
+} // namespace kv

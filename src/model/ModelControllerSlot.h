@@ -1,0 +1,39 @@
+// The controller a model holds, as models see it until characters walk: its
+// type, the calls the model made on it (in order, for whoever checks the
+// model's behaviour) and a fixed saved record.
+#pragma once
+
+#include "model/ModelFlags.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class DataStream;
+
+class ModelControllerSlot {
+public:
+    static constexpr int32_t RECORD_BYTES = 8;
+
+    explicit ModelControllerSlot(ModelControllerType type) : type_(type) {}
+    // Types 1 to 3 can be made.
+    static bool creatable(int32_t type) { return type >= 1 && type <= 3; }
+
+    ModelControllerType type() const { return type_; }
+    // A call by its role ("release", "placement changed", "stay", ...).
+    void call(std::string role) { calls_.push_back(std::move(role)); }
+    const std::vector<std::string>& calls() const { return calls_; }
+
+    // The record: the type again and a reserved word. A record of another
+    // type is refused (-1).
+    [[nodiscard]] int32_t write(DataStream& out) const;
+    [[nodiscard]] int32_t read(DataStream& in);
+
+private:
+    ModelControllerType type_;
+    std::vector<std::string> calls_;
+};
+
+} // namespace kv

@@ -1,0 +1,115 @@
+// The model as its elements and their meshes' instancing groups see it.
+#include "model/Model.h"
+
+#include "model/ModelSettings.h"
+#include "model/data/KvMesh.h"
+#include "model/data/MeshRuntime.h"
+#include "model/data/MeshInstanceMember.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kv {
+
+void Model::addLodBones(const KvMesh& mesh, std::vector<int32_t>& boneMap)
+{
+    // The skeleton is empty until the animation player is built: no bone of
+    // the mesh is driven, so it draws in its bind pose.
+    boneMap.assign(mesh.bones.size(), -1);
+}
+
+void Model::removeLodBones(const KvMesh&) {}
+
+bool Model::skeletonBoneMatrix(int32_t bone, PoseMatrix& out) const
+{
+    if (bone < 0 || bone >= animation.boneCount())
+        return false;
+    out = PoseMatrix::identity();
+    return true;
+}
+
+std::string Model::memberElementName(int32_t element) const
+{
+    if (element < 0 || element >= static_cast<int32_t>(elements_.size()))
+        return "NULL";
+    return elements_[static_cast<size_t>(element)].name;
+}
+
+void Model::describeElement(int32_t element, ModelElementInfo& out) const
+{
+    out = ModelElementInfo {};
+    if (element >= 0 && element < static_cast<int32_t>(elements_.size()))
+        out.textureSet = elements_[static_cast<size_t>(element)].flags >> 24;
+    // The visibility entries of a registration are the scene's; without one
+    // the value stays -1.
+    const std::string& lightSet = lightSet_.empty() ? std::string("UNDEFINED") : lightSet_;
+    std::memcpy(out.lightSetName.data(), lightSet.data(), std::min(lightSet.size(), out.lightSetName.size() - 1));
+}
+
+void Model::setElementInstanced(int32_t element, bool instanced)
+{
+    if (element < 0 || element >= static_cast<int32_t>(elements_.size()))
+        return;
+    uint32_t& bits = elements_[static_cast<size_t>(element)].flags;
+    bits = instanced ? bits | ELEMENT_INSTANCED : bits & ~ELEMENT_INSTANCED;
+}
+
+void Model::memberWorldMatrix(const PoseMatrix& meshPlacement, PoseMatrix& out) const
+{
+    PoseMatrix scaled;
+    scaledPose(scaled);
+    out = meshPlacement;
+    out.multiply(scaled);
+}
+
+TextureManager* Model::textureManager() const
+{
+    return modelSettings().textures;
+}
+
+MaterialVideo Model::materialVideo() const
+{
+    const ModelSettings& settings = modelSettings();
+    return settings.materialVideo ? settings.materialVideo() : MaterialVideo {};
+}
+
+bool Model::fixedPipeline() const
+{
+    return meshRuntime().currentDevice().fixedPipeline;
+}
+
+bool Model::engineDebug() const
+{
+    return modelSettings().engineDebug;
+}
+
+int32_t Model::elementSceneValue(int32_t element) const
+{
+    (void)element;
+    return -1;
+}
+
+bool Model::modelInView() const
+{
+    return active() && (flags & ModelFlag::IN_VIEW) != 0;
+}
+
+double Model::gameTime() const
+{
+    const ModelSettings& settings = modelSettings();
+    return settings.gameTime ? settings.gameTime() : 0.0;
+}
+
+const ModelElementSettings& Model::elementSettings() const
+{
+    return modelSettings().element;
+}
+
+void Model::levelOfDetailChanged()
+{
+    // What a change of level moves: the visibility areas, the physics bones
+    // and the skins.
+    flags |= ModelFlag::PVS_PENDING | ModelFlag::PHYSICS_BONES_PENDING | ModelFlag::FORCE_SKINS;
+}
+
+} // namespace kv

@@ -1,0 +1,177 @@
+// A model's saved record: its fields in a fixed order, with no version or
+// length of its own. Reading restores them without pushing the model.
+#include "model/Model.h"
+
+#include "core/log/Logger.h"
+#include "core/math/MathFields.h"
+#include "core/stream/FieldReader.h"
+#include "core/stream/FieldWriter.h"
+#include "model/ModelMorphBlock.h"
+
+namespace kv {
+
+namespace {
+
+// One saved action item: flags and five ranges.
+constexpr int32_t ACTION_ITEM_BYTES = 4 + 5 * 4;
+// One saved element: flags and level of detail.
+constexpr int32_t ELEMENT_RECORD_BYTES = 8;
+// Element bits that only a push makes true.
+constexpr uint32_t ELEMENT_PUSH_BITS = 0x20 | 0x200 | 0x400;
+
+int32_t writeActionItems(DataStream& out, const std::vector<Model::ActionItem>& items)
+{
+    FieldWriter fields(out);
+    fields(static_cast<uint32_t>(items.size()));
+    for (const Model::ActionItem& item : items) {
+        const Model::ActionRanges& r = item.ranges;
+        fields(item.flags)(r.maxRange3D)(r.minRange3D)(r.minRange2D)(r.maxRange2D)(r.minSize2D);
+    }
+    return fields.result();
+}
+
+// Stored items restore the model's items by position; the items themselves
+// (names, points) come from the model's data.
+int32_t readActionItems(DataStream& in, std::vector<Model::ActionItem>& items)
+{
+    FieldReader fields(in, "model action items");
+    int32_t n = 0;
+    fields.count(n, ACTION_ITEM_BYTES);
+    std::vector<Model::ActionItem> read(items);
+    for (int32_t i = 0; i < n && !fields.failed(); ++i) {
+        Model::ActionItem item;
+        Model::ActionRanges& r = item.ranges;
+        fields(item.flags)(r.maxRange3D)(r.minRange3D)(r.minRange2D)(r.maxRange2D)(r.minSize2D);
+        if (static_cast<size_t>(i) < read.size()) {
+            read[static_cast<size_t>(i)].flags = item.flags;
+            read[static_cast<size_t>(i)].ranges = item.ranges;
+        }
+    }
+    if (!fields.failed())
+        items = std::move(read);
+    return fields.result();
+}
+
+int32_t writeLinks(FieldWriter& fields, const std::vector<GameObjectLink>& links)
+{
+    fields(static_cast<int32_t>(links.size()));
+    for (const GameObjectLink link : links)
+        fields(link.word());
+    return fields.result();
+}
+
+} // namespace
+
+int32_t Model::write(DataStream& out) const
+{
+    FieldWriter fields(out);
+    fields.string16(instanceName_);
+    fields(pose_)(scale_)(look_distance)(walk_distance)(physicsLink.word());
+    // The reserved text.
+    fields(uint16_t {0});
+    fields(pvsIndex)(flags)(flagsEx);
+    fields.record(properties);
+    fields(static_cast<int32_t>(elements_.size()));
+    for (const Element& element : elements_)
+        fields(element.flags)(element.currentLod);
+    fields(static_cast<int32_t>(controllerSlot_ ? controllerSlot_->type() : ModelControllerType::None));
+    if (controllerSlot_)
+        fields.record(*controllerSlot_);
+    writeLinks(fields, lights);
+    writeLinks(fields, particles);
+    fields.part([this](DataStream& stream) { return writeActionItems(stream, actionItems); });
+    fields.record(animation);
+    fields.part([](DataStream& stream) { return ModelMorphBlock::write(stream); });
+    fields.string16(lightSet_);
+    return fields.result();
+}
+
+int32_t Model::readElements(DataStream& in)
+{
+    FieldReader fields(in, "model elements");
+    int32_t n = 0;
+    fields.count(n, ELEMENT_RECORD_BYTES);
+    if (fields.failed())
+        return fields.result();
+    std::vector<Element> read(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n && !fields.failed(); ++i) {
+        Element& element = read[static_cast<size_t>(i)];
+        if (i < static_cast<int32_t>(elements_.size())) {
+            element.name = elements_[static_cast<size_t>(i)].name;
+            element.reflects = elements_[static_cast<size_t>(i)].reflects;
+        }
+        fields(element.flags)(element.currentLod);
+        element.flags &= ~ELEMENT_PUSH_BITS;
+        // An element the data has no record for is never shown.
+        if (i >= dataElements_)
+            element.flags &= ~ELEMENT_VISIBLE;
+    }
+    if (!fields.failed())
+        elements_ = std::move(read);
+    return fields.result();
+}
+
+int32_t Model::read(DataStream& in)
+{
+    FieldReader fields(in, "model");
+    std::string storedName;
+    fields.string16(storedName);
+    if (!fields.failed())
+        instanceName_ = storedName;
+    PoseMatrix pose;
+    fields(pose);
+    if (!fields.failed()) {
+        pose_ = pose;
+        inversePose_ = pose.inverse();
+    }
+    fields(scale_)(look_distance)(walk_distance);
+    uint32_t physics = 0;
+    fields(physics);
+    if (!fields.failed())
+        physicsLink = physics;
+    std::string reserved;
+    fields.string16(reserved);
+    fields(pvsIndex)(flags)(flagsEx);
+    if (!fields.failed()) {
+        flags |= ModelFlag::RELIGHT_PENDING | ModelFlag::PVS_PENDING | ModelFlag::LIGHTS_PENDING |
+            ModelFlag::PHYSICS_BONES_PENDING;
+        flags &= ~ModelFlag::PUSHED;
+        flagsEx &= ~(ModelFlagEx::CROWD_UNSEEN | ModelFlagEx::WAVES_CHECKED);
+        flagsEx |= ModelFlagEx::WAVES_PENDING;
+    }
+    fields.record(properties);
+    fields.part([this](DataStream& stream) { return readElements(stream); });
+    int32_t controllerType = 0;
+    fields(controllerType);
+    if (!fields.failed()) {
+        if (controllerType < 0 || controllerType > 3) {
+            logger().error("Model [%s]: stored controller type %i is not one", name().c_str(), controllerType);
+            return -1;
+        }
+        setController(static_cast<ModelControllerType>(controllerType));
+        if (controllerType != 0 && !controllerSlot_) {
+            logger().error("Model [%s]: stored controller of type %i cannot be made", name().c_str(),
+                controllerType);
+            return -1;
+        }
+        if (controllerSlot_)
+            fields.record(*controllerSlot_);
+    }
+    std::vector<uint32_t> words;
+    fields.list(words);
+    if (!fields.failed())
+        lights.assign(words.begin(), words.end());
+    fields.list(words);
+    if (!fields.failed())
+        particles.assign(words.begin(), words.end());
+    fields.part([this](DataStream& stream) { return readActionItems(stream, actionItems); });
+    fields.record(animation);
+    fields.part([](DataStream& stream) { return ModelMorphBlock::read(stream); });
+    std::string lightSet;
+    fields.string16(lightSet);
+    if (!fields.failed())
+        lightSet_ = lightSet;
+    return fields.result();
+}
+
+} // namespace kv

@@ -1,0 +1,56 @@
+// The model settings read once at start (sections render_ffp, render, debug
+// and character), and the video settings' detail level that a crowd model's
+// push consults.
+#pragma once
+
+#include "model/ModelElementSettings.h"
+#include "render/resource/material/MaterialPass.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kv {
+
+class IniConfig;
+class TextureManager;
+
+struct ModelSettings {
+    int32_t maxFfpModelLights = 4;
+    bool lod1Footsteps = true;
+    bool lod1Sounds = false;
+    bool lod1Particles = false;
+    bool lod2Footsteps = false;
+    bool lod2Sounds = false;
+    bool lod2Particles = false;
+    float maxFootstepsParticlesDistance = 30.0f;
+    float lightAreaTestSphereRadius = 1.0f;
+    // render_ffp: the fixed pipeline's throttled skin uploads.
+    ModelElementSettings element;
+    // The one model a developer follows in the logs; empty for none.
+    std::string debugModelName;
+    // character.interest_distance: each new model's look_distance.
+    float interestDistance = 4.0f;
+    // The video settings' current detail level, asked each time; the game
+    // sets it while its video core lives, without it models count as 2.
+    std::function<int32_t()> detailLevel;
+
+    int32_t details() const { return detailLevel ? detailLevel() : 2; }
+    // What the elements' materials allocate through and read, the engine's
+    // debug flag and the game clock of baked frames; the game sets them
+    // while its render core lives (no textures: every allocation fails).
+    TextureManager* textures = nullptr;
+    std::function<MaterialVideo()> materialVideo;
+    std::function<double()> gameTime;
+    bool engineDebug = false;
+};
+
+// The one set every model reads.
+ModelSettings& modelSettings();
+
+// Reads the keys into modelSettings(); missing keys keep their defaults, the
+// detail level source is left alone.
+void readModelSettings(IniConfig& settings);
+
+} // namespace kv
