@@ -22,6 +22,9 @@ TEST_F(MeshInstancingTest, TheGroupSizeSettingDefaultsToTwo)
         {"", 2},
         {"[render]\nmin_instances_per_group = 5\n", 5},
         {"[render]\nmin_instances_per_group = -1\n", -1},
+        {"[render]\nmin_instances_per_group = -5\n", -1},
+        {"[render]\nmin_instances_per_group = 30000000000\n", 65536},
+        {"[render]\nmin_instances_per_group = -30000000000\n", -1},
     };
     for (const auto& c : cases) {
         IniConfig settings;
