@@ -43,6 +43,9 @@ public:
     static constexpr uint32_t FLAG_LIT = 0x400;
     static constexpr uint32_t FLAG_REFLECTS = 0x800;
     static constexpr uint32_t FLAG_SKIN_REQUESTED = 0x1000;
+    // The push entered the mesh's instancing: the pop leaves it whatever the
+    // conditions say by then.
+    static constexpr uint32_t FLAG_JOINED_INSTANCING = 0x2000;
     // The skin-upload throttle's counter, 1 to SKIN_COUNTER_WRAP (0: not
     // started), in bits 16 to 23.
     static constexpr int32_t SKIN_COUNTER_SHIFT = 16;

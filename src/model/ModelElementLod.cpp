@@ -130,8 +130,10 @@ bool ModelElement::pushLod(int32_t lod, uint32_t set)
     slot.boneMap.clear();
     if (!mesh->hasBakedFrames())
         owner_->addLodBones(*mesh, slot.boneMap);
-    if (joinsInstancing(lod))
-        (void)mesh->pushInstance(*owner_, index_);
+    // The conditions can change before the pop (the model's physics flag, a
+    // reflecting level pushed later): remember what was done.
+    if (joinsInstancing(lod) && mesh->pushInstance(*owner_, index_))
+        slot.flags |= ModelElementLod::FLAG_JOINED_INSTANCING;
 
     flags |= FLAG_CHANGED | FLAG_SKIN_CHANGED;
     if (failed)
@@ -159,8 +161,9 @@ bool ModelElement::popLod(int32_t lod, bool flag)
     if (!mesh->hasBakedFrames())
         owner_->removeLodBones(*mesh);
     slot.boneMap.clear();
-    if (joinsInstancing(lod))
+    if ((slot.flags & ModelElementLod::FLAG_JOINED_INSTANCING) != 0)
         (void)mesh->popInstance(*owner_, index_);
+    slot.flags &= ~ModelElementLod::FLAG_JOINED_INSTANCING;
     slot.flags &= ~(ModelElementLod::FLAG_DRAW_1 | ModelElementLod::FLAG_DRAW_2 | ModelElementLod::FLAG_LIT);
     slot.cloth = nullptr;
     return true;

@@ -29,7 +29,7 @@ public:
     uint32_t modelFlags() const override { return flags; }
     void addModelFlags(uint32_t bits) override { flags |= bits; }
     uint32_t modelFlagsEx() const override { return flagsEx; }
-    KvModelDefault* modelData() const override { return data.get(); }
+    KvModelDefault* modelData() const override { return sharedData ? sharedData : data.get(); }
     void scaledPose(PoseMatrix& out) const override { out = pose; }
     void addLodBones(const KvMesh& mesh, std::vector<int32_t>& boneMap) override
     {
@@ -86,6 +86,8 @@ public:
     }
 
     std::unique_ptr<KvModelDefault> data;
+    // Another model's data, for models that show the same meshes.
+    KvModelDefault* sharedData = nullptr;
     std::string name = "crate_01";
     uint32_t flags = 0;
     uint32_t flagsEx = 0x10;
