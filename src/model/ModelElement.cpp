@@ -196,7 +196,9 @@ void ModelElement::release()
 {
     if ((flags & FLAG_SHOWN) != 0 || !lights.empty())
         logger().error(" Can't right delete model [%s] element: Release first", owner_->memberName().c_str());
-    if ((flags & FLAG_INSTANCED) != 0)
+    const bool inGroup = std::any_of(lods.begin(), lods.end(),
+        [](const ModelElementLod& lod) { return (lod.flags & ModelElementLod::FLAG_IN_GROUP) != 0; });
+    if ((flags & FLAG_INSTANCED) != 0 || inGroup)
         logger().error("Can't release model [%s] element [%s]: Release static instance first",
             owner_->memberName().c_str(), name().c_str());
     flags &= ~FLAG_SHOWN;

@@ -169,4 +169,15 @@ bool ModelElement::popLod(int32_t lod, bool flag)
     return true;
 }
 
+void ModelElement::markInstanced(const KvMesh& mesh, bool instanced)
+{
+    for (int32_t lod = 0; lod < LOD_COUNT; ++lod) {
+        if (lodMesh(lod) != &mesh)
+            continue;
+        uint32_t& slotFlags = lods[static_cast<size_t>(lod)].flags;
+        slotFlags = instanced ? (slotFlags | ModelElementLod::FLAG_IN_GROUP) : (slotFlags & ~ModelElementLod::FLAG_IN_GROUP);
+    }
+    syncInstancedFlag();
+}
+
 } // namespace kv

@@ -66,10 +66,11 @@ public:
         (void)element;
         out = ModelElementInfo {};
     }
-    void setElementInstanced(int32_t element, bool instanced) override
+    void setElementInstanced(int32_t element, const KvMesh& mesh, bool instanced) override
     {
-        (void)element;
-        (void)instanced;
+        for (ModelElement* shown : elements)
+            if (shown->index() == element)
+                shown->markInstanced(mesh, instanced);
     }
     void memberWorldMatrix(const PoseMatrix& meshPlacement, PoseMatrix& out) const override
     {
@@ -86,6 +87,8 @@ public:
     }
 
     std::unique_ptr<KvModelDefault> data;
+    // The elements the instancing marks reach, when a test lists them.
+    std::vector<ModelElement*> elements;
     // Another model's data, for models that show the same meshes.
     KvModelDefault* sharedData = nullptr;
     std::string name = "crate_01";

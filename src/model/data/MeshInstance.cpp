@@ -62,7 +62,7 @@ bool MeshInstance::addModel(MeshInstanceMember& model, int32_t element)
         return logger().error("Can't PUSH instance model [%s] element [%s]: Already instanced",
             model.memberName().c_str(), model.memberElementName(element).c_str());
     members.push_back({&model, element});
-    model.setElementInstanced(element, true);
+    model.setElementInstanced(element, *mesh_, true);
     if (allocated())
         (void)deallocate();
     flags &= ~FLAG_FAILED;
@@ -101,7 +101,7 @@ bool MeshInstance::removeModel(const MeshInstanceMember& model)
     members.pop_back();
     if (members.empty())
         members.shrink_to_fit();
-    removed.model->setElementInstanced(removed.element, false);
+    removed.model->setElementInstanced(removed.element, *mesh_, false);
     if (allocated())
         (void)deallocate();
     flags &= ~FLAG_FAILED;
