@@ -155,6 +155,8 @@ protected:
             }
     }
     bool loggedText(const std::string& text) { return logged(text); }
+    // What the meshes' buffers asked of the device.
+    platform::GfxCallLog& meshCalls() { return meshDevice_.system.log(); }
 
     ElementOwnerFake owner;
 

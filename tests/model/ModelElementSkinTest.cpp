@@ -33,18 +33,28 @@ protected:
         element->flags |= ModelElement::FLAG_IN_VIEW;
         return element;
     }
-    // Runs forced updates of a posed model; the frames whose skin was
-    // uploaded (the one-shot request was used up).
+    // Runs forced updates of a posed model; the frames in which the skinned
+    // copy was written to the device (a discarding lock of its buffer).
     std::vector<int32_t> uploadFrames(ModelElement& element, int32_t lod, int32_t frames)
     {
         owner.flags |= ModelElement::MODEL_FLAG_BONE_POSE;
         std::vector<int32_t> uploads;
         for (int32_t frame = 0; frame < frames; ++frame) {
+            meshCalls().clear();
             element.updateSkin(lod, true);
-            if ((element.lods[static_cast<size_t>(lod)].flags & ModelElementLod::FLAG_SKIN_REQUESTED) == 0)
+            if (discardingLocks() > 0)
                 uploads.push_back(frame);
         }
         return uploads;
+    }
+    int32_t discardingLocks()
+    {
+        int32_t locks = 0;
+        for (const platform::GfxCall& call : meshCalls().calls())
+            if (call.name == "lock" && call.args.size() == 4 &&
+                (static_cast<uint32_t>(call.args[3]) & platform::GFX_LOCK_DISCARD) != 0)
+                ++locks;
+        return locks;
     }
 };
 
