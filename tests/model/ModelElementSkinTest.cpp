@@ -5,6 +5,8 @@
 
 #include "model/data/BakedFrameSampler.h"
 
+#include <algorithm>
+
 namespace kv {
 namespace {
 
@@ -244,6 +246,41 @@ TEST_F(ModelElementSkinTest, BoundsFollowThePlacementOfTheCurrentLevel)
         EXPECT_NEAR(max.y, c.max.y, 1e-5f);
     }
     EXPECT_TRUE(element.popAllLods(false));
+}
+
+TEST_F(ModelElementSkinTest, PartBoundsFollowSkeletonDrivenBonesAsTheWorldBoxesDo)
+{
+    auto element = skinnedInView();
+    // The part's box rides on bone 3, which the fake skeleton puts at
+    // (3, 0, 0).
+    mesh(0, 0).parts[0]->box.bone = 3;
+    owner.pose = PoseMatrix::translation({0, 0, 10});
+    element->updateSkin(0, true);
+    ASSERT_TRUE(element->lods[0].matricesInWorld);
+    element->refreshBounds(0);
+    Vector3 worldMin {10000, 10000, 10000};
+    Vector3 worldMax {-10000, -10000, -10000};
+    for (const Vector3& corner : element->lods[0].partBoxes[0].box.corners)
+        for (int axis = 0; axis < 3; ++axis) {
+            (&worldMin.x)[axis] = std::min((&worldMin.x)[axis], (&corner.x)[axis]);
+            (&worldMax.x)[axis] = std::max((&worldMax.x)[axis], (&corner.x)[axis]);
+        }
+    const struct {
+        float placedAtZ;
+        float shiftZ;
+    } cases[] = {{10, 0}, {0, -10}, {25, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.placedAtZ);
+        Vector3 min;
+        Vector3 max;
+        element->partBounds(0, PoseMatrix::translation({0, 0, c.placedAtZ}), min, max);
+        const Vector3 shift {0, 0, c.shiftZ};
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR((&min.x)[axis], (&worldMin.x)[axis] + (&shift.x)[axis], 1e-4f) << axis;
+            EXPECT_NEAR((&max.x)[axis], (&worldMax.x)[axis] + (&shift.x)[axis], 1e-4f) << axis;
+        }
+    }
+    EXPECT_TRUE(element->popAllLods(false));
 }
 
 } // namespace
