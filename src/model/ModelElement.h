@@ -73,8 +73,10 @@ public:
     std::vector<std::unique_ptr<Material>> materials;
     // Made by the physics layer; none without physics.
     IndexedMesh* cloth = nullptr;
-    // Owned by the mesh; made at push on the fixed pipeline.
+    // Owned by the mesh; made at push on the fixed pipeline. Used only while
+    // the mesh still holds it, in the generation it was made in.
     MeshAnimInstance* instance = nullptr;
+    uint32_t instanceGeneration = 0;
     uint32_t flags = 0;
     // The world box of the level and of each of its parts.
     IntersectionOBBox box;
@@ -199,7 +201,10 @@ private:
     // 0x20.
     bool pushLodsAndFlags();
     void createSkinnedInstance(ModelElementLod& slot, KvMesh& mesh, int32_t lod, bool background);
-    void releaseSkinnedInstance(ModelElementLod& slot, KvMesh& mesh);
+    void releaseSkinnedInstance(ModelElementLod& slot, KvMesh& mesh, int32_t lod);
+    // The slot's skinned copy while its mesh still holds it; one the mesh
+    // let go of is forgotten (and logged).
+    MeshAnimInstance* heldInstance(ModelElementLod& slot, const KvMesh& mesh, int32_t lod);
     void sampleBakedFrames(ModelElementLod& slot, const KvMesh& mesh) const;
     void skinFromSkeleton(ModelElementLod& slot, const KvMesh& mesh, int32_t lod);
 

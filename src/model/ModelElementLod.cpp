@@ -63,15 +63,29 @@ void ModelElement::createSkinnedInstance(ModelElementLod& slot, KvMesh& mesh, in
         return;
     }
     slot.instance = instance;
+    slot.instanceGeneration = mesh.generation;
 }
 
-void ModelElement::releaseSkinnedInstance(ModelElementLod& slot, KvMesh& mesh)
+MeshAnimInstance* ModelElement::heldInstance(ModelElementLod& slot, const KvMesh& mesh, int32_t lod)
 {
     if (!slot.instance)
+        return nullptr;
+    if (slot.instanceGeneration == mesh.generation && mesh.holdsSkinnedInstance(slot.instance))
+        return slot.instance;
+    logger().error("Model [%s] element [%s] lod %i: its mesh was released with the skinned instance",
+        owner_->memberName().c_str(), name().c_str(), lod);
+    slot.instance = nullptr;
+    return nullptr;
+}
+
+void ModelElement::releaseSkinnedInstance(ModelElementLod& slot, KvMesh& mesh, int32_t lod)
+{
+    MeshAnimInstance* instance = heldInstance(slot, mesh, lod);
+    if (!instance)
         return;
-    if (slot.instance->allocated())
-        (void)slot.instance->deallocate();
-    mesh.deleteSkinnedInstance(slot.instance);
+    if (instance->allocated())
+        (void)instance->deallocate();
+    mesh.deleteSkinnedInstance(instance);
     slot.instance = nullptr;
 }
 
@@ -153,7 +167,7 @@ bool ModelElement::popLod(int32_t lod, bool flag)
     slot.flags &= ~(ModelElementLod::FLAG_PUSHED | ModelElementLod::FLAG_PUSH_OK);
     slot.boneMatrices.clear();
     slot.boneMatrices.shrink_to_fit();
-    releaseSkinnedInstance(slot, *mesh);
+    releaseSkinnedInstance(slot, *mesh, lod);
     for (std::unique_ptr<Material>& material : slot.materials)
         material->release(false);
     slot.materials.clear();

@@ -29,6 +29,12 @@ MeshAnimInstance* KvMesh::createSkinnedInstance()
     return skinnedInstances.back().get();
 }
 
+bool KvMesh::holdsSkinnedInstance(const MeshAnimInstance* instance) const
+{
+    return instance && std::any_of(skinnedInstances.begin(), skinnedInstances.end(),
+                           [instance](const std::unique_ptr<MeshAnimInstance>& held) { return held.get() == instance; });
+}
+
 void KvMesh::deleteSkinnedInstance(MeshAnimInstance* instance)
 {
     auto found = std::find_if(skinnedInstances.begin(), skinnedInstances.end(),
