@@ -49,8 +49,9 @@ bool KvMesh::allocate(const char* modelName, const char* elementName)
         if (!instance->allocate(modelName, elementName))
             logger().error("Fail to allocate mesh anim_instance");
     }
+    // A group that failed waits for a change of its membership.
     for (const std::unique_ptr<MeshInstance>& group : instanceGroups)
-        if (!group->allocated() && !group->allocate(modelName, elementName))
+        if (!group->allocated() && !group->failed() && !group->allocate(modelName, elementName))
             logger().error("Fail to allocate mesh instance");
     return true;
 }

@@ -5,6 +5,7 @@
 #include "core/stream/MemoryStream.h"
 #include "model/data/MeshInstance.h"
 #include "model/mesh/MeshRuntimeFixture.h"
+#include "platform/gfx/GfxResult.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,36 @@ TEST_F(MeshInstancingTest, AGroupBeyondSixteenBitIndicesFailsAloneAndTheMeshStil
     EXPECT_TRUE(group.allocated());
     (void)group.deallocate();
     (void)group.removeModel(a);
+    (void)mesh->deallocate();
+}
+
+TEST_F(MeshInstancingTest, AGroupTheDeviceRefusesWaitsForAChangeOfMembership)
+{
+    auto mesh = test::meshInCode(3, {0, 1, 2});
+    test::FakeMember a("crate1");
+    test::FakeMember b("crate2");
+    ASSERT_TRUE(mesh->pushInstance(a, 0));
+    ASSERT_TRUE(mesh->pushInstance(b, 0));
+    MeshInstance& group = *mesh->instanceGroups[0];
+    ASSERT_TRUE(mesh->allocate("crate", "box"));
+    ASSERT_TRUE(group.allocated());
+    (void)group.deallocate();
+    null_.device->script().failNext("createIndexBuffer", platform::GFX_ERR_OUT_OF_VIDEO_MEMORY, 3);
+    EXPECT_FALSE(group.drawPart(0));
+    EXPECT_TRUE(group.failed());
+    EXPECT_EQ(log_->lastText(), "Create BAD mesh instance [NULL.]");
+    EXPECT_FALSE(mesh->empty());
+    // The mesh allocates again without trying the group.
+    (void)mesh->deallocate();
+    log_->clear();
+    EXPECT_TRUE(mesh->allocate("crate", "box"));
+    EXPECT_EQ(log_->recordCount(), 0) << log_->lastText();
+    EXPECT_FALSE(group.allocated());
+    test::FakeMember c("crate3");
+    ASSERT_TRUE(mesh->pushInstance(c, 0));
+    EXPECT_FALSE(group.failed());
+    for (test::FakeMember* m : {&a, &b, &c})
+        ASSERT_TRUE(mesh->popInstance(*m, 0));
     (void)mesh->deallocate();
 }
 
