@@ -189,7 +189,8 @@ void ModelElement::markInstanced(const KvMesh& mesh, bool instanced)
         if (lodMesh(lod) != &mesh)
             continue;
         uint32_t& slotFlags = lods[static_cast<size_t>(lod)].flags;
-        slotFlags = instanced ? (slotFlags | ModelElementLod::FLAG_IN_GROUP) : (slotFlags & ~ModelElementLod::FLAG_IN_GROUP);
+        slotFlags = instanced ? (slotFlags | ModelElementLod::FLAG_IN_GROUP)
+                              : (slotFlags & ~ModelElementLod::FLAG_IN_GROUP);
     }
     syncInstancedFlag();
 }

@@ -8,6 +8,9 @@
 namespace kv {
 namespace {
 
+constexpr const char* RELEASED_COPY_MESSAGE =
+    "Model [crate_01] element [body] lod 0: its mesh was released with the skinned instance";
+
 class ModelElementMeshReleaseTest : public test::ModelElementFixture {};
 
 TEST_F(ModelElementMeshReleaseTest, ASkinnedCopyTheMeshLetGoOfIsForgottenNotUsed)
@@ -27,7 +30,7 @@ TEST_F(ModelElementMeshReleaseTest, ASkinnedCopyTheMeshLetGoOfIsForgottenNotUsed
     game.log->clear();
     element.updateSkin(0, true);
     EXPECT_EQ(element.lods[0].instance, nullptr);
-    EXPECT_EQ(game.log->lastText(), "Model [crate_01] element [body] lod 0: its mesh was released with the skinned instance");
+    EXPECT_EQ(game.log->lastText(), RELEASED_COPY_MESSAGE);
     EXPECT_TRUE(element.popAllLods(false));
     for (const ModelElementLod& slot : element.lods)
         EXPECT_EQ(slot.instance, nullptr);
@@ -52,7 +55,7 @@ TEST_F(ModelElementMeshReleaseTest, TheCopyOfALaterGenerationIsNotTakenForTheOld
     game.log->clear();
     EXPECT_TRUE(element.popLod(0, false));
     EXPECT_EQ(mesh(0, 0).skinnedInstances.size(), 1u) << "someone else's copy stays";
-    EXPECT_EQ(game.log->lastText(), "Model [crate_01] element [body] lod 0: its mesh was released with the skinned instance");
+    EXPECT_EQ(game.log->lastText(), RELEASED_COPY_MESSAGE);
     mesh(0, 0).deleteSkinnedInstance(fresh);
     EXPECT_TRUE(element.popLod(1, false));
     EXPECT_TRUE(element.popLod(2, false));

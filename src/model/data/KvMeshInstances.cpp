@@ -31,8 +31,9 @@ MeshAnimInstance* KvMesh::createSkinnedInstance()
 
 bool KvMesh::holdsSkinnedInstance(const MeshAnimInstance* instance) const
 {
-    return instance && std::any_of(skinnedInstances.begin(), skinnedInstances.end(),
-                           [instance](const std::unique_ptr<MeshAnimInstance>& held) { return held.get() == instance; });
+    return instance &&
+           std::any_of(skinnedInstances.begin(), skinnedInstances.end(),
+               [instance](const std::unique_ptr<MeshAnimInstance>& held) { return held.get() == instance; });
 }
 
 void KvMesh::deleteSkinnedInstance(MeshAnimInstance* instance)

@@ -223,7 +223,8 @@ bool MeshInstance::allocate(const char* modelName, const char* elementName)
     buildGeometry(placements);
     allocateStreamBuffers(streams, device, [](size_t) { return GROUP_STREAM_USAGE; }, modelName);
     if (!createIndexBuffer(indexBuffer, indices, device)) {
-        logger().systemError("Create BAD mesh instance [%s.%s]", meshModelName(modelName), meshElementName(elementName));
+        logger().systemError("Create BAD mesh instance [%s.%s]", meshModelName(modelName),
+            meshElementName(elementName));
         return fail();
     }
     flags |= FLAG_ALLOCATED;
