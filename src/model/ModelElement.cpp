@@ -171,11 +171,20 @@ void ModelElement::partBounds(int32_t lod, const PoseMatrix& placement, Vector3&
     if (!mesh)
         return;
     const ModelElementLod& slot = lods[static_cast<size_t>(lod)];
+    // Skeleton-driven matrices carry the model's own placement: it is taken
+    // off again, so that the parts follow their bones (as the world boxes
+    // do) under the placement asked for.
+    PoseMatrix modelPlacement;
+    owner_->scaledPose(modelPlacement);
+    const PoseMatrix worldToModel = modelPlacement.inverse();
     for (const std::unique_ptr<KvMeshPart>& part : mesh->parts) {
         PoseMatrix pose = part->box.placement;
         const int32_t bone = part->box.bone;
-        if (bone >= 0 && static_cast<size_t>(bone) < slot.boneMatrices.size() && !slot.matricesInWorld)
+        if (bone >= 0 && static_cast<size_t>(bone) < slot.boneMatrices.size()) {
             pose.multiply(slot.boneMatrices[static_cast<size_t>(bone)]);
+            if (slot.matricesInWorld)
+                pose.multiply(worldToModel);
+        }
         pose.multiply(placement);
         growElementBounds(computeOBBox(part->box.halfSize, pose), min, max);
     }
@@ -196,7 +205,9 @@ void ModelElement::release()
 {
     if ((flags & FLAG_SHOWN) != 0 || !lights.empty())
         logger().error(" Can't right delete model [%s] element: Release first", owner_->memberName().c_str());
-    if ((flags & FLAG_INSTANCED) != 0)
+    const bool inGroup = std::any_of(lods.begin(), lods.end(),
+        [](const ModelElementLod& lod) { return (lod.flags & ModelElementLod::FLAG_IN_GROUP) != 0; });
+    if ((flags & FLAG_INSTANCED) != 0 || inGroup)
         logger().error("Can't release model [%s] element [%s]: Release static instance first",
             owner_->memberName().c_str(), name().c_str());
     flags &= ~FLAG_SHOWN;

@@ -43,6 +43,11 @@ public:
     static constexpr uint32_t FLAG_LIT = 0x400;
     static constexpr uint32_t FLAG_REFLECTS = 0x800;
     static constexpr uint32_t FLAG_SKIN_REQUESTED = 0x1000;
+    // The push entered the mesh's instancing: the pop leaves it whatever the
+    // conditions say by then.
+    static constexpr uint32_t FLAG_JOINED_INSTANCING = 0x2000;
+    // The level is drawn through one of its mesh's instancing groups.
+    static constexpr uint32_t FLAG_IN_GROUP = 0x4000;
     // The skin-upload throttle's counter, 1 to SKIN_COUNTER_WRAP (0: not
     // started), in bits 16 to 23.
     static constexpr int32_t SKIN_COUNTER_SHIFT = 16;
@@ -68,8 +73,10 @@ public:
     std::vector<std::unique_ptr<Material>> materials;
     // Made by the physics layer; none without physics.
     IndexedMesh* cloth = nullptr;
-    // Owned by the mesh; made at push on the fixed pipeline.
+    // Owned by the mesh; made at push on the fixed pipeline. Used only while
+    // the mesh still holds it, in the generation it was made in.
     MeshAnimInstance* instance = nullptr;
+    uint32_t instanceGeneration = 0;
     uint32_t flags = 0;
     // The world box of the level and of each of its parts.
     IntersectionOBBox box;
@@ -98,6 +105,8 @@ public:
     static constexpr uint32_t FLAG_CHANGED = 0x40;
     static constexpr uint32_t FLAG_SKIN_CHANGED = 0x80;
     static constexpr uint32_t FLAG_HIGHLIGHTED = 0x200;
+    // The current level is drawn through an instancing group (each level
+    // keeps its own mark; this follows the current one).
     static constexpr uint32_t FLAG_INSTANCED = 0x400;
     static constexpr uint32_t FLAG_SHADOW_RECEIVER = 0x800;
     static constexpr uint32_t FLAG_DISTANCE_HIDDEN = 0x1000;
@@ -153,6 +162,11 @@ public:
     // level and sets or clears the distance-hidden and texture-LOD flags.
     // True when the level changed (the owner is told).
     bool chooseLod(const ModelLodRanges& ranges, float d2);
+    // Makes `lod` the current level, keeping the instanced flag in step.
+    void setCurrentLod(int32_t lod);
+    // An instancing group of `mesh` took the level showing it in or let it
+    // go (the owner passes the member call on).
+    void markInstanced(const KvMesh& mesh, bool instanced);
     // The per-frame skin update of a level (the current one as the model
     // calls it); forced requests a skeleton-driven update.
     void updateSkin(int32_t lod, bool forced);
@@ -174,17 +188,23 @@ public:
     std::array<ModelElementLod, LOD_COUNT> lods {};
     std::vector<GameObjectLink> lights;
     const LightSet* lightSet = nullptr;
+    // Changed through setCurrentLod.
     int32_t currentLod = 0;
     int32_t sortKeyOffset = 0;
 
 private:
+    // FLAG_INSTANCED from the current level's mark.
+    void syncInstancedFlag();
     // Pushed slots are popped; false when a pop failed.
     bool popPushedLods(bool flag);
     // Pushes the three slots with the stored texture set and sets 0x08 and
     // 0x20.
     bool pushLodsAndFlags();
     void createSkinnedInstance(ModelElementLod& slot, KvMesh& mesh, int32_t lod, bool background);
-    void releaseSkinnedInstance(ModelElementLod& slot, KvMesh& mesh);
+    void releaseSkinnedInstance(ModelElementLod& slot, KvMesh& mesh, int32_t lod);
+    // The slot's skinned copy while its mesh still holds it; one the mesh
+    // let go of is forgotten (and logged).
+    MeshAnimInstance* heldInstance(ModelElementLod& slot, const KvMesh& mesh, int32_t lod);
     void sampleBakedFrames(ModelElementLod& slot, const KvMesh& mesh) const;
     void skinFromSkeleton(ModelElementLod& slot, const KvMesh& mesh, int32_t lod);
 

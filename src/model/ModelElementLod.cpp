@@ -63,15 +63,29 @@ void ModelElement::createSkinnedInstance(ModelElementLod& slot, KvMesh& mesh, in
         return;
     }
     slot.instance = instance;
+    slot.instanceGeneration = mesh.generation;
 }
 
-void ModelElement::releaseSkinnedInstance(ModelElementLod& slot, KvMesh& mesh)
+MeshAnimInstance* ModelElement::heldInstance(ModelElementLod& slot, const KvMesh& mesh, int32_t lod)
 {
     if (!slot.instance)
+        return nullptr;
+    if (slot.instanceGeneration == mesh.generation && mesh.holdsSkinnedInstance(slot.instance))
+        return slot.instance;
+    logger().error("Model [%s] element [%s] lod %i: its mesh was released with the skinned instance",
+        owner_->memberName().c_str(), name().c_str(), lod);
+    slot.instance = nullptr;
+    return nullptr;
+}
+
+void ModelElement::releaseSkinnedInstance(ModelElementLod& slot, KvMesh& mesh, int32_t lod)
+{
+    MeshAnimInstance* instance = heldInstance(slot, mesh, lod);
+    if (!instance)
         return;
-    if (slot.instance->allocated())
-        (void)slot.instance->deallocate();
-    mesh.deleteSkinnedInstance(slot.instance);
+    if (instance->allocated())
+        (void)instance->deallocate();
+    mesh.deleteSkinnedInstance(instance);
     slot.instance = nullptr;
 }
 
@@ -130,8 +144,10 @@ bool ModelElement::pushLod(int32_t lod, uint32_t set)
     slot.boneMap.clear();
     if (!mesh->hasBakedFrames())
         owner_->addLodBones(*mesh, slot.boneMap);
-    if (joinsInstancing(lod))
-        (void)mesh->pushInstance(*owner_, index_);
+    // The conditions can change before the pop (the model's physics flag, a
+    // reflecting level pushed later): remember what was done.
+    if (joinsInstancing(lod) && mesh->pushInstance(*owner_, index_))
+        slot.flags |= ModelElementLod::FLAG_JOINED_INSTANCING;
 
     flags |= FLAG_CHANGED | FLAG_SKIN_CHANGED;
     if (failed)
@@ -151,7 +167,7 @@ bool ModelElement::popLod(int32_t lod, bool flag)
     slot.flags &= ~(ModelElementLod::FLAG_PUSHED | ModelElementLod::FLAG_PUSH_OK);
     slot.boneMatrices.clear();
     slot.boneMatrices.shrink_to_fit();
-    releaseSkinnedInstance(slot, *mesh);
+    releaseSkinnedInstance(slot, *mesh, lod);
     for (std::unique_ptr<Material>& material : slot.materials)
         material->release(false);
     slot.materials.clear();
@@ -159,11 +175,24 @@ bool ModelElement::popLod(int32_t lod, bool flag)
     if (!mesh->hasBakedFrames())
         owner_->removeLodBones(*mesh);
     slot.boneMap.clear();
-    if (joinsInstancing(lod))
+    if ((slot.flags & ModelElementLod::FLAG_JOINED_INSTANCING) != 0)
         (void)mesh->popInstance(*owner_, index_);
+    slot.flags &= ~ModelElementLod::FLAG_JOINED_INSTANCING;
     slot.flags &= ~(ModelElementLod::FLAG_DRAW_1 | ModelElementLod::FLAG_DRAW_2 | ModelElementLod::FLAG_LIT);
     slot.cloth = nullptr;
     return true;
+}
+
+void ModelElement::markInstanced(const KvMesh& mesh, bool instanced)
+{
+    for (int32_t lod = 0; lod < LOD_COUNT; ++lod) {
+        if (lodMesh(lod) != &mesh)
+            continue;
+        uint32_t& slotFlags = lods[static_cast<size_t>(lod)].flags;
+        slotFlags = instanced ? (slotFlags | ModelElementLod::FLAG_IN_GROUP)
+                              : (slotFlags & ~ModelElementLod::FLAG_IN_GROUP);
+    }
+    syncInstancedFlag();
 }
 
 } // namespace kv

@@ -1,4 +1,5 @@
-// The distance rule that picks an element's level of detail.
+// The distance rule that picks an element's level of detail, and the
+// current level's instanced flag.
 #include "model/ModelElement.h"
 #include "model/ModelElementOwner.h"
 #include "model/ModelLodRanges.h"
@@ -26,14 +27,30 @@ bool ModelElement::chooseLod(const ModelLodRanges& ranges, float d2)
 {
     const ElementLodChoice choice = chooseElementLod(ranges, d2, hasMaterials(1), hasMaterials(2));
     flags = choice.hiddenByDistance ? (flags | FLAG_DISTANCE_HIDDEN) : (flags & ~FLAG_DISTANCE_HIDDEN);
+    const bool changed = choice.lod != currentLod;
+    if (changed)
+        setCurrentLod(choice.lod);
+    // Whether the level now shown draws through a group.
     const bool textureLod = choice.textureLod && (flags & FLAG_INSTANCED) == 0;
     flags = textureLod ? (flags | FLAG_TEXTURE_LOD) : (flags & ~FLAG_TEXTURE_LOD);
-    if (choice.lod == currentLod)
+    if (!changed)
         return false;
-    currentLod = choice.lod;
     flags |= FLAG_CHANGED;
     owner_->levelOfDetailChanged();
     return true;
+}
+
+void ModelElement::setCurrentLod(int32_t lod)
+{
+    currentLod = lod;
+    syncInstancedFlag();
+}
+
+void ModelElement::syncInstancedFlag()
+{
+    const bool inGroup = currentLod >= 0 && currentLod < LOD_COUNT &&
+                         (lods[static_cast<size_t>(currentLod)].flags & ModelElementLod::FLAG_IN_GROUP) != 0;
+    flags = inGroup ? (flags | FLAG_INSTANCED) : (flags & ~FLAG_INSTANCED);
 }
 
 } // namespace kv

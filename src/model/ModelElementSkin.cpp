@@ -60,7 +60,10 @@ void ModelElement::skinFromSkeleton(ModelElementLod& slot, const KvMesh& mesh, i
     slot.matricesInWorld = mapped;
 
     const bool seen = (flags & FLAG_IN_VIEW) != 0 && owner_->modelInView();
-    if (!seen || !mapped || !slot.instance)
+    if (!seen || !mapped)
+        return;
+    MeshAnimInstance* instance = heldInstance(slot, mesh, lod);
+    if (!instance)
         return;
     const ModelElementSettings& settings = owner_->elementSettings();
     if (settings.ffpAnimationLodUpdate) {
@@ -76,8 +79,8 @@ void ModelElement::skinFromSkeleton(ModelElementLod& slot, const KvMesh& mesh, i
     }
     if ((owner_->modelFlags() & MODEL_FLAG_BONE_POSE) != 0)
         slot.flags &= ~ModelElementLod::FLAG_SKIN_REQUESTED;
-    if (slot.instance->skin(slot.boneMatrices))
-        (void)slot.instance->upload();
+    if (instance->skin(slot.boneMatrices))
+        (void)instance->upload();
 }
 
 void ModelElement::updateSkin(int32_t lod, bool forced)

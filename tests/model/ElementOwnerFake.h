@@ -29,7 +29,7 @@ public:
     uint32_t modelFlags() const override { return flags; }
     void addModelFlags(uint32_t bits) override { flags |= bits; }
     uint32_t modelFlagsEx() const override { return flagsEx; }
-    KvModelDefault* modelData() const override { return data.get(); }
+    KvModelDefault* modelData() const override { return sharedData ? sharedData : data.get(); }
     void scaledPose(PoseMatrix& out) const override { out = pose; }
     void addLodBones(const KvMesh& mesh, std::vector<int32_t>& boneMap) override
     {
@@ -66,10 +66,11 @@ public:
         (void)element;
         out = ModelElementInfo {};
     }
-    void setElementInstanced(int32_t element, bool instanced) override
+    void setElementInstanced(int32_t element, const KvMesh& mesh, bool instanced) override
     {
-        (void)element;
-        (void)instanced;
+        for (ModelElement* shown : elements)
+            if (shown->index() == element)
+                shown->markInstanced(mesh, instanced);
     }
     void memberWorldMatrix(const PoseMatrix& meshPlacement, PoseMatrix& out) const override
     {
@@ -86,6 +87,10 @@ public:
     }
 
     std::unique_ptr<KvModelDefault> data;
+    // The elements the instancing marks reach, when a test lists them.
+    std::vector<ModelElement*> elements;
+    // Another model's data, for models that show the same meshes.
+    KvModelDefault* sharedData = nullptr;
     std::string name = "crate_01";
     uint32_t flags = 0;
     uint32_t flagsEx = 0x10;
@@ -150,6 +155,8 @@ protected:
             }
     }
     bool loggedText(const std::string& text) { return logged(text); }
+    // What the meshes' buffers asked of the device.
+    platform::GfxCallLog& meshCalls() { return meshDevice_.system.log(); }
 
     ElementOwnerFake owner;
 

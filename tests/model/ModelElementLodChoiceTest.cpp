@@ -87,10 +87,14 @@ TEST_F(ModelElementLodChoiceTest, TheElementKeepsItsLevelAndFlagsAndTellsTheMode
         EXPECT_EQ(owner.lodChanges, s.changes);
         EXPECT_EQ((element.flags & ModelElement::FLAG_CHANGED) != 0, changed);
     }
-    // A statically instanced element is never drawn simplified.
-    element.flags |= ModelElement::FLAG_INSTANCED;
+    // A level drawn through an instancing group is never drawn simplified:
+    // the mark of the level chosen counts.
+    element.lods[1].flags |= ModelElementLod::FLAG_IN_GROUP;
     (void)element.chooseLod(ranges, 700);
+    EXPECT_EQ(element.currentLod, 1);
+    EXPECT_NE(element.flags & ModelElement::FLAG_INSTANCED, 0u);
     EXPECT_EQ(element.flags & ModelElement::FLAG_TEXTURE_LOD, 0u);
+    element.lods[1].flags &= ~ModelElementLod::FLAG_IN_GROUP;
     EXPECT_TRUE(element.popAllLods(false));
 }
 

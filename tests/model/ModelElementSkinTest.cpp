@@ -5,6 +5,8 @@
 
 #include "model/data/BakedFrameSampler.h"
 
+#include <algorithm>
+
 namespace kv {
 namespace {
 
@@ -33,18 +35,28 @@ protected:
         element->flags |= ModelElement::FLAG_IN_VIEW;
         return element;
     }
-    // Runs forced updates of a posed model; the frames whose skin was
-    // uploaded (the one-shot request was used up).
+    // Runs forced updates of a posed model; the frames in which the skinned
+    // copy was written to the device (a discarding lock of its buffer).
     std::vector<int32_t> uploadFrames(ModelElement& element, int32_t lod, int32_t frames)
     {
         owner.flags |= ModelElement::MODEL_FLAG_BONE_POSE;
         std::vector<int32_t> uploads;
         for (int32_t frame = 0; frame < frames; ++frame) {
+            meshCalls().clear();
             element.updateSkin(lod, true);
-            if ((element.lods[static_cast<size_t>(lod)].flags & ModelElementLod::FLAG_SKIN_REQUESTED) == 0)
+            if (discardingLocks() > 0)
                 uploads.push_back(frame);
         }
         return uploads;
+    }
+    int32_t discardingLocks()
+    {
+        int32_t locks = 0;
+        for (const platform::GfxCall& call : meshCalls().calls())
+            if (call.name == "lock" && call.args.size() == 4 &&
+                (static_cast<uint32_t>(call.args[3]) & platform::GFX_LOCK_DISCARD) != 0)
+                ++locks;
+        return locks;
     }
 };
 
@@ -234,6 +246,41 @@ TEST_F(ModelElementSkinTest, BoundsFollowThePlacementOfTheCurrentLevel)
         EXPECT_NEAR(max.y, c.max.y, 1e-5f);
     }
     EXPECT_TRUE(element.popAllLods(false));
+}
+
+TEST_F(ModelElementSkinTest, PartBoundsFollowSkeletonDrivenBonesAsTheWorldBoxesDo)
+{
+    auto element = skinnedInView();
+    // The part's box rides on bone 3, which the fake skeleton puts at
+    // (3, 0, 0).
+    mesh(0, 0).parts[0]->box.bone = 3;
+    owner.pose = PoseMatrix::translation({0, 0, 10});
+    element->updateSkin(0, true);
+    ASSERT_TRUE(element->lods[0].matricesInWorld);
+    element->refreshBounds(0);
+    Vector3 worldMin {10000, 10000, 10000};
+    Vector3 worldMax {-10000, -10000, -10000};
+    for (const Vector3& corner : element->lods[0].partBoxes[0].box.corners)
+        for (int axis = 0; axis < 3; ++axis) {
+            (&worldMin.x)[axis] = std::min((&worldMin.x)[axis], (&corner.x)[axis]);
+            (&worldMax.x)[axis] = std::max((&worldMax.x)[axis], (&corner.x)[axis]);
+        }
+    const struct {
+        float placedAtZ;
+        float shiftZ;
+    } cases[] = {{10, 0}, {0, -10}, {25, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.placedAtZ);
+        Vector3 min;
+        Vector3 max;
+        element->partBounds(0, PoseMatrix::translation({0, 0, c.placedAtZ}), min, max);
+        const Vector3 shift {0, 0, c.shiftZ};
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR((&min.x)[axis], (&worldMin.x)[axis] + (&shift.x)[axis], 1e-4f) << axis;
+            EXPECT_NEAR((&max.x)[axis], (&worldMax.x)[axis] + (&shift.x)[axis], 1e-4f) << axis;
+        }
+    }
+    EXPECT_TRUE(element->popAllLods(false));
 }
 
 } // namespace

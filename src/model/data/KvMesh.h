@@ -85,6 +85,9 @@ public:
     // A skinned copy for a model element being pushed; null without bones.
     MeshAnimInstance* createSkinnedInstance();
     void deleteSkinnedInstance(MeshAnimInstance* instance);
+    // Whether a skinned copy made here is still held (a release deletes the
+    // copies, whoever still points to them).
+    bool holdsSkinnedInstance(const MeshAnimInstance* instance) const;
     // Instancing membership of a model's element, at its level's push and pop.
     bool pushInstance(MeshInstanceMember& member, int32_t element);
     bool popInstance(MeshInstanceMember& member, int32_t element);
@@ -118,6 +121,9 @@ public:
     std::vector<ClothMesh*> clothMeshes;
     // The fixed clock's time of the last draw; 0 or less: never.
     double lastUse = 0.0;
+    // Counts the releases: a skinned copy remembered from before one is
+    // gone even if a new one took its address.
+    uint32_t generation = 0;
     DXIndexBuffer indexBuffer;
 
 private:

@@ -49,8 +49,9 @@ bool KvMesh::allocate(const char* modelName, const char* elementName)
         if (!instance->allocate(modelName, elementName))
             logger().error("Fail to allocate mesh anim_instance");
     }
+    // A group that failed waits for a change of its membership.
     for (const std::unique_ptr<MeshInstance>& group : instanceGroups)
-        if (!group->allocated() && !group->allocate(modelName, elementName))
+        if (!group->allocated() && !group->failed() && !group->allocate(modelName, elementName))
             logger().error("Fail to allocate mesh instance");
     return true;
 }
@@ -87,8 +88,12 @@ void KvMesh::release(int32_t mode)
     }
     if (!instanceGroups.empty()) {
         logger().error("KvMesh:release() -> first release mesh instances");
-        for (const std::unique_ptr<MeshInstance>& group : instanceGroups)
+        // The members live on: their levels are drawn on their own again.
+        for (const std::unique_ptr<MeshInstance>& group : instanceGroups) {
+            for (const MeshInstance::Member& member : group->members)
+                member.model->setElementInstanced(member.element, *this, false);
             group->dropAll();
+        }
         instanceGroups.clear();
     }
     releaseStreamBuffers(streams);
@@ -103,6 +108,7 @@ void KvMesh::release(int32_t mode)
     bakedSpeed = 0.0f;
     morphSets.clear();
     lastUse = 0.0;
+    ++generation;
     // Until a header is read again the mesh has nothing to draw.
     flags = FLAG_EMPTY;
 }

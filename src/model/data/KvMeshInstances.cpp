@@ -29,6 +29,13 @@ MeshAnimInstance* KvMesh::createSkinnedInstance()
     return skinnedInstances.back().get();
 }
 
+bool KvMesh::holdsSkinnedInstance(const MeshAnimInstance* instance) const
+{
+    return instance &&
+           std::any_of(skinnedInstances.begin(), skinnedInstances.end(),
+               [instance](const std::unique_ptr<MeshAnimInstance>& held) { return held.get() == instance; });
+}
+
 void KvMesh::deleteSkinnedInstance(MeshAnimInstance* instance)
 {
     auto found = std::find_if(skinnedInstances.begin(), skinnedInstances.end(),
@@ -64,10 +71,16 @@ bool KvMesh::pushInstance(MeshInstanceMember& member, int32_t element)
     }
     auto group = std::make_unique<MeshInstance>(*this, key);
     (void)group->addModel(member, element);
-    for (size_t i : partners)
-        (void)group->addModel(*waitingMembers[i].model, waitingMembers[i].element);
+    // Partners join only while the group has room; the rest keep waiting.
+    std::vector<size_t> joined;
+    for (size_t i : partners) {
+        if (group->full())
+            break;
+        if (group->addModel(*waitingMembers[i].model, waitingMembers[i].element))
+            joined.push_back(i);
+    }
     // Remove from the back so the collected positions stay valid.
-    for (auto it = partners.rbegin(); it != partners.rend(); ++it)
+    for (auto it = joined.rbegin(); it != joined.rend(); ++it)
         waitingMembers.erase(waitingMembers.begin() + static_cast<std::ptrdiff_t>(*it));
     instanceGroups.push_back(std::move(group));
     return true;

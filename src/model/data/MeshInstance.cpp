@@ -62,14 +62,33 @@ bool MeshInstance::addModel(MeshInstanceMember& model, int32_t element)
         return logger().error("Can't PUSH instance model [%s] element [%s]: Already instanced",
             model.memberName().c_str(), model.memberElementName(element).c_str());
     members.push_back({&model, element});
-    model.setElementInstanced(element, true);
+    model.setElementInstanced(element, *mesh_, true);
     if (allocated())
         (void)deallocate();
-    const int64_t merged = static_cast<int64_t>(mesh_->largestPartVertexCount()) *
-                           static_cast<int64_t>(members.size() + 1);
+    flags &= ~FLAG_FAILED;
+    updateFull();
+    return true;
+}
+
+int32_t MeshInstance::memberVertexCount() const
+{
+    int32_t largest = 0;
+    for (const std::unique_ptr<KvMeshPart>& part : mesh_->parts) {
+        if (part->stream < 0 || static_cast<size_t>(part->stream) >= mesh_->streams.size())
+            continue;
+        if (const KvMeshStream* stream = mesh_->streams[static_cast<size_t>(part->stream)].get())
+            largest = std::max(largest, stream->count());
+    }
+    return largest;
+}
+
+void MeshInstance::updateFull()
+{
+    const int64_t merged = static_cast<int64_t>(memberVertexCount()) * static_cast<int64_t>(members.size() + 1);
     if (merged >= VERTEX_LIMIT)
         flags |= FLAG_FULL;
-    return true;
+    else
+        flags &= ~FLAG_FULL;
 }
 
 bool MeshInstance::removeModel(const MeshInstanceMember& model)
@@ -82,10 +101,11 @@ bool MeshInstance::removeModel(const MeshInstanceMember& model)
     members.pop_back();
     if (members.empty())
         members.shrink_to_fit();
-    removed.model->setElementInstanced(removed.element, false);
+    removed.model->setElementInstanced(removed.element, *mesh_, false);
     if (allocated())
         (void)deallocate();
-    flags &= ~FLAG_FULL;
+    flags &= ~FLAG_FAILED;
+    updateFull();
     return true;
 }
 
@@ -185,14 +205,27 @@ bool MeshInstance::allocate(const char* modelName, const char* elementName)
         streams[s] = KvMeshStream::create(format, source->count() * memberCount);
     }
     const std::vector<uint32_t> indices = mergedIndices(placements);
+    // Only this group is spoiled by a failure: the mesh itself and its other
+    // groups still draw.
+    const auto fail = [this] {
+        releaseStreamBuffers(streams);
+        streams.clear();
+        (void)indexBuffer.release();
+        flags |= FLAG_FAILED;
+        return false;
+    };
+    const auto highest = std::max_element(indices.begin(), indices.end());
+    if (highest != indices.end() && *highest > static_cast<uint32_t>(VERTEX_LIMIT)) {
+        logger().systemError("Mesh instance [%s.%s] of %i models: merged index %u beyond 16 bits",
+            meshModelName(modelName), meshElementName(elementName), memberCount, *highest);
+        return fail();
+    }
     buildGeometry(placements);
     allocateStreamBuffers(streams, device, [](size_t) { return GROUP_STREAM_USAGE; }, modelName);
     if (!createIndexBuffer(indexBuffer, indices, device)) {
-        logger().systemError("Create BAD mesh [%s.%s]", meshModelName(modelName), meshElementName(elementName));
-        mesh_->flags |= KvMesh::FLAG_EMPTY;
-        releaseStreamBuffers(streams);
-        streams.clear();
-        return false;
+        logger().systemError("Create BAD mesh instance [%s.%s]", meshModelName(modelName),
+            meshElementName(elementName));
+        return fail();
     }
     flags |= FLAG_ALLOCATED;
     return true;
@@ -213,6 +246,8 @@ bool MeshInstance::deallocate()
 
 bool MeshInstance::drawPart(int32_t part)
 {
+    if (failed())
+        return false;
     if (!allocated() && (!allocate(nullptr, nullptr) || !allocated()))
         return false;
     lastUse = meshRuntime().now();
@@ -223,7 +258,9 @@ bool MeshInstance::drawPart(int32_t part)
     if (!stream || !stream->gpuAllocated())
         return false;
     const int32_t memberCount = static_cast<int32_t>(members.size());
-    range.vertexCount *= memberCount;
+    // Member m's indices point into its copy of the whole stream, which
+    // may hold more vertices than the part uses.
+    range.vertexCount = stream->count();
     range.startIndex *= memberCount;
     range.primitiveCount *= memberCount;
     return meshRuntime().draw(stream->vertexBuffer(), indexBuffer, range);

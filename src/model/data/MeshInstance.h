@@ -2,8 +2,11 @@
 // the same look, merged into one set of streams and indices so that one draw
 // covers them all. Each member's copy of the geometry is placed by the
 // member's world matrix; the group is rebuilt whenever its membership
-// changes. 16-bit indices bound a group: it is full once another member would
-// take a merged part to 65535 vertices.
+// changes. 16-bit indices bound a group: member m's copy of a stream starts at
+// vertex m x the stream's count, so the group is full once another member
+// would take a merged stream to 65535 vertices. A group that cannot be made
+// on the device draws nothing until its membership changes; the mesh and its
+// other groups are not affected.
 #pragma once
 
 #include "model/data/MeshInstanceMember.h"
@@ -22,6 +25,8 @@ class MeshInstance {
 public:
     static constexpr uint32_t FLAG_ALLOCATED = 0x1;
     static constexpr uint32_t FLAG_FULL = 0x2;
+    // The last allocation failed: no retry at every draw.
+    static constexpr uint32_t FLAG_FAILED = 0x4;
     // The merged vertex count a group must stay below.
     static constexpr int32_t VERTEX_LIMIT = 65535;
 
@@ -37,6 +42,7 @@ public:
 
     bool allocated() const { return (flags & FLAG_ALLOCATED) != 0; }
     bool full() const { return (flags & FLAG_FULL) != 0; }
+    bool failed() const { return (flags & FLAG_FAILED) != 0; }
     bool holds(const MeshInstanceMember& model) const;
 
     bool addModel(MeshInstanceMember& model, int32_t element);
@@ -69,6 +75,10 @@ public:
 
 private:
     std::vector<PoseMatrix> memberPlacements() const;
+    // The vertex count of the largest stream a part draws from: one
+    // member's share of the merged index range.
+    int32_t memberVertexCount() const;
+    void updateFull();
 
     KvMesh* mesh_;
 };

@@ -12,6 +12,8 @@
 
 namespace kv {
 
+class KvMesh;
+
 // The look of one element of one model: members whose looks are byte for byte
 // equal may be merged.
 struct ModelElementInfo {
@@ -32,8 +34,10 @@ public:
     virtual const std::string& memberName() const = 0;
     virtual std::string memberElementName(int32_t element) const = 0;
     virtual void describeElement(int32_t element, ModelElementInfo& out) const = 0;
-    // The element is drawn only through its group while marked.
-    virtual void setElementInstanced(int32_t element, bool instanced) = 0;
+    // The element's level whose mesh is `mesh` is drawn only through that
+    // mesh's group while marked. Each level's mesh has its own groups, so
+    // the mark belongs to the level, not to the whole element.
+    virtual void setElementInstanced(int32_t element, const KvMesh& mesh, bool instanced) = 0;
     // The member's world placement of a mesh placed at `meshPlacement` in
     // model space (the model's scaled pose after it).
     virtual void memberWorldMatrix(const PoseMatrix& meshPlacement, PoseMatrix& out) const = 0;

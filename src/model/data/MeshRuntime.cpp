@@ -7,6 +7,9 @@
 #include "render/device/mesh/DXVertexBuffer.h"
 #include "render/device/state/DeviceStateCache.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kv {
 
 double MeshRuntime::now() const
@@ -36,8 +39,16 @@ MeshRuntime& meshRuntime()
 
 void readInstancingSettings(IniConfig& settings)
 {
-    meshRuntime().settings.minInstancesPerGroup =
-        static_cast<int32_t>(readFloatSetting(settings, "render", "min_instances_per_group", 2.0f));
+    // The file is outside input: a value no int holds (or not a number)
+    // must not reach the cast. Any negative turns grouping off, and no group
+    // can hold more than one member per index the 16-bit buffers address.
+    constexpr float DEFAULT_MINIMUM = 2.0f;
+    constexpr float LOWEST = -1.0f;
+    constexpr float HIGHEST = 65536.0f;
+    float minimum = readFloatSetting(settings, "render", "min_instances_per_group", DEFAULT_MINIMUM);
+    if (std::isnan(minimum))
+        minimum = DEFAULT_MINIMUM;
+    meshRuntime().settings.minInstancesPerGroup = static_cast<int32_t>(std::clamp(minimum, LOWEST, HIGHEST));
 }
 
 } // namespace kv

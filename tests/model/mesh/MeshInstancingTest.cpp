@@ -5,6 +5,7 @@
 #include "core/stream/MemoryStream.h"
 #include "model/data/MeshInstance.h"
 #include "model/mesh/MeshRuntimeFixture.h"
+#include "platform/gfx/GfxResult.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,9 @@ TEST_F(MeshInstancingTest, TheGroupSizeSettingDefaultsToTwo)
         {"", 2},
         {"[render]\nmin_instances_per_group = 5\n", 5},
         {"[render]\nmin_instances_per_group = -1\n", -1},
+        {"[render]\nmin_instances_per_group = -5\n", -1},
+        {"[render]\nmin_instances_per_group = 30000000000\n", 65536},
+        {"[render]\nmin_instances_per_group = -30000000000\n", -1},
     };
     for (const auto& c : cases) {
         IniConfig settings;
@@ -100,32 +104,36 @@ TEST_F(MeshInstancingTest, PoppingAModelNoGroupHoldsIsLogged)
         "Unregistered mesh instance for model [lantern] element [element2]: Failed POP from instancing list");
 }
 
-TEST_F(MeshInstancingTest, AGroupIsFullWhenAnotherMemberWouldReachTheIndexLimit)
+TEST_F(MeshInstancingTest, AGroupIsFullWhenAnotherMembersStreamCopyWouldReachTheIndexLimit)
 {
+    // Each member's indices are offset by a whole copy of the stream, so the
+    // stream's vertex count decides, not the part's.
     const struct {
-        int32_t largestPart;
+        int32_t streamVertices;
+        int32_t partVertices;
         int32_t members;
         bool full;
     } cases[] = {
-        {21845, 1, false},
-        {21845, 2, true}, // 21845 x 3 = 65535
-        {21844, 2, false},
-        {21844, 3, true},
-        {70000, 1, true},
+        {21845, 21845, 1, false},
+        {21845, 21845, 2, true}, // 21845 x 3 = 65535
+        {21844, 21844, 2, false},
+        {21844, 21844, 3, true},
+        {30000, 3, 2, true},
+        {70000, 70000, 1, true},
     };
     for (const auto& c : cases) {
-        auto mesh = test::meshInCode(3, {0, 1, 2});
-        mesh->parts[0]->vertexCount = c.largestPart;
+        auto mesh = test::meshInCode(c.streamVertices, {0, 1, 2});
+        mesh->parts[0]->vertexCount = c.partVertices;
         MeshInstance group(*mesh, ModelElementInfo {});
         std::vector<std::unique_ptr<test::FakeMember>> members;
         for (int32_t i = 0; i < c.members; ++i) {
             members.push_back(std::make_unique<test::FakeMember>("crate" + std::to_string(i)));
             ASSERT_TRUE(group.addModel(*members.back(), 0));
         }
-        EXPECT_EQ(group.full(), c.full) << c.largestPart << " x " << c.members;
-        // Leaving makes room again.
+        EXPECT_EQ(group.full(), c.full) << c.streamVertices << "/" << c.partVertices << " x " << c.members;
+        // Leaving makes room again, unless one copy alone fills it.
         (void)group.removeModel(*members.back());
-        EXPECT_FALSE(group.full());
+        EXPECT_EQ(group.full(), c.members == 1 && c.full);
         for (size_t i = 0; i + 1 < members.size(); ++i)
             (void)group.removeModel(*members[i]);
     }
@@ -133,19 +141,124 @@ TEST_F(MeshInstancingTest, AGroupIsFullWhenAnotherMemberWouldReachTheIndexLimit)
 
 TEST_F(MeshInstancingTest, AFullGroupSendsTheNextModelToANewGroup)
 {
-    auto mesh = test::meshInCode(3, {0, 1, 2});
-    mesh->parts[0]->vertexCount = 30000;
+    auto mesh = test::meshInCode(30000, {0, 1, 2});
     test::FakeMember a("crate1");
     test::FakeMember b("crate2");
     test::FakeMember c("crate3");
     test::FakeMember d("crate4");
     for (test::FakeMember* m : {&a, &b, &c, &d})
         ASSERT_TRUE(mesh->pushInstance(*m, 0));
-    // 30000 x 2 already reaches the limit: each group stops at one member,
-    // and the waiting list pairs the rest.
+    // Two copies (60000 vertices) fit, a third would not: each group stops
+    // at two members, and the waiting list pairs the rest.
     ASSERT_EQ(mesh->instanceGroups.size(), 2u);
-    EXPECT_TRUE(mesh->instanceGroups[0]->full());
+    for (const std::unique_ptr<MeshInstance>& group : mesh->instanceGroups) {
+        EXPECT_TRUE(group->full());
+        EXPECT_EQ(group->members.size(), 2u);
+    }
     EXPECT_TRUE(mesh->waitingMembers.empty());
+    for (test::FakeMember* m : {&a, &b, &c, &d})
+        ASSERT_TRUE(mesh->popInstance(*m, 0));
+}
+
+TEST_F(MeshInstancingTest, FormingAGroupStopsAddingPartnersOnceItIsFull)
+{
+    meshRuntime().settings.minInstancesPerGroup = 4;
+    auto mesh = test::meshInCode(30000, {0, 1, 2});
+    test::FakeMember a("crate1");
+    test::FakeMember b("crate2");
+    test::FakeMember c("crate3");
+    test::FakeMember d("crate4");
+    for (test::FakeMember* m : {&a, &b, &c, &d})
+        ASSERT_TRUE(mesh->pushInstance(*m, 0));
+    ASSERT_EQ(mesh->instanceGroups.size(), 1u);
+    EXPECT_EQ(mesh->instanceGroups[0]->members.size(), 2u);
+    ASSERT_EQ(mesh->waitingMembers.size(), 2u);
+    EXPECT_FALSE(b.instanced[0]);
+    EXPECT_FALSE(c.instanced[0]);
+    for (test::FakeMember* m : {&a, &b, &c, &d})
+        ASSERT_TRUE(mesh->popInstance(*m, 0));
+    EXPECT_TRUE(mesh->instanceGroups.empty());
+    EXPECT_TRUE(mesh->waitingMembers.empty());
+}
+
+TEST_F(MeshInstancingTest, AGroupBeyondSixteenBitIndicesFailsAloneAndTheMeshStillDraws)
+{
+    // Made by hand past the full check: the second copy's last index is
+    // 40000 + 39999.
+    auto mesh = test::meshInCode(40000, {0, 1, 39999});
+    MeshInstance group(*mesh, ModelElementInfo {});
+    test::FakeMember a("crate1");
+    test::FakeMember b("crate2");
+    ASSERT_TRUE(group.addModel(a, 0));
+    ASSERT_TRUE(group.addModel(b, 0));
+    EXPECT_FALSE(group.drawPart(0));
+    EXPECT_TRUE(group.failed());
+    EXPECT_FALSE(group.allocated());
+    EXPECT_TRUE(group.streams.empty());
+    EXPECT_FALSE(group.indexBuffer.allocated());
+    EXPECT_TRUE(logged("Mesh instance [NULL.] of 2 models: merged index 79999 beyond 16 bits"))
+        << log_->lastText();
+    EXPECT_FALSE(mesh->empty());
+    calls().clear();
+    (void)mesh->drawPart(0);
+    EXPECT_EQ(calls().count("drawIndexedPrimitive"), 1);
+    // A change of membership lets it try again.
+    (void)group.removeModel(b);
+    EXPECT_FALSE(group.failed());
+    (void)group.drawPart(0);
+    EXPECT_TRUE(group.allocated());
+    (void)group.deallocate();
+    (void)group.removeModel(a);
+    (void)mesh->deallocate();
+}
+
+TEST_F(MeshInstancingTest, AGroupTheDeviceRefusesWaitsForAChangeOfMembership)
+{
+    auto mesh = test::meshInCode(3, {0, 1, 2});
+    test::FakeMember a("crate1");
+    test::FakeMember b("crate2");
+    ASSERT_TRUE(mesh->pushInstance(a, 0));
+    ASSERT_TRUE(mesh->pushInstance(b, 0));
+    MeshInstance& group = *mesh->instanceGroups[0];
+    ASSERT_TRUE(mesh->allocate("crate", "box"));
+    ASSERT_TRUE(group.allocated());
+    (void)group.deallocate();
+    null_.device->script().failNext("createIndexBuffer", platform::GFX_ERR_OUT_OF_VIDEO_MEMORY, 3);
+    EXPECT_FALSE(group.drawPart(0));
+    EXPECT_TRUE(group.failed());
+    EXPECT_EQ(log_->lastText(), "Create BAD mesh instance [NULL.]");
+    EXPECT_FALSE(mesh->empty());
+    // The mesh allocates again without trying the group.
+    (void)mesh->deallocate();
+    log_->clear();
+    EXPECT_TRUE(mesh->allocate("crate", "box"));
+    EXPECT_EQ(log_->recordCount(), 0) << log_->lastText();
+    EXPECT_FALSE(group.allocated());
+    test::FakeMember c("crate3");
+    ASSERT_TRUE(mesh->pushInstance(c, 0));
+    EXPECT_FALSE(group.failed());
+    for (test::FakeMember* m : {&a, &b, &c})
+        ASSERT_TRUE(mesh->popInstance(*m, 0));
+    (void)mesh->deallocate();
+}
+
+TEST_F(MeshInstancingTest, TheDrawCoversEveryMembersWholeStreamCopy)
+{
+    // The part draws three of the stream's four vertices; the second
+    // member's indices start at 4.
+    auto mesh = test::meshInCode(4, {0, 1, 2});
+    mesh->parts[0]->vertexCount = 3;
+    test::FakeMember a("crate1");
+    test::FakeMember b("crate2");
+    ASSERT_TRUE(mesh->pushInstance(a, 0));
+    ASSERT_TRUE(mesh->pushInstance(b, 0));
+    MeshInstance& group = *mesh->instanceGroups[0];
+    calls().clear();
+    (void)group.drawPart(0);
+    ASSERT_EQ(calls().count("drawIndexedPrimitive"), 1);
+    EXPECT_EQ(calls().last("drawIndexedPrimitive")->args[3], 8.0);
+    for (test::FakeMember* m : {&a, &b})
+        ASSERT_TRUE(mesh->popInstance(*m, 0));
 }
 
 TEST_F(MeshInstancingTest, AddingAMemberTwiceIsRefused)

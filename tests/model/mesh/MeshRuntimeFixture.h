@@ -57,7 +57,11 @@ public:
         (void)element;
         out = info;
     }
-    void setElementInstanced(int32_t element, bool on) override { instanced[element] = on; }
+    void setElementInstanced(int32_t element, const KvMesh& mesh, bool on) override
+    {
+        (void)mesh;
+        instanced[element] = on;
+    }
     void memberWorldMatrix(const PoseMatrix& meshPlacement, PoseMatrix& out) const override
     {
         out = meshPlacement;

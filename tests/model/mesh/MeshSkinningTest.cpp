@@ -69,6 +69,39 @@ TEST(MeshSkinningTest, LaterWeightsCountOnlyWhileEveryEarlierOneIsSet)
     }
 }
 
+TEST(MeshSkinningTest, ARotatedBoneTurnsPositionsAndNormalsButMovesOnlyPositions)
+{
+    // Bone 0 turns a quarter about z (x goes to y) and moves up 5; bone 1
+    // only moves along x. The vertex at (1, 0, 0) with a normal along y.
+    PoseMatrix turned = PoseMatrix::translation({0, 0, 5});
+    turned.rotation = {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
+    const std::vector<PoseMatrix> palette = {turned, PoseMatrix::translation({10, 0, 0})};
+    const struct {
+        const char* label;
+        VertexWeights weights;
+        Vector3 position;
+        Vector3 normal;
+    } cases[] = {
+        {"the turned bone alone", {1, 0, 0, 0}, {0, 1, 5}, {-1, 0, 0}},
+        {"half turned, half moved", {0.5f, 0.5f, 0, 0}, {5.5f, 0.5f, 2.5f}, {-0.5f, 0.5f, 0}},
+    };
+    for (const auto& c : cases) {
+        auto source = KvMeshStream::create(test::MESH_FORMAT_SKINNED, 1);
+        source->set(0, VERTEX_POSITION, Vector3 {1, 0, 0});
+        source->set(0, VERTEX_NORMAL, Vector3 {0, 1, 0});
+        source->set(0, VERTEX_BLENDWEIGHTS, c.weights);
+        source->set(0, VERTEX_BLENDINDICES, packedIndices(0, 1, 0, 0));
+        auto target = KvMeshStream::create(test::MESH_FORMAT_PLAIN, 1);
+        skinVertices(*source, *target, palette);
+        Vector3 position;
+        Vector3 normal;
+        ASSERT_TRUE(target->get(0, VERTEX_POSITION, position));
+        ASSERT_TRUE(target->get(0, VERTEX_NORMAL, normal));
+        expectNear(position, c.position, c.label);
+        expectNear(normal, c.normal, c.label);
+    }
+}
+
 TEST(MeshSkinningTest, PaletteSlotsPlaceEachBonesMatrix)
 {
     const std::vector<PoseMatrix> matrices = {PoseMatrix::translation({1, 0, 0}),
