@@ -160,7 +160,7 @@ public:
     const std::string& memberName() const override { return instanceName_; }
     std::string memberElementName(int32_t element) const override;
     void describeElement(int32_t element, ModelElementInfo& out) const override;
-    void setElementInstanced(int32_t element, bool instanced) override;
+    void setElementInstanced(int32_t element, const KvMesh& mesh, bool instanced) override;
     void memberWorldMatrix(const PoseMatrix& meshPlacement, PoseMatrix& out) const override;
     std::string modelDataName() const override { return dataName; }
     TextureManager* textureManager() const override;

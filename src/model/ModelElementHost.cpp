@@ -46,8 +46,9 @@ void Model::describeElement(int32_t element, ModelElementInfo& out) const
     std::memcpy(out.lightSetName.data(), lightSet.data(), std::min(lightSet.size(), out.lightSetName.size() - 1));
 }
 
-void Model::setElementInstanced(int32_t element, bool instanced)
+void Model::setElementInstanced(int32_t element, const KvMesh& mesh, bool instanced)
 {
+    (void)mesh;
     if (element < 0 || element >= static_cast<int32_t>(elements_.size()))
         return;
     uint32_t& bits = elements_[static_cast<size_t>(element)].flags;
