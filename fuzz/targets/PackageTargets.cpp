@@ -80,15 +80,10 @@ void fuzzPackedBlock(std::span<const uint8_t> bytes)
         MemoryStream block;
         (void)block.readPacked(source, length, false);
     }
-    // A whole file read as one block, as the shader package is, and unpacked
-    // early as its prefetch does.
+    // A whole file read as one block, as the shader package is.
     if (const auto file = FileStream::openRead(input.file())) {
         MemoryStream block;
         (void)block.readPacked(*file, -1, false);
-    }
-    {
-        MemoryStream block;
-        (void)block.unpackFileQuietly(input.file());
     }
 }
 

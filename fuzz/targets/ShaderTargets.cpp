@@ -82,13 +82,6 @@ void fuzzShaderPackage(std::span<const uint8_t> bytes)
     Container package("render shaders", 0);
     package.setPath(path);
     const bool loaded = package.load();
-    {
-        // The same file unpacked early, as the start does.
-        Container early("render shaders", 0);
-        early.setPath(path);
-        early.prefetch();
-        (void)early.load();
-    }
     if (loaded) {
         for (int32_t i = 0; i < package.count(); ++i)
             (void)package.find(package.entry(i).name.c_str(), true);

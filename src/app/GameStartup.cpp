@@ -190,8 +190,6 @@ bool GameCore::initSystem()
     GameSetup::loadSettings(parts_.setup(), parts_.setupParts(), true);
 
     parts_.mainWindow().setFullScreen(parts_.video().currentSettings().windowMode == 0);
-    // The shader package unpacks while the window and the device are made.
-    parts_.render().prefetchShaders();
     startup_.markStep(parts_.log());
     if (!parts_.mainWindow().create())
         return false;

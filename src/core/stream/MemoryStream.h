@@ -12,7 +12,6 @@
 #include "core/stream/DataStream.h"
 
 #include <cstdint>
-#include <string>
 
 namespace kv {
 
@@ -79,11 +78,6 @@ public:
     // to its end; the source does not move. False with a logged error and an
     // empty stream on failure.
     [[nodiscard]] bool decompressFrom(const MemoryStream& source, uint32_t unpackedSize);
-    // Replaces the contents with the file at `path` unpacked, when that file is
-    // exactly one well-formed zlib block that readPacked would accept. Says
-    // nothing, so it may run off the logging thread: on false (an empty
-    // stream) the caller reads the file the usual way, which reports why.
-    [[nodiscard]] bool unpackFileQuietly(const std::string& path);
 
 private:
     // Makes this stream own `block` of `bytes` allocated bytes holding `size`

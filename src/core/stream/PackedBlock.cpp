@@ -79,16 +79,11 @@ bool unpackedSizeAllowed(uint32_t unpackedSize, uint32_t cap)
 // Deflate never shrinks data by more than about 1,032 to 1 (plus the zlib
 // framing), so a block whose header claims more than that is hostile: a few
 // stored bytes must not buy a buffer of up to the size limit. False (logged).
-bool inflateRatioWithinBound(const PackedBlockHeader& header)
+bool inflateRatioPlausible(const PackedBlockHeader& header)
 {
     constexpr uint64_t MAX_INFLATE_RATIO = 1032;
     constexpr uint64_t INFLATE_SLACK = 1024;
-    return uint64_t{header.unpackedSize} <= header.storedSize * MAX_INFLATE_RATIO + INFLATE_SLACK;
-}
-
-bool inflateRatioPlausible(const PackedBlockHeader& header)
-{
-    if (inflateRatioWithinBound(header))
+    if (uint64_t{header.unpackedSize} <= header.storedSize * MAX_INFLATE_RATIO + INFLATE_SLACK)
         return true;
     return logger().error("Packed data claims %u unpacked bytes from only %u stored bytes", header.unpackedSize,
                           header.storedSize);
@@ -154,40 +149,6 @@ bool MemoryStream::decompressFrom(const MemoryStream& source, uint32_t unpackedS
         release();
         return false;
     }
-    return true;
-}
-
-bool MemoryStream::unpackFileQuietly(const std::string& path)
-{
-    release();
-    const auto file = FileStream::openRead(path);
-    if (!file)
-        return false;
-    const int32_t length = file->size();
-    if (length <= HEADER_SIZE)
-        return false;
-    PackedBlockHeader::Bytes bytes{};
-    if (file->read(bytes.data(), HEADER_SIZE) != HEADER_SIZE)
-        return false;
-    const PackedBlockHeader header = PackedBlockHeader::decode(bytes);
-    // The checks readPacked makes, without their words: anything they would
-    // refuse or read another way goes back to it.
-    const uint32_t limit = std::min(MAX_PACKED_UNPACKED_SIZE, PackedBlockHeader::MAX_UNPACKED_SIZE);
-    if (header.method != PACKED_ZLIB || uint64_t{header.storedSize} + HEADER_SIZE != static_cast<uint64_t>(length) ||
-        header.unpackedSize == 0 || header.unpackedSize > limit ||
-        !inflateRatioWithinBound(header))
-        return false;
-    const RawBlock stored(static_cast<uint8_t*>(RawAllocator::allocate(std::max<uint32_t>(header.storedSize, 1))));
-    if (!stored || file->read(stored.get(), static_cast<int32_t>(header.storedSize)) !=
-                       static_cast<int32_t>(header.storedSize))
-        return false;
-    RawBlock unpacked(static_cast<uint8_t*>(RawAllocator::allocate(header.unpackedSize)));
-    if (!unpacked)
-        return false;
-    uLongf unpackedLength = header.unpackedSize;
-    if (uncompress(unpacked.get(), &unpackedLength, stored.get(), header.storedSize) != Z_OK)
-        return false;
-    adopt(unpacked.release(), static_cast<int32_t>(unpackedLength), static_cast<int32_t>(unpackedLength));
     return true;
 }
 

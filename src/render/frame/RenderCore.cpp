@@ -131,15 +131,6 @@ bool RenderCore::initialize()
     return true;
 }
 
-void RenderCore::prefetchShaders()
-{
-    // The same test initializeDevice makes: the fixed pipeline reads no package.
-    const VideoDevice& device = video_.device();
-    if (device.lowEnd() || device.currentSettings().details == 0)
-        return;
-    shaders_->prefetchPackage(host_.renderPaths());
-}
-
 bool RenderCore::initializeDevice()
 {
     VideoDevice& device = video_.device();

@@ -79,9 +79,6 @@ public:
     // the sky dome and rain maps, the settings; false (logged) when the
     // device or the renderer on it cannot be set up.
     [[nodiscard]] bool initialize();
-    // Starts unpacking the shader package early, when the device's settings
-    // say initialize will load it: the start has other work meanwhile.
-    void prefetchShaders();
     // The state cache reset and filled with the defaults, the screen
     // console's background, the frame layer table cleared and the shader
     // core set up: after the device is made. False without a device.

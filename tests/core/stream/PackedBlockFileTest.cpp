@@ -38,59 +38,6 @@ TEST(PackedBlockFile, ReadingFromAFileStreamWorksAndDirectFallsBackToReading)
     }
 }
 
-TEST(PackedBlockFile, UnpackFileQuietlyGivesWhatReadPackedGives)
-{
-    test::TempDir dir;
-    const std::string original = compressible(20000);
-    dir.write("package", packed(original));
-    ScopedLogger log;
-    MemoryStream target;
-    ASSERT_TRUE(target.unpackFileQuietly(dir.file("package")));
-    EXPECT_EQ(contentsOf(target), original);
-    EXPECT_EQ(target.tell(), 0);
-    EXPECT_EQ(log->recordCount(), 0);
-}
-
-// Whatever readPacked would read another way, or refuse with a message, is
-// left to it: an empty stream and not a word.
-TEST(PackedBlockFile, UnpackFileQuietlyLeavesEverythingElseToReadPacked)
-{
-    const std::string original = compressible(5000);
-    const std::string block = packed(original);
-    const std::string payload = block.substr(test::headerBytes(0, 0, 0).size());
-    std::string corrupted = block;
-    corrupted[corrupted.size() / 2] = static_cast<char>(corrupted[corrupted.size() / 2] ^ 0x5a);
-    const auto stored = static_cast<uint32_t>(payload.size());
-    const struct {
-        const char* what;
-        std::string bytes;
-    } cases[] = {
-        {"empty", ""},
-        {"shorter than a header", block.substr(0, 5)},
-        {"stored, not packed", packed(original, false)},
-        {"raw text", "plain text that has no header at all"},
-        {"cut short", block.substr(0, block.size() - 3)},
-        {"bytes after the block", block + "tail"},
-        {"corrupted payload", corrupted},
-        {"claims too much", test::headerBytes(PACKED_ZLIB, stored, stored * 2000) + payload},
-        {"claims nothing", test::headerBytes(PACKED_ZLIB, stored, 0) + payload},
-    };
-    test::TempDir dir;
-    for (const auto& entry : cases) {
-        SCOPED_TRACE(entry.what);
-        dir.write("package", entry.bytes);
-        ScopedLogger log;
-        MemoryStream target = memoryStreamOf("left over");
-        EXPECT_FALSE(target.unpackFileQuietly(dir.file("package")));
-        EXPECT_EQ(target.size(), 0);
-        EXPECT_EQ(log->recordCount(), 0);
-    }
-    ScopedLogger log;
-    MemoryStream target;
-    EXPECT_FALSE(target.unpackFileQuietly(dir.file("missing")));
-    EXPECT_EQ(log->recordCount(), 0);
-}
-
 TEST(PackedBlockFile, SaveStreamToPathJoinsTheFilePath)
 {
     test::TempDir dir;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <utility>
 
@@ -41,55 +40,16 @@ int Container::compareNames(std::string_view a, std::string_view b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-void Container::prefetch()
-{
-    dropPrefetch();
-    try {
-        prefetched_ = std::async(std::launch::async, [path = path_]() -> std::shared_ptr<MemoryStream> {
-            auto body = std::make_shared<MemoryStream>();
-            return body->unpackFileQuietly(path) ? body : nullptr;
-        });
-        prefetchedPath_ = path_;
-    } catch (const std::exception&) {
-        // No thread to spare: load() unpacks the file itself.
-        prefetched_ = {};
-    }
-}
-
-void Container::dropPrefetch()
-{
-    (void)takePrefetched();
-}
-
-std::shared_ptr<MemoryStream> Container::takePrefetched()
-{
-    if (!prefetched_.valid()) {
-        return nullptr;
-    }
-    std::shared_ptr<MemoryStream> body;
-    try {
-        body = prefetched_.get();
-    } catch (const std::exception&) {
-        body = nullptr; // out of memory on the way: load() tries again and says so
-    }
-    prefetched_ = {};
-    return prefetchedPath_ == path_ ? body : nullptr;
-}
-
 bool Container::load()
 {
-    std::shared_ptr<MemoryStream> body = takePrefetched();
-    if (!body) {
-        const auto file = FileStream::openRead(path_);
-        if (!file) {
-            return logger().systemError("Container %s: Can't open source file [%s]", name_.c_str(), path_.c_str());
-        }
-        body = std::make_shared<MemoryStream>();
-        const int32_t read = body->readPacked(*file, -1, false);
-        if (read <= 0) {
-            return logger().systemError("Container %s: Can't read data from file [%s]", name_.c_str(),
-                path_.c_str());
-        }
+    const auto file = FileStream::openRead(path_);
+    if (!file) {
+        return logger().systemError("Container %s: Can't open source file [%s]", name_.c_str(), path_.c_str());
+    }
+    auto body = std::make_shared<MemoryStream>();
+    const int32_t read = body->readPacked(*file, -1, false);
+    if (read <= 0) {
+        return logger().systemError("Container %s: Can't read data from file [%s]", name_.c_str(), path_.c_str());
     }
     body->setPosition(0);
     clear();

@@ -25,7 +25,6 @@
 #include "core/stream/MemoryStream.h"
 
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -68,14 +67,6 @@ public:
     // Log each successful load (the resource-log debug flag).
     void setLoadLogging(bool enabled) { logLoads_ = enabled; }
 
-    // Starts unpacking the file at path() on a thread of its own, so that the
-    // next load() of that path finds the body ready instead of inflating it
-    // then. The thread says nothing: whatever it could not do, load() does
-    // again the usual way, with the usual messages.
-    void prefetch();
-    // Waits for a prefetch that no load() will take and frees its body.
-    void dropPrefetch();
-
     // Reads the package file at path(). False, with a logged message, when it
     // cannot be opened, read as a packed block or parsed.
     [[nodiscard]] bool load();
@@ -111,8 +102,6 @@ public:
     static int compareNames(std::string_view a, std::string_view b);
 
 private:
-    // The prefetched body of path(), or null when there is none to take.
-    std::shared_ptr<MemoryStream> takePrefetched();
     // The body read from storage_ at its position; entries borrow from it.
     [[nodiscard]] int32_t readStoredBody();
     // The count and the entries; read from `storage` (null: any stream) the
@@ -129,9 +118,6 @@ private:
     // The loaded body the entries borrow from; shared with the holders of
     // share()'s results.
     std::shared_ptr<MemoryStream> storage_;
-    // The body being unpacked early, and the file it comes from.
-    std::future<std::shared_ptr<MemoryStream>> prefetched_;
-    std::string prefetchedPath_;
 };
 
 // Writes `container` as a package file at `path` (folders created), zlib

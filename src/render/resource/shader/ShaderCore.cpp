@@ -66,7 +66,6 @@ bool ShaderCore::initialize(PathTable& paths, bool fixedPipeline, bool logLoads)
     currentVertex_ = nullptr;
     currentPixel_ = nullptr;
     if (fixedPipeline) {
-        package_->dropPrefetch();
         return true;
     }
     globals_.maxBones = PROGRAM_MAX_BONES;
@@ -82,7 +81,8 @@ bool ShaderCore::initialize(PathTable& paths, bool fixedPipeline, bool logLoads)
         pixelProgram(slot).prepare(ShaderProgram::KIND_PIXEL, slot, {}, 0, *database_);
     }
 
-    setPackagePath(paths);
+    paths.setf(PATH_SHADER_PACKAGE_NAME, "shaders.%04d", PACKAGE_NUMBER);
+    package_->setPath(paths.get(PATH_SHADER_PACKAGE));
     package_->setLoadLogging(logLoads);
     if (!package_->load()) {
         const std::string& path = paths.get(PATH_SHADER_PACKAGE);
@@ -100,18 +100,6 @@ bool ShaderCore::initialize(PathTable& paths, bool fixedPipeline, bool logLoads)
     database_->clearChangedMarks();
     initialized_ = true;
     return true;
-}
-
-void ShaderCore::prefetchPackage(PathTable& paths)
-{
-    setPackagePath(paths);
-    package_->prefetch();
-}
-
-void ShaderCore::setPackagePath(PathTable& paths)
-{
-    paths.setf(PATH_SHADER_PACKAGE_NAME, "shaders.%04d", PACKAGE_NUMBER);
-    package_->setPath(paths.get(PATH_SHADER_PACKAGE));
 }
 
 bool ShaderCore::loadPrograms()

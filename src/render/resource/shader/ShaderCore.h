@@ -75,9 +75,6 @@ public:
     // when the package cannot be read or a program is missing; the programs
     // loaded before stay. `logLoads`: the package logs its load.
     [[nodiscard]] bool initialize(PathTable& paths, bool fixedPipeline, bool logLoads);
-    // Starts unpacking the package on a thread of its own while the start
-    // does other work; the next initialize takes the body from it.
-    void prefetchPackage(PathTable& paths);
     // Everything initialize built, freed; the programs are no longer current.
     void releaseAll();
     // Only the device shaders: they come back by themselves at the next draw.
@@ -149,8 +146,6 @@ public:
     const AlphaReferences& alphaReferences() const { return alphaReferences_; }
 
 private:
-    // The package file's name into its path slot, and the package to that path.
-    void setPackagePath(PathTable& paths);
     [[nodiscard]] bool loadPrograms();
     [[nodiscard]] bool buildSets();
 

@@ -217,61 +217,6 @@ TEST_F(ContainerFile, LoadFailuresSayWhichStepFailed)
     }
 }
 
-TEST_F(ContainerFile, APrefetchedLoadMatchesAPlainOne)
-{
-    package.setPath(writeFile(Body().count(2).entry("ps_2_0A", "alpha").entry("vs_2_0B", "beta").bytes(), true));
-    package.prefetch();
-    ASSERT_TRUE(package.load()) << log->lastText();
-    EXPECT_EQ(dataOf(package.find("ps_2_0A", true)), "alpha");
-    EXPECT_EQ(dataOf(package.find("vs_2_0B", true)), "beta");
-    EXPECT_FALSE(package.find("vs_2_0B", true)->ownsBuffer());
-    EXPECT_EQ(log->recordCount(), 0);
-    // Taken once: the next load reads the file as it is then.
-    writeFile(Body().count(1).entry("x", "other").bytes(), true);
-    ASSERT_TRUE(package.load());
-    EXPECT_EQ(dataOf(package.find("x", true)), "other");
-}
-
-TEST_F(ContainerFile, APrefetchNeverChangesWhatALoadSays)
-{
-    const std::string good = Body().count(1).entry("a", "alpha").bytes();
-    // A file the early unpack leaves alone, a file gone in between, and a
-    // path changed after the prefetch: each load reads and reports as usual.
-    package.setPath(writeFile(good, false));
-    package.prefetch();
-    ASSERT_TRUE(package.load()) << log->lastText();
-    EXPECT_EQ(dataOf(package.find("a", true)), "alpha");
-
-    package.setPath(dir.file("missing"));
-    package.prefetch();
-    EXPECT_FALSE(package.load());
-    EXPECT_EQ(log->lastText(), "Container render shaders: Can't open source file [" + dir.file("missing") + "]");
-
-    const std::string first = writeFile(good, true);
-    package.setPath(first);
-    package.prefetch();
-    dir.write("other", test::packed(Body().count(1).entry("b", "beta").bytes()));
-    package.setPath(dir.file("other"));
-    ASSERT_TRUE(package.load());
-    EXPECT_EQ(dataOf(package.find("b", true)), "beta");
-    EXPECT_EQ(package.find("a", false), nullptr);
-
-    package.setPath(writeFile("not a package at all", true));
-    package.prefetch();
-    EXPECT_FALSE(package.load());
-    EXPECT_EQ(log->lastText(), "Container render shaders: Can't read data from memory file");
-}
-
-TEST_F(ContainerFile, ADroppedPrefetchLeavesTheTableAsItWas)
-{
-    package.setPath(writeFile(Body().count(1).entry("a", "alpha").bytes(), true));
-    ASSERT_TRUE(package.load());
-    package.prefetch();
-    package.dropPrefetch();
-    EXPECT_EQ(dataOf(package.find("a", true)), "alpha");
-    EXPECT_EQ(log->recordCount(), 0);
-}
-
 TEST_F(ContainerFile, SaveIsRefusedAndLeavesTheFile)
 {
     const std::string packedBytes = test::packed(Body().count(1).entry("a", "alpha").bytes());
