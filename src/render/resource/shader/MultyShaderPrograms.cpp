@@ -55,12 +55,14 @@ bool MultyShader::createProgram(ShaderCore& core, bool vertex)
     const std::string name = vertex ? vertexShaderName() : pixelShaderName();
     program->prepare(vertex ? ShaderProgram::KIND_VERTEX : ShaderProgram::KIND_PIXEL, vertex ? vertexSlot_ : pixelSlot_,
         name, 1, core.database());
-    setupMacros(core.macros(), core.macroSettings());
     core.countProgram();
     if (entry == NO_ENTRY || !program->load(core.loadContext(), false)) {
         if (entry == NO_ENTRY) {
             logger().error("Shader [%s] has no entry in its set", name.c_str());
         }
+        // The macros only describe a failed program: spelling them out for
+        // each of the package's thousands that load is wasted start-up time.
+        setupMacros(core.macros(), core.macroSettings());
         core.macros().log();
         return false;
     }
