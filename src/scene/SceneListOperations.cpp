@@ -179,7 +179,7 @@ void Scene::applyDebugModelData(Model& model, const std::string& data) const
     } else if (data == "lamp") {
         // The wick, where a flame or smoke hangs.
         model.addBone("wick", PoseMatrix::translation(Vector3{0.0f, 0.1f, 0.0f}));
-        model.addElement("glass", true);
+        model.addElement("glass");
         model.addElement("frame");
     } else if (data == SEA_CHUNK) {
         model.addElement("water");
