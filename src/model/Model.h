@@ -243,8 +243,9 @@ public:
     const ModelElement& element(int32_t index) const { return elements_[static_cast<size_t>(index)]; }
     ModelElement& element(int32_t index) { return elements_[static_cast<size_t>(index)]; }
     // An element of the data that stands in for a model file (the debug
-    // models): a data element of that name with empty meshes.
-    void addElement(std::string name);
+    // models): a data element of that name and data flags with empty
+    // meshes.
+    void addElement(std::string name, uint32_t dataFlags = 0);
     // The index of the first data element named as the request lower-cased
     // (stored names are compared as they are), or -1 without data.
     int32_t findElement(const std::string& name) const;

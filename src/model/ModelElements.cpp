@@ -53,7 +53,7 @@ bool Model::createElements(int32_t expected)
     return true;
 }
 
-void Model::addElement(std::string name)
+void Model::addElement(std::string name, uint32_t dataFlags)
 {
     if (!standIn_) {
         standIn_ = std::make_unique<KvModelDefault>();
@@ -61,6 +61,7 @@ void Model::addElement(std::string name)
     }
     auto record = std::make_unique<KvModelElement>();
     record->name = std::move(name);
+    record->flags = dataFlags;
     standIn_->elements.push_back(std::move(record));
     elements_.emplace_back(*this, elementCount());
 }

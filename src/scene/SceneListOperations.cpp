@@ -8,6 +8,7 @@
 #include "core/log/Logger.h"
 #include "model/Model.h"
 #include "model/ModelContext.h"
+#include "model/data/KvModelElement.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/Light.h"
 #include "scene/kinds/LightDataManager.h"
@@ -167,12 +168,12 @@ void Scene::applyDebugModelData(Model& model, const std::string& data) const
     // the scene gives their bones, elements, bounds and shadow marks. Their
     // records are saved as any model's; the elements read back keep these
     // names because the scene gives them again before reading.
-    if (data == CUBE_CHUNK || data == "lamp" || data == SEA_CHUNK)
+    if (isDebugModelData(data))
         model.markStandInData();
     if (data == CUBE_CHUNK) {
         model.addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
         model.addAction("look");
-        model.addElement("body");
+        model.addElement("body", KvModelElement::FLAG_CASTS_SHADOWS);
         model.setBounds(Vector3{-DEBUG_CUBE_HALF, -DEBUG_CUBE_HALF, -DEBUG_CUBE_HALF},
             Vector3{DEBUG_CUBE_HALF, DEBUG_CUBE_HALF, DEBUG_CUBE_HALF});
         model.setShadowFlag(Model::FLAG_SHADOW_CASTER, true);
@@ -182,7 +183,7 @@ void Scene::applyDebugModelData(Model& model, const std::string& data) const
         model.addElement("glass");
         model.addElement("frame");
     } else if (data == SEA_CHUNK) {
-        model.addElement("water");
+        model.addElement("water", KvModelElement::FLAG_MODEL_RECEIVES_SHADOWS);
         model.setBounds(DEBUG_SEA_LOW, DEBUG_SEA_HIGH);
         model.setShadowFlag(Model::FLAG_SHADOW_RECEIVER, true);
     }
@@ -214,9 +215,8 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
     }
     model->dataName = data;
     applyDebugModelData(*model, data);
-    // No model files are resolved here yet: a model without stand-in data is
-    // made without elements.
-    (void)model->create(placement, createFlag ? Model::CREATE_CLEAR_RULES : 0, nullptr);
+    KvModelDefault* modelData = isDebugModelData(data) ? nullptr : findModelData(data);
+    (void)model->create(placement, createFlag ? Model::CREATE_CLEAR_RULES : 0, modelData);
     lightSets_.applyToNewModel(*model);
     if (pushed()) {
         model->pushed = true;
