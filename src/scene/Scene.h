@@ -66,8 +66,6 @@
 
 namespace kv {
 
-class KvModelDefault;
-
 class IniConfig;
 class Light;
 class LightSetLibrary;
@@ -701,11 +699,6 @@ private:
     void popRenderModels();
     // The known model data on a new model.
     void applyDebugModelData(Model& model, const std::string& data) const;
-    // The model data of that name from the render core's manager, its header
-    // read on demand; null without a renderer or when it cannot be had.
-    KvModelDefault* findModelData(const std::string& data) const;
-    // The game's built-in meshes that stand in for model files.
-    static bool isDebugModelData(const std::string& data);
     // The scene data, its header loaded when needed; null when it cannot be
     // loaded.
     const KvSceneDataInstance* loadSceneData();

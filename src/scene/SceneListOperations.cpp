@@ -168,7 +168,7 @@ void Scene::applyDebugModelData(Model& model, const std::string& data) const
     // the scene gives their bones, elements, bounds and shadow marks. Their
     // records are saved as any model's; the elements read back keep these
     // names because the scene gives them again before reading.
-    if (isDebugModelData(data))
+    if (data == CUBE_CHUNK || data == "lamp" || data == SEA_CHUNK)
         model.markStandInData();
     if (data == CUBE_CHUNK) {
         model.addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
@@ -215,8 +215,9 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
     }
     model->dataName = data;
     applyDebugModelData(*model, data);
-    KvModelDefault* modelData = isDebugModelData(data) ? nullptr : findModelData(data);
-    (void)model->create(placement, createFlag ? Model::CREATE_CLEAR_RULES : 0, modelData);
+    // No model files are resolved here yet: a model without stand-in data is
+    // made without elements.
+    (void)model->create(placement, createFlag ? Model::CREATE_CLEAR_RULES : 0, nullptr);
     lightSets_.applyToNewModel(*model);
     if (pushed()) {
         model->pushed = true;
