@@ -23,7 +23,7 @@ void fuzzModelRecord(std::span<const uint8_t> bytes)
     if ((model.flags & ModelFlag::PUSHED) != 0 || model.name().size() > 127 || model.lightSetName().size() > 127)
         __builtin_trap();
     for (int32_t i = 0; i < model.elementCount(); ++i)
-        if ((model.element(i).flags & Model::ELEMENT_VISIBLE) != 0)
+        if ((model.element(i).flags & ModelElement::FLAG_SHOWN) != 0)
             __builtin_trap();
     MemoryStream written;
     if (model.write(written) < 0)

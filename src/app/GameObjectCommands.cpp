@@ -5,7 +5,6 @@
 // them; a link that names no object is refused, logged.
 #include "app/GameCommands.h"
 
-#include "core/debug/StandInTrace.h"
 #include "core/log/Logger.h"
 #include "core/util/StringUtils.h"
 #include "model/Model.h"
@@ -71,39 +70,13 @@ bool GameCommands::customize(const char* element, int32_t link, bool show)
 bool GameCommands::showElement(Model& model, const std::string& name, bool show)
 {
     const int32_t index = model.findElement(name);
-    // The stand-in model's data is named after the model.
     if (index < 0)
         return logger().error("Can't find element with name [%s] in model [%s] object [%s]", name.c_str(),
-            model.name().c_str(), model.name().c_str());
-    Model::Element& element = model.element(index);
-    if (((element.flags & Model::ELEMENT_VISIBLE) != 0) == show)
+            model.dataName.c_str(), model.name().c_str());
+    const bool shown = (model.element(index).flags & ModelElement::FLAG_SHOWN) != 0;
+    if (shown == show)
         return true;
-    logger().systemInfo("%s object element [%s.%s] (%s)", show ? "Show" : "Hide", model.name().c_str(),
-        element.name.c_str(), show ? "visible" : "hidden");
-    element.flags = show ? element.flags | Model::ELEMENT_VISIBLE : element.flags & ~Model::ELEMENT_VISIBLE;
-    element.flags = show && model.visible() ? element.flags | Model::ELEMENT_DRAWN
-                                            : element.flags & ~Model::ELEMENT_DRAWN;
-    if (!model.drawn())
-        return true;
-    if (show) {
-        bool all = true;
-        for (int32_t level = 0; level < Model::LOD_COUNT; ++level)
-            all = model.pushLod(index, level) && all;
-        element.flags = all ? element.flags | Model::ELEMENT_LODS_ALLOCATED
-                            : element.flags & ~Model::ELEMENT_LODS_ALLOCATED;
-        if (element.reflects) {
-            element.flags |= Model::ELEMENT_REFLECTS;
-            logger().info("Connected reflection for %s:%s (%s)", model.name().c_str(), element.name.c_str(),
-                model.name().c_str());
-        }
-        traceStandIn("model: geometry and bounds changed");
-    } else {
-        for (int32_t level = 0; level < Model::LOD_COUNT; ++level)
-            if (element.lods[level])
-                (void)model.popLod(index, level);
-        element.flags &= ~Model::ELEMENT_LODS_ALLOCATED;
-    }
-    return true;
+    return model.setElementVisible(index, show);
 }
 
 bool GameCommands::resetObject(int32_t link)

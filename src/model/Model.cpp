@@ -9,7 +9,6 @@
 #include "model/ModelSettings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string_view>
 
@@ -21,13 +20,6 @@ namespace {
 constexpr int32_t MAX_LINK_CHAIN = 256;
 // The names of the path-finding grid's debug objects.
 constexpr std::string_view PATH_GRID_PREFIX = "grid_";
-
-bool sameName(const std::string& a, const std::string& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 } // namespace
 
@@ -150,41 +142,6 @@ bool Model::teleportToWaypoint(const std::string& name, const PoseMatrix* waypoi
     PoseMatrix placed = *waypoint;
     placed.origin += waypoint->rotation.row[0] * offset;
     (void)teleport(placed, CurrentTime{});
-    return true;
-}
-
-void Model::addElement(std::string name, bool reflects)
-{
-    Element element;
-    element.name = std::move(name);
-    element.reflects = reflects;
-    elements_.push_back(std::move(element));
-    dataElements_ = static_cast<int32_t>(elements_.size());
-}
-
-int32_t Model::findElement(const std::string& name) const
-{
-    for (size_t i = 0; i < elements_.size(); ++i)
-        if (sameName(elements_[i].name, name))
-            return static_cast<int32_t>(i);
-    return -1;
-}
-
-bool Model::pushLod(int32_t element, int32_t level)
-{
-    if (element < 0 || element >= static_cast<int32_t>(elements_.size()) || level < 0 || level >= LOD_COUNT)
-        return false;
-    traceStandIn("model: push level of detail");
-    elements_[static_cast<size_t>(element)].lods[level] = true;
-    return true;
-}
-
-bool Model::popLod(int32_t element, int32_t level)
-{
-    if (element < 0 || element >= static_cast<int32_t>(elements_.size()) || level < 0 || level >= LOD_COUNT)
-        return false;
-    traceStandIn("model: pop level of detail");
-    elements_[static_cast<size_t>(element)].lods[level] = false;
     return true;
 }
 

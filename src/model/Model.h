@@ -22,6 +22,7 @@
 #include "core/resource/kinds/ModelProperty.h"
 #include "model/ModelAnimation.h"
 #include "model/ModelControllerSlot.h"
+#include "model/ModelElement.h"
 #include "model/ModelElementOwner.h"
 #include "model/ModelFlags.h"
 #include "render/pass/shadow/ShadowWorld.h"
@@ -39,18 +40,14 @@ class ModelController;
 class PhysicsModel;
 
 class KvModelDefault;
+struct LightSet;
 
 class Model final : public GameObject, public ShadowModel, public ModelElementOwner {
 public:
 
-    // Element flags.
-    static constexpr uint32_t ELEMENT_DRAWN = 0x2;
-    static constexpr uint32_t ELEMENT_VISIBLE = 0x4;
-    static constexpr uint32_t ELEMENT_REFLECTS = 0x8;
-    static constexpr uint32_t ELEMENT_LODS_ALLOCATED = 0x20;
-    // Drawn through a static instancing group, not on its own.
-    static constexpr uint32_t ELEMENT_INSTANCED = 0x400;
-    static constexpr int32_t LOD_COUNT = 3;
+    static constexpr int32_t LOD_COUNT = ModelElement::LOD_COUNT;
+    // Texture sets 0 to 99.
+    static constexpr int32_t MODEL_TEXTURE_SETS = 100;
     // The voice morph's playing bit.
     static constexpr uint32_t MORPH_PLAYING = 0x2;
 
@@ -68,8 +65,11 @@ public:
     static constexpr uint32_t CREATE_CLEAR_RULES = 0x1;
     static constexpr uint32_t CREATE_HIDDEN = 0x2;
     bool create(const PoseMatrix& placement, uint32_t options, KvModelDefault* data);
-    // One element per data element, in data order.
-    void createElements(const KvModelDefault& data);
+    // One element per data element, in data order, each with the model's
+    // texture set. An expected count (-1: any) other than the data's logs
+    // "Elements count in model [%s] is Invalid. Expected %i, but found %i"
+    // and makes none (false).
+    bool createElements(int32_t expected = -1);
     // The elements of the data that stands in for a model file (the debug
     // models of a scene): create() then takes the data as found.
     void markStandInData() { standInData_ = true; }
@@ -239,23 +239,33 @@ public:
     // waypoint with name [%s] to execute TELEPORT for object [%s]".
     bool teleportToWaypoint(const std::string& name, const PoseMatrix* waypoint, float offset);
 
-    struct Element {
-        std::string name;
-        uint32_t flags = ELEMENT_VISIBLE | ELEMENT_DRAWN;
-        bool reflects = false;
-        bool lods[LOD_COUNT] = {false, false, false};
-        int32_t currentLod = 0;
-    };
     int32_t elementCount() const { return static_cast<int32_t>(elements_.size()); }
-    const Element& element(int32_t index) const { return elements_[static_cast<size_t>(index)]; }
-    void addElement(std::string name, bool reflects = false);
-    // The element's index (names compared without case), or -1.
+    const ModelElement& element(int32_t index) const { return elements_[static_cast<size_t>(index)]; }
+    ModelElement& element(int32_t index) { return elements_[static_cast<size_t>(index)]; }
+    // An element of the data that stands in for a model file (the debug
+    // models): a data element of that name and data flags with empty
+    // meshes.
+    void addElement(std::string name, uint32_t dataFlags = 0);
+    // The index of the first data element named as the request lower-cased
+    // (stored names are compared as they are), or -1 without data.
     int32_t findElement(const std::string& name) const;
-    Element& element(int32_t index) { return elements_[static_cast<size_t>(index)]; }
-    // A level of detail of an element made or let go of; false for one
-    // outside the element.
-    [[nodiscard]] bool pushLod(int32_t element, int32_t level);
-    [[nodiscard]] bool popLod(int32_t element, int32_t level);
+    // Shows or hides one element ("%s object element [%s.%s] (%s)"); an
+    // active model pushes or pops its levels of detail. False for an index
+    // outside the elements or an element already so.
+    bool setElementVisible(int32_t index, bool shown);
+    // Every element's light set, handed to the materials of its levels.
+    void applyLightsetToElements(const LightSet& set);
+    // The push's shadow decisions: a receiver ("shadow_" names, data
+    // element flags 0x20 and 0x40) marks the elements that receive; a
+    // caster has "bip01" or "body", or an element flagged 0x10 or named
+    // "castshadow_".
+    void setupShadowReceiver();
+    void setupShadowCaster();
+    // Counted in bounds: a receiver, or neither kind of shadow registration.
+    bool inSceneVolumes() const;
+    // The bounds of every element (only while inSceneVolumes; else the
+    // outputs are kept).
+    void bounds(Vector3& min, Vector3& max) const;
     // Whether the model is drawn: pushed with its scene and active.
     bool drawn() const { return pushed && active(); }
     // Pushed with its scene.
@@ -400,6 +410,10 @@ private:
         float heightOffset = 0.0f;
     };
     bool anyElementVisible() const;
+    bool standInVisibleBounds(const PoseMatrix& frame, Vector3& min, Vector3& max) const;
+    // Release's check of every element: no static instance, hidden, its
+    // light links and light set let go, its levels checked.
+    void releaseElementAttachments();
     void markPlacementDirty();
     int32_t readElements(DataStream& in);
 
@@ -408,9 +422,6 @@ private:
     int32_t sceneLink_;
     std::string instanceName_;
     std::unique_ptr<ModelControllerSlot> controllerSlot_;
-    // How many elements the data gave (0 without data): later ones have no
-    // data record.
-    int32_t dataElements_ = 0;
     bool standInData_ = false;
     // The model data resource's contents while the model shows it.
     KvModelDefault* data_ = nullptr;
@@ -420,7 +431,9 @@ private:
     AnimationChannel face_;
     bool outOfView_ = false;
     std::vector<Bone> bones_;
-    std::vector<Element> elements_;
+    std::vector<ModelElement> elements_;
+    // The debug models' data: named elements without meshes.
+    std::unique_ptr<KvModelDefault> standIn_;
     bool hasMorph_ = false;
     uint32_t morphFlags_ = 0;
     std::vector<std::string> actions_;

@@ -32,16 +32,21 @@ std::string Model::memberElementName(int32_t element) const
 {
     if (element < 0 || element >= static_cast<int32_t>(elements_.size()))
         return "NULL";
-    return elements_[static_cast<size_t>(element)].name;
+    return elements_[static_cast<size_t>(element)].name();
 }
 
 void Model::describeElement(int32_t element, ModelElementInfo& out) const
 {
     out = ModelElementInfo {};
-    if (element >= 0 && element < static_cast<int32_t>(elements_.size()))
-        out.textureSet = elements_[static_cast<size_t>(element)].flags >> 24;
-    // The visibility entries of a registration are the scene's; without one
-    // the value stays -1.
+    if (element >= 0 && element < static_cast<int32_t>(elements_.size())) {
+        const ModelElement& described = elements_[static_cast<size_t>(element)];
+        described.describe(out);
+        if (described.lightSet)
+            return;
+    }
+    // Until a light set is handed to the elements, the model's named one
+    // tells instancing groups apart.
+    out.lightSetName = {};
     const std::string& lightSet = lightSet_.empty() ? std::string("UNDEFINED") : lightSet_;
     std::memcpy(out.lightSetName.data(), lightSet.data(), std::min(lightSet.size(), out.lightSetName.size() - 1));
 }
@@ -52,7 +57,7 @@ void Model::setElementInstanced(int32_t element, const KvMesh& mesh, bool instan
     if (element < 0 || element >= static_cast<int32_t>(elements_.size()))
         return;
     uint32_t& bits = elements_[static_cast<size_t>(element)].flags;
-    bits = instanced ? bits | ELEMENT_INSTANCED : bits & ~ELEMENT_INSTANCED;
+    bits = instanced ? bits | ModelElement::FLAG_INSTANCED : bits & ~ModelElement::FLAG_INSTANCED;
 }
 
 void Model::memberWorldMatrix(const PoseMatrix& meshPlacement, PoseMatrix& out) const

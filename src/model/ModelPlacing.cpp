@@ -8,12 +8,6 @@
 
 namespace kv {
 
-namespace {
-
-constexpr int32_t MODEL_TEXTURE_SETS = 100;
-
-} // namespace
-
 bool Model::rename(const std::string& name, const Model* holder)
 {
     if (name == instanceName_)
@@ -118,17 +112,6 @@ void Model::setMainCharacter(bool on)
     }
     if (controllerSlot_)
         controllerSlot_->call("stay");
-}
-
-bool Model::setTextureSet(int32_t set)
-{
-    if (set < 0 || set >= MODEL_TEXTURE_SETS) {
-        logger().error("Invalid texture set [%i] for model [%s]: Choice default value", set, name().c_str());
-        textureSet_ = 0;
-        return false;
-    }
-    textureSet_ = set;
-    return true;
 }
 
 void Model::sequence(const std::string& text)

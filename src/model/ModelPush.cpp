@@ -7,6 +7,8 @@
 #include "model/data/KvModelDefault.h"
 #include "model/data/KvModelElement.h"
 
+#include <memory>
+
 #include <array>
 #include <string_view>
 
@@ -27,17 +29,6 @@ bool beginsWithAny(const std::string& name, const std::array<std::string_view, 2
 
 } // namespace
 
-void Model::createElements(const KvModelDefault& data)
-{
-    elements_.clear();
-    for (const auto& record : data.elements) {
-        Element element;
-        element.name = record ? record->name : std::string {};
-        elements_.push_back(std::move(element));
-    }
-    dataElements_ = static_cast<int32_t>(elements_.size());
-}
-
 bool Model::create(const PoseMatrix& placement, uint32_t options, KvModelDefault* data)
 {
     if ((options & CREATE_HIDDEN) != 0)
@@ -48,9 +39,10 @@ bool Model::create(const PoseMatrix& placement, uint32_t options, KvModelDefault
     pose_ = normalised;
     if (!instanceName_.empty()) {
         if (data) {
+            standIn_.reset();
             data_ = data;
             properties = data->property;
-            createElements(*data);
+            (void)createElements(-1);
         } else if (!standInData_) {
             logger().error("Can't create model [%s]: resource not found", dataName.c_str());
         }
@@ -88,19 +80,21 @@ bool Model::push()
     // No render context yet: the pushed mark alone says the model is in.
     flags |= ModelFlag::PUSHED;
     bool result = true;
-    for (int32_t i = 0; i < static_cast<int32_t>(elements_.size()); ++i) {
-        Element& element = elements_[static_cast<size_t>(i)];
-        if ((element.flags & ELEMENT_VISIBLE) == 0)
+    setupShadowReceiver();
+    for (int32_t i = 0; i < elementCount(); ++i) {
+        ModelElement& element = elements_[static_cast<size_t>(i)];
+        if ((element.flags & ModelElement::FLAG_SHOWN) == 0)
             continue;
-        // An element beyond the data's count has no record to make its
-        // levels of detail from.
-        bool ok = i < dataElements_;
-        for (int32_t lod = 0; lod < LOD_COUNT && ok; ++lod)
-            ok = pushLod(i, lod);
-        element.flags = ok ? element.flags | ELEMENT_LODS_ALLOCATED : element.flags & ~ELEMENT_LODS_ALLOCATED;
+        // Without data (or beyond its elements) nothing is pushed, and that
+        // is no failure.
+        const bool ok = element.pushAllLods();
+        if ((element.flags & ModelElement::FLAG_REFLECTS) != 0)
+            logger().systemInfo("Connected reflection for %s:%s (%s)", name().c_str(), element.name().c_str(),
+                dataName.c_str());
         if (!ok)
             result = logger().error("Can't push %i element from model [%s]", i, name().c_str());
     }
+    setupShadowCaster();
     const bool crowd = firstTier || secondTier;
     if (findBone("bip01") >= 0) {
         if (!crowd)
@@ -117,19 +111,14 @@ bool Model::push()
     return result;
 }
 
-bool Model::pop(bool)
+bool Model::pop(bool flag)
 {
     if ((flags & ModelFlag::PUSHED) == 0)
         return logger().error("Can't pop object [%s]: push first", name().c_str());
     flags &= ~(ModelFlag::PUSH_COMPLETE | ModelFlag::PUSHED);
     bool result = true;
-    for (int32_t i = 0; i < static_cast<int32_t>(elements_.size()); ++i) {
-        Element& element = elements_[static_cast<size_t>(i)];
-        for (int32_t lod = 0; lod < LOD_COUNT; ++lod)
-            if (element.lods[lod])
-                result = popLod(i, lod) && result;
-        element.flags &= ~ELEMENT_LODS_ALLOCATED;
-    }
+    for (ModelElement& element : elements_)
+        result = element.popAllLods(flag) && result;
     flags &= ~(ModelFlag::SHADOW_CASTER | ModelFlag::SHADOW_RECEIVER);
     if (hasMorph_)
         stopVoiceMorph();
@@ -147,25 +136,38 @@ bool Model::release()
         logger().error("Model Destructor: Object [%s] is registered: Unregister before release", name().c_str());
         (void)pop(false);
     }
-    for (const Element& element : elements_)
-        if ((element.flags & ELEMENT_INSTANCED) != 0)
-            logger().error("Can't release model [%s] element [%s]: Release static instance first", name().c_str(),
-                element.name.c_str());
-    for (Element& element : elements_)
-        element.flags &= ~ELEMENT_VISIBLE;
+    releaseElementAttachments();
     lights.clear();
     particles.clear();
     removePhysics();
     releaseController();
     releaseMorph();
     animation.release();
+    releaseElementAttachments();
+    for (ModelElement& element : elements_)
+        element.release();
+    elements_.clear();
     return true;
+}
+
+void Model::releaseElementAttachments()
+{
+    for (ModelElement& element : elements_) {
+        if ((element.flags & ModelElement::FLAG_INSTANCED) != 0)
+            logger().error("Can't release model [%s] element [%s]: Release static instance first", name().c_str(),
+                element.name().c_str());
+        element.flags &= ~ModelElement::FLAG_SHOWN;
+        element.lights.clear();
+        for (ModelElementLod& lod : element.lods)
+            lod.checkReleased();
+        element.lightSet = nullptr;
+    }
 }
 
 bool Model::validate() const
 {
     bool result = true;
-    for (const Element& element : elements_) {
+    for (const ModelElement& element : elements_) {
         if (element.currentLod < 0 || element.currentLod >= LOD_COUNT)
             result = logger().error("Object element lod index is invalid");
     }

@@ -72,7 +72,7 @@ int32_t Model::write(DataStream& out) const
     fields(pvsIndex)(flags)(flagsEx);
     fields.record(properties);
     fields(static_cast<int32_t>(elements_.size()));
-    for (const Element& element : elements_)
+    for (const ModelElement& element : elements_)
         fields(element.flags)(element.currentLod);
     fields(static_cast<int32_t>(controllerSlot_ ? controllerSlot_->type() : ModelControllerType::None));
     if (controllerSlot_)
@@ -93,21 +93,28 @@ int32_t Model::readElements(DataStream& in)
     fields.count(n, ELEMENT_RECORD_BYTES);
     if (fields.failed())
         return fields.result();
-    std::vector<Element> read(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n && !fields.failed(); ++i) {
-        Element& element = read[static_cast<size_t>(i)];
-        if (i < static_cast<int32_t>(elements_.size())) {
-            element.name = elements_[static_cast<size_t>(i)].name;
-            element.reflects = elements_[static_cast<size_t>(i)].reflects;
-        }
+    struct StoredElement {
+        uint32_t flags = 0;
+        int32_t currentLod = 0;
+    };
+    std::vector<StoredElement> stored(static_cast<size_t>(n));
+    for (StoredElement& element : stored)
         fields(element.flags)(element.currentLod);
-        element.flags &= ~ELEMENT_PUSH_BITS;
+    if (fields.failed())
+        return fields.result();
+    // The records are made afresh; what a push made was let go at pop.
+    elements_.clear();
+    elements_.reserve(stored.size());
+    for (int32_t i = 0; i < n; ++i) {
+        ModelElement& element = elements_.emplace_back(*this, i);
+        element.flags = stored[static_cast<size_t>(i)].flags & ~ELEMENT_PUSH_BITS;
+        element.currentLod = stored[static_cast<size_t>(i)].currentLod;
+        element.lightSet = nullptr;
+        element.lights.clear();
         // An element the data has no record for is never shown.
-        if (i >= dataElements_)
-            element.flags &= ~ELEMENT_VISIBLE;
+        if (!element.dataElement())
+            element.flags &= ~ModelElement::FLAG_SHOWN;
     }
-    if (!fields.failed())
-        elements_ = std::move(read);
     return fields.result();
 }
 

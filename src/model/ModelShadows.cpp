@@ -4,6 +4,7 @@
 #include "model/Model.h"
 
 #include "model/ModelContext.h"
+#include "model/data/KvModelDefault.h"
 #include "render/pass/shadow/ShadowItem.h"
 
 #include <algorithm>
@@ -58,7 +59,50 @@ void Model::setBounds(const Vector3& min, const Vector3& max)
 bool Model::anyElementVisible() const
 {
     return std::any_of(elements_.begin(), elements_.end(),
-        [](const Element& element) { return (element.flags & ELEMENT_VISIBLE) != 0; });
+        [](const ModelElement& element) { return (element.flags & ModelElement::FLAG_SHOWN) != 0; });
+}
+
+void Model::setupShadowReceiver()
+{
+    bool whole = instanceName_.starts_with("shadow_");
+    bool receiver = false;
+    if (!whole && data_) {
+        for (size_t i = 0; i < data_->elements.size(); ++i) {
+            const KvModelElement* record = data_->elements[i].get();
+            if (!record)
+                continue;
+            if ((record->flags & KvModelElement::FLAG_MODEL_RECEIVES_SHADOWS) != 0)
+                whole = true;
+            if ((record->flags & KvModelElement::FLAG_RECEIVES_SHADOWS) != 0) {
+                receiver = true;
+                flags |= ModelFlag::ELEMENT_RECEIVER;
+                if (i < elements_.size())
+                    elements_[i].flags |= ModelElement::FLAG_SHADOW_RECEIVER;
+            }
+        }
+    }
+    if (whole)
+        for (ModelElement& element : elements_)
+            element.flags |= ModelElement::FLAG_SHADOW_RECEIVER;
+    setShadowFlag(FLAG_SHADOW_RECEIVER, whole || receiver);
+}
+
+void Model::setupShadowCaster()
+{
+    // A "body" bone makes a caster at once; "bip01" one already counted as
+    // such.
+    bool caster = (flags & ModelFlag::SHADOW_CASTER) != 0 || findBone("bip01") >= 0;
+    if (!caster && findBone("body") >= 0) {
+        setShadowFlag(FLAG_SHADOW_CASTER, true);
+        return;
+    }
+    if (!caster && data_) {
+        for (const std::unique_ptr<KvModelElement>& record : data_->elements)
+            if (record &&
+                ((record->flags & KvModelElement::FLAG_CASTS_SHADOWS) != 0 || record->name.starts_with("castshadow_")))
+                caster = true;
+    }
+    setShadowFlag(FLAG_SHADOW_CASTER, caster);
 }
 
 bool Model::shadowBone(const char* name, PoseMatrix& pose, float& heightOffset) const
@@ -74,6 +118,30 @@ bool Model::shadowBone(const char* name, PoseMatrix& pose, float& heightOffset) 
 
 bool Model::visibleBounds(const PoseMatrix& frame, Vector3& min, Vector3& max) const
 {
+    if (standInData_)
+        return standInVisibleBounds(frame, min, max);
+    if (!active())
+        return false;
+    min = {10000.0f, 10000.0f, 10000.0f};
+    max = {-10000.0f, -10000.0f, -10000.0f};
+    bool any = false;
+    for (const ModelElement& element : elements_) {
+        if ((element.flags & ModelElement::FLAG_SHOWN) == 0)
+            continue;
+        Vector3 low;
+        Vector3 high;
+        element.partBounds(std::clamp(element.currentLod, 0, LOD_COUNT - 1), frame, low, high);
+        min = {std::min(min.x, low.x), std::min(min.y, low.y), std::min(min.z, low.z)};
+        max = {std::max(max.x, high.x), std::max(max.y, high.y), std::max(max.z, high.z)};
+        any = true;
+    }
+    return any;
+}
+
+bool Model::standInVisibleBounds(const PoseMatrix& frame, Vector3& min, Vector3& max) const
+{
+    // The debug models have no meshes: the bounds the scene gave them stand
+    // in for their elements' boxes.
     if (!hasBounds_ || !anyElementVisible())
         return false;
     PoseMatrix place;
@@ -103,11 +171,26 @@ Vector3 Model::dataSize() const
 
 void Model::collectElementLinks(std::vector<GameObjectLink>& out) const
 {
-    if (!anyElementVisible())
+    if (standInData_) {
+        // The debug models' lights are given by the scene as a whole.
+        if (!anyElementVisible())
+            return;
+        for (const GameObjectLink light : elementLights_)
+            if (std::find(out.begin(), out.end(), light) == out.end())
+                out.push_back(light);
         return;
-    for (const GameObjectLink light : elementLights_)
-        if (std::find(out.begin(), out.end(), light) == out.end())
-            out.push_back(light);
+    }
+    if ((flags & ModelFlag::POTENTIALLY_VISIBLE) == 0 || !active())
+        return;
+    // Which of the links are lights that cast shadows the scene's shadows
+    // decide as they resolve them.
+    for (const ModelElement& element : elements_) {
+        if ((element.flags & ModelElement::FLAG_SHOWN) == 0)
+            continue;
+        for (const GameObjectLink light : element.lights)
+            if (std::find(out.begin(), out.end(), light) == out.end())
+                out.push_back(light);
+    }
 }
 
 void Model::drawShadowProjection(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters)

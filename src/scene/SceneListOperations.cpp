@@ -8,6 +8,7 @@
 #include "core/log/Logger.h"
 #include "model/Model.h"
 #include "model/ModelContext.h"
+#include "model/data/KvModelElement.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/Light.h"
 #include "scene/kinds/LightDataManager.h"
@@ -172,17 +173,17 @@ void Scene::applyDebugModelData(Model& model, const std::string& data) const
     if (data == CUBE_CHUNK) {
         model.addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
         model.addAction("look");
-        model.addElement("body");
+        model.addElement("body", KvModelElement::FLAG_CASTS_SHADOWS);
         model.setBounds(Vector3{-DEBUG_CUBE_HALF, -DEBUG_CUBE_HALF, -DEBUG_CUBE_HALF},
             Vector3{DEBUG_CUBE_HALF, DEBUG_CUBE_HALF, DEBUG_CUBE_HALF});
         model.setShadowFlag(Model::FLAG_SHADOW_CASTER, true);
     } else if (data == "lamp") {
         // The wick, where a flame or smoke hangs.
         model.addBone("wick", PoseMatrix::translation(Vector3{0.0f, 0.1f, 0.0f}));
-        model.addElement("glass", true);
+        model.addElement("glass");
         model.addElement("frame");
     } else if (data == SEA_CHUNK) {
-        model.addElement("water");
+        model.addElement("water", KvModelElement::FLAG_MODEL_RECEIVES_SHADOWS);
         model.setBounds(DEBUG_SEA_LOW, DEBUG_SEA_HIGH);
         model.setShadowFlag(Model::FLAG_SHADOW_RECEIVER, true);
     }

@@ -503,16 +503,15 @@ TEST_F(ObjectCommands, ElementsChangeOnlyWhenAskedForAnotherState)
     EXPECT_TRUE(app->commands().customize("GLASS", lamp.selfLink(), true));
     EXPECT_EQ(game.core->log().recordCount(), before) << "already shown: nothing logged";
     EXPECT_TRUE(app->commands().customize("glass", lamp.selfLink(), false));
-    EXPECT_TRUE(game.logged("Hide object element [lamp.glass] (hidden)"));
-    const Model::Element& glass = lamp.element(lamp.findElement("glass"));
-    EXPECT_EQ(glass.flags & (Model::ELEMENT_VISIBLE | Model::ELEMENT_DRAWN), 0u);
+    EXPECT_TRUE(game.logged("Hide object element [lamp.glass] (lamp)"));
+    const ModelElement& glass = lamp.element(lamp.findElement("glass"));
+    EXPECT_EQ(glass.flags & (ModelElement::FLAG_SHOWN | ModelElement::FLAG_IN_VIEW), 0u);
     EXPECT_TRUE(app->commands().customize("glass", lamp.selfLink(), true));
-    EXPECT_TRUE(game.logged("Connected reflection for lamp:glass (lamp)"));
-    EXPECT_EQ(glass.flags & (Model::ELEMENT_LODS_ALLOCATED | Model::ELEMENT_REFLECTS),
-        Model::ELEMENT_LODS_ALLOCATED | Model::ELEMENT_REFLECTS);
-    EXPECT_TRUE(glass.lods[0] && glass.lods[1] && glass.lods[2]);
+    EXPECT_TRUE(game.logged("Show object element [lamp.glass] (lamp)"));
+    EXPECT_NE(glass.flags & ModelElement::FLAG_PUSHED, 0u);
+    EXPECT_TRUE(glass.lods[0].pushed() && glass.lods[1].pushed() && glass.lods[2].pushed());
     EXPECT_TRUE(app->commands().customize("glass", lamp.selfLink(), false));
-    EXPECT_FALSE(glass.lods[0] || glass.lods[1] || glass.lods[2]);
+    EXPECT_FALSE(glass.lods[0].pushed() || glass.lods[1].pushed() || glass.lods[2].pushed());
     EXPECT_FALSE(app->commands().customize("roof", lamp.selfLink(), false));
     EXPECT_TRUE(game.logged("Can't find element with name [roof] in model [lamp] object [lamp]"));
 }

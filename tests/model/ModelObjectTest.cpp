@@ -39,7 +39,7 @@ TEST_F(ModelLifeTest, PushAndPopSetAndClearThePushedMark)
     EXPECT_NE(model->flags & ModelFlag::PUSHED, 0u);
     EXPECT_NE(model->flags & ModelFlag::PUSH_COMPLETE, 0u);
     for (int32_t i = 0; i < model->elementCount(); ++i)
-        EXPECT_NE(model->element(i).flags & Model::ELEMENT_LODS_ALLOCATED, 0u) << i;
+        EXPECT_NE(model->element(i).flags & ModelElement::FLAG_PUSHED, 0u) << i;
     EXPECT_FALSE(model->push());
     EXPECT_TRUE(logged("Can't push object [barrel] twice"));
 
@@ -167,7 +167,7 @@ TEST_F(ModelLifeTest, CreationMakesOneElementPerDataElementAndTakesTheScale)
     placement.rotation.row[0] = {2.0f, 0.0f, 0.0f};
     ASSERT_TRUE(model->create(placement, 0, &data));
     ASSERT_EQ(model->elementCount(), 3);
-    EXPECT_EQ(model->element(2).name, "lock");
+    EXPECT_EQ(model->element(2).name(), "lock");
     EXPECT_EQ(model->properties.textureSet, 4);
     EXPECT_EQ(model->scale(), (Vector3 {2.0f, 1.0f, 1.0f}));
     EXPECT_EQ(model->ownPose().rotation.row[0], (Vector3 {1.0f, 0.0f, 0.0f}));

@@ -78,7 +78,7 @@ TEST_F(ModelObjectTest, EveryFieldComesBackWithTheReadsAdjustments)
     ASSERT_EQ(read.elementCount(), 2);
     for (int32_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(read.element(i).flags, saved->element(i).flags & ~uint32_t {0x620} & ~Model::ELEMENT_VISIBLE)
+        EXPECT_EQ(read.element(i).flags, saved->element(i).flags & ~uint32_t {0x620} & ~ModelElement::FLAG_SHOWN)
             << "pushed bits dropped; no data record to show it by";
         EXPECT_EQ(read.element(i).currentLod, saved->element(i).currentLod);
     }
@@ -107,8 +107,8 @@ TEST_F(ModelObjectTest, ElementsTheDataHasAreKeptShownByTheirNames)
     read.addElement("lid");
     read.addAction("open");
     ASSERT_EQ(read.read(stream), static_cast<int32_t>(bytes.size()));
-    EXPECT_EQ(read.element(1).name, "lid");
-    EXPECT_NE(read.element(1).flags & Model::ELEMENT_VISIBLE, 0u);
+    EXPECT_EQ(read.element(1).name(), "lid");
+    EXPECT_NE(read.element(1).flags & ModelElement::FLAG_SHOWN, 0u);
     EXPECT_EQ(read.element(1).flags >> 24, 3u) << "the texture set";
 }
 
@@ -121,11 +121,11 @@ TEST_F(ModelObjectTest, ElementsBeyondTheDataStayUnshown)
     read.addElement("body");
     ASSERT_GT(read.read(stream), 0);
     ASSERT_EQ(read.elementCount(), 2);
-    EXPECT_NE(read.element(0).flags & Model::ELEMENT_VISIBLE, 0u);
-    EXPECT_EQ(read.element(1).flags & Model::ELEMENT_VISIBLE, 0u);
+    EXPECT_NE(read.element(0).flags & ModelElement::FLAG_SHOWN, 0u);
+    EXPECT_EQ(read.element(1).flags & ModelElement::FLAG_SHOWN, 0u);
     read.pushed = true;
     ASSERT_TRUE(read.push());
-    EXPECT_FALSE(read.element(1).lods[0]) << "no level of detail made for it";
+    EXPECT_FALSE(read.element(1).lods[0].pushed()) << "no level of detail made for it";
 }
 
 TEST_F(ModelObjectTest, DamagedRecordsAreRefused)

@@ -30,7 +30,7 @@ inline void fillSampleModel(Model& model)
     rule.id = makeShortName("idle");
     rule.animations.push_back(ModelRuleAnimation {makeShortName("keeper.idle"), 1, 0.75f});
     model.properties.rules.push_back(rule);
-    Model::Element& lid = model.element(1);
+    ModelElement& lid = model.element(1);
     lid.currentLod = 2;
     // Texture set 3, in the top byte.
     lid.flags |= 3u << 24;
