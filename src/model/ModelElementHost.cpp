@@ -53,11 +53,11 @@ void Model::describeElement(int32_t element, ModelElementInfo& out) const
 
 void Model::setElementInstanced(int32_t element, const KvMesh& mesh, bool instanced)
 {
-    (void)mesh;
+    // Each level keeps its own mark; the element's flag follows the current
+    // level's.
     if (element < 0 || element >= static_cast<int32_t>(elements_.size()))
         return;
-    uint32_t& bits = elements_[static_cast<size_t>(element)].flags;
-    bits = instanced ? bits | ModelElement::FLAG_INSTANCED : bits & ~ModelElement::FLAG_INSTANCED;
+    elements_[static_cast<size_t>(element)].markInstanced(mesh, instanced);
 }
 
 void Model::memberWorldMatrix(const PoseMatrix& meshPlacement, PoseMatrix& out) const
