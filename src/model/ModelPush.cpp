@@ -51,6 +51,8 @@ bool Model::create(const PoseMatrix& placement, uint32_t options, KvModelDefault
             data_ = data;
             properties = data->property;
             createElements(*data);
+            (void)createParticles(pose_);
+            (void)createLights(pose_);
         } else if (!standInData_) {
             logger().error("Can't create model [%s]: resource not found", dataName.c_str());
         }
@@ -58,6 +60,9 @@ bool Model::create(const PoseMatrix& placement, uint32_t options, KvModelDefault
     pvsIndex = -1;
     inversePose_ = pose_.inverse();
     markPlacementDirty();
+    // Outside a scene there is no light set to choose.
+    if (sceneHost_)
+        (void)relight();
     flags |= ModelFlag::TEXTURE_SET_PENDING;
     if ((options & CREATE_CLEAR_RULES) != 0)
         properties.rules.clear();
@@ -109,6 +114,7 @@ bool Model::push()
     }
     if (controllerSlot_)
         controllerSlot_->call("push");
+    setLightsEnabled(true);
     flags = result ? flags | ModelFlag::PUSH_COMPLETE : flags & ~ModelFlag::PUSH_COMPLETE;
     markPlacementDirty();
     flags |= ModelFlag::POTENTIALLY_VISIBLE;
@@ -130,12 +136,14 @@ bool Model::pop(bool)
                 result = popLod(i, lod) && result;
         element.flags &= ~ELEMENT_LODS_ALLOCATED;
     }
-    flags &= ~(ModelFlag::SHADOW_CASTER | ModelFlag::SHADOW_RECEIVER);
+    setShadowCaster(false);
+    setShadowReceiver(false);
     if (hasMorph_)
         stopVoiceMorph();
     animation.release();
     if (controllerSlot_)
         controllerSlot_->call("pop");
+    setLightsEnabled(false);
     flags &= ~(ModelFlag::POTENTIALLY_VISIBLE | ModelFlag::IN_VIEW);
     flagsEx &= ~ModelFlagEx::CROWD_UNSEEN;
     return result;
@@ -153,8 +161,8 @@ bool Model::release()
                 element.name.c_str());
     for (Element& element : elements_)
         element.flags &= ~ELEMENT_VISIBLE;
-    lights.clear();
-    particles.clear();
+    (void)deleteLights();
+    (void)deleteParticles();
     removePhysics();
     releaseController();
     releaseMorph();

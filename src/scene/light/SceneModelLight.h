@@ -16,6 +16,8 @@ public:
     explicit SceneModelLight(std::unique_ptr<KvLight> light) : light_(std::move(light)) {}
 
     std::string id() const override { return light_->id; }
+    std::string boneName() const override { return light_->bone; }
+    PoseMatrix boneOffset() const override { return light_->boneOffset; }
     int32_t save(DataStream& stream) const override { return KvLight::save(stream, *light_); }
     void exportXml(XmlTag& parent, int32_t number) const override { (void)light_->exportXml(parent, number); }
 
