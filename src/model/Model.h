@@ -39,7 +39,7 @@ class ModelController;
 class PhysicsModel;
 
 class KvModelDefault;
-class LightSet;
+struct LightSet;
 class ModelSceneHost;
 struct KvModelParticle;
 

@@ -14,7 +14,7 @@
 namespace kv {
 
 class GameObject;
-class LightSet;
+struct LightSet;
 class ModelLight;
 
 class ModelSceneHost {
