@@ -41,6 +41,8 @@ class PhysicsModel;
 
 class KvModelDefault;
 struct LightSet;
+class ModelSceneHost;
+struct KvModelParticle;
 
 class Model final : public GameObject, public ShadowModel, public ModelElementOwner {
 public:
@@ -205,6 +207,42 @@ public:
     // Before drawing: an active model's skins are brought up to date (it has
     // none of its own yet), which answers a forced update.
     bool renderUpdate(const CurrentTime& time, int32_t phaseFlags) override;
+
+    // What the model brings into its scene (ModelParticles.cpp,
+    // ModelLights.cpp, ModelRelight.cpp, ModelShadowRegistration.cpp), all
+    // through the scene's host, which the scene gives at creation. Scene
+    // objects made for the model are named "<instance>.<record>" (at most
+    // 127 characters).
+    void setSceneHost(ModelSceneHost* host) { sceneHost_ = host; }
+    ModelSceneHost* sceneHost() const { return sceneHost_; }
+    std::string compoundName(const std::string& record) const;
+    // Every particle record of the data at the pose, paused unless its name
+    // begins with "bg_"; false without data ("Can't create model [%s]
+    // particles: Allocate model data first").
+    bool createParticles(const PoseMatrix& pose);
+    // The scene's particle of the record's compound name, made and hung on
+    // the model (or its bone) when there is none; out is 0 when the scene
+    // cannot make it.
+    void createParticle(GameObjectLink& out, const KvModelParticle& record, const PoseMatrix& pose);
+    bool deleteParticle(const std::string& recordName);
+    bool deleteParticles();
+    // One scene light per light record of the data ("<data>.<light>" is the
+    // light data it is made from); false without data ("Can't create model
+    // [%s] lights: Allocate model data first").
+    bool createLights(const PoseMatrix& pose);
+    bool deleteLights();
+    // The "enabled by the model" bit of every light that resolves.
+    void setLightsEnabled(bool on);
+    // Chooses the light set (by time of day, a parent model's, or the
+    // scene's where the model stands) and applies it.
+    bool relight() override;
+    // The light set named `lightSetName()` given to the elements and the
+    // model's lights; false without one.
+    bool applyLightset();
+    // The caster and receiver registrations with the scene's shadows
+    // ("%s shadows caster [%s] (%s)" under the resource-log debug flag).
+    void setShadowCaster(bool on);
+    void setShadowReceiver(bool on);
 
     // The action that cursor records name by number; "" outside the table.
     // Each action is an action item with the default ranges.
@@ -442,6 +480,7 @@ private:
     Vector3 boundsMax_;
     std::vector<GameObjectLink> elementLights_;
     std::string lightSet_ = "_default";
+    ModelSceneHost* sceneHost_ = nullptr;
 };
 
 } // namespace kv

@@ -43,6 +43,8 @@ bool Model::create(const PoseMatrix& placement, uint32_t options, KvModelDefault
             data_ = data;
             properties = data->property;
             (void)createElements(-1);
+            (void)createParticles(pose_);
+            (void)createLights(pose_);
         } else if (!standInData_) {
             logger().error("Can't create model [%s]: resource not found", dataName.c_str());
         }
@@ -50,6 +52,9 @@ bool Model::create(const PoseMatrix& placement, uint32_t options, KvModelDefault
     pvsIndex = -1;
     inversePose_ = pose_.inverse();
     markPlacementDirty();
+    // Outside a scene there is no light set to choose.
+    if (sceneHost_)
+        (void)relight();
     flags |= ModelFlag::TEXTURE_SET_PENDING;
     if ((options & CREATE_CLEAR_RULES) != 0)
         properties.rules.clear();
@@ -103,6 +108,7 @@ bool Model::push()
     }
     if (controllerSlot_)
         controllerSlot_->call("push");
+    setLightsEnabled(true);
     flags = result ? flags | ModelFlag::PUSH_COMPLETE : flags & ~ModelFlag::PUSH_COMPLETE;
     markPlacementDirty();
     flags |= ModelFlag::POTENTIALLY_VISIBLE;
@@ -119,12 +125,14 @@ bool Model::pop(bool flag)
     bool result = true;
     for (ModelElement& element : elements_)
         result = element.popAllLods(flag) && result;
-    flags &= ~(ModelFlag::SHADOW_CASTER | ModelFlag::SHADOW_RECEIVER);
+    setShadowCaster(false);
+    setShadowReceiver(false);
     if (hasMorph_)
         stopVoiceMorph();
     animation.release();
     if (controllerSlot_)
         controllerSlot_->call("pop");
+    setLightsEnabled(false);
     flags &= ~(ModelFlag::POTENTIALLY_VISIBLE | ModelFlag::IN_VIEW);
     flagsEx &= ~ModelFlagEx::CROWD_UNSEEN;
     return result;
@@ -137,8 +145,8 @@ bool Model::release()
         (void)pop(false);
     }
     releaseElementAttachments();
-    lights.clear();
-    particles.clear();
+    (void)deleteLights();
+    (void)deleteParticles();
     removePhysics();
     releaseController();
     releaseMorph();

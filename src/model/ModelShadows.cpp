@@ -84,7 +84,7 @@ void Model::setupShadowReceiver()
     if (whole)
         for (ModelElement& element : elements_)
             element.flags |= ModelElement::FLAG_SHADOW_RECEIVER;
-    setShadowFlag(FLAG_SHADOW_RECEIVER, whole || receiver);
+    setShadowReceiver(whole || receiver);
 }
 
 void Model::setupShadowCaster()
@@ -93,7 +93,7 @@ void Model::setupShadowCaster()
     // such.
     bool caster = (flags & ModelFlag::SHADOW_CASTER) != 0 || findBone("bip01") >= 0;
     if (!caster && findBone("body") >= 0) {
-        setShadowFlag(FLAG_SHADOW_CASTER, true);
+        setShadowCaster(true);
         return;
     }
     if (!caster && data_) {
@@ -102,7 +102,7 @@ void Model::setupShadowCaster()
                 ((record->flags & KvModelElement::FLAG_CASTS_SHADOWS) != 0 || record->name.starts_with("castshadow_")))
                 caster = true;
     }
-    setShadowFlag(FLAG_SHADOW_CASTER, caster);
+    setShadowCaster(caster);
 }
 
 bool Model::shadowBone(const char* name, PoseMatrix& pose, float& heightOffset) const

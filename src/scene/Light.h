@@ -161,6 +161,8 @@ public:
     void setScale(const Vector3& size);
     void hide() { flags_ &= ~FLAG_SHOWN; }
     void show();
+    // The bit a light's model switches: on while the model is pushed.
+    void setEnabled(bool on) { flags_ = on ? flags_ | FLAG_ENABLED : flags_ & ~FLAG_ENABLED; }
     bool shown() const { return (flags_ & FLAG_SHOWN) != 0; }
     bool dirty() const { return (flags_ & FLAG_DIRTY) != 0; }
     uint32_t flags() const { return flags_; }

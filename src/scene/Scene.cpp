@@ -11,6 +11,7 @@
 #include "scene/Particle.h"
 #include "scene/SceneShadowWorld.h"
 #include "scene/SceneHost.h"
+#include "scene/SceneModelHost.h"
 #include "scene/SceneParticleHost.h"
 #include "scene/SceneSpriteHost.h"
 #include "scene/Sprite.h"

@@ -77,6 +77,7 @@ class Particle;
 class PhysicsModel;
 class Sprite;
 class SceneParticleHost;
+class SceneModelHost;
 class SceneSpriteHost;
 class SceneHost;
 class SceneSoundHost;
@@ -368,6 +369,9 @@ public:
     // What the scene's particles push through and ask of the game (made at
     // the first use).
     SceneParticleHost& particleHost();
+    // What the scene's models make their particles, lights, light sets and
+    // shadow registrations through (made at the first use).
+    SceneModelHost& modelHost();
     const std::vector<GameObjectLink>& particleLinks() const { return lists_.particles.links(); }
     // Every shown sprite into or out of the 2D layer, each once; an entry
     // that does not resolve is logged ("Sprite %i in scene [%s] has NULL
@@ -643,6 +647,7 @@ private:
     // Resolves its modes against the sky and marks the lighting changed.
     friend class SceneLightSets;
     friend class SceneLightEnvironment;
+    friend class SceneModelHost;
 
     // The object of a link when it is of that kind; null otherwise.
     template <class T>
@@ -801,6 +806,7 @@ private:
     std::unique_ptr<TimerCore> timers_;
     std::unique_ptr<SceneSpriteHost> spriteHost_;
     std::unique_ptr<SceneParticleHost> particleHost_;
+    std::unique_ptr<SceneModelHost> modelHost_;
     std::array<int32_t, LOD_LIGHT_LIMIT_COUNT> lodLightLimits_ {
         DEFAULT_LOD_LIGHT_LIMIT, DEFAULT_LOD_LIGHT_LIMIT, DEFAULT_LOD_LIGHT_LIMIT};
     PathGridBlocking gridBlocking_;

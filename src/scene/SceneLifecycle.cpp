@@ -17,6 +17,7 @@
 #include "scene/Particle.h"
 #include "scene/SceneHost.h"
 #include "scene/SceneShadowWorld.h"
+#include "scene/SceneModelHost.h"
 #include "scene/SceneParticleHost.h"
 #include "scene/SceneSpriteHost.h"
 #include "scene/Sprite.h"
@@ -80,6 +81,10 @@ Scene::~Scene()
     for (int32_t i = 0; i < particleCount(); ++i)
         if (Particle* particle = particleAt(i))
             particle->hostGone();
+    // Nor may the models reach the scene's services.
+    for (int32_t i = 0; i < modelCount(); ++i)
+        if (Model* model = modelAt(i); model && model->sceneHost() == modelHost_.get())
+            model->setSceneHost(nullptr);
     // The objects stay with the repository that owns them; none of them may
     // keep the drawn models that go with the scene.
     popRenderModels();

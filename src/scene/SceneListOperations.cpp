@@ -18,6 +18,7 @@
 #include "core/resource/ResourceManagerCore.h"
 #include "render/frame/RenderCore.h"
 #include "scene/SceneHost.h"
+#include "scene/SceneModelHost.h"
 #include "scene/SceneParticleHost.h"
 #include "scene/SceneSpriteHost.h"
 #include "scene/Sprite.h"
@@ -217,8 +218,8 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
     applyDebugModelData(*model, data);
     // No model files are resolved here yet: a model without stand-in data is
     // made without elements.
+    model->setSceneHost(&modelHost());
     (void)model->create(placement, createFlag ? Model::CREATE_CLEAR_RULES : 0, nullptr);
-    lightSets_.applyToNewModel(*model);
     if (pushed()) {
         model->pushed = true;
         if (model->active())

@@ -9,6 +9,8 @@
 #include "kvscene/SceneFileWriter.h"
 #include "scene/kinds/LightDataManager.h"
 #include "scene/light/KvLightPoint.h"
+#include "scene/light/SceneModelLight.h"
+#include "model/data/KvModelDefault.h"
 #include "scene/kinds/ParticleDataManager.h"
 #include "scene/kinds/RainMapDataManager.h"
 #include "scene/kinds/SceneDataManager.h"
@@ -215,6 +217,38 @@ TEST_F(SceneKindManagersTest, ALightEntryHoldsItsOwnCloneOfTheStoredLight)
     EXPECT_EQ(held->radius(), 2.0f) << "the entry keeps its own copy";
     EXPECT_EQ(lights.adoptLight("harbour.lamp", stored), entry);
     EXPECT_EQ(LightDataManager::lightOf(*entry), held) << "an entry keeps the light it holds";
+}
+
+// A light record of a kind the scene cannot hold.
+class ForeignModelLight final : public ModelLight {
+public:
+    std::string id() const override { return "odd"; }
+    int32_t save(DataStream&) const override { return -1; }
+    void exportXml(XmlTag&, int32_t) const override {}
+};
+
+TEST_F(SceneKindManagersTest, AModelsLightsBecomeLightDataNamedAfterTheModel)
+{
+    KvModel::setKinds(&sceneModelKinds());
+    LightDataManager lights(*game.context);
+    KvModelDefault model;
+    auto stored = std::make_unique<KvLight_POINT>();
+    stored->id = "lamp";
+    model.lights.push_back(std::make_unique<SceneModelLight>(std::move(stored)));
+    EXPECT_TRUE(model.registerLights("lantern"));
+    ResourceEntry* entry = lights.find("lantern.lamp");
+    ASSERT_NE(entry, nullptr);
+    const KvLight* held = LightDataManager::lightOf(*entry);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->id, "lamp");
+    EXPECT_TRUE(model.registerLights("lantern"));
+    EXPECT_EQ(LightDataManager::lightOf(*entry), held) << "an entry keeps the light it holds";
+
+    model.lights.push_back(std::make_unique<ForeignModelLight>());
+    game.log->clear();
+    EXPECT_FALSE(model.registerLights("lantern"));
+    EXPECT_EQ(game.log->lastText(), "Can't load model [lantern] light [1:odd]");
+    KvModel::setKinds(nullptr);
 }
 
 } // namespace

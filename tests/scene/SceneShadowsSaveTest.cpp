@@ -94,9 +94,13 @@ TEST_F(SceneShadowsSaveTest, ASavedGameBringsTheSameShadowsBackAfterItsFirstStep
     EXPECT_TRUE(saved.hasSlot());
     EXPECT_FLOAT_EQ(saved.weight, 0.5f);
 
+    // Popping the scene takes its models out of the shadow lists.
+    const std::vector<GameObjectLink> receivers = shadows.receivers();
     MemoryStream out;
     ASSERT_GT(objects.write(out), 0);
     ASSERT_TRUE(scene->pop());
+    EXPECT_TRUE(shadows.receivers().empty());
+    EXPECT_TRUE(shadows.casters().empty());
     host.scene = nullptr;
     MemoryStream in = test::memoryStreamOf(test::contentsOf(out));
     test::SavedSceneFactory factory(loaded);
@@ -107,7 +111,7 @@ TEST_F(SceneShadowsSaveTest, ASavedGameBringsTheSameShadowsBackAfterItsFirstStep
     ASSERT_TRUE(again->push());
     EXPECT_EQ(log->recordCount(), 0) << log->lastText();
     const SceneShadows& back = *again->shadows();
-    EXPECT_EQ(back.receivers(), shadows.receivers());
+    EXPECT_EQ(back.receivers(), receivers);
     ASSERT_EQ(back.casters().size(), 1u);
     ASSERT_EQ(back.casters()[0].items.size(), 1u);
     EXPECT_FALSE(back.casters()[0].items[0].hasSlot());

@@ -80,6 +80,8 @@ int32_t KvModel::readHeader(DataStream& stream, std::unique_ptr<KvModel>& out, c
         (void)model->release();
         return body;
     }
+    // A light that cannot be registered is reported; the model stands.
+    (void)model->registerLights(resourceName);
     out = std::move(model);
     return in.result() + body;
 }

@@ -31,6 +31,10 @@ struct ModelKinds {
     // A model of type 1 or 2, or null.
     std::unique_ptr<KvModel> (*create)(int32_t type) = nullptr;
     ModelLightReader readLight = nullptr;
+    // Makes the light data entry `entryName` hold the light when it holds
+    // none yet; false (reported) when the entry still holds no light. Null:
+    // there is nothing to register lights with.
+    bool (*registerLight)(const char* entryName, const ModelLight& light) = nullptr;
 };
 
 class KvModel {
@@ -79,6 +83,14 @@ public:
         return true;
     }
     virtual bool validateTextures() const { return true; }
+    // Registers the model's lights as light data named "<resource>.<light>"
+    // ("Can't load model [%s] light [%i:%s]" for one that cannot be); false
+    // when one failed.
+    virtual bool registerLights(const char* resourceName)
+    {
+        (void)resourceName;
+        return true;
+    }
     // The periodic sweep of device data not drawn for a while.
     virtual void refresh() {}
 

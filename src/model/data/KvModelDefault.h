@@ -36,6 +36,7 @@ public:
     [[nodiscard]] bool allocate(const char* resourceName) override;
     bool deallocate(const char* resourceName) override;
     bool validateTextures() const override;
+    bool registerLights(const char* resourceName) override;
     void refresh() override;
 
     // A skinned instance of one element's level of detail for a model

@@ -3,6 +3,8 @@
 // reader the application registers with KvModel::setKinds.
 #pragma once
 
+#include "core/math/PoseMatrix.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +19,10 @@ public:
     virtual ~ModelLight() = default;
     // The light's own name, the second half of its light-data entry's name.
     virtual std::string id() const = 0;
+    // The model's bone it hangs on (the model data name, or empty, for the
+    // model itself) and its placement there.
+    virtual std::string boneName() const { return {}; }
+    virtual PoseMatrix boneOffset() const { return PoseMatrix::identity(); }
     // The light's record; bytes written or negative.
     [[nodiscard]] virtual int32_t save(DataStream& stream) const = 0;
     virtual void exportXml(XmlTag& parent, int32_t number) const = 0;

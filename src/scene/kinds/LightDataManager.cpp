@@ -1,5 +1,7 @@
 #include "scene/kinds/LightDataManager.h"
 
+#include "scene/light/SceneModelLight.h"
+
 namespace kv {
 
 int32_t KvLightData::create(DataStream& stream, std::unique_ptr<KvLightData>& out)
@@ -9,6 +11,17 @@ int32_t KvLightData::create(DataStream& stream, std::unique_ptr<KvLightData>& ou
     if (result >= 0 && light)
         out = std::make_unique<KvLightData>(std::move(light));
     return result < 0 ? result : (light ? result : -1);
+}
+
+LightDataManager::LightDataManager(ResourceContext& context) : KvResourceManager(context, resourceType(RESOURCE_LIGHT))
+{
+    SceneModelLight::setLightData(this);
+}
+
+LightDataManager::~LightDataManager()
+{
+    if (SceneModelLight::lightData() == this)
+        SceneModelLight::setLightData(nullptr);
 }
 
 ResourceEntry* LightDataManager::adoptLight(const char* name, const KvLight& stored)

@@ -31,7 +31,9 @@ private:
 
 class LightDataManager final : public KvResourceManager<KvLightData, NO_PROGRESS_STAGE, NO_PROGRESS_STAGE> {
 public:
-    explicit LightDataManager(ResourceContext& context) : KvResourceManager(context, resourceType(RESOURCE_LIGHT)) {}
+    // Model files register their lights with the last manager made.
+    explicit LightDataManager(ResourceContext& context);
+    ~LightDataManager() override;
 
     // The entry `name` (made when missing) holding a clone of `stored`; an
     // entry that already holds a light keeps it. None when no entry could be

@@ -19,7 +19,7 @@ std::unique_ptr<KvModel> makeSceneModelKind(int32_t type)
 
 const ModelKinds& sceneModelKinds()
 {
-    static const ModelKinds kinds {&makeSceneModelKind, &SceneModelLight::read};
+    static const ModelKinds kinds {&makeSceneModelKind, &SceneModelLight::read, &SceneModelLight::registerEntry};
     return kinds;
 }
 

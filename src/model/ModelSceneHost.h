@@ -1,0 +1,70 @@
+// What a model asks of the scene it stands in: the particles and lights it
+// brings along, the light sets that light it, and the scene's shadow lists.
+// The scene implements it and hands it to every model it makes; a model
+// without one makes nothing in a scene.
+#pragma once
+
+#include "core/math/PoseMatrix.h"
+#include "core/math/Vector3.h"
+#include "core/object/GameObjectLink.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+class GameObject;
+struct LightSet;
+class ModelLight;
+
+class ModelSceneHost {
+public:
+    virtual ~ModelSceneHost() = default;
+
+    // Particles. The particle of that name in the scene, 0 for none.
+    virtual GameObjectLink findParticle(const std::string& name) = 0;
+    // A new particle of the effect, scaled to `size`, at the pose; 0 when
+    // the scene cannot make it.
+    virtual GameObjectLink createParticle(const std::string& name, const std::string& effect, const Vector3& size,
+        const PoseMatrix& pose) = 0;
+    // Removed from the scene; false when the link no longer resolves.
+    virtual bool deleteParticle(GameObjectLink particle) = 0;
+    virtual bool particlePaused(GameObjectLink particle) = 0;
+    // Stopped without a line of its own (the model logs the pause).
+    virtual void pauseParticle(GameObjectLink particle) = 0;
+    // The effect it plays; "" when the link does not resolve.
+    virtual std::string particleEffect(GameObjectLink particle) = 0;
+
+    // Lights. A new light named `name` made from the light data `dataName`
+    // (registered from `stored` when the light data has no entry yet), at
+    // the pose; 0 when the scene cannot add it.
+    virtual GameObjectLink addLight(const std::string& name, const std::string& dataName, const ModelLight& stored,
+        const PoseMatrix& pose) = 0;
+    virtual bool deleteLight(GameObjectLink light) = 0;
+    // Its "enabled by the model" bit; false when the link does not resolve.
+    virtual bool setLightEnabled(GameObjectLink light, bool on) = 0;
+    // The light set it lights models of; false when the link does not
+    // resolve.
+    virtual bool setLightLightSet(GameObjectLink light, const LightSet* set) = 0;
+
+    // The object follows `parent` (its bone when one is named, else the
+    // parent itself) at `offset`.
+    virtual bool linkChild(GameObjectLink child, const GameObject& parent, const PoseMatrix& offset,
+        const std::string& bone) = 0;
+
+    // Light sets. The sky's time of day (0 to 3).
+    virtual int32_t timeOfDay() const = 0;
+    // The light set of that name from the library; null when there is none.
+    virtual const LightSet* requestLightSet(const std::string& name) = 0;
+    // The light set of the scene's area that holds the sphere for the time
+    // of day (the scene's default outside every area); null for none.
+    virtual const LightSet* areaLightSet(const Vector3& centre, float radius, int32_t timeOfDay) = 0;
+
+    // The shadow manager's caster and receiver lists.
+    virtual void addShadowCaster(GameObjectLink model) = 0;
+    virtual void removeShadowCaster(GameObjectLink model) = 0;
+    virtual void addShadowReceiver(GameObjectLink model) = 0;
+    virtual void removeShadowReceiver(GameObjectLink model) = 0;
+};
+
+} // namespace kv

@@ -1,0 +1,145 @@
+#include "scene/SceneModelHost.h"
+
+#include "core/resource/ResourceEntry.h"
+#include "core/resource/kinds/LightSetLibrary.h"
+#include "render/pass/shadow/SceneShadows.h"
+#include "scene/Light.h"
+#include "scene/Particle.h"
+#include "scene/Scene.h"
+#include "scene/SceneHost.h"
+#include "scene/kinds/LightDataManager.h"
+#include "scene/light/SceneModelLight.h"
+
+#include <algorithm>
+
+namespace kv {
+
+SceneModelHost& Scene::modelHost()
+{
+    if (!modelHost_)
+        modelHost_ = std::make_unique<SceneModelHost>(*this);
+    return *modelHost_;
+}
+
+GameObjectLink SceneModelHost::findParticle(const std::string& name)
+{
+    return GameObjectLink::fromObject(scene_.findParticle(name));
+}
+
+GameObjectLink SceneModelHost::createParticle(const std::string& name, const std::string& effect,
+    const Vector3& size, const PoseMatrix& pose)
+{
+    Particle* particle = scene_.createParticle(effect, name.c_str(), 1.0f, pose);
+    if (!particle)
+        return 0;
+    (void)particle->setScale(size);
+    return GameObjectLink::fromObject(particle);
+}
+
+bool SceneModelHost::deleteParticle(GameObjectLink particle)
+{
+    Particle* found = scene_.resolveAs<Particle>(particle, OBJECT_PARTICLE);
+    return found && scene_.deleteParticle(found);
+}
+
+bool SceneModelHost::particlePaused(GameObjectLink particle)
+{
+    const Particle* found = scene_.resolveAs<Particle>(particle, OBJECT_PARTICLE);
+    return found && found->paused();
+}
+
+void SceneModelHost::pauseParticle(GameObjectLink particle)
+{
+    if (Particle* found = scene_.resolveAs<Particle>(particle, OBJECT_PARTICLE))
+        (void)found->setPaused(true, true);
+}
+
+std::string SceneModelHost::particleEffect(GameObjectLink particle)
+{
+    const Particle* found = scene_.resolveAs<Particle>(particle, OBJECT_PARTICLE);
+    return found ? found->dataName() : std::string();
+}
+
+GameObjectLink SceneModelHost::addLight(const std::string& name, const std::string& dataName,
+    const ModelLight& stored, const PoseMatrix& pose)
+{
+    // The model's lights are light data of their own, "<data>.<light>": an
+    // entry that already holds a light keeps it.
+    LightDataManager* lightData = scene_.host_ ? scene_.host_->lightData() : nullptr;
+    if (const auto* sceneLight = dynamic_cast<const SceneModelLight*>(&stored); sceneLight && lightData)
+        (void)lightData->adoptLight(dataName.c_str(), sceneLight->light());
+    return GameObjectLink::fromObject(scene_.addLight(dataName, name, &pose));
+}
+
+bool SceneModelHost::deleteLight(GameObjectLink light)
+{
+    Light* found = scene_.resolveAs<Light>(light, OBJECT_LIGHT);
+    return found && scene_.deleteLight(found);
+}
+
+bool SceneModelHost::setLightEnabled(GameObjectLink light, bool on)
+{
+    Light* found = scene_.resolveAs<Light>(light, OBJECT_LIGHT);
+    if (!found)
+        return false;
+    found->setEnabled(on);
+    return true;
+}
+
+bool SceneModelHost::setLightLightSet(GameObjectLink light, const LightSet* set)
+{
+    Light* found = scene_.resolveAs<Light>(light, OBJECT_LIGHT);
+    if (!found)
+        return false;
+    found->lightSet = set;
+    return true;
+}
+
+bool SceneModelHost::linkChild(GameObjectLink child, const GameObject& parent, const PoseMatrix& offset,
+    const std::string& bone)
+{
+    GameObject* object = child.objectIn(parent.table());
+    return object && object->parentLink.set(bone.empty() ? nullptr : bone.c_str(), &parent, offset);
+}
+
+int32_t SceneModelHost::timeOfDay() const
+{
+    return scene_.sky().timeOfDay;
+}
+
+const LightSet* SceneModelHost::requestLightSet(const std::string& name)
+{
+    return scene_.lightSetLibrary_ ? scene_.lightSetLibrary_->request(std::string_view(name), false) : nullptr;
+}
+
+const LightSet* SceneModelHost::areaLightSet(const Vector3& centre, float radius, int32_t timeOfDay)
+{
+    (void)radius;
+    return scene_.modelLightSet(centre, timeOfDay);
+}
+
+void SceneModelHost::addShadowCaster(GameObjectLink model)
+{
+    (void)scene_.shadows_->addCaster(model);
+}
+
+void SceneModelHost::removeShadowCaster(GameObjectLink model)
+{
+    if (scene_.shadows_->findCaster(model))
+        (void)scene_.shadows_->removeCaster(model);
+}
+
+void SceneModelHost::addShadowReceiver(GameObjectLink model)
+{
+    (void)scene_.shadows_->addReceiver(model);
+}
+
+void SceneModelHost::removeShadowReceiver(GameObjectLink model)
+{
+    // A stand-in model may carry the bit without having been listed.
+    const std::vector<GameObjectLink>& receivers = scene_.shadows_->receivers();
+    if (std::find(receivers.begin(), receivers.end(), model) != receivers.end())
+        (void)scene_.shadows_->removeReceiver(model);
+}
+
+} // namespace kv

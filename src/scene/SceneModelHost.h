@@ -1,0 +1,48 @@
+// The scene as its models see it: the particles and lights they bring, the
+// light sets that light them and the shadow lists they join.
+#pragma once
+
+#include "model/ModelSceneHost.h"
+
+namespace kv {
+
+class Scene;
+
+class SceneModelHost final : public ModelSceneHost {
+public:
+    explicit SceneModelHost(Scene& scene) : scene_(scene) {}
+    SceneModelHost(const SceneModelHost&) = delete;
+    SceneModelHost& operator=(const SceneModelHost&) = delete;
+
+    GameObjectLink findParticle(const std::string& name) override;
+    GameObjectLink createParticle(const std::string& name, const std::string& effect, const Vector3& size,
+        const PoseMatrix& pose) override;
+    bool deleteParticle(GameObjectLink particle) override;
+    bool particlePaused(GameObjectLink particle) override;
+    void pauseParticle(GameObjectLink particle) override;
+    std::string particleEffect(GameObjectLink particle) override;
+
+    GameObjectLink addLight(const std::string& name, const std::string& dataName, const ModelLight& stored,
+        const PoseMatrix& pose) override;
+    bool deleteLight(GameObjectLink light) override;
+    bool setLightEnabled(GameObjectLink light, bool on) override;
+    bool setLightLightSet(GameObjectLink light, const LightSet* set) override;
+
+    bool linkChild(GameObjectLink child, const GameObject& parent, const PoseMatrix& offset,
+        const std::string& bone) override;
+
+    int32_t timeOfDay() const override;
+    const LightSet* requestLightSet(const std::string& name) override;
+    // The scene's areas hold points: the sphere is taken at its centre.
+    const LightSet* areaLightSet(const Vector3& centre, float radius, int32_t timeOfDay) override;
+
+    void addShadowCaster(GameObjectLink model) override;
+    void removeShadowCaster(GameObjectLink model) override;
+    void addShadowReceiver(GameObjectLink model) override;
+    void removeShadowReceiver(GameObjectLink model) override;
+
+private:
+    Scene& scene_;
+};
+
+} // namespace kv

@@ -1,0 +1,157 @@
+// The scene's side of what models bring into it: the particles and lights
+// made for a model, the light sets it is lit by, and the shadow lists a
+// model's registrations reach.
+#include "core/log/Logger.h"
+#include "core/resource/kinds/LightSet.h"
+#include "model/Model.h"
+#include "render/pass/shadow/SceneShadows.h"
+#include "scene/Light.h"
+#include "scene/ObjectRepository.h"
+#include "scene/Particle.h"
+#include "scene/Scene.h"
+#include "scene/SceneModelHost.h"
+#include "scene/light/KvLight.h"
+#include "scene/light/SceneModelLight.h"
+#include "support/SceneResources.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace kv {
+namespace {
+
+class SceneModelHostTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        objects.setSceneData(resources.scenes(), resources.skies(), nullptr);
+        scene = objects.scene(objects.createScene("harbour"));
+        ASSERT_NE(scene, nullptr);
+        model = scene->createModel("lantern", "lamp1", PoseMatrix::identity());
+        ASSERT_NE(model, nullptr);
+        log->clear();
+    }
+    void TearDown() override { (void)scene->release(); }
+    bool logged(const std::string& text)
+    {
+        for (int32_t i = 0; i < log->recordCount(); ++i)
+            if (log->record(i).text == text)
+                return true;
+        return false;
+    }
+    bool receives(GameObjectLink link) const
+    {
+        const std::vector<GameObjectLink>& receivers = scene->shadows()->receivers();
+        return std::find(receivers.begin(), receivers.end(), link) != receivers.end();
+    }
+
+    ScopedLogger log;
+    test::SceneResources resources{{}, {}, {{"harbour", "scene harbour\n"}}};
+    ObjectRepository objects;
+    Scene* scene = nullptr;
+    Model* model = nullptr;
+};
+
+TEST_F(SceneModelHostTest, TheSceneGivesItsModelsItsHost)
+{
+    EXPECT_EQ(model->sceneHost(), &scene->modelHost());
+}
+
+TEST_F(SceneModelHostTest, AParticleIsMadeScaledPausedQuietlyHungOnTheModelAndDeleted)
+{
+    SceneModelHost& host = scene->modelHost();
+    const GameObjectLink link = host.createParticle("lamp1.smoke", "smoke", {1.0f, 2.0f, 3.0f}, PoseMatrix::identity());
+    ASSERT_NE(link, 0u);
+    EXPECT_EQ(host.findParticle("lamp1.smoke"), link);
+    EXPECT_EQ(host.particleEffect(link), "smoke");
+    EXPECT_FALSE(host.particlePaused(link));
+    host.pauseParticle(link);
+    EXPECT_TRUE(host.particlePaused(link));
+    EXPECT_FALSE(logged("Pause particle [lamp1.smoke] (smoke)")) << "the model logs the pause";
+
+    ASSERT_TRUE(host.linkChild(link, *model, PoseMatrix::translation({0.0f, 1.0f, 0.0f}), ""));
+    const Particle* particle = scene->findParticle("lamp1.smoke");
+    ASSERT_NE(particle, nullptr);
+    EXPECT_EQ(particle->parentLink.parent.index(), model->selfLink());
+    EXPECT_TRUE(particle->parentLink.boneName.empty());
+    EXPECT_FLOAT_EQ(particle->parentLink.offset.origin.y, 1.0f);
+
+    EXPECT_TRUE(host.deleteParticle(link));
+    EXPECT_EQ(host.findParticle("lamp1.smoke"), 0u);
+    EXPECT_FALSE(host.deleteParticle(link));
+}
+
+TEST_F(SceneModelHostTest, AModelsLightIsSwitchedByTheModelAndTakesItsLightSet)
+{
+    SceneModelHost& host = scene->modelHost();
+    std::unique_ptr<KvLight> stored = KvLight::create(KvLight::KIND_POINT);
+    ASSERT_NE(stored, nullptr);
+    stored->id = "lamp";
+    const SceneModelLight record(std::move(stored));
+    const GameObjectLink link = host.addLight("lamp1.lamp", "lantern.lamp", record, PoseMatrix::identity());
+    ASSERT_NE(link, 0u);
+    Light* light = scene->findLight("lamp1.lamp");
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->dataName, "lantern.lamp");
+
+    ASSERT_TRUE(host.setLightEnabled(link, false));
+    EXPECT_EQ(light->flags() & Light::FLAG_ENABLED, 0u);
+    ASSERT_TRUE(host.setLightEnabled(link, true));
+    EXPECT_NE(light->flags() & Light::FLAG_ENABLED, 0u);
+    const LightSet set("lamp_day");
+    ASSERT_TRUE(host.setLightLightSet(link, &set));
+    EXPECT_EQ(light->lightSet, &set);
+
+    EXPECT_TRUE(host.deleteLight(link));
+    EXPECT_EQ(scene->findLight("lamp1.lamp"), nullptr);
+    EXPECT_FALSE(host.setLightEnabled(link, true));
+}
+
+TEST_F(SceneModelHostTest, AModelsRegistrationsReachTheSceneShadowsAndItsPopEndsThem)
+{
+    const GameObjectLink self = GameObjectLink::fromObject(model);
+    ASSERT_TRUE(scene->push());
+    ASSERT_NE(model->flags & ModelFlag::PUSHED, 0u);
+    model->setShadowCaster(true);
+    model->setShadowReceiver(true);
+    EXPECT_NE(scene->shadows()->findCaster(self), nullptr);
+    EXPECT_TRUE(receives(self));
+    ASSERT_TRUE(scene->pop());
+    EXPECT_EQ(scene->shadows()->findCaster(self), nullptr);
+    EXPECT_FALSE(receives(self));
+}
+
+TEST_F(SceneModelHostTest, AReceiverBitWithoutAListingIsDroppedQuietlyAtPop)
+{
+    ASSERT_TRUE(scene->push());
+    model->setShadowFlag(Model::FLAG_SHADOW_RECEIVER, true);
+    log->clear();
+    ASSERT_TRUE(scene->pop());
+    EXPECT_EQ(model->flags & ModelFlag::SHADOW_RECEIVER, 0u);
+    for (int32_t i = 0; i < log->recordCount(); ++i)
+        EXPECT_EQ(log->record(i).text.rfind("Can't delete shadow receive", 0), std::string::npos) << log->record(i).text;
+}
+
+TEST_F(SceneModelHostTest, TheSkysTimeOfDayChoosesTheModelsLightSet)
+{
+    scene->setSkyLightMode(2);
+    EXPECT_EQ(scene->modelHost().timeOfDay(), 2);
+    EXPECT_EQ(scene->modelHost().requestLightSet("nowhere"), nullptr);
+}
+
+TEST_F(SceneModelHostTest, AModelFollowingAnotherTakesItsLightSetName)
+{
+    scene->setLightSets(resources.get());
+    Model* child = scene->createModel("lantern", "child", PoseMatrix::identity());
+    ASSERT_NE(child, nullptr);
+    model->applyLightset(std::string("keeper_set"));
+    ASSERT_TRUE(child->link_object(model, "lamp1", ""));
+    log->clear();
+    EXPECT_FALSE(child->relight());
+    EXPECT_TRUE(logged("Cannot find lightset with name [keeper_set] for object [child] (model [lantern])"));
+}
+
+} // namespace
+} // namespace kv
