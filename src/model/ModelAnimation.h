@@ -39,6 +39,9 @@ public:
     [[nodiscard]] int32_t read(DataStream& in);
     // Forgets the channels' state.
     void release();
+    // Takes the channels' instances out of the render context and keeps the
+    // channels' state; this player makes no instances, so nothing goes.
+    void popInstances() {}
 
     uint32_t flags = 0;
     bool rootMotionActive = false;

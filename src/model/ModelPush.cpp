@@ -133,7 +133,9 @@ bool Model::pop(bool)
     flags &= ~(ModelFlag::SHADOW_CASTER | ModelFlag::SHADOW_RECEIVER);
     if (hasMorph_)
         stopVoiceMorph();
-    animation.release();
+    // The channels keep their state across a pop; only their instances
+    // leave the render context. Releasing them is the release's job.
+    animation.popInstances();
     if (controllerSlot_)
         controllerSlot_->call("pop");
     flags &= ~(ModelFlag::POTENTIALLY_VISIBLE | ModelFlag::IN_VIEW);
