@@ -43,8 +43,12 @@ bool Model::create(const PoseMatrix& placement, uint32_t options, KvModelDefault
     if ((options & CREATE_HIDDEN) != 0)
         flags &= ~ModelFlag::VISIBLE;
     PoseMatrix normalised = pose_;
-    if (!setScaledPose(placement, normalised))
-        normalised = placement;
+    if (!setScaledPose(placement, normalised)) {
+        // A degenerate placement must not become the pose: keep the current
+        // axes and scale, and take only where it puts the model.
+        normalised = pose_;
+        normalised.origin = placement.origin;
+    }
     pose_ = normalised;
     if (!instanceName_.empty()) {
         if (data) {

@@ -133,6 +133,22 @@ TEST_F(ModelObjectTest, BlendingKeepsEachAxisLengthAndTurnsItsDirection)
     }
 }
 
+TEST_F(ModelObjectTest, CreatingFromADegeneratePlacementKeepsTheAxesAndScaleAndTakesTheOrigin)
+{
+    const auto model = modelWith("barrel", {"body"});
+    PoseMatrix start {PoseMatrix::fromAxisAngle(0.5f, {0.0f, 1.0f, 0.0f}), {1.0f, 2.0f, 3.0f}};
+    (void)model->setPose(start);
+    PoseMatrix flat = PoseMatrix::translation({7.0f, 8.0f, 9.0f});
+    flat.rotation.row[1] = Vector3 {};
+    (void)model->create(flat, 0, nullptr);
+    EXPECT_EQ(model->ownPose().origin, flat.origin);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(model->ownPose().rotation.row[axis], start.rotation.row[axis]) << axis;
+    EXPECT_EQ(model->scale(), (Vector3 {1.0f, 1.0f, 1.0f}));
+    EXPECT_TRUE(finite(model->ownPose()) && finite(model->inversePose()));
+    EXPECT_EQ(model->inversePose().origin, model->ownPose().inverse().origin);
+}
+
 TEST_F(ModelObjectTest, RenamingToItsOwnNameNeedsNoSearch)
 {
     const auto model = modelWith("barrel", {"body"});
