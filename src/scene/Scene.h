@@ -323,9 +323,11 @@ public:
     // when active, a particle effect when shown). Null on refusal.
     //
     // A model of the model data every scene knows (the data "cube" with its
-    // bone, action and element, "lamp" with its elements, "sea").
+    // bone, action and element, "lamp" with its elements, "sea"). The create
+    // options go to Model::create unchanged (Model::CREATE_CLEAR_RULES,
+    // Model::CREATE_HIDDEN).
     Model* createModel(const std::string& data, const std::string& name, const PoseMatrix& placement,
-        bool createFlag = true, int32_t requestedLink = 0);
+        uint32_t createOptions = 0, int32_t requestedLink = 0);
     Sprite* createSprite(const std::string& data, const std::string& name, const PoseMatrix& placement,
         int32_t requestedLink = 0);
     // Without an instance name the effect is named "auto_particle_" and

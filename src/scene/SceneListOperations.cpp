@@ -189,7 +189,7 @@ void Scene::applyDebugModelData(Model& model, const std::string& data) const
 }
 
 Model* Scene::createModel(const std::string& data, const std::string& name, const PoseMatrix& placement,
-    bool createFlag, int32_t requestedLink)
+    uint32_t createOptions, int32_t requestedLink)
 {
     const std::string& scene = GameObject::name();
     if (nameTaken(lists_.models, OBJECT_MODEL, name)) {
@@ -216,7 +216,7 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
     applyDebugModelData(*model, data);
     // No model files are resolved here yet: a model without stand-in data is
     // made without elements.
-    (void)model->create(placement, createFlag ? Model::CREATE_CLEAR_RULES : 0, nullptr);
+    (void)model->create(placement, createOptions, nullptr);
     lightSets_.applyToNewModel(*model);
     if (pushed()) {
         model->pushed = true;
