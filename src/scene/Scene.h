@@ -328,6 +328,9 @@ public:
     // Model::CREATE_HIDDEN).
     Model* createModel(const std::string& data, const std::string& name, const PoseMatrix& placement,
         uint32_t createOptions = 0, int32_t requestedLink = 0);
+    // A model of the data for a saved game's object record, whose reading
+    // restores the instance name.
+    Model* restoreModel(const std::string& data, int32_t requestedLink);
     Sprite* createSprite(const std::string& data, const std::string& name, const PoseMatrix& placement,
         int32_t requestedLink = 0);
     // Without an instance name the effect is named "auto_particle_" and
@@ -689,6 +692,9 @@ private:
     // Every object pushed or popped, list by list; false when any failed.
     bool pushLights();
     bool pushModels();
+    // createModel past its duplicate-name test.
+    Model* makeModel(const std::string& data, const std::string& name, const PoseMatrix& placement,
+        uint32_t createOptions, int32_t requestedLink);
     bool pushParticles();
     bool popLights();
     bool popModels(bool unload);

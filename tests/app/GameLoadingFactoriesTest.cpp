@@ -41,6 +41,8 @@ struct Record {
     const char* name;
     int32_t sceneIndex;
     int32_t subtype;
+    // A model's data when it is not its name.
+    const char* data = nullptr;
 };
 
 // Where the scene's flag word lies in a block: after the free count (0) and
@@ -104,7 +106,7 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
         // (the first two with their placement for a body).
         Scene& scene = *objects.scene(1);
         if (r.sceneIndex == 1 && r.kind == OBJECT_MODEL) {
-            EXPECT_NE(scene.createModel(r.name, r.name, PoseMatrix::identity()), nullptr);
+            EXPECT_NE(scene.createModel(r.data ? r.data : r.name, r.name, PoseMatrix::identity()), nullptr);
             continue;
         }
         if (r.sceneIndex == 1 && r.kind == OBJECT_PARTICLE) {
@@ -267,6 +269,25 @@ TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
     EXPECT_TRUE(game.logged("Required waypoint with name [nowhere] to execute TELEPORT for Sound object [bell]"));
     EXPECT_TRUE(app->commands().teleport(bellLink, "start", 0.0f));
     EXPECT_FALSE(game.logged("Object type [sound] (bell) not support teleport command"));
+}
+
+TEST_F(LoadingFactories, AModelComesBackOfItsDataUnderItsInstanceName)
+{
+    const std::string block = blockOf({{OBJECT_MODEL, "crate1", 1, 0, "cube"}}, nullptr, app->video().currentSettings());
+    ASSERT_GT(load(block), 0) << game.logTexts().back();
+    const std::vector<LoadingStandIns::Creation> expected = {
+        {OBJECT_MODEL, "cube", 0, 1}, {OBJECT_MODEL, "lamp", 0, 1}, {OBJECT_MODEL, "cube", 0, 1},
+        {OBJECT_SPRITE, "screen", 0, 1},
+    };
+    EXPECT_EQ(app->loadingStandIns().made(), expected);
+    const Model* crate = app->commands().scene_findObject("crate1", false);
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->dataName, "cube");
+    EXPECT_EQ(crate->GameObject::name(), "cube");
+    const Model* cube = app->commands().scene_findObject("cube", false);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_NE(cube, crate);
+    EXPECT_EQ(app->commands().enumObjCount(OBJECT_MODEL), 3);
 }
 
 TEST_F(LoadingFactories, ARefusedRecordFailsTheLoadWithItsKindsMessage)
