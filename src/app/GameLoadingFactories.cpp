@@ -68,7 +68,7 @@ GameObject* GameLoadingFactories::loadModel(const std::string& name, int32_t sce
     (void)cores_.render.models().findOrCreate(name, true);
     Scene* scene = cores_.objects.scene(sceneIndex);
     Model* model = scene && cores_.standIns.allow(OBJECT_MODEL, name, 0, sceneIndex)
-        ? scene->createModel(name, name, PoseMatrix::identity(), true, link)
+        ? scene->restoreModel(name, link)
         : nullptr;
     if (!model)
         logger().error("Can't create model [%s] for loading", name.c_str());

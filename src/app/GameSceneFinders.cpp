@@ -128,7 +128,8 @@ Model* GameCommands::scene_createModel(const char* data, const char* name, const
     int32_t requestedLink)
 {
     Scene* scene = currentScene();
-    return scene ? scene->createModel(boundedName(data), boundedName(name), pose, createFlags != 0, requestedLink)
+    return scene ? scene->createModel(boundedName(data), boundedName(name), pose, static_cast<uint32_t>(createFlags),
+                              requestedLink)
                  : nullptr;
 }
 

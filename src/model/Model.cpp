@@ -23,9 +23,11 @@ constexpr std::string_view PATH_GRID_PREFIX = "grid_";
 
 } // namespace
 
-Model::Model(std::string name, const PoseMatrix& pose, int32_t sceneLink)
-    : GameObject(std::move(name)), pose_(pose), inversePose_(pose.inverse()), sceneLink_(sceneLink),
-      instanceName_(GameObject::name())
+Model::Model(std::string name, const PoseMatrix& pose, int32_t sceneLink) : Model(name, name, pose, sceneLink) {}
+
+Model::Model(std::string modelData, std::string instanceName, const PoseMatrix& pose, int32_t sceneLink)
+    : GameObject(std::move(modelData)), pose_(pose), inversePose_(pose.inverse()), sceneLink_(sceneLink),
+      instanceName_(instanceName.substr(0, MAX_NAME))
 {
     look_distance = modelSettings().interestDistance;
     if (instanceName_.starts_with(PATH_GRID_PREFIX)) {

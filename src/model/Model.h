@@ -57,6 +57,10 @@ public:
     // path-grid debug object ("Registered path finding grid debug render
     // object [%s] in scene").
     Model(std::string name, const PoseMatrix& pose, int32_t sceneLink = 0);
+    // The object's saved name is its model data's: a restored game makes the
+    // model again from that data, and the record then gives back the
+    // instance name.
+    Model(std::string modelData, std::string instanceName, const PoseMatrix& pose, int32_t sceneLink);
     ~Model() override;
 
     // Builds the model after construction: the scale and pose from a

@@ -91,13 +91,9 @@ int32_t ModelAnimation::read(DataStream& in)
     for (float& value : rootMotion)
         fields(value);
     fields(skeletonFlags);
-    if (!fields.failed()) {
-        // The skeleton is rebuilt before it is used again; an empty one is
-        // in order at once.
+    // The skeleton is rebuilt and rebound before it is used again.
+    if (!fields.failed())
         skeletonFlags |= SKELETON_ORDER_STALE;
-        if (boneCount() == 0)
-            skeletonFlags &= ~SKELETON_ORDER_STALE;
-    }
     fields(headTracker.flags)(headTracker.target[0])(headTracker.target[1])(headTracker.target[2]);
     fields(headTracker.hasTarget)(headTracker.outsideDialog);
     for (Channel& channel : channels)

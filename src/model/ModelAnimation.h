@@ -16,11 +16,13 @@ class DataStream;
 class ModelAnimation {
 public:
     // The skeleton's order-stale mark, added by every read until the skeleton
-    // is sorted again (an empty one needs no sorting).
+    // is sorted again.
     static constexpr uint32_t SKELETON_ORDER_STALE = 0x2;
+    // A new head tracker's flags.
+    static constexpr uint32_t HEAD_TRACKER_INITIAL = 0x2;
 
     struct HeadTracker {
-        uint32_t flags = 0;
+        uint32_t flags = HEAD_TRACKER_INITIAL;
         std::array<float, 3> target {};
         bool hasTarget = false;
         bool outsideDialog = false;
@@ -39,6 +41,9 @@ public:
     [[nodiscard]] int32_t read(DataStream& in);
     // Forgets the channels' state.
     void release();
+    // Takes the channels' instances out of the render context and keeps the
+    // channels' state; this player makes no instances, so nothing goes.
+    void popInstances() {}
 
     uint32_t flags = 0;
     bool rootMotionActive = false;

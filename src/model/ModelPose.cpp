@@ -26,9 +26,28 @@ bool poseMoved(const PoseMatrix& a, const PoseMatrix& b)
 
 void blendPoses(PoseMatrix& out, const PoseMatrix& a, const PoseMatrix& b, float t)
 {
-    const PoseMatrix turned = PoseMatrix::blend(a, b, t);
-    out.rotation = turned.rotation;
-    out.origin = a.origin * (1.0f - t) + b.origin * t;
+    const float s = 1.0f - t;
+    PoseMatrix blended;
+    for (int axis = 0; axis < 3; ++axis) {
+        const Vector3& from = a.rotation.row[axis];
+        const Vector3& to = b.rotation.row[axis];
+        const float reach = s * length(from) + t * length(to);
+        const Vector3 mixed = from * s + to * t;
+        const float mixedLength = length(mixed);
+        // Opposite axes cancel half-way: keep the nearer end's direction
+        // rather than dividing by nothing.
+        Vector3 direction;
+        if (mixedLength > 1e-6f && std::isfinite(mixedLength))
+            direction = mixed * (1.0f / mixedLength);
+        else {
+            const Vector3& nearer = t < 0.5f ? from : to;
+            const float nearerLength = length(nearer);
+            direction = nearerLength > 0.0f ? nearer * (1.0f / nearerLength) : Vector3 {};
+        }
+        blended.rotation.row[axis] = direction * reach;
+    }
+    blended.origin = a.origin * s + b.origin * t;
+    out = blended;
 }
 
 void Model::markPlacementDirty()

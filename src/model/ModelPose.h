@@ -6,8 +6,9 @@
 
 namespace kv {
 
-// The axes turned from a towards b by t, and the origin weighted the same
-// way: (1 - t) x a + t x b.
+// Each axis gets the direction of (1 - t) x a + t x b and the length
+// (1 - t) x |a| + t x |b|, so scaled axes keep their scale; the origin is
+// weighted the same way: (1 - t) x a + t x b.
 void blendPoses(PoseMatrix& out, const PoseMatrix& a, const PoseMatrix& b, float t);
 
 } // namespace kv

@@ -34,8 +34,12 @@ bool Model::create(const PoseMatrix& placement, uint32_t options, KvModelDefault
     if ((options & CREATE_HIDDEN) != 0)
         flags &= ~ModelFlag::VISIBLE;
     PoseMatrix normalised = pose_;
-    if (!setScaledPose(placement, normalised))
-        normalised = placement;
+    if (!setScaledPose(placement, normalised)) {
+        // A degenerate placement must not become the pose: keep the current
+        // axes and scale, and take only where it puts the model.
+        normalised = pose_;
+        normalised.origin = placement.origin;
+    }
     pose_ = normalised;
     if (!instanceName_.empty()) {
         if (data) {
@@ -129,7 +133,9 @@ bool Model::pop(bool flag)
     setShadowReceiver(false);
     if (hasMorph_)
         stopVoiceMorph();
-    animation.release();
+    // The channels keep their state across a pop; only their instances
+    // leave the render context. Releasing them is the release's job.
+    animation.popInstances();
     if (controllerSlot_)
         controllerSlot_->call("pop");
     setLightsEnabled(false);

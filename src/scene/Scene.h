@@ -324,9 +324,14 @@ public:
     // when active, a particle effect when shown). Null on refusal.
     //
     // A model of the model data every scene knows (the data "cube" with its
-    // bone, action and element, "lamp" with its elements, "sea").
+    // bone, action and element, "lamp" with its elements, "sea"). The create
+    // options go to Model::create unchanged (Model::CREATE_CLEAR_RULES,
+    // Model::CREATE_HIDDEN).
     Model* createModel(const std::string& data, const std::string& name, const PoseMatrix& placement,
-        bool createFlag = true, int32_t requestedLink = 0);
+        uint32_t createOptions = 0, int32_t requestedLink = 0);
+    // A model of the data for a saved game's object record, whose reading
+    // restores the instance name.
+    Model* restoreModel(const std::string& data, int32_t requestedLink);
     Sprite* createSprite(const std::string& data, const std::string& name, const PoseMatrix& placement,
         int32_t requestedLink = 0);
     // Without an instance name the effect is named "auto_particle_" and
@@ -692,6 +697,9 @@ private:
     // Every object pushed or popped, list by list; false when any failed.
     bool pushLights();
     bool pushModels();
+    // createModel past its duplicate-name test.
+    Model* makeModel(const std::string& data, const std::string& name, const PoseMatrix& placement,
+        uint32_t createOptions, int32_t requestedLink);
     bool pushParticles();
     bool popLights();
     bool popModels(bool unload);

@@ -176,13 +176,13 @@ bool Scene::pushModels()
             result = logger().error(" Model %i in scene [%s] has NULL ptr", i, scene.c_str());
             continue;
         }
+        // A hidden model still belongs to the pushed scene: marking it lets a
+        // later show put it into the render context.
+        model->pushed = true;
         if (!model->visible())
             continue;
         const bool pushedNow = guardedPush(
-            [model] {
-                model->pushed = true;
-                return (model->flags & ModelFlag::PUSHED) != 0 || model->push();
-            },
+            [model] { return (model->flags & ModelFlag::PUSHED) != 0 || model->push(); },
             false, model->name(), scene);
         if (!pushedNow)
             result = false;

@@ -191,14 +191,27 @@ void Scene::applyDebugModelData(Model& model, const std::string& data) const
 }
 
 Model* Scene::createModel(const std::string& data, const std::string& name, const PoseMatrix& placement,
-    bool createFlag, int32_t requestedLink)
+    uint32_t createOptions, int32_t requestedLink)
 {
-    const std::string& scene = GameObject::name();
     if (nameTaken(lists_.models, OBJECT_MODEL, name)) {
-        logger().error("Object with name [%s] already exist in scene [%s]", name.c_str(), scene.c_str());
+        logger().error("Object with name [%s] already exist in scene [%s]", name.c_str(), GameObject::name().c_str());
         return nullptr;
     }
-    std::unique_ptr<GameObject> made = std::make_unique<Model>(name, PoseMatrix::identity(), selfLink());
+    return makeModel(data, name, placement, createOptions, requestedLink);
+}
+
+Model* Scene::restoreModel(const std::string& data, int32_t requestedLink)
+{
+    // Named after its data until its record gives the instance name back, so
+    // several models of one data do not meet the duplicate test.
+    return makeModel(data, data, PoseMatrix::identity(), Model::CREATE_CLEAR_RULES, requestedLink);
+}
+
+Model* Scene::makeModel(const std::string& data, const std::string& name, const PoseMatrix& placement,
+    uint32_t createOptions, int32_t requestedLink)
+{
+    const std::string& scene = GameObject::name();
+    std::unique_ptr<GameObject> made = std::make_unique<Model>(data, name, PoseMatrix::identity(), selfLink());
     Model* model = static_cast<Model*>(made.get());
     const int32_t link = repository_ ? repository_->allocate(made, requestedLink) : 0;
     if (link == 0) {
@@ -219,7 +232,7 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
     // No model files are resolved here yet: a model without stand-in data is
     // made without elements.
     model->setSceneHost(&modelHost());
-    (void)model->create(placement, createFlag ? Model::CREATE_CLEAR_RULES : 0, nullptr);
+    (void)model->create(placement, createOptions, nullptr);
     if (pushed()) {
         model->pushed = true;
         if (model->active())

@@ -41,6 +41,8 @@ struct Record {
     const char* name;
     int32_t sceneIndex;
     int32_t subtype;
+    // A model's data when it is not its name.
+    const char* data = nullptr;
 };
 
 // Where the scene's flag word lies in a block: after the free count (0) and
@@ -104,7 +106,7 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
         // (the first two with their placement for a body).
         Scene& scene = *objects.scene(1);
         if (r.sceneIndex == 1 && r.kind == OBJECT_MODEL) {
-            EXPECT_NE(scene.createModel(r.name, r.name, PoseMatrix::identity()), nullptr);
+            EXPECT_NE(scene.createModel(r.data ? r.data : r.name, r.name, PoseMatrix::identity()), nullptr);
             continue;
         }
         if (r.sceneIndex == 1 && r.kind == OBJECT_PARTICLE) {
@@ -143,6 +145,33 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
     EXPECT_GT(objects.write(out), 0);
     objects.releaseAll();
     return test::contentsOf(out);
+}
+
+// Marks the skeleton of every model record in a saved block order-stale, as
+// reading a model does: the records are found by their animation's default
+// root motion, then the skeleton flags, then the head tracker's first flags.
+// Gives how many were marked.
+int32_t markSkeletonsStale(std::string& block)
+{
+    std::string motion(40, '\0');
+    const float rootMotion[10] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+    std::memcpy(motion.data(), rootMotion, sizeof rootMotion);
+    int32_t marked = 0;
+    for (size_t at = block.find(motion); at != std::string::npos; at = block.find(motion, at + 1)) {
+        const size_t skeleton = at + motion.size();
+        if (skeleton + 8 > block.size())
+            break;
+        uint32_t skeletonFlags = 0;
+        uint32_t trackerFlags = 0;
+        std::memcpy(&skeletonFlags, block.data() + skeleton, 4);
+        std::memcpy(&trackerFlags, block.data() + skeleton + 4, 4);
+        if (trackerFlags != ModelAnimation::HEAD_TRACKER_INITIAL)
+            continue;
+        skeletonFlags |= ModelAnimation::SKELETON_ORDER_STALE;
+        std::memcpy(block.data() + skeleton, &skeletonFlags, 4);
+        ++marked;
+    }
+    return marked;
 }
 
 // A game with the scene "harbour" loaded, and its saved state.
@@ -223,6 +252,8 @@ TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
     std::memcpy(&flags, restored.data() + SCENE_FLAGS, 4);
     flags |= SceneRecord::FLAG_RELOAD_PATH_GRID | SceneRecord::FLAG_FORCE_DUE;
     std::memcpy(restored.data() + SCENE_FLAGS, &flags, 4);
+    // Every model read back has its skeleton marked for a rebuild.
+    EXPECT_EQ(markSkeletonsStale(restored), 3);
     // And the camera's frustum: reading keeps the game camera's own until
     // its next update.
     const std::string saved = bytes.substr(bytes.size() - block.size());
@@ -238,6 +269,25 @@ TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
     EXPECT_TRUE(game.logged("Required waypoint with name [nowhere] to execute TELEPORT for Sound object [bell]"));
     EXPECT_TRUE(app->commands().teleport(bellLink, "start", 0.0f));
     EXPECT_FALSE(game.logged("Object type [sound] (bell) not support teleport command"));
+}
+
+TEST_F(LoadingFactories, AModelComesBackOfItsDataUnderItsInstanceName)
+{
+    const std::string block = blockOf({{OBJECT_MODEL, "crate1", 1, 0, "cube"}}, nullptr, app->video().currentSettings());
+    ASSERT_GT(load(block), 0) << game.logTexts().back();
+    const std::vector<LoadingStandIns::Creation> expected = {
+        {OBJECT_MODEL, "cube", 0, 1}, {OBJECT_MODEL, "lamp", 0, 1}, {OBJECT_MODEL, "cube", 0, 1},
+        {OBJECT_SPRITE, "screen", 0, 1},
+    };
+    EXPECT_EQ(app->loadingStandIns().made(), expected);
+    const Model* crate = app->commands().scene_findObject("crate1", false);
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->dataName, "cube");
+    EXPECT_EQ(crate->GameObject::name(), "cube");
+    const Model* cube = app->commands().scene_findObject("cube", false);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_NE(cube, crate);
+    EXPECT_EQ(app->commands().enumObjCount(OBJECT_MODEL), 3);
 }
 
 TEST_F(LoadingFactories, ARefusedRecordFailsTheLoadWithItsKindsMessage)

@@ -382,6 +382,26 @@ TEST_F(SceneCommands, ModelsAreMadeOfTheDataNamed)
     EXPECT_EQ(dinghy->dataName, "boat");
 }
 
+TEST_F(SceneCommands, TheCreateOptionsReachTheModelUnchanged)
+{
+    const struct {
+        const char* name;
+        int32_t options;
+        bool visible;
+    } cases[] = {
+        {"plain", 0, true},
+        {"ruleless", 1, true},
+        {"hidden", 2, false},
+        {"both", 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Model* model = app->commands().scene_createModel("boat", c.name, PoseMatrix::identity(), c.options);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->visible(), c.visible);
+    }
+}
+
 TEST_F(SceneCommands, WhileTheMainDialogRunsNamesAreItsAliases)
 {
     auto* made = static_cast<Dialog*>(scene->createDialog("captain.start", true));

@@ -98,6 +98,57 @@ TEST_F(ModelObjectTest, BlendingWeighsTheOriginAsTheAxes)
     EXPECT_EQ(out.origin, b.origin);
 }
 
+TEST_F(ModelObjectTest, BlendingKeepsEachAxisLengthAndTurnsItsDirection)
+{
+    const float quarter = 1.5707964f;
+    PoseMatrix turned {PoseMatrix::fromAxisAngle(quarter, {0.0f, 1.0f, 0.0f}), {0.0f, 0.0f, 0.0f}};
+    turned.rotation.row[0] = turned.rotation.row[0] * 3.0f;
+    PoseMatrix opposite = PoseMatrix::identity();
+    opposite.rotation.row[2] = Vector3 {0.0f, 0.0f, -2.0f};
+    PoseMatrix reversed = PoseMatrix::identity();
+    reversed.rotation.row[2] = Vector3 {0.0f, 0.0f, -1.0f};
+    const struct {
+        const char* what;
+        PoseMatrix b;
+        float t;
+        int axis;
+        Vector3 expected;
+    } cases[] = {
+        // Half-way between x (length 1) and -z (length 3): along (0.5, 0, -1.5),
+        // length 2.
+        {"a quarter turn with the first axis scaled", turned, 0.5f, 0, Vector3 {0.6324555f, 0.0f, -1.8973666f}},
+        {"an unchanged axis keeps its length", turned, 0.5f, 1, Vector3 {0.0f, 1.0f, 0.0f}},
+        {"opposite axes half-way keep the nearer end", opposite, 0.25f, 2, Vector3 {0.0f, 0.0f, 1.25f}},
+        {"opposite axes past half-way", opposite, 0.75f, 2, Vector3 {0.0f, 0.0f, -1.75f}},
+        {"opposite axes exactly half-way", opposite, 0.5f, 2, Vector3 {0.0f, 0.0f, -1.5f}},
+        {"opposite axes of one length cancel: the far end's direction", reversed, 0.5f, 2, Vector3 {0.0f, 0.0f, -1.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PoseMatrix out;
+        blendPoses(out, PoseMatrix::identity(), c.b, c.t);
+        EXPECT_TRUE(finite(out));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(out.rotation.row[c.axis][i], c.expected[i], 1e-5f) << i;
+    }
+}
+
+TEST_F(ModelObjectTest, CreatingFromADegeneratePlacementKeepsTheAxesAndScaleAndTakesTheOrigin)
+{
+    const auto model = modelWith("barrel", {"body"});
+    PoseMatrix start {PoseMatrix::fromAxisAngle(0.5f, {0.0f, 1.0f, 0.0f}), {1.0f, 2.0f, 3.0f}};
+    (void)model->setPose(start);
+    PoseMatrix flat = PoseMatrix::translation({7.0f, 8.0f, 9.0f});
+    flat.rotation.row[1] = Vector3 {};
+    (void)model->create(flat, 0, nullptr);
+    EXPECT_EQ(model->ownPose().origin, flat.origin);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(model->ownPose().rotation.row[axis], start.rotation.row[axis]) << axis;
+    EXPECT_EQ(model->scale(), (Vector3 {1.0f, 1.0f, 1.0f}));
+    EXPECT_TRUE(finite(model->ownPose()) && finite(model->inversePose()));
+    EXPECT_EQ(model->inversePose().origin, model->ownPose().inverse().origin);
+}
+
 TEST_F(ModelObjectTest, RenamingToItsOwnNameNeedsNoSearch)
 {
     const auto model = modelWith("barrel", {"body"});

@@ -7,6 +7,7 @@
 #include "kvmodel/ModelRecordSample.h"
 #include "support/StreamBytes.h"
 
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -55,6 +56,19 @@ TEST_F(ModelObjectTest, EveryFieldComesBackWithTheReadsAdjustments)
 {
     const auto saved = sampleModel();
     ASSERT_TRUE(saved->push());
+    // Written without the bits the read adds and with those it drops.
+    saved->flags &= ~(ModelFlag::RELIGHT_PENDING | ModelFlag::PVS_PENDING | ModelFlag::LIGHTS_PENDING |
+        ModelFlag::PHYSICS_BONES_PENDING);
+    ASSERT_NE(saved->flags & ModelFlag::PUSHED, 0u);
+    saved->flagsEx |= ModelFlagEx::CROWD_UNSEEN | ModelFlagEx::WAVES_CHECKED;
+    BlenderHeader& envelope = saved->animation.channels[1].envelope;
+    envelope.weight = 0.5f;
+    envelope.running = true;
+    envelope.start = 2.0;
+    envelope.finish = 6.0;
+    envelope.time = 3.25;
+    envelope.high = 0.75f;
+    envelope.curve = 2.0f;
     const std::string bytes = recordOf(*saved);
     MemoryStream stream = memoryStreamOf(bytes);
     Model read("", PoseMatrix::identity());
@@ -69,11 +83,14 @@ TEST_F(ModelObjectTest, EveryFieldComesBackWithTheReadsAdjustments)
     EXPECT_EQ(read.look_distance, 6.5f);
     EXPECT_EQ(read.walk_distance, 2.25f);
     EXPECT_EQ(read.pvsIndex, 3);
-    const uint32_t added = ModelFlag::RELIGHT_PENDING | ModelFlag::PVS_PENDING | ModelFlag::LIGHTS_PENDING |
-        ModelFlag::PHYSICS_BONES_PENDING;
-    EXPECT_EQ(read.flags, (saved->flags | added) & ~ModelFlag::PUSHED);
-    EXPECT_EQ(read.flagsEx,
-        (saved->flagsEx & ~(ModelFlagEx::CROWD_UNSEEN | ModelFlagEx::WAVES_CHECKED)) | ModelFlagEx::WAVES_PENDING);
+    // Visible, potentially visible, texture set pending, controller, push
+    // complete, shadow caster and pose changed kept; the relight, PVS, light
+    // and physics-bone marks added; the pushed mark dropped.
+    EXPECT_EQ(saved->flags, 0x1311006u | ModelFlag::PUSHED);
+    EXPECT_EQ(read.flags, 0x1311F06u);
+    // Crowd, enabled and pose requested kept; the waves marked pending; the
+    // unseen and waves-checked marks dropped.
+    EXPECT_EQ(read.flagsEx, 0x2118u);
     EXPECT_EQ(read.properties, saved->properties);
     ASSERT_EQ(read.elementCount(), 2);
     for (int32_t i = 0; i < 2; ++i) {
@@ -89,9 +106,24 @@ TEST_F(ModelObjectTest, EveryFieldComesBackWithTheReadsAdjustments)
     EXPECT_EQ(read.firstActionRanges(), saved->firstActionRanges());
     EXPECT_EQ(read.actionItems.front().flags, 0x11u);
     EXPECT_EQ(read.animation.flags, 0x40u);
-    EXPECT_EQ(read.animation.skeletonFlags, 0u) << "an empty skeleton is in order at once";
+    EXPECT_EQ(saved->animation.skeletonFlags, 0u);
+    EXPECT_EQ(read.animation.skeletonFlags, 0x2u) << "reading always marks the skeleton's order stale";
+    EXPECT_EQ(read.animation.headTracker.flags, 0x2u);
     EXPECT_TRUE(read.animation.headTracker.hasTarget);
     EXPECT_EQ(read.animation.channels[1].remaining, 1.5);
+    EXPECT_EQ(read.animation.channels[1].index, 0);
+    EXPECT_TRUE(read.animation.rootMotionActive);
+    EXPECT_EQ(read.animation.rootMotion, saved->animation.rootMotion);
+    EXPECT_EQ(read.animation.headTracker.target, (std::array<float, 3> {1.0f, 1.75f, -3.0f}));
+    const BlenderHeader& back = read.animation.channels[1].envelope;
+    EXPECT_EQ(back.weight, 0.5f);
+    EXPECT_TRUE(back.running);
+    EXPECT_EQ(back.start, 2.0);
+    EXPECT_EQ(back.finish, 6.0);
+    EXPECT_EQ(back.time, 3.25);
+    EXPECT_EQ(back.low, 0.0f);
+    EXPECT_EQ(back.high, 0.75f);
+    EXPECT_EQ(back.curve, 2.0f);
     EXPECT_EQ(read.lightSetName(), "evening");
     EXPECT_EQ(read.flags & ModelFlag::PUSHED, 0u) << "reading never pushes";
     EXPECT_FALSE(read.pop(true));

@@ -27,7 +27,7 @@ struct SavedSceneFactory final : GameObjectFactory {
         if (!scene)
             return nullptr;
         if (kind == OBJECT_MODEL)
-            return scene->createModel(name, name, PoseMatrix::identity(), true, link);
+            return scene->restoreModel(name, link);
         if (kind == OBJECT_LIGHT)
             return scene->addLight(name, name, nullptr, false, link);
         return kind == OBJECT_SPRITE ? scene->createSprite(name, name, PoseMatrix::identity(), link) : nullptr;

@@ -238,11 +238,24 @@ TEST_F(SceneLifecycleTest, HiddenModelsSpritesAndParticlesAreNotPushed)
     (void)covered->setVisible(false);
     (void)unseen->setVisible(false);
     ASSERT_TRUE(scene->push());
-    EXPECT_FALSE(hidden->pushed);
-    EXPECT_TRUE(shown->pushed);
+    EXPECT_EQ(hidden->flags & ModelFlag::PUSHED, 0u);
+    EXPECT_NE(shown->flags & ModelFlag::PUSHED, 0u);
     EXPECT_FALSE(covered->pushed());
     EXPECT_FALSE(unseen->pushed());
     ASSERT_TRUE(scene->pop());
+}
+
+TEST_F(SceneLifecycleTest, AModelHiddenWhenItsSceneIsPushedGoesInWhenShown)
+{
+    Model* model = scene->createModel("lamp", "hidden", PoseMatrix::identity());
+    ASSERT_NE(model, nullptr);
+    (void)model->setVisible(false, -1.0f);
+    ASSERT_TRUE(scene->push());
+    ASSERT_EQ(model->flags & ModelFlag::PUSHED, 0u);
+    (void)model->setVisible(true, -1.0f);
+    EXPECT_NE(model->flags & ModelFlag::PUSHED, 0u);
+    ASSERT_TRUE(scene->pop());
+    EXPECT_EQ(model->flags & ModelFlag::PUSHED, 0u);
 }
 
 TEST_F(SceneLifecycleTest, ThePushReportsTheModelsProgressWithinTheScenesStage)

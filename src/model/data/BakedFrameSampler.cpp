@@ -1,5 +1,6 @@
 #include "model/data/BakedFrameSampler.h"
 
+#include "model/ModelPose.h"
 #include "model/data/KvMesh.h"
 
 #include <algorithm>
@@ -7,21 +8,10 @@
 
 namespace kv {
 
-namespace {
-
-Vector3 mixBakedVector(const Vector3& a, const Vector3& b, float t)
-{
-    return a * (1.0f - t) + b * t;
-}
-
-} // namespace
-
 PoseMatrix blendBakedFrames(const PoseMatrix& a, const PoseMatrix& b, float t)
 {
     PoseMatrix out;
-    for (int r = 0; r < 3; ++r)
-        out.rotation.row[r] = mixBakedVector(a.rotation.row[r], b.rotation.row[r], t);
-    out.origin = mixBakedVector(a.origin, b.origin, t);
+    blendPoses(out, a, b, t);
     return out;
 }
 
