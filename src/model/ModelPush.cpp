@@ -155,6 +155,9 @@ bool Model::release()
     for (ModelElement& element : elements_)
         element.release();
     elements_.clear();
+    // Nothing points into the resource's data any more.
+    data_ = standIn_.get();
+    resource_.letGo();
     return true;
 }
 

@@ -169,7 +169,7 @@ void Scene::applyDebugModelData(Model& model, const std::string& data) const
     // the scene gives their bones, elements, bounds and shadow marks. Their
     // records are saved as any model's; the elements read back keep these
     // names because the scene gives them again before reading.
-    if (data == CUBE_CHUNK || data == "lamp" || data == SEA_CHUNK)
+    if (isDebugModelData(data))
         model.markStandInData();
     if (data == CUBE_CHUNK) {
         model.addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
@@ -216,10 +216,11 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
     }
     model->dataName = data;
     applyDebugModelData(*model, data);
-    // No model files are resolved here yet: a model without stand-in data is
-    // made without elements.
     model->setSceneHost(&modelHost());
-    (void)model->create(placement, createFlag ? Model::CREATE_CLEAR_RULES : 0, nullptr);
+    // The debug models keep the stand-in data the scene gave them: the stand-in
+    // render context draws their built-in meshes by data name.
+    KvModelDefault* modelData = isDebugModelData(data) ? nullptr : holdModelData(*model, data);
+    (void)model->create(placement, createFlag ? Model::CREATE_CLEAR_RULES : 0, modelData);
     if (pushed()) {
         model->pushed = true;
         if (model->active())
