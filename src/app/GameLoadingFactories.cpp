@@ -68,7 +68,9 @@ GameObject* GameLoadingFactories::loadModel(const std::string& name, int32_t sce
     (void)cores_.render.models().findOrCreate(name, true);
     Scene* scene = cores_.objects.scene(sceneIndex);
     Model* model = scene && cores_.standIns.allow(OBJECT_MODEL, name, 0, sceneIndex)
-        ? scene->createModel(name, name, PoseMatrix::identity(), true, link)
+        // The saved name is the model's data; the record brings the instance
+        // name, and with it the elements, lights and particles stay as saved.
+        ? scene->createModel(name, "", PoseMatrix::identity(), true, link)
         : nullptr;
     if (!model)
         logger().error("Can't create model [%s] for loading", name.c_str());

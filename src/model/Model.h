@@ -79,7 +79,15 @@ public:
     // Makes the model an owner of its model data resource entry until
     // release, so the data it points into stays loaded and is allocated at
     // the loading step; false when the entry refuses (logged there).
-    bool holdResource(ResourceEntry& entry) { return resource_.hold(entry, name()); }
+    bool holdResource(ResourceEntry& entry)
+    {
+        return resource_.hold(entry, name().empty() ? GameObject::name() : name());
+    }
+    // The model data a model shows from construction: a model recreated from
+    // a save has no instance name until its record brings it, so create()
+    // makes nothing from the data, yet the record's elements are read
+    // against it.
+    void attachData(KvModelDefault* data);
     ResourceEntry* resourceEntry() const { return resource_.entry(); }
 
     // Into the render context: the crowd ("npc_", "npc2_") optimisation at

@@ -194,12 +194,17 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
     bool createFlag, int32_t requestedLink)
 {
     const std::string& scene = GameObject::name();
-    if (nameTaken(lists_.models, OBJECT_MODEL, name)) {
+    // A model made again from a save is nameless until its record is read.
+    if (!name.empty() && nameTaken(lists_.models, OBJECT_MODEL, name)) {
         logger().error("Object with name [%s] already exist in scene [%s]", name.c_str(), scene.c_str());
         return nullptr;
     }
-    std::unique_ptr<GameObject> made = std::make_unique<Model>(name, PoseMatrix::identity(), selfLink());
+    // The object's own name is its data's: the objects record saves it, and a
+    // restore makes the model of that data before its record gives back the
+    // instance name.
+    std::unique_ptr<GameObject> made = std::make_unique<Model>(data, PoseMatrix::identity(), selfLink());
     Model* model = static_cast<Model*>(made.get());
+    (void)model->rename(name, nullptr);
     const int32_t link = repository_ ? repository_->allocate(made, requestedLink) : 0;
     if (link == 0) {
         logger().error("Cannot create model instance [%s] ( model data [%s]) in scene [%s]", name.c_str(),
@@ -220,6 +225,7 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
     // The debug models keep the stand-in data the scene gave them: the stand-in
     // render context draws their built-in meshes by data name.
     KvModelDefault* modelData = isDebugModelData(data) ? nullptr : holdModelData(*model, data);
+    model->attachData(modelData);
     (void)model->create(placement, createFlag ? Model::CREATE_CLEAR_RULES : 0, modelData);
     if (pushed()) {
         model->pushed = true;
