@@ -119,6 +119,18 @@ fi
 if grep -q "Can't push WP" "$log"; then
   fail "the waypoints lost a live object: $(grep -m1 "Can't push WP" "$log")"
 fi
+# A save and a restore bring every model's record back: each restored record
+# (pose, flag words, element flags and levels of detail) is one that was
+# saved, the placed models' among them.
+restored=$(grep -o 'Model \[[^]]*\] restored: .*' "$log" | sed 's/ restored: / /' | sort -u || true)
+saved=$(grep -o 'Model \[[^]]*\] saved: .*' "$log" | sed 's/ saved: / /' | sort -u || true)
+for model in keeper crate_01 crate_02 crate_03 lantern; do
+  printf '%s\n' "$restored" | grep -qF "Model [$model] " || fail "the model [$model] was not restored"
+done
+while IFS= read -r record; do
+  [ -z "$record" ] || printf '%s\n' "$saved" | grep -qxF -- "$record" ||
+    fail "a restored model's record differs from every saved one: $record"
+done <<< "$restored"
 # The villager is drawn again and again, always under the same link.
 villager_links=$(grep -o 'Random character \[villager#1\] drawn as \[[^]]*\] (object [0-9]*)' "$log" |
                  sed 's/.*(object \([0-9]*\))/\1/' || true)

@@ -102,6 +102,10 @@ public:
     // Every element's level of detail within 0 to 2, at least one element, a
     // name.
     bool validate() const;
+    // The saved record in one line (pose, flag words, each element's flags
+    // and level of detail), without the bits a read sets or clears itself:
+    // the same for a record written and read back.
+    std::string recordSummary() const;
     bool isHidden() const { return (flags & ModelFlag::VISIBLE) == 0; }
     // Visible and enabled.
     bool active() const
