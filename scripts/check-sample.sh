@@ -87,6 +87,9 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: the lamp's light is a Light at time of day" \
                 "log():demo: the lamp's smoke is a Particle, visible true, paused false" \
                 "Particle [smoke] (lighthouse_smoke): first frame drawn" \
+                "Model data [keeper] allocated" "Model data [crate] allocated" "Model data [lantern] allocated" \
+                "Instancing group of 2 models formed with [crate_" "Pause particle [lantern.smoke] (lighthouse_smoke)" \
+                "log():demo: the lantern's light is a Light" \
                 "log():demo: chart Sprite with 4 elements, route shown true, visible true" \
                 "Show sprite element [chart.route] (chart)" \
                 "Assign camera position to screen [chart]" \
@@ -116,6 +119,18 @@ fi
 if grep -q "Can't push WP" "$log"; then
   fail "the waypoints lost a live object: $(grep -m1 "Can't push WP" "$log")"
 fi
+# A save and a restore bring every model's record back: each restored record
+# (pose, flag words, element flags and levels of detail) is one that was
+# saved, the placed models' among them.
+restored=$(grep -o 'Model \[[^]]*\] restored: .*' "$log" | sed 's/ restored: / /' | sort -u || true)
+saved=$(grep -o 'Model \[[^]]*\] saved: .*' "$log" | sed 's/ saved: / /' | sort -u || true)
+for model in keeper crate_01 crate_02 crate_03 lantern; do
+  printf '%s\n' "$restored" | grep -qF "Model [$model] " || fail "the model [$model] was not restored"
+done
+while IFS= read -r record; do
+  [ -z "$record" ] || printf '%s\n' "$saved" | grep -qxF -- "$record" ||
+    fail "a restored model's record differs from every saved one: $record"
+done <<< "$restored"
 # The villager is drawn again and again, always under the same link.
 villager_links=$(grep -o 'Random character \[villager#1\] drawn as \[[^]]*\] (object [0-9]*)' "$log" |
                  sed 's/.*(object \([0-9]*\))/\1/' || true)

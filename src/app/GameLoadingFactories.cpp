@@ -68,6 +68,8 @@ GameObject* GameLoadingFactories::loadModel(const std::string& name, int32_t sce
     (void)cores_.render.models().findOrCreate(name, true);
     Scene* scene = cores_.objects.scene(sceneIndex);
     Model* model = scene && cores_.standIns.allow(OBJECT_MODEL, name, 0, sceneIndex)
+        // The saved name is the model's data; the record brings the instance
+        // name, and with it the elements, lights and particles stay as saved.
         ? scene->restoreModel(name, link)
         : nullptr;
     if (!model)

@@ -5,6 +5,7 @@
 #include "model/data/MeshRuntime.h"
 #include "render/device/mesh/BufferDevice.h"
 #include "render/frame/RenderCore.h"
+#include "render/frame/RenderHost.h"
 
 namespace kv {
 
@@ -16,6 +17,9 @@ void connectMeshRuntime(RenderCore& render, TimeCore& clocks)
     runtime.prepareDraw = [&render] { render.commitForDraw(false); };
     runtime.clocks = &clocks;
     runtime.textures = &render.textures();
+    runtime.settings.resourceLog = [&render] {
+        return (render.host().debugFlags() & RENDER_DEBUG_RESOURCE_LOG) != 0;
+    };
     // The elements' materials allocate through the same textures; baked
     // frames run on the game clock.
     ModelSettings& models = modelSettings();
@@ -39,6 +43,7 @@ void disconnectMeshRuntime()
     runtime.prepareDraw = nullptr;
     runtime.clocks = nullptr;
     runtime.textures = nullptr;
+    runtime.settings.resourceLog = nullptr;
     ModelSettings& models = modelSettings();
     models.textures = nullptr;
     models.materialVideo = nullptr;

@@ -25,6 +25,7 @@
 #include "model/ModelElement.h"
 #include "model/ModelElementOwner.h"
 #include "model/ModelFlags.h"
+#include "model/ModelResourceHold.h"
 #include "render/pass/shadow/ShadowWorld.h"
 
 #include <cstdint>
@@ -79,6 +80,19 @@ public:
     // The elements of the data that stands in for a model file (the debug
     // models of a scene): create() then takes the data as found.
     void markStandInData() { standInData_ = true; }
+    // Makes the model an owner of its model data resource entry until
+    // release, so the data it points into stays loaded and is allocated at
+    // the loading step; false when the entry refuses (logged there).
+    bool holdResource(ResourceEntry& entry)
+    {
+        return resource_.hold(entry, name().empty() ? GameObject::name() : name());
+    }
+    // The model data a model shows from construction: a model recreated from
+    // a save has no instance name until its record brings it, so create()
+    // makes nothing from the data, yet the record's elements are read
+    // against it.
+    void attachData(KvModelDefault* data);
+    ResourceEntry* resourceEntry() const { return resource_.entry(); }
 
     // Into the render context: the crowd ("npc_", "npc2_") optimisation at
     // the video settings' detail level, every shown element's levels of
@@ -92,6 +106,10 @@ public:
     // Every element's level of detail within 0 to 2, at least one element, a
     // name.
     bool validate() const;
+    // The saved record in one line (pose, flag words, each element's flags
+    // and level of detail), without the bits a read sets or clears itself:
+    // the same for a record written and read back.
+    std::string recordSummary() const;
     bool isHidden() const { return (flags & ModelFlag::VISIBLE) == 0; }
     // Visible and enabled.
     bool active() const
@@ -476,6 +494,8 @@ private:
     std::vector<ModelElement> elements_;
     // The debug models' data: named elements without meshes.
     std::unique_ptr<KvModelDefault> standIn_;
+    // Declared after the data it guards so that it lets the entry go first.
+    ModelResourceHold resource_;
     bool hasMorph_ = false;
     uint32_t morphFlags_ = 0;
     std::vector<std::string> actions_;

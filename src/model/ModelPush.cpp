@@ -29,6 +29,14 @@ bool beginsWithAny(const std::string& name, const std::array<std::string_view, 2
 
 } // namespace
 
+void Model::attachData(KvModelDefault* data)
+{
+    if (!data)
+        return;
+    standIn_.reset();
+    data_ = data;
+}
+
 bool Model::create(const PoseMatrix& placement, uint32_t options, KvModelDefault* data)
 {
     if ((options & CREATE_HIDDEN) != 0)
@@ -161,6 +169,9 @@ bool Model::release()
     for (ModelElement& element : elements_)
         element.release();
     elements_.clear();
+    // Nothing points into the resource's data any more.
+    data_ = standIn_.get();
+    resource_.letGo();
     return true;
 }
 

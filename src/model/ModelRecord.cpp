@@ -7,6 +7,7 @@
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
 #include "model/ModelMorphBlock.h"
+#include "model/data/MeshRuntime.h"
 
 namespace kv {
 
@@ -83,6 +84,8 @@ int32_t Model::write(DataStream& out) const
     fields.record(animation);
     fields.part([](DataStream& stream) { return ModelMorphBlock::write(stream); });
     fields.string16(lightSet_);
+    if (!fields.failed() && meshRuntime().settings.logResources())
+        logger().info("Model [%s] saved: %s", name().c_str(), recordSummary().c_str());
     return fields.result();
 }
 
@@ -178,6 +181,8 @@ int32_t Model::read(DataStream& in)
     fields.string16(lightSet);
     if (!fields.failed())
         lightSet_ = lightSet;
+    if (!fields.failed() && meshRuntime().settings.logResources())
+        logger().info("Model [%s] restored: %s", name().c_str(), recordSummary().c_str());
     return fields.result();
 }
 

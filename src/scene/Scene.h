@@ -86,6 +86,7 @@ class SceneShadowWorld;
 class TimerCore;
 class RenderCore;
 class ResourceEntry;
+class KvModelDefault;
 class ScriptVariable;
 struct AmbientEntry;
 class SceneDataRegistry;
@@ -712,6 +713,12 @@ private:
     void popRenderModels();
     // The known model data on a new model.
     void applyDebugModelData(Model& model, const std::string& data) const;
+    // The model data of that name from the render core's manager, its header
+    // read on demand, with the model made an owner of its entry; null without
+    // a renderer or when it cannot be had.
+    KvModelDefault* holdModelData(Model& model, const std::string& data) const;
+    // The game's built-in meshes that stand in for model files.
+    static bool isDebugModelData(const std::string& data);
     // The scene data, its header loaded when needed; null when it cannot be
     // loaded.
     const KvSceneDataInstance* loadSceneData();

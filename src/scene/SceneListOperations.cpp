@@ -169,7 +169,7 @@ void Scene::applyDebugModelData(Model& model, const std::string& data) const
     // the scene gives their bones, elements, bounds and shadow marks. Their
     // records are saved as any model's; the elements read back keep these
     // names because the scene gives them again before reading.
-    if (data == CUBE_CHUNK || data == "lamp" || data == SEA_CHUNK)
+    if (isDebugModelData(data))
         model.markStandInData();
     if (data == CUBE_CHUNK) {
         model.addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
@@ -202,15 +202,19 @@ Model* Scene::createModel(const std::string& data, const std::string& name, cons
 
 Model* Scene::restoreModel(const std::string& data, int32_t requestedLink)
 {
-    // Named after its data until its record gives the instance name back, so
-    // several models of one data do not meet the duplicate test.
-    return makeModel(data, data, PoseMatrix::identity(), Model::CREATE_CLEAR_RULES, requestedLink);
+    // Nameless until its record gives the instance name back: several models
+    // of one data do not meet the duplicate test, and the record, not the
+    // creation, brings back the elements, lights and particles as saved.
+    return makeModel(data, "", PoseMatrix::identity(), 0, requestedLink);
 }
 
 Model* Scene::makeModel(const std::string& data, const std::string& name, const PoseMatrix& placement,
     uint32_t createOptions, int32_t requestedLink)
 {
     const std::string& scene = GameObject::name();
+    // The object's own name is its data's: the objects record saves it, and a
+    // restore makes the model of that data before its record gives back the
+    // instance name.
     std::unique_ptr<GameObject> made = std::make_unique<Model>(data, name, PoseMatrix::identity(), selfLink());
     Model* model = static_cast<Model*>(made.get());
     const int32_t link = repository_ ? repository_->allocate(made, requestedLink) : 0;
@@ -229,10 +233,12 @@ Model* Scene::makeModel(const std::string& data, const std::string& name, const 
     }
     model->dataName = data;
     applyDebugModelData(*model, data);
-    // No model files are resolved here yet: a model without stand-in data is
-    // made without elements.
     model->setSceneHost(&modelHost());
-    (void)model->create(placement, createOptions, nullptr);
+    // The debug models keep the stand-in data the scene gave them: the stand-in
+    // render context draws their built-in meshes by data name.
+    KvModelDefault* modelData = isDebugModelData(data) ? nullptr : holdModelData(*model, data);
+    model->attachData(modelData);
+    (void)model->create(placement, createOptions, modelData);
     if (pushed()) {
         model->pushed = true;
         if (model->active())

@@ -258,7 +258,7 @@ TEST(SceneFileWriter, TheSampleLighthousePlacesItsModelsTheScreenAndItsAreasAndK
     const std::unique_ptr<KvSceneDataInstance> read = readSceneBytes(compiled.bytes);
     ASSERT_TRUE(read);
     EXPECT_EQ(shortNameView(read->name), "lighthouse");
-    ASSERT_EQ(read->models.size(), 6u);
+    ASSERT_EQ(read->models.size(), 10u);
     EXPECT_EQ(shortNameView(read->models[0].name), "cube");
     EXPECT_EQ(shortNameView(read->models[0].modelName), "cube");
     EXPECT_EQ(read->models[0].pose, PoseMatrix::identity());
@@ -270,6 +270,15 @@ TEST(SceneFileWriter, TheSampleLighthousePlacesItsModelsTheScreenAndItsAreasAndK
     EXPECT_EQ(shortNameView(read->models[4].name), "stair_lamp");
     EXPECT_EQ(shortNameView(read->models[5].name), "keeper");
     EXPECT_EQ(read->models[5].pose, PoseMatrix::translation({-1.5f, 0.0f, 1.0f}));
+    // Three crates of one model on the quay, and the lantern beside them.
+    const struct {
+        const char* name;
+        const char* data;
+    } quay[] = {{"crate_01", "crate"}, {"crate_02", "crate"}, {"crate_03", "crate"}, {"lantern", "lantern"}};
+    for (size_t i = 0; i < std::size(quay); ++i) {
+        EXPECT_EQ(shortNameView(read->models[6 + i].name), quay[i].name);
+        EXPECT_EQ(shortNameView(read->models[6 + i].modelName), quay[i].data);
+    }
     // The tower (hall and gallery) and the stairs, joined by the doorway the
     // door opens.
     const ScenePVS* pvs = sceneVisibilityOf(*read);

@@ -85,6 +85,9 @@ function world_start()
     -- that faces it.
     local lamp = world:light("lighthouse.lamp")
     log("demo: the lamp's light is a " .. lamp:classof() .. " at time of day " .. world.light)
+    -- The lantern on the quay brings its own light, named after it.
+    local lantern = world:light("lantern.lamp")
+    log("demo: the lantern's light is " .. (lantern and "a " .. lantern:classof() or "missing"))
     -- The rain map drawn from above the scene's models: the bounds, the
     -- segments and the progress go to the log, and the map is not written
     -- (the engine writes no data files), so the scene's own stays.

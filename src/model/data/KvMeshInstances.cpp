@@ -5,6 +5,7 @@
 #include "model/data/KvMesh.h"
 #include "model/data/MeshAnimInstance.h"
 #include "model/data/MeshInstance.h"
+#include "model/data/MeshRuntime.h"
 
 #include <algorithm>
 
@@ -82,6 +83,10 @@ bool KvMesh::pushInstance(MeshInstanceMember& member, int32_t element)
     // Remove from the back so the collected positions stay valid.
     for (auto it = joined.rbegin(); it != joined.rend(); ++it)
         waitingMembers.erase(waitingMembers.begin() + static_cast<std::ptrdiff_t>(*it));
+    if (meshRuntime().settings.logResources())
+        logger().info("Instancing group of %i models formed with [%s] element [%s]",
+            static_cast<int32_t>(joined.size()) + 1, member.memberName().c_str(),
+            member.memberElementName(element).c_str());
     instanceGroups.push_back(std::move(group));
     return true;
 }

@@ -26,6 +26,11 @@ struct MeshSettings {
     // render-cache: the idle sweep of mesh buffers and its delay in seconds.
     bool renderCaching = true;
     float renderCacheTime = 30.0f;
+    // The game's resource-log debug flag, asked each time: model data
+    // allocations and instancing groups are logged under it.
+    std::function<bool()> resourceLog;
+
+    bool logResources() const { return resourceLog && resourceLog(); }
 };
 
 // The ranges of one indexed triangle-list draw.

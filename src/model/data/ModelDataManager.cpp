@@ -1,5 +1,8 @@
 #include "model/data/ModelDataManager.h"
 
+#include "core/log/Logger.h"
+#include "model/data/MeshRuntime.h"
+
 namespace kv {
 
 int32_t KvModelData::create(DataStream& stream, std::unique_ptr<KvModelData>& out)
@@ -26,7 +29,11 @@ void KvModelData::releaseData()
 
 bool KvModelData::allocate(const char* name)
 {
-    return model_ && model_->allocate(name);
+    if (!model_ || !model_->allocate(name))
+        return false;
+    if (meshRuntime().settings.logResources())
+        logger().info("Model data [%s] allocated", name);
+    return true;
 }
 
 void KvModelData::deallocate(int32_t mode)
