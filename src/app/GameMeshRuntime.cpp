@@ -26,6 +26,7 @@ void connectMeshRuntime(RenderCore& render, TimeCore& clocks)
     models.textures = &render.textures();
     models.materialVideo = [&render] { return MaterialVideo::of(render.video().currentSettings()); };
     models.gameTime = [&clocks] { return clocks.game.time; };
+    models.engineDebug = [] { return meshRuntime().settings.logResources(); };
 }
 
 void applyMeshRenderCacheSettings(const RenderCore& render)
@@ -48,6 +49,7 @@ void disconnectMeshRuntime()
     models.textures = nullptr;
     models.materialVideo = nullptr;
     models.gameTime = nullptr;
+    models.engineDebug = nullptr;
 }
 
 } // namespace kv

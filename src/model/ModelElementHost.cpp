@@ -86,7 +86,7 @@ bool Model::fixedPipeline() const
 
 bool Model::engineDebug() const
 {
-    return modelSettings().engineDebug;
+    return modelSettings().debugLines();
 }
 
 int32_t Model::elementSceneValue(int32_t element) const

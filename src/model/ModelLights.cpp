@@ -25,6 +25,9 @@ bool Model::createLights(const PoseMatrix& pose)
             continue;
         const std::string bone = stored->boneName();
         (void)sceneHost_->linkChild(light, *this, stored->boneOffset(), bone == dataName ? std::string() : bone);
+        // The scene makes its lights on; a model's shine only while it is
+        // pushed (a hidden model's lantern stays dark).
+        (void)sceneHost_->setLightEnabled(light, (flags & ModelFlag::PUSHED) != 0);
         lights[i] = light;
     }
     return true;

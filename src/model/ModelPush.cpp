@@ -64,8 +64,10 @@ bool Model::create(const PoseMatrix& placement, uint32_t options, KvModelDefault
     pvsIndex = -1;
     inversePose_ = pose_.inverse();
     markPlacementDirty();
-    // Outside a scene there is no light set to choose.
-    if (sceneHost_)
+    // Outside a scene there is no light set to choose; a model made again
+    // from a save is nameless until its record brings its light set back
+    // (reading marks the relight pending).
+    if (sceneHost_ && !instanceName_.empty())
         (void)relight();
     flags |= ModelFlag::TEXTURE_SET_PENDING;
     if ((options & CREATE_CLEAR_RULES) != 0)

@@ -43,7 +43,9 @@ struct ModelSettings {
     TextureManager* textures = nullptr;
     std::function<MaterialVideo()> materialVideo;
     std::function<double()> gameTime;
-    bool engineDebug = false;
+    // The engine's resource-log debug flag: extra information lines.
+    std::function<bool()> engineDebug;
+    bool debugLines() const { return engineDebug && engineDebug(); }
 };
 
 // The one set every model reads.

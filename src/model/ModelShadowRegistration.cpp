@@ -13,7 +13,7 @@ void Model::setShadowCaster(bool on)
     if (((flags & ModelFlag::SHADOW_CASTER) != 0) == on)
         return;
     flags = on ? flags | ModelFlag::SHADOW_CASTER : flags & ~ModelFlag::SHADOW_CASTER;
-    if (modelSettings().engineDebug)
+    if (modelSettings().debugLines())
         logger().info("%s shadows caster [%s] (%s)", on ? "Register" : "Unregister", name().c_str(),
             dataName.c_str());
     if (!sceneHost_)
@@ -30,7 +30,7 @@ void Model::setShadowReceiver(bool on)
     if (((flags & ModelFlag::SHADOW_RECEIVER) != 0) == on)
         return;
     flags = on ? flags | ModelFlag::SHADOW_RECEIVER : flags & ~ModelFlag::SHADOW_RECEIVER;
-    if (modelSettings().engineDebug)
+    if (modelSettings().debugLines())
         logger().info("%s shadows receiver [%s] (%s)", on ? "Register" : "Unregister", name().c_str(),
             dataName.c_str());
     if (!sceneHost_)

@@ -29,7 +29,8 @@ public:
         bool paused = false;
         std::string bone;
         bool linked = false;
-        bool enabled = false;
+        // A scene light starts switched on, as the scene makes it.
+        bool enabled = true;
         const LightSet* set = nullptr;
     };
     static Made made(const std::string& name, const std::string& effect, const Vector3& size = {})
@@ -240,7 +241,7 @@ TEST_F(ModelAttachmentsTest, LightsComeFromTheModelsLightDataAndFollowPushAndPop
     EXPECT_EQ(light.effect, "lantern.lamp");
     EXPECT_TRUE(light.linked);
     EXPECT_EQ(light.bone, "");
-    EXPECT_FALSE(light.enabled);
+    EXPECT_FALSE(light.enabled) << "made off until the model is pushed";
     // Without textures the elements' materials fail and the push reports it;
     // it still goes through, which is what the attachments follow.
     (void)model->push();
@@ -325,11 +326,11 @@ TEST_F(ModelAttachmentsTest, ShadowRegistrationsChangeOnlyOnAChangeAndPopEndsBot
 TEST_F(ModelAttachmentsTest, TheDebugFlagLogsRegistrations)
 {
     auto model = createdLantern();
-    modelSettings().engineDebug = true;
+    modelSettings().engineDebug = [] { return true; };
     model->setShadowCaster(true);
     model->setShadowReceiver(true);
     model->setShadowReceiver(false);
-    modelSettings().engineDebug = false;
+    modelSettings().engineDebug = nullptr;
     EXPECT_TRUE(logged("Register shadows caster [lamp1] (lantern)"));
     EXPECT_TRUE(logged("Register shadows receiver [lamp1] (lantern)"));
     EXPECT_TRUE(logged("Unregister shadows receiver [lamp1] (lantern)"));
