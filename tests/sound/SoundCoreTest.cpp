@@ -11,6 +11,8 @@
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
+#include <mutex>
+
 namespace kv::test {
 namespace {
 
@@ -108,7 +110,11 @@ TEST_F(SoundCoreTest, GlobalSoundsAreNamedOnceAndFoundByTheirFiles)
     EXPECT_TRUE(logged("Can't find global sound [door]: Sound Delete failed"));
 
     // With the master volume at 0 only dummies are made.
-    sound_->volumes().pairs[SOUND_VOLUME_MASTER].scriptFactor = 0.0f;
+    {
+        // The sound thread reads the volumes under the engine's lock.
+        std::lock_guard<SpinLock> hold(sound_->engineLock());
+        sound_->volumes().pairs[SOUND_VOLUME_MASTER].scriptFactor = 0.0f;
+    }
     EXPECT_EQ(sound_->createSound("quiet", SOUND_CHANNEL_EFFECT, "click", 0), nullptr);
     EXPECT_TRUE(sound_->release());
 }

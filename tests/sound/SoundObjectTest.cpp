@@ -12,6 +12,7 @@
 #include "sound/SoundSource.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace kv::test {
 namespace {
@@ -86,11 +87,19 @@ TEST_F(SoundObjectTest, VolumesBecomeHundredthsOfADecibelScaledByTheChannels)
     EXPECT_TRUE(logged("The sound [bell] volume is invalid (150) expected in range 0..100%: Can't set sound volume"));
     EXPECT_FLOAT_EQ(bell.volume(), 150.0f);
     // The channel scales: half the effect channel makes 100 into 50.
-    sound_->volumes().pairs[SOUND_VOLUME_EFFECT].scriptFactor = 0.5f;
+    {
+        // The sound thread reads the volumes under the engine's lock.
+        std::lock_guard<SpinLock> hold(sound_->engineLock());
+        sound_->volumes().pairs[SOUND_VOLUME_EFFECT].scriptFactor = 0.5f;
+    }
     EXPECT_TRUE(bell.setVolume(100.0f));
     EXPECT_EQ(deviceVolume(bell), -1000);
     // A change under 0.001 does nothing.
-    sound_->volumes().pairs[SOUND_VOLUME_EFFECT].scriptFactor = 1.0f;
+    {
+        // The sound thread reads the volumes under the engine's lock.
+        std::lock_guard<SpinLock> hold(sound_->engineLock());
+        sound_->volumes().pairs[SOUND_VOLUME_EFFECT].scriptFactor = 1.0f;
+    }
     EXPECT_TRUE(bell.setVolume(100.0005f));
     EXPECT_EQ(deviceVolume(bell), -1000);
     EXPECT_TRUE(bell.updateVolume());
@@ -200,14 +209,22 @@ TEST_F(SoundObjectTest, AChannelAtZeroMutesAPlayingSoundAndRaisingItPlaysAgain)
     ASSERT_TRUE(surf.play(true, false));
     EXPECT_EQ(deviceVolume(surf), -1000);
 
-    sound_->volumes().pairs[SOUND_VOLUME_EFFECT].scriptFactor = 0.0f;
+    {
+        // The sound thread reads the volumes under the engine's lock.
+        std::lock_guard<SpinLock> hold(sound_->engineLock());
+        sound_->volumes().pairs[SOUND_VOLUME_EFFECT].scriptFactor = 0.0f;
+    }
     EXPECT_TRUE(sound_->updateVolumes(false));
     EXPECT_TRUE(surf.hasFlag(SOUND_MUTED));
     EXPECT_FALSE(surf.hasFlag(SOUND_CONNECTED));
     EXPECT_TRUE(surf.hasFlag(SOUND_PLAYING));
     EXPECT_EQ(surf.source().instanceCount(), 1u);
 
-    sound_->volumes().pairs[SOUND_VOLUME_EFFECT].scriptFactor = 1.0f;
+    {
+        // The sound thread reads the volumes under the engine's lock.
+        std::lock_guard<SpinLock> hold(sound_->engineLock());
+        sound_->volumes().pairs[SOUND_VOLUME_EFFECT].scriptFactor = 1.0f;
+    }
     EXPECT_TRUE(sound_->updateVolumes(false));
     EXPECT_FALSE(surf.hasFlag(SOUND_MUTED));
     ASSERT_TRUE(surf.hasFlag(SOUND_CONNECTED));
