@@ -135,7 +135,14 @@ function world_second()
         tour.chart = true
         world.camera = World.Sprite
     elseif tour.step == 1 then
-        log("demo: in 2d the camera stands " .. distance("pier", "%CAMERA%") .. " from the pier")
+        -- On a loaded machine a second can pass without the camera's update:
+        -- wait for it (a few seconds at most) rather than for the clock.
+        local stands = distance("pier", "%CAMERA%")
+        if stands ~= "0.000" and (tour.chartWaits or 0) < 5 then
+            tour.chartWaits = (tour.chartWaits or 0) + 1
+            return
+        end
+        log("demo: in 2d the camera stands " .. stands .. " from the pier")
         tour.step = 2
         world.camera = World.Game
         log("demo: objects of \"cub\" hidden " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "cub", false)))
