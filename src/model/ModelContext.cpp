@@ -18,7 +18,7 @@
 #include "render/pass/element/FixedElementPasses.h"
 #include "render/frame/RenderElementTarget.h"
 #include "render/device/mesh/BufferDevice.h"
-#include "render/pass/queue/DrawItem.h"
+#include "render/pass/queue/RenderItem.h"
 #include "render/pass/queue/RenderObject.h"
 #include "render/pass/queue/RenderQueue.h"
 #include "render/resource/shader/MultyShaderDynamic20.h"
@@ -118,29 +118,29 @@ bool ModelContext::release()
     return RenderObject::release(render_.queue(), renderObject());
 }
 
-void ModelContext::update(const FrameView&, const PoseMatrix&)
+void ModelContext::prepare(const PoseMatrix&, const FrameView&)
 {
     // The stand-in keeps its placement; the view's matrices are read at the draw.
+    if (!mesh_ || !shown_ || !renderObject())
+        return;
+    RenderItem item;
+    item.renderObject = renderObject();
+    render_.queue().list(DRAW_LIST).findOrInsert(DRAW_KEY, item);
 }
 
-bool ModelContext::testVisibility()
+bool ModelContext::needsUpdate()
 {
-    if (!mesh_ || !shown_)
-        return false;
-    DrawItem item;
-    item.context = this;
-    render_.queue().list(DRAW_LIST).findOrInsert(DRAW_KEY).push_back(item);
-    return true;
+    return mesh_ && shown_;
 }
 
-int32_t ModelContext::drawItems(const FrameView& view, DrawItem*, int32_t, int32_t index, int32_t direction)
+int32_t ModelContext::draw(std::span<const RenderItem>, int32_t start, int32_t step, const FrameView& view)
 {
     // A failed draw leaves the view as it is; the next frame tries again.
-    (void)draw(view);
-    return index + direction;
+    (void)drawModel(view);
+    return start + step;
 }
 
-bool ModelContext::draw(const FrameView& frame)
+bool ModelContext::drawModel(const FrameView& frame)
 {
     DeviceStateCache& cache = render_.stateCache();
     GfxDevice* device = cache.device();
@@ -230,11 +230,11 @@ private:
 
 } // namespace
 
-void ModelContext::renderToTarget(float /*centreX*/, float /*centreZ*/, float bottom)
+bool ModelContext::drawToTarget(float /*centreX*/, float /*centreZ*/, float bottom)
 {
     if (!shown_ || !material_ || !mesh_ || !render_.stateCache().device() || !render_.shaders().initialized() ||
         !deviceCopy())
-        return;
+        return false;
     const ShaderGlobals& globals = render_.shaders().globals();
     RenderCamera pass;
     pass.view = std::bit_cast<Matrix4>(globals.view);
@@ -245,19 +245,20 @@ void ModelContext::renderToTarget(float /*centreX*/, float /*centreZ*/, float bo
     ModelElementDraw element(render_, target, pass, world_, *mesh_, {});
     TargetPassElement measured(element, bottom);
     renderElementToTarget(target, *material_, measured);
+    return true;
 }
 
-void ModelContext::prepare(const FrameView& view)
+bool ModelContext::drawDepth(const FrameView& view)
 {
     if (!shown_ || !material_ || !mesh_ || stale_ || !mesh_->gpuAllocated() || !render_.shaders().initialized())
-        return;
+        return false;
     RenderElementTarget target(render_, worldTime_, realTime_);
     ModelElementDraw element(render_, target, view.camera, world_, *mesh_, lights_);
     // The camera keeps its near, focus and far distances in the first view
     // values every frame.
     const ViewValues values = render_.host().viewValues();
     const DepthOfField range{values[0], values[1], values[2], values[3]};
-    (void)renderElementDepth(target, *material_, element, range);
+    return renderElementDepth(target, *material_, element, range);
 }
 
 void ModelContext::drawElement(const FrameView& view)

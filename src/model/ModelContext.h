@@ -90,17 +90,21 @@ public:
     void drawShadowProjection(const FrameView& view, const ShadowCaster& caster);
     void drawShadowPass(const FrameView& view, const ShadowCaster& caster);
 
-    void update(const FrameView& view, const PoseMatrix& camera) override;
-    [[nodiscard]] bool testVisibility() override;
-    [[nodiscard]] int32_t drawItems(const FrameView& view, DrawItem* items, int32_t count, int32_t index,
-        int32_t direction) override;
-    // The depth pass: the model's depth-of-field factor into the alpha the
-    // frame's colour-write mask leaves open.
-    void prepare(const FrameView& view) override;
+    int32_t kind() const override { return KIND_MODEL; }
+    // Its one item, while it is loaded and shown.
+    void prepare(const PoseMatrix& camera, const FrameView& view) override;
+    // True while it is loaded and shown: it then takes the depth pass.
+    [[nodiscard]] bool needsUpdate() override;
+    // Draws the model once for its item.
+    [[nodiscard]] int32_t draw(std::span<const RenderItem> items, int32_t start, int32_t step,
+        const FrameView& view) override;
+    // The model's depth-of-field factor into the alpha the frame's
+    // colour-write mask leaves open.
+    bool drawDepth(const FrameView& view) override;
     // The orthographic passes (the rain map's): the element drawn with the
     // target programs through the pass's matrices, which the shader core
-    // holds; nothing without the shader package or a material.
-    void renderToTarget(float centreX, float centreZ, float bottom) override;
+    // holds; nothing (false) without the shader package or a material.
+    bool drawToTarget(float centreX, float centreZ, float bottom) override;
 
     const TextureRef& texture() const { return texture_; }
     // None when the game has no material for the chunk.
@@ -109,7 +113,7 @@ public:
     bool loaded() const { return mesh_ != nullptr; }
 
 private:
-    [[nodiscard]] bool draw(const FrameView& view);
+    [[nodiscard]] bool drawModel(const FrameView& view);
     // The mesh's device copy, made again when stale; false when it cannot be.
     [[nodiscard]] bool deviceCopy();
     // The chunk's stored material, set up, given its script waves and

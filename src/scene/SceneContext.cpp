@@ -1,6 +1,6 @@
 #include "scene/SceneContext.h"
 
-#include "render/pass/queue/DrawItem.h"
+#include "render/pass/queue/RenderItem.h"
 #include "render/pass/queue/RenderQueue.h"
 
 #include <algorithm>
@@ -8,12 +8,13 @@
 namespace kv {
 namespace {
 
-DrawItem sceneDrawItem(SceneContext& context, int32_t kind)
+// An item of the first instance.
+RenderItem sceneItem(RenderObject* object, int32_t kind)
 {
-    DrawItem item;
-    item.context = &context;
-    item.words[SceneContext::WORD_INSTANCE] = 0;
-    item.words[SceneContext::WORD_KIND] = kind;
+    RenderItem item;
+    item.renderObject = object;
+    item.modelIndex = 0;
+    item.element = kind;
     return item;
 }
 
@@ -29,31 +30,33 @@ bool SceneContext::removeInstance(const ContextScene& scene)
     return true;
 }
 
-bool SceneContext::testVisibility()
+void SceneContext::prepare(const PoseMatrix&, const FrameView&)
 {
-    if (instances_.empty())
-        return false;
+    if (instances_.empty() || !renderObject())
+        return;
     // Only the first scene of the entry is drawn.
     const ContextScene& scene = *instances_.front();
-    queue_.list(SKY_DRAW_LIST).findOrInsert(SKY_DRAW_KEY).push_back(sceneDrawItem(*this, ITEM_SKY));
+    queue_.list(SKY_DRAW_LIST).findOrInsert(SKY_DRAW_KEY, sceneItem(renderObject(), ITEM_SKY));
     if (scene.hasRain()) {
         int32_t list = 0;
         const int32_t key = scene.rainDrawKey(list);
         if (key >= 0 && list >= 0 && list < RenderQueue::LIST_COUNT)
-            queue_.list(list).findOrInsert(key).push_back(sceneDrawItem(*this, ITEM_RAIN));
+            queue_.list(list).findOrInsert(key, sceneItem(renderObject(), ITEM_RAIN));
     }
-    return true;
 }
 
-int32_t SceneContext::drawItems(const FrameView& view, DrawItem* items, int32_t count, int32_t index,
-                                int32_t direction)
+int32_t SceneContext::draw(std::span<const RenderItem> items, int32_t start, int32_t step, const FrameView& view)
 {
-    for (; index >= 0 && index < count && items[index].context == this; index += direction) {
-        const int32_t instance = items[index].words[WORD_INSTANCE];
+    const auto count = static_cast<int32_t>(items.size());
+    int32_t index = start;
+    for (; index >= 0 && index < count && items[static_cast<size_t>(index)].renderObject == renderObject();
+         index += step) {
+        const RenderItem& item = items[static_cast<size_t>(index)];
+        const int32_t instance = item.modelIndex;
         if (instance < 0 || instance >= static_cast<int32_t>(instances_.size()))
             continue;
         ContextScene& scene = *instances_[static_cast<size_t>(instance)];
-        switch (items[index].words[WORD_KIND]) {
+        switch (item.element) {
         case ITEM_SKY:
             if (!scene.skyHidden())
                 scene.drawSky(view);

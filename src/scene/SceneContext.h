@@ -3,15 +3,14 @@
 // are queued and drawn every frame. The scenes are reached only through
 // ContextScene, which the scene implements.
 //
-// Draw items are {context, instance index, item kind, three words 0}; kind 0
-// is the sky (draw list 0, key 0), kind 1 the rain (the list and key its
-// rain asks for).
+// Its draw items carry the instance index in their model-index field and
+// the item kind in their element field, the rest 0; kind 0 is the sky (draw
+// list 0, key 0), kind 1 the rain (the list and key its rain asks for).
 #pragma once
 
 #include "core/resource/ResourceOwner.h"
 #include "render/pass/queue/ObjectContext.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,9 +44,6 @@ public:
     static constexpr int32_t ITEM_RAIN = 1;
     static constexpr int32_t SKY_DRAW_LIST = 0;
     static constexpr int32_t SKY_DRAW_KEY = 0;
-    // The words of a draw item.
-    static constexpr size_t WORD_INSTANCE = 0;
-    static constexpr size_t WORD_KIND = 1;
 
     SceneContext(RenderQueue& queue, ResourceEntry& entry) : queue_(queue), entry_(entry) {}
     // The scenes are not touched.
@@ -60,15 +56,18 @@ public:
     // an instance.
     bool removeInstance(const ContextScene& scene);
 
-    void update(const FrameView&, const PoseMatrix&) override {}
-    // Queues the first instance's sky and rain; visible while it has one.
-    [[nodiscard]] bool testVisibility() override;
-    // Draws the run of this context's items from `index`; the first index
+    int32_t kind() const override { return KIND_SCENE; }
+    // Queues the first instance's sky and rain.
+    void prepare(const PoseMatrix& camera, const FrameView& view) override;
+    // True while it has an instance.
+    [[nodiscard]] bool needsUpdate() override { return !instances_.empty(); }
+    // Draws the run of this context's items from `start`; the first index
     // not handled.
-    [[nodiscard]] int32_t drawItems(const FrameView& view, DrawItem* items, int32_t count, int32_t index,
-                                    int32_t direction) override;
-    void prepare(const FrameView&) override {}
-    void renderToTarget(float, float, float) override {}
+    [[nodiscard]] int32_t draw(std::span<const RenderItem> items, int32_t start, int32_t step,
+        const FrameView& view) override;
+    // The sky and rain have no depth pass and draw nothing into targets.
+    bool drawDepth(const FrameView&) override { return true; }
+    bool drawToTarget(float, float, float) override { return true; }
 
 private:
     RenderQueue& queue_;

@@ -35,19 +35,13 @@ struct RoofContext final : ObjectContext {
     std::unique_ptr<KvMeshStream> roof;
     int32_t drawn = 0;
 
-    void update(const FrameView&, const PoseMatrix&) override {}
-    bool testVisibility() override { return false; }
-    int32_t drawItems(const FrameView&, DrawItem*, int32_t, int32_t index, int32_t direction) override
-    {
-        return index + direction;
-    }
-    void prepare(const FrameView&) override {}
-    void renderToTarget(float, float, float) override
+    void prepare(const PoseMatrix&, const FrameView&) override {}
+    bool drawToTarget(float, float, float) override
     {
         DeviceStateCache& cache = render.stateCache();
         GfxDevice* device = cache.device();
         if (!device)
-            return;
+            return false;
         if (!roof) {
             roof = KvMeshStream::create(2, 6);
             const Vector3 corners[] = {{0, 2, 0}, {5, 2, 0}, {0, 2, 5}, {0, 2, 5}, {5, 2, 0}, {5, 2, 5}};
@@ -57,7 +51,7 @@ struct RoofContext final : ObjectContext {
                 roof->set(i, VERTEX_COLOR, ROOF_COLOUR);
             }
             if (!KvMeshStream::allocateGPU(*roof, bufferDeviceOf(render.video().device()), 0))
-                return;
+                return false;
         }
         render.shaders().clearPrograms();
         cache.setVertexShader(nullptr);
@@ -72,10 +66,12 @@ struct RoofContext final : ObjectContext {
         cache.setTransform(CT_VIEW, render.shaders().globals().view);
         cache.setTransform(CT_PROJECTION, render.shaders().globals().projection);
         if (!roof->vertexBuffer().select(cache))
-            return;
+            return false;
         render.commitForDraw(false);
-        if (gfxSucceeded(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 2)))
-            ++drawn;
+        if (!gfxSucceeded(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 2)))
+            return false;
+        ++drawn;
+        return true;
     }
 };
 

@@ -66,7 +66,11 @@ protected:
         return journal;
     }
     // The items queued under a list's key.
-    size_t queued(int32_t list, int32_t key) { return render.queue().list(list).findOrInsert(key).size(); }
+    size_t queued(int32_t list, int32_t key)
+    {
+        const DrawListEntry* queuedEntry = render.queue().list(list).find(key);
+        return queuedEntry ? queuedEntry->items.size() : 0;
+    }
 
     std::vector<std::string> journal;
     ResourceEntry* entry = nullptr;

@@ -75,7 +75,12 @@ protected:
                 return true;
         return false;
     }
-    size_t skyItems() { return render.queue().list(SceneContext::SKY_DRAW_LIST).findOrInsert(SceneContext::SKY_DRAW_KEY).size(); }
+    size_t skyItems()
+    {
+        const DrawListEntry* sky =
+            render.queue().list(SceneContext::SKY_DRAW_LIST).find(SceneContext::SKY_DRAW_KEY);
+        return sky ? sky->items.size() : 0;
+    }
 
     SceneDataRegistry registry {render.queue()};
     test::SceneResources lights{{"harbour", "nowhere", "wreck"}};

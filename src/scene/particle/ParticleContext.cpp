@@ -2,7 +2,7 @@
 
 #include "core/log/Logger.h"
 #include "core/resource/ResourceEntry.h"
-#include "render/pass/queue/DrawItem.h"
+#include "render/pass/queue/RenderItem.h"
 #include "render/pass/queue/RenderQueue.h"
 #include "scene/Particle.h"
 #include "scene/particle/KvParticleData.h"
@@ -23,14 +23,6 @@ bool ParticleContext::isVisible()
     return visible;
 }
 
-bool ParticleContext::testVisibility()
-{
-    if (!isVisible())
-        return false;
-    prepareDraw();
-    return true;
-}
-
 void ParticleContext::prepareDraw()
 {
     const KvParticleData* effect = instances_.empty() ? nullptr : instances_.front()->effect();
@@ -44,30 +36,33 @@ void ParticleContext::prepareDraw()
             if (particle.detached() || !particle.has(PARTICLE_DRAWN) || !particle.active() ||
                 !particle.layerDrawn(layer))
                 continue;
-            DrawItem item;
-            item.context = this;
-            item.words[WORD_INSTANCE] = static_cast<int32_t>(i);
-            item.words[WORD_LAYER] = layer;
+            RenderItem item;
+            item.renderObject = renderObject();
+            item.modelIndex = static_cast<int32_t>(i);
+            item.element = layer;
             // The layer's draw order comes from the effect file: the sum is
             // held to the key's range.
             const int64_t key = std::clamp<int64_t>(static_cast<int64_t>(order) + particle.sortKey, INT32_MIN, INT32_MAX);
-            list.findOrInsert(static_cast<int32_t>(key)).push_back(item);
+            list.findOrInsert(static_cast<int32_t>(key), item);
         }
     }
 }
 
-int32_t ParticleContext::draw(const DrawItem* items, int32_t count, int32_t start, int32_t step)
+int32_t ParticleContext::draw(std::span<const RenderItem> items, int32_t start, int32_t step, const FrameView&)
 {
     const bool loaded = !instances_.empty() && instances_.front()->effect() != nullptr;
+    const auto count = static_cast<int32_t>(items.size());
     int32_t index = start;
-    for (; index >= 0 && index < count && items[index].context == this; index += step) {
+    for (; index >= 0 && index < count && items[static_cast<size_t>(index)].renderObject == renderObject();
+         index += step) {
         if (!loaded)
             continue;
-        const auto instance = static_cast<size_t>(items[index].words[WORD_INSTANCE]);
+        const RenderItem& item = items[static_cast<size_t>(index)];
+        const auto instance = static_cast<size_t>(item.modelIndex);
         if (instance >= instances_.size())
             continue;
         const Particle& particle = *instances_[instance];
-        if (instances_[instance]->renderLayer(items[index].words[WORD_LAYER]) && !reportedDraw_) {
+        if (instances_[instance]->renderLayer(item.element) && !reportedDraw_) {
             // One line a context's life: the effect reached the batch.
             reportedDraw_ = true;
             logger().info("Particle [%s] (%s): first frame drawn", particle.name().c_str(),

@@ -20,38 +20,31 @@ class ResourceEntry;
 class ParticleContext final : public ObjectContext {
 public:
     // The render context kind of particle effects.
-    static constexpr int32_t KIND = 2;
-    // The draw list the items go to (drawn back to front).
+    static constexpr int32_t KIND = KIND_PARTICLE;
+    // The draw list the items go to (drawn back to front). An item carries
+    // the instance's position in its model-index field and the layer in its
+    // element field.
     static constexpr int32_t DRAW_LIST = 0;
-    // Words of a draw item: the instance's position and the layer.
-    static constexpr int32_t WORD_INSTANCE = 0;
-    static constexpr int32_t WORD_LAYER = 1;
 
     ParticleContext(ResourceEntry* entry, RenderQueue* queue) : entry_(entry), queue_(queue) {}
 
-    int32_t kind() const { return KIND; }
+    int32_t kind() const override { return KIND; }
 
     // Runs every instance's culling; true when some instance is drawn.
     [[nodiscard]] bool isVisible();
     // The draw items of the drawn layers of the drawn instances, into the
     // queue's draw list.
     void prepareDraw();
+
+    void prepare(const PoseMatrix&, const FrameView&) override { prepareDraw(); }
+    [[nodiscard]] bool needsUpdate() override { return isVisible(); }
     // Draws the run of this context's items from `start`, stepping by
     // `step`; the index of the first item not handled.
-    [[nodiscard]] int32_t draw(const DrawItem* items, int32_t count, int32_t start, int32_t step);
+    [[nodiscard]] int32_t draw(std::span<const RenderItem> items, int32_t start, int32_t step,
+        const FrameView& view) override;
     // True when no instance is left; otherwise the instances still there
     // are reported.
-    [[nodiscard]] bool checkReleased() const;
-
-    void update(const FrameView&, const PoseMatrix&) override {}
-    [[nodiscard]] bool testVisibility() override;
-    [[nodiscard]] int32_t drawItems(const FrameView&, DrawItem* items, int32_t count, int32_t index,
-        int32_t direction) override
-    {
-        return draw(items, count, index, direction);
-    }
-    void prepare(const FrameView&) override {}
-    void renderToTarget(float, float, float) override {}
+    [[nodiscard]] bool checkReleased() const override;
 
     const std::vector<Particle*>& instances() const { return instances_; }
     ResourceEntry* entry() const { return entry_; }

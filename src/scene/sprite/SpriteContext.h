@@ -17,26 +17,20 @@ class SpriteHost;
 class SpriteContext final : public ObjectContext {
 public:
     // The render context kind of sprite resources.
-    static constexpr int32_t KIND = 5;
+    static constexpr int32_t KIND = KIND_SPRITE;
 
     explicit SpriteContext(const SpriteHost& host) : host_(host) {}
 
-    int32_t kind() const { return KIND; }
+    int32_t kind() const override { return KIND; }
 
     // True only while the current camera is a screen camera (a camera that
     // follows the game mode takes the mode's kind) and one of the instances
     // is visible.
     [[nodiscard]] bool isVisible() const;
 
-    void update(const FrameView&, const PoseMatrix&) override {}
-    [[nodiscard]] bool testVisibility() override { return isVisible(); }
-    // Nothing to draw: the walk goes on at the next item.
-    [[nodiscard]] int32_t drawItems(const FrameView&, DrawItem*, int32_t, int32_t index, int32_t direction) override
-    {
-        return index + direction;
-    }
-    void prepare(const FrameView&) override {}
-    void renderToTarget(float, float, float) override {}
+    // Nothing to queue: the 2D layer draws the sprites.
+    void prepare(const PoseMatrix&, const FrameView&) override {}
+    [[nodiscard]] bool needsUpdate() override { return isVisible(); }
 
     const std::vector<Sprite*>& instances() const { return instances_; }
     // Appended once; false when already there.

@@ -6,8 +6,8 @@
 #include "render/device/DeviceFixture.h"
 #include "render/frame/RenderLayer2D.h"
 #include "render/device/mesh/DXStreamDeclarations.h"
-#include "render/pass/queue/DrawItem.h"
 #include "render/pass/queue/ObjectContext.h"
+#include "render/pass/queue/RenderItem.h"
 #include "render/pass/queue/RenderObject.h"
 #include "render/pass/queue/RenderQueue.h"
 #include "render/pass/batch/RenderSharedObjects.h"
@@ -128,27 +128,31 @@ struct CountingContext final : ObjectContext {
     RenderQueue& queue;
     int32_t tests = 0;
     int32_t draws = 0;
-    void update(const FrameView&, const PoseMatrix&) override {}
-    bool testVisibility() override
+    bool needsUpdate() override
     {
         ++tests;
-        queue.list(1).findOrInsert(0).push_back(DrawItem{this, {}});
         return true;
     }
-    int32_t drawItems(const FrameView&, DrawItem*, int32_t, int32_t index, int32_t direction) override
+    void prepare(const PoseMatrix&, const FrameView&) override
+    {
+        RenderItem item;
+        item.renderObject = renderObject();
+        queue.list(1).findOrInsert(0, item);
+    }
+    int32_t draw(std::span<const RenderItem>, int32_t start, int32_t step, const FrameView&) override
     {
         ++draws;
-        return index + direction;
+        return start + step;
     }
-    // The colour-write mask each prepare ran under, with a cache to read it from.
+    // The colour-write mask each depth pass ran under, with a cache to read it from.
     const DeviceStateCache* cache = nullptr;
     std::vector<int32_t> prepareMasks;
-    void prepare(const FrameView&) override
+    bool drawDepth(const FrameView&) override
     {
         if (cache)
             prepareMasks.push_back(cache->pendingRenderState(CRS_COLORWRITEENABLE));
+        return true;
     }
-    void renderToTarget(float, float, float) override {}
 };
 
 // A render core with the recording layer over a video core on the null device.

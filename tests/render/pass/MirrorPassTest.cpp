@@ -5,8 +5,8 @@
 #include "render/device/DeviceFixture.h"
 #include "core/time/CurrentTime.h"
 #include "render/pass/FrameView.h"
-#include "render/pass/queue/DrawItem.h"
 #include "render/pass/queue/ObjectContext.h"
+#include "render/pass/queue/RenderItem.h"
 #include "render/pass/queue/RenderObject.h"
 #include "render/pass/queue/RenderQueue.h"
 #include "render/pass/target/ProcRenderTargets.h"
@@ -43,22 +43,20 @@ struct DrawnContext final : ObjectContext {
     std::vector<float> drawnHeights;
     std::vector<bool> drawnMirrored;
     std::vector<bool> drawnClipped;
-    void update(const FrameView&, const PoseMatrix&) override {}
-    bool testVisibility() override
+    void prepare(const PoseMatrix&, const FrameView&) override
     {
-        queue.list(1).findOrInsert(0).push_back(DrawItem {this, {}});
-        return true;
+        RenderItem item;
+        item.renderObject = renderObject();
+        queue.list(1).findOrInsert(0, item);
     }
-    int32_t drawItems(const FrameView& view, DrawItem*, int32_t, int32_t index, int32_t direction) override
+    int32_t draw(std::span<const RenderItem>, int32_t start, int32_t step, const FrameView& view) override
     {
         ++draws;
         drawnHeights.push_back(view.camera.pose.origin.y);
         drawnMirrored.push_back(view.mirror());
         drawnClipped.push_back(device.clipPlaneEnabled());
-        return index + direction;
+        return start + step;
     }
-    void prepare(const FrameView&) override {}
-    void renderToTarget(float, float, float) override {}
 };
 
 class MirrorPassTest : public testing::Test, protected test::DeviceFixture {

@@ -332,9 +332,8 @@ TEST_F(ParticleTest, TheContextQueuesDrawnLayersByDrawOrderPlusSortKey)
     SortedKeyArray& list = render.queue().list(ParticleContext::DRAW_LIST);
     std::vector<std::vector<int32_t>> seen;
     for (int32_t e = 0; e < list.count(); ++e)
-        for (const DrawItem& item : list.entry(e).items)
-            seen.push_back({list.entry(e).key, item.words[ParticleContext::WORD_INSTANCE],
-                item.words[ParticleContext::WORD_LAYER]});
+        for (const RenderItem& item : list.entry(e).items)
+            seen.push_back({list.entry(e).key, item.modelIndex, item.element});
     const size_t nearIndex = context->instances()[0] == near.get() ? 0 : 1;
     const auto farIndex = static_cast<int32_t>(1 - nearIndex);
     const auto nearAt = static_cast<int32_t>(nearIndex);

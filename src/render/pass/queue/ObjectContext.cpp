@@ -10,4 +10,9 @@ ObjectContext::~ObjectContext()
         renderObject_->context = nullptr;
 }
 
+int32_t ObjectContext::draw(std::span<const RenderItem>, int32_t start, int32_t step, const FrameView&)
+{
+    return start + step;
+}
+
 } // namespace kv

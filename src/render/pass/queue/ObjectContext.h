@@ -1,41 +1,56 @@
 // What the render queue asks of everything it draws (models, particle
-// systems, sprite sets, scenes), for one view of a pass at a time: follow
-// the view, say whether it is visible, draw a run of its own items of a
-// draw list, make its data resident and draw its depth pre-pass, and draw
-// itself into a special target. The subsystems derive their contexts from it.
+// effects, sprite sets, scenes). Once a frame, for each registered context:
+// whether something in it changed (its answer decides the depth pass), then
+// put its items into the draw lists for the camera's placement. The queue
+// then hands back each run of its items to draw; the depth pass and the
+// special-target pass reach the contexts directly. The view each call gets
+// is the pass's own (a mirror, a screenshot, the orthographic target).
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace kv {
 
-struct DrawItem;
 struct FrameView;
 struct PoseMatrix;
+struct RenderItem;
 class RenderObject;
 
 class ObjectContext {
 public:
+    static constexpr int32_t KIND_BASE = 0;
+    static constexpr int32_t KIND_MODEL = 1;
+    static constexpr int32_t KIND_PARTICLE = 2;
+    static constexpr int32_t KIND_SPRITE = 5;
+    static constexpr int32_t KIND_SCENE = 6;
+
     ObjectContext() = default;
-    // A context that goes while it is registered leaves its record without one.
-    virtual ~ObjectContext();
     ObjectContext(const ObjectContext&) = delete;
     ObjectContext& operator=(const ObjectContext&) = delete;
 
-    // The view the pass draws and the active camera's pose (the view's, or
-    // the last one's when the view has no camera), after the visibility test.
-    virtual void update(const FrameView& view, const PoseMatrix& camera) = 0;
-    // Whether the context is drawn this frame; it may put its items into the
-    // draw lists here. A context may also go away inside its own test.
-    [[nodiscard]] virtual bool testVisibility() = 0;
-    // Draws items of `items` starting at `index`, walking by `direction` (+1
-    // or -1); the index the walk continues at.
-    [[nodiscard]] virtual int32_t drawItems(const FrameView& view, DrawItem* items, int32_t count, int32_t index,
-        int32_t direction) = 0;
-    // Makes its data resident and draws its pre-pass (the depth pass).
-    virtual void prepare(const FrameView& view) = 0;
+    virtual int32_t kind() const { return KIND_BASE; }
+    // A context that goes while it is registered leaves its record without one.
+    virtual ~ObjectContext();
+    // Puts its items into the queue's draw lists, for the camera at `camera`
+    // (the view's, or the last one's when the view has none).
+    virtual void prepare(const PoseMatrix& camera, const FrameView& view) = 0;
+    // Whether something in the context changed this frame; asked before
+    // prepare. A context may go away inside either call.
+    [[nodiscard]] virtual bool needsUpdate() { return false; }
+    // Draws the run of its own items of one draw-list entry that begins at
+    // `start`, walking by `step` (+1 or -1); the index of the first item not
+    // drawn. By default one item is passed over.
+    [[nodiscard]] virtual int32_t draw(std::span<const RenderItem> items, int32_t start, int32_t step,
+        const FrameView& view);
+    // The depth pass of everything it holds, for contexts whose needsUpdate
+    // said yes this frame.
+    virtual bool drawDepth(const FrameView&) { return false; }
     // Draws itself into a special target with the target pass's arguments.
-    virtual void renderToTarget(float first, float second, float third) = 0;
+    virtual bool drawToTarget(float, float, float) { return false; }
+    // True when no instance is registered any more; otherwise false, after
+    // reporting the ones left.
+    [[nodiscard]] virtual bool checkReleased() const { return true; }
 
     // The registry record drawing this context; none before it is created.
     RenderObject* renderObject() const { return renderObject_; }

@@ -11,6 +11,7 @@
 #include "render/device/state/DeviceStateCache.h"
 
 #include <mutex>
+#include <span>
 #include <string>
 
 namespace kv {
@@ -21,7 +22,7 @@ RenderObject* RenderObject::create(RenderQueue& queue, ObjectContext& context, c
         logger().error("Can't create render object [%s]: Render context locked", name.c_str());
         return nullptr;
     }
-    RenderObject& object = queue.objects_.emplace_back(&context, name);
+    RenderObject& object = queue.objects_.emplace_front(&context, name);
     context.setRenderObject(&object);
     return &object;
 }
@@ -32,6 +33,10 @@ bool RenderObject::release(RenderQueue& queue, RenderObject* object)
         return true;
     if (queue.locked())
         return logger().error("Can't release render object [%s]: Render context locked", object->name.c_str());
+    // The lists keep this frame's items until the next one: a walk before
+    // then steps over this object's.
+    for (SortedKeyArray& list : queue.lists_)
+        list.forget(object);
     if (object->context)
         object->context->setRenderObject(nullptr);
     for (auto at = queue.objects_.begin(); at != queue.objects_.end(); ++at) {
@@ -65,6 +70,9 @@ void RenderQueue::clearPrograms()
 void RenderQueue::updateContexts(const FrameView& view)
 {
     std::lock_guard<SpinLock> guard(context_.engineLock());
+    // A context that goes inside its calls cannot take its record out of
+    // the list being walked.
+    const bool wasLocked = setLocked(true);
     // Without a camera the last pose stays.
     if (view.hasCamera)
         activeCameraPose_ = view.camera.pose;
@@ -73,32 +81,39 @@ void RenderQueue::updateContexts(const FrameView& view)
     for (RenderObject& object : objects_) {
         if (!object.context)
             continue;
-        object.visible = object.context->testVisibility();
-        if (object.context) {
-            object.context->update(view, activeCameraPose_);
+        object.needsUpdate = object.context->needsUpdate();
+        if (object.context)
+            object.context->prepare(activeCameraPose_, view);
+        if (object.context)
             continue;
-        }
         // The pass goes on; the stack says who dropped the context.
+        object.needsUpdate = false;
         logger().error("Objects context [%s] deleted inside render pass", object.name.c_str());
         dumpCallStack();
     }
+    (void)setLocked(wasLocked);
 }
 
 void RenderQueue::drawLists(const FrameView& view, int32_t list)
 {
     std::lock_guard<SpinLock> guard(context_.engineLock());
+    const bool wasLocked = setLocked(true);
     SortedKeyArray& entries = lists_[static_cast<size_t>(list)];
-    const int32_t direction = list == 1 ? 1 : -1;
+    const int32_t step = list == 1 ? 1 : -1;
     for (int32_t e = 0; e < entries.count(); ++e) {
-        std::vector<DrawItem>& items = entries.entry(e).items;
+        const std::span<const RenderItem> items = entries.entry(e).items;
         const auto count = static_cast<int32_t>(items.size());
-        int32_t index = direction > 0 ? 0 : count - 1;
+        int32_t index = step > 0 ? 0 : count - 1;
         // An index outside the array ends the entry's walk.
         while (index >= 0 && index < count) {
-            ObjectContext* context = items[static_cast<size_t>(index)].context;
-            index = context ? context->drawItems(view, items.data(), count, index, direction) : index + direction;
+            const RenderObject* object = items[static_cast<size_t>(index)].renderObject;
+            ObjectContext* context = object ? object->context : nullptr;
+            const int32_t next = context ? context->draw(items, index, step, view) : index + step;
+            // A context that does not move the walk on would hold it forever.
+            index = (static_cast<int64_t>(next) - index) * step > 0 ? next : index + step;
         }
     }
+    (void)setLocked(wasLocked);
 }
 
 void RenderQueue::drawAll(const FrameView& view)
@@ -122,8 +137,8 @@ void RenderQueue::loadContextData(const FrameView& view)
     if (fixedPipeline())
         return;
     for (RenderObject& object : objects_) {
-        if (object.context && object.visible)
-            object.context->prepare(view);
+        if (object.context && object.needsUpdate)
+            (void)object.context->drawDepth(view); // a context without a depth pass draws none
     }
 }
 
@@ -131,7 +146,7 @@ void RenderQueue::renderContexts(float first, float second, float third)
 {
     for (RenderObject& object : objects_) {
         if (object.context)
-            object.context->renderToTarget(first, second, third);
+            (void)object.context->drawToTarget(first, second, third); // false: nothing of it in the target
     }
 }
 

@@ -1,10 +1,12 @@
 // The renderer's registry of render objects and its two per-frame draw
-// lists. For each view every registered context tests its visibility and
-// follows the view (filling the lists as it goes); then the lists are drawn
-// through their contexts for that view: list 1 front to back, list 0 back to
-// front, entries in ascending key order. The walks hold the engine lock, so
-// the sound thread and the loaders never change a context mid-pass; while
-// the locked bit is set no render object is created or released.
+// lists. For each view every registered context says whether it changed and
+// then puts its items into the lists for the camera's placement; the lists
+// are then drawn through their contexts for that view: entries in ascending
+// key order, list 1 first to last (nearest first), list 0 last to first
+// (farthest first). The walks hold the engine lock, so the sound thread and
+// the loaders never change a context mid-pass; while the locked bit is set
+// no render object is created or released, and the walks set it themselves
+// for as long as they run.
 #pragma once
 
 #include "core/math/PoseMatrix.h"
@@ -37,7 +39,8 @@ public:
 
     // Under the engine lock: the active camera follows the view's camera
     // (a view without one keeps the last), the lists are emptied, and every
-    // context tests its visibility and follows the view.
+    // render object, head first, records its context's needsUpdate and has
+    // it prepare its items.
     void updateContexts(const FrameView& view);
     // Under the engine lock: list `list`'s items drawn through their contexts.
     void drawLists(const FrameView& view, int32_t list);
@@ -45,8 +48,8 @@ public:
     void drawAll(const FrameView& view);
     // In 2D mode instead of drawing: the shaders cleared under the lock (fixed pipeline only).
     void clearShaders();
-    // Under the engine lock, with details: the prepare operation of every
-    // visible context for the view (the depth pass).
+    // Under the engine lock, with details: the depth pass of every context
+    // whose needsUpdate said yes this frame.
     void loadContextData(const FrameView& view);
     // Every registered context into a special target, without the lock.
     void renderContexts(float first, float second, float third);

@@ -1,22 +1,60 @@
 #include "render/pass/queue/SortedKeyArray.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kv {
+namespace {
 
-std::vector<DrawItem>& SortedKeyArray::findOrInsert(int32_t key)
+// Group distances are compared in ten-thousandths, rounded: nearly equal
+// distances (one element part seen from two models at the same place) do
+// not reorder.
+bool drawnAfter(float existing, float incoming)
+{
+    return std::round((existing - incoming) * 10000.0f) > 0.0f;
+}
+
+} // namespace
+
+void SortedKeyArray::findOrInsert(int32_t key, const RenderItem& item)
+{
+    auto place = std::lower_bound(entries_.begin(), entries_.end(), key,
+        [](const DrawListEntry& entry, int32_t wanted) { return entry.key < wanted; });
+    if (place == entries_.end() || place->key != key)
+        place = entries_.insert(place, DrawListEntry{key, {}});
+    std::vector<RenderItem>& items = place->items;
+    // The first item drawn after the new one; equal ones stay before it.
+    size_t low = 0;
+    size_t high = items.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (drawnAfter(items[middle].groupDistance, item.groupDistance))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(low), item);
+}
+
+const DrawListEntry* SortedKeyArray::find(int32_t key) const
 {
     const auto place = std::lower_bound(entries_.begin(), entries_.end(), key,
         [](const DrawListEntry& entry, int32_t wanted) { return entry.key < wanted; });
-    if (place != entries_.end() && place->key == key)
-        return place->items;
-    return entries_.insert(place, DrawListEntry{key, {}})->items;
+    return place != entries_.end() && place->key == key ? &*place : nullptr;
 }
 
 void SortedKeyArray::emptyItems()
 {
     for (DrawListEntry& entry : entries_)
         entry.items.clear();
+}
+
+void SortedKeyArray::forget(const RenderObject* object)
+{
+    for (DrawListEntry& entry : entries_)
+        for (RenderItem& item : entry.items)
+            if (item.renderObject == object)
+                item.renderObject = nullptr;
 }
 
 } // namespace kv

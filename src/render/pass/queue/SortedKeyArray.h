@@ -1,12 +1,13 @@
 // A draw list: entries held in ascending order of their 32-bit key, each
-// with a growable array of draw items. The contexts insert their items while
-// they test their visibility; the queue empties the arrays every frame but
-// keeps the entries and their storage.
+// with its items in ascending group distance. Distances closer than half a
+// ten-thousandth count as equal and keep the order they came in, so the
+// items of contexts that leave their distances 0 stay in insertion order.
+// The queue empties the entries every frame but keeps them and their
+// storage.
 #pragma once
 
-#include "render/pass/queue/DrawItem.h"
+#include "render/pass/queue/RenderItem.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,16 +15,21 @@ namespace kv {
 
 struct DrawListEntry {
     int32_t key = 0;
-    std::vector<DrawItem> items;
+    std::vector<RenderItem> items;
 };
 
 class SortedKeyArray {
 public:
-    // The item array of the entry with `key`, made at its sorted place when
-    // missing.
-    std::vector<DrawItem>& findOrInsert(int32_t key);
+    // Puts `item` into the entry with `key` (made at its sorted place when
+    // missing), after every item whose group distance is not greater.
+    void findOrInsert(int32_t key, const RenderItem& item);
+    // The entry with `key`; none when there is none.
+    const DrawListEntry* find(int32_t key) const;
     // Every entry's items dropped; the entries and their storage stay.
     void emptyItems();
+    // Items of `object` left without a render object (it is going away):
+    // the walk steps over them.
+    void forget(const RenderObject* object);
     // Every entry freed.
     void release() { entries_.clear(); }
 

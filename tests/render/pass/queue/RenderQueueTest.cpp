@@ -1,11 +1,13 @@
 // The render queue on the null device's render core: the registry refuses
-// changes while locked, the contexts are tested and follow the view under
-// the engine lock, and the draw lists are walked by key, each list in its own
-// direction, through the contexts' own runs, for the view the pass hands down.
+// changes while locked and links new records at its head, each context says
+// whether it changed and prepares its items under the engine lock, the draw
+// lists are walked by key, each list in its own direction, through the
+// contexts' own runs, for the view the pass hands down, and the depth pass
+// takes only the contexts that changed.
 #include "render/device/DeviceFixture.h"
 #include "render/pass/FrameView.h"
-#include "render/pass/queue/DrawItem.h"
 #include "render/pass/queue/ObjectContext.h"
+#include "render/pass/queue/RenderItem.h"
 #include "render/pass/queue/RenderObject.h"
 #include "render/pass/queue/RenderQueue.h"
 #include "render/device/state/DeviceStateCache.h"
@@ -22,6 +24,13 @@
 namespace kv {
 namespace {
 
+// One item a context puts into the lists at its prepare.
+struct Queued {
+    int32_t list;
+    int32_t key;
+    float distance = 0.0f;
+};
+
 // A context that writes what the queue asks of it into a shared journal.
 class JournalContext final : public ObjectContext {
 public:
@@ -30,46 +39,58 @@ public:
     {
     }
 
-    // Items put into the lists at each test: {list, key}.
-    std::vector<std::pair<int32_t, int32_t>> items;
-    bool visible = true;
+    std::vector<Queued> items;
+    bool changed = true;
     // Items one draw call covers; a jump, when set, is the index returned.
     int32_t run = 1;
     int32_t jump = -1;
-    // Runs inside the visibility test (a context that drops itself).
-    std::function<void()> duringTest;
-    // Runs inside a draw (a look at the engine lock).
+    // Run inside needsUpdate and prepare (a context that drops itself).
+    std::function<void()> duringNeedsUpdate;
+    std::function<void()> duringPrepare;
+    // Runs inside a draw (a look at the locks).
     std::function<void()> duringDraw;
+    // The group distance of each item a draw began at.
+    std::vector<float> drawnDistances;
 
-    void update(const FrameView&, const PoseMatrix& camera) override
+    bool needsUpdate() override
     {
-        journal_.push_back("update " + name_ + " " + std::to_string(camera.origin.z));
+        journal_.push_back("needs " + name_);
+        // The context may be gone after this: nothing of it is read.
+        const bool result = changed;
+        if (duringNeedsUpdate)
+            duringNeedsUpdate();
+        return result;
     }
-    bool testVisibility() override
+    void prepare(const PoseMatrix& camera, const FrameView&) override
     {
-        journal_.push_back("test " + name_);
-        for (const auto& [list, key] : items)
-            queue_.list(list).findOrInsert(key).push_back(DrawItem{this, {}});
-        if (duringTest) {
-            // The context may be gone after this: nothing of it is read.
-            const bool result = visible;
-            duringTest();
-            return result;
+        journal_.push_back("prepare " + name_ + " " + std::to_string(camera.origin.z));
+        for (const Queued& queued : items) {
+            RenderItem item;
+            item.renderObject = renderObject();
+            item.groupDistance = queued.distance;
+            queue_.list(queued.list).findOrInsert(queued.key, item);
         }
-        return visible;
+        if (duringPrepare)
+            duringPrepare();
     }
-    int32_t drawItems(const FrameView& view, DrawItem*, int32_t, int32_t index, int32_t direction) override
+    int32_t draw(std::span<const RenderItem> drawn, int32_t start, int32_t step, const FrameView& view) override
     {
-        journal_.push_back("draw " + name_ + "@" + std::to_string(index) + (view.mirror() ? " mirror" : ""));
+        journal_.push_back("draw " + name_ + "@" + std::to_string(start) + (view.mirror() ? " mirror" : ""));
+        drawnDistances.push_back(drawn[static_cast<size_t>(start)].groupDistance);
         if (duringDraw)
             duringDraw();
-        return jump >= 0 ? jump : index + direction * run;
+        return jump >= 0 ? jump : start + step * run;
     }
-    void prepare(const FrameView&) override { journal_.push_back("prepare " + name_); }
-    void renderToTarget(float first, float second, float third) override
+    bool drawDepth(const FrameView&) override
+    {
+        journal_.push_back("depth " + name_);
+        return true;
+    }
+    bool drawToTarget(float first, float second, float third) override
     {
         journal_.push_back("target " + name_ + " " + std::to_string(static_cast<int32_t>(first))
             + std::to_string(static_cast<int32_t>(second)) + std::to_string(static_cast<int32_t>(third)));
+        return true;
     }
 
 private:
@@ -98,6 +119,13 @@ protected:
                 found.push_back(line);
         return found;
     }
+    int32_t logCount(const std::string& wanted)
+    {
+        int32_t count = 0;
+        for (const std::string& line : lines())
+            count += line == wanted ? 1 : 0;
+        return count;
+    }
     void setDetails(int32_t details) { video.currentSettings().details = details; }
 
     std::vector<std::string> journal;
@@ -112,8 +140,18 @@ TEST_F(RenderQueueTest, ListOneIsDrawnForwardThenListZeroBackwardEntriesByKey)
     b.items = {{0, 1}, {0, 1}, {1, 2}};
     queue().updateContexts(view());
     queue().drawAll(view());
-    const std::vector<std::string> expected = {"draw a@0", "draw b@1", "draw a@0", "draw b@1", "draw b@0"};
+    // b, the newer record, prepares first.
+    const std::vector<std::string> expected = {"draw b@0", "draw a@1", "draw a@0", "draw b@1", "draw b@0"};
     EXPECT_EQ(only("draw"), expected);
+}
+
+TEST_F(RenderQueueTest, ListOneDrawsTheNearestFirstAndListZeroTheFarthestFirst)
+{
+    JournalContext& context = add("c");
+    context.items = {{1, 0, 3.0f}, {1, 0, 1.0f}, {1, 0, 2.0f}, {0, 0, 3.0f}, {0, 0, 1.0f}, {0, 0, 2.0f}};
+    queue().updateContexts(view());
+    queue().drawAll(view());
+    EXPECT_EQ(context.drawnDistances, (std::vector<float> {1.0f, 2.0f, 3.0f, 3.0f, 2.0f, 1.0f}));
 }
 
 TEST_F(RenderQueueTest, AContextDrawsItsRunAndAnIndexOutsideTheArrayEndsTheEntry)
@@ -128,6 +166,7 @@ TEST_F(RenderQueueTest, AContextDrawsItsRunAndAnIndexOutsideTheArrayEndsTheEntry
         {1, -1, {"draw c@0", "draw c@1", "draw c@2"}, "one item a call"},
         {2, -1, {"draw c@0", "draw c@2"}, "a run of two"},
         {1, 7, {"draw c@0"}, "beyond the end"},
+        {1, 0, {"draw c@0", "draw c@1", "draw c@2"}, "an index that does not move on steps one item"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,29 +194,60 @@ TEST_F(RenderQueueTest, TheDrawsGetTheViewThePassHandsDown)
     EXPECT_EQ(only("draw"), (std::vector<std::string> {"draw c@0 mirror", "draw c@0"}));
 }
 
-TEST_F(RenderQueueTest, AnItemWithoutAContextIsSteppedOver)
+TEST_F(RenderQueueTest, ItemsWithoutARenderObjectOrAReleasedOneAreSteppedOver)
 {
-    JournalContext& context = add("c");
-    context.items = {{0, 3}, {0, 3}};
+    JournalContext& kept = add("kept");
+    kept.items = {{0, 3}, {0, 3}};
+    JournalContext& released = add("released");
+    released.items = {{0, 3}};
     queue().updateContexts(view());
-    queue().list(0).findOrInsert(3)[1].context = nullptr;
+    queue().list(0).entry(0).items[1].renderObject = nullptr;
+    // The lists keep the frame's items; the record goes before they are drawn.
+    EXPECT_TRUE(RenderObject::release(queue(), released.renderObject()));
     queue().drawLists(view(), 0);
-    EXPECT_EQ(only("draw"), std::vector<std::string> {"draw c@0"});
+    EXPECT_EQ(only("draw"), std::vector<std::string> {"draw kept@2"});
 }
 
-TEST_F(RenderQueueTest, AContextDroppedInsideItsTestIsLoggedOnceAndThePassGoesOn)
+TEST_F(RenderQueueTest, AContextDroppedInsideThePassIsLoggedOnceAndThePassGoesOn)
 {
-    JournalContext& gone = add("gone");
-    add("next");
-    gone.duringTest = [this] { contexts.front().reset(); };
-    queue().updateContexts(view());
-    queue().updateContexts(view());
-    int32_t reports = 0;
-    for (const std::string& line : lines())
-        reports += line == "Objects context [gone] deleted inside render pass" ? 1 : 0;
-    EXPECT_EQ(reports, 1);
-    EXPECT_EQ(only("update"), (std::vector<std::string> {"update next 0.000000", "update next 0.000000"}));
-    EXPECT_EQ(only("test gone").size(), 1u) << "a record without a context is skipped";
+    struct Case {
+        bool inNeedsUpdate;
+        bool releasing;
+        const char* what;
+    };
+    const Case cases[] = {
+        {true, false, "deleted inside needsUpdate"},
+        {false, false, "deleted inside prepare"},
+        {true, true, "its owner releases the record and deletes it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        journal.clear();
+        contexts.clear();
+        log->clear();
+        add("next");
+        JournalContext& gone = add("gone");
+        gone.items = {{1, 0}};
+        const std::function<void()> drop = [this, &c] {
+            if (c.releasing) {
+                EXPECT_FALSE(RenderObject::release(queue(), contexts.back()->renderObject()));
+            }
+            contexts.back().reset();
+        };
+        (c.inNeedsUpdate ? gone.duringNeedsUpdate : gone.duringPrepare) = drop;
+        queue().updateContexts(view());
+        queue().updateContexts(view());
+        queue().drawAll(view());
+        queue().loadContextData(view());
+        EXPECT_EQ(logCount("Objects context [gone] deleted inside render pass"), 1);
+        EXPECT_EQ(logCount("Can't release render object [gone]: Render context locked"), c.releasing ? 1 : 0)
+            << "the walk keeps the record it stands on";
+        EXPECT_EQ(only("needs next").size(), 2u);
+        EXPECT_EQ(only("needs gone").size(), 1u) << "a record without a context is skipped";
+        EXPECT_EQ(only("prepare gone").size(), c.inNeedsUpdate ? 0u : 1u);
+        EXPECT_TRUE(only("draw").empty());
+        EXPECT_FALSE(queue().locked());
+    }
 }
 
 TEST_F(RenderQueueTest, WhileLockedRenderObjectsAreNeitherCreatedNorReleased)
@@ -188,15 +258,28 @@ TEST_F(RenderQueueTest, WhileLockedRenderObjectsAreNeitherCreatedNorReleased)
     JournalContext late("late", journal, queue());
     EXPECT_EQ(RenderObject::create(queue(), late, "late"), nullptr);
     EXPECT_EQ(lastLine(), "Can't create render object [late]: Render context locked");
+    EXPECT_EQ(late.renderObject(), nullptr);
     EXPECT_FALSE(RenderObject::release(queue(), record));
     EXPECT_EQ(lastLine(), "Can't release render object [kept]: Render context locked");
     EXPECT_EQ(queue().objectCount(), 1);
+    EXPECT_EQ(kept.renderObject(), record);
     // A pass inside the frame puts back what it found.
     EXPECT_TRUE(queue().setLocked(true));
     EXPECT_TRUE(queue().setLocked(false));
     EXPECT_TRUE(RenderObject::release(queue(), record));
     EXPECT_EQ(queue().objectCount(), 0);
     EXPECT_EQ(kept.renderObject(), nullptr);
+}
+
+TEST_F(RenderQueueTest, ANewRenderObjectIsWalkedFirst)
+{
+    add("first");
+    add("second");
+    add("third");
+    queue().updateContexts(view());
+    EXPECT_EQ(only("needs"), (std::vector<std::string> {"needs third", "needs second", "needs first"}));
+    EXPECT_EQ(journal[0], "needs third");
+    EXPECT_EQ(journal[1].rfind("prepare third", 0), 0u) << "each context is asked, then prepares";
 }
 
 TEST_F(RenderQueueTest, AnEmptyQueueUpdatesAndDrawsNothing)
@@ -253,13 +336,15 @@ TEST_F(RenderQueueTest, TheActiveCameraFollowsTheViewsCameraAndAViewWithoutOneKe
         host.loading = c.loading;
         scene.hasCamera = c.hasCamera;
         scene.camera.pose.origin.z = c.cameraZ;
+        journal.clear();
         queue().updateContexts(view());
         EXPECT_EQ(queue().activeCameraPose().origin.z, c.expectedZ) << c.loading << c.hasCamera;
+        EXPECT_EQ(only("prepare"), std::vector<std::string> {"prepare c " + std::to_string(c.expectedZ)});
     }
     host.scene = nullptr;
 }
 
-TEST_F(RenderQueueTest, TheWalksHoldTheEngineLockAndTheTargetPassDoesNot)
+TEST_F(RenderQueueTest, TheWalksHoldBothLocksAndTheTargetPassNeither)
 {
     const auto heldElsewhere = [this] {
         bool taken = false;
@@ -274,28 +359,30 @@ TEST_F(RenderQueueTest, TheWalksHoldTheEngineLockAndTheTargetPassDoesNot)
     JournalContext& context = add("c");
     context.items = {{1, 0}};
     std::vector<bool> held;
-    context.duringDraw = [&] { held.push_back(heldElsewhere()); };
+    context.duringPrepare = [&] { held.push_back(heldElsewhere() && queue().locked()); };
+    context.duringDraw = [&] { held.push_back(heldElsewhere() && queue().locked()); };
     queue().updateContexts(view());
     queue().drawAll(view());
-    EXPECT_EQ(held, std::vector<bool> {true});
+    EXPECT_EQ(held, (std::vector<bool> {true, true}));
     EXPECT_FALSE(heldElsewhere());
+    EXPECT_FALSE(queue().locked());
 }
 
-TEST_F(RenderQueueTest, PrepareRunsOnVisibleContextsWithDetailsAndTargetsReachEveryContext)
+TEST_F(RenderQueueTest, TheDepthPassTakesTheContextsThatChangedWithDetailsAndTargetsReachEveryContext)
 {
-    add("shown");
-    add("hidden").visible = false;
+    add("changed");
+    add("unchanged").changed = false;
     queue().updateContexts(view());
     for (const int32_t details : {0, 2}) {
         setDetails(details);
         journal.clear();
         queue().loadContextData(view());
-        EXPECT_EQ(only("prepare"), details == 0 ? std::vector<std::string> {}
-                                                 : std::vector<std::string> {"prepare shown"});
+        EXPECT_EQ(only("depth"), details == 0 ? std::vector<std::string> {}
+                                               : std::vector<std::string> {"depth changed"});
     }
     journal.clear();
     queue().renderContexts(1, 2, 3);
-    EXPECT_EQ(journal, (std::vector<std::string> {"target shown 123", "target hidden 123"}));
+    EXPECT_EQ(journal, (std::vector<std::string> {"target unchanged 123", "target changed 123"}));
 }
 
 } // namespace

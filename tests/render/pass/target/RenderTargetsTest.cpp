@@ -294,18 +294,14 @@ struct TargetContext final : ObjectContext {
     std::vector<std::array<float, 3>> draws;
     bool lockedDuringDraw = false;
     GfxMatrix projection;
-    void update(const FrameView&, const PoseMatrix&) override {}
-    bool testVisibility() override { return true; }
-    int32_t drawItems(const FrameView&, DrawItem*, int32_t, int32_t index, int32_t direction) override
-    {
-        return index + direction;
-    }
-    void prepare(const FrameView&) override {}
-    void renderToTarget(float first, float second, float third) override
+    void prepare(const PoseMatrix&, const FrameView&) override {}
+    bool needsUpdate() override { return true; }
+    bool drawToTarget(float first, float second, float third) override
     {
         draws.push_back({first, second, third});
         lockedDuringDraw = render.queue().locked();
         projection = render.shaders().globals().viewProjection;
+        return true;
     }
 };
 
@@ -370,14 +366,13 @@ TEST_F(RenderTargetsTest, ScenePreparationDoesNothingInStillframe)
     ASSERT_TRUE(start());
     struct Prepared final : ObjectContext {
         int32_t prepared = 0;
-        void update(const FrameView&, const PoseMatrix&) override {}
-        bool testVisibility() override { return true; }
-        int32_t drawItems(const FrameView&, DrawItem*, int32_t, int32_t index, int32_t direction) override
+        void prepare(const PoseMatrix&, const FrameView&) override {}
+        bool needsUpdate() override { return true; }
+        bool drawDepth(const FrameView&) override
         {
-            return index + direction;
+            ++prepared;
+            return true;
         }
-        void prepare(const FrameView&) override { ++prepared; }
-        void renderToTarget(float, float, float) override {}
     } context;
     ASSERT_NE(RenderObject::create(render.queue(), context, "model"), nullptr);
     render.queue().updateContexts(render.frameView(FramePass::SCENE));

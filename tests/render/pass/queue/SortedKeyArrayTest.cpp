@@ -1,0 +1,97 @@
+// A draw list: entries by ascending key, made once and kept while their
+// items are emptied each frame; items in ascending group distance, where
+// distances closer than half a ten-thousandth keep the order they came in.
+#include "render/pass/queue/RenderObject.h"
+#include "render/pass/queue/SortedKeyArray.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kv {
+namespace {
+
+// The model indices of the entry's items, in list order.
+std::vector<int32_t> order(const SortedKeyArray& list, int32_t key)
+{
+    std::vector<int32_t> indices;
+    if (const DrawListEntry* entry = list.find(key))
+        for (const RenderItem& item : entry->items)
+            indices.push_back(item.modelIndex);
+    return indices;
+}
+
+RenderItem itemAt(int32_t index, float groupDistance)
+{
+    RenderItem item;
+    item.modelIndex = index;
+    item.groupDistance = groupDistance;
+    item.ownDistance = groupDistance;
+    return item;
+}
+
+TEST(SortedKeyArrayTest, ItemsGoInByGroupDistanceAndNearlyEqualOnesKeepTheirOrder)
+{
+    struct Case {
+        std::vector<float> distances; // inserted in this order, item i with distance i
+        std::vector<int32_t> expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{1.00001f, 1.00002f}, {0, 1}, "a hundred-thousandth apart: insertion order"},
+        {{1.00002f, 1.00001f}, {0, 1}, "the same the other way round"},
+        {{1.0002f, 1.0001f}, {1, 0}, "a ten-thousandth apart: sorted"},
+        {{3.0f, 1.0f, 2.0f}, {1, 2, 0}, "sorted"},
+        {{0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0, 1, 2, 3, 4}, "all 0: appended, however many"},
+        {{2.0f, 1.0f, 2.0f, 1.0f, 2.0f}, {1, 3, 0, 2, 4}, "equal ones in insertion order among the sorted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SortedKeyArray list;
+        for (size_t i = 0; i < c.distances.size(); ++i)
+            list.findOrInsert(4, itemAt(static_cast<int32_t>(i), c.distances[i]));
+        EXPECT_EQ(order(list, 4), c.expected);
+    }
+}
+
+TEST(SortedKeyArrayTest, EntriesAreMadeOnceInKeyOrderAndKeptWhenEmptied)
+{
+    SortedKeyArray list;
+    for (const int32_t key : {7, -2, 100, 7, 0, -2})
+        list.findOrInsert(key, itemAt(key, 0.0f));
+    std::vector<int32_t> keys;
+    for (int32_t e = 0; e < list.count(); ++e)
+        keys.push_back(list.entry(e).key);
+    EXPECT_EQ(keys, (std::vector<int32_t> {-2, 0, 7, 100}));
+    EXPECT_EQ(order(list, 7), (std::vector<int32_t> {7, 7}));
+    EXPECT_EQ(list.find(3), nullptr);
+
+    const RenderItem* storage = list.find(7)->items.data();
+    list.emptyItems();
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_TRUE(list.find(7)->items.empty());
+    list.findOrInsert(7, itemAt(1, 0.0f));
+    EXPECT_EQ(list.find(7)->items.data(), storage) << "the next frame fills the same storage";
+    list.release();
+    EXPECT_EQ(list.count(), 0);
+}
+
+TEST(SortedKeyArrayTest, AForgottenRenderObjectLeavesItsItemsWithoutOne)
+{
+    SortedKeyArray list;
+    RenderObject gone(nullptr, "gone");
+    RenderObject kept(nullptr, "kept");
+    for (RenderObject* object : {&gone, &kept, &gone}) {
+        RenderItem item;
+        item.renderObject = object;
+        list.findOrInsert(1, item);
+    }
+    list.forget(&gone);
+    std::vector<const RenderObject*> left;
+    for (const RenderItem& item : list.find(1)->items)
+        left.push_back(item.renderObject);
+    EXPECT_EQ(left, (std::vector<const RenderObject*> {nullptr, &kept, nullptr}));
+}
+
+} // namespace
+} // namespace kv
