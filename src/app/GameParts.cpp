@@ -164,6 +164,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     ffpLightSettings().detailLevel = [this] { return video_->currentSettings().details; };
     // Crowd models are hidden or restored by it at their push.
     modelSettings().detailLevel = [this] { return video_->currentSettings().details; };
+    // Models order their elements by the camera's distance under it.
+    modelSettings().cameraModeFlag = [this] { return (state_.stateFlags & STATE_CAMERA_POINTER_CONTROL) != 0; };
     startVideo();
     inputHost_ = std::make_unique<GameInputHost>(
         GameInputCores{*session_, script_->engine(), *video_, *clocks_, *environment_.clock, mainWindow_}, *commands_,
@@ -305,6 +307,7 @@ GameParts::~GameParts()
     lightSets_.reset();
     ffpLightSettings().detailLevel = nullptr;
     modelSettings().detailLevel = nullptr;
+    modelSettings().cameraModeFlag = nullptr;
     sceneSounds_.reset();
     // Movies that outlive the sound core play on silently.
     render_->movies().setSoundHost(nullptr);

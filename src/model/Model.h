@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -227,7 +228,8 @@ public:
     // pushed).
     bool applyVisibility();
     // Before drawing: an active model's skins are brought up to date (it has
-    // none of its own yet), which answers a forced update.
+    // none of its own yet), which answers a forced update; a potentially
+    // visible model with its light links pending collects them.
     bool renderUpdate(const CurrentTime& time, int32_t phaseFlags) override;
 
     // What the model brings into its scene (ModelParticles.cpp,
@@ -258,6 +260,9 @@ public:
     // Chooses the light set (by time of day, a parent model's, or the
     // scene's where the model stands) and applies it.
     bool relight() override;
+    // Each lit element's light links: the scene's lights of its light set
+    // that touch its current level's world box (none outside a scene).
+    bool collectLights();
     // The light set named `lightSetName()` given to the elements and the
     // model's lights; false without one.
     bool applyLightset();
@@ -349,6 +354,9 @@ public:
     bool shadowBone(const char* name, PoseMatrix& pose, float& heightOffset) const override;
     bool visibleBounds(const PoseMatrix& frame, Vector3& min, Vector3& max) const override;
     Vector3 dataSize() const override;
+    // The shadow lights (their scene says which) among the light links of
+    // the shown elements of a potentially visible, active model, each once.
+    // The debug models give the lights their scene handed them.
     void collectElementLinks(std::vector<GameObjectLink>& out) const override;
     const std::string& lightSetName() const override { return lightSet_; }
     // The light set the model is lit by, by name (at most 127 characters);
@@ -384,8 +392,10 @@ public:
 
     // What a waypoint's pose sets on the model it stands for: its scale
     // (the pose applied again), its placement for the clocks, its texture
-    // set (0 to 99; another gives 0 with "Invalid texture set [%i] for
-    // model [%s]: Choice default value").
+    // set. A texture set other than the model's (or any while the creation
+    // asks for one, flags 0x1000) goes to every element that has another:
+    // shown and pushed elements push their levels again with it. Either way
+    // the model is lit again, whose result is returned.
     void setScale(const Vector3& scale);
     const Vector3& scale() const { return scale_; }
     bool placeAt(const PoseMatrix& pose, const CurrentTime& time);
@@ -475,6 +485,18 @@ private:
     // light links and light set let go, its levels checked.
     void releaseElementAttachments();
     void markPlacementDirty();
+    // Every element's change of level or skin answered (its bounds again,
+    // and the model's placement marks for a skin that moved) and its
+    // sort-key offset set: 0, or under the camera-mode flag by the distance
+    // of its current level's box from the scene's current camera. Placement
+    // and the render preparation share it.
+    void settleElementChanges();
+    // The scene's current camera while the camera-mode flag is set.
+    std::optional<Vector3> sortingCamera() const;
+    // The texture set (0 with "Invalid texture set [%i] for model [%s]:
+    // Choice default value" outside 0 to 99) stored in the model and given
+    // to every element, without the relight.
+    void moveToTextureSet(int32_t set);
     int32_t readElements(DataStream& in);
 
     PoseMatrix pose_;

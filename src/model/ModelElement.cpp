@@ -138,17 +138,20 @@ bool ModelElement::applyTextureSet(uint32_t set)
 {
     if (set == textureSet())
         return true;
-    const bool pushed = std::any_of(lods.begin(), lods.end(), [](const ModelElementLod& lod) { return lod.pushed(); });
-    if ((flags & FLAG_SHOWN) == 0 || !pushed) {
-        setTextureSet(set);
-        return true;
+    // Only an element whose three levels all went in is pushed again; one
+    // whose push failed keeps its levels until it is hidden or popped.
+    const bool again = (flags & (FLAG_SHOWN | FLAG_PUSHED)) == (FLAG_SHOWN | FLAG_PUSHED);
+    if (again) {
+        (void)popPushedLods(false);
+        lights.clear();
+        flags &= ~FLAG_PUSHED;
     }
-    (void)popPushedLods(false);
-    lights.clear();
-    flags &= ~FLAG_PUSHED;
     setTextureSet(set);
+    if (!again)
+        return true;
+    flags &= ~FLAG_REFLECTS;
     const bool ok = pushLodsAndFlags();
-    if (ok && (flags & FLAG_REFLECTS) != 0)
+    if ((flags & FLAG_REFLECTS) != 0)
         logger().systemInfo("Connected reflection for %s:%s (%s)", owner_->memberName().c_str(), name().c_str(),
             owner_->modelDataName().c_str());
     refreshBounds();

@@ -153,9 +153,10 @@ public:
     bool pushAllLods();
     // Pops every pushed slot and frees the light links.
     bool popAllLods(bool flag);
-    // Moves the element to another texture set: a shown, pushed element pops
-    // and pushes its levels again with it (and names a reflecting part in
-    // the log). False when the new push failed.
+    // Moves the element to another texture set: a shown element whose
+    // levels all went in (FLAG_PUSHED) pops and pushes them again with it
+    // (and names a reflecting part in the log). False when the new push
+    // failed.
     bool applyTextureSet(uint32_t set);
 
     // The distance rule at squared camera distance d2: picks the current
@@ -164,6 +165,11 @@ public:
     bool chooseLod(const ModelLodRanges& ranges, float d2);
     // Makes `lod` the current level, keeping the instanced flag in step.
     void setCurrentLod(int32_t lod);
+    // The slot of the current level (held within the three).
+    const ModelElementLod& currentSlot() const
+    {
+        return lods[static_cast<size_t>(currentLod < 0 ? 0 : (currentLod >= LOD_COUNT ? LOD_COUNT - 1 : currentLod))];
+    }
     // An instancing group of `mesh` took the level showing it in or let it
     // go (the owner passes the member call on).
     void markInstanced(const KvMesh& mesh, bool instanced);

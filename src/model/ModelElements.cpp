@@ -116,23 +116,21 @@ bool Model::setElementVisible(int32_t index, bool shown)
 
 bool Model::setTextureSet(int32_t set)
 {
-    // The relight itself runs from the next render update.
-    if (set == textureSet_ && (flags & ModelFlag::TEXTURE_SET_PENDING) == 0) {
-        flags |= ModelFlag::RELIGHT_PENDING;
-        return true;
-    }
+    if (set != textureSet_ || (flags & ModelFlag::TEXTURE_SET_PENDING) != 0)
+        moveToTextureSet(set);
+    return relight();
+}
+
+void Model::moveToTextureSet(int32_t set)
+{
     if (set < 0 || set >= MODEL_TEXTURE_SETS) {
         logger().error("Invalid texture set [%i] for model [%s]: Choice default value", set, name().c_str());
         set = 0;
     }
     textureSet_ = set;
-    bool ok = true;
-    for (ModelElement& element : elements_) {
-        ok = element.applyTextureSet(static_cast<uint32_t>(set)) && ok;
-    }
+    for (ModelElement& element : elements_)
+        (void)element.applyTextureSet(static_cast<uint32_t>(set));
     flags &= ~ModelFlag::TEXTURE_SET_PENDING;
-    flags |= ModelFlag::RELIGHT_PENDING;
-    return ok;
 }
 
 void Model::applyLightsetToElements(const LightSet& set)

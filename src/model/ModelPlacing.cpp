@@ -65,8 +65,14 @@ void Model::updateLink(const CurrentTime& time)
 
 bool Model::renderUpdate(const CurrentTime&, int32_t)
 {
-    if (active())
-        flags &= ~ModelFlag::FORCE_SKINS;
+    if (!active())
+        return true;
+    flags &= ~ModelFlag::FORCE_SKINS;
+    constexpr uint32_t collect = ModelFlag::POTENTIALLY_VISIBLE | ModelFlag::LIGHTS_PENDING;
+    if ((flags & collect) == collect) {
+        flags &= ~ModelFlag::LIGHTS_PENDING;
+        (void)collectLights();
+    }
     return true;
 }
 

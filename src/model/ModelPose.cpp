@@ -3,8 +3,13 @@
 
 #include "core/log/Logger.h"
 #include "model/Model.h"
+#include "model/ModelSceneHost.h"
+#include "model/ModelSettings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace kv {
 
@@ -20,6 +25,26 @@ bool poseMoved(const PoseMatrix& a, const PoseMatrix& b)
         if (std::fabs(a.origin[i] - b.origin[i]) > Model::POSE_THRESHOLD)
             return true;
     return false;
+}
+
+// Under the camera-mode flag an element's sort key grows by this, less
+// SORT_KEY_PER_UNIT for each unit of its distance from the camera: nearer
+// elements sort later.
+constexpr double SORT_KEY_NEAR = 100000000.0;
+constexpr double SORT_KEY_PER_UNIT = 10000.0;
+
+// The offset for an element whose box centre lies `distance` from the
+// camera, truncated toward zero. Beyond about 210000 units the offset
+// leaves the int32 range and is held at its least value; a distance that is
+// no number (an unplaced box) gives no offset.
+int32_t sortKeyOffsetAt(double distance)
+{
+    const double offset = std::trunc(SORT_KEY_NEAR - SORT_KEY_PER_UNIT * distance);
+    if (std::isnan(offset))
+        return 0;
+    constexpr double least = static_cast<double>(std::numeric_limits<int32_t>::min());
+    constexpr double most = static_cast<double>(std::numeric_limits<int32_t>::max());
+    return static_cast<int32_t>(std::clamp(offset, least, most));
 }
 
 } // namespace
@@ -67,7 +92,41 @@ bool Model::setPose(const PoseMatrix& pose)
     if (!changed)
         return false;
     markPlacementDirty();
+    if (data_)
+        for (ModelElement& element : elements_)
+            if ((element.flags & ModelElement::FLAG_SHOWN) != 0)
+                element.refreshBounds();
+    settleElementChanges();
     return true;
+}
+
+void Model::settleElementChanges()
+{
+    const std::optional<Vector3> camera = sortingCamera();
+    for (ModelElement& element : elements_) {
+        if ((element.flags & ModelElement::FLAG_CHANGED) != 0) {
+            element.flags &= ~ModelElement::FLAG_CHANGED;
+            if (data_ && (element.flags & ModelElement::FLAG_SHOWN) != 0)
+                element.refreshBounds();
+            // A skin that moved moves what the model's placement decides.
+            if ((element.flags & ModelElement::FLAG_SKIN_CHANGED) != 0 && (flags & ModelFlag::PVS_PENDING) == 0)
+                flags |= ModelFlag::PVS_PENDING | ModelFlag::PLACEMENT_DIRTY;
+        }
+        element.flags &= ~ModelElement::FLAG_SKIN_CHANGED;
+        element.sortKeyOffset = 0;
+        if (camera) {
+            const Vector3& centre = element.currentSlot().box.box.pose.origin;
+            element.sortKeyOffset = sortKeyOffsetAt(static_cast<double>(length(*camera - centre)));
+        }
+    }
+}
+
+std::optional<Vector3> Model::sortingCamera() const
+{
+    Vector3 position;
+    if (!modelSettings().cameraMode() || !sceneHost_ || !sceneHost_->cameraPosition(position))
+        return std::nullopt;
+    return position;
 }
 
 bool Model::setScaledPose(const PoseMatrix& placement, PoseMatrix& out)

@@ -64,12 +64,16 @@ bool Model::create(const PoseMatrix& placement, uint32_t options, KvModelDefault
     pvsIndex = -1;
     inversePose_ = pose_.inverse();
     markPlacementDirty();
-    // Outside a scene there is no light set to choose; a model made again
-    // from a save is nameless until its record brings its light set back
-    // (reading marks the relight pending).
-    if (sceneHost_ && !instanceName_.empty())
-        (void)relight();
+    // The texture set of the properties applies even when it is the
+    // model's, and its relight chooses the model's light set. Outside a
+    // scene there is no light set to choose; a model made again from a save
+    // is nameless until its record brings its light set back (reading marks
+    // the relight pending).
     flags |= ModelFlag::TEXTURE_SET_PENDING;
+    if (sceneHost_ && !instanceName_.empty())
+        (void)setTextureSet(properties.textureSet);
+    else
+        moveToTextureSet(properties.textureSet);
     if ((options & CREATE_CLEAR_RULES) != 0)
         properties.rules.clear();
     return attachPhysics(nullptr);

@@ -1,6 +1,7 @@
 // Choosing the light set that lights a model and handing it to its elements
 // and its lights: the model's own light-set name for the sky's time of day,
-// a parent model's, or the light set of the scene where the model stands.
+// a parent model's, or the light set of the scene where the model stands;
+// and the scene's lights of that set that reach each lit element.
 #include "model/Model.h"
 
 #include "core/log/Logger.h"
@@ -88,6 +89,20 @@ bool Model::applyLightset()
     for (const GameObjectLink light : lights)
         if (light != 0)
             (void)sceneHost_->setLightLightSet(light, set);
+    return true;
+}
+
+bool Model::collectLights()
+{
+    for (ModelElement& element : elements_) {
+        if ((element.flags & ModelElement::FLAG_LIT) == 0)
+            continue;
+        if (!sceneHost_) {
+            element.lights.clear();
+            continue;
+        }
+        (void)sceneHost_->collectLights(element.currentSlot().box, element.lightSet, element.lights);
+    }
     return true;
 }
 

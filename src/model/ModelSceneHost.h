@@ -1,5 +1,6 @@
 // What a model asks of the scene it stands in: the particles and lights it
-// brings along, the light sets that light it, and the scene's shadow lists.
+// brings along, the light sets that light it, the lights that reach its
+// elements, the scene's current camera, and the scene's shadow lists.
 // The scene implements it and hands it to every model it makes; a model
 // without one makes nothing in a scene.
 #pragma once
@@ -10,10 +11,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kv {
 
 class GameObject;
+class IntersectionOBBox;
 struct LightSet;
 class ModelLight;
 
@@ -59,6 +62,18 @@ public:
     // The light set of the scene's area that holds the sphere for the time
     // of day (the scene's default outside every area); null for none.
     virtual const LightSet* areaLightSet(const Vector3& centre, float radius, int32_t timeOfDay) = 0;
+
+    // The lights reaching an element: out is emptied, then gets the scene's
+    // lights bound to `set` (null matches none) whose volume touches the
+    // box; true when the scene's limit cut the list short.
+    virtual bool collectLights(const IntersectionOBBox& box, const LightSet* set,
+        std::vector<GameObjectLink>& out) = 0;
+    // A light that casts shadows on the models it reaches: its shadow bit,
+    // and on and shown. False when the link does not resolve.
+    virtual bool isShadowLight(GameObjectLink light) const = 0;
+
+    // The position of the scene's current camera; false without one.
+    virtual bool cameraPosition(Vector3& out) const = 0;
 
     // The shadow manager's caster and receiver lists.
     virtual void addShadowCaster(GameObjectLink model) = 0;

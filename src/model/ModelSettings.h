@@ -46,6 +46,11 @@ struct ModelSettings {
     // The engine's resource-log debug flag: extra information lines.
     std::function<bool()> engineDebug;
     bool debugLines() const { return engineDebug && engineDebug(); }
+    // The game's camera-mode flag: the current scene camera takes the
+    // camera mode, and models sort their elements by the camera's distance.
+    // The game sets it while it runs; without it the flag is clear.
+    std::function<bool()> cameraModeFlag;
+    bool cameraMode() const { return cameraModeFlag && cameraModeFlag(); }
 };
 
 // The one set every model reads.

@@ -4,6 +4,7 @@
 #include "model/Model.h"
 
 #include "model/ModelContext.h"
+#include "model/ModelSceneHost.h"
 #include "model/data/KvModelDefault.h"
 #include "render/pass/shadow/ShadowItem.h"
 
@@ -180,15 +181,13 @@ void Model::collectElementLinks(std::vector<GameObjectLink>& out) const
                 out.push_back(light);
         return;
     }
-    if ((flags & ModelFlag::POTENTIALLY_VISIBLE) == 0 || !active())
+    if ((flags & ModelFlag::POTENTIALLY_VISIBLE) == 0 || !active() || !sceneHost_)
         return;
-    // Which of the links are lights that cast shadows the scene's shadows
-    // decide as they resolve them.
     for (const ModelElement& element : elements_) {
         if ((element.flags & ModelElement::FLAG_SHOWN) == 0)
             continue;
         for (const GameObjectLink light : element.lights)
-            if (std::find(out.begin(), out.end(), light) == out.end())
+            if (std::find(out.begin(), out.end(), light) == out.end() && sceneHost_->isShadowLight(light))
                 out.push_back(light);
     }
 }

@@ -235,6 +235,10 @@ public:
     // soon as `out` holds more than twice the first detail level's limit;
     // false when the list ends first.
     bool collectModelLights(const Vector3& point, const LightSet* lightSet, std::vector<GameObjectLink>& out) const;
+    // The same for a model element's world box: a light with a volume must
+    // touch the box.
+    bool collectModelLights(const IntersectionOBBox& box, const LightSet* lightSet,
+        std::vector<GameObjectLink>& out) const;
     // Each drawn model takes the light set of its place for the sky's time
     // of day (its materials take the set's colours) and the lights the
     // scene collects for its place and set; while no light of the scene has
@@ -650,6 +654,9 @@ private:
         const std::string& area, const std::string& group, bool& fresh);
     // Update's sweep: every sound that asks to be deleted leaves its list.
     void deletePendingSounds();
+    // The lights of collectModelLights whose volume `reaches` says yes to.
+    bool collectModelLightsWhere(const LightSet* lightSet, std::vector<GameObjectLink>& out,
+        const std::function<bool(const Intersection&)>& reaches) const;
     // Resolves its modes against the sky and marks the lighting changed.
     friend class SceneLightSets;
     friend class SceneLightEnvironment;

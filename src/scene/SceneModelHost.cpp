@@ -2,6 +2,7 @@
 
 #include "core/resource/ResourceEntry.h"
 #include "core/resource/kinds/LightSetLibrary.h"
+#include "render/pass/RenderCamera.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/Light.h"
 #include "scene/Particle.h"
@@ -116,6 +117,30 @@ const LightSet* SceneModelHost::areaLightSet(const Vector3& centre, float radius
 {
     (void)radius;
     return scene_.modelLightSet(centre, timeOfDay);
+}
+
+bool SceneModelHost::collectLights(const IntersectionOBBox& box, const LightSet* set,
+    std::vector<GameObjectLink>& out)
+{
+    return scene_.collectModelLights(box, set, out);
+}
+
+bool SceneModelHost::isShadowLight(GameObjectLink light) const
+{
+    const Light* found = scene_.resolveAs<Light>(light, OBJECT_LIGHT);
+    if (!found)
+        return false;
+    constexpr uint32_t shadowLight = Light::FLAG_SHADOW | Light::FLAG_ENABLED | Light::FLAG_SHOWN;
+    return (found->flags() & shadowLight) == shadowLight;
+}
+
+bool SceneModelHost::cameraPosition(Vector3& out) const
+{
+    const RenderCamera* camera = scene_.currentCamera();
+    if (!camera)
+        return false;
+    out = camera->pose.origin;
+    return true;
 }
 
 void SceneModelHost::addShadowCaster(GameObjectLink model)

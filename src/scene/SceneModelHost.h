@@ -1,5 +1,6 @@
 // The scene as its models see it: the particles and lights they bring, the
-// light sets that light them and the shadow lists they join.
+// light sets that light them, the lights that reach their elements, its
+// current camera and the shadow lists they join.
 #pragma once
 
 #include "model/ModelSceneHost.h"
@@ -35,6 +36,11 @@ public:
     const LightSet* requestLightSet(const std::string& name) override;
     // The scene's areas hold points: the sphere is taken at its centre.
     const LightSet* areaLightSet(const Vector3& centre, float radius, int32_t timeOfDay) override;
+
+    bool collectLights(const IntersectionOBBox& box, const LightSet* set, std::vector<GameObjectLink>& out) override;
+    bool isShadowLight(GameObjectLink light) const override;
+    // The position of the scene's current camera's pose.
+    bool cameraPosition(Vector3& out) const override;
 
     void addShadowCaster(GameObjectLink model) override;
     void removeShadowCaster(GameObjectLink model) override;

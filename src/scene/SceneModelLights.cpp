@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -48,6 +49,20 @@ void Scene::readLodLightLimits(const IniConfig& settings)
 
 bool Scene::collectModelLights(const Vector3& point, const LightSet* lightSet, std::vector<GameObjectLink>& out) const
 {
+    return collectModelLightsWhere(lightSet, out,
+        [&point](const Intersection& volume) { return volume.contains(point); });
+}
+
+bool Scene::collectModelLights(const IntersectionOBBox& box, const LightSet* lightSet,
+    std::vector<GameObjectLink>& out) const
+{
+    return collectModelLightsWhere(lightSet, out,
+        [&box](const Intersection& volume) { return volume.intersects(box); });
+}
+
+bool Scene::collectModelLightsWhere(const LightSet* lightSet, std::vector<GameObjectLink>& out,
+    const std::function<bool(const Intersection&)>& reaches) const
+{
     out.clear();
     // In 64 bits: a limit read from the settings may be anything.
     const int64_t limit = 2 * int64_t {lodLightLimits_[0]};
@@ -55,7 +70,7 @@ bool Scene::collectModelLights(const Vector3& point, const LightSet* lightSet, s
         const Light* light = resolveAs<Light>(link, OBJECT_LIGHT);
         if (!light || !light->pushed || !lightSet || light->lightSet != lightSet)
             continue;
-        if (light->volume && !light->volume->contains(point))
+        if (light->volume && !reaches(*light->volume))
             continue;
         out.push_back(link);
         if (static_cast<int64_t>(out.size()) > limit)

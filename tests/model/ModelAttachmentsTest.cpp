@@ -1,11 +1,13 @@
 // What a model brings into its scene: particles and lights from its data,
-// the light set it is lit by, and its shadow registrations, through a fake
-// scene that records what it is asked.
+// the light set it is lit by, the scene's lights that reach its elements
+// and those of them that cast shadows, and its shadow registrations,
+// through a fake scene that records what it is asked.
+#include "ModelSceneFake.h"
 #include "ModelTestSupport.h"
 
 #include "core/resource/kinds/LightSet.h"
+#include "core/time/CurrentTime.h"
 #include "kvmodel/ModelSource.h"
-#include "model/ModelSceneHost.h"
 #include "model/ModelSettings.h"
 #include "model/data/KvModelDefault.h"
 
@@ -19,114 +21,6 @@
 namespace kv::test {
 
 namespace {
-
-class AttachmentSceneFake final : public ModelSceneHost {
-public:
-    struct Made {
-        std::string name;
-        std::string effect;
-        Vector3 size;
-        bool paused = false;
-        std::string bone;
-        bool linked = false;
-        // A scene light starts switched on, as the scene makes it.
-        bool enabled = true;
-        const LightSet* set = nullptr;
-    };
-    static Made made(const std::string& name, const std::string& effect, const Vector3& size = {})
-    {
-        Made out;
-        out.name = name;
-        out.effect = effect;
-        out.size = size;
-        return out;
-    }
-
-    GameObjectLink findParticle(const std::string& name) override
-    {
-        for (const auto& [link, made] : particles)
-            if (made.name == name)
-                return link;
-        return 0;
-    }
-    GameObjectLink createParticle(const std::string& name, const std::string& effect, const Vector3& size,
-        const PoseMatrix&) override
-    {
-        if (refuseParticles)
-            return 0;
-        const uint32_t link = nextLink++;
-        particles[link] = made(name, effect, size);
-        return link;
-    }
-    bool deleteParticle(GameObjectLink particle) override
-    {
-        deleted.push_back("particle " + particles[particle].name);
-        return particles.erase(particle) != 0;
-    }
-    bool particlePaused(GameObjectLink particle) override { return particles[particle].paused; }
-    void pauseParticle(GameObjectLink particle) override { particles[particle].paused = true; }
-    std::string particleEffect(GameObjectLink particle) override { return particles[particle].effect; }
-
-    GameObjectLink addLight(const std::string& name, const std::string& dataName, const ModelLight&,
-        const PoseMatrix&) override
-    {
-        const uint32_t link = nextLink++;
-        lights[link] = made(name, dataName);
-        return link;
-    }
-    bool deleteLight(GameObjectLink light) override
-    {
-        deleted.push_back("light " + lights[light].name);
-        return lights.erase(light) != 0;
-    }
-    bool setLightEnabled(GameObjectLink light, bool on) override
-    {
-        lights[light].enabled = on;
-        return true;
-    }
-    bool setLightLightSet(GameObjectLink light, const LightSet* set) override
-    {
-        lights[light].set = set;
-        return true;
-    }
-    bool linkChild(GameObjectLink child, const GameObject&, const PoseMatrix&, const std::string& bone) override
-    {
-        Made& made = particles.count(child) != 0 ? particles[child] : lights[child];
-        made.linked = true;
-        made.bone = bone;
-        return true;
-    }
-
-    int32_t timeOfDay() const override { return time; }
-    const LightSet* requestLightSet(const std::string& name) override
-    {
-        const auto found = library.find(name);
-        return found == library.end() ? nullptr : &found->second;
-    }
-    const LightSet* areaLightSet(const Vector3& centre, float radius, int32_t) override
-    {
-        areaCentres.push_back(centre);
-        areaRadius = radius;
-        return area;
-    }
-
-    void addShadowCaster(GameObjectLink) override { shadowCalls.push_back("+caster"); }
-    void removeShadowCaster(GameObjectLink) override { shadowCalls.push_back("-caster"); }
-    void addShadowReceiver(GameObjectLink) override { shadowCalls.push_back("+receiver"); }
-    void removeShadowReceiver(GameObjectLink) override { shadowCalls.push_back("-receiver"); }
-
-    std::map<uint32_t, Made> particles;
-    std::map<uint32_t, Made> lights;
-    std::vector<std::string> deleted;
-    std::vector<std::string> shadowCalls;
-    std::map<std::string, LightSet> library;
-    std::vector<Vector3> areaCentres;
-    float areaRadius = 0.0f;
-    const LightSet* area = nullptr;
-    int32_t time = 1;
-    bool refuseParticles = false;
-    uint32_t nextLink = 100;
-};
 
 // The lantern's kind of data: a light and particles on the model itself, one
 // on a bone, one that runs at once.
@@ -161,7 +55,7 @@ protected:
         return model;
     }
 
-    const AttachmentSceneFake::Made* particleNamed(const std::string& name) const
+    const ModelSceneFake::Made* particleNamed(const std::string& name) const
     {
         for (const auto& [link, made] : scene.particles)
             if (made.name == name)
@@ -169,7 +63,7 @@ protected:
         return nullptr;
     }
 
-    AttachmentSceneFake scene;
+    ModelSceneFake scene;
     std::unique_ptr<KvModelDefault> data;
 };
 
@@ -192,7 +86,7 @@ TEST_F(ModelAttachmentsTest, ParticlesAreMadeNamedScaledAndHungAsTheirRecordsSay
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const AttachmentSceneFake::Made* made = particleNamed(c.name);
+        const ModelSceneFake::Made* made = particleNamed(c.name);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->effect, c.effect);
         for (int axis = 0; axis < 3; ++axis)
@@ -207,12 +101,12 @@ TEST_F(ModelAttachmentsTest, ParticlesAreMadeNamedScaledAndHungAsTheirRecordsSay
 
 TEST_F(ModelAttachmentsTest, AParticleOfTheSameNameIsReusedAndAFailedOneLeftOut)
 {
-    scene.particles[7] = AttachmentSceneFake::made("lamp1.smoke", "kept");
+    scene.particles[7] = ModelSceneFake::made("lamp1.smoke", "kept");
     const auto model = createdLantern();
     EXPECT_EQ(model->particles.front(), GameObjectLink(7u));
     EXPECT_FALSE(scene.particles[7].linked);
 
-    AttachmentSceneFake refusing;
+    ModelSceneFake refusing;
     refusing.refuseParticles = true;
     auto other = std::make_unique<Model>("lamp2", PoseMatrix::identity());
     other->setSceneHost(&refusing);
@@ -236,7 +130,7 @@ TEST_F(ModelAttachmentsTest, LightsComeFromTheModelsLightDataAndFollowPushAndPop
 {
     const auto model = createdLantern();
     ASSERT_EQ(model->lights.size(), 1u);
-    const AttachmentSceneFake::Made& light = scene.lights[model->lights[0]];
+    const ModelSceneFake::Made& light = scene.lights[model->lights[0]];
     EXPECT_EQ(light.name, "lamp1.lamp");
     EXPECT_EQ(light.effect, "lantern.lamp");
     EXPECT_TRUE(light.linked);
@@ -334,6 +228,95 @@ TEST_F(ModelAttachmentsTest, TheDebugFlagLogsRegistrations)
     EXPECT_TRUE(logged("Register shadows caster [lamp1] (lantern)"));
     EXPECT_TRUE(logged("Register shadows receiver [lamp1] (lantern)"));
     EXPECT_TRUE(logged("Unregister shadows receiver [lamp1] (lantern)"));
+}
+
+TEST_F(ModelAttachmentsTest, TheRenderUpdateCollectsTheLightsOfLitElementsWhenAsked)
+{
+    auto model = createdLantern();
+    // Without textures the materials fail: the test lights the element.
+    (void)model->push();
+    ModelElement& glass = model->element(0);
+    const LightSet set("lamp_set");
+    glass.lightSet = &set;
+    scene.reaching = {GameObjectLink(5u), GameObjectLink(6u)};
+    const struct {
+        const char* what;
+        bool lit;
+        uint32_t modelFlags;
+        bool collected;
+    } cases[] = {
+        {"lit, potentially visible, asked", true, ModelFlag::POTENTIALLY_VISIBLE | ModelFlag::LIGHTS_PENDING, true},
+        {"not lit", false, ModelFlag::POTENTIALLY_VISIBLE | ModelFlag::LIGHTS_PENDING, false},
+        {"not potentially visible", true, ModelFlag::LIGHTS_PENDING, false},
+        {"not asked", true, ModelFlag::POTENTIALLY_VISIBLE, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        glass.flags = c.lit ? glass.flags | ModelElement::FLAG_LIT : glass.flags & ~ModelElement::FLAG_LIT;
+        glass.lights.clear();
+        scene.collected.clear();
+        model->flags &= ~(ModelFlag::POTENTIALLY_VISIBLE | ModelFlag::LIGHTS_PENDING);
+        model->flags |= c.modelFlags;
+        EXPECT_TRUE(model->renderUpdate(CurrentTime {}, 0));
+        ASSERT_EQ(scene.collected.size(), c.collected ? 1u : 0u);
+        EXPECT_EQ(glass.lights, c.collected ? scene.reaching : std::vector<GameObjectLink> {});
+        if (!c.collected)
+            continue;
+        EXPECT_EQ(scene.collected[0].set, &set) << "the element's own light set";
+        EXPECT_EQ(model->flags & ModelFlag::LIGHTS_PENDING, 0u) << "answered";
+    }
+
+    // The box is the current level's, where the model now stands.
+    glass.flags |= ModelElement::FLAG_LIT;
+    glass.setCurrentLod(2);
+    PoseMatrix moved = model->ownPose();
+    moved.origin = {3.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(model->setPose(moved));
+    scene.collected.clear();
+    EXPECT_TRUE(model->collectLights());
+    ASSERT_EQ(scene.collected.size(), 1u);
+    EXPECT_EQ(scene.collected[0].centre, glass.lods[2].box.box.pose.origin);
+    EXPECT_FLOAT_EQ(scene.collected[0].centre.x, 3.0f);
+    ASSERT_TRUE(model->pop(false));
+}
+
+TEST_F(ModelAttachmentsTest, ShadowLinksAreTheShadowLightsOfShownElementsOnce)
+{
+    auto model = createdLantern();
+    (void)model->push();
+    ModelElement& glass = model->element(0);
+    const GameObjectLink lamp(5u);
+    const GameObjectLink candle(6u);
+    const GameObjectLink torch(7u);
+    scene.shadowLights = {5u, 7u};
+    const struct {
+        const char* what;
+        bool potentiallyVisible;
+        bool visible;
+        bool shown;
+        std::vector<GameObjectLink> out;
+    } cases[] = {
+        // The torch was in out already; the lamp is linked twice.
+        {"potentially visible, active, shown", true, true, true, {torch, lamp}},
+        {"not potentially visible", false, true, true, {torch}},
+        {"hidden", true, false, true, {torch}},
+        {"its element hidden", true, true, false, {torch}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        model->flags = c.potentiallyVisible ? model->flags | ModelFlag::POTENTIALLY_VISIBLE
+                                            : model->flags & ~ModelFlag::POTENTIALLY_VISIBLE;
+        model->flags = c.visible ? model->flags | ModelFlag::VISIBLE : model->flags & ~ModelFlag::VISIBLE;
+        glass.flags = c.shown ? glass.flags | ModelElement::FLAG_SHOWN : glass.flags & ~ModelElement::FLAG_SHOWN;
+        glass.lights = {lamp, candle, torch, lamp};
+        std::vector<GameObjectLink> out {torch};
+        model->collectElementLinks(out);
+        EXPECT_EQ(out, c.out);
+    }
+    glass.flags |= ModelElement::FLAG_SHOWN;
+    model->flags |= ModelFlag::VISIBLE;
+    glass.lights.clear();
+    ASSERT_TRUE(model->pop(false));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The model's elements: made from its data with an expected count, found by
-// name, shown and hidden one by one, moved to a texture set, and the push's
-// shadow decisions from names, bones and element records.
+// name, shown and hidden one by one, moved to a texture set (and lit again),
+// and the push's shadow decisions from names, bones and element records.
+#include "ModelSceneFake.h"
 #include "ModelTestSupport.h"
 
 #include "model/data/KvModelDefault.h"
@@ -26,10 +27,11 @@ protected:
         return data;
     }
 
-    std::unique_ptr<Model> modelOf(const std::string& name, KvModelDefault& data)
+    std::unique_ptr<Model> modelOf(const std::string& name, KvModelDefault& data, ModelSceneHost* scene = nullptr)
     {
         auto model = std::make_unique<Model>(name, PoseMatrix::identity());
         model->dataName = "chest_data";
+        model->setSceneHost(scene);
         EXPECT_TRUE(model->create(PoseMatrix::identity(), 0, &data));
         return model;
     }
@@ -102,28 +104,78 @@ TEST_F(ModelElementsTest, AnElementIsShownAndHiddenWithItsLevels)
     EXPECT_TRUE(model->pop(true));
 }
 
-TEST_F(ModelElementsTest, ATextureSetOutsideTheRangeGivesTheDefault)
+TEST_F(ModelElementsTest, ATextureSetMovesTheElementsAndRelightsTheModel)
 {
     const auto data = dataWith({{"body", 0}, {"lid", 0}});
-    const auto model = modelOf("chest", *data);
+    ModelSceneFake scene;
+    LightSet place("chest_place");
+    scene.area = &place;
+    scene.library.emplace("chest_place", LightSet("chest_place"));
+    const auto model = modelOf("chest", *data, &scene);
     ASSERT_TRUE(model->push());
+    ASSERT_TRUE(model->setElementVisible(1, false));
+    ModelElement& body = model->element(0);
+    ModelElement& lid = model->element(1);
+    const GameObjectLink lamp(99u);
     const struct {
         int32_t set;
         int32_t applied;
         bool refused;
-    } cases[] = {{5, 5, false}, {100, 0, true}, {7, 7, false}, {-1, 0, true}};
+        bool pushedAgain;
+    } cases[] = {
+        {0, 0, false, false}, // the model's set: only the relight
+        {5, 5, false, true},
+        {100, 0, true, true},
+        {7, 7, false, true},
+        {-1, 0, true, true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
         log->clear();
-        (void)model->setTextureSet(c.set);
+        body.lights = {lamp};
+        const size_t relights = scene.areaCentres.size();
+        EXPECT_TRUE(model->setTextureSet(c.set));
+        EXPECT_EQ(scene.areaCentres.size(), relights + 1) << "lit again either way";
         EXPECT_EQ(model->textureSet(), c.applied);
-        for (int32_t i = 0; i < model->elementCount(); ++i)
-            EXPECT_EQ(model->element(i).textureSet(), static_cast<uint32_t>(c.applied)) << i;
-        EXPECT_TRUE(model->element(0).lods[0].pushed()) << "pushed again with the new set";
+        EXPECT_EQ(body.textureSet(), static_cast<uint32_t>(c.applied));
+        EXPECT_EQ(lid.textureSet(), static_cast<uint32_t>(c.applied)) << "a hidden element takes the set too";
+        EXPECT_EQ(body.lights.empty(), c.pushedAgain) << "a push again starts without light links";
+        EXPECT_TRUE(body.lods[0].pushed() && body.lods[2].pushed());
+        EXPECT_NE(body.flags & ModelElement::FLAG_PUSHED, 0u);
+        EXPECT_FALSE(lid.lods[0].pushed());
         EXPECT_EQ(logged("Invalid texture set [" + std::to_string(c.set) + "] for model [chest]: Choice default value"),
             c.refused);
     }
+    // The relight's result is the texture set's.
+    scene.area = nullptr;
+    EXPECT_FALSE(model->setTextureSet(0));
+    EXPECT_TRUE(logged("Can't setup dynamic lightset for model [chest]"));
     EXPECT_TRUE(model->pop(true));
+}
+
+TEST_F(ModelElementsTest, CreationAppliesThePropertiesTextureSet)
+{
+    const struct {
+        int32_t property;
+        int32_t applied;
+        bool inScene;
+    } cases[] = {{3, 3, true}, {0, 0, true}, {100, 0, true}, {4, 4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.property);
+        log->clear();
+        auto data = dataWith({{"body", 0}});
+        data->property.textureSet = c.property;
+        ModelSceneFake scene;
+        LightSet place("chest_place");
+        scene.area = &place;
+        scene.library.emplace("chest_place", LightSet("chest_place"));
+        const auto model = modelOf("chest", *data, c.inScene ? &scene : nullptr);
+        EXPECT_EQ(model->textureSet(), c.applied);
+        EXPECT_EQ(model->element(0).textureSet(), static_cast<uint32_t>(c.applied));
+        EXPECT_EQ(model->flags & ModelFlag::TEXTURE_SET_PENDING, 0u);
+        EXPECT_EQ(model->lightSetName(), c.inScene ? "chest_place" : "_default") << "outside a scene nothing lights";
+        EXPECT_EQ(logged("Invalid texture set [100] for model [chest]: Choice default value"), c.property == 100);
+    }
 }
 
 TEST_F(ModelElementsTest, ThePushDecidesReceivingAndCasting)

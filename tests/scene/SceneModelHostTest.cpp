@@ -1,6 +1,6 @@
 // The scene's side of what models bring into it: the particles and lights
-// made for a model, the light sets it is lit by, and the shadow lists a
-// model's registrations reach.
+// made for a model, the light sets it is lit by, which lights cast shadows,
+// and the shadow lists a model's registrations reach.
 #include "core/log/Logger.h"
 #include "core/resource/kinds/LightSet.h"
 #include "model/Model.h"
@@ -107,6 +107,48 @@ TEST_F(SceneModelHostTest, AModelsLightIsSwitchedByTheModelAndTakesItsLightSet)
     EXPECT_TRUE(host.deleteLight(link));
     EXPECT_EQ(scene->findLight("lamp1.lamp"), nullptr);
     EXPECT_FALSE(host.setLightEnabled(link, true));
+}
+
+TEST_F(SceneModelHostTest, AShadowLightHasItsShadowBitAndIsOnAndShown)
+{
+    SceneModelHost& host = scene->modelHost();
+    const struct {
+        const char* what;
+        bool shadow;
+        bool enabled;
+        bool shown;
+        bool answer;
+    } cases[] = {
+        {"a shadow light on and shown", true, true, true, true},
+        {"without the shadow bit", false, true, true, false},
+        {"switched off by its model", true, false, true, false},
+        {"hidden", true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Light* light = scene->addLight("lantern", "lamp1.lamp");
+        ASSERT_NE(light, nullptr);
+        std::unique_ptr<KvLight> data = KvLight::create(KvLight::KIND_POINT);
+        ASSERT_NE(data, nullptr);
+        data->flags = c.shadow ? KvLight::FLAG_SHADOW : 0u;
+        light->rebuild(*data);
+        light->setEnabled(c.enabled);
+        if (c.shown)
+            light->show();
+        else
+            light->hide();
+        const GameObjectLink link = GameObjectLink::fromObject(light);
+        EXPECT_EQ(host.isShadowLight(link), c.answer);
+        ASSERT_TRUE(scene->deleteLight(light));
+        EXPECT_FALSE(host.isShadowLight(link)) << "a link that no longer resolves";
+    }
+}
+
+TEST_F(SceneModelHostTest, WithoutACurrentCameraThereIsNoCameraPosition)
+{
+    Vector3 position {1.0f, 2.0f, 3.0f};
+    ASSERT_EQ(scene->currentCamera(), nullptr);
+    EXPECT_FALSE(scene->modelHost().cameraPosition(position));
 }
 
 TEST_F(SceneModelHostTest, AModelsRegistrationsReachTheSceneShadowsAndItsPopEndsThem)

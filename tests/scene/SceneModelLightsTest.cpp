@@ -1,10 +1,12 @@
 // The lights that reach a model: in list order, pushed, bound to the
-// model's light set and reaching its point, at most twice the first detail
-// level's limit plus one; and the per-level limits read from the settings.
+// model's light set and reaching its point (or touching an element's box),
+// at most twice the first detail level's limit plus one; and the per-level
+// limits read from the settings.
 #include "core/log/Logger.h"
 #include "core/resource/kinds/LightSet.h"
 #include "core/settings/IniConfig.h"
 #include "core/stream/MemoryStream.h"
+#include "core/volume/IntersectionOBBox.h"
 #include "core/volume/IntersectionSphere.h"
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"
@@ -119,6 +121,41 @@ TEST_F(SceneModelLightsTest, LightsThatDoNotReachTheModelArePassedOver)
         EXPECT_EQ(out, (std::vector<GameObjectLink> {linkOf(0), linkOf(2)}))
             << "the last light's volume holds the point on its surface";
     }
+}
+
+TEST_F(SceneModelLightsTest, AnElementsBoxTakesTheLightsWhoseVolumeTouchesIt)
+{
+    // A box of half size 1 at (3, 0, 0): it reaches from x = 2 to 4.
+    IntersectionOBBox box;
+    box.setPoseScaled(PoseMatrix::translation({3.0f, 0.0f, 0.0f}), {1.0f, 1.0f, 1.0f});
+    const struct {
+        const char* what;
+        Vector3 centre;
+        float radius;
+        bool reaches;
+    } cases[] = {
+        {"around the box", {3.0f, 0.0f, 0.0f}, 0.5f, true},
+        {"overlapping one face", {1.5f, 0.0f, 0.0f}, 1.0f, true},
+        {"short of it", {0.0f, 0.0f, 0.0f}, 1.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)scene->release();
+        addQualifying("unbounded");
+        addQualifying("bounded").volume = sphereVolume(c.centre, c.radius);
+        addQualifying("cellar").lightSet = &cellar;
+        std::vector<GameObjectLink> out {GameObjectLink(99)};
+        EXPECT_FALSE(scene->collectModelLights(box, &hall, out));
+        std::vector<GameObjectLink> expected {linkOf(0)};
+        if (c.reaches)
+            expected.push_back(linkOf(1));
+        EXPECT_EQ(out, expected);
+    }
+    for (int32_t i = 0; i < 7; ++i)
+        addQualifying("lamp" + std::to_string(i));
+    std::vector<GameObjectLink> out;
+    EXPECT_TRUE(scene->collectModelLights(box, &hall, out)) << "the same limit as at a point";
+    EXPECT_EQ(out.size(), 7u);
 }
 
 TEST_F(SceneModelLightsTest, ANullLightSetMatchesNoLight)

@@ -11,7 +11,9 @@
 #include "model/Model.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
+#include "render/pass/RenderCamera.h"
 #include "scene/SceneHost.h"
+#include "scene/SceneModelHost.h"
 #include "scene/FakeSceneHost.h"
 #include "support/SceneResources.h"
 
@@ -130,6 +132,16 @@ TEST_F(SceneUpdateTest, TheScenesTimersCountGameTimeEvenWhileTheWorldStandsStill
         expected += 0.25;
         EXPECT_DOUBLE_EQ(tick->elapsed, expected);
     }
+}
+
+TEST_F(SceneUpdateTest, ItsModelsSeeTheCurrentCamerasPosition)
+{
+    ASSERT_TRUE(scene->push());
+    const RenderCamera* camera = scene->currentCamera();
+    ASSERT_NE(camera, nullptr);
+    Vector3 position;
+    ASSERT_TRUE(scene->modelHost().cameraPosition(position));
+    EXPECT_EQ(position, camera->pose.origin);
 }
 
 TEST_F(SceneUpdateTest, TheMirrorViewGivesBackTheCamerasPoseAndWhatItSees)

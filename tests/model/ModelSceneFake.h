@@ -1,0 +1,149 @@
+// A scene as a model sees it, which records what it is asked: particles
+// and lights made, light sets, the lights it lets reach an element, its
+// camera, and its shadow lists.
+#pragma once
+
+#include "core/resource/kinds/LightSet.h"
+#include "core/volume/IntersectionOBBox.h"
+#include "model/ModelSceneHost.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kv::test {
+
+class ModelSceneFake final : public ModelSceneHost {
+public:
+    struct Made {
+        std::string name;
+        std::string effect;
+        Vector3 size;
+        bool paused = false;
+        std::string bone;
+        bool linked = false;
+        // A scene light starts switched on, as the scene makes it.
+        bool enabled = true;
+        const LightSet* set = nullptr;
+    };
+    static Made made(const std::string& name, const std::string& effect, const Vector3& size = {})
+    {
+        Made out;
+        out.name = name;
+        out.effect = effect;
+        out.size = size;
+        return out;
+    }
+
+    GameObjectLink findParticle(const std::string& name) override
+    {
+        for (const auto& [link, made] : particles)
+            if (made.name == name)
+                return link;
+        return 0;
+    }
+    GameObjectLink createParticle(const std::string& name, const std::string& effect, const Vector3& size,
+        const PoseMatrix&) override
+    {
+        if (refuseParticles)
+            return 0;
+        const uint32_t link = nextLink++;
+        particles[link] = made(name, effect, size);
+        return link;
+    }
+    bool deleteParticle(GameObjectLink particle) override
+    {
+        deleted.push_back("particle " + particles[particle].name);
+        return particles.erase(particle) != 0;
+    }
+    bool particlePaused(GameObjectLink particle) override { return particles[particle].paused; }
+    void pauseParticle(GameObjectLink particle) override { particles[particle].paused = true; }
+    std::string particleEffect(GameObjectLink particle) override { return particles[particle].effect; }
+
+    GameObjectLink addLight(const std::string& name, const std::string& dataName, const ModelLight&,
+        const PoseMatrix&) override
+    {
+        const uint32_t link = nextLink++;
+        lights[link] = made(name, dataName);
+        return link;
+    }
+    bool deleteLight(GameObjectLink light) override
+    {
+        deleted.push_back("light " + lights[light].name);
+        return lights.erase(light) != 0;
+    }
+    bool setLightEnabled(GameObjectLink light, bool on) override
+    {
+        lights[light].enabled = on;
+        return true;
+    }
+    bool setLightLightSet(GameObjectLink light, const LightSet* set) override
+    {
+        lights[light].set = set;
+        return true;
+    }
+    bool linkChild(GameObjectLink child, const GameObject&, const PoseMatrix&, const std::string& bone) override
+    {
+        Made& made = particles.count(child) != 0 ? particles[child] : lights[child];
+        made.linked = true;
+        made.bone = bone;
+        return true;
+    }
+
+    int32_t timeOfDay() const override { return time; }
+    const LightSet* requestLightSet(const std::string& name) override
+    {
+        const auto found = library.find(name);
+        return found == library.end() ? nullptr : &found->second;
+    }
+    const LightSet* areaLightSet(const Vector3& centre, float radius, int32_t) override
+    {
+        areaCentres.push_back(centre);
+        areaRadius = radius;
+        return area;
+    }
+
+    bool collectLights(const IntersectionOBBox& box, const LightSet* set, std::vector<GameObjectLink>& out) override
+    {
+        collected.push_back({box.box.pose.origin, set});
+        out = reaching;
+        return false;
+    }
+    bool isShadowLight(GameObjectLink light) const override { return shadowLights.count(light) != 0; }
+    bool cameraPosition(Vector3& out) const override
+    {
+        if (camera)
+            out = *camera;
+        return camera.has_value();
+    }
+
+    void addShadowCaster(GameObjectLink) override { shadowCalls.push_back("+caster"); }
+    void removeShadowCaster(GameObjectLink) override { shadowCalls.push_back("-caster"); }
+    void addShadowReceiver(GameObjectLink) override { shadowCalls.push_back("+receiver"); }
+    void removeShadowReceiver(GameObjectLink) override { shadowCalls.push_back("-receiver"); }
+
+    std::map<uint32_t, Made> particles;
+    std::map<uint32_t, Made> lights;
+    std::vector<std::string> deleted;
+    std::vector<std::string> shadowCalls;
+    std::map<std::string, LightSet> library;
+    std::vector<Vector3> areaCentres;
+    float areaRadius = 0.0f;
+    const LightSet* area = nullptr;
+    int32_t time = 1;
+    // What collectLights gives, and each request: the box centre and set.
+    std::vector<GameObjectLink> reaching;
+    struct Collected {
+        Vector3 centre;
+        const LightSet* set = nullptr;
+    };
+    std::vector<Collected> collected;
+    std::set<uint32_t> shadowLights;
+    std::optional<Vector3> camera;
+    bool refuseParticles = false;
+    uint32_t nextLink = 100;
+};
+
+} // namespace kv::test
