@@ -1,8 +1,10 @@
 // The scene as its models see it: the particles and lights they bring, the
-// light sets that light them and the shadow lists they join.
+// light sets that light them, the shadow lists they join and the camera
+// their action items are tested against.
 #pragma once
 
 #include "model/ModelSceneHost.h"
+#include "scene/SceneModelCameraHost.h"
 
 namespace kv {
 
@@ -10,7 +12,7 @@ class Scene;
 
 class SceneModelHost final : public ModelSceneHost {
 public:
-    explicit SceneModelHost(Scene& scene) : scene_(scene) {}
+    explicit SceneModelHost(Scene& scene) : scene_(scene), cameraHost_(scene) {}
     SceneModelHost(const SceneModelHost&) = delete;
     SceneModelHost& operator=(const SceneModelHost&) = delete;
 
@@ -41,8 +43,11 @@ public:
     void addShadowReceiver(GameObjectLink model) override;
     void removeShadowReceiver(GameObjectLink model) override;
 
+    ModelCameraHost* cameraHost() override { return &cameraHost_; }
+
 private:
     Scene& scene_;
+    SceneModelCameraHost cameraHost_;
 };
 
 } // namespace kv
