@@ -347,6 +347,35 @@ TEST_F(ActionItems, ABadCountIsRefusedBeforeAnythingIsMade)
     }
 }
 
+TEST_F(ActionItems, AnItemIsPlacedOnItsBoneOrOnTheScaledModel)
+{
+    auto model = modelWith("crate", {"box"});
+    model->addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
+    (void)model->setPose(PoseMatrix::translation(Vector3{10.0f, 0.0f, 0.0f}));
+    model->setScale({2.0f, 2.0f, 2.0f});
+    KvActionZone spot;
+    spot.action2parent.origin = {1.0f, 0.0f, 0.0f};
+    spot.spot2action = {0.0f, 0.0f, 1.0f};
+    spot.size = {0.5f, 0.5f, 0.5f};
+    struct Case {
+        const char* bone;
+        Vector3 point;
+        const char* shows;
+    } const cases[] = {
+        {"", {12.0f, 0.0f, 2.0f}, "no bone: the model's scaled placement"},
+        {"tail", {12.0f, 0.0f, 2.0f}, "a bone the model lacks: the same"},
+        {"top", {12.0f, 1.0f, 2.0f}, "on the bone, itself placed on the scaled model"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shows);
+        spot.bone = c.bone;
+        ModelActionItemData item;
+        item.placeInWorld(spot, *model);
+        EXPECT_EQ(item.actionPoint, c.point);
+        EXPECT_FLOAT_EQ(item.box.box.halfExtents.x, 1.0f) << "the half extents scale with the model";
+    }
+}
+
 TEST_F(ActionItems, TheActionPointIsMeasuredOnTheCameraScreen)
 {
     auto model = modelAt({1.0f, 0.0f, -2.0f}, 0.1f);
