@@ -25,6 +25,7 @@
 #include "input/InputCore.h"
 #include "app/GameMeshRuntime.h"
 #include "model/AnimationCore.h"
+#include "model/ModelActionRanges.h"
 #include "model/ModelSettings.h"
 #include "model/data/MeshRuntime.h"
 #include "platform/crash/CrashReports.h"

@@ -9,6 +9,7 @@
 #include "core/script/ScriptEngine.h"
 #include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"
+#include "input/InputCore.h"
 #include "core/variables/VariablesCore.h"
 #include "platform/window/WindowSystem.h"
 #include "render/frame/RenderCore.h"
@@ -141,6 +142,17 @@ bool GameWorldHost::setGroupVisibility(int32_t kind, const char* pattern, bool s
 bool GameWorldHost::setCameraPose(const char* waypoint, float scale) { return commands_.setCameraPose(waypoint, scale); }
 void GameWorldHost::setFirstPersonOffset(float x, float y, float z) { commands_.setFirstPersonOffset(x, y, z); }
 void GameWorldHost::setFirstPersonDistance(float distance) { commands_.setFirstPersonDistance(distance); }
+
+void GameSceneHost::pointerPosition(float& x, float& y) const
+{
+    if (!parts_.input) {
+        SceneHost::pointerPosition(x, y);
+        return;
+    }
+    const InputVirtualPointer& cursor = parts_.input->virtualDevices().cursor();
+    x = cursor.x;
+    y = cursor.y;
+}
 
 int32_t GameSceneHost::worldCameraKind() const
 {

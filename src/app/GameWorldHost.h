@@ -164,6 +164,8 @@ public:
     LightDataManager* lightData() override { return parts_.lightData; }
     int32_t testActionAtCursor() override { return parts_.actionAtCursor ? parts_.actionAtCursor() : -1; }
     CameraPoseSources* cameraPoseSources() override { return cameraSources_.get(); }
+    // The input core's virtual cursor.
+    void pointerPosition(float& x, float& y) const override;
     std::string cameraMask() const override { return parts_.cameraMask ? parts_.cameraMask() : std::string("auto"); }
     void postScriptSignal(const char* eventName, const char* function) override
     {

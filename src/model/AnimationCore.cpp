@@ -11,6 +11,5 @@ bool AnimationCore::allocateAll()
 }
 
 void readAnimationDebugSettings(IniConfig&) { traceStandIn("settings: animation debug"); }
-void readActionSettings(IniConfig&) { traceStandIn("settings: actions"); }
 
 } // namespace kv

@@ -17,6 +17,5 @@ public:
 };
 
 void readAnimationDebugSettings(IniConfig& settings);    // debug
-void readActionSettings(IniConfig& settings);            // action
 
 } // namespace kv

@@ -98,12 +98,6 @@ bool Model::getBoneParentWorldPose(PoseMatrix& out, int32_t bone) const
     return false;
 }
 
-std::string Model::actionName(int32_t number) const
-{
-    if (number < 0 || number >= static_cast<int32_t>(actions_.size()))
-        return "";
-    return actions_[static_cast<size_t>(number)];
-}
 
 bool Model::link_object(const Model* master, const std::string& masterName, const std::string& bone)
 {

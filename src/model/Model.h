@@ -7,8 +7,7 @@
 // ModelPose.cpp; push, pop, release and validation ModelPush.cpp.
 //
 // Parts still to come stand in here: named bones placed relative to the
-// model (the skeleton of the animation player is empty), a table of named
-// actions, a voice, and the character subsystem's controller that the game
+// model (the skeleton of the animation player is empty), a voice, and the character subsystem's controller that the game
 // core drives.
 //
 // For the scene's shadows it is a caster or receiver with the bounds of its
@@ -20,6 +19,7 @@
 #include "core/math/Vector3.h"
 #include "core/object/GameObject.h"
 #include "core/resource/kinds/ModelProperty.h"
+#include "model/ModelActionItems.h"
 #include "model/ModelAnimation.h"
 #include "model/ModelControllerSlot.h"
 #include "model/ModelElement.h"
@@ -43,6 +43,7 @@ class PhysicsModel;
 
 class KvModelDefault;
 struct LightSet;
+class ModelCameraHost;
 class ModelSceneHost;
 struct KvModelParticle;
 
@@ -271,13 +272,10 @@ public:
     void setShadowCaster(bool on);
     void setShadowReceiver(bool on);
 
-    // The action that cursor records name by number; "" outside the table.
-    // Each action is an action item with the default ranges.
-    void addAction(std::string name)
-    {
-        actions_.push_back(std::move(name));
-        actionItems.emplace_back();
-    }
+    // An action spot of the data that stands in for a model file (the debug
+    // models): a box of those half extents around the model's origin.
+    void addAction(std::string name, const Vector3& halfExtents = {});
+    // The name of action item `number`; "" outside the items.
     std::string actionName(int32_t number) const;
 
     // Follows `master` (by its bone when one is named) through the parent
@@ -432,22 +430,23 @@ public:
     // was pushed there); no longer new.
     void leaveScene();
 
-    // The five limits of an action item, with the defaults of the settings'
-    // action section for a model without items.
-    struct ActionRanges {
-        float maxRange3D = 0.0f;
-        float minRange3D = 0.0f;
-        float minRange2D = 0.0f;
-        float maxRange2D = 0.0f;
-        float minSize2D = 32.0f;
-        bool operator==(const ActionRanges&) const = default;
-    };
-    struct ActionItem {
-        Vector3 point;
-        uint32_t flags = 0;
-        ActionRanges ranges;
-    };
-    std::vector<ActionItem> actionItems;
+    // The action items, one per action spot of the model data, in its order.
+    using ActionRanges = ModelActionRanges;
+    ModelActionItems actionItems{*this};
+    // Brings the items in line with the data's action spots: a different
+    // count rebuilds them with the settings' limits (disabled), and every
+    // item takes its spot's name. Nothing while no data is loaded.
+    void allocateActionItems();
+    // Item `item`'s action point in the world, placed now; false outside the
+    // items.
+    bool actionItemWorldPoint(int32_t item, Vector3& point) const;
+    // Item `item`'s action point on the virtual screen of the current
+    // camera; with no camera, the x and y of the world point. False outside
+    // the items.
+    bool actionItemPoint(int32_t item, float& x, float& y) const;
+    // The current camera, through the scene host; null without one.
+    ModelCameraHost* cameraHost() const;
+    // The first item's limits (the defaults for a model without items).
     ActionRanges firstActionRanges() const;
     // False for a model without items.
     bool setFirstActionRanges(const ActionRanges& ranges);
@@ -520,7 +519,6 @@ private:
     ModelResourceHold resource_;
     bool hasMorph_ = false;
     uint32_t morphFlags_ = 0;
-    std::vector<std::string> actions_;
     bool hasBounds_ = false;
     Vector3 boundsMin_;
     Vector3 boundsMax_;

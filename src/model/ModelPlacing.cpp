@@ -148,14 +148,14 @@ void Model::leaveScene()
 
 Model::ActionRanges Model::firstActionRanges() const
 {
-    return actionItems.empty() ? ActionRanges{} : actionItems.front().ranges;
+    return actionItems.empty() ? actionSettings().ranges : actionItems[0].ranges;
 }
 
 bool Model::setFirstActionRanges(const ActionRanges& ranges)
 {
     if (actionItems.empty())
         return false;
-    actionItems.front().ranges = ranges;
+    actionItems[0].ranges = ranges;
     return true;
 }
 

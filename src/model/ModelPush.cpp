@@ -76,6 +76,8 @@ bool Model::create(const PoseMatrix& placement, uint32_t options, KvModelDefault
         moveToTextureSet(properties.textureSet);
     if ((options & CREATE_CLEAR_RULES) != 0)
         properties.rules.clear();
+    // The items follow the data's action spots from the start.
+    (void)actionItems.update(cameraHost());
     return attachPhysics(nullptr);
 }
 

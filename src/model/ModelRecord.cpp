@@ -13,45 +13,10 @@ namespace kv {
 
 namespace {
 
-// One saved action item: flags and five ranges.
-constexpr int32_t ACTION_ITEM_BYTES = 4 + 5 * 4;
 // One saved element: flags and level of detail.
 constexpr int32_t ELEMENT_RECORD_BYTES = 8;
 // Element bits that only a push makes true.
 constexpr uint32_t ELEMENT_PUSH_BITS = 0x20 | 0x200 | 0x400;
-
-int32_t writeActionItems(DataStream& out, const std::vector<Model::ActionItem>& items)
-{
-    FieldWriter fields(out);
-    fields(static_cast<uint32_t>(items.size()));
-    for (const Model::ActionItem& item : items) {
-        const Model::ActionRanges& r = item.ranges;
-        fields(item.flags)(r.maxRange3D)(r.minRange3D)(r.minRange2D)(r.maxRange2D)(r.minSize2D);
-    }
-    return fields.result();
-}
-
-// Stored items restore the model's items by position; the items themselves
-// (names, points) come from the model's data.
-int32_t readActionItems(DataStream& in, std::vector<Model::ActionItem>& items)
-{
-    FieldReader fields(in, "model action items");
-    int32_t n = 0;
-    fields.count(n, ACTION_ITEM_BYTES);
-    std::vector<Model::ActionItem> read(items);
-    for (int32_t i = 0; i < n && !fields.failed(); ++i) {
-        Model::ActionItem item;
-        Model::ActionRanges& r = item.ranges;
-        fields(item.flags)(r.maxRange3D)(r.minRange3D)(r.minRange2D)(r.maxRange2D)(r.minSize2D);
-        if (static_cast<size_t>(i) < read.size()) {
-            read[static_cast<size_t>(i)].flags = item.flags;
-            read[static_cast<size_t>(i)].ranges = item.ranges;
-        }
-    }
-    if (!fields.failed())
-        items = std::move(read);
-    return fields.result();
-}
 
 int32_t writeLinks(FieldWriter& fields, const std::vector<GameObjectLink>& links)
 {
@@ -80,7 +45,7 @@ int32_t Model::write(DataStream& out) const
         fields.record(*controllerSlot_);
     writeLinks(fields, lights);
     writeLinks(fields, particles);
-    fields.part([this](DataStream& stream) { return writeActionItems(stream, actionItems); });
+    fields.part([this](DataStream& stream) { return actionItems.write(stream); });
     fields.record(animation);
     fields.part([](DataStream& stream) { return ModelMorphBlock::write(stream); });
     fields.string16(lightSet_);
@@ -174,7 +139,7 @@ int32_t Model::read(DataStream& in)
     fields.list(words);
     if (!fields.failed())
         particles.assign(words.begin(), words.end());
-    fields.part([this](DataStream& stream) { return readActionItems(stream, actionItems); });
+    fields.part([this](DataStream& stream) { return actionItems.read(stream); });
     fields.record(animation);
     fields.part([](DataStream& stream) { return ModelMorphBlock::read(stream); });
     std::string lightSet;

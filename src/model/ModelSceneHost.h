@@ -18,6 +18,7 @@ namespace kv {
 class GameObject;
 class IntersectionOBBox;
 struct LightSet;
+class ModelCameraHost;
 class ModelLight;
 
 class ModelSceneHost {
@@ -80,6 +81,10 @@ public:
     virtual void removeShadowCaster(GameObjectLink model) = 0;
     virtual void addShadowReceiver(GameObjectLink model) = 0;
     virtual void removeShadowReceiver(GameObjectLink model) = 0;
+
+    // The scene's current camera for the action items; null when the scene
+    // has none.
+    virtual ModelCameraHost* cameraHost() { return nullptr; }
 };
 
 } // namespace kv

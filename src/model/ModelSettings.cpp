@@ -1,5 +1,7 @@
 #include "model/ModelSettings.h"
 
+#include "model/ModelActionRanges.h"
+
 #include "core/settings/SettingsAccess.h"
 
 #include <cerrno>
@@ -57,6 +59,30 @@ void readModelSettings(IniConfig& settings)
     values.debugModelName = readTextSetting(settings, "debug", "debug_model_name", "");
     values.interestDistance =
         readFloatSetting(settings, "character", "interest_distance", defaults.interestDistance);
+}
+
+ModelActionSettings& actionSettings()
+{
+    static ModelActionSettings settings;
+    return settings;
+}
+
+void readActionSettings(IniConfig& settings)
+{
+    const ModelActionSettings defaults;
+    ModelActionSettings& values = actionSettings();
+    values.rayInvisible = readBoolSetting(settings, "action", "ray_invisible", defaults.rayInvisible);
+    ModelActionRanges& r = values.ranges;
+    r.maxRange3D = readFloatSetting(settings, "action", "ranges[ModelActionItemData_max_range_3d]",
+        defaults.ranges.maxRange3D);
+    r.minRange3D = readFloatSetting(settings, "action", "ranges[ModelActionItemData_min_range_3d]",
+        defaults.ranges.minRange3D);
+    r.minRange2D = readFloatSetting(settings, "action", "ranges[ModelActionItemData_min_range_2d]",
+        defaults.ranges.minRange2D);
+    r.maxRange2D = readFloatSetting(settings, "action", "ranges[ModelActionItemData_max_range_2d]",
+        defaults.ranges.maxRange2D);
+    r.minSize2D = readFloatSetting(settings, "action", "ranges[ModelActionItemData_min_size_2d]",
+        defaults.ranges.minSize2D);
 }
 
 } // namespace kv

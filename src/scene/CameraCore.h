@@ -149,6 +149,9 @@ public:
     void updateNearBox() { placeNearBox(pose_, nearBoxLength_, nearBoxWidth_); }
     void updateNearBoxSized(float length, float width) { placeNearBox(pose_, length, width); }
     const IntersectionOBBox& nearBox() const { return nearBox_; }
+    // The near box's own length, the camera's action range, and its width.
+    float actionRange() const { return nearBoxLength_; }
+    float nearBoxWidth() const { return nearBoxWidth_; }
     const IntersectionSphere& sphere() const { return sphere_; }
     void updateVisibility();
 

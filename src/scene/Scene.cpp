@@ -241,30 +241,18 @@ void Scene::updateCameras(const CurrentTime& time)
     if (!camera)
         return;
     camera->update(time);
-    // For want of the models' own action-item pass: every model offers its
-    // action items to the camera, which announces the best at its next
-    // update.
-    for (const GameObjectLink link : lists_.models.links()) {
-        const Model* model = resolveAs<Model>(link, OBJECT_MODEL);
-        if (!model)
-            continue;
-        for (size_t item = 0; item < model->actionItems.size(); ++item) {
-            Vector3 point;
-            if (actionItemPoint(link, static_cast<int32_t>(item), point))
-                (void)camera->testModelSpot(static_cast<int32_t>(item), link.word(), point);
-        }
-    }
+    // Every model tests its own action items against the camera, which
+    // announces the best at its next update.
+    ModelCameraHost* host = modelHost().cameraHost();
+    for (const GameObjectLink link : lists_.models.links())
+        if (Model* model = resolveAs<Model>(link, OBJECT_MODEL))
+            (void)model->actionItems.update(host);
 }
 
 bool Scene::actionItemPoint(GameObjectLink link, int32_t item, Vector3& point) const
 {
     const Model* model = resolveAs<Model>(link, OBJECT_MODEL);
-    if (!model || item < 0 || static_cast<size_t>(item) >= model->actionItems.size())
-        return false;
-    PoseMatrix pose;
-    (void)model->getWorldPose(pose);
-    point = pose.transformPoint(model->actionItems[static_cast<size_t>(item)].point);
-    return true;
+    return model && model->actionItemWorldPoint(item, point);
 }
 
 const Model* Scene::announcedActionModel(int32_t& item) const

@@ -74,6 +74,8 @@ void SceneCameraHost::pointerPosition(float& x, float& y) const
 {
     x = CameraCore::SCREEN_WIDTH * 0.5f;
     y = CameraCore::SCREEN_HEIGHT * 0.5f;
+    if (host_)
+        host_->pointerPosition(x, y);
 }
 
 int32_t SceneCameraHost::testActionAtCursor()

@@ -100,6 +100,13 @@ public:
     // The pointer control and the input rigs that place the cameras; without
     // them a camera of those kinds stays where it is.
     virtual CameraPoseSources* cameraPoseSources() { return nullptr; }
+    // The pointer on the 1024 x 768 virtual screen; its centre without a
+    // pointer.
+    virtual void pointerPosition(float& x, float& y) const
+    {
+        x = 512.0f;
+        y = 384.0f;
+    }
     // The camera mask the scripts set ("auto" while the game starts).
     virtual std::string cameraMask() const { return "auto"; }
     // Queues a call of the global script function `function` without

@@ -38,6 +38,7 @@ constexpr const char* DEBUG_SCENE_LIGHT = "light";
 // The bounds of the stand-in models made of the cube and sea mesh chunks
 // (a scene's data places them; a scene without data has no models).
 constexpr float DEBUG_CUBE_HALF = 0.7f;
+constexpr float DEBUG_CUBE_ACTION_RANGE = 30.0f;
 constexpr Vector3 DEBUG_SEA_LOW{-3.0f, -1.2f, -1.0f};
 constexpr Vector3 DEBUG_SEA_HIGH{3.0f, -1.2f, 5.0f};
 
@@ -173,7 +174,11 @@ void Scene::applyDebugModelData(Model& model, const std::string& data) const
         model.markStandInData();
     if (data == CUBE_CHUNK) {
         model.addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
-        model.addAction("look");
+        // The cube's one action spot is the cube, offered from the start and
+        // from as far as the debug views place their cameras.
+        model.addAction("look", Vector3{DEBUG_CUBE_HALF, DEBUG_CUBE_HALF, DEBUG_CUBE_HALF});
+        model.actionItems.setEnabled("look", true);
+        model.actionItems[0].ranges.maxRange3D = DEBUG_CUBE_ACTION_RANGE;
         model.addElement("body", KvModelElement::FLAG_CASTS_SHADOWS);
         model.setBounds(Vector3{-DEBUG_CUBE_HALF, -DEBUG_CUBE_HALF, -DEBUG_CUBE_HALF},
             Vector3{DEBUG_CUBE_HALF, DEBUG_CUBE_HALF, DEBUG_CUBE_HALF});

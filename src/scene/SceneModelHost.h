@@ -1,9 +1,11 @@
 // The scene as its models see it: the particles and lights they bring, the
 // light sets that light them, the lights that reach their elements, its
-// current camera and the shadow lists they join.
+// current camera (which their action items are tested against) and the
+// shadow lists they join.
 #pragma once
 
 #include "model/ModelSceneHost.h"
+#include "scene/SceneModelCameraHost.h"
 
 namespace kv {
 
@@ -11,7 +13,7 @@ class Scene;
 
 class SceneModelHost final : public ModelSceneHost {
 public:
-    explicit SceneModelHost(Scene& scene) : scene_(scene) {}
+    explicit SceneModelHost(Scene& scene) : scene_(scene), cameraHost_(scene) {}
     SceneModelHost(const SceneModelHost&) = delete;
     SceneModelHost& operator=(const SceneModelHost&) = delete;
 
@@ -47,8 +49,11 @@ public:
     void addShadowReceiver(GameObjectLink model) override;
     void removeShadowReceiver(GameObjectLink model) override;
 
+    ModelCameraHost* cameraHost() override { return &cameraHost_; }
+
 private:
     Scene& scene_;
+    SceneModelCameraHost cameraHost_;
 };
 
 } // namespace kv

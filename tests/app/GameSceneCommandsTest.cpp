@@ -272,7 +272,16 @@ TEST_F(SceneCommands, TheCameraNamesTheActionAndTheLayerItAnnounced)
     EXPECT_EQ(app->commands().actionName(), "");
     EXPECT_FALSE(app->commands().cursorInCurrentArea());
     EXPECT_EQ(app->commands().actionLayer(), "none");
-    // The first update finds the cube's action item, the second announces it.
+    // The pointer rests on the cube, a little off its action point (which
+    // the camera looks at, so that it lies on the diagonals of the cube's
+    // outline: on an edge, not inside); the first update finds the cube's
+    // action item, the second announces it.
+    (void)scene->update(now(), 0);
+    const Model* cube = scene->findModel("cube");
+    ASSERT_NE(cube, nullptr);
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(cube->actionItemPoint(0, x, y));
+    app->input().virtualDevices().cursor().set(x + 5.0f, y + 3.0f);
     (void)scene->update(now(), 0);
     (void)scene->update(now(), 0);
     EXPECT_EQ(app->commands().actionModel(), "cube");

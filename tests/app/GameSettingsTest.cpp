@@ -35,12 +35,13 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
     const std::vector<std::string> expected = {
         // The fixed-function light, grid and model settings, read after the
         // companion's, are no stand-ins, nor are the sprites', the
-        // particles', the visibility areas' or the instancing groups'.
+        // particles', the visibility areas', the instancing groups' or the
+        // action items'.
         "settings: companion",
         "settings: lights",
         "settings: animation debug",
         "settings: camera",
-        "settings: 2D hints", "settings: actions", "settings: characters",
+        "settings: 2D hints", "settings: characters",
         "settings: boats", "settings: physics debug",
         "settings: teleport",
         "settings: path finding", "settings: physics", "settings: default key map",

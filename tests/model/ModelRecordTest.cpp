@@ -104,7 +104,7 @@ TEST_F(ModelObjectTest, EveryFieldComesBackWithTheReadsAdjustments)
     EXPECT_EQ(read.lights, saved->lights);
     EXPECT_EQ(read.particles, saved->particles);
     EXPECT_EQ(read.firstActionRanges(), saved->firstActionRanges());
-    EXPECT_EQ(read.actionItems.front().flags, 0x11u);
+    EXPECT_EQ(read.actionItems[0].flags, 0x11u);
     EXPECT_EQ(read.animation.flags, 0x40u);
     EXPECT_EQ(saved->animation.skeletonFlags, 0u);
     EXPECT_EQ(read.animation.skeletonFlags, 0x2u) << "reading always marks the skeleton's order stale";

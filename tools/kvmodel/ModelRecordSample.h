@@ -42,7 +42,7 @@ inline void fillSampleModel(Model& model)
     ranges.minRange3D = 0.5f;
     ranges.minSize2D = 16.0f;
     (void)model.setFirstActionRanges(ranges);
-    model.actionItems.front().flags = 0x11;
+    model.actionItems[0].flags = 0x11;
     model.animation.flags = 0x40;
     model.animation.rootMotionActive = true;
     model.animation.rootMotion[4] = 0.125f;
