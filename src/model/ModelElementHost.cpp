@@ -91,8 +91,10 @@ bool Model::engineDebug() const
 
 int32_t Model::elementSceneValue(int32_t element) const
 {
-    (void)element;
-    return -1;
+    // The element's entry lives in the model's registration.
+    if (element < 0 || element >= elementCount())
+        return -1;
+    return pvsIndex;
 }
 
 bool Model::modelInView() const

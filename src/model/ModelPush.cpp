@@ -61,9 +61,9 @@ bool Model::create(const PoseMatrix& placement, uint32_t options, KvModelDefault
             logger().error("Can't create model [%s]: resource not found", dataName.c_str());
         }
     }
-    pvsIndex = -1;
     inversePose_ = pose_.inverse();
     markPlacementDirty();
+    registerVisibility();
     // Outside a scene there is no light set to choose; a model made again
     // from a save is nameless until its record brings its light set back
     // (reading marks the relight pending).
@@ -72,6 +72,7 @@ bool Model::create(const PoseMatrix& placement, uint32_t options, KvModelDefault
     flags |= ModelFlag::TEXTURE_SET_PENDING;
     if ((options & CREATE_CLEAR_RULES) != 0)
         properties.rules.clear();
+    updateVisibilityAreas();
     return attachPhysics(nullptr);
 }
 
@@ -99,6 +100,7 @@ bool Model::push()
     // No render context yet: the pushed mark alone says the model is in.
     flags |= ModelFlag::PUSHED;
     bool result = true;
+    updateVisibilityAreas();
     setupShadowReceiver();
     for (int32_t i = 0; i < elementCount(); ++i) {
         ModelElement& element = elements_[static_cast<size_t>(i)];
@@ -160,6 +162,7 @@ bool Model::release()
         logger().error("Model Destructor: Object [%s] is registered: Unregister before release", name().c_str());
         (void)pop(false);
     }
+    unregisterVisibility();
     releaseElementAttachments();
     (void)deleteLights();
     (void)deleteParticles();

@@ -1,5 +1,6 @@
 // What a model asks of the scene it stands in: the particles and lights it
-// brings along, the light sets that light it, and the scene's shadow lists.
+// brings along, the light sets that light it, the scene's shadow lists and
+// its visibility areas.
 // The scene implements it and hands it to every model it makes; a model
 // without one makes nothing in a scene.
 #pragma once
@@ -16,6 +17,7 @@ namespace kv {
 class GameObject;
 struct LightSet;
 class ModelLight;
+class VisibilityClient;
 
 class ModelSceneHost {
 public:
@@ -65,6 +67,14 @@ public:
     virtual void removeShadowCaster(GameObjectLink model) = 0;
     virtual void addShadowReceiver(GameObjectLink model) = 0;
     virtual void removeShadowReceiver(GameObjectLink model) = 0;
+
+    // Visibility areas. Sorts the model into the scene's areas; false when
+    // the scene has none (it then sees every model) or refuses it (logged).
+    virtual bool registerVisibility(VisibilityClient& model) = 0;
+    // After the model moved or changed its detail. A model made again from
+    // a save first finds the registration its record names.
+    virtual void updateVisibility(VisibilityClient& model) = 0;
+    virtual void unregisterVisibility(VisibilityClient& model) = 0;
 };
 
 } // namespace kv

@@ -41,7 +41,15 @@ public:
     void addShadowReceiver(GameObjectLink model) override;
     void removeShadowReceiver(GameObjectLink model) override;
 
+    bool registerVisibility(VisibilityClient& model) override;
+    void updateVisibility(VisibilityClient& model) override;
+    void unregisterVisibility(VisibilityClient& model) override;
+
 private:
+    // A model made again from a save takes back the registration its record
+    // names; false (the index cleared) when there is none.
+    bool bindVisibility(VisibilityClient& model);
+
     Scene& scene_;
 };
 
