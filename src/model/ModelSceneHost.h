@@ -75,6 +75,9 @@ public:
     // a save first finds the registration its record names.
     virtual void updateVisibility(VisibilityClient& model) = 0;
     virtual void unregisterVisibility(VisibilityClient& model) = 0;
+    // The first area the model's part stands in; -1 when the model is not
+    // registered or the part is in no area.
+    virtual int32_t visibilityEntry(const VisibilityClient& model, int32_t part) const = 0;
 };
 
 } // namespace kv

@@ -177,4 +177,9 @@ void SceneModelHost::unregisterVisibility(VisibilityClient& model)
         scene_.visibility().unregisterObject(model);
 }
 
+int32_t SceneModelHost::visibilityEntry(const VisibilityClient& model, int32_t part) const
+{
+    return scene_.visibility().firstArea(model, part);
+}
+
 } // namespace kv

@@ -44,6 +44,7 @@ public:
     bool registerVisibility(VisibilityClient& model) override;
     void updateVisibility(VisibilityClient& model) override;
     void unregisterVisibility(VisibilityClient& model) override;
+    int32_t visibilityEntry(const VisibilityClient& model, int32_t part) const override;
 
 private:
     // A model made again from a save takes back the registration its record

@@ -117,6 +117,7 @@ public:
     bool registerVisibility(VisibilityClient&) override { return false; }
     void updateVisibility(VisibilityClient&) override {}
     void unregisterVisibility(VisibilityClient&) override {}
+    int32_t visibilityEntry(const VisibilityClient&, int32_t) const override { return -1; }
 
     std::map<uint32_t, Made> particles;
     std::map<uint32_t, Made> lights;

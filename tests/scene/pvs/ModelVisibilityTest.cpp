@@ -96,8 +96,9 @@ TEST_F(ModelVisibilityTest, EachElementIsAPartInTheAreasItsBoxTouchesAsTheModelM
     ASSERT_EQ(registration->parts.size(), 2u);
     EXPECT_EQ(areasOf(*registration, 0), std::vector<int32_t> {0}) << "the front end stands in the hall";
     EXPECT_EQ(areasOf(*registration, 1), std::vector<int32_t> {1}) << "the back end on the stairs";
-    // Its elements are merged only with those of the same registration.
-    EXPECT_EQ(model->elementSceneValue(1), model->pvsIndex);
+    // An element's instancing key carries the first area it stands in.
+    EXPECT_EQ(model->elementSceneValue(0), 0);
+    EXPECT_EQ(model->elementSceneValue(1), 1);
     EXPECT_EQ(model->elementSceneValue(2), -1);
 
     model->flags &= ~ModelFlag::PVS_PENDING;
@@ -106,6 +107,7 @@ TEST_F(ModelVisibilityTest, EachElementIsAPartInTheAreasItsBoxTouchesAsTheModelM
     model->updateVisibilityAreas();
     EXPECT_EQ(areasOf(*registration, 0), std::vector<int32_t> {3}) << "the front end moved to the porch";
     EXPECT_EQ(areasOf(*registration, 1), std::vector<int32_t> {0}) << "the back end to the hall";
+    EXPECT_EQ(model->elementSceneValue(0), 3);
 
     const int32_t index = model->pvsIndex;
     ASSERT_TRUE(model->release());
