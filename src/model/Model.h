@@ -74,8 +74,9 @@ public:
     // Builds the model after construction: the scale and pose from a
     // placement whose axes carry the scale, its elements from `data` (none,
     // with "Can't create model [%s]: resource not found", when there is
-    // none and no stand-in data was given), relight, the texture set, and
-    // the physics model. Options: CREATE_HIDDEN, CREATE_CLEAR_RULES.
+    // none and no stand-in data was given), its registration in the scene's
+    // visibility areas, relight, the texture set, and the physics model.
+    // Options: CREATE_HIDDEN, CREATE_CLEAR_RULES.
     static constexpr uint32_t CREATE_CLEAR_RULES = 0x1;
     static constexpr uint32_t CREATE_HIDDEN = 0x2;
     bool create(const PoseMatrix& placement, uint32_t options, KvModelDefault* data);
