@@ -10,6 +10,10 @@
 // model (the skeleton of the animation player is empty), a voice, and the character subsystem's controller that the game
 // core drives.
 //
+// In a scene with visibility areas it registers itself from creation to
+// release, one part per element (the element's current world box), unless
+// it is a shadow receiver or path-grid debug object kept out of the areas.
+//
 // For the scene's shadows it is a caster or receiver with the bounds of its
 // model data, the lights that reach its elements, and the render context
 // that draws it (none while its scene is not shown).
@@ -18,6 +22,8 @@
 #include "core/math/PoseMatrix.h"
 #include "core/math/Vector3.h"
 #include "core/object/GameObject.h"
+#include "core/volume/IntersectionOBBox.h"
+#include "core/volume/IntersectionSphere.h"
 #include "core/resource/kinds/ModelProperty.h"
 #include "model/ModelActionItems.h"
 #include "model/ModelAnimation.h"
@@ -26,6 +32,7 @@
 #include "model/ModelElementOwner.h"
 #include "model/ModelFlags.h"
 #include "model/ModelResourceHold.h"
+#include "model/VisibilityClient.h"
 #include "render/pass/shadow/ShadowWorld.h"
 
 #include <cstdint>
@@ -47,7 +54,7 @@ class ModelCameraHost;
 class ModelSceneHost;
 struct KvModelParticle;
 
-class Model final : public GameObject, public ShadowModel, public ModelElementOwner {
+class Model final : public GameObject, public ShadowModel, public ModelElementOwner, public VisibilityClient {
 public:
 
     static constexpr int32_t LOD_COUNT = ModelElement::LOD_COUNT;
@@ -69,8 +76,9 @@ public:
     // Builds the model after construction: the scale and pose from a
     // placement whose axes carry the scale, its elements from `data` (none,
     // with "Can't create model [%s]: resource not found", when there is
-    // none and no stand-in data was given), relight, the texture set, and
-    // the physics model. Options: CREATE_HIDDEN, CREATE_CLEAR_RULES.
+    // none and no stand-in data was given), its registration in the scene's
+    // visibility areas, relight, the texture set, and the physics model.
+    // Options: CREATE_HIDDEN, CREATE_CLEAR_RULES.
     static constexpr uint32_t CREATE_CLEAR_RULES = 0x1;
     static constexpr uint32_t CREATE_HIDDEN = 0x2;
     bool create(const PoseMatrix& placement, uint32_t options, KvModelDefault* data);
@@ -344,6 +352,25 @@ public:
     void releaseMorph();
     // The shadows' view of the model.
     const std::string& shadowName() const override { return name(); }
+
+    // As its scene's visibility registry sees it.
+    VisibilityKind visibilityKind() const override { return VisibilityKind::MODEL; }
+    const char* visibilityTypeName() const override { return "Model"; }
+    const std::string& visibilityName() const override { return name(); }
+    int32_t visibilityLink() const override;
+    // One part per element; a model without elements has one, its stand-in
+    // volume.
+    int32_t visibilityPartCount() const override;
+    // The element's current world box; null for an element whose current
+    // level has no mesh.
+    const Intersection* visibilityPartVolume(int32_t part) const override;
+    int32_t visibilityIndex() const override { return pvsIndex; }
+    void setVisibilityIndex(int32_t index) override { pvsIndex = index; }
+    // Its body animation plays (a portal tied to it is open).
+    bool visibilityAnimating() const override { return body_.current >= 0; }
+    // Re-places the parts of a registered model and sorts it into its
+    // scene's areas again (after it moved or changed its detail).
+    void updateVisibilityAreas();
     // The caster and receiver bits with the in-view bits of a drawn model
     // and the main character's bit.
     uint32_t shadowFlags() const override;
@@ -459,6 +486,8 @@ public:
     // What draws the model while its scene is shown.
     ModelContext* context = nullptr;
 
+    // The model's registration in its scene's visibility registry (-1: not
+    // registered); saved with the model.
     int32_t pvsIndex = -1;
     uint32_t flags = 0;
     uint32_t flagsEx = 0;
@@ -479,6 +508,13 @@ private:
         float heightOffset = 0.0f;
     };
     bool anyElementVisible() const;
+    // Registers the model in its scene's areas when it takes part in them
+    // (pvsIndex set; a nameless model made again from a save waits for its
+    // record's index instead).
+    void registerVisibility();
+    void unregisterVisibility();
+    // The parts' volumes where the model now stands.
+    void placeVisibilityVolumes();
     bool standInVisibleBounds(const PoseMatrix& frame, Vector3& min, Vector3& max) const;
     // Release's check of every element: no static instance, hidden, its
     // light links and light set let go, its levels checked.
@@ -525,6 +561,12 @@ private:
     std::vector<GameObjectLink> elementLights_;
     std::string lightSet_ = "_default";
     ModelSceneHost* sceneHost_ = nullptr;
+    // A model without elements, or with the debug models' mesh-less ones,
+    // has one volume for its parts: the box of the bounds the scene gave it,
+    // else a small sphere at its origin.
+    IntersectionOBBox standInBox_;
+    IntersectionSphere standInSphere_;
+    bool standInBoxed_ = false;
 };
 
 } // namespace kv

@@ -1,6 +1,7 @@
 // The model as its elements and their meshes' instancing groups see it.
 #include "model/Model.h"
 
+#include "model/ModelSceneHost.h"
 #include "model/ModelSettings.h"
 #include "model/data/KvMesh.h"
 #include "model/data/MeshRuntime.h"
@@ -91,8 +92,11 @@ bool Model::engineDebug() const
 
 int32_t Model::elementSceneValue(int32_t element) const
 {
-    (void)element;
-    return -1;
+    // The element's entry lives in the model's registration: elements of
+    // equal look merge when they stand in the same first area.
+    if (element < 0 || element >= elementCount() || pvsIndex < 0 || !sceneHost_)
+        return -1;
+    return sceneHost_->visibilityEntry(*this, element);
 }
 
 bool Model::modelInView() const

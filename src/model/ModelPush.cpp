@@ -61,9 +61,9 @@ bool Model::create(const PoseMatrix& placement, uint32_t options, KvModelDefault
             logger().error("Can't create model [%s]: resource not found", dataName.c_str());
         }
     }
-    pvsIndex = -1;
     inversePose_ = pose_.inverse();
     markPlacementDirty();
+    registerVisibility();
     // The texture set of the properties applies even when it is the
     // model's, and its relight chooses the model's light set. Outside a
     // scene there is no light set to choose; a model made again from a save
@@ -78,6 +78,7 @@ bool Model::create(const PoseMatrix& placement, uint32_t options, KvModelDefault
         properties.rules.clear();
     // The items follow the data's action spots from the start.
     (void)actionItems.update(cameraHost());
+    updateVisibilityAreas();
     return attachPhysics(nullptr);
 }
 
@@ -105,6 +106,7 @@ bool Model::push()
     // No render context yet: the pushed mark alone says the model is in.
     flags |= ModelFlag::PUSHED;
     bool result = true;
+    updateVisibilityAreas();
     setupShadowReceiver();
     for (int32_t i = 0; i < elementCount(); ++i) {
         ModelElement& element = elements_[static_cast<size_t>(i)];
@@ -166,6 +168,7 @@ bool Model::release()
         logger().error("Model Destructor: Object [%s] is registered: Unregister before release", name().c_str());
         (void)pop(false);
     }
+    unregisterVisibility();
     releaseElementAttachments();
     (void)deleteLights();
     (void)deleteParticles();

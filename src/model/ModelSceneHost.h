@@ -1,6 +1,7 @@
 // What a model asks of the scene it stands in: the particles and lights it
 // brings along, the light sets that light it, the lights that reach its
-// elements, the scene's current camera, and the scene's shadow lists.
+// elements, the scene's current camera, the scene's shadow lists and its
+// visibility areas.
 // The scene implements it and hands it to every model it makes; a model
 // without one makes nothing in a scene.
 #pragma once
@@ -20,6 +21,7 @@ class IntersectionOBBox;
 struct LightSet;
 class ModelCameraHost;
 class ModelLight;
+class VisibilityClient;
 
 class ModelSceneHost {
 public:
@@ -85,6 +87,17 @@ public:
     // The scene's current camera for the action items; null when the scene
     // has none.
     virtual ModelCameraHost* cameraHost() { return nullptr; }
+
+    // Visibility areas. Sorts the model into the scene's areas; false when
+    // the scene has none (it then sees every model) or refuses it (logged).
+    virtual bool registerVisibility(VisibilityClient& model) = 0;
+    // After the model moved or changed its detail. A model made again from
+    // a save first finds the registration its record names.
+    virtual void updateVisibility(VisibilityClient& model) = 0;
+    virtual void unregisterVisibility(VisibilityClient& model) = 0;
+    // The first area the model's part stands in; -1 when the model is not
+    // registered or the part is in no area.
+    virtual int32_t visibilityEntry(const VisibilityClient& model, int32_t part) const = 0;
 };
 
 } // namespace kv

@@ -157,30 +157,17 @@ platform::GfxMatrix Scene::renderCubePlacement()
 
 void Scene::pushRenderModels()
 {
-    // Registered drawn or not: a model's areas do not depend on a renderer.
-    // A scene without areas sees every model and registers none, so its
-    // saved registry stays empty.
-    for (int32_t i = 0; i < (pvs_.areas().empty() ? 0 : modelCount()); ++i) {
-        Model* model = modelAt(i);
-        if (!model)
-            continue;
-        // A restored scene finds its models' saved registrations.
-        modelVisibility_.push_back(std::make_unique<SceneModelVisibility>(*model));
-        if (!pvs_.rebind(*modelVisibility_.back()) && !pvs_.registerObject(*modelVisibility_.back()))
-            modelVisibility_.pop_back();
-    }
+    // Models register in the areas themselves, from creation to release.
     if (render_)
         pushDataRenderModels();
 }
 
-void Scene::forgetModelVisibility(const Model& model)
+bool Scene::anyPartVisible(const Model& model) const
 {
-    for (auto at = modelVisibility_.begin(); at != modelVisibility_.end(); ++at)
-        if (&(*at)->model() == &model) {
-            pvs_.unregisterObject(**at);
-            modelVisibility_.erase(at);
-            return;
-        }
+    for (int32_t part = 0; part < model.visibilityPartCount(); ++part)
+        if (pvs_.partVisible(model, part))
+            return true;
+    return false;
 }
 
 void Scene::popRenderModels()
@@ -189,9 +176,6 @@ void Scene::popRenderModels()
         if (repository_ && repository_->alive(link.index()))
             if (Model* model = resolveAs<Model>(link, OBJECT_MODEL))
                 model->context = nullptr;
-    for (const auto& registered : modelVisibility_)
-        pvs_.unregisterObject(*registered);
-    modelVisibility_.clear();
     // A model the queue cannot let go of now goes with its record's context.
     renderModels_.clear();
     shadows_->freeAtlas();
@@ -375,11 +359,13 @@ void Scene::updateRenderModels(const CurrentTime& time)
     // or out of view) is not drawn. Without areas every model is seen.
     if (pvs_.areas().empty())
         return;
-    for (const auto& registered : modelVisibility_) {
-        registered->place();
-        pvs_.updateObject(*registered, false);
-        ModelContext* context = registered->model().context;
-        if (context && !pvs_.partVisible(*registered, 0))
+    for (int32_t i = 0; i < modelCount(); ++i) {
+        Model* model = modelAt(i);
+        if (!model || model->pvsIndex < 0)
+            continue;
+        model->updateVisibilityAreas();
+        ModelContext* context = model->context;
+        if (context && !anyPartVisible(*model))
             context->setShown(false);
         else if (context && context->chunk() != CUBE_CHUNK)
             context->setShown(true);

@@ -45,7 +45,6 @@
 #include "scene/CameraCore.h"
 #include "scene/SceneCameraHost.h"
 #include "scene/SceneKeptRecords.h"
-#include "scene/pvs/SceneModelVisibility.h"
 #include "scene/pvs/ScenePVS.h"
 #include "scene/SceneLightEnvironment.h"
 #include "scene/SceneLightSets.h"
@@ -799,10 +798,8 @@ private:
     std::vector<std::unique_ptr<CameraCore>> cameras_;
     int32_t currentCamera_ = -1;
     std::vector<std::unique_ptr<ModelContext>> renderModels_;
-    // The drawn models as the visibility registry sorts them into areas.
-    std::vector<std::unique_ptr<SceneModelVisibility>> modelVisibility_;
-    // Unregisters a model that leaves the scene.
-    void forgetModelVisibility(const Model& model);
+    // Some part of a registered model is seen from the current camera.
+    bool anyPartVisible(const Model& model) const;
     // The scene's one light: a point light above the camera's left that
     // lights the drawn models with materials.
     ElementLight light_;

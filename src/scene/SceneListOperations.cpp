@@ -413,7 +413,6 @@ bool Scene::deleteModel(Model* model)
         (void)shadows_->removeReceiver(link);
     if (mainCharacter_.index() == link.index())
         mainCharacter_ = 0;
-    forgetModelVisibility(*model);
     model->releaseMorph();
     repository_->destroy(link.index());
     return true;

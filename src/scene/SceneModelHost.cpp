@@ -1,5 +1,6 @@
 #include "scene/SceneModelHost.h"
 
+#include "core/log/Logger.h"
 #include "core/resource/ResourceEntry.h"
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "render/pass/RenderCamera.h"
@@ -10,6 +11,7 @@
 #include "scene/SceneHost.h"
 #include "scene/kinds/LightDataManager.h"
 #include "scene/light/SceneModelLight.h"
+#include "scene/pvs/ScenePVS.h"
 
 #include <algorithm>
 
@@ -165,6 +167,44 @@ void SceneModelHost::removeShadowReceiver(GameObjectLink model)
     const std::vector<GameObjectLink>& receivers = scene_.shadows_->receivers();
     if (std::find(receivers.begin(), receivers.end(), model) != receivers.end())
         (void)scene_.shadows_->removeReceiver(model);
+}
+
+bool SceneModelHost::registerVisibility(VisibilityClient& model)
+{
+    // A scene without areas sees every model and registers none, so its
+    // saved registry stays empty.
+    ScenePVS& pvs = scene_.visibility();
+    return !pvs.areas().empty() && pvs.registerObject(model);
+}
+
+bool SceneModelHost::bindVisibility(VisibilityClient& model)
+{
+    ScenePVS& pvs = scene_.visibility();
+    if (model.visibilityIndex() < 0 || pvs.holds(model) || pvs.rebind(model))
+        return true;
+    // A saved index without a saved registration of the model's link: the
+    // model goes unregistered rather than take another object's slot.
+    logger().error("Can't find PVS registration %d of object [%s]", model.visibilityIndex(),
+        model.visibilityName().c_str());
+    model.setVisibilityIndex(-1);
+    return false;
+}
+
+void SceneModelHost::updateVisibility(VisibilityClient& model)
+{
+    if (bindVisibility(model))
+        scene_.visibility().updateObject(model, false);
+}
+
+void SceneModelHost::unregisterVisibility(VisibilityClient& model)
+{
+    if (bindVisibility(model))
+        scene_.visibility().unregisterObject(model);
+}
+
+int32_t SceneModelHost::visibilityEntry(const VisibilityClient& model, int32_t part) const
+{
+    return scene_.visibility().firstArea(model, part);
 }
 
 } // namespace kv

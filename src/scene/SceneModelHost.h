@@ -50,8 +50,16 @@ public:
     void removeShadowReceiver(GameObjectLink model) override;
 
     ModelCameraHost* cameraHost() override { return &cameraHost_; }
+    bool registerVisibility(VisibilityClient& model) override;
+    void updateVisibility(VisibilityClient& model) override;
+    void unregisterVisibility(VisibilityClient& model) override;
+    int32_t visibilityEntry(const VisibilityClient& model, int32_t part) const override;
 
 private:
+    // A model made again from a save takes back the registration its record
+    // names; false (the index cleared) when there is none.
+    bool bindVisibility(VisibilityClient& model);
+
     Scene& scene_;
     SceneModelCameraHost cameraHost_;
 };

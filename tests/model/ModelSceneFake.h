@@ -123,6 +123,10 @@ public:
     void removeShadowCaster(GameObjectLink) override { shadowCalls.push_back("-caster"); }
     void addShadowReceiver(GameObjectLink) override { shadowCalls.push_back("+receiver"); }
     void removeShadowReceiver(GameObjectLink) override { shadowCalls.push_back("-receiver"); }
+    bool registerVisibility(VisibilityClient&) override { return false; }
+    void updateVisibility(VisibilityClient&) override {}
+    void unregisterVisibility(VisibilityClient&) override {}
+    int32_t visibilityEntry(const VisibilityClient&, int32_t) const override { return -1; }
 
     std::map<uint32_t, Made> particles;
     std::map<uint32_t, Made> lights;

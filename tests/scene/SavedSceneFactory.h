@@ -7,6 +7,7 @@
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
+#include "scene/Sprite.h"
 
 #include <memory>
 #include <string>

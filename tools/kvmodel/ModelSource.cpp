@@ -96,6 +96,7 @@ public:
         part->box.halfSize = half;
         part->box.placement.origin = centre;
         mesh.box.halfSize = half;
+        mesh.box.placement.origin = centre;
         mesh.placement.origin = centre;
         mesh.parts.push_back(std::move(part));
         mesh.streams.push_back(std::move(stream_));

@@ -232,6 +232,18 @@ bool ScenePVS::partVisible(const VisibilityClient& object, int32_t part) const
     return registration.parts[static_cast<size_t>(part)].visible != 0;
 }
 
+int32_t ScenePVS::firstArea(const VisibilityClient& object, int32_t part) const
+{
+    const int32_t index = checkedIndex(object, object.visibilityIndex());
+    if (index < 0)
+        return -1;
+    const PVSRegistration& registration = *registrations_[static_cast<size_t>(index)];
+    if (part < 0 || part >= static_cast<int32_t>(registration.parts.size()))
+        return -1;
+    const std::vector<int32_t>& areas = registration.parts[static_cast<size_t>(part)].areas;
+    return areas.empty() ? -1 : areas.front();
+}
+
 bool ScenePVS::portalOpen(int32_t portal) const
 {
     if (portal < 0 || portal >= static_cast<int32_t>(portals_.size()))

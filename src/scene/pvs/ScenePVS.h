@@ -99,9 +99,14 @@ public:
     // Binds the object to a registration read from a save that bears its
     // link and no object yet; false when there is none.
     bool rebind(VisibilityClient& object);
+    // Whether the object's index names its own live registration.
+    bool holds(const VisibilityClient& object) const { return checkedIndex(object, object.visibilityIndex()) >= 0; }
     void unregisterObject(VisibilityClient& object) override;
     void updateObject(VisibilityClient& object, bool checkVisibility) override;
     bool partVisible(const VisibilityClient& object, int32_t part) const override;
+    // The first area of the object's part; -1 when the object is not
+    // registered, the part is out of range or in no area.
+    int32_t firstArea(const VisibilityClient& object, int32_t part) const;
 
     // Membership of the registration at index (nothing when out of range or
     // empty); the visibility rule with `camera` when given.
