@@ -2,10 +2,14 @@
 #pragma once
 
 #include "core/log/Logger.h"
+#include "core/resource/ResourceGame.h"
 #include "core/stream/MemoryStream.h"
 #include "kvmodel/ModelFileWriter.h"
 #include "kvmodel/ModelSource.h"
+#include "model/data/KvModelDefault.h"
+#include "model/data/ModelDataManager.h"
 #include "scene/light/SceneModelLight.h"
+#include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +73,46 @@ protected:
     void SetUp() override { KvModel::setKinds(&sceneModelKinds()); }
     void TearDown() override { KvModel::setKinds(nullptr); }
     ScopedLogger log_;
+};
+
+// A packed game folder with the keeper-like model's files ("keeper.mh4" and
+// "keeper.mx4"), opened before each test, where a model data manager finds
+// them as the game's does.
+class KeeperFilesTest : public ModelFileTest {
+protected:
+    void SetUp() override
+    {
+        ModelFileTest::SetUp();
+        std::unique_ptr<KvModelDefault> keeper = modelFromSource(KEEPER_LIKE_SOURCE);
+        ASSERT_TRUE(keeper);
+        std::unique_ptr<ModelFileBytes> files = writeModelFileBytes(*keeper);
+        game.file("keeper.mh4", contentsOf(files->header));
+        game.file("keeper.mx4", contentsOf(files->data));
+        addFiles();
+        ASSERT_TRUE(game.start()) << game.log->lastText();
+    }
+    // Other files of the folder, added before it is packed.
+    virtual void addFiles() {}
+
+    // The keeper's entry of `models` with its header read; null, reported,
+    // when the header cannot be read.
+    ResourceEntry* openKeeper(ModelDataManager& models)
+    {
+        ResourceEntry* entry = models.findOrCreate("keeper", true);
+        if (!entry || !entry->slot().loadHeader(nullptr)) {
+            ADD_FAILURE() << "the keeper's header: " << game.log->lastText();
+            return nullptr;
+        }
+        return entry;
+    }
+    // The model data of an entry whose header is read, or null.
+    static KvModelDefault* modelOf(ResourceEntry& entry)
+    {
+        KvModelData* data = ModelDataManager::dataOf(entry);
+        return data ? dynamic_cast<KvModelDefault*>(data->model()) : nullptr;
+    }
+
+    ResourceGame game;
 };
 
 } // namespace kv::test
