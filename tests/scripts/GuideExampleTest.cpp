@@ -97,9 +97,9 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
 {
     const std::vector<std::string> patterns =
         test::expectedErrorPatterns(readFileToString(test::sourceDir() + "/docs/making-a-game.md"));
-    ASSERT_EQ(patterns.size(), 15u) << "the scene and model loaders, a model without model data, a camera "
+    ASSERT_EQ(patterns.size(), 16u) << "the scene and model loaders, a model without model data, a camera "
                                        "target's bone and its removal, the controller, the physics model and a "
-                                       "model's physics, the triggers made and switched on, the waypoint set, the "
+                                       "model's physics (named or not yet), the triggers made and switched on, the waypoint set, the "
                                        "path grid and the rain map's refused write";
     const struct {
         const char* line;
@@ -118,6 +118,7 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
         {"Camera target: Can't find bone [bip01 head] in model [keeper]", true},
         {"Camera target: Can't find model [keeper]", false},
         {"Cant attach physics: Physics Scene not defined in object [crate_01]", true},
+        {"Cant attach physics: Physics Scene not defined in object []", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(test::unexpectedErrors({c.line}, patterns).empty(), c.expected) << c.line;

@@ -42,6 +42,28 @@ zone talk root 0 1 1 0.5 0.5 0.5
 zone open root 0 1 0 0.5 0.5 0.5
 )";
 
+// A lantern: one element with a light and a smoke effect hung on the model
+// itself (the bone named after its data). Its texture, like the crate's, is
+// one the engine makes itself.
+inline const char* const LANTERN_LIKE_SOURCE = R"(
+element glass casts
+material kind 3 texture procwhitemap weight 1
+lod 0 cylinder 0.1 0.3 16
+lod 1 cylinder 0.1 0.3 8
+lod 2 box 0.2 0.3 0.2
+light lamp 0 0.15 0 4 lantern
+particle smoke lighthouse_smoke lantern 0 0.32 0 0.2 0.2 0.2
+)";
+
+// A crate: one rigid box, nothing hung on it.
+inline const char* const CRATE_LIKE_SOURCE = R"(
+element box
+material kind 3 texture procwhitemap weight 1
+lod 0 box 0.8 0.8 0.8
+lod 1 box 0.8 0.8 0.8
+lod 2 box 0.8 0.8 0.8
+)";
+
 inline std::unique_ptr<KvModelDefault> modelFromSource(const std::string& text)
 {
     ModelSourceResult source = parseModelSource(text);
