@@ -533,6 +533,10 @@ private:
     // to every element, without the relight.
     void moveToTextureSet(int32_t set);
     int32_t readElements(DataStream& in);
+    // The held data is about to be deleted (its manager is cleared): the
+    // pushed levels let go of what they made in its meshes, and the elements
+    // stop looking into it.
+    void forgetData();
 
     PoseMatrix pose_;
     PoseMatrix inversePose_;
@@ -552,7 +556,7 @@ private:
     // The debug models' data: named elements without meshes.
     std::unique_ptr<KvModelDefault> standIn_;
     // Declared after the data it guards so that it lets the entry go first.
-    ModelResourceHold resource_;
+    ModelResourceHold resource_{[this] { forgetData(); }};
     bool hasMorph_ = false;
     uint32_t morphFlags_ = 0;
     bool hasBounds_ = false;

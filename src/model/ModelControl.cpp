@@ -11,7 +11,8 @@ bool Model::attachPhysics(const char*)
     if (physicsLink != 0)
         return logger().error("Can't attach physics model to object [%s]: release previous model first",
             name().c_str());
-    logger().warning("Cant attach physics: Physics Scene not defined in object [%s]", name().c_str());
+    // An error line, yet the model is made: it simply goes without physics.
+    logger().error("Cant attach physics: Physics Scene not defined in object [%s]", name().c_str());
     return true;
 }
 

@@ -186,6 +186,13 @@ bool Model::release()
     return true;
 }
 
+void Model::forgetData()
+{
+    for (ModelElement& element : elements_)
+        (void)element.popAllLods(false);
+    data_ = standIn_.get();
+}
+
 void Model::releaseElementAttachments()
 {
     for (ModelElement& element : elements_) {

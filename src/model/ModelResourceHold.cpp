@@ -21,6 +21,15 @@ bool ModelResourceHold::hold(ResourceEntry& entry, std::string ownerName)
     return true;
 }
 
+void ModelResourceHold::resourceGone()
+{
+    // The entry is being deleted: there is nothing left to pop from.
+    entry_ = nullptr;
+    ownerFlags &= ~OWNER_PUSHED;
+    if (dataGone_)
+        dataGone_();
+}
+
 void ModelResourceHold::letGo()
 {
     if (!entry_)

@@ -4,11 +4,17 @@
 // allocated at the loading step and never unloaded by a release pass or the
 // idle sweep while the model shows it. The owner's pushed bit lives in this
 // object's own flag word, apart from the model's flag words.
+//
+// Only a clear of the whole manager deletes an entry that still has owners;
+// the hold then forgets the entry and tells its model, which lets go of what
+// it made in the data while the data is still there.
 #pragma once
 
 #include "core/resource/ResourceOwner.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace kv {
 
@@ -16,7 +22,8 @@ class ResourceEntry;
 
 class ModelResourceHold final : public ResourceOwner {
 public:
-    ModelResourceHold() = default;
+    // `dataGone` runs when the held entry is deleted under the hold.
+    explicit ModelResourceHold(std::function<void()> dataGone) : dataGone_(std::move(dataGone)) {}
     ModelResourceHold(const ModelResourceHold&) = delete;
     ModelResourceHold& operator=(const ModelResourceHold&) = delete;
     ~ModelResourceHold() override;
@@ -29,10 +36,12 @@ public:
 
     ResourceEntry* entry() const { return entry_; }
     const char* resourceOwnerName() const override { return ownerName_.c_str(); }
+    void resourceGone() override;
 
 private:
     ResourceEntry* entry_ = nullptr;
     std::string ownerName_;
+    std::function<void()> dataGone_;
 };
 
 } // namespace kv

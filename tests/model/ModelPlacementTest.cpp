@@ -208,7 +208,10 @@ TEST_F(ModelObjectTest, WithoutAPhysicsSceneAttachingSucceedsWithoutAModel)
 {
     const auto model = modelWith("barrel", {"body"});
     EXPECT_TRUE(model->attachPhysics(nullptr));
-    EXPECT_TRUE(logged("Cant attach physics: Physics Scene not defined in object [barrel]"));
+    ASSERT_GT(log->recordCount(), 0);
+    const LogRecord line = log->record(log->recordCount() - 1);
+    EXPECT_EQ(line.text, "Cant attach physics: Physics Scene not defined in object [barrel]");
+    EXPECT_EQ(line.kind, LOG_ERROR) << "an error line, though the attach succeeds";
     EXPECT_EQ(model->physicsLink, 0u);
 }
 

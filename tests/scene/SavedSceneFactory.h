@@ -1,11 +1,12 @@
 // Makes a saved game's objects again as the game does: scenes by the
-// repository, models, lights and sprites by their scene under their saved
-// links. Other kinds are not made.
+// repository, models, lights, particles and sprites by their scene under
+// their saved links. Other kinds are not made.
 #pragma once
 
 #include "core/math/PoseMatrix.h"
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"
+#include "scene/Particle.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 
@@ -31,6 +32,9 @@ struct SavedSceneFactory final : GameObjectFactory {
             return scene->restoreModel(name, link);
         if (kind == OBJECT_LIGHT)
             return scene->addLight(name, name, nullptr, false, link);
+        // The particle's own name comes with its record.
+        if (kind == OBJECT_PARTICLE)
+            return scene->createParticle(name, nullptr, 1.0f, PoseMatrix::identity(), link);
         return kind == OBJECT_SPRITE ? scene->createSprite(name, name, PoseMatrix::identity(), link) : nullptr;
     }
     ObjectRepository& into;

@@ -161,7 +161,8 @@ TEST_F(SceneDataTest, MissingDataMakesTheDebugScene)
     Sprite* sprite = scene->createSprite("screen", "screen", PoseMatrix::identity());
     Light* light = scene->addLight("lantern", "lantern");
     ASSERT_TRUE(model && sprite && light);
-    log->clear();
+    // The count keeps the errors of before (the models' physics refused).
+    const int32_t errorsBefore = log->errorCount();
     ASSERT_TRUE(scene->push());
     EXPECT_TRUE(scene->pushed());
     EXPECT_NE(registry.contextOf(*scene->sceneData()), nullptr);
@@ -169,7 +170,7 @@ TEST_F(SceneDataTest, MissingDataMakesTheDebugScene)
     EXPECT_FALSE(sprite->pushed());
     EXPECT_FALSE(light->pushed);
     EXPECT_EQ(scene->renderModelCount(), 0);
-    EXPECT_EQ(log->errorCount(), 0);
+    EXPECT_EQ(log->errorCount(), errorsBefore) << log->lastText();
     ASSERT_TRUE(scene->pop());
 }
 

@@ -5,10 +5,15 @@
 #pragma once
 
 #include "core/resource/ResourceEntry.h"
+#include "core/time/CurrentTime.h"
 #include "core/resource/ResourceManagerCore.h"
+#include "kvscene/PlainEffectSource.h"
 #include "render/device/DeviceFixture.h"
+#include "scene/Scene.h"
 #include "scene/kinds/SceneKindFactory.h"
 #include "support/SceneFiles.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -25,7 +30,37 @@ struct SceneDeviceFixture : SceneKindsFirst, DeviceFixture {
     // The sprite resource `name` holding the sprite file `bytes`.
     ResourceEntry* provideSprite(const std::string& name, const std::string& bytes)
     {
-        ResourceEntry* entry = render.sprites().findOrCreate(name, false);
+        return provide(render.sprites(), name, bytes);
+    }
+    // The model data resource `name` holding the model header file `bytes`.
+    ResourceEntry* provideModel(const std::string& name, const std::string& bytes)
+    {
+        return provide(render.models(), name, bytes);
+    }
+    // One frame drawn with `scene` current (it stays the host's scene), then
+    // a step of `seconds` of game time.
+    void frameAndStep(Scene& scene, double seconds)
+    {
+        host.scene = &scene;
+        ASSERT_TRUE(render.renderFrame());
+        ASSERT_TRUE(device().endScene());
+        CurrentTime time;
+        time.game.delta = seconds;
+        (void)scene.simulate(time, 0);
+        (void)scene.update(time, 0);
+    }
+    // The particle effect resource `name` compiled from its plain `source`.
+    ResourceEntry* provideEffect(const std::string& name, const char* source)
+    {
+        SceneSourceResult made = compilePlainEffect(source);
+        EXPECT_TRUE(made.written) << source;
+        return made.written ? provide(render.particles(), name, contentsOf(made.bytes)) : nullptr;
+    }
+
+private:
+    static ResourceEntry* provide(ResourceManagerCore& manager, const std::string& name, const std::string& bytes)
+    {
+        ResourceEntry* entry = manager.findOrCreate(name, false);
         if (!entry)
             return nullptr;
         entry->slot().clearFlags(SLOT_UNAVAILABLE);

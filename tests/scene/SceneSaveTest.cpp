@@ -148,9 +148,10 @@ TEST_F(SceneSaveTest, TheSceneComesBackUnderItsLinkWithTheSameObjects)
     EXPECT_EQ(again->currentSceneCamera()->name(), Scene::DEFAULT_CAMERA);
     // Pushed when saved; read back it is not, and it can be pushed again.
     EXPECT_FALSE(again->pushed());
-    log->clear();
+    // The count keeps the errors of before (the models' physics refused).
+    const int32_t errorsBefore = log->errorCount();
     EXPECT_TRUE(again->push());
-    EXPECT_EQ(log->errorCount(), 0) << log->lastText();
+    EXPECT_EQ(log->errorCount(), errorsBefore) << log->lastText();
     EXPECT_EQ(again->pushedSpriteCount(), 1);
 }
 

@@ -54,17 +54,6 @@ protected:
         objects.releaseAll();
         loaded.releaseAll();
     }
-    // One frame (the atlas is made at the first), then a step.
-    void frameAndStep(Scene& scene, double seconds)
-    {
-        host.scene = &scene;
-        ASSERT_TRUE(render.renderFrame());
-        ASSERT_TRUE(device().endScene());
-        CurrentTime time;
-        time.game.delta = seconds;
-        (void)scene.simulate(time, 0);
-        (void)scene.update(time, 0);
-    }
 
     // "harbour" places the cube over the water.
     test::SceneResources lights{{"harbour"}, {},

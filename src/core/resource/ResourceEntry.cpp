@@ -51,4 +51,11 @@ bool ResourceEntry::pop(ResourceOwner& owner)
     return true;
 }
 
+void ResourceEntry::tellOwnersGone()
+{
+    for (int32_t i = 0; i < owners_.count(); ++i)
+        if (ResourceOwner* const owner = owners_[i])
+            owner->resourceGone();
+}
+
 } // namespace kv

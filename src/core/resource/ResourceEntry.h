@@ -33,6 +33,9 @@ public:
     bool push(ResourceOwner& owner);
     // Detaches a pushed owner; the last owner takes its place in the list.
     bool pop(ResourceOwner& owner);
+    // Tells every owner still in the list that the entry and its data go
+    // (ResourceOwner::resourceGone); the list itself stays for the report.
+    void tellOwnersGone();
 
 private:
     DynArray<ResourceOwner*> owners_;

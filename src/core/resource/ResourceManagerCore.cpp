@@ -155,6 +155,9 @@ void ResourceManagerCore::refreshLoaded()
 void ResourceManagerCore::clear()
 {
     for (auto& entry : entries_) {
+        // An owner that still holds the entry lets go of what points into
+        // the data while the data is there.
+        entry->tellOwnersGone();
         entry->slot().release();
         entry.reset();
     }

@@ -15,6 +15,12 @@ public:
     virtual ~ResourceOwner() = default;
     // The owner's name for messages.
     virtual const char* resourceOwnerName() const = 0;
+    // The manager is deleting the entry while this owner still holds it
+    // (a clear of the whole manager): the entry's data is still there during
+    // the call and gone after it. The owner stays in the entry's list, so the
+    // entry's lost-reference report names it, and must not use the entry
+    // again; what points into the data has to be let go of here.
+    virtual void resourceGone() {}
 
     bool pushedIntoResource() const { return (ownerFlags & OWNER_PUSHED) != 0; }
 

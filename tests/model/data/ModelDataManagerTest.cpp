@@ -1,30 +1,14 @@
 // The model data manager on a packed game folder: a model's header loads
 // when it is asked for, its data when the resource loads its data, and a
 // file that is not model data leaves the resource without data.
-#include "core/resource/ResourceGame.h"
-#include "model/data/KvModelDefault.h"
-#include "model/data/ModelDataManager.h"
 #include "model/data/ModelFiles.h"
-#include "support/StreamBytes.h"
 
 namespace kv::test {
 namespace {
 
-class ModelDataManagerTest : public ModelFileTest {
+class ModelDataManagerTest : public KeeperFilesTest {
 protected:
-    void SetUp() override
-    {
-        ModelFileTest::SetUp();
-        std::unique_ptr<KvModelDefault> keeper = modelFromSource(KEEPER_LIKE_SOURCE);
-        ASSERT_TRUE(keeper);
-        std::unique_ptr<ModelFileBytes> files = writeModelFileBytes(*keeper);
-        game.file("keeper.mh4", contentsOf(files->header));
-        game.file("keeper.mx4", contentsOf(files->data));
-        game.file("noise.mh4", "not model data");
-        ASSERT_TRUE(game.start()) << game.log->lastText();
-    }
-
-    ResourceGame game;
+    void addFiles() override { game.file("noise.mh4", "not model data"); }
 };
 
 TEST_F(ModelDataManagerTest, HeaderAndDataLoadFromTheirOwnFiles)
@@ -33,9 +17,10 @@ TEST_F(ModelDataManagerTest, HeaderAndDataLoadFromTheirOwnFiles)
     EXPECT_EQ(&models.type(), &resourceType(RESOURCE_MODEL));
     EXPECT_EQ(ModelDataManager::RELEASE_STAGE, MODEL_RELEASE_STAGE);
     EXPECT_EQ(ModelDataManager::ALLOCATE_STAGE, MODEL_ALLOCATE_STAGE);
-    ResourceEntry& keeper = *models.findOrCreate("keeper", true);
-    ASSERT_TRUE(keeper.slot().loadHeader(nullptr)) << game.log->lastText();
-    const auto* model = dynamic_cast<const KvModelDefault*>(ModelDataManager::dataOf(keeper)->model());
+    ResourceEntry* opened = openKeeper(models);
+    ASSERT_NE(opened, nullptr);
+    ResourceEntry& keeper = *opened;
+    const KvModelDefault* model = modelOf(keeper);
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->elements.size(), 2u);
     EXPECT_FALSE(model->elements[0]->lods[0].dataLoaded());

@@ -2,10 +2,14 @@
 #pragma once
 
 #include "core/log/Logger.h"
+#include "core/resource/ResourceGame.h"
 #include "core/stream/MemoryStream.h"
 #include "kvmodel/ModelFileWriter.h"
 #include "kvmodel/ModelSource.h"
+#include "model/data/KvModelDefault.h"
+#include "model/data/ModelDataManager.h"
 #include "scene/light/SceneModelLight.h"
+#include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,28 @@ light lamp 0 2 0 5
 particle Flame Fire_Small root 0 1 0 0.1 0.1 0.1
 zone talk root 0 1 1 0.5 0.5 0.5
 zone open root 0 1 0 0.5 0.5 0.5
+)";
+
+// A lantern: one element with a light and a smoke effect hung on the model
+// itself (the bone named after its data). Its texture, like the crate's, is
+// one the engine makes itself.
+inline const char* const LANTERN_LIKE_SOURCE = R"(
+element glass casts
+material kind 3 texture procwhitemap weight 1
+lod 0 cylinder 0.1 0.3 16
+lod 1 cylinder 0.1 0.3 8
+lod 2 box 0.2 0.3 0.2
+light lamp 0 0.15 0 4 lantern
+particle smoke lighthouse_smoke lantern 0 0.32 0 0.2 0.2 0.2
+)";
+
+// A crate: one rigid box, nothing hung on it.
+inline const char* const CRATE_LIKE_SOURCE = R"(
+element box
+material kind 3 texture procwhitemap weight 1
+lod 0 box 0.8 0.8 0.8
+lod 1 box 0.8 0.8 0.8
+lod 2 box 0.8 0.8 0.8
 )";
 
 inline std::unique_ptr<KvModelDefault> modelFromSource(const std::string& text)
@@ -69,6 +95,46 @@ protected:
     void SetUp() override { KvModel::setKinds(&sceneModelKinds()); }
     void TearDown() override { KvModel::setKinds(nullptr); }
     ScopedLogger log_;
+};
+
+// A packed game folder with the keeper-like model's files ("keeper.mh4" and
+// "keeper.mx4"), opened before each test, where a model data manager finds
+// them as the game's does.
+class KeeperFilesTest : public ModelFileTest {
+protected:
+    void SetUp() override
+    {
+        ModelFileTest::SetUp();
+        std::unique_ptr<KvModelDefault> keeper = modelFromSource(KEEPER_LIKE_SOURCE);
+        ASSERT_TRUE(keeper);
+        std::unique_ptr<ModelFileBytes> files = writeModelFileBytes(*keeper);
+        game.file("keeper.mh4", contentsOf(files->header));
+        game.file("keeper.mx4", contentsOf(files->data));
+        addFiles();
+        ASSERT_TRUE(game.start()) << game.log->lastText();
+    }
+    // Other files of the folder, added before it is packed.
+    virtual void addFiles() {}
+
+    // The keeper's entry of `models` with its header read; null, reported,
+    // when the header cannot be read.
+    ResourceEntry* openKeeper(ModelDataManager& models)
+    {
+        ResourceEntry* entry = models.findOrCreate("keeper", true);
+        if (!entry || !entry->slot().loadHeader(nullptr)) {
+            ADD_FAILURE() << "the keeper's header: " << game.log->lastText();
+            return nullptr;
+        }
+        return entry;
+    }
+    // The model data of an entry whose header is read, or null.
+    static KvModelDefault* modelOf(ResourceEntry& entry)
+    {
+        KvModelData* data = ModelDataManager::dataOf(entry);
+        return data ? dynamic_cast<KvModelDefault*>(data->model()) : nullptr;
+    }
+
+    ResourceGame game;
 };
 
 } // namespace kv::test

@@ -2,35 +2,26 @@
 // resource's allocation gives every mesh its buffers, the periodic refresh
 // sweeps the idle ones on the fixed clock, and dropping the allocation
 // deallocates them.
-#include "core/resource/ResourceGame.h"
-#include "model/data/KvModelDefault.h"
-#include "model/data/ModelDataManager.h"
 #include "model/data/ModelFiles.h"
 #include "model/data/MeshRuntime.h"
 #include "support/NullGfxDevice.h"
-#include "support/StreamBytes.h"
 
 namespace kv::test {
 namespace {
 
-class ModelDataAllocationTest : public ModelFileTest {
+class ModelDataAllocationTest : public KeeperFilesTest {
 protected:
     void SetUp() override
     {
-        ModelFileTest::SetUp();
-        std::unique_ptr<KvModelDefault> keeper = modelFromSource(KEEPER_LIKE_SOURCE);
-        ASSERT_TRUE(keeper);
-        std::unique_ptr<ModelFileBytes> files = writeModelFileBytes(*keeper);
-        game.file("keeper.mh4", contentsOf(files->header));
-        game.file("keeper.mx4", contentsOf(files->data));
-        ASSERT_TRUE(game.start()) << game.log->lastText();
+        KeeperFilesTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         meshRuntime().device = [this] { return BufferDevice {null.device}; };
         meshRuntime().clocks = &game.clocks;
     }
     void TearDown() override
     {
         meshRuntime() = MeshRuntime {};
-        ModelFileTest::TearDown();
+        KeeperFilesTest::TearDown();
     }
 
     static bool everyMesh(const KvModelDefault& model, bool allocated)
@@ -43,15 +34,15 @@ protected:
     }
 
     NullGfxDevice null;
-    ResourceGame game;
 };
 
 TEST_F(ModelDataAllocationTest, TheResourceAllocatesSweepsAndDeallocatesTheMeshes)
 {
     ModelDataManager models(*game.context);
-    ResourceEntry& keeper = *models.findOrCreate("keeper", true);
-    ASSERT_TRUE(keeper.slot().loadHeader(nullptr)) << game.log->lastText();
-    const auto* model = dynamic_cast<const KvModelDefault*>(ModelDataManager::dataOf(keeper)->model());
+    ResourceEntry* opened = openKeeper(models);
+    ASSERT_NE(opened, nullptr);
+    ResourceEntry& keeper = *opened;
+    const KvModelDefault* model = modelOf(keeper);
     ASSERT_NE(model, nullptr);
     ASSERT_TRUE(keeper.slot().allocate()) << game.log->lastText();
     EXPECT_TRUE(model->allocated);

@@ -76,19 +76,6 @@ protected:
         ASSERT_TRUE(smoke && fine);
         log->clear();
     }
-    ResourceEntry* provideEffect(const std::string& name, const char* source)
-    {
-        SceneSourceResult made = compilePlainEffect(source);
-        EXPECT_TRUE(made.written) << source;
-        if (!made.written)
-            return nullptr;
-        ResourceEntry* entry = render.particles().findOrCreate(name, false);
-        if (!entry)
-            return nullptr;
-        entry->slot().clearFlags(SLOT_UNAVAILABLE);
-        MemoryStream stream = test::memoryStreamOf(test::contentsOf(made.bytes));
-        return entry->slot().loadHeader(&stream) ? entry : nullptr;
-    }
     // A detached particle of the effect, its layers built.
     std::unique_ptr<Particle> makeParticle(ResourceEntry* entry, const std::string& name = "p")
     {
