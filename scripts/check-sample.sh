@@ -70,6 +70,10 @@ fail() {
   if [ -n "$log" ]; then
     echo "--- the last lines of the game's log ($log) ---" >&2
     tail -n 60 "$log" >&2
+    # The run's folder goes with the script; its whole log stays beside the
+    # build for whoever looks into the failure.
+    cp "$log" "$build/check-sample-failed.log" 2>/dev/null &&
+      echo "--- the whole log: $build/check-sample-failed.log ---" >&2
   fi
   exit 1
 }

@@ -1,16 +1,16 @@
--- The rain over the lighthouse: shown at the demo's first second, while the
--- details are still high enough for it, and hidden sixty frames later. The
--- engine's log says how many cells each pass drew and that hiding gave the
--- rain map back.
-local RAIN_SHOWN_AT = 1
+-- The rain over the lighthouse: shown with the restored game's first frame,
+-- while the game camera looks at the scene and the details are still high
+-- enough for it, and hidden sixty frames later. The still frames that follow
+-- the save with the cube's shadow (1.5 s on the game clock) draw no rain, so
+-- the rain starts before that save whatever the frames cost. The engine's
+-- log says how many cells each pass drew and that hiding gave the rain map
+-- back.
 local RAIN_FRAMES = 60
 local rain = { hideAt = nil }
 
-function rain_second(seconds, frames)
-    if seconds == RAIN_SHOWN_AT then
-        log("demo: rain shown " .. tostring(world:rain(true)))
-        rain.hideAt = frames + RAIN_FRAMES
-    end
+function rain_start(frames)
+    log("demo: rain shown " .. tostring(world:rain(true)))
+    rain.hideAt = frames + RAIN_FRAMES
 end
 
 function rain_frame(frames)
