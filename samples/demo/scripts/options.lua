@@ -52,4 +52,15 @@ end
 
 -- Around a device made again.
 function options_reload_start() log("options: the device is made again") end
-function options_reload_finish() log("options: the device is back") end
+function options_reload_finish()
+    log("options: the device is back")
+    sendEvent("options_keeper_again")
+end
+
+-- On the fixed pipeline the keeper's bones are skinned on the processor: a
+-- model pushed from now on gets skinned copies of its levels, so the keeper
+-- is hidden and shown again (between frames) to take them.
+function options_keeper_again()
+    log("options: keeper hidden " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "keeper", false))
+        .. ", shown again " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "keeper", true)))
+end
