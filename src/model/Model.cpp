@@ -45,6 +45,9 @@ Model::~Model()
     // A model the scene forgot to release still lets go of what it holds.
     if ((flags & ModelFlag::PUSHED) != 0)
         (void)release();
+    // Pushed or not, a registration left behind would keep the freed model
+    // in its scene's areas.
+    unregisterVisibility();
 }
 
 void Model::addBone(std::string name, const PoseMatrix& local, float heightOffset)

@@ -116,6 +116,18 @@ TEST_F(ModelVisibilityTest, EachElementIsAPartInTheAreasItsBoxTouchesAsTheModelM
     EXPECT_EQ(model->elementSceneValue(0), -1);
 }
 
+TEST_F(ModelVisibilityTest, AModelFreedWithoutItsReleaseLeavesNoRegistrationBehind)
+{
+    // A model the repository frees (as at its end) was never pushed or
+    // released: its registration must not keep the freed model.
+    Model* model = make("stray", -1.5f);
+    ASSERT_NE(model, nullptr);
+    const int32_t index = model->pvsIndex;
+    ASSERT_GE(index, 0);
+    objects.destroy(model->visibilityLink());
+    EXPECT_EQ(scene->visibility().registrations()[static_cast<size_t>(index)], nullptr);
+}
+
 TEST_F(ModelVisibilityTest, ShadowAndPathGridMarksKeepAModelOutOfTheAreas)
 {
     const struct {
