@@ -146,8 +146,6 @@ bool Model::update(const CurrentTime& time, int32_t phaseFlags)
     // The physics bones follow the new pose (none without a physics scene).
     if (physicsAttached() && potentiallyVisible)
         flags &= ~ModelFlag::PHYSICS_BONES_PENDING;
-    if ((flags & ModelFlag::IN_VIEW) != 0 && active())
-        (void)actionItems.update(cameraHost());
     return true;
 }
 

@@ -224,9 +224,13 @@ void Scene::updateCameras(const CurrentTime& time)
     CameraCore* camera = currentSceneCamera();
     if (!camera)
         return;
-    // Every model in view tests its own action items against the camera in
-    // its update, and the camera announces the best here, at its next one.
     camera->update(time);
+    // Every model tests its own action items against the camera, which
+    // announces the best at its next update.
+    ModelCameraHost* host = modelHost().cameraHost();
+    for (const GameObjectLink link : lists_.models.links())
+        if (Model* model = resolveAs<Model>(link, OBJECT_MODEL))
+            (void)model->actionItems.update(host);
 }
 
 bool Scene::actionItemPoint(GameObjectLink link, int32_t item, Vector3& point) const

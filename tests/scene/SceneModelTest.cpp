@@ -74,12 +74,11 @@ TEST_F(SceneModelTest, TheCubeVanishesFromTheFrameWhileItsObjectIsHidden)
     host.files["mesh/cube.kvms"] = cubeChunk();
     ASSERT_TRUE(scene.push());
     EXPECT_EQ(drawsOfAFrame(), 1);
-    // The frame's render update, after its draw, passes the change on.
+    // The frame's render update runs before its draw lists are built: the
+    // change shows in the very next frame.
     (void)scene.findModel(Scene::CUBE_CHUNK)->setVisible(false, -1.0f);
-    (void)drawsOfAFrame();
     EXPECT_EQ(drawsOfAFrame(), 0);
     (void)scene.findModel(Scene::CUBE_CHUNK)->setVisible(true, -1.0f);
-    (void)drawsOfAFrame();
     EXPECT_EQ(drawsOfAFrame(), 1);
     ASSERT_TRUE(scene.pop());
 }

@@ -66,11 +66,9 @@ TEST_F(SceneUpdateTest, TheCameraFollowsTheCursorOnlyWhileTheWorldRuns)
         host.cameraMode = mode.cameraMode;
         (void)scene->currentSceneCamera()->reset(time);
         EXPECT_TRUE(scene->worldRuns() == mode.worldRuns);
-        // The cube is drawn, and the frame's render preparation found it in
-        // view. The first update finds its action item, the second
-        // announces it.
+        // The cube is drawn. The first update finds its action item, the
+        // second announces it.
         scene->findModel("cube")->pushed = true;
-        scene->renderUpdate(time);
         EXPECT_TRUE(scene->update(time, 0));
         EXPECT_TRUE(scene->update(time, 0));
         int32_t item = -1;
