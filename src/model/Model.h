@@ -31,6 +31,7 @@
 #include "model/ModelElement.h"
 #include "model/ModelElementOwner.h"
 #include "model/ModelFlags.h"
+#include "model/ModelLodRanges.h"
 #include "model/ModelResourceHold.h"
 #include "model/VisibilityClient.h"
 #include "render/pass/shadow/ShadowWorld.h"
@@ -236,10 +237,42 @@ public:
     // Pushes an active model or pops an inactive one (while its scene has it
     // pushed).
     bool applyVisibility();
-    // Before drawing: an active model's skins are brought up to date (it has
-    // none of its own yet), which answers a forced update; a potentially
-    // visible model with its light links pending collects them.
+    // The frame (ModelFrame.cpp): simulate and update once per fixed step,
+    // frameUpdate once per frame, renderUpdate before the draw lists are
+    // built. The step flags the scene's schedule hands on say which costly
+    // work is due: light collection and mirror planes in simulate, a partial
+    // pose in update. A crowd character outside every view the camera may
+    // see skips all but frameUpdate; a hidden model does nothing but its
+    // frameUpdate.
+    static constexpr int32_t STEP_LIGHTS = 0x1;
+    static constexpr int32_t STEP_MIRRORS = 0x2;
+    static constexpr int32_t STEP_PARTIAL_POSE = 0x8;
+    bool simulate(const CurrentTime& time, int32_t phaseFlags) override;
+    bool update(const CurrentTime& time, int32_t phaseFlags) override;
+    bool frameUpdate(const CurrentTime& time, int32_t phaseFlags) override;
     bool renderUpdate(const CurrentTime& time, int32_t phaseFlags) override;
+    // The frame's visibility, asked once per frame while the draw lists are
+    // built (ModelRenderPrepare.cpp): which elements the scene's areas or
+    // the camera may see (element flag 0x1), which have a material within
+    // the camera's range and view (0x2, with the materials' in-view bits),
+    // and from them the model's potentially-visible and in-view flags. A
+    // model that comes into view is posed at once. True when the model is
+    // in view or always animates.
+    bool prepareRender();
+    // Everything at once for a shot that must show the new pose in the same
+    // frame (a dialog's animation): the frame's steps without time passing,
+    // then the render preparation, whose result it returns.
+    bool updateNow(const CurrentTime& time);
+    // The companion's follow mode (walk_distance): from update, while no
+    // dialog runs (ModelCompanion.cpp).
+    bool followMainCharacter(const CurrentTime& time);
+    // The script variables' waves for the model and its elements, copied
+    // into the materials of their current levels; a search that found
+    // nothing is not made again (ModelMaterialWaves.cpp).
+    void applyMaterialWaves();
+    // The model data's level-of-detail distances, when its render context
+    // has them; without them every element keeps its level.
+    std::optional<ModelLodRanges> lodRanges;
 
     // What the model brings into its scene (ModelParticles.cpp,
     // ModelLights.cpp, ModelRelight.cpp, ModelShadowRegistration.cpp), all
@@ -508,6 +541,22 @@ private:
         float heightOffset = 0.0f;
     };
     bool anyElementVisible() const;
+    // A crowd character that no view may see this frame skips its steps.
+    bool crowdOutOfSight() const;
+    // A physics model is bound to the model (none without a physics scene).
+    bool physicsAttached() const { return physicsModel != nullptr; }
+    // The frame's steps (ModelFrame.cpp).
+    void chooseLevelsOfDetail();
+    void placeMirrorPlanes();
+    void applyRootMotion();
+    void beginPhysicsUpdate();
+    // The parent the model follows, when that is a model.
+    const Model* parentModel() const;
+    // The render preparation's test of one shown element under a camera;
+    // false when the path-grid case decided it whole.
+    bool decideElementView(ModelElement& element, int32_t index, ModelCameraHost& camera, bool cameraMode);
+    // Moved to a free teleport point near the main character, facing it.
+    void teleportNearMainCharacter(const Model& main, const CurrentTime& time);
     // Registers the model in its scene's areas when it takes part in them
     // (pvsIndex set; a nameless model made again from a save waits for its
     // record's index instead).

@@ -11,6 +11,7 @@
 
 namespace kv {
 
+class CurrentTime;
 class DataStream;
 
 class ModelAnimation {
@@ -45,9 +46,25 @@ public:
     // channels' state; this player makes no instances, so nothing goes.
     void popInstances() {}
 
+    // The model's frame. With no channels playing the skeleton does not
+    // move: advancing and following a parent's player change nothing, and
+    // a pose build only counts itself (rigid models, skinned meshes in their
+    // bind pose).
+    void advance(const CurrentTime&, bool quiet) { (void)quiet; }
+    void syncToParent(const ModelAnimation&) {}
+    void buildPose(const CurrentTime&, bool partial, bool forceDetail)
+    {
+        (void)partial;
+        (void)forceDetail;
+        ++poseBuilds;
+    }
+    void updateHeadTracker(const CurrentTime&, bool mainCharacter) { (void)mainCharacter; }
+    int32_t poseBuilds = 0;
+
     uint32_t flags = 0;
     bool rootMotionActive = false;
-    // Quaternion, translation, scale.
+    // The motion of the last advance, pending while rootMotionActive:
+    // quaternion (x, y, z, w), translation, scale.
     std::array<float, 10> rootMotion {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
     uint32_t skeletonFlags = 0;
     HeadTracker headTracker;

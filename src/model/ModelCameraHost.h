@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/math/Vector3.h"
+#include "core/volume/IntersectionOBBox.h"
 
 #include <cstdint>
 
@@ -47,6 +48,12 @@ public:
     virtual float castRay(const Vector3& from, const Vector3& to, uint32_t mask) const = 0;
     // The pointer on the virtual screen.
     virtual void pointerPosition(float& x, float& y) const = 0;
+
+    // What the models' render preparation asks of the camera: whether the
+    // box meets its view volume, and whether it lies within its drawing
+    // range. A camera that cannot tell sees everything.
+    virtual bool boxInView(const IntersectionOBBox&) const { return true; }
+    virtual bool boxWithinRange(const IntersectionOBBox&) const { return true; }
 };
 
 } // namespace kv

@@ -4,7 +4,21 @@
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
 
+#include <cstdio>
+
 namespace kv {
+
+bool ModelControllerSlot::follow2model(const std::string& target, float speed, float distance)
+{
+    char line[192];
+    (void)std::snprintf(line, sizeof(line), "follow2model %s %.2f %.2f", target.c_str(), static_cast<double>(speed),
+        static_cast<double>(distance));
+    call(line);
+    if (refuseFollow)
+        return false;
+    moving_ = true;
+    return true;
+}
 
 int32_t ModelControllerSlot::write(DataStream& out) const
 {

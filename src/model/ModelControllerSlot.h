@@ -26,6 +26,22 @@ public:
     void call(std::string role) { calls_.push_back(std::move(role)); }
     const std::vector<std::string>& calls() const { return calls_; }
 
+    // The frame's calls. The per-step update is counted, not listed: it
+    // comes every step for the model's whole life.
+    void update() { ++updates_; }
+    int32_t updates() const { return updates_; }
+    // Walking after another model: it walks until told to stay. It takes the
+    // target (the call is listed with the target's name and distance) while
+    // it can; a controller told to refuse does not (false).
+    bool isMoving() const { return moving_; }
+    bool follow2model(const std::string& target, float speed, float distance);
+    void stay()
+    {
+        moving_ = false;
+        call("stay");
+    }
+    bool refuseFollow = false;
+
     // The record: the type again and a reserved word. A record of another
     // type is refused (-1).
     [[nodiscard]] int32_t write(DataStream& out) const;
@@ -34,6 +50,8 @@ public:
 private:
     ModelControllerType type_;
     std::vector<std::string> calls_;
+    int32_t updates_ = 0;
+    bool moving_ = false;
 };
 
 } // namespace kv

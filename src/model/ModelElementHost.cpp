@@ -120,6 +120,8 @@ void Model::levelOfDetailChanged()
     // What a change of level moves: the visibility areas, the physics bones
     // and the skins.
     flags |= ModelFlag::PVS_PENDING | ModelFlag::PHYSICS_BONES_PENDING | ModelFlag::FORCE_SKINS;
+    // The new level's materials take the script waves again.
+    flagsEx |= ModelFlagEx::WAVES_PENDING;
 }
 
 } // namespace kv

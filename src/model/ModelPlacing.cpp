@@ -63,19 +63,6 @@ void Model::updateLink(const CurrentTime& time)
         (void)placeAt(followed, time);
 }
 
-bool Model::renderUpdate(const CurrentTime&, int32_t)
-{
-    if (!active())
-        return true;
-    flags &= ~ModelFlag::FORCE_SKINS;
-    constexpr uint32_t collect = ModelFlag::POTENTIALLY_VISIBLE | ModelFlag::LIGHTS_PENDING;
-    if ((flags & collect) == collect) {
-        flags &= ~ModelFlag::LIGHTS_PENDING;
-        (void)collectLights();
-    }
-    return true;
-}
-
 bool Model::setVisible(bool visible, float)
 {
     // The fade time neither delays nor softens the change.
@@ -117,7 +104,7 @@ void Model::setMainCharacter(bool on)
             name().c_str());
     }
     if (controllerSlot_)
-        controllerSlot_->call("stay");
+        controllerSlot_->stay();
 }
 
 void Model::sequence(const std::string& text)

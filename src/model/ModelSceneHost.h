@@ -19,6 +19,7 @@ namespace kv {
 class GameObject;
 class IntersectionOBBox;
 struct LightSet;
+class Model;
 class ModelCameraHost;
 class ModelLight;
 class VisibilityClient;
@@ -98,6 +99,28 @@ public:
     // The first area the model's part stands in; -1 when the model is not
     // registered or the part is in no area.
     virtual int32_t visibilityEntry(const VisibilityClient& model, int32_t part) const = 0;
+    // Whether the camera's areas see the model's part this frame; a model
+    // the scene does not sort into areas is seen.
+    virtual bool partVisible(const VisibilityClient&, int32_t) const { return true; }
+
+    // What a model's frame asks of the scene. A scene that cannot answer
+    // keeps the defaults: no main character, no dialog, no free teleport
+    // point, a screen picture that hides nothing, debug objects hidden.
+    virtual std::string sceneName() const { return {}; }
+    virtual Model* mainCharacter() const { return nullptr; }
+    virtual bool dialogRunning() const { return false; }
+    // The pose of a usable teleport point that the current camera does not
+    // see; false when there is none.
+    virtual bool findFreeTeleportPoint(PoseMatrix&) { return false; }
+    // False when the screen picture of the current camera hides the model.
+    virtual bool screenSpriteShows(const Model&) const { return true; }
+    // The scene shows its registered shadow receivers, and its path-grid
+    // debug objects.
+    virtual bool showsShadowReceivers() const { return false; }
+    virtual bool showsPathGrid() const { return false; }
+    // A reflecting surface of a model in view: the renderer reflects the
+    // scene in the plane through `point` with that normal.
+    virtual void setMirrorPlane(const Vector3&, const Vector3&) {}
 };
 
 } // namespace kv

@@ -59,6 +59,10 @@ void readModelSettings(IniConfig& settings)
     values.debugModelName = readTextSetting(settings, "debug", "debug_model_name", "");
     values.interestDistance =
         readFloatSetting(settings, "character", "interest_distance", defaults.interestDistance);
+    values.companionTeleportDistance = readFloatSetting(settings, "character", "pathfind_companion_distance",
+        defaults.companionTeleportDistance);
+    values.companionWalkCoefficient = readFloatSetting(settings, "character", "distance_walk_companion_coeff",
+        defaults.companionWalkCoefficient);
 }
 
 ModelActionSettings& actionSettings()

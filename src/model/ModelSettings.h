@@ -32,6 +32,12 @@ struct ModelSettings {
     std::string debugModelName;
     // character.interest_distance: each new model's look_distance.
     float interestDistance = 4.0f;
+    // character.pathfind_companion_distance: a following companion farther
+    // than this from the main character (and out of view) is teleported
+    // near it; character.distance_walk_companion_coeff: the share of its
+    // walk_distance at which it walks behind.
+    float companionTeleportDistance = 15.0f;
+    float companionWalkCoefficient = 0.25f;
     // The video settings' current detail level, asked each time; the game
     // sets it while its video core lives, without it models count as 2.
     std::function<int32_t()> detailLevel;

@@ -355,20 +355,33 @@ void Scene::updateRenderModels(const CurrentTime& time)
         model->setWorld(cubePlacement(static_cast<float>(turn * TWO_PI)));
         model->setShown(!cube || cube->visible());
     }
-    // A model in an area the camera does not see (behind a closed portal,
-    // or out of view) is not drawn. Without areas every model is seen.
-    if (pvs_.areas().empty())
-        return;
+    // Each model judges what the camera sees of it after its render update,
+    // before the draw lists are built; a model hidden or disabled in this
+    // frame is therefore not drawn in it. A model in an area the camera does
+    // not see (behind a closed portal, or out of view) is not drawn either;
+    // without areas every model is seen.
+    // While the world stands (a still frame) the models keep last frame's
+    // judgement, as they keep their view evaluation.
+    const bool areas = !pvs_.areas().empty();
+    const bool runs = worldRuns();
     for (int32_t i = 0; i < modelCount(); ++i) {
         Model* model = modelAt(i);
-        if (!model || model->pvsIndex < 0)
+        if (!model)
             continue;
-        model->updateVisibilityAreas();
+        // The preparation also sorts a model that moved into its areas again.
+        if (runs)
+            (void)model->prepareRender();
         ModelContext* context = model->context;
-        if (context && !anyPartVisible(*model))
-            context->setShown(false);
-        else if (context && context->chunk() != CUBE_CHUNK)
-            context->setShown(true);
+        if (!context)
+            continue;
+        const bool seen = !areas || model->pvsIndex < 0 || anyPartVisible(*model);
+        // The cube keeps its own rule above.
+        if (context->chunk() == CUBE_CHUNK) {
+            if (!seen)
+                context->setShown(false);
+            continue;
+        }
+        context->setShown(model->active() && seen);
     }
 }
 

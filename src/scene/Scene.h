@@ -116,6 +116,10 @@ public:
     // after the set-up.
     static constexpr uint32_t SCENE_LIGHTING_CHANGED = 0x00700000u;
     static constexpr uint32_t SCENE_PUSHED = 0x00800000u;
+    // Debug display: the registered shadow receivers, and the path grid's
+    // debug models, are drawn.
+    static constexpr uint32_t SCENE_SHOW_SHADOW_RECEIVERS = 0x00000200u;
+    static constexpr uint32_t SCENE_SHOW_PATH_GRID = 0x00000800u;
     static constexpr uint32_t SCENE_RENDER_UPDATE_PENDING = 0x20000000u;
     // Every scheduled task due in every call until the end of the next
     // simulate: set when the scene is read from a saved game.

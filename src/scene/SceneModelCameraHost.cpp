@@ -80,4 +80,19 @@ void SceneModelCameraHost::pointerPosition(float& x, float& y) const
         current->host()->pointerPosition(x, y);
 }
 
+bool SceneModelCameraHost::boxInView(const IntersectionOBBox& box) const
+{
+    const CameraCore* current = camera();
+    return current && box.intersects(current->frustum());
+}
+
+bool SceneModelCameraHost::boxWithinRange(const IntersectionOBBox& box) const
+{
+    const CameraCore* current = camera();
+    if (!current)
+        return false;
+    const float reach = length(box.bound.pose.origin - current->pose().origin) - box.bound.radius;
+    return reach <= cameraRenderSettings().clipFar;
+}
+
 } // namespace kv

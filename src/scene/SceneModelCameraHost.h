@@ -27,6 +27,10 @@ public:
     // The scene has no physics: nothing stops the ray.
     float castRay(const Vector3& from, const Vector3& to, uint32_t mask) const override;
     void pointerPosition(float& x, float& y) const override;
+    // The camera's view volume, and its far clip plane measured from the
+    // camera to the nearest point of the box's bounding sphere.
+    bool boxInView(const IntersectionOBBox& box) const override;
+    bool boxWithinRange(const IntersectionOBBox& box) const override;
 
 private:
     CameraCore* camera() const;

@@ -7,7 +7,10 @@
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/Light.h"
 #include "scene/Particle.h"
+#include "render/frame/RenderCore.h"
+#include "scene/CameraCore.h"
 #include "scene/Scene.h"
+#include "scene/Sprite.h"
 #include "scene/SceneHost.h"
 #include "scene/kinds/LightDataManager.h"
 #include "scene/light/SceneModelLight.h"
@@ -205,6 +208,60 @@ void SceneModelHost::unregisterVisibility(VisibilityClient& model)
 int32_t SceneModelHost::visibilityEntry(const VisibilityClient& model, int32_t part) const
 {
     return scene_.visibility().firstArea(model, part);
+}
+
+bool SceneModelHost::partVisible(const VisibilityClient& model, int32_t part) const
+{
+    return scene_.visibility().partVisible(model, part);
+}
+
+std::string SceneModelHost::sceneName() const
+{
+    return scene_.GameObject::name();
+}
+
+Model* SceneModelHost::mainCharacter() const
+{
+    return scene_.mainCharacter();
+}
+
+bool SceneModelHost::dialogRunning() const
+{
+    return scene_.mainDialog() != nullptr;
+}
+
+bool SceneModelHost::findFreeTeleportPoint(PoseMatrix& out)
+{
+    const CameraCore* camera = scene_.currentSceneCamera();
+    return scene_.kept_.teleportPoints.findFreePoint(out, [camera](const IntersectionOBBox& place) {
+        return camera && place.intersects(camera->frustum());
+    });
+}
+
+bool SceneModelHost::screenSpriteShows(const Model& model) const
+{
+    const std::string screen = scene_.screenName();
+    const Sprite* sprite = screen.empty() ? nullptr : scene_.findSprite(screen);
+    if (!sprite)
+        return true;
+    const std::vector<int32_t>& hidden = sprite->hiddenObjects;
+    return std::find(hidden.begin(), hidden.end(), model.selfLink()) == hidden.end();
+}
+
+bool SceneModelHost::showsShadowReceivers() const
+{
+    return (scene_.sceneFlags & Scene::SCENE_SHOW_SHADOW_RECEIVERS) != 0;
+}
+
+bool SceneModelHost::showsPathGrid() const
+{
+    return (scene_.sceneFlags & Scene::SCENE_SHOW_PATH_GRID) != 0;
+}
+
+void SceneModelHost::setMirrorPlane(const Vector3& point, const Vector3& normal)
+{
+    if (RenderCore* render = scene_.render_)
+        (void)render->setMirrorPlane({point.x, point.y, point.z}, {normal.x, normal.y, normal.z});
 }
 
 } // namespace kv

@@ -54,6 +54,17 @@ public:
     void updateVisibility(VisibilityClient& model) override;
     void unregisterVisibility(VisibilityClient& model) override;
     int32_t visibilityEntry(const VisibilityClient& model, int32_t part) const override;
+    bool partVisible(const VisibilityClient& model, int32_t part) const override;
+
+    std::string sceneName() const override;
+    Model* mainCharacter() const override;
+    // A main dialog exists.
+    bool dialogRunning() const override;
+    bool findFreeTeleportPoint(PoseMatrix& out) override;
+    bool screenSpriteShows(const Model& model) const override;
+    bool showsShadowReceivers() const override;
+    bool showsPathGrid() const override;
+    void setMirrorPlane(const Vector3& point, const Vector3& normal) override;
 
 private:
     // A model made again from a save takes back the registration its record

@@ -4,15 +4,18 @@
 #pragma once
 
 #include "core/math/Matrix3.h"
+#include "core/math/PoseMatrix.h"
 #include "core/math/Vector3.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kv {
 
 class DataStream;
+class IntersectionOBBox;
 
 // One point, 64 bytes in memory and in saved games.
 struct TeleportPoint {
@@ -45,6 +48,11 @@ struct TeleportPoints {
     // The companion settings that travel with the list.
     float nearTeleportRange = 10.0f;
     float closestTeleportLimit = 2.0f;
+
+    // The pose of the first usable point, in list order, where a standing
+    // character (a box of half sizes 0.7, 1.0 and 0.7 on the point raised
+    // by 1.0) is not `seen`; false when every point is unusable or seen.
+    bool findFreePoint(PoseMatrix& out, const std::function<bool(const IntersectionOBBox&)>& seen) const;
 
     // int32 count, the points, the two ranges; bytes or negative.
     [[nodiscard]] int32_t write(DataStream& stream) const;

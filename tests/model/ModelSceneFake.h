@@ -1,6 +1,8 @@
 // A scene as a model sees it, which records what it is asked: particles
 // and lights made, light sets, the lights it lets reach an element, its
-// camera, and its shadow lists.
+// camera, and its shadow lists; and what a model's frame asks of it (main
+// character, dialog, teleport point, screen picture, debug display, the
+// areas' verdict on each element, mirror planes).
 #pragma once
 
 #include "core/resource/kinds/LightSet.h"
@@ -127,6 +129,25 @@ public:
     void updateVisibility(VisibilityClient&) override {}
     void unregisterVisibility(VisibilityClient&) override {}
     int32_t visibilityEntry(const VisibilityClient&, int32_t) const override { return -1; }
+    bool partVisible(const VisibilityClient&, int32_t part) const override { return hiddenParts.count(part) == 0; }
+
+    ModelCameraHost* cameraHost() override { return cameraFake; }
+    std::string sceneName() const override { return sceneTitle; }
+    Model* mainCharacter() const override { return main; }
+    bool dialogRunning() const override { return dialog; }
+    bool findFreeTeleportPoint(PoseMatrix& out) override
+    {
+        if (freePoint)
+            out = *freePoint;
+        return freePoint.has_value();
+    }
+    bool screenSpriteShows(const Model&) const override { return spriteShows; }
+    bool showsShadowReceivers() const override { return receiversShown; }
+    bool showsPathGrid() const override { return gridShown; }
+    void setMirrorPlane(const Vector3& point, const Vector3& normal) override
+    {
+        mirrorPlanes.push_back({point, normal});
+    }
 
     std::map<uint32_t, Made> particles;
     std::map<uint32_t, Made> lights;
@@ -147,6 +168,21 @@ public:
     std::set<uint32_t> shadowLights;
     std::optional<Vector3> camera;
     bool refuseParticles = false;
+    // The frame's answers.
+    ModelCameraHost* cameraFake = nullptr;
+    std::set<int32_t> hiddenParts;
+    std::string sceneTitle = "harbour";
+    Model* main = nullptr;
+    bool dialog = false;
+    std::optional<PoseMatrix> freePoint;
+    bool spriteShows = true;
+    bool receiversShown = false;
+    bool gridShown = false;
+    struct Plane {
+        Vector3 point;
+        Vector3 normal;
+    };
+    std::vector<Plane> mirrorPlanes;
     uint32_t nextLink = 100;
 };
 

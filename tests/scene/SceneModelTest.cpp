@@ -1,7 +1,8 @@
 // The stand-in scene on a render core over the null device: pushed, it shows
 // the game's cube as a model drawn through the render queue; a game without
 // the chunk shows none; a locked queue refuses the model; popping lets go of
-// it; a hidden cube object is not drawn; and refreshed models make their
+// it; a hidden model (the cube or any other) is not drawn, from the frame it
+// is hidden in; and refreshed models make their
 // device copy again.
 #include "model/Model.h"
 #include "model/ModelContext.h"
@@ -74,13 +75,29 @@ TEST_F(SceneModelTest, TheCubeVanishesFromTheFrameWhileItsObjectIsHidden)
     host.files["mesh/cube.kvms"] = cubeChunk();
     ASSERT_TRUE(scene.push());
     EXPECT_EQ(drawsOfAFrame(), 1);
-    // The frame's render update, after its draw, passes the change on.
+    // The frame's render update runs before its draw lists are built: the
+    // change shows in the very next frame.
     (void)scene.findModel(Scene::CUBE_CHUNK)->setVisible(false, -1.0f);
-    (void)drawsOfAFrame();
     EXPECT_EQ(drawsOfAFrame(), 0);
     (void)scene.findModel(Scene::CUBE_CHUNK)->setVisible(true, -1.0f);
-    (void)drawsOfAFrame();
     EXPECT_EQ(drawsOfAFrame(), 1);
+    ASSERT_TRUE(scene.pop());
+}
+
+TEST_F(SceneModelTest, AnyModelHiddenInAFrameLeavesThatFrame)
+{
+    // The lamp drawn with the cube's mesh: two draws a frame.
+    host.files["mesh/cube.kvms"] = cubeChunk();
+    host.files["mesh/lamp.kvms"] = cubeChunk();
+    ASSERT_TRUE(scene.push());
+    ASSERT_EQ(scene.renderModelCount(), 2);
+    EXPECT_EQ(drawsOfAFrame(), 2);
+    Model* lamp = scene.findModel("lamp");
+    ASSERT_NE(lamp, nullptr);
+    (void)lamp->setVisible(false, -1.0f);
+    EXPECT_EQ(drawsOfAFrame(), 1);
+    (void)lamp->setVisible(true, -1.0f);
+    EXPECT_EQ(drawsOfAFrame(), 2);
     ASSERT_TRUE(scene.pop());
 }
 

@@ -96,6 +96,13 @@ bool RenderCore::renderFrame()
     if (view.hasCamera && cameraModeDrawsScene(view.cameraMode)) {
         queue_->setLocked(true);
         (void)renderActiveMirror(view); // false when the settings ask for no reflection
+        // The scene's render update for the frame's own camera comes before
+        // its draw lists are built (after the mirror's, which judged what
+        // the mirrored camera sees), so that what changed in this frame's
+        // update (a model hidden, a model come into view) shows in this
+        // frame.
+        if (view.scene)
+            view.scene->renderUpdate(CurrentTime(resources_.clocks, -1.0));
         queue_->updateContexts(view);
         if (SceneShadows* shadows = view.scene->shadows()) {
             FrameView shadowView = view;
@@ -119,11 +126,9 @@ bool RenderCore::renderFrame()
 bool RenderCore::renderScene(const FrameView& view)
 {
     const bool drawsScene = cameraModeDrawsScene(view.cameraMode);
-    if (drawsScene) {
-        if (view.scene)
-            view.scene->renderUpdate(CurrentTime(resources_.clocks, -1.0));
+    // The scene's render update ran before the draw lists were built.
+    if (drawsScene)
         drawView(view);
-    }
     VideoSettings& video = video_.currentSettings();
     if (video.details != 0) {
         if (drawsScene && postProcessing_ == 1) {
