@@ -1,0 +1,225 @@
+// A model element drawn through the element passes on the null device at
+// details 0 (the fixed pipeline): what an unpushed element does, the cull
+// mode of each geometry draw, which material kinds draw, the fixed
+// pipeline's light slots, the lights a part counts and a mesh the idle sweep
+// freed. The draws are seen where the meshes commit them.
+#include "ElementOwnerFake.h"
+#include "ModelSceneFake.h"
+
+#include "model/ModelDrawHost.h"
+#include "model/ModelElementDrawer.h"
+#include "model/ModelLodRanges.h"
+#include "model/ModelSettings.h"
+#include "render/device/RenderSettings.h"
+#include "render/device/VideoSettings.h"
+#include "render/pass/FrameView.h"
+#include "render/pass/element/ElementLight.h"
+#include "render/pass/element/ElementPassTarget.h"
+#include "render/pass/target/RenderTextures.h"
+#include "render/resource/shader/ShaderCore.h"
+
+namespace kv {
+namespace {
+
+constexpr const char* DRAWN_CRATE_SOURCE = "element crate\nlod 0 box 1 2 1\nlod 1 box 1 2 1\nlod 2 box 1 2 1\n";
+constexpr int32_t KIND_DIFFUSE = 3;
+constexpr int32_t KIND_DIFFUSE_LIT = 6;
+constexpr int32_t KIND_MATERIAL_AMBIENT = 16;
+
+class ModelElementDrawTest : public test::ModelElementFixture, public ModelDrawHost, public ElementPassTarget {
+protected:
+    void SetUp() override
+    {
+        ModelElementFixture::SetUp();
+        openTextures();
+        owner.load(DRAWN_CRATE_SOURCE);
+        owner.video.details = 0;
+        owner.host = this;
+        owner.scene = &scene;
+        videoSettings.details = 0;
+        passCache.reset(passDevice.device, false);
+        shaderCore.useStateCache(&passCache);
+        meshRuntime().prepareDraw = [this] { culls.push_back(shaderCore.stateBlock().cullMode()); };
+    }
+    // Every part of the crate of that kind and cull mode.
+    void setKind(int32_t type, int32_t cullMode)
+    {
+        setMaterial(0, type, nullptr);
+        for (int32_t lod = 0; lod < ModelElement::LOD_COUNT; ++lod)
+            for (std::unique_ptr<KvMeshPart>& part : mesh(0, lod).parts)
+                part->material.block.drawKind = cullMode;
+    }
+
+    ElementPassTarget& passTarget() override { return *this; }
+    const ModelLodRanges& lodRanges() const override { return ranges; }
+    DepthOfField depthOfField() const override { return {}; }
+
+    ShaderStateBlock& stateBlock() override { return shaderCore.stateBlock(); }
+    DeviceStateCache& stateCache() override { return passCache; }
+    void bindTexture(TextureRef&, int32_t, int32_t) override {}
+    double worldTime() const override { return 0.0; }
+    MaterialFog fog() const override { return {}; }
+    ShaderCore& shaders() override { return shaderCore; }
+    TextureManager& textures() override { return *TextureManagerFixture::textures; }
+    TextureRef& renderTexture(int32_t index) override { return renderTextures[index]; }
+    const VideoSettings& video() const override { return videoSettings; }
+    const RenderSettings& renderSettings() const override { return settings; }
+    double realTime() const override { return 0.0; }
+    bool hasScene() const override { return true; }
+    TextureRef* sceneReflection() override { return nullptr; }
+
+    test::ModelSceneFake scene;
+    ModelLodRanges ranges;
+    FrameView view;
+    test::NullGfxDevice passDevice;
+    DXStreamDeclarations passDeclarations;
+    DeviceStateCache passCache {passDeclarations};
+    ShaderCore shaderCore;
+    RenderTextures renderTextures;
+    VideoSettings videoSettings;
+    RenderSettings settings;
+    // The cull mode of every geometry draw.
+    std::vector<int32_t> culls;
+};
+
+TEST_F(ModelElementDrawTest, AnElementWithoutItsLevelsPushedIsNotDrawnAndLosesItsDrawFlags)
+{
+    setKind(KIND_DIFFUSE, 0);
+    ModelElement element(owner, 0);
+    element.flags = ModelElement::FLAG_POTENTIALLY_VISIBLE | ModelElement::FLAG_IN_VIEW | ModelElement::FLAG_SHOWN |
+        ModelElement::FLAG_HIGHLIGHTED;
+    EXPECT_FALSE(element.drawPart(view, 0.0f, 0, -1));
+    EXPECT_EQ(element.flags, ModelElement::FLAG_HIGHLIGHTED);
+    EXPECT_TRUE(loggedText("Can't render model [crate_01] element [crate]. Allocate data first"));
+    EXPECT_TRUE(culls.empty());
+}
+
+TEST_F(ModelElementDrawTest, EachGeometryDrawTakesTheCullModeOfItsMaterialAndPlacement)
+{
+    PoseMatrix mirrored;
+    mirrored.rotation.row[0] = {-1.0f, 0.0f, 0.0f};
+    const struct {
+        int32_t cullMode;
+        PoseMatrix pose;
+        std::vector<int32_t> culls;
+        const char* what;
+    } cases[] = {
+        {2, PoseMatrix {}, {2, 1}, "both sides, right-handed placement"},
+        {2, mirrored, {1, 2}, "both sides, mirrored placement"},
+        {0, PoseMatrix {}, {1}, "one side, right-handed"},
+        {1, mirrored, {0}, "no culling"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setKind(KIND_DIFFUSE, c.cullMode);
+        owner.pose = c.pose;
+        ModelElement element(owner, 0);
+        ASSERT_TRUE(element.pushAllLods());
+        culls.clear();
+        EXPECT_TRUE(element.drawPart(view, 0.0f, 0, -1));
+        EXPECT_EQ(culls, c.culls);
+        ASSERT_TRUE(element.popAllLods(false));
+    }
+}
+
+TEST_F(ModelElementDrawTest, OnTheFixedPipelineOnlyTheKindsItHasPassesForDraw)
+{
+    const struct {
+        int32_t type;
+        size_t draws;
+    } cases[] = {{KIND_DIFFUSE, 1}, {KIND_DIFFUSE_LIT, 1}, {0, 1}, {KIND_MATERIAL_AMBIENT, 0}, {17, 0}, {40, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        setKind(c.type, 0);
+        ModelElement element(owner, 0);
+        ASSERT_TRUE(element.pushAllLods());
+        culls.clear();
+        EXPECT_TRUE(element.drawPart(view, 0.0f, 0, -1));
+        EXPECT_EQ(culls.size(), c.draws);
+        ASSERT_TRUE(element.popAllLods(false));
+    }
+}
+
+TEST_F(ModelElementDrawTest, TheFixedPipelineLightsAtMostTheSettingsNumberOfLights)
+{
+    ASSERT_EQ(modelSettings().maxFfpModelLights, 4);
+    setKind(KIND_DIFFUSE_LIT, 0);
+    ModelElement element(owner, 0);
+    ASSERT_TRUE(element.pushAllLods());
+    const Material& material = *element.currentSlot().materials[0];
+    std::vector<ElementLight> records(6);
+    ModelElementDrawer drawer(element, owner, *this, view, -1);
+    for (const ElementLight& record : records)
+        drawer.lights.push_back(&record);
+    ASSERT_TRUE(drawer.setupFixedPipeline(material, 0, false));
+    for (int32_t slot = 0; slot < ModelElementDrawer::FIXED_LIGHT_SLOTS; ++slot)
+        EXPECT_EQ(passCache.pendingLightEnabled(slot), slot < 4) << slot;
+
+    // Lighting switched off takes every slot away.
+    ASSERT_TRUE(drawer.setupFixedPipeline(material, 0, true));
+    for (int32_t slot = 0; slot < ModelElementDrawer::FIXED_LIGHT_SLOTS; ++slot)
+        EXPECT_FALSE(passCache.pendingLightEnabled(slot)) << slot;
+    ASSERT_TRUE(element.popAllLods(false));
+}
+
+TEST_F(ModelElementDrawTest, APartCountsItsLightsAndMarksTheOnesThatLightIt)
+{
+    setKind(KIND_DIFFUSE_LIT, 0);
+    ElementLight single;
+    ElementLight triple;
+    triple.flags |= ELEMENT_LIGHT_THREE_PASSES;
+    ElementLight fill;
+    scene.drawLights[11] = {&single, true, false};
+    scene.drawLights[12] = {&triple, true, false};
+    scene.drawLights[13] = {&fill, true, true};
+    scene.drawLights[14] = {&single, false, false};
+    ranges.fillLight = 100.0f;
+    ranges.noLight = 400.0f;
+    const struct {
+        float distance;
+        int32_t details;
+        int32_t passes;
+        std::set<uint32_t> used;
+        const char* what;
+    } cases[] = {
+        {10.0f, 0, 5, {11, 12, 13, 15}, "near: the fill light lights too"},
+        {200.0f, 0, 4, {11, 12, 15}, "beyond the fill range the fill light only fills"},
+        {500.0f, 1, 0, {15}, "beyond the no-light range every light only fills"},
+        {500.0f, 2, 4, {11, 12, 15}, "at full detail the no-light range does not count"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // No shader package: every detail level draws the fixed passes, but
+        // the no-light range reads the level.
+        videoSettings.details = c.details;
+        ModelElement element(owner, 0);
+        ASSERT_TRUE(element.pushAllLods());
+        element.lights = {11, 12, 13, 14, 15};
+        scene.usedLights = {14, 15};
+        culls.clear();
+        EXPECT_TRUE(element.drawPart(view, c.distance, 0, -1));
+        EXPECT_EQ(element.lightPasses, c.passes);
+        // Light 15 does not resolve: its mark is left as it was.
+        EXPECT_EQ(scene.usedLights, c.used);
+        ASSERT_TRUE(element.popAllLods(false));
+    }
+}
+
+TEST_F(ModelElementDrawTest, AMeshTheSweepFreedIsMadeAgainAndDrawnInTheSameCall)
+{
+    setKind(KIND_DIFFUSE, 0);
+    ModelElement element(owner, 0);
+    ASSERT_TRUE(element.pushAllLods());
+    EXPECT_TRUE(element.drawPart(view, 0.0f, 0, -1));
+    ASSERT_TRUE(mesh(0, 0).allocated());
+    ASSERT_TRUE(mesh(0, 0).deallocate());
+    ASSERT_FALSE(mesh(0, 0).allocated());
+    culls.clear();
+    EXPECT_TRUE(element.drawPart(view, 0.0f, 0, -1));
+    EXPECT_TRUE(mesh(0, 0).allocated());
+    EXPECT_EQ(culls.size(), 1u);
+    ASSERT_TRUE(element.popAllLods(false));
+}
+
+} // namespace
+} // namespace kv
