@@ -16,7 +16,12 @@
 #include "render/pass/element/ElementLight.h"
 #include "render/pass/element/ElementPassTarget.h"
 #include "render/pass/target/RenderTextures.h"
+#include "render/resource/material/Material.h"
 #include "render/resource/shader/ShaderCore.h"
+#include "core/path/PathTable.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
 
 namespace kv {
 namespace {
@@ -40,6 +45,14 @@ protected:
         passCache.reset(passDevice.device, false);
         shaderCore.useStateCache(&passCache);
         meshRuntime().prepareDraw = [this] { culls.push_back(shaderCore.stateBlock().cullMode()); };
+    }
+    // The default shader package beside the "executable", loaded: the
+    // element then draws with shaders at details 1 and 2.
+    bool loadShaders()
+    {
+        paths.set(PATH_EXECUTABLE_FOLDER, dir.path());
+        std::filesystem::copy_file(KV_SHADER_PACKAGE, dir.file("shaders.0050"));
+        return shaderCore.initialize(paths, false, false);
     }
     // Every part of the crate of that kind and cull mode.
     void setKind(int32_t type, int32_t cullMode)
@@ -68,6 +81,8 @@ protected:
     bool hasScene() const override { return true; }
     TextureRef* sceneReflection() override { return nullptr; }
 
+    test::TempDir dir;
+    PathTable paths;
     test::ModelSceneFake scene;
     ModelLodRanges ranges;
     FrameView view;
@@ -203,6 +218,73 @@ TEST_F(ModelElementDrawTest, APartCountsItsLightsAndMarksTheOnesThatLightIt)
         EXPECT_EQ(scene.usedLights, c.used);
         ASSERT_TRUE(element.popAllLods(false));
     }
+}
+
+TEST_F(ModelElementDrawTest, WithShadersEachUsedLightDrawsItsPassesUpToTheScenesLimit)
+{
+    ASSERT_TRUE(loadShaders());
+    videoSettings.details = 2;
+    owner.video.details = 2;
+    setKind(KIND_DIFFUSE_LIT, 0);
+    ElementLight single;
+    ElementLight triple;
+    triple.flags |= ELEMENT_LIGHT_THREE_PASSES;
+    scene.drawLights[11] = {&single, true, false};
+    scene.drawLights[12] = {&triple, true, false};
+    const struct {
+        std::vector<GameObjectLink> lights;
+        bool lit;
+        int32_t limit;
+        size_t draws;
+        const char* what;
+    } cases[] = {
+        {{11, 12}, true, ModelSceneHost::LIGHT_PASSES_UNLIMITED, 4, "one pass and three passes"},
+        {{11, 12}, true, 2, 4, "the limit is looked at after each light"},
+        {{12, 11}, true, 2, 3, "the three-pass light passes the limit"},
+        {{11, 12}, true, 0, 1, "the first light passes the limit"},
+        {{11, 12}, false, ModelSceneHost::LIGHT_PASSES_UNLIMITED, 1, "an unlit material: one ambient pass"},
+        {{}, true, ModelSceneHost::LIGHT_PASSES_UNLIMITED, 1, "no lights: one ambient pass"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.passLimit = c.limit;
+        ModelElement element(owner, 0);
+        ASSERT_TRUE(element.pushAllLods());
+        element.lights = c.lights;
+        Material& material = *element.currentSlot().materials[0];
+        if (c.lit)
+            material.flags |= Material::FLAG_MARK_ELEMENT;
+        else
+            material.flags &= ~Material::FLAG_MARK_ELEMENT;
+        culls.clear();
+        EXPECT_TRUE(element.drawPart(view, 0.0f, 0, -1));
+        EXPECT_EQ(culls.size(), c.draws);
+        ASSERT_TRUE(element.popAllLods(false));
+    }
+}
+
+TEST_F(ModelElementDrawTest, BonesBeyondTheProgramsPaletteAreLeftOutAndToldOncePerMesh)
+{
+    ASSERT_TRUE(loadShaders());
+    videoSettings.details = 2;
+    owner.video.details = 2;
+    // A chain of more bones than a vertex program's palette holds: bone k
+    // is stored at palette slot k + 1.
+    owner.data.reset();
+    owner.load("element arm\nlod 0 limb 99 0.05\nlod 1 limb 99 0.05\nlod 2 limb 99 0.05\n");
+    setMaterial(0, KIND_DIFFUSE_LIT, nullptr);
+    ModelElement element(owner, 0);
+    ASSERT_TRUE(element.pushAllLods());
+    ASSERT_GT(element.currentSlot().boneMatrices.size(), 0u);
+    game.log->clear();
+    EXPECT_TRUE(element.drawPart(view, 0.0f, 0, -1));
+    EXPECT_TRUE(element.drawPart(view, 0.0f, 0, -1));
+    int32_t told = 0;
+    for (int32_t i = 0; i < game.log->recordCount(); ++i)
+        if (game.log->record(i).text.find("palette slot") != std::string::npos)
+            ++told;
+    EXPECT_EQ(told, 1) << game.log->lastText();
+    ASSERT_TRUE(element.popAllLods(false));
 }
 
 TEST_F(ModelElementDrawTest, AMeshTheSweepFreedIsMadeAgainAndDrawnInTheSameCall)
