@@ -137,6 +137,36 @@ TEST_F(ModelElementDrawTest, EachGeometryDrawTakesTheCullModeOfItsMaterialAndPla
     }
 }
 
+TEST_F(ModelElementDrawTest, AnInstancingGroupDrawsItsMembersAtOnceWithTheOrdinaryCullModes)
+{
+    // The group's geometry stands in the world with every right-handed
+    // member's triangles already turned round: its draws cull as an
+    // ordinary placement's would, whatever the member that draws it.
+    setKind(KIND_DIFFUSE, 2);
+    test::ElementOwnerFake other;
+    other.name = "crate_02";
+    other.sharedData = owner.data.get();
+    other.textures = owner.textures;
+    other.video = owner.video;
+    other.host = this;
+    other.pose = PoseMatrix::translation({0.0f, 0.0f, 10.0f});
+    ModelElement first(owner, 0);
+    ModelElement second(other, 0);
+    owner.elements = {&first};
+    other.elements = {&second};
+    ASSERT_TRUE(first.pushAllLods());
+    ASSERT_TRUE(second.pushAllLods());
+    ASSERT_EQ(mesh(0, 0).instanceGroups.size(), 1u);
+    ASSERT_NE(first.flags & ModelElement::FLAG_INSTANCED, 0u);
+
+    culls.clear();
+    EXPECT_TRUE(second.drawGroupPart(view, 0, 0));
+    EXPECT_EQ(culls, (std::vector<int32_t> {1, 2}));
+    EXPECT_FALSE(second.currentSlot().materials[0]->hasFlag(Material::FLAG_MODEL));
+    ASSERT_TRUE(second.popAllLods(false));
+    ASSERT_TRUE(first.popAllLods(false));
+}
+
 TEST_F(ModelElementDrawTest, OnTheFixedPipelineOnlyTheKindsItHasPassesForDraw)
 {
     const struct {
