@@ -101,6 +101,19 @@ private:
     float bottom_;
 };
 
+// The lights the last count of the element's parts marked used, in link
+// order: what the light-mask draw lights with.
+void addUsedLights(const std::vector<GameObjectLink>& links, const ModelSceneHost* scene, ModelElementDrawer& drawer)
+{
+    if (!scene)
+        return;
+    for (const GameObjectLink link : links) {
+        ModelDrawLight light;
+        if (scene->drawLight(link, light) && light.record && scene->lightUsed(link))
+            drawer.lights.push_back(light.record);
+    }
+}
+
 } // namespace
 
 bool ModelElement::drawPart(const FrameView& view, float ownDistance, int32_t part, int32_t group)
@@ -193,6 +206,7 @@ bool ModelElement::drawTextureLod(const FrameView& view)
         return true;
     ElementPassTarget& target = host->passTarget();
     ModelElementDrawer drawer(*this, *owner_, target, view, -1);
+    addUsedLights(lights, owner_->lightHost(), drawer);
     (void)renderElementFixedLightMask(target, *material, drawer);
     for (size_t stream = 0; stream < mesh->streams.size(); ++stream) {
         drawer.partSelector = -1 - static_cast<int32_t>(stream);

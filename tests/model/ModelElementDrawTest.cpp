@@ -317,6 +317,51 @@ TEST_F(ModelElementDrawTest, BonesBeyondTheProgramsPaletteAreLeftOutAndToldOnceP
     ASSERT_TRUE(element.popAllLods(false));
 }
 
+TEST_F(ModelElementDrawTest, TheDepthPassTakesShownElementsInViewAndTheirPartsThatWriteDepth)
+{
+    ASSERT_TRUE(loadShaders());
+    videoSettings.details = 2;
+    owner.video.details = 2;
+    setKind(KIND_DIFFUSE, 0);
+    constexpr uint32_t drawn = ModelElement::FLAG_SHOWN | ModelElement::FLAG_IN_VIEW;
+    const struct {
+        uint32_t flags;
+        uint8_t noDepth;
+        bool taken;
+        size_t draws;
+        const char* what;
+    } cases[] = {
+        {drawn, 0, true, 1, "shown and in view"},
+        {drawn, 1, true, 0, "a part without depth is left out"},
+        {ModelElement::FLAG_SHOWN, 0, false, 0, "out of view"},
+        {ModelElement::FLAG_IN_VIEW, 0, false, 0, "hidden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelElement element(owner, 0);
+        ASSERT_TRUE(element.pushAllLods());
+        element.flags = (element.flags & ~drawn) | c.flags;
+        element.currentSlot().materials[0]->info.alphaTest = c.noDepth;
+        culls.clear();
+        EXPECT_EQ(element.drawDepth(view, -1), c.taken);
+        EXPECT_EQ(culls.size(), c.draws);
+        ASSERT_TRUE(element.popAllLods(false));
+    }
+}
+
+TEST_F(ModelElementDrawTest, TheSimplifiedElementDrawsEachVertexStreamOnceWhateverItsCullMode)
+{
+    setKind(KIND_DIFFUSE, 2);
+    ModelElement element(owner, 0);
+    ASSERT_TRUE(element.pushAllLods());
+    const size_t streams = mesh(0, 0).streams.size();
+    ASSERT_GT(streams, 0u);
+    culls.clear();
+    EXPECT_TRUE(element.drawTextureLod(view));
+    EXPECT_EQ(culls.size(), streams);
+    ASSERT_TRUE(element.popAllLods(false));
+}
+
 TEST_F(ModelElementDrawTest, AMeshTheSweepFreedIsMadeAgainAndDrawnInTheSameCall)
 {
     setKind(KIND_DIFFUSE, 0);
