@@ -1,6 +1,7 @@
-// Two crates drawn by element drawing on the GL device with the default
-// shader package: through their instancing group and one by one, they give
-// the same picture.
+// Element drawing on the GL device with the default shader package: two
+// crates through their instancing group and one by one give the same
+// picture, and a skinned body looks alike on the fixed pipeline (skinned on
+// the CPU) and with shaders (skinned by the bone palette).
 #include "ElementOwnerFake.h"
 
 #include "core/path/PathTable.h"
@@ -20,6 +21,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace kv {
@@ -63,7 +65,7 @@ protected:
         runtime.device = [this] {
             BufferDevice buffers;
             buffers.device = glDevice.get();
-            buffers.fixedPipeline = false;
+            buffers.fixedPipeline = owner.video.details == 0;
             return buffers;
         };
         runtime.stateCache = &cache;
@@ -158,10 +160,69 @@ protected:
     test::ElementOwnerFake other;
 };
 
+// The largest difference of one colour channel between two pixels.
+int32_t channelDistance(uint32_t a, uint32_t b)
+{
+    int32_t largest = 0;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+        const int32_t difference = static_cast<int32_t>((a >> shift) & 0xFF) - static_cast<int32_t>((b >> shift) & 0xFF);
+        largest = std::max(largest, difference < 0 ? -difference : difference);
+    }
+    return largest;
+}
+constexpr int32_t LOOSE_TOLERANCE = 16;
+
 // Full ambient light: the crate shows its texture's colours.
 void lightFully(ModelElement& element)
 {
     element.currentSlot().materials[0]->colour(MATERIAL_COLOUR_AMBIENT) = {1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+TEST_F(ModelElementPixelTest, ASkinnedKeeperLooksAlikeOnTheFixedPipelineAndWithShaders)
+{
+    // The keeper's body: a chain of twenty bones at its bind pose, skinned
+    // on the CPU for the fixed pipeline and by the vertex program's bone
+    // palette with shaders. The view is narrowed to x -0.4..0.4, y -1..1.
+    owner.data.reset();
+    owner.load("element body\nlod 0 limb 20 0.08\nlod 1 limb 20 0.08\nlod 2 limb 20 0.08\n");
+    setMaterial(0, 3, "crate_skin");
+    owner.mapBones = false;
+    owner.pose = PoseMatrix::translation({0.0f, -0.8f, 5.0f});
+    view.camera.projection.m[0][0] = 1.0f / 0.4f;
+    view.camera.projection.m[1][1] = 1.0f;
+    view.camera.viewProjection = view.camera.projection;
+
+    std::vector<uint32_t> pictures[2];
+    const int32_t details[2] = {0, 2};
+    for (int32_t path = 0; path < 2; ++path) {
+        SCOPED_TRACE(details[path]);
+        owner.video.details = details[path];
+        videoSettings.details = details[path];
+        ModelElement body(owner, 0);
+        ASSERT_TRUE(body.pushAllLods());
+        EXPECT_EQ(body.currentSlot().instance != nullptr, details[path] == 0);
+        lightFully(body);
+        pictures[path] = picture([&] { EXPECT_TRUE(body.drawPart(view, 0.0f, 0, -1)); });
+        ASSERT_TRUE(body.popAllLods(false));
+    }
+    // Both must put the body in the same place and show its texture in
+    // about the same colours.
+    size_t fixedCovered = 0;
+    size_t shadedCovered = 0;
+    size_t both = 0;
+    for (size_t k = 0; k < pictures[0].size(); ++k) {
+        const bool fixed = (pictures[0][k] & 0xFFFFFF) != (BACKGROUND & 0xFFFFFF);
+        const bool shaded = (pictures[1][k] & 0xFFFFFF) != (BACKGROUND & 0xFFFFFF);
+        fixedCovered += fixed ? 1 : 0;
+        shadedCovered += shaded ? 1 : 0;
+        both += fixed && shaded ? 1 : 0;
+        if (fixed && shaded) {
+            EXPECT_LE(channelDistance(pictures[0][k], pictures[1][k]), LOOSE_TOLERANCE) << k;
+        }
+    }
+    EXPECT_GT(fixedCovered, 10u);
+    EXPECT_GE(both * 10, fixedCovered * 9);
+    EXPECT_GE(both * 10, shadedCovered * 9);
 }
 
 TEST_F(ModelElementPixelTest, AnInstancingGroupDrawsTheSamePictureAsItsMembersOneByOne)
