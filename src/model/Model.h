@@ -208,6 +208,11 @@ public:
     double gameTime() const override;
     const ModelElementSettings& elementSettings() const override;
     void levelOfDetailChanged() override;
+    // The renderer's services for its elements' draws, given by the render
+    // context that draws the model (none: nothing is drawn).
+    ModelDrawHost* drawHost() const override { return drawHost_; }
+    void setDrawHost(ModelDrawHost* host) { drawHost_ = host; }
+    ModelSceneHost* lightHost() const override { return sceneHost_; }
     // For view frames: first axis = the third, third = minus the first.
     void facingPose(PoseMatrix& out) const;
     // The character's eye height (the controller's skeleton is empty, so the
@@ -614,6 +619,7 @@ private:
     std::vector<GameObjectLink> elementLights_;
     std::string lightSet_ = "_default";
     ModelSceneHost* sceneHost_ = nullptr;
+    ModelDrawHost* drawHost_ = nullptr;
     // A model without elements, or with the debug models' mesh-less ones,
     // has one volume for its parts: the box of the bounds the scene gave it,
     // else a small sphere at its origin.

@@ -29,6 +29,7 @@ class KvModelElement;
 class Material;
 class MeshAnimInstance;
 class ModelElementOwner;
+struct FrameView;
 struct LightSet;
 struct ModelElementInfo;
 struct ModelLodRanges;
@@ -91,6 +92,9 @@ public:
     // The matrices carry the model's placement (skeleton-driven), rather
     // than being model-space (bind pose, baked frames).
     bool matricesInWorld = false;
+    // A bone's palette slot lay beyond a vertex program's bone array (told
+    // once per mesh).
+    bool paletteOverflowReported = false;
 };
 
 class ModelElement {
@@ -170,6 +174,10 @@ public:
     {
         return lods[static_cast<size_t>(currentLod < 0 ? 0 : (currentLod >= LOD_COUNT ? LOD_COUNT - 1 : currentLod))];
     }
+    ModelElementLod& currentSlot()
+    {
+        return lods[static_cast<size_t>(currentLod < 0 ? 0 : (currentLod >= LOD_COUNT ? LOD_COUNT - 1 : currentLod))];
+    }
     // An instancing group of `mesh` took the level showing it in or let it
     // go (the owner passes the member call on).
     void markInstanced(const KvMesh& mesh, bool instanced);
@@ -188,6 +196,26 @@ public:
     void describe(ModelElementInfo& out) const;
     // Logs what is still held, then frees the element's lists.
     void release();
+
+    // Drawing, through the owner's draw host (nothing without one). One
+    // part (a material) of the current level with all its passes, at the
+    // squared camera distance `ownDistance`, alone or through instancing
+    // group `group` (-1: none) of the level's mesh; false only for an
+    // element whose levels are not pushed.
+    bool drawPart(const FrameView& view, float ownDistance, int32_t part, int32_t group);
+    // A part of instancing group `group`, drawn for all its members through
+    // this one.
+    bool drawGroupPart(const FrameView& view, int32_t group, int32_t part);
+    // The simplified element: its first part's light-mask stages, then every
+    // vertex stream of the level in one draw each.
+    bool drawTextureLod(const FrameView& view);
+    // The depth pass of the parts that take part in it, alone or through a
+    // group; true when the element took part.
+    bool drawDepth(const FrameView& view, int32_t group);
+    // One part into the renderer's special target, its heights measured
+    // from `third` (the target's bottom); `first` and `second` are the
+    // target's centre.
+    bool drawToTarget(int32_t part, float first, float second, float third);
 
     uint32_t flags = 0;
     int32_t lightPasses = 0;

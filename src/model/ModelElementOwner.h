@@ -14,6 +14,8 @@ namespace kv {
 
 class KvMesh;
 class KvModelDefault;
+class ModelDrawHost;
+class ModelSceneHost;
 class TextureManager;
 struct ModelElementSettings;
 
@@ -58,6 +60,11 @@ public:
     // An element changed its level of detail: the model marks what depends
     // on it for refresh.
     virtual void levelOfDetailChanged() = 0;
+    // Drawing: the renderer's services while a render context draws the
+    // model (else null: nothing is drawn), and the scene whose lights its
+    // elements link to (null outside a scene: no light resolves).
+    virtual ModelDrawHost* drawHost() const { return nullptr; }
+    virtual ModelSceneHost* lightHost() const { return nullptr; }
 };
 
 } // namespace kv

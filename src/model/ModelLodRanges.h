@@ -12,6 +12,10 @@ struct ModelLodRanges {
     float lod2 = 0.0f;
     float hide = 0.0f;
     float textureLod = -1.0f;
+    // Beyond these (when 0 or more) an element's fill lights only fill, or
+    // every light only fills and one ambient pass draws it.
+    float fillLight = -1.0f;
+    float noLight = -1.0f;
 };
 
 // What the distance rule picks for one element.

@@ -11,6 +11,7 @@
 #include "core/object/GameObjectLink.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,27 @@ namespace kv {
 
 class GameObject;
 class IntersectionOBBox;
+struct ElementLight;
 struct LightSet;
 class Model;
 class ModelCameraHost;
 class ModelLight;
 class VisibilityClient;
 
+// A scene light as element drawing reads it: the record the passes light
+// with (its flags say which material classes it lights and whether it
+// draws in three passes, and it adds its share of a fill colour), whether
+// it is enabled, on and lighting models, and whether it is a fill light.
+struct ModelDrawLight {
+    const ElementLight* record = nullptr;
+    bool lightsModels = false;
+    bool fill = false;
+};
+
 class ModelSceneHost {
 public:
+    static constexpr int32_t LIGHT_PASSES_UNLIMITED = std::numeric_limits<int32_t>::max();
+
     virtual ~ModelSceneHost() = default;
 
     // Particles. The particle of that name in the scene, 0 for none.
@@ -75,6 +89,33 @@ public:
     // A light that casts shadows on the models it reaches: its shadow bit,
     // and on and shown. False when the link does not resolve.
     virtual bool isShadowLight(GameObjectLink light) const = 0;
+
+    // Element drawing. The light behind a link; false when it does not
+    // resolve.
+    virtual bool drawLight(GameObjectLink light, ModelDrawLight& out) const
+    {
+        (void)light;
+        (void)out;
+        return false;
+    }
+    // The mark a light carries while it lights the element part being drawn.
+    virtual void setLightUsed(GameObjectLink light, bool used)
+    {
+        (void)light;
+        (void)used;
+    }
+    virtual bool lightUsed(GameObjectLink light) const
+    {
+        (void)light;
+        return false;
+    }
+    // The light passes an element part at that level of detail may draw:
+    // the lights stop once their passes exceed it.
+    virtual int32_t lightPassLimit(int32_t lod) const
+    {
+        (void)lod;
+        return LIGHT_PASSES_UNLIMITED;
+    }
 
     // The position of the scene's current camera; false without one.
     virtual bool cameraPosition(Vector3& out) const = 0;

@@ -214,6 +214,8 @@ public:
     float specularScale = 1.0f;
     // Registered with its scene for drawing.
     bool pushed = false;
+    // It lit the model element part drawn last (model drawing marks it).
+    bool usedThisFrame = false;
     // The light set whose models it lights; none lights no model.
     const LightSet* lightSet = nullptr;
     // Where it reaches models; none reaches everywhere.

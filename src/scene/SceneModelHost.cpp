@@ -139,6 +139,30 @@ bool SceneModelHost::isShadowLight(GameObjectLink light) const
     return (found->flags() & shadowLight) == shadowLight;
 }
 
+bool SceneModelHost::drawLight(GameObjectLink light, ModelDrawLight& out) const
+{
+    const Light* found = scene_.resolveAs<Light>(light, OBJECT_LIGHT);
+    if (!found)
+        return false;
+    constexpr uint32_t lighting = Light::FLAG_ENABLED | Light::FLAG_SHOWN;
+    out.record = &found->element();
+    out.lightsModels = (found->flags() & lighting) == lighting;
+    out.fill = (found->flags() & Light::FLAG_FILL) != 0;
+    return true;
+}
+
+void SceneModelHost::setLightUsed(GameObjectLink light, bool used)
+{
+    if (Light* found = scene_.resolveAs<Light>(light, OBJECT_LIGHT))
+        found->usedThisFrame = used;
+}
+
+bool SceneModelHost::lightUsed(GameObjectLink light) const
+{
+    const Light* found = scene_.resolveAs<Light>(light, OBJECT_LIGHT);
+    return found && found->usedThisFrame;
+}
+
 bool SceneModelHost::cameraPosition(Vector3& out) const
 {
     const RenderCamera* camera = scene_.currentCamera();

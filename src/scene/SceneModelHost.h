@@ -41,6 +41,10 @@ public:
 
     bool collectLights(const IntersectionOBBox& box, const LightSet* set, std::vector<GameObjectLink>& out) override;
     bool isShadowLight(GameObjectLink light) const override;
+    // A light lights models while it is enabled and shown.
+    bool drawLight(GameObjectLink light, ModelDrawLight& out) const override;
+    void setLightUsed(GameObjectLink light, bool used) override;
+    bool lightUsed(GameObjectLink light) const override;
     // The position of the scene's current camera's pose.
     bool cameraPosition(Vector3& out) const override;
 

@@ -58,6 +58,8 @@ public:
     double gameTime() const override { return time; }
     const ModelElementSettings& elementSettings() const override { return settings; }
     void levelOfDetailChanged() override { ++lodChanges; }
+    ModelDrawHost* drawHost() const override { return host; }
+    ModelSceneHost* lightHost() const override { return scene; }
 
     const std::string& memberName() const override { return name; }
     std::string memberElementName(int32_t element) const override { return std::to_string(element); }
@@ -106,6 +108,8 @@ public:
     int32_t bonesAdded = 0;
     int32_t bonesRemoved = 0;
     int32_t lodChanges = 0;
+    ModelDrawHost* host = nullptr;
+    ModelSceneHost* scene = nullptr;
 };
 
 // Elements over a fake owner, with the texture files the tests pack.

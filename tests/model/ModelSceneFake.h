@@ -149,6 +149,29 @@ public:
         mirrorPlanes.push_back({point, normal});
     }
 
+    bool drawLight(GameObjectLink light, ModelDrawLight& out) const override
+    {
+        const auto found = drawLights.find(light);
+        if (found == drawLights.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    void setLightUsed(GameObjectLink light, bool used) override
+    {
+        if (used)
+            usedLights.insert(light);
+        else
+            usedLights.erase(light);
+    }
+    bool lightUsed(GameObjectLink light) const override { return usedLights.count(light) != 0; }
+    int32_t lightPassLimit(int32_t) const override { return passLimit; }
+
+    // The lights element drawing resolves, its used marks and the scene's
+    // light-pass limit.
+    std::map<uint32_t, ModelDrawLight> drawLights;
+    std::set<uint32_t> usedLights;
+    int32_t passLimit = LIGHT_PASSES_UNLIMITED;
     std::map<uint32_t, Made> particles;
     std::map<uint32_t, Made> lights;
     std::vector<std::string> deleted;

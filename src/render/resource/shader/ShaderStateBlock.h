@@ -73,6 +73,7 @@ public:
 
     int32_t alphaTestMode() const { return alphaTestMode_; }
     int32_t blendMode() const { return blendMode_; }
+    int32_t cullMode() const { return cullMode_; }
     bool blendApplied() const { return blendApplied_; }
     bool alphaTestApplied() const { return alphaTestApplied_; }
 

@@ -1,0 +1,262 @@
+// A model element's draws: one part with its light passes or its ambient
+// pass, an instancing group's part, the simplified (texture-LOD) element,
+// the depth pass and the special target. The lights that touch a part are
+// counted at every draw: fill lights (and, far away, every light) only add
+// to the material's fill colour, the rest each make one light pass (three
+// for lights drawn in three passes) up to the scene's limit.
+#include "model/ModelElement.h"
+
+#include "core/log/Logger.h"
+#include "model/ModelDrawHost.h"
+#include "model/ModelElementDrawer.h"
+#include "model/ModelElementLighting.h"
+#include "model/ModelElementOwner.h"
+#include "model/ModelFlags.h"
+#include "model/ModelLodRanges.h"
+#include "model/ModelSceneHost.h"
+#include "model/data/KvMesh.h"
+#include "render/device/VideoSettings.h"
+#include "render/pass/FrameView.h"
+#include "render/pass/element/ElementLight.h"
+#include "render/pass/element/ElementPassTarget.h"
+#include "render/pass/element/ElementPasses.h"
+#include "render/pass/element/FixedElementPasses.h"
+#include "render/resource/material/Material.h"
+#include "render/resource/shader/ShaderCore.h"
+#include "render/resource/shader/ShaderProgram.h"
+#include "render/resource/shader/ShaderVariableTable.h"
+#include "render/resource/shader/VertexData.h"
+
+#include <bit>
+
+namespace kv {
+
+namespace {
+
+// The detail level that ignores the no-light range.
+constexpr int32_t DETAILS_FULL = 2;
+
+bool drawsWithShaders(ElementPassTarget& target)
+{
+    return target.video().details != 0 && target.shaders().initialized();
+}
+
+// Placed in its scene's visibility set: a model kept out of the areas (a
+// shadow receiver or a path-grid object) draws only with its receiving
+// elements.
+bool inVisibilitySet(uint32_t modelFlags)
+{
+    return (modelFlags & ModelFlag::ELEMENT_RECEIVER) != 0 ||
+        (modelFlags & (ModelFlag::SHADOW_RECEIVER | ModelFlag::PATH_GRID)) == 0;
+}
+
+Material* partMaterial(ModelElementLod& slot, int32_t part)
+{
+    if (part < 0 || static_cast<size_t>(part) >= slot.materials.size())
+        return nullptr;
+    return slot.materials[static_cast<size_t>(part)].get();
+}
+
+// The element passes' view of the special target's camera: the matrices
+// its pass left in the shader core.
+FrameView targetView(ShaderCore& shaders)
+{
+    const ShaderGlobals& globals = shaders.globals();
+    FrameView view;
+    view.hasCamera = true;
+    view.camera.view = std::bit_cast<Matrix4>(globals.view);
+    view.camera.viewInverse = std::bit_cast<Matrix4>(globals.viewInverse);
+    view.camera.projection = std::bit_cast<Matrix4>(globals.projection);
+    view.camera.viewProjection = std::bit_cast<Matrix4>(globals.viewProjection);
+    return view;
+}
+
+// The special target measures heights from its bottom (vTT0.y), which an
+// animated material's texture strip would otherwise overwrite.
+class TargetHeights final : public ElementDrawer {
+public:
+    TargetHeights(ElementDrawer& element, float bottom) : element_(element), bottom_(bottom) {}
+
+    bool setupFixedPipeline(const Material& material, int32_t lightSelector, bool lightingOff) override
+    {
+        return element_.setupFixedPipeline(material, lightSelector, lightingOff);
+    }
+    void setupShaderConstants(const Material& material, ShaderProgram* vertex, ShaderProgram* pixel, int32_t light,
+        int32_t ordinal, int32_t subPass) override
+    {
+        element_.setupShaderConstants(material, vertex, pixel, light, ordinal, subPass);
+        if (VertexData* base = vertex ? vertex->binding(SV_TT0) : nullptr)
+            base->setValues(0.0f, bottom_, 0.0f, 0.0f);
+    }
+    void drawLod(const Material& material, bool singlePass) override { element_.drawLod(material, singlePass); }
+    bool worldMatrix(platform::GfxMatrix& out) const override { return element_.worldMatrix(out); }
+    int32_t bonesPerVertex() const override { return element_.bonesPerVertex(); }
+    int32_t lightCount() const override { return element_.lightCount(); }
+    uint32_t lightFlags(int32_t light) const override { return element_.lightFlags(light); }
+    bool lightIsPoint(int32_t light) const override { return element_.lightIsPoint(light); }
+    bool lightHasAttenuationMap(int32_t light) const override { return element_.lightHasAttenuationMap(light); }
+
+private:
+    ElementDrawer& element_;
+    float bottom_;
+};
+
+// The lights the last count of the element's parts marked used, in link
+// order: what the light-mask draw lights with.
+void addUsedLights(const std::vector<GameObjectLink>& links, const ModelSceneHost* scene, ModelElementDrawer& drawer)
+{
+    if (!scene)
+        return;
+    for (const GameObjectLink link : links) {
+        ModelDrawLight light;
+        if (scene->drawLight(link, light) && light.record && scene->lightUsed(link))
+            drawer.lights.push_back(light.record);
+    }
+}
+
+} // namespace
+
+bool ModelElement::drawPart(const FrameView& view, float ownDistance, int32_t part, int32_t group)
+{
+    if ((flags & FLAG_PUSHED) == 0) {
+        logger().error("Can't render model [%s] element [%s]. Allocate data first", owner_->memberName().c_str(),
+            name().c_str());
+        flags &= ~(FLAG_POTENTIALLY_VISIBLE | FLAG_IN_VIEW | FLAG_SHOWN);
+        return false;
+    }
+    ModelDrawHost* host = owner_->drawHost();
+    if (!host || part < 0)
+        return true;
+    ElementPassTarget& target = host->passTarget();
+    const bool shaders = drawsWithShaders(target);
+    const ModelLodRanges& ranges = host->lodRanges();
+    const bool fill = ranges.fillLight >= 0.0f && ownDistance > ranges.fillLight;
+    const bool noLight =
+        ranges.noLight >= 0.0f && ownDistance > ranges.noLight && target.video().details != DETAILS_FULL;
+    Material* material = partMaterial(currentSlot(), part);
+    if (!material || !inVisibilitySet(owner_->modelFlags()))
+        return true;
+
+    // Light counting.
+    ModelSceneHost* scene = owner_->lightHost();
+    std::vector<CountedLight> counted(lights.size());
+    for (size_t link = 0; link < lights.size(); ++link) {
+        if (!scene || !scene->drawLight(lights[link], counted[link].light))
+            continue;
+        counted[link].resolved = true;
+        scene->setLightUsed(lights[link], false);
+    }
+    std::array<float, 3> fillColour {};
+    lightPasses = countElementLights(counted, *material, fill, noLight, fillColour);
+    material->ambientOffset = {fillColour[0], fillColour[1], fillColour[2], 0.0f};
+
+    ModelElementDrawer drawer(*this, *owner_, target, view, group);
+    drawer.partSelector = part;
+    std::vector<int32_t> passesPerLight;
+    for (size_t link = 0; link < counted.size(); ++link) {
+        if (!counted[link].used)
+            continue;
+        scene->setLightUsed(lights[link], true);
+        drawer.lights.push_back(counted[link].light.record);
+        passesPerLight.push_back((counted[link].light.record->flags & ELEMENT_LIGHT_THREE_PASSES) != 0 ? 3 : 1);
+    }
+    // The mirrored mark the geometry passes choose their cull modes by.
+    if (drawer.rightHanded())
+        material->flags |= Material::FLAG_MODEL;
+    else
+        material->flags &= ~Material::FLAG_MODEL;
+
+    const int32_t type = material->info.type;
+    if (shaders) {
+        const ElementPass pass = elementPassFor(type, target.video().water, view.mirror());
+        if (!pass)
+            return true;
+        if (material->hasFlag(Material::FLAG_MARK_ELEMENT) && lightPasses > 0) {
+            const int32_t limit = scene ? scene->lightPassLimit(currentLod) : ModelSceneHost::LIGHT_PASSES_UNLIMITED;
+            const std::vector<LightPass> plan = planLightPasses(passesPerLight, limit);
+            for (const LightPass& lit : plan)
+                (void)pass(target, *material, drawer, lit.light, lit.ordinal, lit.subPass);
+            if (!plan.empty())
+                return true;
+        }
+        (void)pass(target, *material, drawer, -1, -1, 0);
+        return true;
+    }
+    if (const FixedElementPass pass = fixedElementPassFor(type))
+        (void)pass(target, *material, drawer, lightPasses > 0 ? 0 : -1);
+    return true;
+}
+
+bool ModelElement::drawGroupPart(const FrameView& view, int32_t group, int32_t part)
+{
+    // A group stands for many models at once: no one distance chooses
+    // its lights.
+    return drawPart(view, 0.0f, part, group);
+}
+
+bool ModelElement::drawTextureLod(const FrameView& view)
+{
+    ModelDrawHost* host = owner_->drawHost();
+    KvMesh* mesh = lodMesh(currentLod);
+    if (!host || !mesh)
+        return true;
+    ModelElementLod& slot = currentSlot();
+    Material* material = partMaterial(slot, 0);
+    if (!material)
+        return true;
+    ElementPassTarget& target = host->passTarget();
+    ModelElementDrawer drawer(*this, *owner_, target, view, -1);
+    addUsedLights(lights, owner_->lightHost(), drawer);
+    (void)renderElementFixedLightMask(target, *material, drawer);
+    for (size_t stream = 0; stream < mesh->streams.size(); ++stream) {
+        drawer.partSelector = -1 - static_cast<int32_t>(stream);
+        drawer.drawLod(*material, true);
+    }
+    return true;
+}
+
+bool ModelElement::drawDepth(const FrameView& view, int32_t group)
+{
+    constexpr uint32_t inViewAndPushed = FLAG_IN_VIEW | FLAG_PUSHED;
+    if (group < 0 && (flags & FLAG_INSTANCED) != 0)
+        return false;
+    if ((flags & FLAG_SHOWN) == 0 || (flags & inViewAndPushed) != inViewAndPushed)
+        return false;
+    ModelDrawHost* host = owner_->drawHost();
+    if (!host)
+        return false;
+    ElementPassTarget& target = host->passTarget();
+    const DepthOfField range = host->depthOfField();
+    ModelElementDrawer drawer(*this, *owner_, target, view, group);
+    ModelElementLod& slot = currentSlot();
+    for (size_t part = 0; part < slot.materials.size(); ++part) {
+        Material* material = slot.materials[part].get();
+        if (!material || material->info.alphaTest != 0)
+            continue;
+        drawer.partSelector = static_cast<int32_t>(part);
+        (void)renderElementDepth(target, *material, drawer, range);
+    }
+    return true;
+}
+
+bool ModelElement::drawToTarget(int32_t part, float first, float second, float third)
+{
+    (void)first;
+    (void)second;
+    ModelDrawHost* host = owner_->drawHost();
+    if (!host || (flags & FLAG_SHOWN) == 0)
+        return false;
+    ModelElementLod& slot = currentSlot();
+    Material* material = partMaterial(slot, part);
+    ElementPassTarget& target = host->passTarget();
+    if (!material || !target.shaders().initialized())
+        return false;
+    const FrameView view = targetView(target.shaders());
+    ModelElementDrawer drawer(*this, *owner_, target, view, -1);
+    drawer.partSelector = part;
+    TargetHeights measured(drawer, third);
+    renderElementToTarget(target, *material, measured);
+    return !drawer.drawFailed;
+}
+
+} // namespace kv

@@ -1,0 +1,243 @@
+// A model element's device set-up for one pass: its world placement, the
+// fixed pipeline's transforms and lights, and the shader constants of the
+// element, its material and its bones.
+#include "model/ModelElementDrawer.h"
+
+#include "core/log/Logger.h"
+#include "model/ModelElement.h"
+#include "model/ModelElementOwner.h"
+#include "model/ModelSettings.h"
+#include "model/data/KvMesh.h"
+#include "platform/gfx/GfxMath.h"
+#include "render/device/DeviceMatrix.h"
+#include "render/device/state/DeviceStateCache.h"
+#include "render/pass/FrameView.h"
+#include "render/pass/element/ElementLight.h"
+#include "render/pass/element/ElementPassTarget.h"
+#include "render/resource/material/Material.h"
+#include "render/resource/shader/ShaderCore.h"
+#include "render/resource/shader/ShaderProgram.h"
+#include "render/resource/shader/ShaderVariableTable.h"
+#include "render/resource/shader/VertexData.h"
+
+#include <algorithm>
+
+namespace kv {
+
+using namespace platform;
+
+namespace {
+
+void setColour(ShaderProgram* program, int32_t variable, const std::array<float, 4>& colour)
+{
+    if (VertexData* binding = program ? program->binding(variable) : nullptr)
+        binding->setVector4(colour.data());
+}
+
+void setMatrix(ShaderProgram& program, int32_t variable, const GfxMatrix& matrix)
+{
+    if (VertexData* binding = program.binding(variable))
+        binding->setMatrix(matrix, MATRIX_PLAIN);
+}
+
+void setFromGlobals(ShaderProgram& program, int32_t variable, int32_t source)
+{
+    if (VertexData* binding = program.binding(variable))
+        binding->setFromGlobals(source);
+}
+
+void setClock(const ShaderGlobals& globals, ShaderProgram* program)
+{
+    if (VertexData* clock = program ? program->binding(SV_TIME) : nullptr)
+        clock->setValues(globals.time, globals.timeSquared, globals.inverseTime, 0.0f);
+}
+
+} // namespace
+
+ModelElementDrawer::ModelElementDrawer(ModelElement& element, ModelElementOwner& owner, ElementPassTarget& target,
+    const FrameView& view, int32_t group)
+    : element_(element), owner_(owner), target_(target), view_(view), group_(group)
+{
+}
+
+bool ModelElementDrawer::placement(PoseMatrix& out) const
+{
+    // A group's and a cloth's geometry already stand in the world.
+    if (group_ >= 0 || element_.currentSlot().cloth) {
+        out = PoseMatrix::identity();
+        return true;
+    }
+    const KvMesh* mesh = element_.lodMesh(element_.currentLod);
+    if (!mesh)
+        return false;
+    owner_.memberWorldMatrix(mesh->placement, out);
+    return true;
+}
+
+bool ModelElementDrawer::rightHanded() const
+{
+    PoseMatrix world;
+    if (group_ >= 0 || (element_.flags & ModelElement::FLAG_INSTANCED) != 0 || !placement(world))
+        return false;
+    const Matrix3& m = world.rotation;
+    return dot(m.row[0], cross(m.row[1], m.row[2])) > 0.0f;
+}
+
+bool ModelElementDrawer::worldMatrix(GfxMatrix& out) const
+{
+    PoseMatrix world;
+    if (!placement(world))
+        return false;
+    out = toGfxMatrix(world.toMatrix4x4());
+    return true;
+}
+
+int32_t ModelElementDrawer::bonesPerVertex() const
+{
+    // A skinned copy was skinned on the CPU; a mesh without bones has none.
+    const ModelElementLod& slot = element_.currentSlot();
+    const KvMesh* mesh = element_.lodMesh(element_.currentLod);
+    if (!mesh || mesh->bones.empty() || slot.instance || group_ >= 0)
+        return 0;
+    return slot.largestBoneCount;
+}
+
+const ElementLight* ModelElementDrawer::lightAt(int32_t light) const
+{
+    return light >= 0 && light < lightCount() ? lights[static_cast<size_t>(light)] : nullptr;
+}
+
+uint32_t ModelElementDrawer::lightFlags(int32_t light) const
+{
+    const ElementLight* record = lightAt(light);
+    return record ? record->flags : 0;
+}
+
+bool ModelElementDrawer::lightIsPoint(int32_t light) const
+{
+    const ElementLight* record = lightAt(light);
+    return record && record->isPointLight();
+}
+
+bool ModelElementDrawer::lightHasAttenuationMap(int32_t light) const
+{
+    const ElementLight* record = lightAt(light);
+    return record && record->hasAttenuationMap();
+}
+
+bool ModelElementDrawer::setupFixedPipeline(const Material& material, int32_t lightSelector, bool lightingOff)
+{
+    GfxMatrix world;
+    if (!worldMatrix(world))
+        return false;
+    DeviceStateCache& cache = target_.stateCache();
+    cache.setTransform(CT_WORLD, world);
+    cache.setTransform(CT_VIEW, toGfxMatrix(view_.camera.view));
+    cache.setTransform(CT_PROJECTION, toGfxMatrix(view_.camera.projection));
+    if (lightSelector >= 0) {
+        int32_t enabled = 0;
+        cache.setRenderState(CRS_SPECULARENABLE, 0);
+        if (lights.empty() || lightingOff) {
+            cache.setRenderState(CRS_LIGHTING, 0);
+            GfxMaterial plain;
+            plain.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+            plain.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+            cache.setMaterial(plain);
+        } else {
+            cache.setRenderState(CRS_LIGHTING, 1);
+            const int32_t limit = std::clamp(modelSettings().maxFfpModelLights, 0, FIXED_LIGHT_SLOTS);
+            for (const ElementLight* light : lights) {
+                if (enabled >= limit)
+                    break;
+                // A light that may not light the material takes no slot.
+                if (light && light->setFixedFunctionLight(cache, material, enabled))
+                    ++enabled;
+            }
+        }
+        for (int32_t slot = enabled; slot < FIXED_LIGHT_SLOTS; ++slot)
+            cache.enableLight(slot, false);
+    }
+    material.applyShaderConstants(target_, nullptr, nullptr, true);
+    return true;
+}
+
+void ModelElementDrawer::setupShaderConstants(const Material& material, ShaderProgram* vertex, ShaderProgram* pixel,
+    int32_t light, int32_t, int32_t subPass)
+{
+    GfxMatrix world;
+    if (!worldMatrix(world))
+        return;
+    GfxMatrix worldInverse;
+    float determinant = 0.0f;
+    if (!gfxMatrixInverse(&worldInverse, &determinant, world))
+        worldInverse = GfxMatrix::identity();
+    const ShaderGlobals& globals = target_.shaders().globals();
+    const GfxMatrix view = toGfxMatrix(view_.camera.view);
+    const GfxMatrix projection = toGfxMatrix(view_.camera.projection);
+    if (vertex) {
+        setMatrix(*vertex, SV_WORLD, world);
+        setMatrix(*vertex, SV_WORLD_VIEW_PROJECTION, gfxMultiply(gfxMultiply(world, view), projection));
+        setMatrix(*vertex, SV_WORLD_VIEW, gfxMultiply(world, view));
+        setFromGlobals(*vertex, SV_VIEW_PROJECTION, GLOBAL_VIEW_PROJECTION);
+        setFromGlobals(*vertex, SV_VIEW_INVERSE, GLOBAL_VIEW_INVERSE);
+        // The eye is the inverse view's fourth row, carried into the
+        // element's own space.
+        const Matrix4& eye = view_.camera.viewInverse;
+        const float x = eye.m[3][0];
+        const float y = eye.m[3][1];
+        const float z = eye.m[3][2];
+        const GfxMatrix& m = worldInverse;
+        const std::array<float, 3> eyeInObject {x * m.m[0] + y * m.m[4] + z * m.m[8] + m.m[12],
+            x * m.m[1] + y * m.m[5] + z * m.m[9] + m.m[13], x * m.m[2] + y * m.m[6] + z * m.m[10] + m.m[14]};
+        if (VertexData* binding = vertex->binding(SV_OBJECT_SPACE_EYE_POS))
+            binding->setVector3(eyeInObject.data());
+        setBones(*vertex);
+    }
+    setClock(globals, vertex);
+    setClock(globals, pixel);
+    // The lights that only fill gave the material a colour that joins its
+    // ambient one; the ambient alpha stays.
+    std::array<float, 4> ambient = material.colour(MATERIAL_COLOUR_AMBIENT);
+    for (size_t c = 0; c < 3; ++c)
+        ambient[c] += material.ambientOffset[c];
+    setColour(pixel, SV_COLOR_AMBIENT, ambient);
+    setColour(pixel, SV_COLOR_ENVIRONMENT, material.colour(MATERIAL_COLOUR_ENVIRONMENT));
+    setColour(pixel, SV_COLOR_MAIN, material.colour(MATERIAL_COLOUR_MAIN));
+    setColour(pixel, SV_COLOR_GLOBAL, material.colour(MATERIAL_COLOUR_GLOBAL));
+    const ElementLight* record = lightAt(light);
+    if (!record || !record->setupShaderLight(target_, material, worldInverse, vertex, pixel, subPass)) {
+        setColour(pixel, SV_COLOR_DIFFUSE, material.colour(MATERIAL_COLOUR_DIFFUSE));
+        setColour(pixel, SV_COLOR_SPECULAR, material.colour(MATERIAL_COLOUR_SPECULAR));
+    }
+    material.applyShaderConstants(target_, vertex, pixel, false);
+}
+
+void ModelElementDrawer::setBones(ShaderProgram& vertex)
+{
+    VertexData* palette = vertex.binding(SV_BONES);
+    ModelElementLod& slot = element_.currentSlot();
+    const KvMesh* mesh = element_.lodMesh(element_.currentLod);
+    if (!palette || !mesh || slot.instance)
+        return;
+    const size_t count = std::min(mesh->bones.size(), slot.boneMatrices.size());
+    for (size_t bone = 0; bone < count; ++bone) {
+        const int32_t index = static_cast<int32_t>(mesh->bones[bone].paletteSlot) - 1;
+        if (index < 0)
+            continue;
+        // The stored slot is outside input: one beyond the program's array
+        // is left out rather than written past it.
+        if (index >= palette->elements()) {
+            if (!slot.paletteOverflowReported) {
+                slot.paletteOverflowReported = true;
+                logger().error("Model [%s] element [%s]: bone [%s] palette slot %i is beyond the %i bone matrices; "
+                               "skipped",
+                    owner_.memberName().c_str(), element_.name().c_str(), mesh->bones[bone].name.c_str(), index,
+                    palette->elements());
+            }
+            continue;
+        }
+        palette->setMatrixAt(toGfxMatrix(slot.boneMatrices[bone].toMatrix4x4()), index);
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,382 @@
+// A model element drawn through the element passes on the null device at
+// details 0 (the fixed pipeline): what an unpushed element does, the cull
+// mode of each geometry draw, which material kinds draw, the fixed
+// pipeline's light slots, the lights a part counts and a mesh the idle sweep
+// freed. The draws are seen where the meshes commit them.
+#include "ElementOwnerFake.h"
+#include "ModelSceneFake.h"
+
+#include "model/ModelDrawHost.h"
+#include "model/ModelElementDrawer.h"
+#include "model/ModelLodRanges.h"
+#include "model/ModelSettings.h"
+#include "render/device/RenderSettings.h"
+#include "render/device/VideoSettings.h"
+#include "render/pass/FrameView.h"
+#include "render/pass/element/ElementLight.h"
+#include "render/pass/element/ElementPassTarget.h"
+#include "render/pass/target/RenderTextures.h"
+#include "render/resource/material/Material.h"
+#include "render/resource/shader/ShaderCore.h"
+#include "core/path/PathTable.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+
+namespace kv {
+namespace {
+
+constexpr const char* DRAWN_CRATE_SOURCE = "element crate\nlod 0 box 1 2 1\nlod 1 box 1 2 1\nlod 2 box 1 2 1\n";
+constexpr int32_t KIND_DIFFUSE = 3;
+constexpr int32_t KIND_DIFFUSE_LIT = 6;
+constexpr int32_t KIND_MATERIAL_AMBIENT = 16;
+
+class ModelElementDrawTest : public test::ModelElementFixture, public ModelDrawHost, public ElementPassTarget {
+protected:
+    void SetUp() override
+    {
+        ModelElementFixture::SetUp();
+        openTextures();
+        owner.load(DRAWN_CRATE_SOURCE);
+        owner.video.details = 0;
+        owner.host = this;
+        owner.scene = &scene;
+        videoSettings.details = 0;
+        passCache.reset(passDevice.device, false);
+        shaderCore.useStateCache(&passCache);
+        meshRuntime().prepareDraw = [this] { culls.push_back(shaderCore.stateBlock().cullMode()); };
+    }
+    // The default shader package beside the "executable", loaded: the
+    // element then draws with shaders at details 1 and 2.
+    bool loadShaders()
+    {
+        paths.set(PATH_EXECUTABLE_FOLDER, dir.path());
+        std::filesystem::copy_file(KV_SHADER_PACKAGE, dir.file("shaders.0050"));
+        return shaderCore.initialize(paths, false, false);
+    }
+    // Every part of the crate of that kind and cull mode.
+    void setKind(int32_t type, int32_t cullMode)
+    {
+        setMaterial(0, type, nullptr);
+        for (int32_t lod = 0; lod < ModelElement::LOD_COUNT; ++lod)
+            for (std::unique_ptr<KvMeshPart>& part : mesh(0, lod).parts)
+                part->material.block.drawKind = cullMode;
+    }
+
+    ElementPassTarget& passTarget() override { return *this; }
+    const ModelLodRanges& lodRanges() const override { return ranges; }
+    DepthOfField depthOfField() const override { return {}; }
+
+    ShaderStateBlock& stateBlock() override { return shaderCore.stateBlock(); }
+    DeviceStateCache& stateCache() override { return passCache; }
+    void bindTexture(TextureRef&, int32_t, int32_t) override {}
+    double worldTime() const override { return 0.0; }
+    MaterialFog fog() const override { return {}; }
+    ShaderCore& shaders() override { return shaderCore; }
+    TextureManager& textures() override { return *TextureManagerFixture::textures; }
+    TextureRef& renderTexture(int32_t index) override { return renderTextures[index]; }
+    const VideoSettings& video() const override { return videoSettings; }
+    const RenderSettings& renderSettings() const override { return settings; }
+    double realTime() const override { return 0.0; }
+    bool hasScene() const override { return true; }
+    TextureRef* sceneReflection() override { return nullptr; }
+
+    test::TempDir dir;
+    PathTable paths;
+    test::ModelSceneFake scene;
+    ModelLodRanges ranges;
+    FrameView view;
+    test::NullGfxDevice passDevice;
+    DXStreamDeclarations passDeclarations;
+    DeviceStateCache passCache {passDeclarations};
+    ShaderCore shaderCore;
+    RenderTextures renderTextures;
+    VideoSettings videoSettings;
+    RenderSettings settings;
+    // The cull mode of every geometry draw.
+    std::vector<int32_t> culls;
+};
+
+TEST_F(ModelElementDrawTest, AnElementWithoutItsLevelsPushedIsNotDrawnAndLosesItsDrawFlags)
+{
+    setKind(KIND_DIFFUSE, 0);
+    ModelElement element(owner, 0);
+    element.flags = ModelElement::FLAG_POTENTIALLY_VISIBLE | ModelElement::FLAG_IN_VIEW | ModelElement::FLAG_SHOWN |
+        ModelElement::FLAG_HIGHLIGHTED;
+    EXPECT_FALSE(element.drawPart(view, 0.0f, 0, -1));
+    EXPECT_EQ(element.flags, ModelElement::FLAG_HIGHLIGHTED);
+    EXPECT_TRUE(loggedText("Can't render model [crate_01] element [crate]. Allocate data first"));
+    EXPECT_TRUE(culls.empty());
+}
+
+TEST_F(ModelElementDrawTest, EachGeometryDrawTakesTheCullModeOfItsMaterialAndPlacement)
+{
+    PoseMatrix mirrored;
+    mirrored.rotation.row[0] = {-1.0f, 0.0f, 0.0f};
+    const struct {
+        int32_t cullMode;
+        PoseMatrix pose;
+        std::vector<int32_t> culls;
+        const char* what;
+    } cases[] = {
+        {2, PoseMatrix {}, {2, 1}, "both sides, right-handed placement"},
+        {2, mirrored, {1, 2}, "both sides, mirrored placement"},
+        {0, PoseMatrix {}, {1}, "one side, right-handed"},
+        {1, mirrored, {0}, "no culling"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setKind(KIND_DIFFUSE, c.cullMode);
+        owner.pose = c.pose;
+        ModelElement element(owner, 0);
+        ASSERT_TRUE(element.pushAllLods());
+        culls.clear();
+        EXPECT_TRUE(element.drawPart(view, 0.0f, 0, -1));
+        EXPECT_EQ(culls, c.culls);
+        ASSERT_TRUE(element.popAllLods(false));
+    }
+}
+
+TEST_F(ModelElementDrawTest, AnInstancingGroupDrawsItsMembersAtOnceWithTheOrdinaryCullModes)
+{
+    // The group's geometry stands in the world with every right-handed
+    // member's triangles already turned round: its draws cull as an
+    // ordinary placement's would, whatever the member that draws it.
+    setKind(KIND_DIFFUSE, 2);
+    test::ElementOwnerFake other;
+    other.name = "crate_02";
+    other.sharedData = owner.data.get();
+    other.textures = owner.textures;
+    other.video = owner.video;
+    other.host = this;
+    other.pose = PoseMatrix::translation({0.0f, 0.0f, 10.0f});
+    ModelElement first(owner, 0);
+    ModelElement second(other, 0);
+    owner.elements = {&first};
+    other.elements = {&second};
+    ASSERT_TRUE(first.pushAllLods());
+    ASSERT_TRUE(second.pushAllLods());
+    ASSERT_EQ(mesh(0, 0).instanceGroups.size(), 1u);
+    ASSERT_NE(first.flags & ModelElement::FLAG_INSTANCED, 0u);
+
+    culls.clear();
+    EXPECT_TRUE(second.drawGroupPart(view, 0, 0));
+    EXPECT_EQ(culls, (std::vector<int32_t> {1, 2}));
+    EXPECT_FALSE(second.currentSlot().materials[0]->hasFlag(Material::FLAG_MODEL));
+    ASSERT_TRUE(second.popAllLods(false));
+    ASSERT_TRUE(first.popAllLods(false));
+}
+
+TEST_F(ModelElementDrawTest, OnTheFixedPipelineOnlyTheKindsItHasPassesForDraw)
+{
+    const struct {
+        int32_t type;
+        size_t draws;
+    } cases[] = {{KIND_DIFFUSE, 1}, {KIND_DIFFUSE_LIT, 1}, {0, 1}, {KIND_MATERIAL_AMBIENT, 0}, {17, 0}, {40, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        setKind(c.type, 0);
+        ModelElement element(owner, 0);
+        ASSERT_TRUE(element.pushAllLods());
+        culls.clear();
+        EXPECT_TRUE(element.drawPart(view, 0.0f, 0, -1));
+        EXPECT_EQ(culls.size(), c.draws);
+        ASSERT_TRUE(element.popAllLods(false));
+    }
+}
+
+TEST_F(ModelElementDrawTest, TheFixedPipelineLightsAtMostTheSettingsNumberOfLights)
+{
+    ASSERT_EQ(modelSettings().maxFfpModelLights, 4);
+    setKind(KIND_DIFFUSE_LIT, 0);
+    ModelElement element(owner, 0);
+    ASSERT_TRUE(element.pushAllLods());
+    const Material& material = *element.currentSlot().materials[0];
+    std::vector<ElementLight> records(6);
+    ModelElementDrawer drawer(element, owner, *this, view, -1);
+    for (const ElementLight& record : records)
+        drawer.lights.push_back(&record);
+    ASSERT_TRUE(drawer.setupFixedPipeline(material, 0, false));
+    for (int32_t slot = 0; slot < ModelElementDrawer::FIXED_LIGHT_SLOTS; ++slot)
+        EXPECT_EQ(passCache.pendingLightEnabled(slot), slot < 4) << slot;
+
+    // Lighting switched off takes every slot away.
+    ASSERT_TRUE(drawer.setupFixedPipeline(material, 0, true));
+    for (int32_t slot = 0; slot < ModelElementDrawer::FIXED_LIGHT_SLOTS; ++slot)
+        EXPECT_FALSE(passCache.pendingLightEnabled(slot)) << slot;
+    ASSERT_TRUE(element.popAllLods(false));
+}
+
+TEST_F(ModelElementDrawTest, APartCountsItsLightsAndMarksTheOnesThatLightIt)
+{
+    setKind(KIND_DIFFUSE_LIT, 0);
+    ElementLight single;
+    ElementLight triple;
+    triple.flags |= ELEMENT_LIGHT_THREE_PASSES;
+    ElementLight fill;
+    scene.drawLights[11] = {&single, true, false};
+    scene.drawLights[12] = {&triple, true, false};
+    scene.drawLights[13] = {&fill, true, true};
+    scene.drawLights[14] = {&single, false, false};
+    ranges.fillLight = 100.0f;
+    ranges.noLight = 400.0f;
+    const struct {
+        float distance;
+        int32_t details;
+        int32_t passes;
+        std::set<uint32_t> used;
+        const char* what;
+    } cases[] = {
+        {10.0f, 0, 5, {11, 12, 13, 15}, "near: the fill light lights too"},
+        {200.0f, 0, 4, {11, 12, 15}, "beyond the fill range the fill light only fills"},
+        {500.0f, 1, 0, {15}, "beyond the no-light range every light only fills"},
+        {500.0f, 2, 4, {11, 12, 15}, "at full detail the no-light range does not count"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // No shader package: every detail level draws the fixed passes, but
+        // the no-light range reads the level.
+        videoSettings.details = c.details;
+        ModelElement element(owner, 0);
+        ASSERT_TRUE(element.pushAllLods());
+        element.lights = {11, 12, 13, 14, 15};
+        scene.usedLights = {14, 15};
+        culls.clear();
+        EXPECT_TRUE(element.drawPart(view, c.distance, 0, -1));
+        EXPECT_EQ(element.lightPasses, c.passes);
+        // Light 15 does not resolve: its mark is left as it was.
+        EXPECT_EQ(scene.usedLights, c.used);
+        ASSERT_TRUE(element.popAllLods(false));
+    }
+}
+
+TEST_F(ModelElementDrawTest, WithShadersEachUsedLightDrawsItsPassesUpToTheScenesLimit)
+{
+    ASSERT_TRUE(loadShaders());
+    videoSettings.details = 2;
+    owner.video.details = 2;
+    setKind(KIND_DIFFUSE_LIT, 0);
+    ElementLight single;
+    ElementLight triple;
+    triple.flags |= ELEMENT_LIGHT_THREE_PASSES;
+    scene.drawLights[11] = {&single, true, false};
+    scene.drawLights[12] = {&triple, true, false};
+    const struct {
+        std::vector<GameObjectLink> lights;
+        bool lit;
+        int32_t limit;
+        size_t draws;
+        const char* what;
+    } cases[] = {
+        {{11, 12}, true, ModelSceneHost::LIGHT_PASSES_UNLIMITED, 4, "one pass and three passes"},
+        {{11, 12}, true, 2, 4, "the limit is looked at after each light"},
+        {{12, 11}, true, 2, 3, "the three-pass light passes the limit"},
+        {{11, 12}, true, 0, 1, "the first light passes the limit"},
+        {{11, 12}, false, ModelSceneHost::LIGHT_PASSES_UNLIMITED, 1, "an unlit material: one ambient pass"},
+        {{}, true, ModelSceneHost::LIGHT_PASSES_UNLIMITED, 1, "no lights: one ambient pass"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.passLimit = c.limit;
+        ModelElement element(owner, 0);
+        ASSERT_TRUE(element.pushAllLods());
+        element.lights = c.lights;
+        Material& material = *element.currentSlot().materials[0];
+        if (c.lit)
+            material.flags |= Material::FLAG_MARK_ELEMENT;
+        else
+            material.flags &= ~Material::FLAG_MARK_ELEMENT;
+        culls.clear();
+        EXPECT_TRUE(element.drawPart(view, 0.0f, 0, -1));
+        EXPECT_EQ(culls.size(), c.draws);
+        ASSERT_TRUE(element.popAllLods(false));
+    }
+}
+
+TEST_F(ModelElementDrawTest, BonesBeyondTheProgramsPaletteAreLeftOutAndToldOncePerMesh)
+{
+    ASSERT_TRUE(loadShaders());
+    videoSettings.details = 2;
+    owner.video.details = 2;
+    // A chain of more bones than a vertex program's palette holds: bone k
+    // is stored at palette slot k + 1.
+    owner.data.reset();
+    owner.load("element arm\nlod 0 limb 99 0.05\nlod 1 limb 99 0.05\nlod 2 limb 99 0.05\n");
+    setMaterial(0, KIND_DIFFUSE_LIT, nullptr);
+    ModelElement element(owner, 0);
+    ASSERT_TRUE(element.pushAllLods());
+    ASSERT_GT(element.currentSlot().boneMatrices.size(), 0u);
+    game.log->clear();
+    EXPECT_TRUE(element.drawPart(view, 0.0f, 0, -1));
+    EXPECT_TRUE(element.drawPart(view, 0.0f, 0, -1));
+    int32_t told = 0;
+    for (int32_t i = 0; i < game.log->recordCount(); ++i)
+        if (game.log->record(i).text.find("palette slot") != std::string::npos)
+            ++told;
+    EXPECT_EQ(told, 1) << game.log->lastText();
+    ASSERT_TRUE(element.popAllLods(false));
+}
+
+TEST_F(ModelElementDrawTest, TheDepthPassTakesShownElementsInViewAndTheirPartsThatWriteDepth)
+{
+    ASSERT_TRUE(loadShaders());
+    videoSettings.details = 2;
+    owner.video.details = 2;
+    setKind(KIND_DIFFUSE, 0);
+    constexpr uint32_t drawn = ModelElement::FLAG_SHOWN | ModelElement::FLAG_IN_VIEW;
+    const struct {
+        uint32_t flags;
+        uint8_t noDepth;
+        bool taken;
+        size_t draws;
+        const char* what;
+    } cases[] = {
+        {drawn, 0, true, 1, "shown and in view"},
+        {drawn, 1, true, 0, "a part without depth is left out"},
+        {ModelElement::FLAG_SHOWN, 0, false, 0, "out of view"},
+        {ModelElement::FLAG_IN_VIEW, 0, false, 0, "hidden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelElement element(owner, 0);
+        ASSERT_TRUE(element.pushAllLods());
+        element.flags = (element.flags & ~drawn) | c.flags;
+        element.currentSlot().materials[0]->info.alphaTest = c.noDepth;
+        culls.clear();
+        EXPECT_EQ(element.drawDepth(view, -1), c.taken);
+        EXPECT_EQ(culls.size(), c.draws);
+        ASSERT_TRUE(element.popAllLods(false));
+    }
+}
+
+TEST_F(ModelElementDrawTest, TheSimplifiedElementDrawsEachVertexStreamOnceWhateverItsCullMode)
+{
+    setKind(KIND_DIFFUSE, 2);
+    ModelElement element(owner, 0);
+    ASSERT_TRUE(element.pushAllLods());
+    const size_t streams = mesh(0, 0).streams.size();
+    ASSERT_GT(streams, 0u);
+    culls.clear();
+    EXPECT_TRUE(element.drawTextureLod(view));
+    EXPECT_EQ(culls.size(), streams);
+    ASSERT_TRUE(element.popAllLods(false));
+}
+
+TEST_F(ModelElementDrawTest, AMeshTheSweepFreedIsMadeAgainAndDrawnInTheSameCall)
+{
+    setKind(KIND_DIFFUSE, 0);
+    ModelElement element(owner, 0);
+    ASSERT_TRUE(element.pushAllLods());
+    EXPECT_TRUE(element.drawPart(view, 0.0f, 0, -1));
+    ASSERT_TRUE(mesh(0, 0).allocated());
+    ASSERT_TRUE(mesh(0, 0).deallocate());
+    ASSERT_FALSE(mesh(0, 0).allocated());
+    culls.clear();
+    EXPECT_TRUE(element.drawPart(view, 0.0f, 0, -1));
+    EXPECT_TRUE(mesh(0, 0).allocated());
+    EXPECT_EQ(culls.size(), 1u);
+    ASSERT_TRUE(element.popAllLods(false));
+}
+
+} // namespace
+} // namespace kv
