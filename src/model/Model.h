@@ -27,6 +27,7 @@
 #include "core/resource/kinds/ModelProperty.h"
 #include "model/ModelActionItems.h"
 #include "model/ModelAnimation.h"
+#include "model/ModelContextLink.h"
 #include "model/ModelControllerSlot.h"
 #include "model/ModelElement.h"
 #include "model/ModelElementOwner.h"
@@ -44,7 +45,8 @@
 namespace kv {
 
 class CurrentTime;
-class ModelContext;
+class ChunkModelContext;
+class ResourceEntry;
 class ModelController;
 class PhysicsModel;
 
@@ -110,6 +112,24 @@ public:
     bool push();
     // Out of it: "Can't pop object [%s]: push first".
     bool pop(bool flag);
+    // A new model of the resource for a scene, named `name` unless
+    // `noOwnName`, an owner of the resource; null for a resource flagged
+    // unavailable ("Resource for model [%s] is invalid").
+    static std::unique_ptr<Model> newModel(bool noOwnName, ResourceEntry& resource, int32_t sceneLink,
+        const std::string& name);
+    // The model into and out of its resource's render context (made by the
+    // first push, gone with the last pop, when it reads the resource's
+    // distance ranges); refused (logged, nothing changed) while the render
+    // queue is locked, twice, for an unavailable resource or a model already
+    // in its references, and a pop for a model not in. True on success.
+    static bool pushToContext(ResourceEntry& resource, Model& model);
+    static bool popFromContext(ResourceEntry& resource, Model& model);
+    // Listed in its resource's render context.
+    bool inRenderContext() const { return contextLink_.inContext(); }
+    ModelContextLink& contextLink() { return contextLink_; }
+    // The model's own preparation for this frame's drawing; true when
+    // something of it changed.
+    bool prepareRender();
     // Pops a pushed model ("Model Destructor: Object [%s] is registered:
     // Unregister before release") and frees what it made in the scene.
     bool release();
@@ -484,7 +504,7 @@ public:
     // The physics model it is bound to; none until physics is built.
     PhysicsModel* physicsModel = nullptr;
     // What draws the model while its scene is shown.
-    ModelContext* context = nullptr;
+    ChunkModelContext* chunkContext = nullptr;
 
     // The model's registration in its scene's visibility registry (-1: not
     // registered); saved with the model.
@@ -553,6 +573,7 @@ private:
     std::unique_ptr<KvModelDefault> standIn_;
     // Declared after the data it guards so that it lets the entry go first.
     ModelResourceHold resource_;
+    ModelContextLink contextLink_{instanceName_};
     bool hasMorph_ = false;
     uint32_t morphFlags_ = 0;
     bool hasBounds_ = false;

@@ -22,6 +22,7 @@
 
 namespace kv {
 
+struct FrameView;
 class IndexedMesh;
 class KvMesh;
 class KvModelDefault;
@@ -186,6 +187,19 @@ public:
     // Bounds of the current level's box (start +10000 / -10000).
     void bounds(Vector3& min, Vector3& max) const;
     void describe(ModelElementInfo& out) const;
+
+    // Drawing, for the model's render context. Part `part` of instancing
+    // group `group` of the current level's mesh (every member at once).
+    bool drawGroupPart(const FrameView& view, int32_t group, int32_t part);
+    // The element as one simplified item.
+    bool drawTextureLod(const FrameView& view);
+    // Part `part` of the current level at squared camera distance
+    // `ownDistance`; `group` -1 for the model's own copy.
+    bool drawPart(const FrameView& view, float ownDistance, int32_t part, int32_t group);
+    // The depth pass of the element (`group` -1) or of its level's group.
+    bool drawDepth(const FrameView& view, int32_t group);
+    // Part `part` into the special target with the target pass's arguments.
+    bool drawToTarget(int32_t part, float first, float second, float third);
     // Logs what is still held, then frees the element's lists.
     void release();
 

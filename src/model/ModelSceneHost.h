@@ -16,11 +16,13 @@
 
 namespace kv {
 
+struct FrameView;
 class GameObject;
 class IntersectionOBBox;
 struct LightSet;
 class ModelCameraHost;
 class ModelLight;
+class ShadowModel;
 class VisibilityClient;
 
 class ModelSceneHost {
@@ -84,6 +86,13 @@ public:
     virtual void addShadowReceiver(GameObjectLink model) = 0;
     virtual void removeShadowReceiver(GameObjectLink model) = 0;
 
+    // A shadow receiver's item of the model's render context came up in the
+    // draw walk: the scene draws the shadows that fall on the model.
+    virtual void drawShadowItems(const FrameView& view, ShadowModel& model)
+    {
+        (void)view;
+        (void)model;
+    }
     // The scene's current camera for the action items; null when the scene
     // has none.
     virtual ModelCameraHost* cameraHost() { return nullptr; }
