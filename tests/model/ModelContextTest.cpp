@@ -13,6 +13,7 @@
 #include "model/ModelSettings.h"
 #include "model/data/KvModelDefault.h"
 #include "model/data/ModelDataManager.h"
+#include "model/data/MeshInstance.h"
 #include "model/data/ModelFiles.h"
 #include "render/pass/FrameView.h"
 #include "render/pass/PassContext.h"
@@ -345,6 +346,43 @@ TEST_F(ModelContextTest, PrepareGroupsTheItemsOfAPartByItsNearestModel)
     EXPECT_TRUE(queue->list(0).find(ModelContext::SHADOW_KEY)->items.empty());
     for (Model* model : {&near, &far, &hidden, &simplified})
         ASSERT_TRUE(Model::popFromContext(*entry, *model));
+}
+
+TEST_F(ModelContextTest, AnInstancingGroupGetsOneItemAsNearAsItsNearestMember)
+{
+    ASSERT_TRUE(entry->slot().loadData()) << game.log->lastText();
+    Model& near = newKeeper("keeper_01");
+    Model& far = newKeeper("keeper_02");
+    Model& alone = newKeeper("keeper_03");
+    for (Model* model : {&near, &far, &alone})
+        ASSERT_TRUE(Model::pushToContext(*entry, *model));
+    showPart(near, 0, Vector3{0, 0, 4}, 1, 1, 5, 0);
+    showPart(far, 0, Vector3{0, 0, 8}, 1, 1, 5, 0);
+    showPart(alone, 0, Vector3{0, 0, 20}, 0, 1, 5, 0);
+    KvMesh& mesh = data()->elements[0]->lods[0];
+    mesh.instanceGroups.push_back(std::make_unique<MeshInstance>(mesh, ModelElementInfo{}));
+    for (Model* member : {&far, &near}) {
+        mesh.instanceGroups.back()->members.push_back({member, 0});
+        member->element(0).flags |= ModelElement::FLAG_INSTANCED;
+    }
+
+    context()->prepare(PoseMatrix::identity(), FrameView{});
+    const DrawListEntry* parts = queue->list(1).find(5);
+    ASSERT_NE(parts, nullptr);
+    // The group's item and the lone model's, each grouped on its own.
+    ASSERT_EQ(parts->items.size(), 2u);
+    EXPECT_EQ(parts->items[0].modelIndex, -1);
+    EXPECT_FLOAT_EQ(parts->items[0].ownDistance, 15.0f);
+    EXPECT_FLOAT_EQ(parts->items[0].groupDistance, 15.0f);
+    EXPECT_EQ(parts->items[1].modelIndex, 2);
+    EXPECT_FLOAT_EQ(parts->items[1].groupDistance, 400.0f);
+
+    mesh.instanceGroups.back()->members.clear();
+    mesh.instanceGroups.pop_back();
+    for (Model* model : {&near, &far, &alone}) {
+        model->element(0).flags &= ~ModelElement::FLAG_INSTANCED;
+        ASSERT_TRUE(Model::popFromContext(*entry, *model));
+    }
 }
 
 TEST_F(ModelContextTest, AContextWithoutItsDataPutsNothingAndStepsOverItsItems)
