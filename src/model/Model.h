@@ -107,8 +107,11 @@ public:
     ResourceEntry* resourceEntry() const { return resource_.entry(); }
 
     // Into the render context: the crowd ("npc_", "npc2_") optimisation at
-    // the video settings' detail level, every shown element's levels of
-    // detail, the pushed mark 0x2000. "Can't push object [%s] twice".
+    // the video settings' detail level, the resource's render context (a
+    // model of stand-in data has none), every shown element's levels of
+    // detail, the pushed mark 0x2000, set even when the render context
+    // refused the model so that a pop undoes the rest. "Can't push object
+    // [%s] twice".
     bool push();
     // Out of it: "Can't pop object [%s]: push first".
     bool pop(bool flag);
