@@ -10,7 +10,7 @@
 #include "core/stream/MemoryStream.h"
 #include "core/thread/SpinLock.h"
 #include "core/time/TimeCore.h"
-#include "model/ModelContext.h"
+#include "model/ChunkModelContext.h"
 #include "platform/time/Clock.h"
 #include "render/frame/RenderHost.h"
 #include "render/pass/CameraModes.h"
@@ -66,7 +66,7 @@ public:
     PathTable& renderPaths() override { return paths; }
     bool loadRenderData(std::string_view, std::string_view extension, std::string_view, MemoryStream& stream) override
     {
-        MemoryStream& source = extension == ModelContext::MATERIAL_EXTENSION && material.size() > 0 ? material : chunk;
+        MemoryStream& source = extension == ChunkModelContext::MATERIAL_EXTENSION && material.size() > 0 ? material : chunk;
         const int32_t size = static_cast<int32_t>(source.size());
         std::vector<char> bytes(static_cast<size_t>(size));
         (void)source.setPosition(0);

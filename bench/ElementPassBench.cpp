@@ -12,7 +12,7 @@
 // rasterize; the post passes are full-screen fill.
 #include "BareReference.h"
 #include "BenchRenderHost.h"
-#include "model/ModelContext.h"
+#include "model/ChunkModelContext.h"
 #include "platform/gfx/GfxBackends.h"
 #include "platform/gfx/gl/GlReferenceFrames.h"
 #include "render/frame/RenderCore.h"
@@ -107,9 +107,9 @@ void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount, 
     }
     ElementLight light;
     light.position = Vector3{-1.5f, 1.0f, -2.5f};
-    std::vector<std::unique_ptr<ModelContext>> models;
+    std::vector<std::unique_ptr<ChunkModelContext>> models;
     for (int32_t i = 0; i < modelCount; ++i) {
-        auto model = std::make_unique<ModelContext>(render);
+        auto model = std::make_unique<ChunkModelContext>(render);
         GfxMatrix world;
         world.at(0, 0) = world.at(1, 1) = world.at(2, 2) = 0.05f;
         world.at(3, 0) = -1.0f + 0.1f * static_cast<float>(i % 20);

@@ -6,7 +6,7 @@
 // reported before each frame (argument 1), so the scene is drawn into the
 // mirror target too, against the same frame without a plane (0).
 #include "BenchRenderHost.h"
-#include "model/ModelContext.h"
+#include "model/ChunkModelContext.h"
 #include "platform/gfx/GfxBackends.h"
 #include "platform/gfx/null/NullSystem.h"
 #include "render/frame/RenderCore.h"
@@ -53,9 +53,9 @@ void queueFrame(benchmark::State& state, bool gl, int32_t width = 640, int32_t h
         state.SkipWithError("no device");
         return;
     }
-    std::vector<std::unique_ptr<ModelContext>> models;
+    std::vector<std::unique_ptr<ChunkModelContext>> models;
     for (int32_t i = 0; i < QUEUE_MODEL_COUNT; ++i) {
-        auto model = std::make_unique<ModelContext>(render);
+        auto model = std::make_unique<ChunkModelContext>(render);
         GfxMatrix world;
         world.at(0, 0) = world.at(1, 1) = world.at(2, 2) = 0.05f;
         world.at(3, 0) = -1.0f + 0.1f * static_cast<float>(i % 20);

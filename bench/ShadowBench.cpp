@@ -10,7 +10,7 @@
 #include "BenchRenderHost.h"
 #include "core/time/CurrentTime.h"
 #include "kvmesh/MeshSource.h"
-#include "model/ModelContext.h"
+#include "model/ChunkModelContext.h"
 #include "platform/gfx/GfxBackends.h"
 #include "platform/gfx/gl/GlReferenceShadowFrame.h"
 #include "render/frame/RenderCore.h"
@@ -50,7 +50,7 @@ constexpr float CUBE_HALF = 0.7f;
 // shadows ask of it.
 class BenchModel final : public ShadowModel {
 public:
-    BenchModel(std::unique_ptr<ModelContext> context, const Vector3& place, const Vector3& scale, uint32_t flags,
+    BenchModel(std::unique_ptr<ChunkModelContext> context, const Vector3& place, const Vector3& scale, uint32_t flags,
         std::vector<GameObjectLink> lights)
         : context_(std::move(context)), scale_(scale), flags_(flags), lights_(std::move(lights))
     {
@@ -64,7 +64,7 @@ public:
         world.at(3, 2) = place.z;
         context_->setWorld(world);
     }
-    ModelContext& context() { return *context_; }
+    ChunkModelContext& context() { return *context_; }
 
     const std::string& shadowName() const override { return name_; }
     uint32_t shadowFlags() const override { return flags_; }
@@ -102,7 +102,7 @@ public:
     }
 
 private:
-    std::unique_ptr<ModelContext> context_;
+    std::unique_ptr<ChunkModelContext> context_;
     PoseMatrix pose_;
     Vector3 scale_;
     uint32_t flags_;
@@ -236,7 +236,7 @@ void shadowFrame(benchmark::State& state)
     scene.lights.emplace(FIRST_LIGHT, BenchLight(left.position));
     scene.lights.emplace(FIRST_LIGHT + 1, BenchLight(right.position));
     const auto place = [&](GameObjectLink link, const Vector3& at, const Vector3& scale, uint32_t flags) {
-        auto context = std::make_unique<ModelContext>(render);
+        auto context = std::make_unique<ChunkModelContext>(render);
         context->setLights({&left, &right});
         if (!context->load("cube", "none") || !context->material() || !context->create("model " + std::to_string(link)))
             return false;

@@ -27,6 +27,9 @@ void connectMeshRuntime(RenderCore& render, TimeCore& clocks)
     models.materialVideo = [&render] { return MaterialVideo::of(render.video().currentSettings()); };
     models.gameTime = [&clocks] { return clocks.game.time; };
     models.engineDebug = [] { return meshRuntime().settings.logResources(); };
+    // Pushed models are drawn through their resources' render contexts.
+    models.renderQueue = &render.queue();
+    models.shadowLevel = [&render] { return render.video().currentSettings().shadows; };
 }
 
 void applyMeshRenderCacheSettings(const RenderCore& render)
@@ -50,6 +53,8 @@ void disconnectMeshRuntime()
     models.materialVideo = nullptr;
     models.gameTime = nullptr;
     models.engineDebug = nullptr;
+    models.renderQueue = nullptr;
+    models.shadowLevel = nullptr;
 }
 
 } // namespace kv

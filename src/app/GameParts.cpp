@@ -166,6 +166,10 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     modelSettings().detailLevel = [this] { return video_->currentSettings().details; };
     // Models order their elements by the camera's distance under it.
     modelSettings().cameraModeFlag = [this] { return (state_.stateFlags & STATE_CAMERA_POINTER_CONTROL) != 0; };
+    // A model resource's distance ranges are script variables.
+    modelSettings().scriptVariables = [this]() -> const ScriptVariable* {
+        return variables_ ? variables_->globals().root() : nullptr;
+    };
     startVideo();
     inputHost_ = std::make_unique<GameInputHost>(
         GameInputCores{*session_, script_->engine(), *video_, *clocks_, *environment_.clock, mainWindow_}, *commands_,
@@ -308,6 +312,7 @@ GameParts::~GameParts()
     ffpLightSettings().detailLevel = nullptr;
     modelSettings().detailLevel = nullptr;
     modelSettings().cameraModeFlag = nullptr;
+    modelSettings().scriptVariables = nullptr;
     sceneSounds_.reset();
     // Movies that outlive the sound core play on silently.
     render_->movies().setSoundHost(nullptr);

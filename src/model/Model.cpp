@@ -3,6 +3,7 @@
 #include "core/debug/StandInTrace.h"
 #include "core/log/Logger.h"
 #include "core/math/MathFields.h"
+#include "core/resource/ResourceEntry.h"
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
 #include "core/time/CurrentTime.h"
@@ -45,6 +46,8 @@ Model::~Model()
     // A model the scene forgot to release still lets go of what it holds.
     if ((flags & ModelFlag::PUSHED) != 0)
         (void)release();
+    else if (ResourceEntry* entry = resource_.entry(); entry && inRenderContext())
+        (void)popFromContext(*entry, *this);
     // Pushed or not, a registration left behind would keep the freed model
     // in its scene's areas.
     unregisterVisibility();

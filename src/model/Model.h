@@ -27,6 +27,7 @@
 #include "core/resource/kinds/ModelProperty.h"
 #include "model/ModelActionItems.h"
 #include "model/ModelAnimation.h"
+#include "model/ModelContextLink.h"
 #include "model/ModelControllerSlot.h"
 #include "model/ModelElement.h"
 #include "model/ModelElementOwner.h"
@@ -45,7 +46,8 @@
 namespace kv {
 
 class CurrentTime;
-class ModelContext;
+class ChunkModelContext;
+class ResourceEntry;
 class ModelController;
 class PhysicsModel;
 
@@ -106,11 +108,29 @@ public:
     ResourceEntry* resourceEntry() const { return resource_.entry(); }
 
     // Into the render context: the crowd ("npc_", "npc2_") optimisation at
-    // the video settings' detail level, every shown element's levels of
-    // detail, the pushed mark 0x2000. "Can't push object [%s] twice".
+    // the video settings' detail level, the resource's render context (a
+    // model of stand-in data has none), every shown element's levels of
+    // detail, the pushed mark 0x2000, set even when the render context
+    // refused the model so that a pop undoes the rest. "Can't push object
+    // [%s] twice".
     bool push();
     // Out of it: "Can't pop object [%s]: push first".
     bool pop(bool flag);
+    // A new model of the resource for a scene, named `name` unless
+    // `noOwnName`, an owner of the resource; null for a resource flagged
+    // unavailable ("Resource for model [%s] is invalid").
+    static std::unique_ptr<Model> newModel(bool noOwnName, ResourceEntry& resource, int32_t sceneLink,
+        const std::string& name);
+    // The model into and out of its resource's render context (made by the
+    // first push, gone with the last pop, when it reads the resource's
+    // distance ranges); refused (logged, nothing changed) while the render
+    // queue is locked, twice, for an unavailable resource or a model already
+    // in its references, and a pop for a model not in. True on success.
+    static bool pushToContext(ResourceEntry& resource, Model& model);
+    static bool popFromContext(ResourceEntry& resource, Model& model);
+    // Listed in its resource's render context.
+    bool inRenderContext() const { return contextLink_.inContext(); }
+    ModelContextLink& contextLink() { return contextLink_; }
     // Pops a pushed model ("Model Destructor: Object [%s] is registered:
     // Unregister before release") and frees what it made in the scene.
     bool release();
@@ -522,7 +542,7 @@ public:
     // The physics model it is bound to; none until physics is built.
     PhysicsModel* physicsModel = nullptr;
     // What draws the model while its scene is shown.
-    ModelContext* context = nullptr;
+    ChunkModelContext* chunkContext = nullptr;
 
     // The model's registration in its scene's visibility registry (-1: not
     // registered); saved with the model.
@@ -611,6 +631,7 @@ private:
     std::unique_ptr<KvModelDefault> standIn_;
     // Declared after the data it guards so that it lets the entry go first.
     ModelResourceHold resource_{[this] { forgetData(); }};
+    ModelContextLink contextLink_{instanceName_};
     bool hasMorph_ = false;
     uint32_t morphFlags_ = 0;
     bool hasBounds_ = false;

@@ -1,344 +1,364 @@
 #include "model/ModelContext.h"
 
 #include "core/log/Logger.h"
-#include "core/stream/MemoryStream.h"
-#include "model/ModelElementDraw.h"
-#include "platform/gfx/GfxResult.h"
-#include "render/frame/MeshChunkPreview.h"
-#include "render/pass/RenderCamera.h"
-#include "render/pass/RenderCameraMatrices.h"
-#include "render/frame/RenderCore.h"
-#include "render/frame/RenderHost.h"
-#include "render/pass/RenderScene.h"
-#include "render/device/VideoCore.h"
-#include "render/device/VideoDevice.h"
-#include "render/device/VideoSettings.h"
-#include "render/pass/element/ElementLight.h"
-#include "render/pass/element/ElementPasses.h"
-#include "render/pass/element/FixedElementPasses.h"
-#include "render/frame/RenderElementTarget.h"
-#include "render/device/mesh/BufferDevice.h"
-#include "render/pass/queue/RenderItem.h"
+#include "core/resource/ResourceEntry.h"
+#include "model/Model.h"
+#include "model/ModelSceneHost.h"
+#include "model/ModelSettings.h"
+#include "model/data/KvModelDefault.h"
+#include "model/data/KvModelElement.h"
+#include "model/data/MeshInstance.h"
+#include "model/data/ModelDataManager.h"
 #include "render/pass/queue/RenderObject.h"
 #include "render/pass/queue/RenderQueue.h"
-#include "render/resource/shader/MultyShaderDynamic20.h"
-#include "render/resource/shader/ShaderCore.h"
-#include "render/resource/shader/ShaderVariableTable.h"
-#include "render/pass/shadow/SceneShadows.h"
-#include "render/device/state/DeviceStateCache.h"
+#include "render/resource/material/Material.h"
 
-#include <bit>
-#include <cstring>
+#include <algorithm>
 
 namespace kv {
-
-using namespace platform;
-
 namespace {
 
-constexpr int32_t ADDRESS_WRAP = 1;
-// The depth test of opaque geometry (less or equal), after the 2D layer's "always".
-constexpr int32_t Z_FUNC_LESS_EQUAL = 6;
+constexpr uint32_t ELEMENT_DRAWN = ModelElement::FLAG_IN_VIEW | ModelElement::FLAG_PUSHED;
+
+bool elementDrawn(const ModelElement& element, int32_t lod)
+{
+    return (element.flags & ELEMENT_DRAWN) == ELEMENT_DRAWN && element.currentLod == lod;
+}
+
+// The element of a model that a group or per-model item may name; null
+// beyond the model's elements.
+const ModelElement* modelElement(const Model& model, int32_t element)
+{
+    return element >= 0 && element < model.elementCount() ? &model.element(element) : nullptr;
+}
+
+const KvMesh* lodMesh(const KvModelDefault& data, int32_t element, int32_t lod)
+{
+    if (element < 0 || static_cast<size_t>(element) >= data.elements.size() || lod < 0 ||
+        lod >= ModelElement::LOD_COUNT || !data.elements[static_cast<size_t>(element)])
+        return nullptr;
+    return &data.elements[static_cast<size_t>(element)]->lods[static_cast<size_t>(lod)];
+}
 
 } // namespace
 
-ModelContext::ModelContext(RenderCore& render) : render_(render) {}
-
-ModelContext::~ModelContext()
+float ModelContext::sphereDistance(const Vector3& camera, const Vector3& centre, float radius)
 {
-    // A locked queue keeps the record; it loses its context with this one.
-    (void)release();
-    texture_.release(false);
-    if (mesh_)
-        (void)mesh_->releaseBuffer();
+    const Vector3 d{camera.x - centre.x, camera.y - centre.y, camera.z - centre.z};
+    const float distance = d.x * d.x + d.y * d.y + d.z * d.z - radius * radius;
+    return distance > 0.0f ? distance : 0.0f;
 }
 
-bool ModelContext::load(const std::string& chunk, const std::string& texture)
+KvModelDefault* ModelContext::loadedData() const
 {
-    MemoryStream data;
-    if (!render_.host().loadRenderData(chunk, MESH_EXTENSION, MESH_MASK, data))
+    const ResourceSlot& slot = resource_.slot();
+    if (!slot.has(SLOT_HEADER) || !slot.has(SLOT_DATA))
+        return nullptr;
+    const auto* held = dynamic_cast<const KvModelData*>(slot.data());
+    return held ? dynamic_cast<KvModelDefault*>(held->model()) : nullptr;
+}
+
+bool ModelContext::removeModel(const Model& model)
+{
+    const auto at = std::find(models_.begin(), models_.end(), &model);
+    if (at == models_.end())
         return false;
-    mesh_ = MeshChunkPreview::readChunk(data, chunk.c_str());
-    if (!mesh_)
-        return false;
-    chunk_ = chunk;
-    texture_.release(false);
-    material_.reset();
-    stale_ = true;
-    if (loadMaterial(chunk))
-        return true;
-    texture_.setup(texture, TextureRef::KIND_2D, ADDRESS_WRAP, ADDRESS_WRAP, 1);
-    // A missing texture is logged by the manager; the mesh is drawn untextured.
-    (void)texture_.allocate(render_.textures(), 1, 0, 0, true, true);
+    *at = models_.back();
+    models_.pop_back();
     return true;
-}
-
-bool ModelContext::loadMaterial(const std::string& name)
-{
-    MemoryStream data;
-    if (!render_.host().loadRenderData(name, MATERIAL_EXTENSION, MESH_MASK, data))
-        return false;
-    MaterialInfo info;
-    if (info.read(data) < 0)
-        return logger().error("Model [%s]: its material can't be read", name.c_str());
-    auto material = std::make_unique<Material>();
-    const MaterialVideo video = MaterialVideo::of(render_.video().device().currentSettings());
-    material->setup(info, video);
-    if (readScriptWave(material->waves, name, "", name))
-        logger().info("Model [%s]: %i material waves from the script variables", name.c_str(), material->waves.count);
-    // The model's light set, when it has one already.
-    if (lightSet_)
-        (void)material->applyLightset(*lightSet_);
-    // Failed slots are logged; the material draws with what it has.
-    if (material->hasFlag(Material::FLAG_VISIBLE))
-        (void)material->allocate(render_.textures(), video);
-    material_ = std::move(material);
-    return true;
-}
-
-void ModelContext::applyLightset(const LightSet& lights)
-{
-    if (lightSet_ && *lightSet_ == lights)
-        return;
-    lightSet_ = lights;
-    // A light group outside the set is logged; the material keeps its colours.
-    if (material_)
-        (void)material_->applyLightset(lights);
-}
-
-bool ModelContext::create(const std::string& name)
-{
-    if (renderObject())
-        return true;
-    return RenderObject::create(render_.queue(), *this, name) != nullptr;
-}
-
-bool ModelContext::release()
-{
-    return RenderObject::release(render_.queue(), renderObject());
-}
-
-void ModelContext::prepare(const PoseMatrix&, const FrameView&)
-{
-    // The stand-in keeps its placement; the view's matrices are read at the draw.
-    if (!mesh_ || !shown_ || !renderObject())
-        return;
-    RenderItem item;
-    item.renderObject = renderObject();
-    render_.queue().list(DRAW_LIST).findOrInsert(DRAW_KEY, item);
 }
 
 bool ModelContext::needsUpdate()
 {
-    return mesh_ && shown_;
+    bool changed = false;
+    // Every model prepares itself, whatever the others answered.
+    for (Model* model : models_)
+        changed = model->prepareRender() || changed;
+    return changed;
 }
 
-int32_t ModelContext::draw(std::span<const RenderItem>, int32_t start, int32_t step, const FrameView& view)
+void ModelContext::prepare(const PoseMatrix& camera, const FrameView&)
 {
-    // A failed draw leaves the view as it is; the next frame tries again.
-    (void)drawModel(view);
-    return start + step;
+    const KvModelDefault* data = loadedData();
+    if (!data || !renderObject())
+        return;
+    const auto elements = static_cast<int32_t>(data->elements.size());
+    for (int32_t lod = 0; lod < ModelElement::LOD_COUNT; ++lod)
+        for (int32_t element = 0; element < elements; ++element)
+            prepareElement(*data, camera.origin, lod, element);
+    addShadowItems();
 }
 
-bool ModelContext::drawModel(const FrameView& frame)
+void ModelContext::prepareElement(const KvModelDefault& data, const Vector3& camera, int32_t lod, int32_t element)
 {
-    DeviceStateCache& cache = render_.stateCache();
-    GfxDevice* device = cache.device();
-    if (!device || !mesh_)
-        return false;
-    if (!deviceCopy())
-        return false;
-    ShaderStateBlock& block = render_.shaders().stateBlock();
-    block.setBlend(0);
-    block.setCull(CULL_MODE_NONE);
-    block.setAlphaTest(ALPHA_TEST_OFF);
-    block.setFog(FOG_MODE_OFF, 0.0f, 0.0f, {});
-    block.setZFunc(Z_FUNC_LESS_EQUAL);
-    cache.setRenderState(CRS_ZENABLE, GFX_ZB_TRUE);
-    if (material_) {
-        drawElement(frame);
-        return true;
+    const KvMesh* mesh = lodMesh(data, element, lod);
+    if (!mesh)
+        return;
+    const auto parts = static_cast<int32_t>(mesh->parts.size());
+    for (int32_t part = 0; part < parts; ++part) {
+        collectGroups(data, camera, lod, element, part);
+        insertPending();
+        collectModels(camera, lod, element, part);
+        insertPending();
     }
-    // The texture tinted by the vertex colour; the vertex colour alone without one.
-    const bool textured = texture_.handler() != nullptr;
-    if (textured)
-        texture_.bind(render_.textureBinding(), 0, 0, false);
-    cache.setStageState(0, CSS_COLOROP, textured ? GFX_TOP_MODULATE : GFX_TOP_SELECTARG2);
-    cache.setStageState(0, CSS_COLORARG1, GFX_TA_TEXTURE);
-    cache.setStageState(0, CSS_COLORARG2, GFX_TA_DIFFUSE);
-    cache.setStageState(0, CSS_ALPHAOP, GFX_TOP_SELECTARG2);
-    cache.setStageState(0, CSS_ALPHAARG2, GFX_TA_DIFFUSE);
-    const GfxMatrix view = toGfxMatrix(frame.camera.view);
-    const GfxMatrix projection = toGfxMatrix(frame.camera.projection);
-    cache.setTransform(CT_WORLD, world_);
-    cache.setTransform(CT_VIEW, view);
-    cache.setTransform(CT_PROJECTION, projection);
-    if (!textured || !useDynamicSet(view, projection)) {
-        render_.shaders().clearPrograms();
-        cache.setVertexShader(nullptr);
-        cache.setPixelShader(nullptr);
-    }
-    if (!mesh_->vertexBuffer().select(cache))
-        return false;
-    render_.commitForDraw(false);
-    return gfxSucceeded(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, mesh_->count() / 3));
+    collectTextureLods(camera, lod, element);
+    insertPending();
 }
 
-bool ModelContext::deviceCopy()
+bool ModelContext::partItemPlace(const Model& model, int32_t lod, int32_t element, int32_t part, int32_t& list,
+    int32_t& key) const
 {
-    if (!stale_ && mesh_->gpuAllocated())
-        return true;
-    (void)mesh_->releaseBuffer(); // none the first time
-    if (!KvMeshStream::allocateGPU(*mesh_, bufferDeviceOf(render_.video().device()), 0))
+    const ModelElement& shown = model.element(element);
+    const auto& materials = shown.lods[static_cast<size_t>(lod)].materials;
+    if (part < 0 || static_cast<size_t>(part) >= materials.size() || !materials[static_cast<size_t>(part)])
         return false;
-    stale_ = false;
+    const Material& material = *materials[static_cast<size_t>(part)];
+    if (!material.hasFlag(Material::FLAG_VISIBLE) || !material.hasFlag(Material::FLAG_SHOWN) ||
+        material.info.opacity == 0.0f)
+        return false;
+    // Only the queue's two lists exist; a material naming another is not drawn.
+    if (material.opaqueList < 0 || material.opaqueList >= RenderQueue::LIST_COUNT)
+        return false;
+    list = material.opaqueList;
+    key = material.layer + shown.sortKeyOffset;
     return true;
 }
 
-namespace {
-
-// The element as the orthographic target pass draws it: its heights are
-// measured from the pass's bottom (vTT0.y), which an animated material's
-// texture strip would otherwise overwrite with its own vTT0.
-class TargetPassElement final : public ElementDrawer {
-public:
-    TargetPassElement(ElementDrawer& element, float bottom) : element_(element), bottom_(bottom) {}
-
-    bool setupFixedPipeline(const Material& material, int32_t lightSelector, bool lightingOff) override
-    {
-        return element_.setupFixedPipeline(material, lightSelector, lightingOff);
-    }
-    void setupShaderConstants(const Material& material, ShaderProgram* vertex, ShaderProgram* pixel, int32_t light,
-        int32_t ordinal, int32_t subPass) override
-    {
-        element_.setupShaderConstants(material, vertex, pixel, light, ordinal, subPass);
-        if (VertexData* base = vertex ? vertex->binding(SV_TT0) : nullptr)
-            base->setValues(0.0f, bottom_, 0.0f, 0.0f);
-    }
-    void drawLod(const Material& material, bool singlePass) override { element_.drawLod(material, singlePass); }
-    bool worldMatrix(GfxMatrix& out) const override { return element_.worldMatrix(out); }
-    int32_t bonesPerVertex() const override { return element_.bonesPerVertex(); }
-    int32_t lightCount() const override { return element_.lightCount(); }
-    uint32_t lightFlags(int32_t light) const override { return element_.lightFlags(light); }
-    bool lightIsPoint(int32_t light) const override { return element_.lightIsPoint(light); }
-    bool lightHasAttenuationMap(int32_t light) const override { return element_.lightHasAttenuationMap(light); }
-
-private:
-    ElementDrawer& element_;
-    float bottom_;
-};
-
-} // namespace
-
-bool ModelContext::drawToTarget(float /*centreX*/, float /*centreZ*/, float bottom)
+float ModelContext::partDistance(const Model& model, const Vector3& camera, int32_t lod, int32_t element,
+    int32_t part) const
 {
-    if (!shown_ || !material_ || !mesh_ || !render_.stateCache().device() || !render_.shaders().initialized() ||
-        !deviceCopy())
-        return false;
-    const ShaderGlobals& globals = render_.shaders().globals();
-    RenderCamera pass;
-    pass.view = std::bit_cast<Matrix4>(globals.view);
-    pass.viewInverse = std::bit_cast<Matrix4>(globals.viewInverse);
-    pass.projection = std::bit_cast<Matrix4>(globals.projection);
-    pass.viewProjection = std::bit_cast<Matrix4>(globals.viewProjection);
-    RenderElementTarget target(render_, worldTime_, realTime_);
-    ModelElementDraw element(render_, target, pass, world_, *mesh_, {});
-    TargetPassElement measured(element, bottom);
-    renderElementToTarget(target, *material_, measured);
-    return true;
+    const ModelElementLod& slot = model.element(element).lods[static_cast<size_t>(lod)];
+    // A level whose part boxes were not made is measured by its own box.
+    const BoundingSphere& sphere = part >= 0 && static_cast<size_t>(part) < slot.partBoxes.size()
+        ? slot.partBoxes[static_cast<size_t>(part)].bound
+        : slot.box.bound;
+    return sphereDistance(camera, sphere.pose.origin, sphere.radius);
+}
+
+void ModelContext::collectGroups(const KvModelDefault& data, const Vector3& camera, int32_t lod, int32_t element,
+    int32_t part)
+{
+    const KvMesh* mesh = lodMesh(data, element, lod);
+    const auto groups = static_cast<int32_t>(mesh->instanceGroups.size());
+    for (int32_t group = 0; group < groups; ++group) {
+        const MeshInstance* instance = mesh->instanceGroups[static_cast<size_t>(group)].get();
+        if (!instance)
+            continue;
+        // The group draws all its members in one call: one item for it,
+        // as near as its nearest member.
+        Pending found;
+        bool any = false;
+        for (const MeshInstance::Member& member : instance->members) {
+            const auto* model = dynamic_cast<const Model*>(member.model);
+            const ModelElement* shown = model && member.element == element ? modelElement(*model, element) : nullptr;
+            if (!shown || !model->modelInView() || (shown->flags & ModelElement::FLAG_INSTANCED) == 0 ||
+                !elementDrawn(*shown, lod) || (shown->flags & ModelElement::FLAG_TEXTURE_LOD) != 0)
+                continue;
+            int32_t list = 0;
+            int32_t key = 0;
+            if (!partItemPlace(*model, lod, element, part, list, key))
+                continue;
+            const float distance = partDistance(*model, camera, lod, element, part);
+            if (any) {
+                found.item.ownDistance = std::min(found.item.ownDistance, distance);
+                continue;
+            }
+            any = true;
+            found.list = list;
+            found.key = key;
+            found.item = RenderItem{renderObject(), -1 - group, element, part, lod, 0.0f, distance};
+        }
+        if (any)
+            pending_.push_back(found);
+    }
+}
+
+void ModelContext::collectModels(const Vector3& camera, int32_t lod, int32_t element, int32_t part)
+{
+    const auto count = static_cast<int32_t>(models_.size());
+    for (int32_t index = 0; index < count; ++index) {
+        const Model& model = *models_[static_cast<size_t>(index)];
+        const ModelElement* shown = modelElement(model, element);
+        if (!shown || !model.modelInView() || (shown->flags & ModelElement::FLAG_INSTANCED) != 0 ||
+            !elementDrawn(*shown, lod) || (shown->flags & ModelElement::FLAG_TEXTURE_LOD) != 0)
+            continue;
+        Pending pending;
+        if (!partItemPlace(model, lod, element, part, pending.list, pending.key))
+            continue;
+        pending.item =
+            RenderItem{renderObject(), index, element, part, lod, 0.0f, partDistance(model, camera, lod, element, part)};
+        pending_.push_back(pending);
+    }
+}
+
+void ModelContext::collectTextureLods(const Vector3& camera, int32_t lod, int32_t element)
+{
+    const auto count = static_cast<int32_t>(models_.size());
+    for (int32_t index = 0; index < count; ++index) {
+        const Model& model = *models_[static_cast<size_t>(index)];
+        const ModelElement* shown = modelElement(model, element);
+        if (!shown || !model.modelInView() || (shown->flags & ModelElement::FLAG_INSTANCED) != 0 ||
+            !elementDrawn(*shown, lod) || (shown->flags & ModelElement::FLAG_TEXTURE_LOD) == 0)
+            continue;
+        const float distance = partDistance(model, camera, lod, element, 0);
+        pending_.push_back(
+            Pending{TEXTURE_LOD_LIST, TEXTURE_LOD_KEY, RenderItem{renderObject(), index, element, -1, lod, 0.0f, distance}});
+    }
+}
+
+void ModelContext::insertPending()
+{
+    if (pending_.empty())
+        return;
+    float nearest = FAR_DISTANCE;
+    for (const Pending& pending : pending_)
+        nearest = std::min(nearest, pending.item.ownDistance);
+    for (Pending& pending : pending_) {
+        pending.item.groupDistance = nearest;
+        queue_.list(pending.list).findOrInsert(pending.key, pending.item);
+    }
+    pending_.clear();
+}
+
+void ModelContext::addShadowItems()
+{
+    const ModelSettings& settings = modelSettings();
+    if (settings.shadows() == 0 || settings.details() == 0)
+        return;
+    const auto count = static_cast<int32_t>(models_.size());
+    for (int32_t index = 0; index < count; ++index) {
+        if ((models_[static_cast<size_t>(index)]->flags & ModelFlag::SHADOW_RECEIVER) == 0)
+            continue;
+        queue_.list(SHADOW_LIST).findOrInsert(SHADOW_KEY, RenderItem{renderObject(), index, -1, -1, -1, 0.0f, 0.0f});
+    }
+}
+
+Model* ModelContext::groupModel(const KvModelDefault& data, int32_t lod, int32_t element, int32_t group) const
+{
+    const KvMesh* mesh = lodMesh(data, element, lod);
+    if (!mesh || group < 0 || static_cast<size_t>(group) >= mesh->instanceGroups.size())
+        return nullptr;
+    const MeshInstance* instance = mesh->instanceGroups[static_cast<size_t>(group)].get();
+    if (!instance)
+        return nullptr;
+    // Any member draws the whole group; the first that shows the element.
+    for (const MeshInstance::Member& member : instance->members)
+        if (auto* model = dynamic_cast<Model*>(member.model); model && modelElement(*model, element))
+            return model;
+    return nullptr;
+}
+
+int32_t ModelContext::draw(std::span<const RenderItem> items, int32_t start, int32_t step, const FrameView& view)
+{
+    const auto count = static_cast<int32_t>(items.size());
+    const RenderObject* own = renderObject();
+    int32_t index = start;
+    const auto ours = [&] { return index >= 0 && index < count && items[static_cast<size_t>(index)].renderObject == own; };
+    const KvModelDefault* data = loadedData();
+    if (!data) {
+        // Nothing to draw with: the walk goes on after this context's run.
+        while (ours())
+            index += step;
+        return index;
+    }
+    for (; ours(); index += step) {
+        const RenderItem& item = items[static_cast<size_t>(index)];
+        if (item.modelIndex < 0) {
+            const int32_t group = -1 - item.modelIndex;
+            if (Model* model = groupModel(*data, item.lod, item.element, group))
+                (void)model->element(item.element).drawGroupPart(view, group, item.part);
+            continue;
+        }
+        if (static_cast<size_t>(item.modelIndex) >= models_.size())
+            continue;
+        Model& model = *models_[static_cast<size_t>(item.modelIndex)];
+        if (item.element == -1) {
+            if (ModelSceneHost* host = model.sceneHost())
+                host->drawShadowItems(view, model);
+            continue;
+        }
+        if (!modelElement(model, item.element))
+            continue;
+        ModelElement& element = model.element(item.element);
+        if (item.part == -1 && item.lod >= 0)
+            (void)element.drawTextureLod(view);
+        else
+            (void)element.drawPart(view, item.ownDistance, item.part, -1);
+    }
+    return index;
 }
 
 bool ModelContext::drawDepth(const FrameView& view)
 {
-    if (!shown_ || !material_ || !mesh_ || stale_ || !mesh_->gpuAllocated() || !render_.shaders().initialized())
-        return false;
-    RenderElementTarget target(render_, worldTime_, realTime_);
-    ModelElementDraw element(render_, target, view.camera, world_, *mesh_, lights_);
-    // The camera keeps its near, focus and far distances in the first view
-    // values every frame.
-    const ViewValues values = render_.host().viewValues();
-    const DepthOfField range{values[0], values[1], values[2], values[3]};
-    return renderElementDepth(target, *material_, element, range);
-}
-
-void ModelContext::drawElement(const FrameView& view)
-{
-    material_->ambientOffset = {};
-    std::vector<const ElementLight*> lit;
-    lit.reserve(lights_.size());
-    for (const ElementLight* light : lights_)
-        if (light && light->lightsGroup(material_->info.lightGroup))
-            lit.push_back(light);
-    RenderElementTarget target(render_, worldTime_, realTime_);
-    ModelElementDraw element(render_, target, view.camera, world_, *mesh_, lit);
-    const int32_t type = material_->info.type;
-    const VideoSettings& video = render_.video().device().currentSettings();
-    if (video.details == 0 || !render_.shaders().initialized()) {
-        if (const FixedElementPass pass = fixedElementPassFor(type))
-            (void)pass(target, *material_, element, lit.empty() ? -1 : 0);
-        return;
-    }
-    const ElementPass pass = elementPassFor(type, video.water, view.mirror());
-    if (!pass)
-        return;
-    int32_t ordinal = 0;
-    if (material_->hasFlag(Material::FLAG_MARK_ELEMENT)) {
-        for (int32_t light = 0; light < element.lightCount(); ++light) {
-            const int32_t subPasses = (element.lightFlags(light) & ELEMENT_LIGHT_THREE_PASSES) != 0 ? 3 : 1;
-            for (int32_t subPass = 0; subPass < subPasses; ++subPass)
-                (void)pass(target, *material_, element, light, ordinal, subPass);
-            ++ordinal;
+    const KvModelDefault* data = loadedData();
+    if (!data)
+        return true;
+    const auto elements = static_cast<int32_t>(data->elements.size());
+    for (int32_t lod = 0; lod < ModelElement::LOD_COUNT; ++lod) {
+        for (int32_t e = 0; e < elements; ++e) {
+            bool drawn = false;
+            for (Model* model : models_) {
+                const ModelElement* element = modelElement(*model, e);
+                const bool placed = (model->flags & ModelFlag::ELEMENT_RECEIVER) != 0 ||
+                                    (model->flags & (ModelFlag::SHADOW_RECEIVER | ModelFlag::PATH_GRID)) == 0;
+                if (!element || !model->modelInView() || !placed || !elementDrawn(*element, lod) ||
+                    (element->flags & ModelElement::FLAG_REFLECTS) != 0)
+                    continue;
+                (void)model->element(e).drawDepth(view, -1);
+                drawn = true;
+            }
+            const KvMesh* mesh = drawn ? lodMesh(*data, e, lod) : nullptr;
+            if (!mesh)
+                continue;
+            for (size_t g = 0; g < mesh->instanceGroups.size(); ++g) {
+                const MeshInstance* instance = mesh->instanceGroups[g].get();
+                if (!instance)
+                    continue;
+                for (const MeshInstance::Member& member : instance->members) {
+                    auto* model = dynamic_cast<Model*>(member.model);
+                    const ModelElement* element = model ? modelElement(*model, e) : nullptr;
+                    if (!element || (element->flags & ELEMENT_DRAWN) != ELEMENT_DRAWN)
+                        continue;
+                    (void)model->element(e).drawDepth(view, static_cast<int32_t>(g));
+                    break;
+                }
+            }
         }
     }
-    if (ordinal == 0)
-        (void)pass(target, *material_, element, -1, -1, 0);
-    if (shadows_ && shadowModel_)
-        shadows_->drawReceiver(render_, view, *shadowModel_);
-}
-
-void ModelContext::drawShadowProjection(const FrameView& view, const ShadowCaster& caster)
-{
-    if (!material_ || !mesh_ || stale_ || !mesh_->gpuAllocated() || !render_.shaders().initialized())
-        return;
-    RenderElementTarget target(render_, worldTime_, realTime_);
-    ModelElementDraw element(render_, target, view.camera, world_, *mesh_, lights_);
-    (void)renderElementAmbientTextured(target, *material_, element, caster);
-}
-
-void ModelContext::drawShadowPass(const FrameView& view, const ShadowCaster& caster)
-{
-    if (!material_ || !mesh_ || stale_ || !mesh_->gpuAllocated() || !render_.shaders().initialized())
-        return;
-    RenderElementTarget target(render_, worldTime_, realTime_);
-    ModelElementDraw element(render_, target, view.camera, world_, *mesh_, lights_);
-    (void)renderElementShadowed(target, *material_, element, caster);
-}
-
-bool ModelContext::useDynamicSet(const GfxMatrix& view, const GfxMatrix& projection)
-{
-    ShaderCore& shaders = render_.shaders();
-    if (!shaders.initialized())
-        return false;
-    MultyShaderDynamic20& set = shaders.dynamic();
-    set.setup() = {};
-    set.setup().ambient = AMBIENT_BASE;
-    set.apply(shaders);
-    ShaderProgram* vertex = shaders.currentVertexProgram();
-    ShaderProgram* pixel = shaders.currentPixelProgram();
-    if (!vertex || !pixel)
-        return false;
-    if (VertexData* place = vertex->binding(SV_WORLD_VIEW_PROJECTION))
-        place->setMatrix(gfxMultiply(gfxMultiply(world_, view), projection), MATRIX_PLAIN);
-    // The whole texture once across the model.
-    if (VertexData* tiling = vertex->binding(SV_TT0))
-        tiling->setValues(1.0f, 1.0f, 0.0f, 0.0f);
-    if (VertexData* ambient = pixel->binding(SV_COLOR_AMBIENT))
-        ambient->setValues(1.0f, 1.0f, 1.0f, 1.0f);
-    if (const VertexData* diffuse = pixel->binding(SV_DIFFUSE_MAP))
-        for (const int32_t stage : diffuse->registers())
-            if (stage >= 0)
-                texture_.bind(render_.textureBinding(), 0, stage, false);
     return true;
+}
+
+bool ModelContext::drawToTarget(float first, float second, float third)
+{
+    const KvModelDefault* data = loadedData();
+    if (!data)
+        return false;
+    const auto elements = static_cast<int32_t>(data->elements.size());
+    for (int32_t lod = 0; lod < ModelElement::LOD_COUNT; ++lod) {
+        for (int32_t e = 0; e < elements; ++e) {
+            const KvMesh* mesh = lodMesh(*data, e, lod);
+            const auto parts = mesh ? static_cast<int32_t>(mesh->parts.size()) : 0;
+            for (int32_t part = 0; part < parts; ++part) {
+                for (Model* model : models_) {
+                    const ModelElement* element = modelElement(*model, e);
+                    if (!element || (element->flags & ModelElement::FLAG_SHOWN) == 0 || element->currentLod != lod)
+                        continue;
+                    (void)model->element(e).drawToTarget(part, first, second, third);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool ModelContext::checkReleased() const
+{
+    if (models_.empty())
+        return true;
+    logger().error("Not all model references release for model [%s]", resource_.name());
+    for (size_t i = 0; i < models_.size(); ++i)
+        logger().info("%2i) %s", static_cast<int32_t>(i), models_[i]->name().c_str());
+    return false;
 }
 
 } // namespace kv

@@ -1,147 +1,98 @@
-// Stand-in until the model subsystem is built: the render context of a
-// model that is one mesh chunk of the game's packages (mask "mesh") with one
-// texture on stage 0, placed by its world matrix and seen through its
-// scene's camera. A stored material of the chunk's name (.kvmat, same mask)
-// takes the texture's place: the model is then one element of that
-// material, named as the chunk, whose waves come from script variables,
-// drawn through the element passes and lit by the scene's lights. It puts one item into draw list 1 while it is visible and
-// draws it through the state cache: select, commit, draw. With the shader
-// package loaded a textured model is a model surface of the dynamic set (its
-// texture under the ambient colour: "vs-dyn20-[B]", "ps-dyn20[B]"), else it
-// draws through the fixed pipeline, tinted by its vertex colours.
+// The render context of one model resource: the models of that resource that
+// are pushed into the renderer, in push order. Each frame it asks every model
+// to prepare itself, then puts one item per drawn element part into the draw
+// lists: the instancing groups of a part once each, the models that draw the
+// part on their own, the elements shown as one simplified item, and the
+// shadow receivers' shadow items. The queue hands the items back to it to
+// draw; while the resource's data is not loaded it draws nothing and steps
+// over its items.
+//
+// It is made by the first push of a model of its resource and goes with the
+// last pop (Model::pushToContext, Model::popFromContext); the resource's
+// model data owns it and its render queue record.
 #pragma once
 
-#include "core/resource/kinds/LightSet.h"
-#include "platform/gfx/GfxTypes.h"
-#include "render/resource/material/Material.h"
-#include "render/device/mesh/KvMeshStream.h"
+#include "core/math/Vector3.h"
 #include "render/pass/queue/ObjectContext.h"
-#include "render/resource/texture/TextureRef.h"
+#include "render/pass/queue/RenderItem.h"
 
 #include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
+#include <span>
 #include <vector>
 
 namespace kv {
 
-class RenderCore;
-class SceneShadows;
-class ShadowModel;
-struct ElementLight;
-struct FrameView;
-struct ShadowCaster;
+class KvModelDefault;
+class Model;
+class RenderQueue;
+class ResourceEntry;
 
 class ModelContext final : public ObjectContext {
 public:
-    static constexpr const char* MESH_MASK = "mesh";
-    static constexpr const char* MESH_EXTENSION = ".kvms";
-    static constexpr const char* MATERIAL_EXTENSION = ".kvmat";
-    // The draw list and key of a model's item (opaque, drawn front to back).
-    static constexpr int32_t DRAW_LIST = 1;
-    static constexpr int32_t DRAW_KEY = 0;
+    // Draw list and key of the simplified (texture-LOD) element items.
+    static constexpr int32_t TEXTURE_LOD_LIST = 1;
+    static constexpr int32_t TEXTURE_LOD_KEY = 0;
+    // Draw list and key of the shadow receivers' items.
+    static constexpr int32_t SHADOW_LIST = 0;
+    static constexpr int32_t SHADOW_KEY = 100;
+    // The largest group distance an item gets.
+    static constexpr float FAR_DISTANCE = 10000.0f;
 
-    explicit ModelContext(RenderCore& render);
-    // Releases its render object and texture.
-    ~ModelContext() override;
-
-    // The chunk `chunk` of the game's packages and its material, else the
-    // texture `texture`; false when the game has no such chunk, or (logged)
-    // when it is no vertex stream.
-    [[nodiscard]] bool load(const std::string& chunk, const std::string& texture);
-    // Registers the model with the render queue under `name`; false (logged)
-    // while the queue is locked.
-    [[nodiscard]] bool create(const std::string& name);
-    // Unregisters it; false (logged) while the queue is locked.
-    [[nodiscard]] bool release();
-    // The device copy is made again at the next draw.
-    void invalidate() { stale_ = true; }
-    void setWorld(const platform::GfxMatrix& world) { world_ = world; }
-    // Seconds of the world and real clocks: what the material's texture
-    // strip and the fixed pipeline's water run by.
-    void setTimes(double worldTime, double realTime)
-    {
-        worldTime_ = worldTime;
-        realTime_ = realTime;
-    }
-    // The lights that reach the model (the scene's; none: unlit). A light
-    // that does not light the material's light group is passed over.
-    void setLights(std::vector<const ElementLight*> lights) { lights_ = std::move(lights); }
-    const std::vector<const ElementLight*>& lights() const { return lights_; }
-    // The light set the material takes its colours from, kept as a copy
-    // (the library may let go of its records); also applied to a material
-    // loaded later. Applying the set it already has changes nothing.
-    void applyLightset(const LightSet& lights);
-    const std::optional<LightSet>& lightSet() const { return lightSet_; }
-    // A hidden model puts nothing in the draw lists.
-    void setShown(bool shown) { shown_ = shown; }
-    bool shown() const { return shown_; }
-    // After its own passes the model takes the shadows of `shadows` as
-    // `model` (none: it takes none).
-    void setShadowReceiver(SceneShadows* shadows, ShadowModel* model)
-    {
-        shadows_ = shadows;
-        shadowModel_ = model;
-    }
-    // The model's element with a caster's record, in the view: its
-    // silhouette into the shadow target, and darkened by the caster's shadow.
-    // Nothing before the model's first draw or without its material.
-    void drawShadowProjection(const FrameView& view, const ShadowCaster& caster);
-    void drawShadowPass(const FrameView& view, const ShadowCaster& caster);
+    ModelContext(RenderQueue& queue, ResourceEntry& resource) : queue_(queue), resource_(resource) {}
 
     int32_t kind() const override { return KIND_MODEL; }
-    // Its one item, while it is loaded and shown.
     void prepare(const PoseMatrix& camera, const FrameView& view) override;
-    // True while it is loaded and shown: it then takes the depth pass.
+    // Every model prepares itself; true when one of them changed.
     [[nodiscard]] bool needsUpdate() override;
-    // Draws the model once for its item.
     [[nodiscard]] int32_t draw(std::span<const RenderItem> items, int32_t start, int32_t step,
         const FrameView& view) override;
-    // The model's depth-of-field factor into the alpha the frame's
-    // colour-write mask leaves open.
     bool drawDepth(const FrameView& view) override;
-    // The orthographic passes (the rain map's): the element drawn with the
-    // target programs through the pass's matrices, which the shader core
-    // holds; nothing (false) without the shader package or a material.
-    bool drawToTarget(float centreX, float centreZ, float bottom) override;
+    bool drawToTarget(float first, float second, float third) override;
+    // "Not all model references release for model [%s]" and the models left.
+    [[nodiscard]] bool checkReleased() const override;
 
-    const TextureRef& texture() const { return texture_; }
-    // None when the game has no material for the chunk.
-    const Material* material() const { return material_.get(); }
-    const std::string& chunk() const { return chunk_; }
-    bool loaded() const { return mesh_ != nullptr; }
+    // The models in push order; a removed one's place takes the last.
+    const std::vector<Model*>& models() const { return models_; }
+    void addModel(Model& model) { models_.push_back(&model); }
+    // False when the model is not listed.
+    bool removeModel(const Model& model);
+
+    RenderQueue& queue() const { return queue_; }
+    ResourceEntry& resource() const { return resource_; }
+    // The resource's model data while both its header and data are loaded;
+    // null otherwise.
+    KvModelDefault* loadedData() const;
+
+    // The squared distance from `camera` to a sphere: 0 inside it.
+    static float sphereDistance(const Vector3& camera, const Vector3& centre, float radius);
 
 private:
-    [[nodiscard]] bool drawModel(const FrameView& view);
-    // The mesh's device copy, made again when stale; false when it cannot be.
-    [[nodiscard]] bool deviceCopy();
-    // The chunk's stored material, set up, given its script waves and
-    // allocated; false when the game has none or it cannot be read (logged).
-    [[nodiscard]] bool loadMaterial(const std::string& name);
-    // The material's element through the element passes: the fixed-function
-    // pass of its type at details 0 (or without shaders), else the shader
-    // pass once per light that reaches it (three sub-passes for lights that
-    // ask for them), or once unlit. The fill colour starts from nothing.
-    void drawElement(const FrameView& view);
-    // The dynamic set's programs made current with their constants and the
-    // texture on their sampler; false (none current) without them.
-    [[nodiscard]] bool useDynamicSet(const platform::GfxMatrix& view, const platform::GfxMatrix& projection);
+    struct Pending {
+        int32_t list = 0;
+        int32_t key = 0;
+        RenderItem item;
+    };
 
-    RenderCore& render_;
-    std::unique_ptr<KvMeshStream> mesh_;
-    TextureRef texture_;
-    std::unique_ptr<Material> material_;
-    std::string chunk_;
-    double worldTime_ = 0.0;
-    double realTime_ = 0.0;
-    std::vector<const ElementLight*> lights_;
-    std::optional<LightSet> lightSet_;
-    platform::GfxMatrix world_;
-    bool stale_ = true;
-    bool shown_ = true;
-    SceneShadows* shadows_ = nullptr;
-    ShadowModel* shadowModel_ = nullptr;
+    void prepareElement(const KvModelDefault& data, const Vector3& camera, int32_t lod, int32_t element);
+    void collectGroups(const KvModelDefault& data, const Vector3& camera, int32_t lod, int32_t element, int32_t part);
+    void collectModels(const Vector3& camera, int32_t lod, int32_t element, int32_t part);
+    void collectTextureLods(const Vector3& camera, int32_t lod, int32_t element);
+    // The pending items into their lists, all with the smallest own
+    // distance among them (at most FAR_DISTANCE) as group distance.
+    void insertPending();
+    void addShadowItems();
+    // Whether the material of part `part` of the model's element level
+    // asks for an item, and where it goes.
+    bool partItemPlace(const Model& model, int32_t lod, int32_t element, int32_t part, int32_t& list,
+        int32_t& key) const;
+    float partDistance(const Model& model, const Vector3& camera, int32_t lod, int32_t element, int32_t part) const;
+    Model* groupModel(const KvModelDefault& data, int32_t lod, int32_t element, int32_t group) const;
+
+    RenderQueue& queue_;
+    ResourceEntry& resource_;
+    std::vector<Model*> models_;
+    // Reused every frame.
+    std::vector<Pending> pending_;
 };
 
 } // namespace kv

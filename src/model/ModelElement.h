@@ -22,6 +22,7 @@
 
 namespace kv {
 
+struct FrameView;
 class IndexedMesh;
 class KvMesh;
 class KvModelDefault;
@@ -194,6 +195,7 @@ public:
     // Bounds of the current level's box (start +10000 / -10000).
     void bounds(Vector3& min, Vector3& max) const;
     void describe(ModelElementInfo& out) const;
+
     // Logs what is still held, then frees the element's lists.
     void release();
 

@@ -3,6 +3,7 @@
 #include "model/Model.h"
 
 #include "core/log/Logger.h"
+#include "core/resource/ResourceEntry.h"
 #include "model/ModelSettings.h"
 #include "model/data/KvModelDefault.h"
 #include "model/data/KvModelElement.h"
@@ -103,9 +104,14 @@ bool Model::push()
     }
     if (!active())
         return logger().error("Can't push invisible model: push only at visible phase");
-    // No render context yet: the pushed mark alone says the model is in.
-    flags |= ModelFlag::PUSHED;
+    // The debug models' stand-in data has no resource: their own contexts
+    // draw them.
     bool result = true;
+    if (ResourceEntry* entry = resource_.entry())
+        result = pushToContext(*entry, *this);
+    // Pushed even when the render context refused it, so that the pop
+    // undoes the rest.
+    flags |= ModelFlag::PUSHED;
     updateVisibilityAreas();
     setupShadowReceiver();
     for (int32_t i = 0; i < elementCount(); ++i) {
@@ -145,6 +151,8 @@ bool Model::pop(bool flag)
         return logger().error("Can't pop object [%s]: push first", name().c_str());
     flags &= ~(ModelFlag::PUSH_COMPLETE | ModelFlag::PUSHED);
     bool result = true;
+    if (ResourceEntry* entry = resource_.entry(); entry && inRenderContext())
+        result = popFromContext(*entry, *this);
     for (ModelElement& element : elements_)
         result = element.popAllLods(flag) && result;
     setShadowCaster(false);
@@ -168,6 +176,10 @@ bool Model::release()
         logger().error("Model Destructor: Object [%s] is registered: Unregister before release", name().c_str());
         (void)pop(false);
     }
+    // A pop refused by a locked queue left the model listed: the context
+    // must not keep a model that is going.
+    if (ResourceEntry* entry = resource_.entry(); entry && inRenderContext())
+        (void)popFromContext(*entry, *this);
     unregisterVisibility();
     releaseElementAttachments();
     (void)deleteLights();

@@ -17,6 +17,7 @@
 
 namespace kv {
 
+struct FrameView;
 class GameObject;
 class IntersectionOBBox;
 struct ElementLight;
@@ -24,6 +25,7 @@ struct LightSet;
 class Model;
 class ModelCameraHost;
 class ModelLight;
+class ShadowModel;
 class VisibilityClient;
 
 // A scene light as element drawing reads it: the record the passes light
@@ -126,6 +128,13 @@ public:
     virtual void addShadowReceiver(GameObjectLink model) = 0;
     virtual void removeShadowReceiver(GameObjectLink model) = 0;
 
+    // A shadow receiver's item of the model's render context came up in the
+    // draw walk: the scene draws the shadows that fall on the model.
+    virtual void drawShadowItems(const FrameView& view, ShadowModel& model)
+    {
+        (void)view;
+        (void)model;
+    }
     // The scene's current camera for the action items; null when the scene
     // has none.
     virtual ModelCameraHost* cameraHost() { return nullptr; }

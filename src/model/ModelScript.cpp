@@ -5,7 +5,7 @@
 #include "core/script/bind/ClassBuilder.h"
 #include "core/util/StringUtils.h"
 #include "model/Model.h"
-#include "model/ModelContext.h"
+#include "model/ChunkModelContext.h"
 #include "model/ModelScriptHost.h"
 
 #include <string>
@@ -39,7 +39,7 @@ void registerModelScript(lua_State* L, ModelScriptHost* host)
         .method("sequence", [](Model& self, const char* text) { self.sequence(text); },
             "Plays an animation sequence text on the body channel; the model animates from then on (a portal "
             "tied to it opens).")
-        .method("drawn", [](const Model& self) { return self.drawn() && self.context && self.context->shown(); },
+        .method("drawn", [](const Model& self) { return self.drawn() && self.chunkContext && self.chunkContext->shown(); },
             "Whether the scene draws the model: shown, with a mesh of the game's, and seen through the scene's "
             "visibility areas and portals at the last update.")
         .method(

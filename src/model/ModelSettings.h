@@ -14,6 +14,8 @@
 namespace kv {
 
 class IniConfig;
+class RenderQueue;
+class ScriptVariable;
 class TextureManager;
 
 struct ModelSettings {
@@ -57,6 +59,17 @@ struct ModelSettings {
     // The game sets it while it runs; without it the flag is clear.
     std::function<bool()> cameraModeFlag;
     bool cameraMode() const { return cameraModeFlag && cameraModeFlag(); }
+    // The renderer's queue that pushed models enter through their
+    // resource's render context; the game sets it while its render core
+    // lives. Without it models are pushed without being drawn.
+    RenderQueue* renderQueue = nullptr;
+    // The video settings' shadow level, asked each frame; without it there
+    // are no shadows.
+    std::function<int32_t()> shadowLevel;
+    int32_t shadows() const { return shadowLevel ? shadowLevel() : 0; }
+    // The game's global script variables, where a resource's distance
+    // ranges are read; without it (or without variables) none are set.
+    std::function<const ScriptVariable*()> scriptVariables;
 };
 
 // The one set every model reads.

@@ -3,7 +3,7 @@
 // caster's shadow through its render context.
 #include "model/Model.h"
 
-#include "model/ModelContext.h"
+#include "model/ChunkModelContext.h"
 #include "model/ModelSceneHost.h"
 #include "model/data/KvModelDefault.h"
 #include "render/pass/shadow/ShadowItem.h"
@@ -194,14 +194,14 @@ void Model::collectElementLinks(std::vector<GameObjectLink>& out) const
 
 void Model::drawShadowProjection(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters)
 {
-    if (context)
-        context->drawShadowProjection(view, item.casterRecord(parameters));
+    if (chunkContext)
+        chunkContext->drawShadowProjection(view, item.casterRecord(parameters));
 }
 
 void Model::drawShadowPass(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters)
 {
-    if (context)
-        context->drawShadowPass(view, item.casterRecord(parameters));
+    if (chunkContext)
+        chunkContext->drawShadowPass(view, item.casterRecord(parameters));
 }
 
 } // namespace kv

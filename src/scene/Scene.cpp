@@ -5,7 +5,7 @@
 #include "core/time/CurrentTime.h"
 #include "core/timer/TimerCore.h"
 #include "model/Model.h"
-#include "model/ModelContext.h"
+#include "model/ChunkModelContext.h"
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Particle.h"
@@ -137,9 +137,9 @@ float Scene::distanceToCamera(const Vector3& point) const
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-ModelContext* Scene::pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world)
+ChunkModelContext* Scene::pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world)
 {
-    auto model = std::make_unique<ModelContext>(*render_);
+    auto model = std::make_unique<ChunkModelContext>(*render_);
     if (!model->load(chunk, texture))
         return nullptr;
     model->setWorld(world);
@@ -175,7 +175,7 @@ void Scene::popRenderModels()
     for (const GameObjectLink link : lists_.models.links())
         if (repository_ && repository_->alive(link.index()))
             if (Model* model = resolveAs<Model>(link, OBJECT_MODEL))
-                model->context = nullptr;
+                model->chunkContext = nullptr;
     // A model the queue cannot let go of now goes with its record's context.
     renderModels_.clear();
     shadows_->freeAtlas();
@@ -371,7 +371,7 @@ void Scene::updateRenderModels(const CurrentTime& time)
         // The preparation also sorts a model that moved into its areas again.
         if (runs)
             (void)model->prepareRender();
-        ModelContext* context = model->context;
+        ChunkModelContext* context = model->chunkContext;
         if (!context)
             continue;
         const bool seen = !areas || model->pvsIndex < 0 || anyPartVisible(*model);

@@ -69,7 +69,7 @@ class IniConfig;
 class Light;
 class LightSetLibrary;
 class Model;
-class ModelContext;
+class ChunkModelContext;
 class KvSceneDataInstance;
 class ObjectRepository;
 class Particle;
@@ -314,7 +314,7 @@ public:
 
     // The models drawn while a data scene is pushed (the cube, the sea).
     int32_t renderModelCount() const { return static_cast<int32_t>(renderModels_.size()); }
-    ModelContext& renderModel(int32_t index) { return *renderModels_[static_cast<size_t>(index)]; }
+    ChunkModelContext& renderModel(int32_t index) { return *renderModels_[static_cast<size_t>(index)]; }
     // The light of the models with materials.
     ElementLight& light() { return light_; }
 
@@ -743,7 +743,7 @@ private:
     void pushDataRenderModels();
 
     // A model of one chunk, placed by `world`, drawn while the scene is pushed.
-    ModelContext* pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world);
+    ChunkModelContext* pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world);
     // The drawn cube's placement before the clock turns it.
     static platform::GfxMatrix renderCubePlacement();
     // Every model lit by the scene's lights, then the shadows' step.
@@ -801,7 +801,7 @@ private:
     SceneCameraHost cameraHost_{*this, host_};
     std::vector<std::unique_ptr<CameraCore>> cameras_;
     int32_t currentCamera_ = -1;
-    std::vector<std::unique_ptr<ModelContext>> renderModels_;
+    std::vector<std::unique_ptr<ChunkModelContext>> renderModels_;
     // Some part of a registered model is seen from the current camera.
     bool anyPartVisible(const Model& model) const;
     // The scene's one light: a point light above the camera's left that

@@ -9,7 +9,7 @@
 #include "core/resource/ResourceEntry.h"
 #include "scene/kinds/SceneDataManager.h"
 #include "model/Model.h"
-#include "model/ModelContext.h"
+#include "model/ChunkModelContext.h"
 #include "render/device/DeviceMatrix.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/SceneDataRegistry.h"
@@ -152,22 +152,24 @@ bool Scene::unregisterFromData()
 
 void Scene::pushDataRenderModels()
 {
-    // Models are drawn where the game has a chunk of their data name (a bad
-    // chunk is logged, and so is a locked queue); the cube keeps its texture
-    // and its turn.
+    // Models of model files are drawn through their resources' render
+    // contexts, which their push entered. The others (the debug models) are
+    // drawn where the game has a chunk of their data name (a bad chunk is
+    // logged, and so is a locked queue); the cube keeps its texture and its
+    // turn.
     bool water = false;
     for (int32_t i = 0; i < modelCount(); ++i) {
         Model* model = modelAt(i);
-        if (!model || model->dataName.empty())
+        if (!model || model->dataName.empty() || model->resourceEntry())
             continue;
         const bool cube = model->dataName == CUBE_CHUNK;
         PoseMatrix pose;
         (void)model->getWorldPose(pose);
-        ModelContext* context = pushModel(model->dataName.c_str(), cube ? CUBE_TEXTURE : "",
+        ChunkModelContext* context = pushModel(model->dataName.c_str(), cube ? CUBE_TEXTURE : "",
             cube ? renderCubePlacement() : toGfxMatrix(pose.toMatrix4x4()));
         if (!context)
             continue;
-        model->context = context;
+        model->chunkContext = context;
         context->setShadowReceiver(shadows_.get(), model);
         water = water || model->dataName == SEA_CHUNK;
     }
@@ -180,7 +182,7 @@ void Scene::pushDataRenderModels()
         (void)addLight(SCENE_LIGHT_NAME, SCENE_LIGHT_NAME);
     for (int32_t i = 0; i < modelCount(); ++i) {
         Model* model = modelAt(i);
-        if (!model || !model->context)
+        if (!model || !model->chunkContext)
             continue;
         const GameObjectLink link = GameObjectLink::fromObject(model);
         if (model->dataName == SEA_CHUNK && std::find(shadows_->receivers().begin(), shadows_->receivers().end(), link)

@@ -4,7 +4,7 @@
 
 #include "core/resource/kinds/LightSet.h"
 #include "model/Model.h"
-#include "model/ModelContext.h"
+#include "model/ChunkModelContext.h"
 #include "scene/Light.h"
 
 #include <vector>
@@ -33,14 +33,14 @@ void Scene::refreshModelLights()
     std::vector<GameObjectLink> links;
     for (int32_t i = 0; i < modelCount(); ++i) {
         Model* model = modelAt(i);
-        if (!model || !model->context)
+        if (!model || !model->chunkContext)
             continue;
         PoseMatrix pose;
         (void)model->getWorldPose(pose);
         const LightSet* set = modelLightSet(pose.origin, LIGHT_MODE_OF_SKY);
         if (set) {
             model->applyLightset(std::string(set->nameView()));
-            model->context->applyLightset(*set);
+            model->chunkContext->applyLightset(*set);
         }
         std::vector<const ElementLight*> reaching;
         if (!ownLights) {
@@ -51,7 +51,7 @@ void Scene::refreshModelLights()
                 if (const Light* light = resolveAs<Light>(link, OBJECT_LIGHT); light && lightsModels(*light))
                     reaching.push_back(&light->element());
         }
-        model->context->setLights(std::move(reaching));
+        model->chunkContext->setLights(std::move(reaching));
     }
 }
 

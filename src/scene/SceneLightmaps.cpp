@@ -8,7 +8,7 @@
 #include "core/time/CurrentTime.h"
 #include "core/variables/ScriptVariable.h"
 #include "model/Model.h"
-#include "model/ModelContext.h"
+#include "model/ChunkModelContext.h"
 #include "scene/SceneHost.h"
 #include "scene/SceneWeatherNames.h"
 

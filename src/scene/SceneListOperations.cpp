@@ -7,7 +7,7 @@
 
 #include "core/log/Logger.h"
 #include "model/Model.h"
-#include "model/ModelContext.h"
+#include "model/ChunkModelContext.h"
 #include "model/data/KvModelElement.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/Light.h"
@@ -405,8 +405,8 @@ bool Scene::deleteModel(Model* model)
         (void)model->pop(false);
     model->pushed = false;
     (void)model->release();
-    if (model->context)
-        model->context->setShadowReceiver(nullptr, nullptr);
+    if (model->chunkContext)
+        model->chunkContext->setShadowReceiver(nullptr, nullptr);
     if (shadows_->findCaster(link))
         (void)shadows_->removeCaster(link);
     if (std::find(shadows_->receivers().begin(), shadows_->receivers().end(), link) != shadows_->receivers().end())

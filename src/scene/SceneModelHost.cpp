@@ -4,6 +4,7 @@
 #include "core/resource/ResourceEntry.h"
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "render/pass/RenderCamera.h"
+#include "render/frame/RenderCore.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/Light.h"
 #include "scene/Particle.h"
@@ -194,6 +195,12 @@ void SceneModelHost::removeShadowReceiver(GameObjectLink model)
     const std::vector<GameObjectLink>& receivers = scene_.shadows_->receivers();
     if (std::find(receivers.begin(), receivers.end(), model) != receivers.end())
         (void)scene_.shadows_->removeReceiver(model);
+}
+
+void SceneModelHost::drawShadowItems(const FrameView& view, ShadowModel& model)
+{
+    if (scene_.render_)
+        scene_.shadows_->drawReceiver(*scene_.render_, view, model);
 }
 
 bool SceneModelHost::registerVisibility(VisibilityClient& model)

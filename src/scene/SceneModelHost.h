@@ -52,6 +52,8 @@ public:
     void removeShadowCaster(GameObjectLink model) override;
     void addShadowReceiver(GameObjectLink model) override;
     void removeShadowReceiver(GameObjectLink model) override;
+    // The scene's shadows on the model, through its render core.
+    void drawShadowItems(const FrameView& view, ShadowModel& model) override;
 
     ModelCameraHost* cameraHost() override { return &cameraHost_; }
     bool registerVisibility(VisibilityClient& model) override;

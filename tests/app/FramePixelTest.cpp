@@ -24,7 +24,7 @@
 #include "support/SampleData.h"
 #include "support/ScopedEnvironment.h"
 #include "support/StreamBytes.h"
-#include "model/ModelContext.h"
+#include "model/ChunkModelContext.h"
 #include "ui/StillFrameCore.h"
 #include "support/SceneResources.h"
 

@@ -11,7 +11,7 @@
 #include "platform/gfx/GfxBackends.h"
 #include "app/HeadlessRender.h"
 #include "model/Model.h"
-#include "model/ModelContext.h"
+#include "model/ChunkModelContext.h"
 #include "render/device/DeviceFixture.h"
 #include "render/frame/ViewValues.h"
 #include "scene/Light.h"
@@ -133,10 +133,10 @@ struct LitFloorGame {
         }
         return colour;
     }
-    const ModelContext* floor() const
+    const ChunkModelContext* floor() const
     {
         const Model* sea = scene->findModel("sea");
-        return sea ? sea->context : nullptr;
+        return sea ? sea->chunkContext : nullptr;
     }
     ~LitFloorGame()
     {

@@ -50,7 +50,7 @@ TEST(ElementLodChoice, TheTextureLodRangeCountsFromZero)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range);
         SCOPED_TRACE(c.d2);
-        EXPECT_EQ(chooseElementLod({0, 0, 0, c.range}, c.d2, true, true).textureLod, c.textureLod);
+        EXPECT_EQ(chooseElementLod({0, 0, 0, -1, -1, c.range}, c.d2, true, true).textureLod, c.textureLod);
     }
 }
 
@@ -64,7 +64,7 @@ TEST_F(ModelElementLodChoiceTest, TheElementKeepsItsLevelAndFlagsAndTellsTheMode
     ModelElement element(owner, 0);
     EXPECT_TRUE(element.pushAllLods());
     EXPECT_FALSE(element.hasMaterials(2));
-    const ModelLodRanges ranges {100, 400, 1000, 600};
+    const ModelLodRanges ranges {100, 400, 1000, -1, -1, 600};
     struct Step {
         float d2;
         int32_t lod;

@@ -5,7 +5,7 @@
 // is hidden in; and refreshed models make their
 // device copy again.
 #include "model/Model.h"
-#include "model/ModelContext.h"
+#include "model/ChunkModelContext.h"
 #include "scene/SceneDeviceFixture.h"
 #include "render/pass/queue/RenderQueue.h"
 #include "scene/ObjectRepository.h"

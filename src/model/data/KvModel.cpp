@@ -5,6 +5,7 @@
 #include "core/stream/FieldReader.h"
 #include "core/xml/XmlTag.h"
 #include "model/data/KvModelDefault.h"
+#include "render/pass/queue/ObjectContext.h"
 
 namespace kv {
 namespace {
@@ -25,6 +26,7 @@ const char* modelTypeName(int32_t type)
 
 } // namespace
 
+KvModel::KvModel() = default;
 KvModel::~KvModel() = default;
 
 void KvModel::setKinds(const ModelKinds* kinds) { registeredModelKinds = kinds; }

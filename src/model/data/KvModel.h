@@ -13,6 +13,7 @@
 
 #include "core/math/PoseMatrix.h"
 #include "core/math/Vector3.h"
+#include "model/ModelLodRanges.h"
 #include "model/data/ModelLight.h"
 
 #include <cstdint>
@@ -22,6 +23,7 @@ namespace kv {
 
 class DataStream;
 class ObjectContext;
+class RenderObject;
 class XmlTag;
 class KvModel;
 
@@ -44,7 +46,7 @@ public:
     static constexpr int32_t TYPE_SPRITE = 1;
     static constexpr int32_t TYPE_GRID = 2;
 
-    KvModel() = default;
+    KvModel();
     KvModel(const KvModel&) = delete;
     KvModel& operator=(const KvModel&) = delete;
     virtual ~KvModel();
@@ -108,8 +110,12 @@ public:
     bool allocated = false;
     PoseMatrix pose {};
     uint32_t headerWord = 0;
-    // The render context the data is attached to; null when detached.
-    ObjectContext* renderContext = nullptr;
+    // The render context of the models of this resource in the renderer,
+    // from the first model's push to the last one's pop, with its record in
+    // the render queue and the distance ranges it read when it was made.
+    std::unique_ptr<ObjectContext> renderContext;
+    RenderObject* renderObject = nullptr;
+    ModelLodRanges lodRanges;
 };
 
 // The path grid's place until its own data class comes: reading fails.

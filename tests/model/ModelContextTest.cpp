@@ -1,0 +1,409 @@
+// The render context of a model resource on a real render queue: the models
+// enter and leave it through their push and pop (refused while the queue is
+// locked, twice, or for a model already in the resource's references), the
+// last pop takes the context and its queue record away, the distance ranges
+// are read from the script variables when a context is made, and each frame
+// the context places one item per drawn element part in the draw lists.
+#include "core/resource/ResourceGame.h"
+#include "core/variables/ScriptVariable.h"
+#include "core/variables/VariableType.h"
+#include "model/Model.h"
+#include "model/ModelContext.h"
+#include "model/ModelLodRanges.h"
+#include "model/ModelSettings.h"
+#include "model/data/KvModelDefault.h"
+#include "model/data/ModelDataManager.h"
+#include "model/data/MeshInstance.h"
+#include "model/data/ModelFiles.h"
+#include "render/pass/FrameView.h"
+#include "render/pass/PassContext.h"
+#include "render/pass/queue/RenderObject.h"
+#include "render/pass/queue/RenderQueue.h"
+#include "render/resource/material/Material.h"
+#include "support/StreamBytes.h"
+
+#include <cstdlib>
+
+namespace kv::test {
+namespace {
+
+// Registering and preparing never reach the renderer: only the walks do,
+// and these tests call the contexts themselves.
+class RegistryOnlyPassContext final : public PassContext {
+public:
+    BufferDevice batchBufferDevice() override { std::abort(); }
+    DeviceStateCache& stateCache() override { std::abort(); }
+    ShaderCore& shaders() override { std::abort(); }
+    void commitForDraw(bool) override { std::abort(); }
+    void bindTexture(TextureRef&, int32_t) override { std::abort(); }
+    uint32_t targetClearColour() const override { std::abort(); }
+    void unbindStageTextures() override { std::abort(); }
+    void restoreGammaRamp() override { std::abort(); }
+    VideoCore& video() override { std::abort(); }
+    const RenderSettings& settings() const override { std::abort(); }
+    RenderTextures& renderTextures() override { std::abort(); }
+    RenderQueue& queue() override { std::abort(); }
+    MovieDataManager& movies() override { std::abort(); }
+    DXPrimitiveBatch& batch() override { std::abort(); }
+    TextureBindContext textureBinding() override { std::abort(); }
+    void drawView(const FrameView&) override { std::abort(); }
+    void drawStillFrameLayer() override { std::abort(); }
+    bool drawScreenQuad() override { std::abort(); }
+    SpinLock& engineLock() override { std::abort(); }
+};
+
+// Variables "levelofdetails.<child>.range.<name>.<resource>" = value.
+void setRange(ScriptVariable& root, const char* child, const char* name, const char* resource, float value)
+{
+    const std::string path = std::string(LOD_RANGES_GROUP) + "." + child + ".range." + name + "." + resource;
+    ASSERT_TRUE(root.create(path));
+    ScriptVariable* variable = root.get(path);
+    ASSERT_NE(variable, nullptr);
+    variable->setNumber(value);
+}
+
+class ModelContextTest : public ModelFileTest {
+protected:
+    void SetUp() override
+    {
+        ModelFileTest::SetUp();
+        std::unique_ptr<KvModelDefault> keeper = modelFromSource(KEEPER_LIKE_SOURCE);
+        ASSERT_TRUE(keeper);
+        std::unique_ptr<ModelFileBytes> files = writeModelFileBytes(*keeper);
+        game.file("keeper.mh4", contentsOf(files->header));
+        game.file("keeper.mx4", contentsOf(files->data));
+        ASSERT_TRUE(game.start()) << game.log->lastText();
+        models = std::make_unique<ModelDataManager>(*game.context);
+        entry = models->findOrCreate("keeper", true);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->slot().loadHeader(nullptr)) << game.log->lastText();
+        queue = std::make_unique<RenderQueue>(passContext);
+        modelSettings().renderQueue = queue.get();
+        modelSettings().scriptVariables = [this]() -> const ScriptVariable* { return &variables; };
+        (void)variables.appendChild("other", VARIABLE_NUMBER);
+    }
+    void TearDown() override
+    {
+        made.clear();
+        modelSettings().renderQueue = nullptr;
+        modelSettings().scriptVariables = nullptr;
+        modelSettings().shadowLevel = nullptr;
+        models.reset();
+        ModelFileTest::TearDown();
+    }
+
+    KvModelDefault* data() const
+    {
+        return dynamic_cast<KvModelDefault*>(ModelDataManager::dataOf(*entry)->model());
+    }
+    ModelContext* context() const { return dynamic_cast<ModelContext*>(data()->renderContext.get()); }
+    Model& newKeeper(const std::string& name)
+    {
+        made.push_back(Model::newModel(false, *entry, 0, name));
+        Model& model = *made.back();
+        EXPECT_TRUE(model.create(PoseMatrix::identity(), 0, data()));
+        return model;
+    }
+    bool logged(const std::string& text)
+    {
+        for (const std::string& line : game.messages())
+            if (line == text)
+                return true;
+        return false;
+    }
+
+    ResourceGame game;
+    std::unique_ptr<ModelDataManager> models;
+    ResourceEntry* entry = nullptr;
+    RegistryOnlyPassContext passContext;
+    std::unique_ptr<RenderQueue> queue;
+    ScriptVariable variables{"globals"};
+    std::vector<std::unique_ptr<Model>> made;
+};
+
+TEST_F(ModelContextTest, TheFirstPushMakesTheContextAndTheLastPopTakesItAway)
+{
+    setRange(variables, "keepers", "lod1", "keeper", 10.0f);
+    Model& first = newKeeper("keeper_01");
+    Model& second = newKeeper("keeper_02");
+    ASSERT_TRUE(Model::pushToContext(*entry, first));
+    ASSERT_NE(context(), nullptr);
+    EXPECT_EQ(context()->kind(), ObjectContext::KIND_MODEL);
+    EXPECT_EQ(queue->objectCount(), 1);
+    EXPECT_EQ(data()->renderObject->name, "keeper");
+    EXPECT_FLOAT_EQ(data()->lodRanges.lod1, 100.0f);
+    ASSERT_TRUE(Model::pushToContext(*entry, second));
+    EXPECT_EQ(context()->models(), (std::vector<Model*>{&first, &second}));
+
+    // The last model takes the hole of the one that goes.
+    ASSERT_TRUE(Model::popFromContext(*entry, first));
+    EXPECT_EQ(context()->models(), (std::vector<Model*>{&second}));
+    ASSERT_TRUE(Model::popFromContext(*entry, second));
+    EXPECT_EQ(data()->renderContext, nullptr);
+    EXPECT_EQ(data()->renderObject, nullptr);
+    EXPECT_EQ(queue->objectCount(), 0);
+
+    // The next push makes a new context, which reads the ranges again.
+    setRange(variables, "keepers", "lod2", "keeper", 20.0f);
+    ASSERT_TRUE(Model::pushToContext(*entry, first));
+    EXPECT_FLOAT_EQ(data()->lodRanges.lod2, 400.0f);
+    ASSERT_TRUE(Model::popFromContext(*entry, first));
+}
+
+TEST_F(ModelContextTest, RefusedPushesAndPopsChangeNothing)
+{
+    Model& keeper = newKeeper("keeper_01");
+    Model& other = newKeeper("keeper_02");
+    ASSERT_TRUE(Model::pushToContext(*entry, other));
+
+    (void)queue->setLocked(true);
+    EXPECT_FALSE(Model::pushToContext(*entry, keeper));
+    EXPECT_EQ(game.log->lastText(), "Can't push model [keeper_01] (keeper): render context locked");
+    EXPECT_FALSE(Model::popFromContext(*entry, other));
+    EXPECT_EQ(game.log->lastText(), "Can't pop model [keeper_02] (keeper): render context locked");
+    EXPECT_EQ(context()->models(), (std::vector<Model*>{&other}));
+    EXPECT_TRUE(other.inRenderContext());
+    EXPECT_FALSE(keeper.inRenderContext());
+    (void)queue->setLocked(false);
+
+    EXPECT_FALSE(Model::pushToContext(*entry, other));
+    EXPECT_TRUE(logged("Can't push model [keeper_02] twice")) << game.log->lastText();
+    EXPECT_FALSE(Model::popFromContext(*entry, keeper));
+    EXPECT_TRUE(logged("Can't pop model [keeper_01]: push first")) << game.log->lastText();
+
+    // Found among the references, even in the first place, without the
+    // model's own mark.
+    ASSERT_TRUE(entry->push(keeper.contextLink()));
+    keeper.contextLink().ownerFlags = 0;
+    EXPECT_FALSE(Model::pushToContext(*entry, keeper));
+    bool registered = false;
+    for (const std::string& line : game.messages())
+        registered = registered || line.ends_with("[keeper]: Already registered");
+    EXPECT_TRUE(registered);
+    EXPECT_EQ(context()->models(), (std::vector<Model*>{&other}));
+    keeper.contextLink().ownerFlags = ResourceOwner::OWNER_PUSHED;
+    ASSERT_TRUE(entry->pop(keeper.contextLink()));
+    ASSERT_TRUE(Model::popFromContext(*entry, other));
+}
+
+TEST_F(ModelContextTest, CheckReleasedNamesTheModelsLeft)
+{
+    Model& first = newKeeper("keeper_01");
+    Model& second = newKeeper("keeper_02");
+    ASSERT_TRUE(Model::pushToContext(*entry, first));
+    ASSERT_TRUE(Model::pushToContext(*entry, second));
+    game.log->clear();
+    EXPECT_FALSE(context()->checkReleased());
+    EXPECT_EQ(game.messages(), (std::vector<std::string>{"Not all model references release for model [keeper]",
+                                   " 0) keeper_01", " 1) keeper_02"}));
+    ASSERT_TRUE(Model::popFromContext(*entry, first));
+    ASSERT_TRUE(Model::popFromContext(*entry, second));
+    ModelContext empty(*queue, *entry);
+    EXPECT_TRUE(empty.checkReleased());
+}
+
+TEST_F(ModelContextTest, NewModelRefusesAnUnavailableResource)
+{
+    ResourceEntry* missing = models->findOrCreate("nothing", false);
+    ASSERT_NE(missing, nullptr);
+    missing->slot().setFlags(SLOT_UNAVAILABLE);
+    EXPECT_EQ(Model::newModel(false, *missing, 0, "x"), nullptr);
+    EXPECT_EQ(game.log->lastText(), "Resource for model [nothing] is invalid");
+    std::unique_ptr<Model> nameless = Model::newModel(true, *entry, 0, "keeper_09");
+    ASSERT_NE(nameless, nullptr);
+    EXPECT_EQ(nameless->name(), "");
+    EXPECT_EQ(nameless->dataName, "keeper");
+}
+
+TEST(ModelLodRangesRead, RangesComeFromTheFirstChildNamingTheResource)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<const char*, const char*, float>> variables; // child, range name, value
+        bool fixedPipeline;
+        ModelLodRanges expected;
+    };
+    const float U = ModelLodRanges::UNSET;
+    const std::vector<Case> cases = {
+        {"all six, squared", {{"a", "lod1", 2}, {"a", "lod2", 3}, {"a", "hide", 4}, {"a", "fill_light", 5},
+                                 {"a", "no_light", 6}, {"a", "texture_lod", 7}},
+            false, {4, 9, 16, 25, 36, 49, true}},
+        {"0 or less kept as given", {{"a", "lod1", 0}, {"a", "lod2", -5}, {"a", "hide", 1}}, false,
+            {0, -5, 1, U, U, U, true}},
+        {"a texture-LOD range of 0 is set", {{"a", "lod1", 0}, {"a", "texture_lod", 0}}, false,
+            {0, U, U, U, U, 0, true}},
+        {"no child holds lod1", {{"a", "lod2", 3}, {"a", "hide", 4}}, false, {}},
+        {"the first child with lod1 gives them", {{"a", "lod2", 3}, {"b", "lod1", 1}, {"b", "lod2", 5},
+                                                    {"c", "lod1", 9}},
+            false, {1, 25, U, U, U, U, true}},
+        {"fixed-pipeline names", {{"a", "lod1", 2}, {"a", "ffp_lod1", 3}, {"a", "ffp_hide", 5}}, true,
+            {9, U, 25, U, U, U, true}},
+        {"only fill light", {{"a", "lod1", -1}, {"a", "fill_light", 2}}, false, {-1, U, U, 4, U, U, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptVariable root("globals");
+        (void)root.appendChild("something", VARIABLE_NUMBER);
+        for (const auto& [child, name, value] : c.variables)
+            setRange(root, child, name, "crate", value);
+        const ModelLodRanges ranges = readLodRanges(&root, "globals", "crate", c.fixedPipeline);
+        ModelLodRanges got = ranges;
+        ModelLodRanges want = c.expected;
+        for (int32_t i = 0; i < ModelLodRanges::RANGE_COUNT; ++i)
+            EXPECT_FLOAT_EQ(got.range(i), want.range(i)) << "range " << i;
+        EXPECT_EQ(ranges.hasRanges, c.expected.hasRanges);
+    }
+}
+
+TEST(ModelLodRangesRead, WithoutVariablesNothingIsSet)
+{
+    ScriptVariable empty("globals");
+    const ModelLodRanges ranges = readLodRanges(&empty, "globals", "crate", false);
+    EXPECT_FALSE(ranges.hasRanges);
+    EXPECT_FLOAT_EQ(ranges.lod1, ModelLodRanges::UNSET);
+    ScriptVariable other("globals");
+    (void)other.appendChild("weather", VARIABLE_NUMBER);
+    EXPECT_FALSE(readLodRanges(&other, "globals", "crate", false).hasRanges);
+}
+
+// A model whose element 0 shows part 0 of its current level, as the render
+// preparation and the level push leave it, at `centre`.
+void showPart(Model& model, int32_t lod, const Vector3& centre, float radius, int32_t list, int32_t layer,
+    int32_t sortOffset)
+{
+    model.flags |= ModelFlag::VISIBLE | ModelFlag::IN_VIEW;
+    ModelElement& element = model.element(0);
+    element.flags |= ModelElement::FLAG_IN_VIEW | ModelElement::FLAG_PUSHED;
+    element.setCurrentLod(lod);
+    element.sortKeyOffset = sortOffset;
+    ModelElementLod& slot = element.lods[static_cast<size_t>(lod)];
+    slot.materials.clear();
+    auto material = std::make_unique<Material>();
+    material->flags = Material::FLAG_VISIBLE | Material::FLAG_SHOWN;
+    material->info.opacity = 1.0f;
+    material->opaqueList = list;
+    material->layer = layer;
+    slot.materials.push_back(std::move(material));
+    slot.partBoxes.resize(1);
+    slot.partBoxes[0].bound.pose = PoseMatrix::translation(centre);
+    slot.partBoxes[0].bound.radius = radius;
+}
+
+TEST_F(ModelContextTest, PrepareGroupsTheItemsOfAPartByItsNearestModel)
+{
+    ASSERT_TRUE(entry->slot().loadData()) << game.log->lastText();
+    Model& near = newKeeper("keeper_01");
+    Model& far = newKeeper("keeper_02");
+    Model& hidden = newKeeper("keeper_03");
+    Model& simplified = newKeeper("keeper_04");
+    for (Model* model : {&near, &far, &hidden, &simplified})
+        ASSERT_TRUE(Model::pushToContext(*entry, *model));
+    showPart(near, 0, Vector3{0, 0, 3}, 1, 1, 5, 2);
+    showPart(far, 0, Vector3{0, 0, 10}, 2, 1, 5, 2);
+    showPart(hidden, 0, Vector3{0, 0, 1}, 1, 1, 5, 2);
+    hidden.flags &= ~ModelFlag::IN_VIEW;
+    showPart(simplified, 1, Vector3{0, 0, 0.5f}, 1, 1, 5, 0);
+    simplified.element(0).flags |= ModelElement::FLAG_TEXTURE_LOD;
+    near.flags |= ModelFlag::SHADOW_RECEIVER;
+    modelSettings().shadowLevel = [] { return 1; };
+
+    context()->prepare(PoseMatrix::identity(), FrameView{});
+    const DrawListEntry* parts = queue->list(1).find(7);
+    ASSERT_NE(parts, nullptr);
+    ASSERT_EQ(parts->items.size(), 2u);
+    // Own distance: to the sphere, squared; the group's the nearest one's.
+    EXPECT_EQ(parts->items[0].modelIndex, 0);
+    EXPECT_FLOAT_EQ(parts->items[0].ownDistance, 9.0f - 1.0f);
+    EXPECT_EQ(parts->items[1].modelIndex, 1);
+    EXPECT_FLOAT_EQ(parts->items[1].ownDistance, 100.0f - 4.0f);
+    for (const RenderItem& item : parts->items) {
+        EXPECT_FLOAT_EQ(item.groupDistance, 8.0f);
+        EXPECT_EQ(item.renderObject, data()->renderObject);
+        EXPECT_EQ(item.element, 0);
+        EXPECT_EQ(item.part, 0);
+        EXPECT_EQ(item.lod, 0);
+    }
+    // The simplified element: one item, inside its sphere.
+    const DrawListEntry* simple = queue->list(1).find(ModelContext::TEXTURE_LOD_KEY);
+    ASSERT_NE(simple, nullptr);
+    ASSERT_EQ(simple->items.size(), 1u);
+    EXPECT_EQ(simple->items[0].modelIndex, 3);
+    EXPECT_EQ(simple->items[0].part, -1);
+    EXPECT_EQ(simple->items[0].lod, 1);
+    EXPECT_FLOAT_EQ(simple->items[0].ownDistance, 0.0f);
+    // The shadow receiver's item.
+    const DrawListEntry* shadows = queue->list(0).find(ModelContext::SHADOW_KEY);
+    ASSERT_NE(shadows, nullptr);
+    ASSERT_EQ(shadows->items.size(), 1u);
+    EXPECT_EQ(shadows->items[0].modelIndex, 0);
+    EXPECT_EQ(shadows->items[0].element, -1);
+
+    // Without shadows there is no shadow item.
+    queue->list(0).emptyItems();
+    queue->list(1).emptyItems();
+    modelSettings().shadowLevel = nullptr;
+    context()->prepare(PoseMatrix::identity(), FrameView{});
+    EXPECT_TRUE(queue->list(0).find(ModelContext::SHADOW_KEY)->items.empty());
+    for (Model* model : {&near, &far, &hidden, &simplified})
+        ASSERT_TRUE(Model::popFromContext(*entry, *model));
+}
+
+TEST_F(ModelContextTest, AnInstancingGroupGetsOneItemAsNearAsItsNearestMember)
+{
+    ASSERT_TRUE(entry->slot().loadData()) << game.log->lastText();
+    Model& near = newKeeper("keeper_01");
+    Model& far = newKeeper("keeper_02");
+    Model& alone = newKeeper("keeper_03");
+    for (Model* model : {&near, &far, &alone})
+        ASSERT_TRUE(Model::pushToContext(*entry, *model));
+    showPart(near, 0, Vector3{0, 0, 4}, 1, 1, 5, 0);
+    showPart(far, 0, Vector3{0, 0, 8}, 1, 1, 5, 0);
+    showPart(alone, 0, Vector3{0, 0, 20}, 0, 1, 5, 0);
+    KvMesh& mesh = data()->elements[0]->lods[0];
+    mesh.instanceGroups.push_back(std::make_unique<MeshInstance>(mesh, ModelElementInfo{}));
+    for (Model* member : {&far, &near}) {
+        mesh.instanceGroups.back()->members.push_back({member, 0});
+        member->element(0).flags |= ModelElement::FLAG_INSTANCED;
+    }
+
+    context()->prepare(PoseMatrix::identity(), FrameView{});
+    const DrawListEntry* parts = queue->list(1).find(5);
+    ASSERT_NE(parts, nullptr);
+    // The group's item and the lone model's, each grouped on its own.
+    ASSERT_EQ(parts->items.size(), 2u);
+    EXPECT_EQ(parts->items[0].modelIndex, -1);
+    EXPECT_FLOAT_EQ(parts->items[0].ownDistance, 15.0f);
+    EXPECT_FLOAT_EQ(parts->items[0].groupDistance, 15.0f);
+    EXPECT_EQ(parts->items[1].modelIndex, 2);
+    EXPECT_FLOAT_EQ(parts->items[1].groupDistance, 400.0f);
+
+    mesh.instanceGroups.back()->members.clear();
+    mesh.instanceGroups.pop_back();
+    for (Model* model : {&near, &far, &alone}) {
+        model->element(0).flags &= ~ModelElement::FLAG_INSTANCED;
+        ASSERT_TRUE(Model::popFromContext(*entry, *model));
+    }
+}
+
+TEST_F(ModelContextTest, AContextWithoutItsDataPutsNothingAndStepsOverItsItems)
+{
+    Model& keeper = newKeeper("keeper_01");
+    ASSERT_TRUE(Model::pushToContext(*entry, keeper));
+    showPart(keeper, 0, Vector3{0, 0, 3}, 1, 1, 5, 0);
+    // Only the header is loaded.
+    context()->prepare(PoseMatrix::identity(), FrameView{});
+    EXPECT_EQ(queue->list(1).count(), 0);
+
+    RenderObject other(nullptr, "other");
+    const RenderItem ours{data()->renderObject, 0, 0, 0, 0, 0.0f, 0.0f};
+    const RenderItem theirs{&other, 0, 0, 0, 0, 0.0f, 0.0f};
+    const std::vector<RenderItem> items = {theirs, ours, ours, theirs};
+    EXPECT_EQ(context()->draw(items, 1, 1, FrameView{}), 3);
+    EXPECT_EQ(context()->draw(items, 2, -1, FrameView{}), 0);
+    EXPECT_TRUE(context()->drawDepth(FrameView{}));
+    EXPECT_FALSE(context()->drawToTarget(0, 0, 0));
+    ASSERT_TRUE(Model::popFromContext(*entry, keeper));
+}
+
+} // namespace
+} // namespace kv::test
