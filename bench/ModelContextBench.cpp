@@ -61,7 +61,7 @@ struct ModelContextBenchScene {
         entry->slot().setData(std::move(held));
         entry->slot().clearFlags(SLOT_UNAVAILABLE);
         entry->slot().setFlags(SLOT_HEADER | SLOT_DATA);
-        context = std::make_unique<ModelContext>(render.queue(), *entry);
+        context = std::make_unique<ModelContext>(render.queue(), *entry, nullptr, data->lodRanges);
         if (!RenderObject::create(render.queue(), *context, "crate"))
             return false;
         for (int32_t i = 0; i < CONTEXT_MODEL_COUNT; ++i) {

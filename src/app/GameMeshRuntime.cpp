@@ -1,5 +1,6 @@
 #include "app/GameMeshRuntime.h"
 
+#include "app/GameModelRenderer.h"
 #include "core/time/TimeCore.h"
 #include "model/ModelSettings.h"
 #include "model/data/MeshRuntime.h"
@@ -7,7 +8,19 @@
 #include "render/frame/RenderCore.h"
 #include "render/frame/RenderHost.h"
 
+#include <memory>
+
 namespace kv {
+namespace {
+
+// What the model render contexts draw through while the render core lives.
+std::unique_ptr<GameModelRenderer>& modelRenderer()
+{
+    static std::unique_ptr<GameModelRenderer> renderer;
+    return renderer;
+}
+
+} // namespace
 
 void connectMeshRuntime(RenderCore& render, TimeCore& clocks)
 {
@@ -29,6 +42,8 @@ void connectMeshRuntime(RenderCore& render, TimeCore& clocks)
     models.engineDebug = [] { return meshRuntime().settings.logResources(); };
     // Pushed models are drawn through their resources' render contexts.
     models.renderQueue = &render.queue();
+    modelRenderer() = std::make_unique<GameModelRenderer>(render, clocks);
+    models.renderer = modelRenderer().get();
     models.shadowLevel = [&render] { return render.video().currentSettings().shadows; };
 }
 
@@ -54,6 +69,8 @@ void disconnectMeshRuntime()
     models.gameTime = nullptr;
     models.engineDebug = nullptr;
     models.renderQueue = nullptr;
+    models.renderer = nullptr;
+    modelRenderer().reset();
     models.shadowLevel = nullptr;
 }
 

@@ -58,11 +58,26 @@ KvModelDefault* ModelContext::loadedData() const
     return held ? dynamic_cast<KvModelDefault*>(held->model()) : nullptr;
 }
 
-bool ModelContext::removeModel(const Model& model)
+ModelContext::ModelContext(RenderQueue& queue, ResourceEntry& resource, ModelRenderer* renderer,
+    const ModelLodRanges& ranges)
+    : queue_(queue), resource_(resource)
+{
+    if (renderer)
+        drawHost_.emplace(*renderer, ranges);
+}
+
+void ModelContext::addModel(Model& model)
+{
+    models_.push_back(&model);
+    model.setDrawHost(drawHost());
+}
+
+bool ModelContext::removeModel(Model& model)
 {
     const auto at = std::find(models_.begin(), models_.end(), &model);
     if (at == models_.end())
         return false;
+    model.setDrawHost(nullptr);
     *at = models_.back();
     models_.pop_back();
     return true;

@@ -13,10 +13,12 @@
 #pragma once
 
 #include "core/math/Vector3.h"
+#include "model/ModelContextDrawHost.h"
 #include "render/pass/queue/ObjectContext.h"
 #include "render/pass/queue/RenderItem.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,6 +26,8 @@ namespace kv {
 
 class KvModelDefault;
 class Model;
+class ModelRenderer;
+struct ModelLodRanges;
 class RenderQueue;
 class ResourceEntry;
 
@@ -38,7 +42,9 @@ public:
     // The largest group distance an item gets.
     static constexpr float FAR_DISTANCE = 10000.0f;
 
-    ModelContext(RenderQueue& queue, ResourceEntry& resource) : queue_(queue), resource_(resource) {}
+    // With a renderer its models draw through it, at the resource's
+    // `ranges`; without one they are listed but draw nothing.
+    ModelContext(RenderQueue& queue, ResourceEntry& resource, ModelRenderer* renderer, const ModelLodRanges& ranges);
 
     int32_t kind() const override { return KIND_MODEL; }
     void prepare(const PoseMatrix& camera, const FrameView& view) override;
@@ -53,9 +59,13 @@ public:
 
     // The models in push order; a removed one's place takes the last.
     const std::vector<Model*>& models() const { return models_; }
-    void addModel(Model& model) { models_.push_back(&model); }
+    // A listed model draws through the context's draw host; a removed one
+    // has none.
+    void addModel(Model& model);
     // False when the model is not listed.
-    bool removeModel(const Model& model);
+    bool removeModel(Model& model);
+    // Null when the context has no renderer.
+    ModelDrawHost* drawHost() { return drawHost_ ? &*drawHost_ : nullptr; }
 
     RenderQueue& queue() const { return queue_; }
     ResourceEntry& resource() const { return resource_; }
@@ -91,6 +101,7 @@ private:
     RenderQueue& queue_;
     ResourceEntry& resource_;
     std::vector<Model*> models_;
+    std::optional<ModelContextDrawHost> drawHost_;
     // Reused every frame.
     std::vector<Pending> pending_;
 };

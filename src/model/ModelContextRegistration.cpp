@@ -53,7 +53,8 @@ bool Model::pushToContext(ResourceEntry& resource, Model& model)
     if (!queue || !data)
         return true; // Listed, with nothing that draws it.
     if (!data->renderContext) {
-        auto context = std::make_unique<ModelContext>(*queue, resource);
+        auto context =
+            std::make_unique<ModelContext>(*queue, resource, modelSettings().renderer, data->lodRanges);
         RenderObject* object = RenderObject::create(*queue, *context, resource.name());
         if (!object) {
             (void)resource.pop(model.contextLink_);

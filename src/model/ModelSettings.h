@@ -14,6 +14,7 @@
 namespace kv {
 
 class IniConfig;
+class ModelRenderer;
 class RenderQueue;
 class ScriptVariable;
 class TextureManager;
@@ -63,6 +64,10 @@ struct ModelSettings {
     // resource's render context; the game sets it while its render core
     // lives. Without it models are pushed without being drawn.
     RenderQueue* renderQueue = nullptr;
+    // What the models of the render contexts made from then on draw
+    // through; the game sets it with the queue. Without it they draw
+    // nothing.
+    ModelRenderer* renderer = nullptr;
     // The video settings' shadow level, asked each frame; without it there
     // are no shadows.
     std::function<int32_t()> shadowLevel;

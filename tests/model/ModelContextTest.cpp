@@ -9,6 +9,8 @@
 #include "core/variables/VariableType.h"
 #include "model/Model.h"
 #include "model/ModelContext.h"
+#include "model/ModelDrawHost.h"
+#include "model/ModelRenderer.h"
 #include "model/ModelLodRanges.h"
 #include "model/ModelSettings.h"
 #include "model/data/KvModelDefault.h"
@@ -52,6 +54,13 @@ public:
     SpinLock& engineLock() override { std::abort(); }
 };
 
+// Hands out its depth-of-field values; its target is never asked for here.
+class DepthOnlyRenderer final : public ModelRenderer {
+public:
+    ElementPassTarget& passTarget() override { std::abort(); }
+    DepthOfField depthOfField() const override { return {2.0f, 7.0f, 50.0f, 0.5f}; }
+};
+
 // Variables "levelofdetails.<child>.range.<name>.<resource>" = value.
 void setRange(ScriptVariable& root, const char* child, const char* name, const char* resource, float value)
 {
@@ -86,6 +95,7 @@ protected:
     {
         made.clear();
         modelSettings().renderQueue = nullptr;
+        modelSettings().renderer = nullptr;
         modelSettings().scriptVariables = nullptr;
         modelSettings().shadowLevel = nullptr;
         models.reset();
@@ -150,6 +160,43 @@ TEST_F(ModelContextTest, TheFirstPushMakesTheContextAndTheLastPopTakesItAway)
     ASSERT_TRUE(Model::popFromContext(*entry, first));
 }
 
+TEST_F(ModelContextTest, PushedModelsDrawThroughTheContextsHostAndPoppedOnesHaveNone)
+{
+    DepthOnlyRenderer renderer;
+    modelSettings().renderer = &renderer;
+    setRange(variables, "keepers", "lod1", "keeper", 10.0f);
+    Model& first = newKeeper("keeper_01");
+    Model& second = newKeeper("keeper_02");
+    EXPECT_EQ(first.drawHost(), nullptr);
+    ASSERT_TRUE(Model::pushToContext(*entry, first));
+    ASSERT_TRUE(Model::pushToContext(*entry, second));
+    ModelDrawHost* host = first.drawHost();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(second.drawHost(), host);
+    EXPECT_EQ(context()->drawHost(), host);
+    // The ranges read when the context was made, the renderer's depth values.
+    EXPECT_EQ(&host->lodRanges(), &data()->lodRanges);
+    EXPECT_FLOAT_EQ(host->lodRanges().lod1, 100.0f);
+    const DepthOfField depth = host->depthOfField();
+    EXPECT_FLOAT_EQ(depth.nearPlane, 2.0f);
+    EXPECT_FLOAT_EQ(depth.focus, 7.0f);
+    EXPECT_FLOAT_EQ(depth.farPlane, 50.0f);
+
+    ASSERT_TRUE(Model::popFromContext(*entry, first));
+    EXPECT_EQ(first.drawHost(), nullptr);
+    EXPECT_EQ(second.drawHost(), host);
+    ASSERT_TRUE(Model::popFromContext(*entry, second));
+    EXPECT_EQ(second.drawHost(), nullptr);
+
+    // A context made without a renderer gives its models nothing to draw
+    // through.
+    modelSettings().renderer = nullptr;
+    ASSERT_TRUE(Model::pushToContext(*entry, first));
+    EXPECT_EQ(context()->drawHost(), nullptr);
+    EXPECT_EQ(first.drawHost(), nullptr);
+    ASSERT_TRUE(Model::popFromContext(*entry, first));
+}
+
 TEST_F(ModelContextTest, RefusedPushesAndPopsChangeNothing)
 {
     Model& keeper = newKeeper("keeper_01");
@@ -198,7 +245,7 @@ TEST_F(ModelContextTest, CheckReleasedNamesTheModelsLeft)
                                    " 0) keeper_01", " 1) keeper_02"}));
     ASSERT_TRUE(Model::popFromContext(*entry, first));
     ASSERT_TRUE(Model::popFromContext(*entry, second));
-    ModelContext empty(*queue, *entry);
+    ModelContext empty(*queue, *entry, nullptr, data()->lodRanges);
     EXPECT_TRUE(empty.checkReleased());
 }
 

@@ -16,6 +16,13 @@ public:
     {
     }
 
+    // The clocks of the next frame drawn through the same target.
+    void setTimes(double worldTime, double realTime)
+    {
+        worldTime_ = worldTime;
+        realTime_ = realTime;
+    }
+
     ShaderStateBlock& stateBlock() override;
     DeviceStateCache& stateCache() override;
     void bindTexture(TextureRef& texture, int32_t samplerKind, int32_t stage) override;
