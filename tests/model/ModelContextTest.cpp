@@ -19,6 +19,8 @@
 #include "model/data/ModelFiles.h"
 #include "render/pass/FrameView.h"
 #include "render/pass/PassContext.h"
+#include "render/pass/element/ElementPassTarget.h"
+#include "render/resource/shader/ShaderCore.h"
 #include "render/pass/queue/RenderObject.h"
 #include "render/pass/queue/RenderQueue.h"
 #include "render/resource/material/Material.h"
@@ -54,11 +56,40 @@ public:
     SpinLock& engineLock() override { std::abort(); }
 };
 
-// Hands out its depth-of-field values; its target is never asked for here.
-class DepthOnlyRenderer final : public ModelRenderer {
+// A target whose shader core never started: an element asking for it draws
+// nothing, and nothing else is asked.
+class UnstartedTarget final : public ElementPassTarget {
 public:
-    ElementPassTarget& passTarget() override { std::abort(); }
+    ShaderStateBlock& stateBlock() override { std::abort(); }
+    DeviceStateCache& stateCache() override { std::abort(); }
+    void bindTexture(TextureRef&, int32_t, int32_t) override { std::abort(); }
+    double worldTime() const override { std::abort(); }
+    MaterialFog fog() const override { std::abort(); }
+    ShaderCore& shaders() override { return shaderCore; }
+    TextureManager& textures() override { std::abort(); }
+    TextureRef& renderTexture(int32_t) override { std::abort(); }
+    const VideoSettings& video() const override { std::abort(); }
+    const RenderSettings& renderSettings() const override { std::abort(); }
+    double realTime() const override { std::abort(); }
+    bool hasScene() const override { std::abort(); }
+    TextureRef* sceneReflection() override { std::abort(); }
+
+    ShaderCore shaderCore;
+};
+
+// Counts the element draws that reach it; hands out its depth-of-field
+// values.
+class RecordingRenderer final : public ModelRenderer {
+public:
+    ElementPassTarget& passTarget() override
+    {
+        ++targetsAsked;
+        return target;
+    }
     DepthOfField depthOfField() const override { return {2.0f, 7.0f, 50.0f, 0.5f}; }
+
+    UnstartedTarget target;
+    int32_t targetsAsked = 0;
 };
 
 // Variables "levelofdetails.<child>.range.<name>.<resource>" = value.
@@ -162,7 +193,8 @@ TEST_F(ModelContextTest, TheFirstPushMakesTheContextAndTheLastPopTakesItAway)
 
 TEST_F(ModelContextTest, PushedModelsDrawThroughTheContextsHostAndPoppedOnesHaveNone)
 {
-    DepthOnlyRenderer renderer;
+    ASSERT_TRUE(entry->slot().loadData()) << game.log->lastText();
+    RecordingRenderer renderer;
     modelSettings().renderer = &renderer;
     setRange(variables, "keepers", "lod1", "keeper", 10.0f);
     Model& first = newKeeper("keeper_01");
@@ -182,8 +214,20 @@ TEST_F(ModelContextTest, PushedModelsDrawThroughTheContextsHostAndPoppedOnesHave
     EXPECT_FLOAT_EQ(depth.focus, 7.0f);
     EXPECT_FLOAT_EQ(depth.farPlane, 50.0f);
 
+    // The context's special-target walk reaches the renderer through the
+    // shown element of a pushed model; a popped one's element draws
+    // nothing.
+    ModelElement& element = first.element(0);
+    element.flags |= ModelElement::FLAG_SHOWN;
+    element.currentLod = 0;
+    EXPECT_TRUE(context()->drawToTarget(0.0f, 0.0f, 0.0f));
+    EXPECT_GT(renderer.targetsAsked, 0);
+
     ASSERT_TRUE(Model::popFromContext(*entry, first));
     EXPECT_EQ(first.drawHost(), nullptr);
+    renderer.targetsAsked = 0;
+    EXPECT_FALSE(element.drawToTarget(0, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(renderer.targetsAsked, 0);
     EXPECT_EQ(second.drawHost(), host);
     ASSERT_TRUE(Model::popFromContext(*entry, second));
     EXPECT_EQ(second.drawHost(), nullptr);
