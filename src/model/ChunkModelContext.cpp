@@ -3,6 +3,7 @@
 #include "core/log/Logger.h"
 #include "core/stream/MemoryStream.h"
 #include "model/ModelElementDraw.h"
+#include "model/TargetHeightsDrawer.h"
 #include "platform/gfx/GfxResult.h"
 #include "render/frame/MeshChunkPreview.h"
 #include "render/pass/RenderCamera.h"
@@ -195,41 +196,6 @@ bool ChunkModelContext::deviceCopy()
     return true;
 }
 
-namespace {
-
-// The element as the orthographic target pass draws it: its heights are
-// measured from the pass's bottom (vTT0.y), which an animated material's
-// texture strip would otherwise overwrite with its own vTT0.
-class TargetPassElement final : public ElementDrawer {
-public:
-    TargetPassElement(ElementDrawer& element, float bottom) : element_(element), bottom_(bottom) {}
-
-    bool setupFixedPipeline(const Material& material, int32_t lightSelector, bool lightingOff) override
-    {
-        return element_.setupFixedPipeline(material, lightSelector, lightingOff);
-    }
-    void setupShaderConstants(const Material& material, ShaderProgram* vertex, ShaderProgram* pixel, int32_t light,
-        int32_t ordinal, int32_t subPass) override
-    {
-        element_.setupShaderConstants(material, vertex, pixel, light, ordinal, subPass);
-        if (VertexData* base = vertex ? vertex->binding(SV_TT0) : nullptr)
-            base->setValues(0.0f, bottom_, 0.0f, 0.0f);
-    }
-    void drawLod(const Material& material, bool singlePass) override { element_.drawLod(material, singlePass); }
-    bool worldMatrix(GfxMatrix& out) const override { return element_.worldMatrix(out); }
-    int32_t bonesPerVertex() const override { return element_.bonesPerVertex(); }
-    int32_t lightCount() const override { return element_.lightCount(); }
-    uint32_t lightFlags(int32_t light) const override { return element_.lightFlags(light); }
-    bool lightIsPoint(int32_t light) const override { return element_.lightIsPoint(light); }
-    bool lightHasAttenuationMap(int32_t light) const override { return element_.lightHasAttenuationMap(light); }
-
-private:
-    ElementDrawer& element_;
-    float bottom_;
-};
-
-} // namespace
-
 bool ChunkModelContext::drawToTarget(float /*centreX*/, float /*centreZ*/, float bottom)
 {
     if (!shown_ || !material_ || !mesh_ || !render_.stateCache().device() || !render_.shaders().initialized() ||
@@ -243,7 +209,7 @@ bool ChunkModelContext::drawToTarget(float /*centreX*/, float /*centreZ*/, float
     pass.viewProjection = std::bit_cast<Matrix4>(globals.viewProjection);
     RenderElementTarget target(render_, worldTime_, realTime_);
     ModelElementDraw element(render_, target, pass, world_, *mesh_, {});
-    TargetPassElement measured(element, bottom);
+    TargetHeightsDrawer measured(element, bottom);
     renderElementToTarget(target, *material_, measured);
     return true;
 }

@@ -44,29 +44,6 @@ ModelElementDraw::ModelElementDraw(RenderCore& render, ElementPassTarget& target
         worldInverse_ = GfxMatrix::identity();
 }
 
-const ElementLight* ModelElementDraw::lightAt(int32_t light) const
-{
-    return light >= 0 && light < lightCount() ? lights_[static_cast<size_t>(light)] : nullptr;
-}
-
-uint32_t ModelElementDraw::lightFlags(int32_t light) const
-{
-    const ElementLight* record = lightAt(light);
-    return record ? record->flags : 0;
-}
-
-bool ModelElementDraw::lightIsPoint(int32_t light) const
-{
-    const ElementLight* record = lightAt(light);
-    return record && record->isPointLight();
-}
-
-bool ModelElementDraw::lightHasAttenuationMap(int32_t light) const
-{
-    const ElementLight* record = lightAt(light);
-    return record && record->hasAttenuationMap();
-}
-
 bool ModelElementDraw::setupFixedPipeline(const Material& material, int32_t lightSelector, bool lightingOff)
 {
     DeviceStateCache& cache = render_.stateCache();

@@ -6,8 +6,8 @@
 // for one draw of its model.
 #pragma once
 
+#include "model/ElementLightListDrawer.h"
 #include "platform/gfx/GfxTypes.h"
-#include "render/pass/element/ElementDrawer.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,7 +20,7 @@ class RenderCore;
 struct ElementLight;
 struct RenderCamera;
 
-class ModelElementDraw final : public ElementDrawer {
+class ModelElementDraw final : public ElementLightListDrawer {
 public:
     // The fixed pipeline lights at most this many lights of an element.
     static constexpr int32_t MAX_FIXED_LIGHTS = 8;
@@ -40,16 +40,12 @@ public:
         return true;
     }
     int32_t bonesPerVertex() const override { return 0; }
-    int32_t lightCount() const override { return static_cast<int32_t>(lights_.size()); }
-    uint32_t lightFlags(int32_t light) const override;
-    bool lightIsPoint(int32_t light) const override;
-    bool lightHasAttenuationMap(int32_t light) const override;
 
     // Draws made so far.
     int32_t drawCount() const { return drawCount_; }
 
 private:
-    const ElementLight* lightAt(int32_t light) const;
+    const std::vector<const ElementLight*>& lightList() const override { return lights_; }
     void drawOnce();
 
     RenderCore& render_;

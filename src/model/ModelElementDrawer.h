@@ -8,8 +8,8 @@
 #pragma once
 
 #include "core/math/PoseMatrix.h"
+#include "model/ElementLightListDrawer.h"
 #include "platform/gfx/GfxTypes.h"
-#include "render/pass/element/ElementDrawer.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,7 +24,7 @@ class ModelElementOwner;
 struct ElementLight;
 struct FrameView;
 
-class ModelElementDrawer final : public ElementDrawer {
+class ModelElementDrawer final : public ElementLightListDrawer {
 public:
     // The fixed pipeline's light slots.
     static constexpr int32_t FIXED_LIGHT_SLOTS = 8;
@@ -38,10 +38,6 @@ public:
     void drawLod(const Material& material, bool singlePass) override;
     bool worldMatrix(platform::GfxMatrix& out) const override;
     int32_t bonesPerVertex() const override;
-    int32_t lightCount() const override { return static_cast<int32_t>(lights.size()); }
-    uint32_t lightFlags(int32_t light) const override;
-    bool lightIsPoint(int32_t light) const override;
-    bool lightHasAttenuationMap(int32_t light) const override;
 
     // The world placement of the level; false when the level has no mesh.
     bool placement(PoseMatrix& out) const;
@@ -57,7 +53,7 @@ public:
     bool drawFailed = false;
 
 private:
-    const ElementLight* lightAt(int32_t light) const;
+    const std::vector<const ElementLight*>& lightList() const override { return lights; }
     // The mBones palette of the level into the vertex program.
     void setBones(ShaderProgram& vertex);
     // One geometry draw of the level; false when it fails.

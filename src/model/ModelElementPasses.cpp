@@ -9,6 +9,7 @@
 #include "core/log/Logger.h"
 #include "model/ModelDrawHost.h"
 #include "model/ModelElementDrawer.h"
+#include "model/TargetHeightsDrawer.h"
 #include "model/ModelElementLighting.h"
 #include "model/ModelElementOwner.h"
 #include "model/ModelFlags.h"
@@ -70,36 +71,6 @@ FrameView targetView(ShaderCore& shaders)
     view.camera.viewProjection = std::bit_cast<Matrix4>(globals.viewProjection);
     return view;
 }
-
-// The special target measures heights from its bottom (vTT0.y), which an
-// animated material's texture strip would otherwise overwrite.
-class TargetHeights final : public ElementDrawer {
-public:
-    TargetHeights(ElementDrawer& element, float bottom) : element_(element), bottom_(bottom) {}
-
-    bool setupFixedPipeline(const Material& material, int32_t lightSelector, bool lightingOff) override
-    {
-        return element_.setupFixedPipeline(material, lightSelector, lightingOff);
-    }
-    void setupShaderConstants(const Material& material, ShaderProgram* vertex, ShaderProgram* pixel, int32_t light,
-        int32_t ordinal, int32_t subPass) override
-    {
-        element_.setupShaderConstants(material, vertex, pixel, light, ordinal, subPass);
-        if (VertexData* base = vertex ? vertex->binding(SV_TT0) : nullptr)
-            base->setValues(0.0f, bottom_, 0.0f, 0.0f);
-    }
-    void drawLod(const Material& material, bool singlePass) override { element_.drawLod(material, singlePass); }
-    bool worldMatrix(platform::GfxMatrix& out) const override { return element_.worldMatrix(out); }
-    int32_t bonesPerVertex() const override { return element_.bonesPerVertex(); }
-    int32_t lightCount() const override { return element_.lightCount(); }
-    uint32_t lightFlags(int32_t light) const override { return element_.lightFlags(light); }
-    bool lightIsPoint(int32_t light) const override { return element_.lightIsPoint(light); }
-    bool lightHasAttenuationMap(int32_t light) const override { return element_.lightHasAttenuationMap(light); }
-
-private:
-    ElementDrawer& element_;
-    float bottom_;
-};
 
 // The lights the last count of the element's parts marked used, in link
 // order: what the light-mask draw lights with.
@@ -254,7 +225,7 @@ bool ModelElement::drawToTarget(int32_t part, float first, float second, float t
     const FrameView view = targetView(target.shaders());
     ModelElementDrawer drawer(*this, *owner_, target, view, -1);
     drawer.partSelector = part;
-    TargetHeights measured(drawer, third);
+    TargetHeightsDrawer measured(drawer, third);
     renderElementToTarget(target, *material, measured);
     return !drawer.drawFailed;
 }

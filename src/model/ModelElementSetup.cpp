@@ -102,29 +102,6 @@ int32_t ModelElementDrawer::bonesPerVertex() const
     return slot.largestBoneCount;
 }
 
-const ElementLight* ModelElementDrawer::lightAt(int32_t light) const
-{
-    return light >= 0 && light < lightCount() ? lights[static_cast<size_t>(light)] : nullptr;
-}
-
-uint32_t ModelElementDrawer::lightFlags(int32_t light) const
-{
-    const ElementLight* record = lightAt(light);
-    return record ? record->flags : 0;
-}
-
-bool ModelElementDrawer::lightIsPoint(int32_t light) const
-{
-    const ElementLight* record = lightAt(light);
-    return record && record->isPointLight();
-}
-
-bool ModelElementDrawer::lightHasAttenuationMap(int32_t light) const
-{
-    const ElementLight* record = lightAt(light);
-    return record && record->hasAttenuationMap();
-}
-
 bool ModelElementDrawer::setupFixedPipeline(const Material& material, int32_t lightSelector, bool lightingOff)
 {
     GfxMatrix world;
