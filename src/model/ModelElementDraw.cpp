@@ -27,12 +27,6 @@ std::array<float, 3> transformPoint(const GfxMatrix& m, float x, float y, float 
         x * m.m[2] + y * m.m[6] + z * m.m[10] + m.m[14]};
 }
 
-void setColour(ShaderProgram* program, int32_t variable, const std::array<float, 4>& colour)
-{
-    if (VertexData* binding = program ? program->binding(variable) : nullptr)
-        binding->setVector4(colour.data());
-}
-
 } // namespace
 
 ModelElementDraw::ModelElementDraw(RenderCore& render, ElementPassTarget& target, const RenderCamera& camera,
@@ -95,21 +89,7 @@ void ModelElementDraw::setupShaderConstants(const Material& material, ShaderProg
         if (VertexData* binding = vertex->binding(SV_OBJECT_SPACE_EYE_POS))
             binding->setVector3(eyeInObject.data());
     }
-    // The fill colour the lights that only fill gave the material joins its
-    // ambient.
-    std::array<float, 4> ambient = material.colour(MATERIAL_COLOUR_AMBIENT);
-    for (size_t c = 0; c < ambient.size(); ++c)
-        ambient[c] += material.ambientOffset[c];
-    setColour(pixel, SV_COLOR_AMBIENT, ambient);
-    setColour(pixel, SV_COLOR_ENVIRONMENT, material.colour(MATERIAL_COLOUR_ENVIRONMENT));
-    setColour(pixel, SV_COLOR_MAIN, material.colour(MATERIAL_COLOUR_MAIN));
-    setColour(pixel, SV_COLOR_GLOBAL, material.colour(MATERIAL_COLOUR_GLOBAL));
-    const ElementLight* record = lightAt(light);
-    if (!record || !record->setupShaderLight(target_, material, worldInverse_, vertex, pixel, subPass)) {
-        setColour(pixel, SV_COLOR_DIFFUSE, material.colour(MATERIAL_COLOUR_DIFFUSE));
-        setColour(pixel, SV_COLOR_SPECULAR, material.colour(MATERIAL_COLOUR_SPECULAR));
-    }
-    material.applyShaderConstants(target_, vertex, pixel, false);
+    setMaterialColours(target_, material, light, worldInverse_, vertex, pixel, subPass);
 }
 
 void ModelElementDraw::drawLod(const Material& material, bool singlePass)

@@ -28,12 +28,6 @@ using namespace platform;
 
 namespace {
 
-void setColour(ShaderProgram* program, int32_t variable, const std::array<float, 4>& colour)
-{
-    if (VertexData* binding = program ? program->binding(variable) : nullptr)
-        binding->setVector4(colour.data());
-}
-
 void setMatrix(ShaderProgram& program, int32_t variable, const GfxMatrix& matrix)
 {
     if (VertexData* binding = program.binding(variable))
@@ -172,21 +166,7 @@ void ModelElementDrawer::setupShaderConstants(const Material& material, ShaderPr
     }
     setClock(globals, vertex);
     setClock(globals, pixel);
-    // The lights that only fill gave the material a colour that joins its
-    // ambient one; the ambient alpha stays.
-    std::array<float, 4> ambient = material.colour(MATERIAL_COLOUR_AMBIENT);
-    for (size_t c = 0; c < 3; ++c)
-        ambient[c] += material.ambientOffset[c];
-    setColour(pixel, SV_COLOR_AMBIENT, ambient);
-    setColour(pixel, SV_COLOR_ENVIRONMENT, material.colour(MATERIAL_COLOUR_ENVIRONMENT));
-    setColour(pixel, SV_COLOR_MAIN, material.colour(MATERIAL_COLOUR_MAIN));
-    setColour(pixel, SV_COLOR_GLOBAL, material.colour(MATERIAL_COLOUR_GLOBAL));
-    const ElementLight* record = lightAt(light);
-    if (!record || !record->setupShaderLight(target_, material, worldInverse, vertex, pixel, subPass)) {
-        setColour(pixel, SV_COLOR_DIFFUSE, material.colour(MATERIAL_COLOUR_DIFFUSE));
-        setColour(pixel, SV_COLOR_SPECULAR, material.colour(MATERIAL_COLOUR_SPECULAR));
-    }
-    material.applyShaderConstants(target_, vertex, pixel, false);
+    setMaterialColours(target_, material, light, worldInverse, vertex, pixel, subPass);
 }
 
 void ModelElementDrawer::setBones(ShaderProgram& vertex)
