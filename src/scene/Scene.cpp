@@ -369,7 +369,9 @@ void Scene::updateRenderModels(const CurrentTime& time)
         if (!model)
             continue;
         // The preparation also sorts a model that moved into its areas again.
-        if (runs)
+        // A model in its resource's render context is prepared there, once,
+        // when the context is asked whether it changed.
+        if (runs && !model->inRenderContext())
             (void)model->prepareRender();
         ChunkModelContext* context = model->chunkContext;
         if (!context)
