@@ -132,6 +132,18 @@ public:
     virtual GfxResult drawPrimitive(GfxPrimitiveType type, int32_t startVertex, int32_t primitiveCount) = 0;
     virtual GfxResult drawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVertexIndex, int32_t minIndex,
         int32_t vertexCount, int32_t startIndex, int32_t primitiveCount) = 0;
+
+    // Draw calls that reached the driver since the device was made (a
+    // refused or empty draw is none): what a frame costs the driver,
+    // whichever way the renderer batched it.
+    int64_t drawCount() const { return drawCount_; }
+
+protected:
+    // A backend counts each draw it accepts.
+    void countDraw() { ++drawCount_; }
+
+private:
+    int64_t drawCount_ = 0;
 };
 
 // Vertices a draw of `primitiveCount` primitives of a type reads; -1 for an

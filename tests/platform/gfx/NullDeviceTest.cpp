@@ -329,22 +329,24 @@ TEST_F(NullDeviceTest, DrawsReachOnlyVerticesAndIndicesThatExist)
         const char* what;
         std::function<GfxResult(NullDevice&)> run;
         GfxResult expected;
+        // Whether it counts as a draw: refused and empty ones do not.
+        bool counted = false;
     };
     const Case cases[] = {
-        {"both triangles", [](NullDevice& d) { return d.drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 2); }, GFX_OK},
+        {"both triangles", [](NullDevice& d) { return d.drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 2); }, GFX_OK, true},
         {"one past the end", [](NullDevice& d) { return d.drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 1, 2); },
             GFX_ERR_INVALID_CALL},
-        {"strip of four", [](NullDevice& d) { return d.drawPrimitive(GFX_PRIMITIVE_TRIANGLESTRIP, 0, 4); }, GFX_OK},
+        {"strip of four", [](NullDevice& d) { return d.drawPrimitive(GFX_PRIMITIVE_TRIANGLESTRIP, 0, 4); }, GFX_OK, true},
         {"zero primitives", [](NullDevice& d) { return d.drawPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 0); }, GFX_OK},
         {"indexed, base 0", [](NullDevice& d) {
              return d.drawIndexedPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 0, 0, 6, 0, 2);
-         }, GFX_OK},
+         }, GFX_OK, true},
         {"indexed, base vertex pushes index 5 past the end", [](NullDevice& d) {
              return d.drawIndexedPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 1, 0, 6, 3, 1);
          }, GFX_ERR_INVALID_CALL},
         {"indexed, base vertex moves the first triangle in range", [](NullDevice& d) {
              return d.drawIndexedPrimitive(GFX_PRIMITIVE_TRIANGLELIST, 3, 0, 3, 0, 1);
-         }, GFX_OK},
+         }, GFX_OK, true},
         {"indexed, negative base vertex below zero", [](NullDevice& d) {
              return d.drawIndexedPrimitive(GFX_PRIMITIVE_TRIANGLELIST, -1, 0, 3, 0, 1);
          }, GFX_ERR_INVALID_CALL},
@@ -356,7 +358,9 @@ TEST_F(NullDeviceTest, DrawsReachOnlyVerticesAndIndicesThatExist)
          }, GFX_ERR_INVALID_CALL},
     };
     for (const Case& c : cases) {
+        const int64_t before = device->drawCount();
         EXPECT_EQ(c.run(*device), c.expected) << c.what;
+        EXPECT_EQ(device->drawCount() - before, c.counted ? 1 : 0) << c.what;
     }
     EXPECT_EQ(GFX_OK, device->endScene());
 }

@@ -834,6 +834,7 @@ GfxResult GlDevice::drawPrimitive(GfxPrimitiveType type, int32_t startVertex, in
         return GFX_ERR_INVALID_CALL; // the program of the bound shaders and states cannot be built
     }
     glDrawArrays(glPrimitiveMode(type), startVertex, static_cast<GLsizei>(range.vertexCount));
+    countDraw();
     return GFX_OK;
 }
 
@@ -857,6 +858,7 @@ GfxResult GlDevice::drawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVert
     }
     glDrawElementsBaseVertex(glPrimitiveMode(type), static_cast<GLsizei>(range.vertexCount), GL_UNSIGNED_SHORT,
         reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2), baseVertexIndex);
+    countDraw();
     return GFX_OK;
 }
 

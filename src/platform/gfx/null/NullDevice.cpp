@@ -626,8 +626,12 @@ GfxResult NullDevice::drawPrimitive(GfxPrimitiveType type, int32_t startVertex, 
 {
     shared_->log.add("drawPrimitive", {num(type), num(startVertex), num(primitiveCount)});
     GfxDrawRange range;
-    const GfxResult result = gfxCheckDraw(state_, type, startVertex, primitiveCount, &range);
-    return gfxSucceeded(result) ? scripted("drawPrimitive") : result;
+    GfxResult result = gfxCheckDraw(state_, type, startVertex, primitiveCount, &range);
+    if (gfxSucceeded(result))
+        result = scripted("drawPrimitive");
+    if (gfxSucceeded(result) && range.vertexCount > 0)
+        countDraw();
+    return result;
 }
 
 GfxResult NullDevice::drawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVertexIndex, int32_t minIndex,
@@ -641,9 +645,13 @@ GfxResult NullDevice::drawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVe
         ? gfxIndexRange16(indices->storage().data(), indices->storage().size(), startIndex, indexCount)
         : GfxIndexRange {};
     GfxDrawRange range;
-    const GfxResult result = gfxCheckDrawIndexed(state_, type, baseVertexIndex, startIndex, primitiveCount,
+    GfxResult result = gfxCheckDrawIndexed(state_, type, baseVertexIndex, startIndex, primitiveCount,
         indices ? indices->storage().size() : 0, indexRange, &range);
-    return gfxSucceeded(result) ? scripted("drawIndexedPrimitive") : result;
+    if (gfxSucceeded(result))
+        result = scripted("drawIndexedPrimitive");
+    if (gfxSucceeded(result) && range.vertexCount > 0)
+        countDraw();
+    return result;
 }
 
 } // namespace kv::platform
