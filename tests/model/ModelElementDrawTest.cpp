@@ -3,22 +3,15 @@
 // mode of each geometry draw, which material kinds draw, the fixed
 // pipeline's light slots, the lights a part counts and a mesh the idle sweep
 // freed. The draws are seen where the meshes commit them.
+#include "ElementDrawHostFake.h"
 #include "ElementOwnerFake.h"
 #include "ModelSceneFake.h"
 
-#include "model/ModelDrawHost.h"
+#include "core/path/PathTable.h"
 #include "model/ModelElementDrawer.h"
-#include "model/ModelLodRanges.h"
 #include "model/ModelSettings.h"
-#include "render/device/RenderSettings.h"
-#include "render/device/VideoSettings.h"
 #include "render/pass/FrameView.h"
 #include "render/pass/element/ElementLight.h"
-#include "render/pass/element/ElementPassTarget.h"
-#include "render/pass/target/RenderTextures.h"
-#include "render/resource/material/Material.h"
-#include "render/resource/shader/ShaderCore.h"
-#include "core/path/PathTable.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -31,7 +24,7 @@ constexpr int32_t KIND_DIFFUSE = 3;
 constexpr int32_t KIND_DIFFUSE_LIT = 6;
 constexpr int32_t KIND_MATERIAL_AMBIENT = 16;
 
-class ModelElementDrawTest : public test::ModelElementFixture, public ModelDrawHost, public ElementPassTarget {
+class ModelElementDrawTest : public test::ModelElementFixture {
 protected:
     void SetUp() override
     {
@@ -39,12 +32,13 @@ protected:
         openTextures();
         owner.load(DRAWN_CRATE_SOURCE);
         owner.video.details = 0;
-        owner.host = this;
+        owner.host = &drawHost;
         owner.scene = &scene;
-        videoSettings.details = 0;
-        passCache.reset(passDevice.device, false);
-        shaderCore.useStateCache(&passCache);
-        meshRuntime().prepareDraw = [this] { culls.push_back(shaderCore.stateBlock().cullMode()); };
+        drawHost.textureManager = TextureManagerFixture::textures.get();
+        drawHost.videoSettings.details = 0;
+        drawHost.cache.reset(passDevice.device, false);
+        drawHost.shaderCore.useStateCache(&drawHost.cache);
+        meshRuntime().prepareDraw = [this] { culls.push_back(drawHost.shaderCore.stateBlock().cullMode()); };
     }
     // The default shader package beside the "executable", loaded: the
     // element then draws with shaders at details 1 and 2.
@@ -52,7 +46,7 @@ protected:
     {
         paths.set(PATH_EXECUTABLE_FOLDER, dir.path());
         std::filesystem::copy_file(KV_SHADER_PACKAGE, dir.file("shaders.0050"));
-        return shaderCore.initialize(paths, false, false);
+        return drawHost.shaderCore.initialize(paths, false, false);
     }
     // Every part of the crate of that kind and cull mode.
     void setKind(int32_t type, int32_t cullMode)
@@ -63,36 +57,12 @@ protected:
                 part->material.block.drawKind = cullMode;
     }
 
-    ElementPassTarget& passTarget() override { return *this; }
-    const ModelLodRanges& lodRanges() const override { return ranges; }
-    DepthOfField depthOfField() const override { return {}; }
-
-    ShaderStateBlock& stateBlock() override { return shaderCore.stateBlock(); }
-    DeviceStateCache& stateCache() override { return passCache; }
-    void bindTexture(TextureRef&, int32_t, int32_t) override {}
-    double worldTime() const override { return 0.0; }
-    MaterialFog fog() const override { return {}; }
-    ShaderCore& shaders() override { return shaderCore; }
-    TextureManager& textures() override { return *TextureManagerFixture::textures; }
-    TextureRef& renderTexture(int32_t index) override { return renderTextures[index]; }
-    const VideoSettings& video() const override { return videoSettings; }
-    const RenderSettings& renderSettings() const override { return settings; }
-    double realTime() const override { return 0.0; }
-    bool hasScene() const override { return true; }
-    TextureRef* sceneReflection() override { return nullptr; }
-
     test::TempDir dir;
     PathTable paths;
     test::ModelSceneFake scene;
-    ModelLodRanges ranges;
     FrameView view;
     test::NullGfxDevice passDevice;
-    DXStreamDeclarations passDeclarations;
-    DeviceStateCache passCache {passDeclarations};
-    ShaderCore shaderCore;
-    RenderTextures renderTextures;
-    VideoSettings videoSettings;
-    RenderSettings settings;
+    test::ElementDrawHostFake drawHost;
     // The cull mode of every geometry draw.
     std::vector<int32_t> culls;
 };
@@ -148,7 +118,7 @@ TEST_F(ModelElementDrawTest, AnInstancingGroupDrawsItsMembersAtOnceWithTheOrdina
     other.sharedData = owner.data.get();
     other.textures = owner.textures;
     other.video = owner.video;
-    other.host = this;
+    other.host = &drawHost;
     other.pose = PoseMatrix::translation({0.0f, 0.0f, 10.0f});
     ModelElement first(owner, 0);
     ModelElement second(other, 0);
@@ -193,17 +163,17 @@ TEST_F(ModelElementDrawTest, TheFixedPipelineLightsAtMostTheSettingsNumberOfLigh
     ASSERT_TRUE(element.pushAllLods());
     const Material& material = *element.currentSlot().materials[0];
     std::vector<ElementLight> records(6);
-    ModelElementDrawer drawer(element, owner, *this, view, -1);
+    ModelElementDrawer drawer(element, owner, drawHost, view, -1);
     for (const ElementLight& record : records)
         drawer.lights.push_back(&record);
     ASSERT_TRUE(drawer.setupFixedPipeline(material, 0, false));
     for (int32_t slot = 0; slot < ModelElementDrawer::FIXED_LIGHT_SLOTS; ++slot)
-        EXPECT_EQ(passCache.pendingLightEnabled(slot), slot < 4) << slot;
+        EXPECT_EQ(drawHost.cache.pendingLightEnabled(slot), slot < 4) << slot;
 
     // Lighting switched off takes every slot away.
     ASSERT_TRUE(drawer.setupFixedPipeline(material, 0, true));
     for (int32_t slot = 0; slot < ModelElementDrawer::FIXED_LIGHT_SLOTS; ++slot)
-        EXPECT_FALSE(passCache.pendingLightEnabled(slot)) << slot;
+        EXPECT_FALSE(drawHost.cache.pendingLightEnabled(slot)) << slot;
     ASSERT_TRUE(element.popAllLods(false));
 }
 
@@ -218,8 +188,8 @@ TEST_F(ModelElementDrawTest, APartCountsItsLightsAndMarksTheOnesThatLightIt)
     scene.drawLights[12] = {&triple, true, false};
     scene.drawLights[13] = {&fill, true, true};
     scene.drawLights[14] = {&single, false, false};
-    ranges.fillLight = 100.0f;
-    ranges.noLight = 400.0f;
+    drawHost.ranges.fillLight = 100.0f;
+    drawHost.ranges.noLight = 400.0f;
     const struct {
         float distance;
         int32_t details;
@@ -236,7 +206,7 @@ TEST_F(ModelElementDrawTest, APartCountsItsLightsAndMarksTheOnesThatLightIt)
         SCOPED_TRACE(c.what);
         // No shader package: every detail level draws the fixed passes, but
         // the no-light range reads the level.
-        videoSettings.details = c.details;
+        drawHost.videoSettings.details = c.details;
         ModelElement element(owner, 0);
         ASSERT_TRUE(element.pushAllLods());
         element.lights = {11, 12, 13, 14, 15};
@@ -253,7 +223,7 @@ TEST_F(ModelElementDrawTest, APartCountsItsLightsAndMarksTheOnesThatLightIt)
 TEST_F(ModelElementDrawTest, WithShadersEachUsedLightDrawsItsPassesUpToTheScenesLimit)
 {
     ASSERT_TRUE(loadShaders());
-    videoSettings.details = 2;
+    drawHost.videoSettings.details = 2;
     owner.video.details = 2;
     setKind(KIND_DIFFUSE_LIT, 0);
     ElementLight single;
@@ -296,7 +266,7 @@ TEST_F(ModelElementDrawTest, WithShadersEachUsedLightDrawsItsPassesUpToTheScenes
 TEST_F(ModelElementDrawTest, BonesBeyondTheProgramsPaletteAreLeftOutAndToldOncePerMesh)
 {
     ASSERT_TRUE(loadShaders());
-    videoSettings.details = 2;
+    drawHost.videoSettings.details = 2;
     owner.video.details = 2;
     // A chain of more bones than a vertex program's palette holds: bone k
     // is stored at palette slot k + 1.
@@ -320,7 +290,7 @@ TEST_F(ModelElementDrawTest, BonesBeyondTheProgramsPaletteAreLeftOutAndToldOnceP
 TEST_F(ModelElementDrawTest, TheDepthPassTakesShownElementsInViewAndTheirPartsThatWriteDepth)
 {
     ASSERT_TRUE(loadShaders());
-    videoSettings.details = 2;
+    drawHost.videoSettings.details = 2;
     owner.video.details = 2;
     setKind(KIND_DIFFUSE, 0);
     constexpr uint32_t drawn = ModelElement::FLAG_SHOWN | ModelElement::FLAG_IN_VIEW;

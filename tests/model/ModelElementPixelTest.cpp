@@ -2,21 +2,13 @@
 // crates through their instancing group and one by one give the same
 // picture, and a skinned body looks alike on the fixed pipeline (skinned on
 // the CPU) and with shaders (skinned by the bone palette).
+#include "ElementDrawHostFake.h"
 #include "ElementOwnerFake.h"
 
 #include "core/path/PathTable.h"
-#include "model/ModelDrawHost.h"
-#include "model/ModelLodRanges.h"
 #include "model/data/MeshInstance.h"
 #include "platform/gfx/GfxBackends.h"
-#include "render/device/RenderSettings.h"
-#include "render/device/VideoSettings.h"
 #include "render/pass/FrameView.h"
-#include "render/pass/element/ElementPassTarget.h"
-#include "render/pass/target/RenderTextures.h"
-#include "render/resource/material/Material.h"
-#include "render/resource/shader/ShaderCore.h"
-#include "render/resource/texture/DXTextureHandler.h"
 #include "support/GlTestDevice.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
@@ -34,7 +26,7 @@ constexpr int32_t PIXEL_WIDTH = 128;
 constexpr int32_t PIXEL_HEIGHT = 96;
 constexpr GfxColor BACKGROUND = 0xFF204060;
 
-class ModelElementPixelTest : public test::ModelElementFixture, public ModelDrawHost, public ElementPassTarget {
+class ModelElementPixelTest : public test::ModelElementFixture {
 protected:
     void SetUp() override
     {
@@ -53,13 +45,15 @@ protected:
         dds("crate_skin", 16);
         openTextures();
         TextureManagerFixture::textures->useDevice(glDevice.get(), VideoSettings {}, false);
-        ASSERT_TRUE(declarations.allocate(glDevice.get(), false));
-        cache.reset(glDevice.get(), false);
-        cache.applyDefaults(false);
-        shaderCore.useStateCache(&cache);
+        drawHost.textureManager = TextureManagerFixture::textures.get();
+        drawHost.bindsTextures = true;
+        ASSERT_TRUE(drawHost.declarations.allocate(glDevice.get(), false));
+        drawHost.cache.reset(glDevice.get(), false);
+        drawHost.cache.applyDefaults(false);
+        drawHost.shaderCore.useStateCache(&drawHost.cache);
         std::filesystem::copy_file(KV_SHADER_PACKAGE, folder.file("shaders.0050"));
         paths.set(PATH_EXECUTABLE_FOLDER, folder.path());
-        ASSERT_TRUE(shaderCore.initialize(paths, false, false));
+        ASSERT_TRUE(drawHost.shaderCore.initialize(paths, false, false));
 
         MeshRuntime& runtime = meshRuntime();
         runtime.device = [this] {
@@ -68,23 +62,24 @@ protected:
             buffers.fixedPipeline = owner.video.details == 0;
             return buffers;
         };
-        runtime.stateCache = &cache;
+        runtime.stateCache = &drawHost.cache;
         runtime.prepareDraw = [this] {
-            shaderCore.stateBlock().apply(cache, shaderCore.alphaReferences());
-            shaderCore.commitPrograms(false);
-            cache.commit();
+            ShaderCore& shaders = drawHost.shaderCore;
+            shaders.stateBlock().apply(drawHost.cache, shaders.alphaReferences());
+            shaders.commitPrograms(false);
+            drawHost.cache.commit();
         };
 
         owner.video.details = 2;
         owner.load(PIXEL_CRATE_SOURCE);
         setMaterial(0, 3, "crate_skin");
-        owner.host = this;
+        owner.host = &drawHost;
         owner.pose = PoseMatrix::translation({-2.5f, 0.0f, 5.0f});
         other.name = "crate_02";
         other.sharedData = owner.data.get();
         other.textures = owner.textures;
         other.video = owner.video;
-        other.host = this;
+        other.host = &drawHost;
         other.pose = PoseMatrix::translation({2.5f, 0.5f, 6.0f});
 
         // Looking down +z from the origin, orthographic: x in -6..6, y in
@@ -102,33 +97,11 @@ protected:
     }
     void TearDown() override
     {
-        shaderCore.releaseAll();
+        drawHost.shaderCore.releaseAll();
         TextureManagerFixture::textures.reset();
         meshRuntime() = MeshRuntime {};
         ModelElementFixture::TearDown();
     }
-
-    ElementPassTarget& passTarget() override { return *this; }
-    const ModelLodRanges& lodRanges() const override { return ranges; }
-    DepthOfField depthOfField() const override { return {}; }
-    ShaderStateBlock& stateBlock() override { return shaderCore.stateBlock(); }
-    DeviceStateCache& stateCache() override { return cache; }
-    // The texture straight onto its stage; the samplers keep their defaults.
-    void bindTexture(TextureRef& texture, int32_t, int32_t stage) override
-    {
-        const DXTextureHandler* handler = texture.currentHandler();
-        shaderCore.stateBlock().setTexture(stage, handler ? handler->texture() : nullptr);
-    }
-    double worldTime() const override { return 0.0; }
-    MaterialFog fog() const override { return {}; }
-    ShaderCore& shaders() override { return shaderCore; }
-    TextureManager& textures() override { return *TextureManagerFixture::textures; }
-    TextureRef& renderTexture(int32_t index) override { return renderTextures[index]; }
-    const VideoSettings& video() const override { return videoSettings; }
-    const RenderSettings& renderSettings() const override { return settings; }
-    double realTime() const override { return 0.0; }
-    bool hasScene() const override { return true; }
-    TextureRef* sceneReflection() override { return nullptr; }
 
     // The two crates drawn into a cleared target, read back on a grid.
     std::vector<uint32_t> picture(const std::function<void()>& draw)
@@ -147,15 +120,9 @@ protected:
     test::ScopedEnvironment environment;
     std::unique_ptr<GfxSystem> gl;
     std::unique_ptr<GfxDevice> glDevice;
-    DXStreamDeclarations declarations;
-    DeviceStateCache cache {declarations};
-    ShaderCore shaderCore;
+    test::ElementDrawHostFake drawHost;
     test::TempDir folder;
     PathTable paths;
-    RenderTextures renderTextures;
-    VideoSettings videoSettings;
-    RenderSettings settings;
-    ModelLodRanges ranges;
     FrameView view;
     test::ElementOwnerFake other;
 };
@@ -197,7 +164,7 @@ TEST_F(ModelElementPixelTest, ASkinnedKeeperLooksAlikeOnTheFixedPipelineAndWithS
     for (int32_t path = 0; path < 2; ++path) {
         SCOPED_TRACE(details[path]);
         owner.video.details = details[path];
-        videoSettings.details = details[path];
+        drawHost.videoSettings.details = details[path];
         ModelElement body(owner, 0);
         ASSERT_TRUE(body.pushAllLods());
         EXPECT_EQ(body.currentSlot().instance != nullptr, details[path] == 0);
