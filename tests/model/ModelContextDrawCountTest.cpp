@@ -13,7 +13,6 @@
 #include "core/stream/MemoryStream.h"
 #include "core/thread/SpinLock.h"
 #include "model/Model.h"
-#include "model/ModelContext.h"
 #include "model/ModelRenderer.h"
 #include "model/ModelSettings.h"
 #include "model/data/MeshInstance.h"
