@@ -1,5 +1,6 @@
 // kvmodel's description of an element's parts: the material line sets the
-// kind, texture, weight value and light class of every level of its element,
+// kind, texture, weight value, light class, colours and gloss of every level
+// of its element,
 // those made before it and after it; a limb's parts declare their bone
 // count; a rigid shape can be moved; a light can hang on a bone. Wrong lines
 // name the line and what it takes.
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace kv {
@@ -18,6 +20,7 @@ TEST(ModelSourceMaterial, TheMaterialReachesEveryLevelOfItsElementOnly)
     const ModelSourceResult source = parseModelSource("element sea\n"
                                                       "lod 0 plane 4 4\n"
                                                       "material kind 27 texture Sea_Water weight 0.25 light-class 1\n"
+                                                      "material environment 0.1 0.25 0.35 specular 0 0 0 gloss 16\n"
                                                       "lod 1 plane 4 4\n"
                                                       "element rock\n"
                                                       "lod 0 box 1 1 1\n");
@@ -29,6 +32,9 @@ TEST(ModelSourceMaterial, TheMaterialReachesEveryLevelOfItsElementOnly)
         EXPECT_EQ(material.block.type, 27);
         EXPECT_EQ(material.block.opacity, 0.25f);
         EXPECT_EQ(material.block.lightGroup, 1);
+        EXPECT_EQ(material.block.environmentColour, (std::array<float, 3> {0.1f, 0.25f, 0.35f}));
+        EXPECT_EQ(material.block.specularColour, (std::array<float, 3> {0.0f, 0.0f, 0.0f}));
+        EXPECT_EQ(material.block.gloss, 16.0f);
         EXPECT_TRUE(material.sources[MATERIAL_SOURCE_DIFFUSE].present());
         // Texture names are looked up in lower case.
         EXPECT_EQ(material.sources[MATERIAL_SOURCE_DIFFUSE].name(), "sea_water");
@@ -38,6 +44,7 @@ TEST(ModelSourceMaterial, TheMaterialReachesEveryLevelOfItsElementOnly)
     const MaterialBlock fresh;
     EXPECT_EQ(rock.block.type, fresh.type);
     EXPECT_EQ(rock.block.opacity, fresh.opacity);
+    EXPECT_EQ(rock.block.environmentColour, fresh.environmentColour);
     EXPECT_FALSE(rock.sources[MATERIAL_SOURCE_DIFFUSE].present());
 }
 
@@ -76,7 +83,8 @@ TEST(ModelSourceMaterial, WrongLinesAreNamed)
 {
     const std::string shapes = "lod shapes: box <x> <y> <z>, cylinder <radius> <height> <segments>, plane <width> "
                                "<depth>, each with [at <x> <y> <z>], or limb <bones> <length>";
-    const std::string usage = "material takes [kind <n>] [texture <name>] [weight <w>] [light-class <n>]";
+    const std::string usage = "material takes [kind <n>] [texture <name>] [weight <w>] [light-class <n>] "
+                              "[environment <r g b>] [specular <r g b>] [gloss <g>]";
     const struct {
         std::string text;
         std::string error;
@@ -88,6 +96,9 @@ TEST(ModelSourceMaterial, WrongLinesAreNamed)
         {"element a\nmaterial kind -1\n", "line 2: " + usage},
         {"element a\nmaterial weight heavy\n", "line 2: " + usage},
         {"element a\nmaterial colour red\n", "line 2: " + usage},
+        {"element a\nmaterial environment 1 1\n", "line 2: " + usage},
+        {"element a\nmaterial specular 1 1 blue\n", "line 2: " + usage},
+        {"element a\nmaterial kind 27 gloss\n", "line 2: " + usage},
         {"element a\nmaterial texture " + std::string(128, 't') + "\n", "line 2: " + usage},
         {"element a\nlod 0 box 1 1 1 at 0 up 0\n", "line 2: at takes <x> <y> <z>"},
         {"element a\nlod 0 box 1 1 at 0 1 0\n", "line 2: " + shapes},

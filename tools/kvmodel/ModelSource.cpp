@@ -235,6 +235,9 @@ struct SourceMaterial {
     std::optional<std::string> texture;
     std::optional<float> weight;
     std::optional<int32_t> lightClass;
+    std::optional<std::array<float, 3>> environment;
+    std::optional<std::array<float, 3>> specular;
+    std::optional<float> gloss;
 
     void applyTo(KvMesh& mesh) const
     {
@@ -242,6 +245,12 @@ struct SourceMaterial {
             MaterialBlock& block = part->material.block;
             if (kind)
                 block.type = *kind;
+            if (environment)
+                block.environmentColour = *environment;
+            if (specular)
+                block.specularColour = *specular;
+            if (gloss)
+                block.gloss = *gloss;
             if (weight)
                 block.opacity = *weight;
             if (lightClass)
@@ -408,21 +417,30 @@ private:
         return {};
     }
 
-    // material [kind <n>] [texture <name>] [weight <w>] [light-class <n>]:
-    // the element's levels made before and after the line take it.
+    // material [kind <n>] [texture <name>] [weight <w>] [light-class <n>]
+    // [environment <r g b>] [specular <r g b>] [gloss <g>]: the element's
+    // levels made before and after the line take it.
     std::string takeMaterial(const std::vector<std::string>& words)
     {
         if (model_->elements.empty())
             return "material before any element";
-        const char* usage = "material takes [kind <n>] [texture <name>] [weight <w>] [light-class <n>]";
-        if (words.size() < 3 || words.size() % 2 == 0)
+        const char* usage = "material takes [kind <n>] [texture <name>] [weight <w>] [light-class <n>] "
+                            "[environment <r g b>] [specular <r g b>] [gloss <g>]";
+        if (words.size() < 3)
             return usage;
-        for (size_t i = 1; i + 1 < words.size(); i += 2) {
+        for (size_t i = 1; i < words.size();) {
             const std::string& field = words[i];
+            const bool colour = field == "environment" || field == "specular";
+            const size_t values = colour ? 3 : 1;
+            if (i + values >= words.size())
+                return usage;
             const std::string& value = words[i + 1];
             int32_t number = 0;
             float real = 0.0f;
-            if (field == "kind" && parseSourceInt(value, number) && number >= 0 && number <= MAX_MATERIAL_KIND)
+            std::array<float, 3> rgb {};
+            if (colour && sourceFloats(words, i + 1, rgb.data(), 3))
+                (field == "environment" ? material_.environment : material_.specular) = rgb;
+            else if (field == "kind" && parseSourceInt(value, number) && number >= 0 && number <= MAX_MATERIAL_KIND)
                 material_.kind = number;
             else if (field == "texture" && value.size() <= TextureRef::NAME_LIMIT)
                 material_.texture = value;
@@ -430,8 +448,11 @@ private:
                 material_.weight = real;
             else if (field == "light-class" && parseSourceInt(value, number))
                 material_.lightClass = number;
+            else if (field == "gloss" && parseFloat(value, real))
+                material_.gloss = real;
             else
                 return usage;
+            i += 1 + values;
         }
         for (KvMesh& mesh : model_->elements.back()->lods)
             material_.applyTo(mesh);

@@ -14,10 +14,12 @@
 //   lod 0 box 1 1 1 at 0 2 0          a rigid shape moved to x y z
 //   lod 0 limb 20 0.1                 bones, length of each (a chain up y)
 //   material kind 27 texture sea_water weight 0.8 light-class 0
+//            environment 0.1 0.25 0.35 specular 0 0 0 gloss 16
 //                                     the element's parts: material kind,
 //                                     diffuse texture, weight value (0 keeps
 //                                     a part out of drawing and instancing),
-//                                     light class; any of the four
+//                                     light class, environment and specular
+//                                     colours, gloss; any of them
 //   baked 10 25                       the last level's baked frames and speed
 //   extra 1 2 3                       the element's three extra words
 //   light lamp 0 2 0 5 [bone]         a point light: id, position, radius,

@@ -23,6 +23,7 @@ constexpr const char* USAGE =
     "             plane <width> <depth>, each with [at <x y z>] |\n"
     "             limb <bones> <length> (skinned),\n"
     "  material [kind <n>] [texture <name>] [weight <w>] [light-class <n>]\n"
+    "           [environment <r g b>] [specular <r g b>] [gloss <g>]\n"
     "  (the element's parts), baked <frames> <speed>, extra <a b c>,\n"
     "  light <id> <x y z> <radius> [bone], particle <name> <effect> <bone> <x y z> <size xyz>,\n"
     "  zone <name> <bone> <x y z> <size xyz> (written sorted by name).\n"
