@@ -92,6 +92,7 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: the lamp's smoke is a Particle, visible true, paused false" \
                 "Particle [smoke] (lighthouse_smoke): first frame drawn" \
                 "Model data [keeper] allocated" "Model data [crate] allocated" "Model data [lantern] allocated" \
+                "Model data [sea] allocated" "Connected reflection for sea:water (sea)" \
                 "Instancing group of 2 models formed with [crate_" "log():options: keeper hidden true, shown again true" "Pause particle [lantern.smoke] (lighthouse_smoke)" \
                 "log():demo: the lantern's light is a Light" "Register shadows caster [cube] (cube)" \
                 "log():demo: chart Sprite with 4 elements, route shown true, visible true" \
@@ -128,7 +129,7 @@ fi
 # saved, the placed models' among them.
 restored=$(grep -o 'Model \[[^]]*\] restored: .*' "$log" | sed 's/ restored: / /' | sort -u || true)
 saved=$(grep -o 'Model \[[^]]*\] saved: .*' "$log" | sed 's/ saved: / /' | sort -u || true)
-for model in keeper crate_01 crate_02 crate_03 lantern; do
+for model in sea keeper crate_01 crate_02 crate_03 lantern; do
   printf '%s\n' "$restored" | grep -qF "Model [$model] " || fail "the model [$model] was not restored"
 done
 while IFS= read -r record; do

@@ -39,9 +39,16 @@ void registerModelScript(lua_State* L, ModelScriptHost* host)
         .method("sequence", [](Model& self, const char* text) { self.sequence(text); },
             "Plays an animation sequence text on the body channel; the model animates from then on (a portal "
             "tied to it opens).")
-        .method("drawn", [](const Model& self) { return self.drawn() && self.chunkContext && self.chunkContext->shown(); },
-            "Whether the scene draws the model: shown, with a mesh of the game's, and seen through the scene's "
-            "visibility areas and portals at the last update.")
+        .method("drawn",
+            [](const Model& self) {
+                // A model of a model file is drawn as its render preparation
+                // judged it; a stand-in as its chunk's context shows it.
+                const bool seen = self.chunkContext ? self.chunkContext->shown()
+                                                    : self.resourceEntry() != nullptr && self.modelInView();
+                return self.drawn() && seen;
+            },
+            "Whether the scene draws the model: shown, with a mesh or model file of the game's, and seen through "
+            "the scene's visibility areas and portals at the last update.")
         .method(
             "teleport",
             [host](Model& self, const char* waypoint, float distance) {

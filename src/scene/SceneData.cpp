@@ -160,8 +160,12 @@ void Scene::pushDataRenderModels()
     bool water = false;
     for (int32_t i = 0; i < modelCount(); ++i) {
         Model* model = modelAt(i);
-        if (!model || model->dataName.empty() || model->resourceEntry())
+        const bool sea = model && model->dataName == SEA_CHUNK;
+        if (!model || model->dataName.empty() || model->resourceEntry()) {
+            // The sea of a model file receives the shadows by its own flags.
+            water = water || sea;
             continue;
+        }
         const bool cube = model->dataName == CUBE_CHUNK;
         PoseMatrix pose;
         (void)model->getWorldPose(pose);
@@ -171,7 +175,7 @@ void Scene::pushDataRenderModels()
             continue;
         model->chunkContext = context;
         context->setShadowReceiver(shadows_.get(), model);
-        water = water || model->dataName == SEA_CHUNK;
+        water = water || sea;
     }
     refreshModelLights();
     // As in the debug scene, only a game with the water shows where the

@@ -166,8 +166,9 @@ Light* Scene::findLight(const std::string& name)
 
 void Scene::applyDebugModelData(Model& model, const std::string& data) const
 {
-    // Debug models: the game's built-in meshes stand in for model files, so
-    // the scene gives their bones, elements, bounds and shadow marks. Their
+    // Debug models without model files: the game's built-in meshes stand in
+    // for them, so the scene gives their bones, elements, bounds and shadow
+    // marks. Their
     // records are saved as any model's; the elements read back keep these
     // names because the scene gives them again before reading.
     if (isDebugModelData(data))
@@ -237,11 +238,13 @@ Model* Scene::makeModel(const std::string& data, const std::string& name, const 
         return nullptr;
     }
     model->dataName = data;
-    applyDebugModelData(*model, data);
+    // A debug model whose data the game has as a model file is a model like
+    // any other; without one it keeps the stand-in data the scene gives it,
+    // and the stand-in render context draws its built-in mesh by data name.
+    KvModelDefault* modelData = holdModelData(*model, data);
+    if (!modelData)
+        applyDebugModelData(*model, data);
     model->setSceneHost(&modelHost());
-    // The debug models keep the stand-in data the scene gave them: the stand-in
-    // render context draws their built-in meshes by data name.
-    KvModelDefault* modelData = isDebugModelData(data) ? nullptr : holdModelData(*model, data);
     model->attachData(modelData);
     (void)model->create(placement, createOptions, modelData);
     if (pushed()) {

@@ -22,7 +22,9 @@ KvModelDefault* Scene::holdModelData(Model& model, const std::string& data) cons
 {
     if (!render_ || data.empty())
         return nullptr;
-    ResourceEntry* entry = render_->models().findOrCreate(data, true);
+    // A debug model without a model file of its name is no fault: the
+    // scene's stand-in data takes its place.
+    ResourceEntry* entry = render_->models().findOrCreate(data, !isDebugModelData(data));
     if (!entry)
         return nullptr;
     ResourceSlot& slot = entry->slot();

@@ -6,23 +6,17 @@
 #include "core/time/CurrentTime.h"
 #include "core/timer/TimerCore.h"
 #include "model/Model.h"
-#include "render/frame/RenderCore.h"
 #include "scene/Light.h"
 #include "scene/Particle.h"
 #include "scene/SceneHost.h"
 #include "scene/rain/SceneRain.h"
 
-#include <array>
 #include <vector>
 
 namespace kv {
 
 namespace {
 
-// The mirror plane: the surface of the sea model that a scene's data
-// places, so that what it reflects meets it where it stands on the water.
-constexpr std::array<float, 3> DEBUG_WATER_POINT{0.0f, -1.2f, 0.0f};
-constexpr std::array<float, 3> DEBUG_WATER_NORMAL{0.0f, 1.0f, 0.0f};
 // The lighting-changed bits, one by one.
 constexpr uint32_t SCENE_RELIGHT_OBJECTS = 0x00200000u;
 constexpr uint32_t SCENE_REAPPLY_LIGHT_SETS = 0x00400000u;
@@ -60,10 +54,6 @@ bool Scene::update(const CurrentTime& time, int32_t)
     updateAmbientSounds();
     const bool runs = worldRuns();
     (void)lists_.dialogs.forward(time, false, SceneOperation::Update, false);
-    // The stand-in sea, a level plane below the cube, reports its plane as
-    // a water model does; the renderer reflects the scene in it.
-    if (render_)
-        (void)render_->setMirrorPlane(DEBUG_WATER_POINT, DEBUG_WATER_NORMAL); // false without a mirror target
     if (runs)
         updateCameras(time);
     (void)lists_.forwardToAll(time, runs, SceneOperation::Update, false);

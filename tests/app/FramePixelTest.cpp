@@ -1,12 +1,14 @@
 // The renderer's pictures drawn by OpenGL on Mesa's software rasterizer,
 // without a window: the splash screen from the loose textures over the whole
 // view, and a loaded scene's cube (the sample's mesh chunk, textured from the
-// packages) drawn through the render queue with the 2D layer over it.
+// packages) drawn through the render queue with the 2D layer over it; the
+// sea, a model file of the game, reports its plane to the mirror pass.
 #include "core/image/ImageBuffer.h"
 #include "kvimage/ImageWriter.h"
 #include "kvimage/PictureConverter.h"
 #include "kvimage/TextureFixtures.h"
 #include "platform/gfx/GfxBackends.h"
+#include "app/GameMeshRuntime.h"
 #include "app/HeadlessRender.h"
 #include "render/device/DeviceFixture.h"
 #include "render/resource/shader/MultyShaderDynamic20.h"
@@ -25,6 +27,9 @@
 #include "support/ScopedEnvironment.h"
 #include "support/StreamBytes.h"
 #include "model/ChunkModelContext.h"
+#include "model/Model.h"
+#include "model/data/ModelFiles.h"
+#include "scene/FakeSceneHost.h"
 #include "ui/StillFrameCore.h"
 #include "support/SceneResources.h"
 
@@ -53,14 +58,17 @@ constexpr int32_t WIDTH = 400;
 constexpr int32_t HEIGHT = 300;
 
 // A game of one packed texture (the cube's), a loose splash and the scene
-// "lighthouse", whose data places the cube (kvscene's writer), on a render
-// core with the game's 2D layer over the headless GL device.
+// "lighthouse", whose data places the cube and the sea (kvscene's writer),
+// on a render core with the game's 2D layer over the headless GL device.
+// The scene's host answers the video settings the device opened with.
 struct PixelGame {
     test::ScopedEnvironment environment;
-    test::PackageGame game{"[data#.pak]\n.dds >> textures\nscene.ms4 >> scenes\nsprite.sprite >> sprites\n"};
+    test::PackageGame game{"[data#.pak]\n.dds >> textures\nscene.ms4 >> scenes\nsprite.sprite >> sprites\n"
+                           ".mh4 >> models\n.mx4 >> models\n"};
     // The scene code's managers, as the game's render core has them.
     SceneKindFactory sceneKinds;
     test::FakeRenderHost host{&sceneKinds};
+    test::FakeSceneHost sceneHost;
     // The scene's default light set.
     test::SceneResources lights{{"lighthouse"}};
     VideoCore video;
@@ -98,7 +106,11 @@ struct PixelGame {
             }))
             return false;
         render->setPostProcessing(ppBloom == 1 || ppDepth == 1 ? 1 : 0);
+        // Models of model files draw through their resources' render contexts.
+        connectMeshRuntime(*render, host.clocks);
         registry = std::make_unique<SceneDataRegistry>(render->queue());
+        sceneHost.video = video.currentSettings();
+        objects.setHost(&sceneHost);
         objects.setRenderer(render.get());
         objects.setLightSets(lights.get());
         objects.setSceneData(sceneKinds.scenes(), nullptr, registry.get());
@@ -106,6 +118,25 @@ struct PixelGame {
     }
     // The scene "lighthouse", not yet set up; null when it cannot be made.
     Scene* makeScene() { return objects.scene(objects.createScene("lighthouse")); }
+    // A model file of the game, written by kvmodel's writer from its text
+    // form, before the packages are built.
+    void modelFile(const std::string& name, const std::string& source)
+    {
+        std::unique_ptr<KvModelDefault> model = test::modelFromSource(source);
+        ASSERT_TRUE(model) << name;
+        std::unique_ptr<test::ModelFileBytes> files = test::writeModelFileBytes(*model);
+        game.loose("models/" + name + ".mh4", test::contentsOf(files->header));
+        game.loose("models/" + name + ".mx4", test::contentsOf(files->data));
+    }
+    // The game's steps before a frame, on the engine's clocks: the sea
+    // reports its plane in the scene's simulate.
+    void step(Scene& scene)
+    {
+        const CurrentTime time(host.clocks, -1.0);
+        (void)scene.simulate(time, 0);
+        (void)scene.update(time, 0);
+        (void)scene.renderUpdate(time, 0);
+    }
     uint32_t pixel(int32_t x, int32_t y)
     {
         GfxDevice& gfx = *video.device().gfxDevice();
@@ -115,6 +146,7 @@ struct PixelGame {
     {
         objects.releaseAll();
         registry.reset();
+        disconnectMeshRuntime();
         if (render)
             render->release();
     }
@@ -269,7 +301,11 @@ struct MaterialPixelGame {
         if (!scene)
             return false;
         pixels.host.scene = scene;
-        return scene->initialize() && scene->push() && scene->renderModelCount() >= 1;
+        if (!scene->initialize() || !scene->push())
+            return false;
+        // The loading step: the models' data comes in.
+        (void)pixels.render->allocateRenderData(false);
+        return scene->renderModelCount() >= 1;
     }
     // Pixels of a frame at a world-clock time.
     std::function<uint32_t(int32_t, int32_t)> frameAt(double worldTime)
@@ -373,12 +409,47 @@ TEST(FramePixels, ASavesPictureIsTheSceneThroughItsCameraAtTheScreenshotSize)
     pixels.host.scene = nullptr;
 }
 
+// Fills the mirror target with four colours, one a quadrant (top left,
+// top right, bottom left, bottom right), as a mirror pass would have left it.
+void fillMirror(PixelGame& pixels, const std::array<uint32_t, 4>& quadrants)
+{
+    const DXTextureHandler* mirror = pixels.render->renderTextures()[RenderTextures::MIRROR].handler();
+    ASSERT_NE(mirror, nullptr);
+    ASSERT_NE(mirror->texture2D(), nullptr);
+    const int32_t width = mirror->width();
+    const int32_t height = mirror->height();
+    GfxDevice& gfx = *pixels.video.device().gfxDevice();
+    GfxSurface* const target = gfx.renderTarget(0);
+    ASSERT_TRUE(gfxSucceeded(gfx.setRenderTarget(0, mirror->texture2D()->surfaceLevel(0))));
+    ASSERT_TRUE(gfxSucceeded(gfx.setViewport({0, 0, width, height, 0.0f, 1.0f})));
+    for (int32_t quadrant = 0; quadrant < 4; ++quadrant) {
+        const int32_t left = quadrant % 2 == 0 ? 0 : width / 2;
+        const int32_t top = quadrant < 2 ? 0 : height / 2;
+        const GfxRect rect {left, top, left + width / 2, top + height / 2};
+        EXPECT_TRUE(gfxSucceeded(gfx.clear(1, &rect, GFX_CLEAR_TARGET, quadrants[static_cast<size_t>(quadrant)], 1.0f, 0)));
+    }
+    (void)gfx.setRenderTarget(0, target);
+}
+
+// The text form of a sea: one wide plane of water (material kind 27) at
+// `height`, its parts as `material` gives them.
+std::string seaSource(float height, const std::string& material)
+{
+    std::string source = "element water receives\nmaterial kind 27 " + material + "\n";
+    for (const char* lod : {"0", "1", "2"})
+        source += std::string("lod ") + lod + " plane 60 60 at 0 " + std::to_string(height) + " 0\n";
+    return source;
+}
+
 TEST(FramePixels, TheMirrorHoldsTheSceneCutAtTheWaterPlane)
 {
-    // The water through the middle of the cube, seen from the camera's own
+    // The sea through the middle of the cube, seen from the camera's own
     // height: the reflected camera stands where the camera does, so the
-    // mirror holds the cube's upper half and nothing below the water.
+    // mirror holds the cube's upper half and nothing below the water. The
+    // sea, seen by the last frame, reports its plane in the scene's simulate.
     PixelGame pixels;
+    pixels.modelFile("sea", seaSource(0.0f, "texture sea_water weight 0.8"));
+    pixels.game.loose("textures/sea_water.dds", ddsPicture(solidPicture(16, 16, 0xC02060A0), true));
     ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
     Scene* made = pixels.makeScene();
     ASSERT_NE(made, nullptr);
@@ -387,21 +458,48 @@ TEST(FramePixels, TheMirrorHoldsTheSceneCutAtTheWaterPlane)
     pixels.host.scene = &scene;
     pixels.host.cameraMode = 1;
     ASSERT_TRUE(scene.push());
-    ASSERT_TRUE(pixels.render->setMirrorPlane({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
+    // The loading step: the models' data comes in.
+    ASSERT_TRUE(pixels.render->allocateRenderData(false));
+    const Model* sea = scene.findModel("sea");
+    ASSERT_NE(sea, nullptr);
+    ASSERT_NE(sea->resourceEntry(), nullptr) << "the sea is its model file's";
+    ASSERT_EQ(scene.renderModelCount(), 1) << "the cube alone is a mesh chunk";
+    // The first frame makes the targets and sees the sea.
     ASSERT_TRUE(pixels.render->renderFrame());
     ASSERT_TRUE(pixels.video.device().suspendScene());
+    ASSERT_TRUE(pixels.video.device().endScene());
+    EXPECT_TRUE(sea->inView());
     const DXTextureHandler* mirror = pixels.render->renderTextures()[RenderTextures::MIRROR].handler();
     ASSERT_NE(mirror, nullptr);
     ASSERT_NE(mirror->texture2D(), nullptr);
     EXPECT_EQ(mirror->width(), WIDTH);
     GfxDevice& gfx = *pixels.video.device().gfxDevice();
     GfxSurface* const surface = mirror->texture2D()->surfaceLevel(0);
-    EXPECT_PRED_FORMAT2(test::rgbNear, test::readPixel(gfx, surface, WIDTH / 2, HEIGHT / 2 - 10), CUBE) << "above";
-    EXPECT_FALSE(test::rgbNear("below", "cube", test::readPixel(gfx, surface, WIDTH / 2, HEIGHT / 2 + 10), CUBE))
-        << "below the water";
-    // The frame itself shows the whole cube: the clipping ended with the pass.
-    EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH / 2, HEIGHT / 2 + 10), CUBE);
-    ASSERT_TRUE(pixels.video.device().endScene());
+    const uint32_t untouched = 0xFF102030;
+    fillMirror(pixels, {untouched, untouched, untouched, untouched});
+    for (const bool stepped : {false, true}) {
+        SCOPED_TRACE(stepped ? "after the scene's steps" : "without a step");
+        if (stepped)
+            pixels.step(scene);
+        ASSERT_TRUE(pixels.render->renderFrame());
+        ASSERT_TRUE(pixels.video.device().suspendScene());
+        // The cube as the frame shows it, lit by the scene's light, which
+        // comes with the water.
+        const uint32_t cube = pixels.pixel(WIDTH / 2, HEIGHT / 2 - 10);
+        EXPECT_GT(channel(cube, 8), channel(cube, 16) + 0x40u) << std::hex << cube;
+        const uint32_t above = test::readPixel(gfx, surface, WIDTH / 2, HEIGHT / 2 - 10);
+        if (stepped) {
+            EXPECT_PRED_FORMAT2(test::rgbNear, above, cube) << "above";
+            EXPECT_FALSE(test::rgbNear("below", "cube", test::readPixel(gfx, surface, WIDTH / 2, HEIGHT / 2 + 10),
+                cube)) << "below the water";
+        } else {
+            EXPECT_PRED_FORMAT2(test::rgbNear, above, untouched) << "no plane reported: no mirror pass";
+        }
+        // The frame itself shows the whole cube: the clipping ended with the
+        // pass, and the water lies edge on.
+        EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH / 2, HEIGHT / 2 + 10), cube);
+        ASSERT_TRUE(pixels.video.device().endScene());
+    }
     ASSERT_TRUE(scene.pop());
     pixels.host.scene = nullptr;
 }
@@ -525,28 +623,6 @@ private:
     std::thread thread_;
 };
 
-// Fills the mirror target with four colours, one a quadrant (top left,
-// top right, bottom left, bottom right), as a mirror pass would have left it.
-void fillMirror(PixelGame& pixels, const std::array<uint32_t, 4>& quadrants)
-{
-    const DXTextureHandler* mirror = pixels.render->renderTextures()[RenderTextures::MIRROR].handler();
-    ASSERT_NE(mirror, nullptr);
-    ASSERT_NE(mirror->texture2D(), nullptr);
-    const int32_t width = mirror->width();
-    const int32_t height = mirror->height();
-    GfxDevice& gfx = *pixels.video.device().gfxDevice();
-    GfxSurface* const target = gfx.renderTarget(0);
-    ASSERT_TRUE(gfxSucceeded(gfx.setRenderTarget(0, mirror->texture2D()->surfaceLevel(0))));
-    ASSERT_TRUE(gfxSucceeded(gfx.setViewport({0, 0, width, height, 0.0f, 1.0f})));
-    for (int32_t quadrant = 0; quadrant < 4; ++quadrant) {
-        const int32_t left = quadrant % 2 == 0 ? 0 : width / 2;
-        const int32_t top = quadrant < 2 ? 0 : height / 2;
-        const GfxRect rect {left, top, left + width / 2, top + height / 2};
-        EXPECT_TRUE(gfxSucceeded(gfx.clear(1, &rect, GFX_CLEAR_TARGET, quadrants[static_cast<size_t>(quadrant)], 1.0f, 0)));
-    }
-    (void)gfx.setRenderTarget(0, target);
-}
-
 TEST(FramePixels, TheWaterShowsTheMirrorsTexelOfItsColumnAndMirroredRow)
 {
     // A black, opaque water without highlights whose environment colour
@@ -559,20 +635,18 @@ TEST(FramePixels, TheWaterShowsTheMirrorsTexelOfItsColumnAndMirroredRow)
     const uint32_t blue = 0xFF0000FF;
     const uint32_t yellow = 0xFFFFFF00;
     MaterialPixelGame game(2);
-    game.pixels.host.files["mesh/sea.kvms"] = test::sampleMeshChunk("sea");
-    game.pixels.host.files["mesh/sea.kvmat"] = test::storedMaterial(
-        "type 27\nopacity 1\nenvironmentColour 1 1 1\nspecularColour 0 0 0\ndiffuse sea_black\n");
+    game.pixels.modelFile("sea", seaSource(-1.2f, "texture sea_black weight 1 environment 1 1 1 specular 0 0 0"));
     game.pixels.game.loose("textures/sea_black.dds", ddsPicture(solidPicture(16, 16, 0xFF000000), true));
     ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
-    ASSERT_EQ(game.scene->renderModelCount(), 2) << "the cube and the sea";
+    ASSERT_EQ(game.scene->renderModelCount(), 1) << "the cube alone is a mesh chunk";
     CameraCore* camera = game.scene->currentSceneCamera();
     ASSERT_NE(camera, nullptr);
     PoseMatrix above;
     above.rotation = PoseMatrix::fromAxisAngle(-1.5707964f, Vector3 {1.0f, 0.0f, 0.0f});
     above.origin = Vector3 {0.0f, 0.3f, 4.0f};
     camera->setPose(above, CurrentTime {});
-    // The first frame makes the targets; no plane was reported, so no
-    // mirror pass overwrites the quadrants.
+    // The first frame makes the targets; no simulate ran, so the sea
+    // reported no plane and no mirror pass overwrites the quadrants.
     (void)game.frameAt(0.0);
     game.endFrame();
     fillMirror(game.pixels, {red, green, blue, yellow});
@@ -601,14 +675,13 @@ TEST(FramePixels, TheSeasWaterAtAnisotropyEightEndsEveryFrameOfACameraSweep)
     // looking down, along and up at it: the camera poses where the
     // reflected view and the waves' maps are sampled at grazing angles.
     MaterialPixelGame game(2);
-    game.pixels.host.files["mesh/sea.kvms"] = test::sampleMeshChunk("sea");
-    game.pixels.host.files["mesh/sea.kvmat"] = test::storedMaterial(test::sampleText("meshes/sea.material"));
+    game.pixels.modelFile("sea", test::sampleText("models/sea.model"));
     game.pixels.game.loose("textures/sea_water.dds", ddsPicture(quadrantPicture(64, 64), true));
     ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
     ASSERT_EQ(game.pixels.video.currentSettings().texture, 1);
     ASSERT_EQ(game.pixels.video.currentSettings().waterReflection, 1);
-    ASSERT_EQ(game.scene->renderModelCount(), 2) << "the cube and the sea";
-    ASSERT_TRUE(game.pixels.render->setMirrorPlane({0.0f, -1.2f, 0.0f}, {0.0f, 1.0f, 0.0f}));
+    ASSERT_EQ(game.scene->renderModelCount(), 1) << "the cube alone is a mesh chunk";
+    ASSERT_NE(game.scene->findModel("sea")->resourceEntry(), nullptr) << "the sample's sea is its model file's";
     CameraCore* camera = game.scene->currentSceneCamera();
     ASSERT_NE(camera, nullptr);
     FrameWatchdog watchdog(std::chrono::seconds(120));
@@ -620,6 +693,9 @@ TEST(FramePixels, TheSeasWaterAtAnisotropyEightEndsEveryFrameOfACameraSweep)
                 pose.rotation = PoseMatrix::fromAxisAngle(pitch, Vector3 {1.0f, 0.0f, 0.0f})
                     * PoseMatrix::fromAxisAngle(yaw, Vector3 {0.0f, 1.0f, 0.0f});
                 pose.origin = Vector3 {0.3f * std::sin(yaw), -1.2f + height, -2.0f + 0.1f * yaw};
+                // The sea seen by the last frame reports its plane: the
+                // mirror is drawn in every frame after the first.
+                game.pixels.step(*game.scene);
                 camera->setPose(pose, CurrentTime{});
                 (void)game.frameAt(0.05 * frame);
                 game.endFrame();

@@ -1,11 +1,12 @@
 // The first frame after a saved game is restored, on the null graphics
 // layer whose call log shows where each draw went: the restored scene's
-// models are drawn into that very frame, and the water's mirror pass runs
-// in it.
+// models are drawn into that very frame, and the mirror pass of the sea (a
+// model file of the game, which reports its plane) runs in it.
 #include "app/GameCore.h"
 #include "app/GameCoreFixture.h"
 #include "app/ThisMainLoop.h"
 #include "core/script/ScriptEngine.h"
+#include "model/data/ModelFiles.h"
 #include "platform/gfx/null/GfxCallLog.h"
 #include "support/SampleData.h"
 
@@ -32,6 +33,16 @@ function back()
     log("restore " .. tostring(game:restore("s1")))
     world.camera = World.Observer
 end
+)";
+
+// The sea: a wide plane of water under the cube, in a texture the engine
+// makes itself.
+constexpr const char* SEA_SOURCE = R"(
+element water receives
+material kind 27 texture procwhitemap weight 0.8
+lod 0 plane 60 60 at 0 -1.2 0
+lod 1 plane 60 60 at 0 -1.2 0
+lod 2 plane 60 60 at 0 -1.2 0
 )";
 
 // The sample's cube mesh: six faces of two triangles.
@@ -90,9 +101,13 @@ TEST(GameRestoreFrame, TheFirstFrameAfterARestoreDrawsTheSceneAndItsMirror)
     game.folder.dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\n"
                                           "loc.ptxt4 >> locale\nmesh.kvms >> meshes\nlight.ls >> lighting\n"
                                           "scene.ms4 >> scenes\nsky.sky >> sky\nwaypoints.wp >> waypoints\n"
-                                          "sprite.sprite >> sprites\n");
+                                          "sprite.sprite >> sprites\nmodel.mh4 >> models\nmodel.mx4 >> models\n");
     game.folder.dir.write("src/meshes/cube.kvms", test::sampleMeshChunk("cube"));
-    game.folder.dir.write("src/meshes/sea.kvms", test::sampleMeshChunk("sea"));
+    std::unique_ptr<KvModelDefault> sea = test::modelFromSource(SEA_SOURCE);
+    ASSERT_TRUE(sea);
+    std::unique_ptr<test::ModelFileBytes> seaFiles = test::writeModelFileBytes(*sea);
+    game.folder.dir.write("src/models/sea.mh4", test::contentsOf(seaFiles->header));
+    game.folder.dir.write("src/models/sea.mx4", test::contentsOf(seaFiles->data));
     game.folder.script("main.lua", RESTORING_GAME);
     game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n[video]\nwindowMode = YES\nwaterReflection = YES\n");
     ASSERT_TRUE(game.folder.build());
@@ -109,7 +124,7 @@ TEST(GameRestoreFrame, TheFirstFrameAfterARestoreDrawsTheSceneAndItsMirror)
     const FrameDraws first = drawsOfFrame(game.windowGfx->log().calls(), restored);
     ASSERT_TRUE(first.presented) << "the frame after the restore is shown";
     EXPECT_EQ(first.cubeIntoBackBuffer, 1) << "the restored scene's cube in the frame";
-    EXPECT_GE(first.clippedIntoTargets, 2) << "the mirror pass draws the cube and the sea";
+    EXPECT_GE(first.clippedIntoTargets, 1) << "the mirror pass draws the cube";
 }
 
 } // namespace

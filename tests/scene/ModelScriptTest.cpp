@@ -1,18 +1,22 @@
 // The script class "Object" on a pushed scene of the tower and its stairs
 // (kvscene's writer): a script starts the door's animation, which opens the
-// doorway, and asks whether the scene draws the crate on the stairs as the
-// camera in the tower looks through the doorway or away from it.
+// doorway, and asks whether the scene draws the crate on the stairs (a mesh
+// chunk's stand-in, or a model file's model) as the camera in the tower
+// looks through the doorway or away from it.
 #include "core/script/LuaTestState.h"
 #include "core/script/bind/Module.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/CurrentTime.h"
 #include "model/Model.h"
 #include "model/ModelScript.h"
+#include "model/ModelSettings.h"
+#include "model/data/ModelFiles.h"
 #include "render/device/mesh/KvMeshStream.h"
 #include "scene/CameraCore.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/SceneDeviceFixture.h"
+#include "support/PackageGame.h"
 #include "support/SceneResources.h"
 #include "support/StreamBytes.h"
 
@@ -65,10 +69,42 @@ protected:
     test::LuaTestState lua;
 };
 
-TEST_F(ModelScriptTest, TheDoorsAnimationOpensTheViewOfTheStairs)
+// The crate as the stand-in of a mesh chunk, or as a model file's model.
+class ModelScriptDrawnTest : public ModelScriptTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        // The game's packages are open before the scene makes its models.
+        if (GetParam()) {
+            std::unique_ptr<KvModelDefault> crate = test::modelFromSource(test::CRATE_LIKE_SOURCE);
+            ASSERT_TRUE(crate);
+            std::unique_ptr<test::ModelFileBytes> files = test::writeModelFileBytes(*crate);
+            game.loose("models/crate.mh4", test::contentsOf(files->header));
+            game.loose("models/crate.mx4", test::contentsOf(files->data));
+            ASSERT_TRUE(game.build());
+            host.paths.initialize({game.bin() + "/quorel", game.dir.file("share"), false});
+            ASSERT_TRUE(host.database.initialize());
+            modelSettings().textures = &render.textures();
+            modelSettings().materialVideo = [this] { return MaterialVideo::of(render.video().currentSettings()); };
+            modelSettings().renderQueue = &render.queue();
+        } else {
+            host.files["mesh/crate.kvms"] = crateChunk();
+        }
+        ModelScriptTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ModelScriptTest::TearDown();
+        modelSettings() = ModelSettings {};
+    }
+    test::PackageGame game {"[data#.pak]\nmodel.mh4 >> models\nmodel.mx4 >> models\n"};
+};
+
+TEST_P(ModelScriptDrawnTest, TheDoorsAnimationOpensTheViewOfTheStairs)
 {
-    host.files["mesh/crate.kvms"] = crateChunk();
     ASSERT_TRUE(scene.push());
+    // The loading step: the models' data comes in.
+    ASSERT_TRUE(render.allocateRenderData(false));
     CameraCore* camera = scene.currentSceneCamera();
     ASSERT_NE(camera, nullptr);
     ASSERT_EQ(lua.run("door = model('door') crate = model('crate')"), "");
@@ -85,10 +121,13 @@ TEST_F(ModelScriptTest, TheDoorsAnimationOpensTheViewOfTheStairs)
         const char* script;
         const PoseMatrix& pose;
         const char* crateDrawn;
+        // A model file's model is also judged by the camera's view, the
+        // stand-in by the areas alone.
+        const char* doorDrawnFromFile;
     } cases[] = {
-        {"facing the stairs, the door still", "", facingStairs, "false"},
-        {"facing the stairs, the door animating", "door:sequence('[open]')", facingStairs, "true"},
-        {"facing away, the door animating", "", facingAway, "false"},
+        {"facing the stairs, the door still", "", facingStairs, "false", "true"},
+        {"facing the stairs, the door animating", "door:sequence('[open]')", facingStairs, "true", "true"},
+        {"facing away, the door animating", "", facingAway, "false", "false"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,13 +135,21 @@ TEST_F(ModelScriptTest, TheDoorsAnimationOpensTheViewOfTheStairs)
         camera->setPose(c.pose, CurrentTime {});
         camera->updateVisibility();
         scene.renderUpdate(CurrentTime {});
+        // A model in its resource's render context is judged as the frame
+        // builds the draw lists.
+        ASSERT_TRUE(render.renderFrame());
+        ASSERT_TRUE(device().endScene());
         EXPECT_EQ(lua.eval("return crate:drawn()"), c.crateDrawn);
-        EXPECT_EQ(lua.eval("return door:drawn()"), "true") << "the door stands in both areas";
+        EXPECT_EQ(lua.eval("return door:drawn()"), GetParam() ? c.doorDrawnFromFile : "true")
+            << "the door stands in both areas";
     }
     // Hidden, or without a mesh, a model is not drawn wherever the camera looks.
     (void)scene.findModel("door")->setVisible(false, -1.0f);
     EXPECT_EQ(lua.eval("return door:drawn()"), "false");
+    ASSERT_TRUE(scene.pop());
 }
+
+INSTANTIATE_TEST_SUITE_P(StandInOrModelFile, ModelScriptDrawnTest, testing::Bool());
 
 TEST_F(ModelScriptTest, AModelWithoutAMeshIsNeverDrawn)
 {

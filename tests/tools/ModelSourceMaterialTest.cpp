@@ -1,13 +1,18 @@
 // kvmodel's description of an element's parts: the material line sets the
-// kind, texture, weight value and light class of every level of its element,
+// kind, texture, weight value, light class, colours and gloss of every level
+// of its element,
 // those made before it and after it; a limb's parts declare their bone
-// count; a rigid shape can be moved; a light can hang on a bone. Wrong lines
-// name the line and what it takes.
+// count; a rigid shape can be moved; a light can hang on a bone; vertex
+// colours and binormals choose the levels' stream and reach their vertices;
+// a disc is a fan round its centre. Wrong lines name the line and what it
+// takes.
 #include "kvmodel/ModelSource.h"
+#include "render/device/mesh/KvMeshStream.h"
 #include "scene/light/SceneModelLight.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace kv {
@@ -18,6 +23,7 @@ TEST(ModelSourceMaterial, TheMaterialReachesEveryLevelOfItsElementOnly)
     const ModelSourceResult source = parseModelSource("element sea\n"
                                                       "lod 0 plane 4 4\n"
                                                       "material kind 27 texture Sea_Water weight 0.25 light-class 1\n"
+                                                      "material environment 0.1 0.25 0.35 specular 0 0 0 gloss 16\n"
                                                       "lod 1 plane 4 4\n"
                                                       "element rock\n"
                                                       "lod 0 box 1 1 1\n");
@@ -29,6 +35,9 @@ TEST(ModelSourceMaterial, TheMaterialReachesEveryLevelOfItsElementOnly)
         EXPECT_EQ(material.block.type, 27);
         EXPECT_EQ(material.block.opacity, 0.25f);
         EXPECT_EQ(material.block.lightGroup, 1);
+        EXPECT_EQ(material.block.environmentColour, (std::array<float, 3> {0.1f, 0.25f, 0.35f}));
+        EXPECT_EQ(material.block.specularColour, (std::array<float, 3> {0.0f, 0.0f, 0.0f}));
+        EXPECT_EQ(material.block.gloss, 16.0f);
         EXPECT_TRUE(material.sources[MATERIAL_SOURCE_DIFFUSE].present());
         // Texture names are looked up in lower case.
         EXPECT_EQ(material.sources[MATERIAL_SOURCE_DIFFUSE].name(), "sea_water");
@@ -38,6 +47,7 @@ TEST(ModelSourceMaterial, TheMaterialReachesEveryLevelOfItsElementOnly)
     const MaterialBlock fresh;
     EXPECT_EQ(rock.block.type, fresh.type);
     EXPECT_EQ(rock.block.opacity, fresh.opacity);
+    EXPECT_EQ(rock.block.environmentColour, fresh.environmentColour);
     EXPECT_FALSE(rock.sources[MATERIAL_SOURCE_DIFFUSE].present());
 }
 
@@ -63,6 +73,79 @@ TEST(ModelSourceMaterial, ARigidShapeGoesWhereAtPutsIt)
     EXPECT_FLOAT_EQ(cylinder.placement.origin.y, 0.5f);
 }
 
+TEST(ModelSourceMaterial, ColoursAndBinormalsChooseTheStreamOfTheLevelsMadeAfterThem)
+{
+    const ModelSourceResult source = parseModelSource("element door bump\n"
+                                                      "lod 0 box 1 1 1\n"
+                                                      "colours FF8A5A2C FF102030\n"
+                                                      "lod 1 box 1 1 1\n"
+                                                      "element plain\n"
+                                                      "lod 0 plane 1 1\n");
+    ASSERT_TRUE(source.model) << source.error;
+    const struct {
+        const KvMesh& mesh;
+        bool binormals;
+        bool colours;
+        const char* what;
+    } cases[] = {
+        {source.model->elements[0]->lods[0], true, false, "bump, before the colours"},
+        {source.model->elements[0]->lods[1], true, true, "bump, after the colours"},
+        {source.model->elements[1]->lods[0], false, false, "a new element starts plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.mesh.streams.size(), 1u);
+        const KvMeshStream& stream = *c.mesh.streams[0];
+        EXPECT_EQ(stream.has(VERTEX_BINORMAL), c.binormals);
+        EXPECT_EQ(stream.has(VERTEX_COLOR), c.colours);
+        EXPECT_TRUE(stream.has(VERTEX_NORMAL));
+    }
+    // Vertex i takes colour i modulo their count; every binormal is a unit
+    // vector across its face.
+    const KvMeshStream& coloured = *source.model->elements[0]->lods[1].streams[0];
+    for (int32_t i = 0; i < 4; ++i) {
+        uint32_t colour = 0;
+        ASSERT_TRUE(coloured.get(i, VERTEX_COLOR, colour));
+        EXPECT_EQ(colour, i % 2 == 0 ? 0xFF8A5A2Cu : 0xFF102030u) << i;
+    }
+    for (int32_t i = 0; i < coloured.count(); ++i) {
+        Vector3 normal;
+        Vector3 binormal;
+        ASSERT_TRUE(coloured.get(i, VERTEX_NORMAL, normal));
+        ASSERT_TRUE(coloured.get(i, VERTEX_BINORMAL, binormal));
+        EXPECT_FLOAT_EQ(dot(normal, binormal), 0.0f) << i;
+        EXPECT_FLOAT_EQ(dot(binormal, binormal), 1.0f) << i;
+    }
+}
+
+TEST(ModelSourceMaterial, ADiscIsAFanFromItsCentreFacingForward)
+{
+    const ModelSourceResult source = parseModelSource("element lamp\n"
+                                                      "colours FFFFFFFF FFE04020 FFE0C020 FF40C040\n"
+                                                      "lod 0 disc 0.3 3 at 0 1 0\n");
+    ASSERT_TRUE(source.model) << source.error;
+    const KvMesh& disc = source.model->elements[0]->lods[0];
+    const KvMeshStream& stream = *disc.streams[0];
+    ASSERT_EQ(stream.count(), 4);
+    EXPECT_EQ(disc.indices.size(), 9u) << "a triangle a segment";
+    Vector3 centre;
+    Vector3 top;
+    Vector3 facing;
+    ASSERT_TRUE(stream.get(0, VERTEX_POSITION, centre));
+    ASSERT_TRUE(stream.get(1, VERTEX_POSITION, top));
+    ASSERT_TRUE(stream.get(0, VERTEX_NORMAL, facing));
+    EXPECT_FLOAT_EQ(centre.y, 1.0f);
+    EXPECT_FLOAT_EQ(top.y, 1.3f);
+    EXPECT_FLOAT_EQ(facing.z, 1.0f);
+    for (size_t i = 0; i < disc.indices.size(); i += 3)
+        EXPECT_EQ(disc.indices[i], 0u) << "every triangle starts at the centre";
+    uint32_t colour = 0;
+    ASSERT_TRUE(stream.get(0, VERTEX_COLOR, colour));
+    EXPECT_EQ(colour, 0xFFFFFFFFu) << "the centre takes the first colour";
+    ASSERT_TRUE(stream.get(3, VERTEX_COLOR, colour));
+    EXPECT_EQ(colour, 0xFF40C040u);
+}
+
 TEST(ModelSourceMaterial, ALightHangsOnTheBoneItNames)
 {
     const ModelSourceResult source = parseModelSource("light lamp 0 1 0 3 lantern\nlight free 0 1 0 3\n");
@@ -75,8 +158,11 @@ TEST(ModelSourceMaterial, ALightHangsOnTheBoneItNames)
 TEST(ModelSourceMaterial, WrongLinesAreNamed)
 {
     const std::string shapes = "lod shapes: box <x> <y> <z>, cylinder <radius> <height> <segments>, plane <width> "
-                               "<depth>, each with [at <x> <y> <z>], or limb <bones> <length>";
-    const std::string usage = "material takes [kind <n>] [texture <name>] [weight <w>] [light-class <n>]";
+                               "<depth>, disc <radius> <segments>, each with [at <x> <y> <z>], or limb <bones> "
+                               "<length>";
+    const std::string colours = "colours takes one or more <AARRGGBB>";
+    const std::string usage = "material takes [kind <n>] [texture <name>] [weight <w>] [light-class <n>] "
+                              "[environment <r g b>] [specular <r g b>] [gloss <g>]";
     const struct {
         std::string text;
         std::string error;
@@ -88,11 +174,23 @@ TEST(ModelSourceMaterial, WrongLinesAreNamed)
         {"element a\nmaterial kind -1\n", "line 2: " + usage},
         {"element a\nmaterial weight heavy\n", "line 2: " + usage},
         {"element a\nmaterial colour red\n", "line 2: " + usage},
+        {"element a\nmaterial environment 1 1\n", "line 2: " + usage},
+        {"element a\nmaterial specular 1 1 blue\n", "line 2: " + usage},
+        {"element a\nmaterial kind 27 gloss\n", "line 2: " + usage},
         {"element a\nmaterial texture " + std::string(128, 't') + "\n", "line 2: " + usage},
         {"element a\nlod 0 box 1 1 1 at 0 up 0\n", "line 2: at takes <x> <y> <z>"},
         {"element a\nlod 0 box 1 1 at 0 1 0\n", "line 2: " + shapes},
         {"element a\nlod 0 limb 3 1 at 0 1 0\n", "line 2: " + shapes},
         {"light lamp 0 1 0 3 bone extra\n", "line 1: light takes <id> <x> <y> <z> <radius> [bone]"},
+        {"colours FFFFFFFF\n", "line 1: colours before any element"},
+        {"element a\ncolours\n", "line 2: " + colours},
+        {"element a\ncolours FFFFFF\n", "line 2: " + colours},
+        {"element a\ncolours FFFFFFFFF\n", "line 2: " + colours},
+        {"element a\ncolours FFFFFFFF red\n", "line 2: " + colours},
+        {"element a\ncolours -FFFFFFF\n", "line 2: " + colours},
+        {"element a\nlod 0 disc 0.3 2\n", "line 2: disc takes <radius> <segments 3..256>"},
+        {"element a\nlod 0 disc 0.3\n", "line 2: " + shapes},
+        {"element a lit\n", "line 1: unknown element flag [lit]"},
     };
     for (const auto& c : cases) {
         const ModelSourceResult source = parseModelSource(c.text);

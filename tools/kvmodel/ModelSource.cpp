@@ -19,8 +19,10 @@ namespace {
 using tools::lineError;
 using tools::parseFloat;
 
-constexpr int32_t SOURCE_FORMAT_PLAIN = 4;   // D+Normal
-constexpr int32_t SOURCE_FORMAT_SKINNED = 5; // D+Normal+Weights
+constexpr int32_t SOURCE_FORMAT_PLAIN = 4; // D+Normal; +1 weights, +2 colour, +4 binormals
+constexpr int32_t SOURCE_FORMAT_WEIGHTS = 1;
+constexpr int32_t SOURCE_FORMAT_COLOUR = 2;
+constexpr int32_t SOURCE_FORMAT_BINORMALS = 4;
 constexpr int32_t MAX_LIMB_BONES = 99;
 // Material kinds run from 0 to 62 (27 is water).
 constexpr int32_t MAX_MATERIAL_KIND = 62;
@@ -36,6 +38,15 @@ bool parseSourceInt(const std::string& word, int32_t& value)
     return error == std::errc() && end == word.data() + word.size();
 }
 
+// A colour as eight hexadecimal digits, AARRGGBB.
+bool parseSourceColour(const std::string& word, uint32_t& value)
+{
+    if (word.size() != 8)
+        return false;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
+    return error == std::errc() && end == word.data() + word.size();
+}
+
 // Reads n numbers from words[first..]; false when any is missing or not a number.
 bool sourceFloats(const std::vector<std::string>& words, size_t first, float* out, size_t n)
 {
@@ -48,21 +59,37 @@ bool sourceFloats(const std::vector<std::string>& words, size_t first, float* ou
     return true;
 }
 
+// How an element's levels are made beyond their shapes: with binormals (for
+// normal maps) and with vertex colours, vertex i taking colour i modulo their
+// count.
+struct SourceLook {
+    bool binormals = false;
+    std::vector<uint32_t> colours;
+};
+
 // Gathers one stream's vertices and the triangles over them into a mesh.
 class SourceMeshBuilder {
 public:
     // Every vertex is moved by `at`.
-    explicit SourceMeshBuilder(bool skinned, const Vector3& at = {})
-        : stream_(KvMeshStream::create(skinned ? SOURCE_FORMAT_SKINNED : SOURCE_FORMAT_PLAIN)), at_(at)
+    SourceMeshBuilder(bool skinned, const SourceLook& look, const Vector3& at = {})
+        : stream_(KvMeshStream::create(SOURCE_FORMAT_PLAIN + (skinned ? SOURCE_FORMAT_WEIGHTS : 0) +
+                                       (look.colours.empty() ? 0 : SOURCE_FORMAT_COLOUR) +
+                                       (look.binormals ? SOURCE_FORMAT_BINORMALS : 0))),
+          colours_(look.colours), at_(at)
     {
     }
 
-    int32_t vertex(const Vector3& shapePosition, const Vector3& normal, float u, float v, int32_t bone = 0)
+    // `binormal` runs the way the texture's v grows.
+    int32_t vertex(const Vector3& shapePosition, const Vector3& normal, const Vector3& binormal, float u, float v,
+                   int32_t bone = 0)
     {
         const Vector3 position {shapePosition.x + at_.x, shapePosition.y + at_.y, shapePosition.z + at_.z};
         const int32_t index = stream_->append();
         stream_->set(index, VERTEX_POSITION, position);
         stream_->set(index, VERTEX_NORMAL, normal);
+        stream_->set(index, VERTEX_BINORMAL, binormal);
+        if (!colours_.empty())
+            stream_->set(index, VERTEX_COLOR, colours_[static_cast<size_t>(index) % colours_.size()]);
         stream_->set(index, VERTEX_TEXCOORD0, VertexUV {u, v});
         stream_->set(index, VERTEX_BLENDINDICES, static_cast<uint32_t>(bone));
         stream_->set(index, VERTEX_BLENDWEIGHTS, VertexWeights {1.0f, 0.0f, 0.0f, 0.0f});
@@ -106,15 +133,16 @@ public:
 
 private:
     std::unique_ptr<KvMeshStream> stream_;
+    std::vector<uint32_t> colours_;
     Vector3 at_;
     std::vector<uint32_t> indices_;
     Vector3 low_ {1e30f, 1e30f, 1e30f};
     Vector3 high_ {-1e30f, -1e30f, -1e30f};
 };
 
-void buildSourceBox(KvMesh& mesh, const Vector3& size, const Vector3& at)
+void buildSourceBox(KvMesh& mesh, const Vector3& size, const SourceLook& look, const Vector3& at)
 {
-    SourceMeshBuilder builder(false, at);
+    SourceMeshBuilder builder(false, look, at);
     const Vector3 h {size.x * 0.5f, size.y * 0.5f, size.z * 0.5f};
     // Per face: the normal and the two axes across it, scaled to the half-size.
     const std::array<std::array<Vector3, 3>, 6> faces = {{
@@ -134,33 +162,36 @@ void buildSourceBox(KvMesh& mesh, const Vector3& size, const Vector3& at)
             const float sv = signs[i][1];
             const Vector3 p {(n.x + su * face[1].x + sv * face[2].x) * h.x, (n.y + su * face[1].y + sv * face[2].y) * h.y,
                              (n.z + su * face[1].z + sv * face[2].z) * h.z};
-            corner[i] = builder.vertex(p, n, (su + 1.0f) * 0.5f, (sv + 1.0f) * 0.5f);
+            corner[i] = builder.vertex(p, n, face[2], (su + 1.0f) * 0.5f, (sv + 1.0f) * 0.5f);
         }
         builder.quad(corner[0], corner[1], corner[2], corner[3]);
     }
     builder.finish(mesh);
 }
 
-void buildSourceCylinder(KvMesh& mesh, float radius, float height, int32_t segments, const Vector3& at)
+void buildSourceCylinder(KvMesh& mesh, float radius, float height, int32_t segments, const SourceLook& look,
+                         const Vector3& at)
 {
-    SourceMeshBuilder builder(false, at);
+    SourceMeshBuilder builder(false, look, at);
+    const Vector3 down {0.0f, -1.0f, 0.0f};
+    const Vector3 back {0.0f, 0.0f, 1.0f};
     const float step = 2.0f * std::numbers::pi_v<float> / static_cast<float>(segments);
     for (int32_t i = 0; i <= segments; ++i) {
         const float a = step * static_cast<float>(i);
         const Vector3 n {std::cos(a), 0.0f, std::sin(a)};
         const float u = static_cast<float>(i) / static_cast<float>(segments);
-        builder.vertex({n.x * radius, 0.0f, n.z * radius}, n, u, 1.0f);
-        builder.vertex({n.x * radius, height, n.z * radius}, n, u, 0.0f);
+        builder.vertex({n.x * radius, 0.0f, n.z * radius}, n, down, u, 1.0f);
+        builder.vertex({n.x * radius, height, n.z * radius}, n, down, u, 0.0f);
         if (i > 0)
             builder.quad(2 * i - 2, 2 * i - 1, 2 * i + 1, 2 * i);
     }
     for (const float y : {0.0f, height}) {
         const Vector3 n {0.0f, y > 0.0f ? 1.0f : -1.0f, 0.0f};
-        const int32_t centre = builder.vertex({0.0f, y, 0.0f}, n, 0.5f, 0.5f);
+        const int32_t centre = builder.vertex({0.0f, y, 0.0f}, n, back, 0.5f, 0.5f);
         int32_t previous = -1;
         for (int32_t i = 0; i <= segments; ++i) {
             const float a = step * static_cast<float>(i);
-            const int32_t rim = builder.vertex({std::cos(a) * radius, y, std::sin(a) * radius}, n,
+            const int32_t rim = builder.vertex({std::cos(a) * radius, y, std::sin(a) * radius}, n, back,
                                                0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a));
             if (previous >= 0)
                 builder.triangle(centre, y > 0.0f ? rim : previous, y > 0.0f ? previous : rim);
@@ -170,17 +201,37 @@ void buildSourceCylinder(KvMesh& mesh, float radius, float height, int32_t segme
     builder.finish(mesh);
 }
 
-void buildSourcePlane(KvMesh& mesh, float width, float depth, const Vector3& at)
+void buildSourcePlane(KvMesh& mesh, float width, float depth, const SourceLook& look, const Vector3& at)
 {
-    SourceMeshBuilder builder(false, at);
+    SourceMeshBuilder builder(false, look, at);
     const Vector3 up {0.0f, 1.0f, 0.0f};
+    const Vector3 back {0.0f, 0.0f, 1.0f};
     const float x = width * 0.5f;
     const float z = depth * 0.5f;
-    const int32_t a = builder.vertex({-x, 0.0f, -z}, up, 0.0f, 0.0f);
-    const int32_t b = builder.vertex({x, 0.0f, -z}, up, 1.0f, 0.0f);
-    const int32_t c = builder.vertex({x, 0.0f, z}, up, 1.0f, 1.0f);
-    const int32_t d = builder.vertex({-x, 0.0f, z}, up, 0.0f, 1.0f);
+    const int32_t a = builder.vertex({-x, 0.0f, -z}, up, back, 0.0f, 0.0f);
+    const int32_t b = builder.vertex({x, 0.0f, -z}, up, back, 1.0f, 0.0f);
+    const int32_t c = builder.vertex({x, 0.0f, z}, up, back, 1.0f, 1.0f);
+    const int32_t d = builder.vertex({-x, 0.0f, z}, up, back, 0.0f, 1.0f);
     builder.quad(a, d, c, b);
+    builder.finish(mesh);
+}
+
+// A flat fan upright in x and y, facing +z: its centre first, then its rim
+// from the top round through +x, so that vertex colours go centre first.
+void buildSourceDisc(KvMesh& mesh, float radius, int32_t segments, const SourceLook& look, const Vector3& at)
+{
+    SourceMeshBuilder builder(false, look, at);
+    const Vector3 front {0.0f, 0.0f, 1.0f};
+    const Vector3 down {0.0f, -1.0f, 0.0f};
+    const int32_t centre = builder.vertex({0.0f, 0.0f, 0.0f}, front, down, 0.5f, 0.5f);
+    const float step = 2.0f * std::numbers::pi_v<float> / static_cast<float>(segments);
+    for (int32_t i = 0; i < segments; ++i) {
+        const float a = step * static_cast<float>(i);
+        (void)builder.vertex({std::sin(a) * radius, std::cos(a) * radius, 0.0f}, front, down,
+                             0.5f + 0.5f * std::sin(a), 0.5f - 0.5f * std::cos(a));
+    }
+    for (int32_t i = 0; i < segments; ++i)
+        builder.triangle(centre, centre + 1 + (i + 1) % segments, centre + 1 + i);
     builder.finish(mesh);
 }
 
@@ -194,9 +245,10 @@ std::string limbBoneName(int32_t index)
 
 // A square tube up y, one ring of four vertices per joint, each ring skinned
 // wholly to its bone.
-void buildSourceLimb(KvMesh& mesh, int32_t boneCount, float length)
+void buildSourceLimb(KvMesh& mesh, int32_t boneCount, float length, const SourceLook& look)
 {
-    SourceMeshBuilder builder(true);
+    SourceMeshBuilder builder(true, look);
+    const Vector3 up {0.0f, 1.0f, 0.0f};
     const float w = length * 0.25f;
     const std::array<std::array<float, 2>, 4> ring = {{{-w, -w}, {w, -w}, {w, w}, {-w, w}}};
     for (int32_t i = 0; i <= boneCount; ++i) {
@@ -204,7 +256,7 @@ void buildSourceLimb(KvMesh& mesh, int32_t boneCount, float length)
         const int32_t bone = std::min(i, boneCount - 1);
         for (size_t k = 0; k < ring.size(); ++k) {
             const Vector3 n {ring[k][0] / w, 0.0f, ring[k][1] / w};
-            builder.vertex({ring[k][0], y, ring[k][1]}, n, static_cast<float>(k) * 0.25f,
+            builder.vertex({ring[k][0], y, ring[k][1]}, n, up, static_cast<float>(k) * 0.25f,
                            static_cast<float>(i) / static_cast<float>(boneCount), bone);
         }
         if (i > 0) {
@@ -235,6 +287,9 @@ struct SourceMaterial {
     std::optional<std::string> texture;
     std::optional<float> weight;
     std::optional<int32_t> lightClass;
+    std::optional<std::array<float, 3>> environment;
+    std::optional<std::array<float, 3>> specular;
+    std::optional<float> gloss;
 
     void applyTo(KvMesh& mesh) const
     {
@@ -242,6 +297,12 @@ struct SourceMaterial {
             MaterialBlock& block = part->material.block;
             if (kind)
                 block.type = *kind;
+            if (environment)
+                block.environmentColour = *environment;
+            if (specular)
+                block.specularColour = *specular;
+            if (gloss)
+                block.gloss = *gloss;
             if (weight)
                 block.opacity = *weight;
             if (lightClass)
@@ -299,6 +360,8 @@ private:
             return takeLod(words);
         if (key == "material")
             return takeMaterial(words);
+        if (key == "colours")
+            return takeColours(words);
         if (key == "baked")
             return takeBaked(words);
         if (key == "extra")
@@ -348,9 +411,10 @@ private:
     std::string takeElement(const std::vector<std::string>& words)
     {
         if (words.size() < 2)
-            return "element takes <name> [casts] [receives] [model-receives]";
+            return "element takes <name> [casts] [receives] [model-receives] [bump]";
         auto element = std::make_unique<KvModelElement>();
         element->name = words[1];
+        SourceLook look;
         for (size_t i = 2; i < words.size(); ++i) {
             if (words[i] == "casts")
                 element->flags |= KvModelElement::FLAG_CASTS_SHADOWS;
@@ -358,12 +422,34 @@ private:
                 element->flags |= KvModelElement::FLAG_RECEIVES_SHADOWS;
             else if (words[i] == "model-receives")
                 element->flags |= KvModelElement::FLAG_MODEL_RECEIVES_SHADOWS;
+            else if (words[i] == "bump")
+                look.binormals = true;
             else
                 return "unknown element flag [" + words[i] + "]";
         }
         model_->elements.push_back(std::move(element));
         lastLod_ = -1;
         material_ = {};
+        look_ = look;
+        return {};
+    }
+
+    // colours <AARRGGBB> ...: the vertex colours of the element's levels
+    // made after the line.
+    std::string takeColours(const std::vector<std::string>& words)
+    {
+        if (model_->elements.empty())
+            return "colours before any element";
+        std::vector<uint32_t> colours;
+        for (size_t i = 1; i < words.size(); ++i) {
+            uint32_t colour = 0;
+            if (!parseSourceColour(words[i], colour))
+                return "colours takes one or more <AARRGGBB>";
+            colours.push_back(colour);
+        }
+        if (colours.empty())
+            return "colours takes one or more <AARRGGBB>";
+        look_.colours = std::move(colours);
         return {};
     }
 
@@ -386,43 +472,57 @@ private:
         }
         std::array<float, 3> n {};
         if (shape == "box" && shaped.size() == 6 && sourceFloats(shaped, 3, n.data(), 3)) {
-            buildSourceBox(mesh, {n[0], n[1], n[2]}, at);
+            buildSourceBox(mesh, {n[0], n[1], n[2]}, look_, at);
         } else if (shape == "cylinder" && shaped.size() == 6 && sourceFloats(shaped, 3, n.data(), 2)) {
             int32_t segments = 0;
             if (!parseSourceInt(shaped[5], segments) || segments < 3 || segments > MAX_CYLINDER_SEGMENTS)
                 return "cylinder takes <radius> <height> <segments 3..256>";
-            buildSourceCylinder(mesh, n[0], n[1], segments, at);
+            buildSourceCylinder(mesh, n[0], n[1], segments, look_, at);
         } else if (shape == "plane" && shaped.size() == 5 && sourceFloats(shaped, 3, n.data(), 2)) {
-            buildSourcePlane(mesh, n[0], n[1], at);
+            buildSourcePlane(mesh, n[0], n[1], look_, at);
+        } else if (shape == "disc" && shaped.size() == 5 && sourceFloats(shaped, 3, n.data(), 1)) {
+            int32_t segments = 0;
+            if (!parseSourceInt(shaped[4], segments) || segments < 3 || segments > MAX_CYLINDER_SEGMENTS)
+                return "disc takes <radius> <segments 3..256>";
+            buildSourceDisc(mesh, n[0], segments, look_, at);
         } else if (shape == "limb" && words.size() == 5 && sourceFloats(words, 4, n.data(), 1)) {
             int32_t bones = 0;
             if (!parseSourceInt(words[3], bones) || bones < 1 || bones > MAX_LIMB_BONES)
                 return "limb takes <bones 1..99> <length>";
-            buildSourceLimb(mesh, bones, n[0]);
+            buildSourceLimb(mesh, bones, n[0], look_);
         } else {
             return "lod shapes: box <x> <y> <z>, cylinder <radius> <height> <segments>, plane <width> <depth>, "
-                   "each with [at <x> <y> <z>], or limb <bones> <length>";
+                   "disc <radius> <segments>, each with [at <x> <y> <z>], or limb <bones> <length>";
         }
         material_.applyTo(mesh);
         lastLod_ = lod;
         return {};
     }
 
-    // material [kind <n>] [texture <name>] [weight <w>] [light-class <n>]:
-    // the element's levels made before and after the line take it.
+    // material [kind <n>] [texture <name>] [weight <w>] [light-class <n>]
+    // [environment <r g b>] [specular <r g b>] [gloss <g>]: the element's
+    // levels made before and after the line take it.
     std::string takeMaterial(const std::vector<std::string>& words)
     {
         if (model_->elements.empty())
             return "material before any element";
-        const char* usage = "material takes [kind <n>] [texture <name>] [weight <w>] [light-class <n>]";
-        if (words.size() < 3 || words.size() % 2 == 0)
+        const char* usage = "material takes [kind <n>] [texture <name>] [weight <w>] [light-class <n>] "
+                            "[environment <r g b>] [specular <r g b>] [gloss <g>]";
+        if (words.size() < 3)
             return usage;
-        for (size_t i = 1; i + 1 < words.size(); i += 2) {
+        for (size_t i = 1; i < words.size();) {
             const std::string& field = words[i];
+            const bool colour = field == "environment" || field == "specular";
+            const size_t values = colour ? 3 : 1;
+            if (i + values >= words.size())
+                return usage;
             const std::string& value = words[i + 1];
             int32_t number = 0;
             float real = 0.0f;
-            if (field == "kind" && parseSourceInt(value, number) && number >= 0 && number <= MAX_MATERIAL_KIND)
+            std::array<float, 3> rgb {};
+            if (colour && sourceFloats(words, i + 1, rgb.data(), 3))
+                (field == "environment" ? material_.environment : material_.specular) = rgb;
+            else if (field == "kind" && parseSourceInt(value, number) && number >= 0 && number <= MAX_MATERIAL_KIND)
                 material_.kind = number;
             else if (field == "texture" && value.size() <= TextureRef::NAME_LIMIT)
                 material_.texture = value;
@@ -430,8 +530,11 @@ private:
                 material_.weight = real;
             else if (field == "light-class" && parseSourceInt(value, number))
                 material_.lightClass = number;
+            else if (field == "gloss" && parseFloat(value, real))
+                material_.gloss = real;
             else
                 return usage;
+            i += 1 + values;
         }
         for (KvMesh& mesh : model_->elements.back()->lods)
             material_.applyTo(mesh);
@@ -522,6 +625,7 @@ private:
     std::unique_ptr<KvModelDefault> model_;
     int32_t lastLod_ = -1;
     SourceMaterial material_;
+    SourceLook look_;
 };
 
 } // namespace

@@ -1,23 +1,32 @@
 // The text form of a model for tools and tests: a few primitive shapes
-// (box, cylinder, plane, a skinned limb chain) put on elements, with the
-// property, lights, particles and action zones of the model.
+// (box, cylinder, plane, disc, a skinned limb chain) put on elements, with
+// the property, lights, particles and action zones of the model.
 //
 //   # a comment
 //   position 0 0 0                    the model's source position
 //   texture-set 1
 //   lightset day lamp_day             morning, day, evening or nighttime
 //   rule idle stand 1.0 [flags]       a rule's animation (rules gather by id)
-//   element body [casts] [receives] [model-receives]
+//   element body [casts] [receives] [model-receives] [bump]
+//                                     bump: the levels carry binormals
+//   colours FFFFFFFF FF8A5A2C         vertex colours of the levels made
+//                                     after the line, vertex i taking
+//                                     colour i modulo their count
 //   lod 0 box 1 2 1                   sizes x y z
 //   lod 1 cylinder 0.5 2 8            radius, height, segments
 //   lod 2 plane 4 4                   width (x), depth (z)
+//   lod 2 disc 0.3 6                  radius, segments: a fan upright in
+//                                     x and y facing +z, its centre first,
+//                                     then its rim from the top through +x
 //   lod 0 box 1 1 1 at 0 2 0          a rigid shape moved to x y z
 //   lod 0 limb 20 0.1                 bones, length of each (a chain up y)
 //   material kind 27 texture sea_water weight 0.8 light-class 0
+//            environment 0.1 0.25 0.35 specular 0 0 0 gloss 16
 //                                     the element's parts: material kind,
 //                                     diffuse texture, weight value (0 keeps
 //                                     a part out of drawing and instancing),
-//                                     light class; any of the four
+//                                     light class, environment and specular
+//                                     colours, gloss; any of them
 //   baked 10 25                       the last level's baked frames and speed
 //   extra 1 2 3                       the element's three extra words
 //   light lamp 0 2 0 5 [bone]         a point light: id, position, radius,

@@ -112,6 +112,26 @@ TEST_F(ModelFileTest, EveryRecordComesBackThroughTheHeaderAndDataFiles)
     EXPECT_EQ(read.zones[1], written->zones[0]);
 }
 
+TEST_F(ModelFileTest, ColouredAndBumpedLevelsComeBackWithTheirStreams)
+{
+    std::unique_ptr<KvModelDefault> written = modelFromSource("element leaf bump\n"
+                                                              "colours FF8A5A2C\n"
+                                                              "lod 0 box 1.2 2 0.05 at 0 1 0\n"
+                                                              "element lamp\n"
+                                                              "colours FFFFFFFF FFE04020 FF40C040\n"
+                                                              "lod 0 disc 0.3 6\n");
+    ASSERT_TRUE(written);
+    std::unique_ptr<ModelFileBytes> files = writeModelFileBytes(*written);
+    std::unique_ptr<KvModel> model;
+    ASSERT_EQ(KvModel::readHeader(files->header, model, "door"), files->header.size());
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->read(files->data, false, "door"), files->data.size());
+    const auto& read = static_cast<const KvModelDefault&>(*model);
+    ASSERT_EQ(read.elements.size(), 2u);
+    for (size_t e = 0; e < 2; ++e)
+        expectSameMesh(read.elements[e]->lods[0], written->elements[e]->lods[0], "element " + std::to_string(e));
+}
+
 TEST_F(ModelFileTest, WritingDerivesTheElementFlagsFromNameAndMeshes)
 {
     const struct {
