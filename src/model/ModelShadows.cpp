@@ -1,6 +1,6 @@
 // The model as the scene's shadows see it: its flags, bones, bounds and
 // lights, and its elements drawn into the shadow target or darkened by a
-// caster's shadow through its render context.
+// caster's shadow (the debug models' through their own chunk context).
 #include "model/Model.h"
 
 #include "model/ChunkModelContext.h"
@@ -183,25 +183,45 @@ void Model::collectElementLinks(std::vector<GameObjectLink>& out) const
     }
     if ((flags & ModelFlag::POTENTIALLY_VISIBLE) == 0 || !active() || !sceneHost_)
         return;
+    const auto add = [&](GameObjectLink light) {
+        if (std::find(out.begin(), out.end(), light) == out.end() && sceneHost_->isShadowLight(light))
+            out.push_back(light);
+    };
+    bool shown = false;
     for (const ModelElement& element : elements_) {
         if ((element.flags & ModelElement::FLAG_SHOWN) == 0)
             continue;
+        shown = true;
         for (const GameObjectLink light : element.lights)
-            if (std::find(out.begin(), out.end(), light) == out.end() && sceneHost_->isShadowLight(light))
-                out.push_back(light);
+            add(light);
     }
+    // The scene's own light for shadows belongs to no light set: the scene
+    // hands it to every model.
+    if (shown)
+        for (const GameObjectLink light : elementLights_)
+            add(light);
 }
 
 void Model::drawShadowProjection(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters)
 {
-    if (chunkContext)
-        chunkContext->drawShadowProjection(view, item.casterRecord(parameters));
+    const ShadowCaster caster = item.casterRecord(parameters);
+    if (chunkContext) {
+        chunkContext->drawShadowProjection(view, caster);
+        return;
+    }
+    for (ModelElement& element : elements_)
+        (void)element.drawShadowProjection(view, caster);
 }
 
 void Model::drawShadowPass(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters)
 {
-    if (chunkContext)
-        chunkContext->drawShadowPass(view, item.casterRecord(parameters));
+    const ShadowCaster caster = item.casterRecord(parameters);
+    if (chunkContext) {
+        chunkContext->drawShadowPass(view, caster);
+        return;
+    }
+    for (ModelElement& element : elements_)
+        (void)element.drawShadowPass(view, caster);
 }
 
 } // namespace kv
