@@ -125,13 +125,18 @@ bool Model::visibleBounds(const PoseMatrix& frame, Vector3& min, Vector3& max) c
         return false;
     min = {10000.0f, 10000.0f, 10000.0f};
     max = {-10000.0f, -10000.0f, -10000.0f};
+    // The parts' boxes stand in the model's space: placed in the world
+    // first, then carried into the frame.
+    PoseMatrix place;
+    scaledPose(place);
+    place.multiply(frame);
     bool any = false;
     for (const ModelElement& element : elements_) {
         if ((element.flags & ModelElement::FLAG_SHOWN) == 0)
             continue;
         Vector3 low;
         Vector3 high;
-        element.partBounds(std::clamp(element.currentLod, 0, LOD_COUNT - 1), frame, low, high);
+        element.partBounds(std::clamp(element.currentLod, 0, LOD_COUNT - 1), place, low, high);
         min = {std::min(min.x, low.x), std::min(min.y, low.y), std::min(min.z, low.z)};
         max = {std::max(max.x, high.x), std::max(max.y, high.y), std::max(max.z, high.z)};
         any = true;

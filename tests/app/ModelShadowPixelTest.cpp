@@ -30,7 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace kv {
 namespace {
@@ -40,14 +42,14 @@ using namespace platform;
 constexpr int32_t VIEW_WIDTH = 400;
 constexpr int32_t VIEW_HEIGHT = 300;
 
-// A box where the debug scene's cube stands, and a floor at the debug
-// water's level under it, both of one plain white lit material.
+// A small box standing just over a floor at the debug water's place, both
+// of one plain white lit material; the scene's light is the debug scene's.
 constexpr const char* BOX_SOURCE = "element body casts\nmaterial kind 6 texture plain weight 1\n"
-                                   "lod 0 box 1.4 1.4 1.4\nlod 1 box 1.4 1.4 1.4\nlod 2 box 1.4 1.4 1.4\n";
+                                   "lod 0 box 0.4 0.4 0.4\nlod 1 box 0.4 0.4 0.4\nlod 2 box 0.4 0.4 0.4\n";
 constexpr const char* FLOOR_SOURCE = "element slab receives\nmaterial kind 6 texture plain weight 1\n"
-                                     "lod 0 plane 6 6 at 0 -1.2 2\nlod 1 plane 6 6 at 0 -1.2 2\n"
-                                     "lod 2 plane 6 6 at 0 -1.2 2\n";
-constexpr const char* BOX_AND_FLOOR_SCENE = "scene lighthouse\nmodel box box 0 0 0\nmodel floor floor 0 0 0\n";
+                                     "lod 0 plane 6 6\nlod 1 plane 6 6\nlod 2 plane 6 6\n";
+constexpr const char* BOX_AND_FLOOR_SCENE =
+    "scene lighthouse\nmodel box box 0.6 -0.9 0.3\nmodel floor floor 0 -1.2 2\n";
 
 struct ModelShadowGame {
     test::ScopedEnvironment environment;
@@ -148,12 +150,28 @@ int32_t brightness(uint32_t colour)
     return static_cast<int32_t>(((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF));
 }
 
-// On the floor behind the box: where the box's shadow falls (the camera
-// looks along +z, so the world's +x is on the picture's left) and where the
-// floor is lit beside it.
-constexpr int32_t FLOOR_ROW = 225;
-constexpr int32_t IN_SHADOW = 99;
-constexpr int32_t LIT_FLOOR = 299;
+// The floor round the box, where its shadow falls (the light stands behind
+// the camera's right), and a point of the floor far from it.
+constexpr int32_t AROUND_LEFT = 90;
+constexpr int32_t AROUND_RIGHT = 180;
+constexpr int32_t AROUND_TOP = 220;
+constexpr int32_t AROUND_BOTTOM = 260;
+constexpr int32_t LIT_X = 300;
+constexpr int32_t LIT_Y = 240;
+
+// The darkest pixel round the box and the far floor's brightness, in a
+// frame after `seconds`.
+std::pair<int32_t, int32_t> darkestAndLit(ModelShadowGame& game, double seconds)
+{
+    game.frameAfter(seconds);
+    int32_t darkest = 3 * 255;
+    for (int32_t y = AROUND_TOP; y < AROUND_BOTTOM; y += 2)
+        for (int32_t x = AROUND_LEFT; x < AROUND_RIGHT; x += 2)
+            darkest = std::min(darkest, brightness(game.pixel(x, y)));
+    const int32_t lit = brightness(game.pixel(LIT_X, LIT_Y));
+    game.endFrame();
+    return {darkest, lit};
+}
 
 TEST(ModelShadowPixels, AReceivingFloorIsDarkerUnderACastingModelThanBesideIt)
 {
@@ -165,28 +183,17 @@ TEST(ModelShadowPixels, AReceivingFloorIsDarkerUnderACastingModelThanBesideIt)
     ASSERT_NE(floor, nullptr);
     EXPECT_NE(box->flags & Model::FLAG_SHADOW_CASTER, 0u);
     EXPECT_NE(floor->flags & Model::FLAG_SHADOW_RECEIVER, 0u);
-    game.frameAfter(0.0);
-    game.endFrame();
-    // Before the light's item faded in the floor is lit on both sides.
-    game.frameAfter(0.0);
-    const int32_t litInside = brightness(game.pixel(IN_SHADOW, FLOOR_ROW));
-    game.endFrame();
-    game.frameAfter(2.0);
-    const int32_t shadowed = brightness(game.pixel(IN_SHADOW, FLOOR_ROW));
-    const int32_t outside = brightness(game.pixel(LIT_FLOOR, FLOOR_ROW));
-    for (int32_t y = 10; y < VIEW_HEIGHT; y += 20) {
-        std::string line;
-        for (int32_t x = 5; x < VIEW_WIDTH; x += 10)
-            line += std::to_string(brightness(game.pixel(x, y)) / 10) + " ";
-        printf("%3d: %s\n", y, line.c_str());
-    }
-    game.endFrame();
+    (void)darkestAndLit(game, 0.0); // the meshes reach the device at their first draw
+    // Before the light's item faded in the floor round the box is as lit
+    // as the far floor (the box is drawn in the floor's colour).
+    const auto [before, litBefore] = darkestAndLit(game, 0.0);
+    const auto [shadowed, lit] = darkestAndLit(game, 2.0);
     const SceneShadows& shadows = *game.scene->shadows();
     ASSERT_EQ(shadows.casters().size(), 1u);
     EXPECT_EQ(shadows.casters()[0].items.size(), 1u);
-    EXPECT_GT(litInside, 60);
-    EXPECT_GT(outside, 60);
-    EXPECT_LT(shadowed, outside / 2) << "in the shadow " << shadowed << ", beside it " << outside;
+    EXPECT_GT(litBefore, 150);
+    EXPECT_GT(before, litBefore * 9 / 10);
+    EXPECT_LT(shadowed, lit / 3) << "in the shadow " << shadowed << ", beside it " << lit;
 }
 
 } // namespace
