@@ -157,7 +157,10 @@ bool Scene::castsAndReceivesShadows() const
     bool receives = false;
     for (int32_t i = 0; i < modelCount(); ++i) {
         const Model* model = modelAt(i);
-        if (!model)
+        // Only a drawn model shows a shadow or takes one: a model of a
+        // model file in its resource's render context, a debug model with
+        // its chunk.
+        if (!model || !(model->inRenderContext() || model->chunkContext))
             continue;
         casts = casts || (model->flags & Model::FLAG_SHADOW_CASTER) != 0;
         receives = receives || (model->flags & Model::FLAG_SHADOW_RECEIVER) != 0;
