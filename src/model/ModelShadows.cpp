@@ -65,11 +65,6 @@ bool Model::anyElementVisible() const
 
 void Model::setupShadowReceiver()
 {
-    // A flag word read back from a saved game carries the bit without the
-    // scene's list: a model of a model file is registered anew from its
-    // data (the debug models' places are the scene's to give).
-    if (data_ && !standInData_)
-        flags &= ~ModelFlag::SHADOW_RECEIVER;
     bool whole = instanceName_.starts_with("shadow_");
     bool receiver = false;
     if (!whole && data_) {
@@ -98,9 +93,6 @@ void Model::setupShadowCaster()
     // A "body" bone makes a caster at once; "bip01" one already counted as
     // such.
     bool caster = (flags & ModelFlag::SHADOW_CASTER) != 0 || findBone("bip01") >= 0;
-    // As for the receiver: a bit read back is registered again.
-    if (data_ && !standInData_)
-        flags &= ~ModelFlag::SHADOW_CASTER;
     if (!caster && findBone("body") >= 0) {
         setShadowCaster(true);
         return;

@@ -217,19 +217,6 @@ TEST_F(ModelAttachmentsTest, ShadowRegistrationsChangeOnlyOnAChangeAndPopEndsBot
     EXPECT_EQ(model->flags & (ModelFlag::SHADOW_CASTER | ModelFlag::SHADOW_RECEIVER), 0u);
 }
 
-TEST_F(ModelAttachmentsTest, AModelReadBackWithItsShadowBitsTakesItsPlacesFromItsDataAtItsPush)
-{
-    auto model = createdLantern();
-    // The flag word of a saved game's record: both bits, no registration.
-    model->flags |= ModelFlag::SHADOW_CASTER | ModelFlag::SHADOW_RECEIVER;
-    (void)model->push();
-    // The glass casts; no element receives.
-    EXPECT_EQ(scene.shadowCalls, std::vector<std::string> {"+caster"});
-    EXPECT_NE(model->flags & ModelFlag::SHADOW_CASTER, 0u);
-    EXPECT_EQ(model->flags & ModelFlag::SHADOW_RECEIVER, 0u);
-    ASSERT_TRUE(model->pop(false));
-}
-
 TEST_F(ModelAttachmentsTest, TheDebugFlagLogsRegistrations)
 {
     auto model = createdLantern();
