@@ -95,6 +95,7 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "Model data [sea] allocated" "Connected reflection for sea:water (sea)" \
                 "Instancing group of 2 models formed with [crate_" "log():options: keeper hidden true, shown again true" "Pause particle [lantern.smoke] (lighthouse_smoke)" \
                 "log():demo: the lantern's light is a Light" "Register shadows caster [cube] (cube)" \
+                "Register shadows caster [keeper] (keeper)" "Register shadows receiver [quay] (quay)" \
                 "log():demo: chart Sprite with 4 elements, route shown true, visible true" \
                 "Show sprite element [chart.route] (chart)" \
                 "Assign camera position to screen [chart]" \

@@ -438,8 +438,9 @@ public:
     bool visibleBounds(const PoseMatrix& frame, Vector3& min, Vector3& max) const override;
     Vector3 dataSize() const override;
     // The shadow lights (their scene says which) among the light links of
-    // the shown elements of a potentially visible, active model, each once.
-    // The debug models give the lights their scene handed them.
+    // the shown elements of a potentially visible, active model and the
+    // lights its scene hands every model, each once. The debug models give
+    // the lights their scene handed them.
     void collectElementLinks(std::vector<GameObjectLink>& out) const override;
     const std::string& lightSetName() const override { return lightSet_; }
     // The light set the model is lit by, by name (at most 127 characters);

@@ -33,6 +33,7 @@ class ModelElementOwner;
 struct FrameView;
 struct LightSet;
 struct ModelElementInfo;
+struct ShadowCaster;
 struct ModelLodRanges;
 
 // The per-model state of one level of detail of an element.
@@ -218,6 +219,14 @@ public:
     // from `third` (the target's bottom); `first` and `second` are the
     // target's centre.
     bool drawToTarget(int32_t part, float first, float second, float third);
+    // The shadow passes of the scene's casters, each part of the current
+    // level once with the caster's record, for a shown element whose model
+    // data is loaded: the receiving pass (the element darkened by the
+    // caster's shadow) of an element that receives shadows, and the
+    // projection (the element as a caster into the shadow target) of any.
+    // True when the element took part.
+    bool drawShadowPass(const FrameView& view, const ShadowCaster& caster);
+    bool drawShadowProjection(const FrameView& view, const ShadowCaster& caster);
 
     uint32_t flags = 0;
     int32_t lightPasses = 0;
@@ -241,6 +250,7 @@ private:
     // The slot's skinned copy while its mesh still holds it; one the mesh
     // let go of is forgotten (and logged).
     MeshAnimInstance* heldInstance(ModelElementLod& slot, const KvMesh& mesh, int32_t lod);
+    bool drawShadowParts(const FrameView& view, const ShadowCaster& caster, bool receiving);
     void sampleBakedFrames(ModelElementLod& slot, const KvMesh& mesh) const;
     void skinFromSkeleton(ModelElementLod& slot, const KvMesh& mesh, int32_t lod);
 

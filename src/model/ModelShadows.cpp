@@ -1,6 +1,6 @@
 // The model as the scene's shadows see it: its flags, bones, bounds and
 // lights, and its elements drawn into the shadow target or darkened by a
-// caster's shadow through its render context.
+// caster's shadow (the debug models' through their own chunk context).
 #include "model/Model.h"
 
 #include "model/ChunkModelContext.h"
@@ -125,13 +125,18 @@ bool Model::visibleBounds(const PoseMatrix& frame, Vector3& min, Vector3& max) c
         return false;
     min = {10000.0f, 10000.0f, 10000.0f};
     max = {-10000.0f, -10000.0f, -10000.0f};
+    // The parts' boxes stand in the model's space: placed in the world
+    // first, then carried into the frame.
+    PoseMatrix place;
+    scaledPose(place);
+    place.multiply(frame);
     bool any = false;
     for (const ModelElement& element : elements_) {
         if ((element.flags & ModelElement::FLAG_SHOWN) == 0)
             continue;
         Vector3 low;
         Vector3 high;
-        element.partBounds(std::clamp(element.currentLod, 0, LOD_COUNT - 1), frame, low, high);
+        element.partBounds(std::clamp(element.currentLod, 0, LOD_COUNT - 1), place, low, high);
         min = {std::min(min.x, low.x), std::min(min.y, low.y), std::min(min.z, low.z)};
         max = {std::max(max.x, high.x), std::max(max.y, high.y), std::max(max.z, high.z)};
         any = true;
@@ -183,25 +188,45 @@ void Model::collectElementLinks(std::vector<GameObjectLink>& out) const
     }
     if ((flags & ModelFlag::POTENTIALLY_VISIBLE) == 0 || !active() || !sceneHost_)
         return;
+    const auto add = [&](GameObjectLink light) {
+        if (std::find(out.begin(), out.end(), light) == out.end() && sceneHost_->isShadowLight(light))
+            out.push_back(light);
+    };
+    bool shown = false;
     for (const ModelElement& element : elements_) {
         if ((element.flags & ModelElement::FLAG_SHOWN) == 0)
             continue;
+        shown = true;
         for (const GameObjectLink light : element.lights)
-            if (std::find(out.begin(), out.end(), light) == out.end() && sceneHost_->isShadowLight(light))
-                out.push_back(light);
+            add(light);
     }
+    // The scene's own light for shadows belongs to no light set: the scene
+    // hands it to every model.
+    if (shown)
+        for (const GameObjectLink light : elementLights_)
+            add(light);
 }
 
 void Model::drawShadowProjection(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters)
 {
-    if (chunkContext)
-        chunkContext->drawShadowProjection(view, item.casterRecord(parameters));
+    const ShadowCaster caster = item.casterRecord(parameters);
+    if (chunkContext) {
+        chunkContext->drawShadowProjection(view, caster);
+        return;
+    }
+    for (ModelElement& element : elements_)
+        (void)element.drawShadowProjection(view, caster);
 }
 
 void Model::drawShadowPass(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters)
 {
-    if (chunkContext)
-        chunkContext->drawShadowPass(view, item.casterRecord(parameters));
+    const ShadowCaster caster = item.casterRecord(parameters);
+    if (chunkContext) {
+        chunkContext->drawShadowPass(view, caster);
+        return;
+    }
+    for (ModelElement& element : elements_)
+        (void)element.drawShadowPass(view, caster);
 }
 
 } // namespace kv

@@ -163,6 +163,9 @@ public:
     void show();
     // The bit a light's model switches: on while the model is pushed.
     void setEnabled(bool on) { flags_ = on ? flags_ | FLAG_ENABLED : flags_ & ~FLAG_ENABLED; }
+    // The scene's own light for its models' shadows: enabled and casting
+    // shadows, while without data it lights nothing.
+    void markShadowLight() { flags_ |= FLAG_SHADOW | FLAG_ENABLED; }
     bool shown() const { return (flags_ & FLAG_SHOWN) != 0; }
     bool dirty() const { return (flags_ & FLAG_DIRTY) != 0; }
     uint32_t flags() const { return flags_; }

@@ -741,6 +741,9 @@ private:
     // A data scene's drawn models: one per model whose data name the game
     // has a chunk of.
     void pushDataRenderModels();
+    // Some drawn model of the scene casts shadows and some drawn model
+    // receives them.
+    bool castsAndReceivesShadows() const;
 
     // A model of one chunk, placed by `world`, drawn while the scene is pushed.
     ChunkModelContext* pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world);

@@ -15,6 +15,7 @@
 #include "scene/SceneDataRegistry.h"
 #include "scene/SceneHost.h"
 #include "scene/Sprite.h"
+#include "scene/Light.h"
 #include "scene/light/SceneLights.h"
 #include "scene/pose/ScenePoses.h"
 #include "scene/pvs/SceneVisibilityData.h"
@@ -150,6 +151,23 @@ bool Scene::unregisterFromData()
     return registry_->pop(*sceneData_, *this);
 }
 
+bool Scene::castsAndReceivesShadows() const
+{
+    bool casts = false;
+    bool receives = false;
+    for (int32_t i = 0; i < modelCount(); ++i) {
+        const Model* model = modelAt(i);
+        // Only a drawn model shows a shadow or takes one: a model of a
+        // model file in its resource's render context, a debug model with
+        // its chunk.
+        if (!model || !(model->inRenderContext() || model->chunkContext))
+            continue;
+        casts = casts || (model->flags & Model::FLAG_SHADOW_CASTER) != 0;
+        receives = receives || (model->flags & Model::FLAG_SHADOW_RECEIVER) != 0;
+    }
+    return casts && receives;
+}
+
 void Scene::pushDataRenderModels()
 {
     // Models of model files are drawn through their resources' render
@@ -157,15 +175,10 @@ void Scene::pushDataRenderModels()
     // drawn where the game has a chunk of their data name (a bad chunk is
     // logged, and so is a locked queue); the cube keeps its texture and its
     // turn.
-    bool water = false;
     for (int32_t i = 0; i < modelCount(); ++i) {
         Model* model = modelAt(i);
-        const bool sea = model && model->dataName == SEA_CHUNK;
-        if (!model || model->dataName.empty() || model->resourceEntry()) {
-            // The sea of a model file receives the shadows by its own flags.
-            water = water || sea;
+        if (!model || model->dataName.empty() || model->resourceEntry())
             continue;
-        }
         const bool cube = model->dataName == CUBE_CHUNK;
         PoseMatrix pose;
         (void)model->getWorldPose(pose);
@@ -175,15 +188,18 @@ void Scene::pushDataRenderModels()
             continue;
         model->chunkContext = context;
         context->setShadowReceiver(shadows_.get(), model);
-        water = water || sea;
     }
     refreshModelLights();
-    // As in the debug scene, only a game with the water shows where the
-    // cube's shadow falls, from the scene's light.
-    if (!water)
+    // A scene where some model casts a shadow and some model receives one
+    // shows where the shadows fall, from the scene's light (as the debug
+    // scene shows the cube's on the water).
+    if (!castsAndReceivesShadows())
         return;
-    if (!findLight(SCENE_LIGHT_NAME))
-        (void)addLight(SCENE_LIGHT_NAME, SCENE_LIGHT_NAME);
+    Light* light = findLight(SCENE_LIGHT_NAME);
+    if (!light)
+        light = addLight(SCENE_LIGHT_NAME, SCENE_LIGHT_NAME);
+    if (light && !light->data())
+        light->markShadowLight();
     for (int32_t i = 0; i < modelCount(); ++i) {
         Model* model = modelAt(i);
         if (!model || !model->chunkContext)

@@ -2,7 +2,8 @@
 // details 0 (the fixed pipeline): what an unpushed element does, the cull
 // mode of each geometry draw, which material kinds draw, the fixed
 // pipeline's light slots, the lights a part counts and a mesh the idle sweep
-// freed. The draws are seen where the meshes commit them.
+// freed, and the shadow passes. The draws are seen where the meshes commit
+// them.
 #include "ElementDrawHostFake.h"
 #include "ElementOwnerFake.h"
 #include "ModelSceneFake.h"
@@ -29,6 +30,8 @@ protected:
     void SetUp() override
     {
         ModelElementFixture::SetUp();
+        // The shadow target's texture, for the receiving pass.
+        dds("procshadow1");
         openTextures();
         owner.load(DRAWN_CRATE_SOURCE);
         owner.video.details = 0;
@@ -346,6 +349,68 @@ TEST_F(ModelElementDrawTest, AMeshTheSweepFreedIsMadeAgainAndDrawnInTheSameCall)
     EXPECT_TRUE(mesh(0, 0).allocated());
     EXPECT_EQ(culls.size(), 1u);
     ASSERT_TRUE(element.popAllLods(false));
+}
+
+TEST_F(ModelElementDrawTest, TheShadowPassesDrawEachPartOfTheCurrentLevelOfAShownElementWithItsData)
+{
+    ASSERT_TRUE(loadShaders());
+    drawHost.videoSettings.details = 2;
+    owner.video.details = 2;
+    // Each level in two parts: the box's triangles split in halves.
+    for (int32_t lod = 0; lod < ModelElement::LOD_COUNT; ++lod) {
+        KvMesh& level = mesh(0, lod);
+        KvMeshPart& first = *level.parts[0];
+        auto second = std::make_unique<KvMeshPart>();
+        second->vertexCount = first.vertexCount;
+        second->primitiveCount = first.primitiveCount / 2;
+        second->indexCount = second->primitiveCount * 3;
+        second->startIndex = first.indexCount - second->indexCount;
+        second->box = first.box;
+        first.primitiveCount -= second->primitiveCount;
+        first.indexCount = first.primitiveCount * 3;
+        level.parts.push_back(std::move(second));
+    }
+    setKind(KIND_DIFFUSE_LIT, 0);
+    ASSERT_TRUE(drawHost.renderTextures[RenderTextures::SHADOW1].allocate(*TextureManagerFixture::textures, 1, 0, 0, true,
+        false));
+    const ShadowCaster caster;
+    const struct {
+        bool shown;
+        bool receiver;
+        bool dataLoaded;
+        size_t passDraws;
+        size_t projectionDraws;
+        const char* what;
+    } cases[] = {
+        {true, true, true, 2, 2, "a shown receiver: both passes, once per part"},
+        {true, false, true, 0, 2, "not receiving: only the projection"},
+        {false, true, true, 0, 0, "hidden"},
+        {true, true, false, 0, 0, "without its model data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelElement element(owner, 0);
+        ASSERT_TRUE(element.pushAllLods());
+        ASSERT_EQ(element.currentSlot().materials.size(), 2u);
+        element.flags &= ~(ModelElement::FLAG_SHOWN | ModelElement::FLAG_SHADOW_RECEIVER);
+        if (c.shown)
+            element.flags |= ModelElement::FLAG_SHOWN;
+        if (c.receiver)
+            element.flags |= ModelElement::FLAG_SHADOW_RECEIVER;
+        std::unique_ptr<KvModelDefault> held;
+        if (!c.dataLoaded)
+            held = std::move(owner.data);
+        culls.clear();
+        EXPECT_EQ(element.drawShadowPass(view, caster), c.passDraws > 0);
+        EXPECT_EQ(culls.size(), c.passDraws);
+        culls.clear();
+        EXPECT_EQ(element.drawShadowProjection(view, caster), c.projectionDraws > 0);
+        EXPECT_EQ(culls.size(), c.projectionDraws);
+        if (held)
+            owner.data = std::move(held);
+        element.flags |= ModelElement::FLAG_SHOWN;
+        ASSERT_TRUE(element.popAllLods(false));
+    }
 }
 
 } // namespace

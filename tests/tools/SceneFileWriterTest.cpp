@@ -258,7 +258,7 @@ TEST(SceneFileWriter, TheSampleLighthousePlacesItsModelsTheScreenAndItsAreasAndK
     const std::unique_ptr<KvSceneDataInstance> read = readSceneBytes(compiled.bytes);
     ASSERT_TRUE(read);
     EXPECT_EQ(shortNameView(read->name), "lighthouse");
-    ASSERT_EQ(read->models.size(), 10u);
+    ASSERT_EQ(read->models.size(), 11u);
     EXPECT_EQ(shortNameView(read->models[0].name), "cube");
     EXPECT_EQ(shortNameView(read->models[0].modelName), "cube");
     EXPECT_EQ(read->models[0].pose, PoseMatrix::identity());
@@ -279,6 +279,9 @@ TEST(SceneFileWriter, TheSampleLighthousePlacesItsModelsTheScreenAndItsAreasAndK
         EXPECT_EQ(shortNameView(read->models[6 + i].name), quay[i].name);
         EXPECT_EQ(shortNameView(read->models[6 + i].modelName), quay[i].data);
     }
+    // The quay they stand on, its top at the ground.
+    EXPECT_EQ(shortNameView(read->models[10].name), "quay");
+    EXPECT_EQ(read->models[10].pose, PoseMatrix::translation({0.75f, -0.15f, 2.1f}));
     // The tower (hall and gallery) and the stairs, joined by the doorway the
     // door opens.
     const ScenePVS* pvs = sceneVisibilityOf(*read);
