@@ -10,6 +10,7 @@
 #include "model/ModelRenderer.h"
 #include "model/ModelSettings.h"
 #include "model/data/MeshRuntime.h"
+#include "render/device/VideoCore.h"
 #include "render/frame/RenderCore.h"
 #include "render/frame/RenderElementTarget.h"
 #include "render/pass/element/ElementPasses.h"
