@@ -34,6 +34,7 @@ struct FrameView;
 struct LightSet;
 struct ModelElementInfo;
 struct ModelLodRanges;
+struct ShadowCaster;
 
 // The per-model state of one level of detail of an element.
 class ModelElementLod {
@@ -218,6 +219,13 @@ public:
     // from `third` (the target's bottom); `first` and `second` are the
     // target's centre.
     bool drawToTarget(int32_t part, float first, float second, float third);
+    // A caster's shadow on every part of the current level, while the
+    // element is shown, receives shadows and its level's mesh is loaded.
+    void drawShadowPass(const FrameView& view, const ShadowCaster& caster);
+    // Every part of the current level into the shadow target as the
+    // caster's silhouette, while the element is shown and its level's mesh
+    // is loaded.
+    void drawShadowProjection(const FrameView& view, const ShadowCaster& caster);
 
     uint32_t flags = 0;
     int32_t lightPasses = 0;

@@ -6,6 +6,7 @@
 #include "model/ChunkModelContext.h"
 #include "model/ModelSceneHost.h"
 #include "model/data/KvModelDefault.h"
+#include "render/pass/element/ElementPasses.h"
 #include "render/pass/shadow/ShadowItem.h"
 
 #include <algorithm>
@@ -194,14 +195,24 @@ void Model::collectElementLinks(std::vector<GameObjectLink>& out) const
 
 void Model::drawShadowProjection(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters)
 {
-    if (chunkContext)
-        chunkContext->drawShadowProjection(view, item.casterRecord(parameters));
+    const ShadowCaster caster = item.casterRecord(parameters);
+    if (chunkContext) {
+        chunkContext->drawShadowProjection(view, caster);
+        return;
+    }
+    for (ModelElement& element : elements_)
+        element.drawShadowProjection(view, caster);
 }
 
 void Model::drawShadowPass(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters)
 {
-    if (chunkContext)
-        chunkContext->drawShadowPass(view, item.casterRecord(parameters));
+    const ShadowCaster caster = item.casterRecord(parameters);
+    if (chunkContext) {
+        chunkContext->drawShadowPass(view, caster);
+        return;
+    }
+    for (ModelElement& element : elements_)
+        element.drawShadowPass(view, caster);
 }
 
 } // namespace kv
