@@ -1,4 +1,4 @@
-// Models of one model file (written by kvmodel's writer from its text form)
+// Models of model files (written by kvmodel's writer from its text form)
 // drawn by a benchmark's render core the way the game draws them: the
 // meshes make their buffers on the core's device and draw through its
 // state cache, the materials allocate through its textures, and every
@@ -29,6 +29,7 @@
 #include "render/pass/element/ElementLight.h"
 #include "render/pass/element/ElementPasses.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,11 @@ public:
     void removeShadowCaster(GameObjectLink) override {}
     void addShadowReceiver(GameObjectLink) override {}
     void removeShadowReceiver(GameObjectLink) override {}
+    void drawShadowItems(const FrameView& view, ShadowModel& model) override
+    {
+        if (shadowItems)
+            shadowItems(view, model);
+    }
     bool registerVisibility(VisibilityClient&) override { return false; }
     void updateVisibility(VisibilityClient&) override {}
     void unregisterVisibility(VisibilityClient&) override {}
@@ -115,6 +121,9 @@ public:
 
     LightSet lightSet;
     std::vector<const ElementLight*> lights;
+    // What draws the shadows on a receiver whose shadow item came up; none:
+    // no shadows.
+    std::function<void(const FrameView&, ShadowModel&)> shadowItems;
 
 private:
     const ElementLight* record(GameObjectLink light) const
@@ -146,8 +155,9 @@ public:
         for (const auto& model : models)
             (void)model->release();
         models.clear();
-        if (entry_ && entry_->slot().has(SLOT_ALLOCATED))
-            entry_->slot().deallocate();
+        for (const Loaded& loaded : loaded_)
+            if (loaded.entry->slot().has(SLOT_ALLOCATED))
+                loaded.entry->slot().deallocate();
         meshRuntime() = MeshRuntime {};
         modelSettings() = ModelSettings {};
     }
@@ -170,24 +180,34 @@ public:
         std::unique_ptr<KvModelData> held;
         if (KvModelData::create(header, held) < 0 || held->readData(body, 0) < 0)
             return false;
-        data_ = dynamic_cast<KvModelDefault*>(held->model());
-        entry_ = render_.models().findOrCreate(name, false);
-        if (!entry_ || !data_)
+        auto* data = dynamic_cast<KvModelDefault*>(held->model());
+        ResourceEntry* entry = render_.models().findOrCreate(name, false);
+        if (!entry || !data)
             return false;
-        entry_->slot().setData(std::move(held));
-        entry_->slot().clearFlags(SLOT_UNAVAILABLE);
-        entry_->slot().setFlags(SLOT_HEADER | SLOT_DATA);
-        return entry_->slot().allocate();
+        entry->slot().setData(std::move(held));
+        entry->slot().clearFlags(SLOT_UNAVAILABLE);
+        entry->slot().setFlags(SLOT_HEADER | SLOT_DATA);
+        loaded_.push_back({name, entry, data});
+        return entry->slot().allocate();
     }
-    // A model of the loaded file at `place`, pushed into the render context;
-    // null when it cannot be made or pushed. Every frame it counts as seen.
-    Model* add(const std::string& name, const PoseMatrix& place)
+    // A model of the loaded file `data` at `place`, pushed into the render
+    // context; null when it cannot be made or pushed. Every frame it counts
+    // as seen.
+    Model* add(const std::string& data, const std::string& name, const PoseMatrix& place)
     {
-        std::unique_ptr<Model> model = entry_ ? Model::newModel(false, *entry_, 0, name) : nullptr;
+        const Loaded* loaded = nullptr;
+        for (const Loaded& each : loaded_)
+            if (each.name == data)
+                loaded = &each;
+        std::unique_ptr<Model> model = loaded ? Model::newModel(false, *loaded->entry, 0, name) : nullptr;
         if (!model)
             return nullptr;
         model->setSceneHost(&scene);
-        if (!model->create(place, 0, data_) || !model->push())
+        if (!model->create(place, 0, loaded->data))
+            return nullptr;
+        // Pushed with its scene, as a scene's own models are.
+        model->pushed = true;
+        if (!model->push())
             return nullptr;
         model->flagsEx |= ModelFlagEx::POSE_REQUESTED;
         model->applyLightsetToElements(scene.lightSet);
@@ -204,10 +224,15 @@ public:
     std::vector<std::unique_ptr<Model>> models;
 
 private:
+    struct Loaded {
+        std::string name;
+        ResourceEntry* entry = nullptr;
+        KvModelDefault* data = nullptr;
+    };
+
     RenderCore& render_;
     RenderElementTarget target_;
-    ResourceEntry* entry_ = nullptr;
-    KvModelDefault* data_ = nullptr;
+    std::vector<Loaded> loaded_;
 };
 
 } // namespace kv::bench

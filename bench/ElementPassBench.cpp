@@ -109,7 +109,7 @@ void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount, 
     for (int32_t i = 0; i < modelCount; ++i) {
         const Vector3 place {-1.0f + 0.1f * static_cast<float>(i % 20), -0.5f + 0.1f * static_cast<float>(i / 20),
             0.0f};
-        if (!models->add("box_" + std::to_string(i), PoseMatrix::translation(place))) {
+        if (!models->add("box", "box_" + std::to_string(i), PoseMatrix::translation(place))) {
             state.SkipWithError("no model");
             return;
         }

@@ -64,7 +64,7 @@ void queueFrame(benchmark::State& state, bool gl, int32_t width = 640, int32_t h
     for (int32_t i = 0; i < QUEUE_MODEL_COUNT; ++i) {
         const Vector3 place {-1.0f + 0.1f * static_cast<float>(i % 20), -0.5f + 0.1f * static_cast<float>(i / 20),
             0.0f};
-        if (!models->add("box_" + std::to_string(i), PoseMatrix::translation(place))) {
+        if (!models->add("box", "box_" + std::to_string(i), PoseMatrix::translation(place))) {
             state.SkipWithError("no model");
             return;
         }
