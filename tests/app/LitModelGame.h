@@ -16,6 +16,7 @@
 #include "model/ModelElement.h"
 #include "model/ModelSettings.h"
 #include "model/data/ModelFiles.h"
+#include "render/device/VideoFixture.h"
 #include "render/frame/ViewValues.h"
 #include "scene/FakeSceneHost.h"
 #include "scene/Light.h"
@@ -35,7 +36,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <locale>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,20 +69,38 @@ struct LitModelGame {
     // The model the scene places, "<name> <data>" at the origin.
     std::string modelName;
 
+    // The video settings' shadow level, and the lamp's light data flags
+    // (KvLight::FLAG_SHADOW: it casts the casters' shadows), read at start.
+    int32_t shadows = 0;
+    uint32_t lampFlags = 0;
+    // The game time each frame steps by (shadows fade in with it).
+    double frameSeconds = 0.0;
+
     // The model file `data` written from its text form `source`; the scene
-    // places it as `name`.
+    // places it as `name` at the origin.
     LitModelGame(const std::string& name, const std::string& data, const char* source) : modelName(name)
     {
         environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
         KvModel::setKinds(&sceneModelKinds());
+        // A small shadow target keeps the software rasterizer quick.
+        host.settings = test::iniFrom("[shadow]\nshadow_texture_max_width = 256\nshadow_texture_max_height = 256\n");
+        host.cameraMode = RENDER_CAMERA_MODE_3D;
+        sceneSource = "scene lighthouse\n";
+        addModel(name, data, source, {});
+    }
+    // One more model the scene places, before the start.
+    void addModel(const std::string& name, const std::string& data, const char* source, const Vector3& place)
+    {
         std::unique_ptr<KvModelDefault> model = test::modelFromSource(source);
         if (model) {
             std::unique_ptr<test::ModelFileBytes> files = test::writeModelFileBytes(*model);
             game.loose("models/" + data + ".mh4", test::contentsOf(files->header));
             game.loose("models/" + data + ".mx4", test::contentsOf(files->data));
         }
-        host.cameraMode = RENDER_CAMERA_MODE_3D;
-        sceneSource = "scene lighthouse\nmodel " + name + " " + data + " 0 0 0\n";
+        std::ostringstream line;
+        line.imbue(std::locale::classic());
+        line << "model " << name << " " << data << " " << place.x << " " << place.y << " " << place.z << "\n";
+        sceneSource += line.str();
     }
     // Packs the game, opens the device at `details` and pushes the scene.
     // A point lamp of the light data stands at `lampPlace`, bound to
@@ -98,7 +119,7 @@ struct LitModelGame {
                 [&](VideoSettings& settings) {
                     settings.details = details;
                     settings.quality = 2;
-                    settings.shadows = 0;
+                    settings.shadows = shadows;
                 }))
             return false;
         connectMeshRuntime(*render, host.clocks);
@@ -106,6 +127,7 @@ struct LitModelGame {
         lights = std::make_unique<LightDataManager>(host.resources);
         KvLight_POINT lamp;
         lamp.setRadius(lampRadius);
+        lamp.flags |= lampFlags;
         if (lampSet)
             lamp.lightSetNames = {lampSet, lampSet, lampSet, lampSet};
         if (!lights->adoptLight("lighthouse.lamp", lamp))
@@ -134,6 +156,7 @@ struct LitModelGame {
         std::vector<uint32_t> colours;
         for (int32_t frame = 0; frame < 2; ++frame) {
             CurrentTime time;
+            time.game.delta = frameSeconds;
             (void)scene->simulate(time, 0);
             (void)scene->update(time, 0);
             (void)scene->renderUpdate(time, 0);

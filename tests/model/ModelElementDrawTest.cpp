@@ -14,6 +14,7 @@
 #include "render/device/VideoSettings.h"
 #include "render/pass/FrameView.h"
 #include "render/pass/element/ElementLight.h"
+#include "render/pass/element/ElementPasses.h"
 #include "render/pass/element/ElementPassTarget.h"
 #include "render/pass/target/RenderTextures.h"
 #include "render/resource/material/Material.h"
@@ -345,6 +346,34 @@ TEST_F(ModelElementDrawTest, TheDepthPassTakesShownElementsInViewAndTheirPartsTh
         culls.clear();
         EXPECT_EQ(element.drawDepth(view, -1), c.taken);
         EXPECT_EQ(culls.size(), c.draws);
+        ASSERT_TRUE(element.popAllLods(false));
+    }
+}
+
+TEST_F(ModelElementDrawTest, TheShadowProjectionDrawsEveryPartOfAShownElementAsTheCastersSilhouette)
+{
+    ASSERT_TRUE(loadShaders());
+    videoSettings.details = 2;
+    owner.video.details = 2;
+    setKind(KIND_DIFFUSE, 0);
+    const ShadowCaster caster;
+    const struct {
+        uint32_t flags;
+        size_t silhouettes;
+        const char* what;
+    } cases[] = {
+        {ModelElement::FLAG_SHOWN, 1, "shown"},
+        {ModelElement::FLAG_SHOWN | ModelElement::FLAG_SHADOW_RECEIVER, 1, "a shown receiver"},
+        {0, 0, "hidden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelElement element(owner, 0);
+        ASSERT_TRUE(element.pushAllLods());
+        element.flags = (element.flags & ~(ModelElement::FLAG_SHOWN | ModelElement::FLAG_SHADOW_RECEIVER)) | c.flags;
+        culls.clear();
+        element.drawShadowProjection(view, caster);
+        EXPECT_EQ(culls.size(), c.silhouettes * element.currentSlot().materials.size());
         ASSERT_TRUE(element.popAllLods(false));
     }
 }
