@@ -1,6 +1,6 @@
 // The game around the render core in the renderer's benchmarks: a scene with
-// one camera three units before the origin, and a host that hands every model
-// the same mesh chunk and, when one is set, the same stored material.
+// one camera three units before the origin, and a host whose game has no
+// files of its own (the benchmarks hand their models' data over directly).
 #pragma once
 
 #include "core/package/ResourceDB.h"
@@ -10,7 +10,6 @@
 #include "core/stream/MemoryStream.h"
 #include "core/thread/SpinLock.h"
 #include "core/time/TimeCore.h"
-#include "model/ChunkModelContext.h"
 #include "platform/time/Clock.h"
 #include "render/frame/RenderHost.h"
 #include "render/pass/CameraModes.h"
@@ -21,7 +20,6 @@
 
 #include <array>
 #include <string_view>
-#include <vector>
 
 namespace kv::bench {
 
@@ -64,15 +62,7 @@ public:
     uint32_t debugFlags() const override { return 0; }
     const IniConfig& renderSettings() const override { return settings; }
     PathTable& renderPaths() override { return paths; }
-    bool loadRenderData(std::string_view, std::string_view extension, std::string_view, MemoryStream& stream) override
-    {
-        MemoryStream& source = extension == ChunkModelContext::MATERIAL_EXTENSION && material.size() > 0 ? material : chunk;
-        const int32_t size = static_cast<int32_t>(source.size());
-        std::vector<char> bytes(static_cast<size_t>(size));
-        (void)source.setPosition(0);
-        return source.read(bytes.data(), size) == size && stream.write(bytes.data(), size) == size
-            && stream.setPosition(0) == 0;
-    }
+    bool loadRenderData(std::string_view, std::string_view, std::string_view, MemoryStream&) override { return false; }
     platform::Clock& renderClock() override { return platform::systemClock(); }
     void startReload() override {}
     void finishReload() override {}
@@ -90,8 +80,6 @@ public:
 
     IniConfig settings;
     PathTable paths;
-    MemoryStream chunk;
-    MemoryStream material;
     OneCamera scene;
     // A benchmark's own scene instead of the one camera.
     RenderScene* sceneOverride = nullptr;

@@ -1,26 +1,26 @@
-// One frame of the render core with the stand-in model drawn 200, 1,600 or 3,200 times as
-// one lit element of a normal-mapped, specular material with a texture
-// strip: through the shader passes (set selection, constants, commit, draw)
+// One frame of the render core with 200, 1,600 or 3,200 models of one model
+// file, each one lit element (its own draw item, instancing off) of a plain
+// lit material, lit by one point light, through its resource's render
+// context: through the shader passes (set selection, constants, commit,
+// draw)
 // at details 2 and through the fixed-function passes at details 0, at
 // 1280 x 720 on the GL device on Mesa's software rasterizer. The
 // post-processing benchmark draws one model with bloom and depth of field
 // (argument 1), bloom alone (2), depth of field alone (3) or without (0):
 // the difference is the whole chain. Run with LP_NUM_THREADS=2. Every frame
 // reports itself against a bare GL program of the same draws and post
-// passes (`x_bare`). The stand-in chunk's vertices are all zero, so on
-// both sides a model costs what its draw costs to submit, not to
-// rasterize; the post passes are full-screen fill.
+// passes (`x_bare`). The models are boxes a hundredth of a unit wide, so a
+// model costs what its draw costs to submit, not to rasterize; the post
+// passes are full-screen fill.
 #include "BareReference.h"
+#include "BenchModels.h"
 #include "BenchRenderHost.h"
-#include "model/ChunkModelContext.h"
 #include "platform/gfx/GfxBackends.h"
 #include "platform/gfx/gl/GlReferenceFrames.h"
 #include "render/frame/RenderCore.h"
 #include "render/device/VideoCore.h"
 #include "render/pass/element/ElementLight.h"
-#include "render/resource/material/MaterialInfo.h"
 #include "render/resource/shader/ShaderCore.h"
-#include "render/device/mesh/KvMeshStream.h"
 #include "ui/StillFrameCore.h"
 
 #include <benchmark/benchmark.h>
@@ -35,21 +35,12 @@ namespace {
 using namespace kv;
 using namespace kv::platform;
 
-// Position, normal, colour, texture coordinates and binormal.
-constexpr int32_t BUMP_FORMAT = 10;
-
-// The stand-in model's chunk (the cube's 36 vertices with normals) and its
-// material: type 13 with a texture strip.
-void setUpCube(bench::BenchRenderHost& host)
-{
-    std::unique_ptr<KvMeshStream> cube = KvMeshStream::create(BUMP_FORMAT, 36);
-    (void)KvMeshStream::writeChunk(*cube, host.chunk);
-    MaterialInfo info;
-    info.block.type = 13;
-    info.sources[MATERIAL_SOURCE_DIFFUSE].setup("strip#h4x2", TextureRef::KIND_2D, 1, 1, 0);
-    (void)info.write(host.material);
-    host.paths.set(PATH_EXECUTABLE_FOLDER, std::filesystem::path(KV_SHADER_PACKAGE).parent_path().string());
-}
+// The model: one box of a plain lit material kind on the engine's own white
+// texture (a kind with normal and specular maps needs textures the
+// benchmark's game does not have).
+constexpr const char* ELEMENT_BOX_SOURCE = "element box\nmaterial kind 6 texture procwhitemap weight 1\n"
+                                           "lod 0 box 0.01 0.01 0.01\nlod 1 box 0.01 0.01 0.01\n"
+                                           "lod 2 box 0.01 0.01 0.01\n";
 
 // `effects`: 0 none, 1 bloom and depth of field, 2 bloom alone, 3 depth of field alone.
 bool hasBloom(int64_t effects) { return effects == 1 || effects == 2; }
@@ -81,7 +72,7 @@ void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount, 
         bareMs = bench::bareFrameMs([&] { bare->drawLitCubes(); }, [&] { bare->finish(); });
     }
     bench::BenchRenderHost host;
-    setUpCube(host);
+    host.paths.set(PATH_EXECUTABLE_FOLDER, std::filesystem::path(KV_SHADER_PACKAGE).parent_path().string());
     VideoCore video;
     RenderCore render(video, host, host.resources, std::make_unique<StillFrameCore>());
     video.connect(host, render);
@@ -107,20 +98,21 @@ void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount, 
     }
     ElementLight light;
     light.position = Vector3{-1.5f, 1.0f, -2.5f};
-    std::vector<std::unique_ptr<ChunkModelContext>> models;
+    auto models = std::make_unique<bench::BenchModels>(render, host.clocks);
+    models->scene.setLights({&light});
+    // Every model its own draw item, as the bare reference draws them.
+    meshRuntime().settings.minInstancesPerGroup = -1;
+    if (!models->load("box", ELEMENT_BOX_SOURCE)) {
+        state.SkipWithError("no model data");
+        return;
+    }
     for (int32_t i = 0; i < modelCount; ++i) {
-        auto model = std::make_unique<ChunkModelContext>(render);
-        GfxMatrix world;
-        world.at(0, 0) = world.at(1, 1) = world.at(2, 2) = 0.05f;
-        world.at(3, 0) = -1.0f + 0.1f * static_cast<float>(i % 20);
-        world.at(3, 1) = -0.5f + 0.1f * static_cast<float>(i / 20);
-        model->setWorld(world);
-        model->setLights({&light});
-        if (!model->load("cube", "none") || !model->material() || !model->create("model " + std::to_string(i))) {
+        const Vector3 place {-1.0f + 0.1f * static_cast<float>(i % 20), -0.5f + 0.1f * static_cast<float>(i / 20),
+            0.0f};
+        if (!models->add("box", "box_" + std::to_string(i), PoseMatrix::translation(place))) {
             state.SkipWithError("no model");
             return;
         }
-        models.push_back(std::move(model));
     }
     bench::DeviceDrain drain(video.device().gfxDevice());
     bench::FrameClock clock;
@@ -136,7 +128,7 @@ void elementFrame(benchmark::State& state, int32_t details, int32_t modelCount, 
     if (withBare) {
         bench::reportBareRatio(state, clock.frameMs(), bareMs);
     }
-    models.clear();
+    models.reset();
     render.release();
 }
 

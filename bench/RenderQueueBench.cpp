@@ -1,17 +1,18 @@
-// One frame of the render core with 200 models in the render queue, each
-// one draw item (the stand-in model: a 36-vertex cube through the state
-// cache), on the GL device on Mesa's software rasterizer and on the null
-// device (the queue's and the cache's own cost). Run with LP_NUM_THREADS=2.
+// One frame of the render core with 200 models of one model file in the
+// render queue (their resource's render context), each one draw item (a
+// small box of 36 corners, instancing off, through the element passes and
+// the state cache), on the GL device on Mesa's software rasterizer and on
+// the null device (the queue's and the cache's own cost). Run with
+// LP_NUM_THREADS=2.
 // The mirror frames are the GL frame at 1280 x 720 with the water's plane
 // reported before each frame (argument 1), so the scene is drawn into the
 // mirror target too, against the same frame without a plane (0).
+#include "BenchModels.h"
 #include "BenchRenderHost.h"
-#include "model/ChunkModelContext.h"
 #include "platform/gfx/GfxBackends.h"
 #include "platform/gfx/null/NullSystem.h"
 #include "render/frame/RenderCore.h"
 #include "render/device/VideoCore.h"
-#include "render/device/mesh/KvMeshStream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,13 +26,13 @@ using namespace kv;
 using namespace kv::platform;
 
 constexpr int32_t QUEUE_MODEL_COUNT = 200;
+// A box a tenth of a unit wide, the same at every level of detail.
+constexpr const char* QUEUE_BOX_SOURCE = "element box\nmaterial kind 3 texture procwhitemap weight 1\n"
+                                         "lod 0 box 0.1 0.1 0.1\nlod 1 box 0.1 0.1 0.1\nlod 2 box 0.1 0.1 0.1\n";
 
 void queueFrame(benchmark::State& state, bool gl, int32_t width = 640, int32_t height = 480, bool mirror = false)
 {
     bench::BenchRenderHost host;
-    // A chunk of 36 vertices for every model.
-    std::unique_ptr<KvMeshStream> cube = KvMeshStream::create(2, 36);
-    (void)KvMeshStream::writeChunk(*cube, host.chunk);
     VideoCore video;
     RenderCore render(video, host, host.resources);
     video.connect(host, render);
@@ -53,19 +54,20 @@ void queueFrame(benchmark::State& state, bool gl, int32_t width = 640, int32_t h
         state.SkipWithError("no device");
         return;
     }
-    std::vector<std::unique_ptr<ChunkModelContext>> models;
+    auto models = std::make_unique<bench::BenchModels>(render, host.clocks);
+    // Every model its own draw item.
+    meshRuntime().settings.minInstancesPerGroup = -1;
+    if (!models->load("box", QUEUE_BOX_SOURCE)) {
+        state.SkipWithError("no model data");
+        return;
+    }
     for (int32_t i = 0; i < QUEUE_MODEL_COUNT; ++i) {
-        auto model = std::make_unique<ChunkModelContext>(render);
-        GfxMatrix world;
-        world.at(0, 0) = world.at(1, 1) = world.at(2, 2) = 0.05f;
-        world.at(3, 0) = -1.0f + 0.1f * static_cast<float>(i % 20);
-        world.at(3, 1) = -0.5f + 0.1f * static_cast<float>(i / 20);
-        model->setWorld(world);
-        if (!model->load("cube", "none") || !model->create("model " + std::to_string(i))) {
+        const Vector3 place {-1.0f + 0.1f * static_cast<float>(i % 20), -0.5f + 0.1f * static_cast<float>(i / 20),
+            0.0f};
+        if (!models->add("box", "box_" + std::to_string(i), PoseMatrix::translation(place))) {
             state.SkipWithError("no model");
             return;
         }
-        models.push_back(std::move(model));
     }
     for (auto _ : state) {
         if (mirror && !render.setMirrorPlane({0.0f, -1.0f, 0.0f}, {0.0f, 1.0f, 0.0f})) {
@@ -77,7 +79,7 @@ void queueFrame(benchmark::State& state, bool gl, int32_t width = 640, int32_t h
             break;
         }
     }
-    models.clear();
+    models.reset();
     render.release();
 }
 

@@ -37,16 +37,18 @@ public:
     // The default light sets of `scenes`, the light sets `others`, and the
     // data and sky of `dataScenes`; a data scene's waypoint set is the test
     // set unless `waypointSets` gives it a plain description of its own
-    // (kvscene's posetext form).
+    // (kvscene's posetext form); every light set is made from
+    // `lightSetSource`.
     explicit SceneResources(const std::vector<std::string>& scenes, const std::vector<std::string>& others = {},
-        const std::vector<DataScene>& dataScenes = {}, const std::vector<DataScene>& waypointSets = {})
+        const std::vector<DataScene>& dataScenes = {}, const std::vector<DataScene>& waypointSets = {},
+        const char* lightSetSource = TEST_LIGHT_SET_SOURCE)
     {
         dir_.write("src/data.txt", "[scenes#.pak]\nlight.ls >> lighting\nscene.ms4 >> scenes\nsky.sky >> sky\n"
                                    "waypoints.wp >> waypoints\n");
         for (const std::string& scene : scenes)
-            dir_.write("src/lighting/" + scene + "_default.ls", compiledLightSet(scene + "_default"));
+            dir_.write("src/lighting/" + scene + "_default.ls", compiledLightSet(scene + "_default", lightSetSource));
         for (const std::string& name : others)
-            dir_.write("src/lighting/" + name + ".ls", compiledLightSet(name));
+            dir_.write("src/lighting/" + name + ".ls", compiledLightSet(name, lightSetSource));
         for (const auto& [name, source] : dataScenes) {
             dir_.write("src/scenes/" + name + ".ms4", compiledScene(source));
             dir_.write("src/sky/" + name + ".sky", compiledSky());
