@@ -35,7 +35,7 @@
 #include <utility>
 
 namespace kv {
-namespace {
+namespace model_shadow_pixels {
 
 using namespace platform;
 
@@ -196,5 +196,5 @@ TEST(ModelShadowPixels, AReceivingFloorIsDarkerUnderACastingModelThanBesideIt)
     EXPECT_LT(shadowed, lit / 3) << "in the shadow " << shadowed << ", beside it " << lit;
 }
 
-} // namespace
+} // namespace model_shadow_pixels
 } // namespace kv
