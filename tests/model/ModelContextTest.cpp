@@ -267,10 +267,8 @@ TEST_F(ModelContextTest, RefusedPushesAndPopsChangeNothing)
     ASSERT_TRUE(entry->push(keeper.contextLink()));
     keeper.contextLink().ownerFlags = 0;
     EXPECT_FALSE(Model::pushToContext(*entry, keeper));
-    bool registered = false;
-    for (const std::string& line : game.messages())
-        registered = registered || line.ends_with("[keeper]: Already registered");
-    EXPECT_TRUE(registered);
+    EXPECT_TRUE(logged("Can't push object [keeper_01] to model [keeper]: Already registered"))
+        << game.log->lastText();
     EXPECT_EQ(context()->models(), (std::vector<Model*>{&other}));
     keeper.contextLink().ownerFlags = ResourceOwner::OWNER_PUSHED;
     ASSERT_TRUE(entry->pop(keeper.contextLink()));
