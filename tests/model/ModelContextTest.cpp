@@ -291,6 +291,37 @@ TEST_F(ModelContextTest, CheckReleasedNamesTheModelsLeft)
     EXPECT_TRUE(empty.checkReleased());
 }
 
+TEST_F(ModelContextTest, AContextLetGoWithModelsInItNamesThem)
+{
+    struct Case {
+        const char* what;
+        bool resourceReleased;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"its queue record released", false,
+            {"Not all model references release for model [keeper]", " 0) keeper_01"}},
+        {"the resource's model released", true,
+            {" KvModel:release() -> first deattach from render context",
+                "Not all model references release for model [keeper]", " 0) keeper_01"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Model& first = newKeeper("keeper_01");
+        ASSERT_TRUE(Model::pushToContext(*entry, first));
+        game.log->clear();
+        if (c.resourceReleased) {
+            EXPECT_FALSE(data()->release());
+        } else {
+            ASSERT_TRUE(RenderObject::release(*queue, data()->renderObject));
+            data()->renderObject = nullptr;
+        }
+        EXPECT_EQ(game.messages(), c.messages);
+        ASSERT_TRUE(Model::popFromContext(*entry, first));
+        made.clear();
+    }
+}
+
 TEST_F(ModelContextTest, NewModelRefusesAnUnavailableResource)
 {
     ResourceEntry* missing = models->findOrCreate("nothing", false);
