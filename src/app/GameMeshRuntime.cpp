@@ -69,9 +69,13 @@ void disconnectMeshRuntime()
     models.gameTime = nullptr;
     models.engineDebug = nullptr;
     models.renderQueue = nullptr;
-    models.renderer = nullptr;
-    modelRenderer().reset();
     models.shadowLevel = nullptr;
+}
+
+void releaseModelRenderer()
+{
+    modelSettings().renderer = nullptr;
+    modelRenderer().reset();
 }
 
 } // namespace kv

@@ -327,6 +327,7 @@ GameParts::~GameParts()
     settings_.reset();
     // Scenes still alive let go of their models before the renderer goes.
     objects_.reset();
+    releaseModelRenderer();
     // After the scenes, whose waypoint-set references name its entries.
     waypoints_.reset();
     sceneRegistry_.reset();

@@ -54,6 +54,10 @@ void ElementLightListDrawer::setMaterialColours(MaterialPassTarget& target, cons
     setColour(pixel, SV_COLOR_ENVIRONMENT, material.colour(MATERIAL_COLOUR_ENVIRONMENT));
     setColour(pixel, SV_COLOR_MAIN, material.colour(MATERIAL_COLOUR_MAIN));
     setColour(pixel, SV_COLOR_GLOBAL, material.colour(MATERIAL_COLOUR_GLOBAL));
+    setColour(vertex, SV_FALLOFF, material.falloff);
+    setColour(pixel, SV_FALLOFF, material.falloff);
+    const float tt3 = material.info.tt3Scalar;
+    setColour(pixel, SV_TT3, {tt3, tt3 / 2.0f, 0.0f, 0.0f});
     const ElementLight* record = lightAt(light);
     if (!record || !record->setupShaderLight(target, material, worldInverse, vertex, pixel, subPass)) {
         setColour(pixel, SV_COLOR_DIFFUSE, material.colour(MATERIAL_COLOUR_DIFFUSE));

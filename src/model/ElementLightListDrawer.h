@@ -32,7 +32,8 @@ protected:
     const ElementLight* lightAt(int32_t light) const;
     // The material's ambient (with the fill colour the lights that only
     // fill gave it; the ambient alpha stays), environment, main and global
-    // colours; then light `light`'s constants, or without it (or when it may
+    // colours, its falloff (both programs) and its scalar as (v, v/2, 0);
+    // then light `light`'s constants, or without it (or when it may
     // not light the material) the material's diffuse and specular; then the
     // material's own constants.
     void setMaterialColours(MaterialPassTarget& target, const Material& material, int32_t light,

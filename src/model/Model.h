@@ -284,6 +284,10 @@ public:
     // model that comes into view is posed at once. True when the model is
     // in view or always animates.
     bool prepareRender();
+    // A model its chunk stand-in draws has no elements to take its view
+    // from: the stand-in's judgement (shown, and seen by the camera) gives
+    // it the potentially-visible and in-view flags instead.
+    void takeStandInView(bool seen);
     // Everything at once for a shot that must show the new pose in the same
     // frame (a dialog's animation): the frame's steps without time passing,
     // then the render preparation, whose result it returns.

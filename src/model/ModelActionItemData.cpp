@@ -79,7 +79,8 @@ bool ModelActionItemData::screenShape(const Model& model, const ModelCameraHost&
     std::vector<Vector3>& outline) const
 {
     outline.clear();
-    if (!model.inView() || !camera.hasCamera())
+    // Shown, enabled and found in view by this frame's render preparation.
+    if (!model.active() || (model.flags & ModelFlag::IN_VIEW) == 0 || !camera.hasCamera())
         return false;
     const Vector3 eye = camera.cameraPosition();
     const Vector3 axis = camera.cameraViewAxis();

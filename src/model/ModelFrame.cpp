@@ -3,7 +3,8 @@
 // costly job runs only on its flag: light collection on LIGHTS_PENDING,
 // relight on RELIGHT_PENDING (every frame for an in-view model with rootless
 // elements), the waves on WAVES_PENDING, the full pose only for a model the
-// camera may see, the physics bones on PHYSICS_BONES_PENDING.
+// camera may see, the physics bones on PHYSICS_BONES_PENDING, the action
+// items only for a model in view.
 #include "model/Model.h"
 
 #include "core/math/Quaternion.h"
@@ -146,6 +147,10 @@ bool Model::update(const CurrentTime& time, int32_t phaseFlags)
     // The physics bones follow the new pose (none without a physics scene).
     if (physicsAttached() && potentiallyVisible)
         flags &= ~ModelFlag::PHYSICS_BONES_PENDING;
+    // The camera emptied its spot at its own update, before the models'
+    // turn; each model in view now offers it its items.
+    if ((flags & ModelFlag::IN_VIEW) != 0 && active())
+        (void)actionItems.update(cameraHost());
     return true;
 }
 

@@ -224,13 +224,9 @@ void Scene::updateCameras(const CurrentTime& time)
     CameraCore* camera = currentSceneCamera();
     if (!camera)
         return;
+    // The camera announces the spot the models found in the last update and
+    // empties it before their update offers their items again.
     camera->update(time);
-    // Every model tests its own action items against the camera, which
-    // announces the best at its next update.
-    ModelCameraHost* host = modelHost().cameraHost();
-    for (const GameObjectLink link : lists_.models.links())
-        if (Model* model = resolveAs<Model>(link, OBJECT_MODEL))
-            (void)model->actionItems.update(host);
 }
 
 bool Scene::actionItemPoint(GameObjectLink link, int32_t item, Vector3& point) const
@@ -381,9 +377,11 @@ void Scene::updateRenderModels(const CurrentTime& time)
         if (context->chunk() == CUBE_CHUNK) {
             if (!seen)
                 context->setShown(false);
-            continue;
+        } else {
+            context->setShown(model->active() && seen);
         }
-        context->setShown(model->active() && seen);
+        if (runs)
+            model->takeStandInView(context->shown() && model->inView());
     }
 }
 

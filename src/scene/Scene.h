@@ -751,8 +751,8 @@ private:
     static platform::GfxMatrix renderCubePlacement();
     // Every model lit by the scene's lights, then the shadows' step.
     void updateShadows(const CurrentTime& time);
-    // The current camera's update, then the models' action items offered
-    // to it for its next one.
+    // The current camera's update: it announces what the models' action
+    // items offered it in the last update.
     void updateCameras(const CurrentTime& time);
     // The drawn models follow their objects and the clocks.
     void updateRenderModels(const CurrentTime& time);

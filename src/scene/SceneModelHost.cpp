@@ -164,6 +164,13 @@ bool SceneModelHost::lightUsed(GameObjectLink light) const
     return found && found->usedThisFrame;
 }
 
+int32_t SceneModelHost::lightPassLimit(int32_t lod) const
+{
+    const auto& limits = scene_.lodLightLimits();
+    const int32_t last = static_cast<int32_t>(limits.size()) - 1;
+    return limits[static_cast<size_t>(std::clamp(lod, 0, last))];
+}
+
 bool SceneModelHost::cameraPosition(Vector3& out) const
 {
     const RenderCamera* camera = scene_.currentCamera();

@@ -45,6 +45,9 @@ public:
     bool drawLight(GameObjectLink light, ModelDrawLight& out) const override;
     void setLightUsed(GameObjectLink light, bool used) override;
     bool lightUsed(GameObjectLink light) const override;
+    // The scene's limit for that level of detail (a level past the last
+    // takes the last level's limit).
+    int32_t lightPassLimit(int32_t lod) const override;
     // The position of the scene's current camera's pose.
     bool cameraPosition(Vector3& out) const override;
 

@@ -275,10 +275,12 @@ TEST_F(SceneCommands, TheCameraNamesTheActionAndTheLayerItAnnounced)
     // The pointer rests on the cube, a little off its action point (which
     // the camera looks at, so that it lies on the diagonals of the cube's
     // outline: on an edge, not inside); the first update finds the cube's
-    // action item, the second announces it.
-    (void)scene->update(now(), 0);
-    const Model* cube = scene->findModel("cube");
+    // action item, the second announces it. No frame is drawn here: the
+    // cube is taken as found in view by its render preparation.
+    Model* cube = scene->findModel("cube");
     ASSERT_NE(cube, nullptr);
+    cube->flags |= ModelFlag::IN_VIEW;
+    (void)scene->update(now(), 0);
     float x = 0.0f, y = 0.0f;
     ASSERT_TRUE(cube->actionItemPoint(0, x, y));
     app->input().virtualDevices().cursor().set(x + 5.0f, y + 3.0f);

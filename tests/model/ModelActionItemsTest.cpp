@@ -71,6 +71,7 @@ protected:
         model->addAction("open", Vector3{half, half, half});
         model->actionItems.setEnabled("open", true);
         (void)model->setPose(PoseMatrix::translation(at));
+        model->flags |= ModelFlag::IN_VIEW;
         return model;
     }
 
@@ -122,8 +123,11 @@ TEST_F(ActionItems, AModelOutOfViewOrWithoutACameraHasNoOutline)
 {
     std::vector<Vector3> outline;
     auto hidden = modelAt({0.0f, 0.0f, -10.0f}, 1.0f);
-    hidden->pushed = false;
-    EXPECT_FALSE(outlineOf(*hidden, camera, outline)) << "not drawn";
+    hidden->flags &= ~ModelFlag::IN_VIEW;
+    EXPECT_FALSE(outlineOf(*hidden, camera, outline)) << "not in view this frame";
+    auto disabled = modelAt({0.0f, 0.0f, -10.0f}, 1.0f);
+    (void)disabled->setVisible(false, 0.0f);
+    EXPECT_FALSE(outlineOf(*disabled, camera, outline)) << "hidden";
     auto model = modelAt({0.0f, 0.0f, -10.0f}, 1.0f);
     camera.present = false;
     EXPECT_FALSE(outlineOf(*model, camera, outline));

@@ -267,10 +267,8 @@ TEST_F(ModelContextTest, RefusedPushesAndPopsChangeNothing)
     ASSERT_TRUE(entry->push(keeper.contextLink()));
     keeper.contextLink().ownerFlags = 0;
     EXPECT_FALSE(Model::pushToContext(*entry, keeper));
-    bool registered = false;
-    for (const std::string& line : game.messages())
-        registered = registered || line.ends_with("[keeper]: Already registered");
-    EXPECT_TRUE(registered);
+    EXPECT_TRUE(logged("Can't push object [keeper_01] to model [keeper]: Already registered"))
+        << game.log->lastText();
     EXPECT_EQ(context()->models(), (std::vector<Model*>{&other}));
     keeper.contextLink().ownerFlags = ResourceOwner::OWNER_PUSHED;
     ASSERT_TRUE(entry->pop(keeper.contextLink()));
@@ -291,6 +289,37 @@ TEST_F(ModelContextTest, CheckReleasedNamesTheModelsLeft)
     ASSERT_TRUE(Model::popFromContext(*entry, second));
     ModelContext empty(*queue, *entry, nullptr, data()->lodRanges);
     EXPECT_TRUE(empty.checkReleased());
+}
+
+TEST_F(ModelContextTest, AContextLetGoWithModelsInItNamesThem)
+{
+    struct Case {
+        const char* what;
+        bool resourceReleased;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"its queue record released", false,
+            {"Not all model references release for model [keeper]", " 0) keeper_01"}},
+        {"the resource's model released", true,
+            {" KvModel:release() -> first deattach from render context",
+                "Not all model references release for model [keeper]", " 0) keeper_01"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Model& first = newKeeper("keeper_01");
+        ASSERT_TRUE(Model::pushToContext(*entry, first));
+        game.log->clear();
+        if (c.resourceReleased) {
+            EXPECT_FALSE(data()->release());
+        } else {
+            ASSERT_TRUE(RenderObject::release(*queue, data()->renderObject));
+            data()->renderObject = nullptr;
+        }
+        EXPECT_EQ(game.messages(), c.messages);
+        ASSERT_TRUE(Model::popFromContext(*entry, first));
+        made.clear();
+    }
 }
 
 TEST_F(ModelContextTest, NewModelRefusesAnUnavailableResource)

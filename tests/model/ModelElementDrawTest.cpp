@@ -1,9 +1,9 @@
 // A model element drawn through the element passes on the null device at
 // details 0 (the fixed pipeline): what an unpushed element does, the cull
 // mode of each geometry draw, which material kinds draw, the fixed
-// pipeline's light slots, the lights a part counts and a mesh the idle sweep
-// freed, and the shadow passes. The draws are seen where the meshes commit
-// them.
+// pipeline's light slots, the lights a part counts, the material constants
+// programs of its own receive, a mesh the idle sweep freed, and the shadow
+// passes. The draws are seen where the meshes commit them.
 #include "ElementDrawHostFake.h"
 #include "ElementOwnerFake.h"
 #include "ModelSceneFake.h"
@@ -13,9 +13,21 @@
 #include "model/ModelSettings.h"
 #include "render/pass/FrameView.h"
 #include "render/pass/element/ElementLight.h"
+#include "platform/gfx/shader/GfxConstantRegisters.h"
+#include "platform/gfx/shader/GfxShaderAssembler.h"
+#include "render/resource/material/Material.h"
+#include "render/resource/shader/Container.h"
+#include "render/resource/shader/ShaderDatabase.h"
+#include "render/resource/shader/ShaderGlobals.h"
+#include "render/resource/shader/ShaderProgram.h"
+#include "render/resource/shader/ShaderVariableTable.h"
+#include "render/resource/shader/VertexData.h"
 #include "support/TempDir.h"
 
+#include <array>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace kv {
 namespace {
@@ -24,6 +36,14 @@ constexpr const char* DRAWN_CRATE_SOURCE = "element crate\nlod 0 box 1 2 1\nlod 
 constexpr int32_t KIND_DIFFUSE = 3;
 constexpr int32_t KIND_DIFFUSE_LIT = 6;
 constexpr int32_t KIND_MATERIAL_AMBIENT = 16;
+
+std::vector<uint8_t> assembled(const std::string& source)
+{
+    std::vector<uint8_t> bytecode;
+    std::string errors;
+    EXPECT_TRUE(platform::GfxShaderAssembler::assemble("test.asm", source, &bytecode, &errors)) << errors;
+    return bytecode;
+}
 
 class ModelElementDrawTest : public test::ModelElementFixture {
 protected:
@@ -264,6 +284,63 @@ TEST_F(ModelElementDrawTest, WithShadersEachUsedLightDrawsItsPassesUpToTheScenes
         EXPECT_EQ(culls.size(), c.draws);
         ASSERT_TRUE(element.popAllLods(false));
     }
+}
+
+TEST_F(ModelElementDrawTest, TheMaterialsFalloffReachesBothProgramsAndItsScalarThePixelOneAsVTT3)
+{
+    // Programs of their own that read the two constants: c3 of the vertex
+    // program, c1 and c2 of the pixel program.
+    ShaderDatabase database;
+    ShaderVariableTable variables;
+    ShaderGlobals globals;
+    Container package("render shaders", 79);
+    ASSERT_TRUE(package.insert("vs_2_0VS_HDR_plain", assembled("//! float4 vFalloff : c3\n"
+                                                                "vs_2_0\n"
+                                                                "dcl_position v0\n"
+                                                                "mov oPos, v0\n")));
+    ASSERT_TRUE(package.insert("ps_2_0PS_PP_BLACKWHITE", assembled("//! float4 vTT3 : c1\n"
+                                                                    "//! float4 vFalloff : c2\n"
+                                                                    "ps_2_0\n"
+                                                                    "mov oC0, c1\n")));
+    ShaderProgram vertex;
+    ShaderProgram pixel;
+    vertex.prepare(ShaderProgram::KIND_VERTEX, 6, {}, 0, database);
+    pixel.prepare(ShaderProgram::KIND_PIXEL, 26, {}, 0, database);
+    ASSERT_TRUE(vertex.load({&package, "vs_2_0", {}, &variables, &globals, 0}, false)) << game.log->lastText();
+    ASSERT_TRUE(pixel.load({&package, {}, "ps_2_0", &variables, &globals, 0}, false)) << game.log->lastText();
+
+    setMaterial(0, KIND_DIFFUSE_LIT, nullptr);
+    ModelElement element(owner, 0);
+    ASSERT_TRUE(element.pushAllLods());
+    Material& material = *element.currentSlot().materials[0];
+    material.info.tt3Scalar = 0.5f;
+    material.falloff = {1.0f, 2.0f, 3.0f, 4.0f};
+    ModelElementDrawer drawer(element, owner, drawHost, view, -1);
+    drawer.setupShaderConstants(material, &vertex, &pixel, -1, 0, 0);
+
+    platform::GfxConstantRegisters registers;
+    const struct {
+        ShaderProgram& program;
+        int32_t variable;
+        platform::GfxShaderStage stage;
+        int32_t reg;
+        std::array<float, 4> value;
+        const char* what;
+    } cases[] = {
+        {vertex, SV_FALLOFF, platform::GFX_SHADER_VERTEX, 3, {1.0f, 2.0f, 3.0f, 4.0f}, "the vertex falloff"},
+        {pixel, SV_FALLOFF, platform::GFX_SHADER_PIXEL, 2, {1.0f, 2.0f, 3.0f, 4.0f}, "the pixel falloff"},
+        {pixel, SV_TT3, platform::GFX_SHADER_PIXEL, 1, {0.5f, 0.25f, 0.0f, 0.0f}, "the scalar and its half"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VertexData* binding = c.program.binding(c.variable);
+        ASSERT_NE(binding, nullptr);
+        binding->upload(registers, false);
+        std::array<float, 4> value {};
+        ASSERT_TRUE(registers.floatConstants(c.stage, c.reg, value.data(), 1));
+        EXPECT_EQ(value, c.value);
+    }
+    ASSERT_TRUE(element.popAllLods(false));
 }
 
 TEST_F(ModelElementDrawTest, BonesBeyondTheProgramsPaletteAreLeftOutAndToldOncePerMesh)

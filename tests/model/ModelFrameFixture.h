@@ -16,6 +16,7 @@
 #include "render/resource/material/Material.h"
 
 #include <memory>
+#include <vector>
 
 namespace kv::test {
 
@@ -27,7 +28,11 @@ public:
     Vector3 projectToScreen(const Vector3& p) const override { return p; }
     float cameraActionRange() const override { return 1.8f; }
     bool cursorDriven() const override { return false; }
-    bool testModelSpot(int32_t, const Model&, const Vector3&) override { return false; }
+    bool testModelSpot(int32_t item, const Model&, const Vector3&) override
+    {
+        spots.push_back(item);
+        return false;
+    }
     void updateNearBoxSized(float) override {}
     void updateNearBox() override {}
     float castRay(const Vector3& from, const Vector3& to, uint32_t) const override { return length(to - from); }
@@ -42,6 +47,8 @@ public:
     bool present = true;
     bool sees = true;
     bool reaches = true;
+    // The action items offered, in order.
+    std::vector<int32_t> spots;
 };
 
 // Public: the tables' set-up steps reach into it.

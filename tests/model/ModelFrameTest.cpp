@@ -1,5 +1,6 @@
 // A model's simulate, update and renderUpdate: which models take them (the
-// crowd rule, hidden models), root motion, the companion's follow mode and
+// crowd rule, hidden models), the action items a model in view offers its
+// camera, root motion, the companion's follow mode and
 // the memory of the material-wave search.
 #include "ModelFrameFixture.h"
 
@@ -53,6 +54,43 @@ TEST_F(ModelFrameTest, OnlyModelsThatMayBeSeenTakeTheirSteps)
         EXPECT_EQ(model->animation.poseBuilds, poses + (c.runs ? 1 : 0)) << "update: the pose";
         EXPECT_EQ((model->flags & ModelFlag::FORCE_SKINS) == 0, c.runs) << "renderUpdate: the skins";
         TearDown();
+    }
+}
+
+TEST_F(ModelFrameTest, AModelInViewOffersItsEnabledItemsToTheCameraAtItsUpdate)
+{
+    // A spot a unit in front of the camera, within its action range.
+    model.reset();
+    ModelSourceResult source = parseModelSource(std::string(CRATES) + "zone open - 0 0 -1 0.5 0.5 0.5\n");
+    ASSERT_TRUE(source.model) << source.error;
+    data = std::move(source.model);
+    struct Case {
+        const char* what;
+        bool inView;
+        bool enabled;
+        bool active;
+        std::vector<int32_t> spots;
+    };
+    const Case cases[] = {
+        {"an enabled item of a model in view", true, true, true, {0}},
+        {"a model out of view", false, true, true, {}},
+        {"a disabled item", true, false, true, {}},
+        {"a hidden model", true, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model = makeModel("crates");
+        model->actionItems.setEnabled("open", c.enabled);
+        if (!c.active)
+            (void)model->setVisible(false, 0.0f);
+        if (c.inView)
+            model->flags |= ModelFlag::IN_VIEW;
+        else
+            model->flags &= ~ModelFlag::IN_VIEW;
+        camera.spots.clear();
+        EXPECT_TRUE(model->update(step(), 0));
+        EXPECT_EQ(camera.spots, c.spots);
+        model.reset();
     }
 }
 

@@ -1,7 +1,7 @@
 // The lights that reach a model: in list order, pushed, bound to the
 // model's light set and reaching its point (or touching an element's box),
 // at most twice the first detail level's limit plus one; and the per-level
-// limits read from the settings.
+// limits read from the settings, which the scene's models draw by.
 #include "core/log/Logger.h"
 #include "core/resource/kinds/LightSet.h"
 #include "core/settings/IniConfig.h"
@@ -186,6 +186,19 @@ TEST_F(SceneModelLightsTest, LimitsAreReadFromTheRenderSection)
         scene->readLodLightLimits(settings);
         EXPECT_EQ(scene->lodLightLimits(), c.limits) << c.text;
     }
+}
+
+TEST_F(SceneModelLightsTest, AModelsElementIsLimitedByTheLimitOfItsLevelOfDetail)
+{
+    IniConfig settings;
+    parseSettings(settings, "[render]\r\nlodLightsLimits[0]=4\r\nlodLightsLimits[1]=2\r\nlodLightsLimits[2]=0\r\n");
+    scene->readLodLightLimits(settings);
+    const struct {
+        int32_t lod;
+        int32_t limit;
+    } cases[] = {{0, 4}, {1, 2}, {2, 0}, {3, 0}, {-1, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(scene->modelHost().lightPassLimit(c.lod), c.limit) << "level " << c.lod;
 }
 
 TEST_F(SceneModelLightsTest, EveryPushReadsTheLimitsAgain)

@@ -66,9 +66,9 @@ TEST_F(SceneUpdateTest, TheCameraFollowsTheCursorOnlyWhileTheWorldRuns)
         host.cameraMode = mode.cameraMode;
         (void)scene->currentSceneCamera()->reset(time);
         EXPECT_TRUE(scene->worldRuns() == mode.worldRuns);
-        // The cube is drawn. The first update finds its action item, the
-        // second announces it.
-        scene->findModel("cube")->pushed = true;
+        // The cube is in view. The first update finds its action
+        // item, the second announces it.
+        scene->findModel("cube")->flags |= ModelFlag::IN_VIEW;
         EXPECT_TRUE(scene->update(time, 0));
         EXPECT_TRUE(scene->update(time, 0));
         int32_t item = -1;

@@ -64,7 +64,7 @@ std::string parseLine(const std::string& key, std::istringstream& words, Materia
     MaterialBlock& block = info.block;
     const std::vector<NumberField> numbers {{"gloss", &block.gloss}, {"opacity", &block.opacity},
         {"scaleA", &block.scaleA}, {"scaleB", &block.scaleB}, {"angle1", &block.angle1}, {"angle2", &block.angle2},
-        {"strength1", &block.strength1}, {"strength2", &block.strength2}};
+        {"strength1", &block.strength1}, {"strength2", &block.strength2}, {"tt3Scalar", &block.tt3Scalar}};
     const std::vector<IntegerField> integers {{"type", &block.type}, {"lightGroup", &block.lightGroup},
         {"renderLayer", &block.renderLayer}, {"drawKind", &block.drawKind}, {"alphaTestKind", &block.alphaTestKind},
         {"blendKind", &block.blendKind}};

@@ -11,7 +11,7 @@
 // Block fields: type, lightGroup, flags, environmentColour and
 // specularColour (three numbers), gloss, renderLayer, alphaTest, opacity,
 // alphaBlend, drawKind, alphaTestKind, blendKind, scaleA, scaleB, angle1,
-// angle2, strength1, strength2. Sources: diffuse, lightmap, environment and
+// angle2, strength1, strength2, tt3Scalar. Sources: diffuse, lightmap, environment and
 // terrain, each a texture name and optionally its kind (0 2D, 1 cube);
 // sources wrap in both directions. Numbers are read in the C locale.
 #pragma once

@@ -18,7 +18,7 @@ constexpr const char* USAGE = "Usage: kvmaterial <input.material> <output.kvmat>
                               "Block fields: type, lightGroup, flags, environmentColour, specularColour\n"
                               "(three numbers), gloss, renderLayer, alphaTest, opacity, alphaBlend,\n"
                               "drawKind, alphaTestKind, blendKind, scaleA, scaleB, angle1, angle2,\n"
-                              "strength1, strength2; a field not named keeps its default. Sources:\n"
+                              "strength1, strength2, tt3Scalar; a field not named keeps its default. Sources:\n"
                               "diffuse, lightmap, environment, terrain: a texture name, then optionally\n"
                               "its kind (0 2D, 1 cube).\n"
                               "\n"

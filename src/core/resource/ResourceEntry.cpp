@@ -27,8 +27,8 @@ bool ResourceEntry::push(ResourceOwner& owner)
         return logger().error("Can't push %s instance to %s resource repository", title, slot_.kind());
     }
     if (owners_.indexOf(&owner) >= 0) {
-        logger().error("Can't push %s [%s] to %s [%s]: Already registered", title, owner.resourceOwnerName(),
-                       slot_.kind(), slot_.name());
+        logger().error("Can't push %s [%s] to %s [%s]: Already registered", slot_.kind(), owner.resourceOwnerName(),
+                       title, slot_.name());
         return logger().error("Can't push %s instance to %s resource repository", title, slot_.kind());
     }
     if (!owners_.append(&owner))
@@ -43,8 +43,8 @@ bool ResourceEntry::pop(ResourceOwner& owner)
     if (!owner.pushedIntoResource())
         return logger().error("Can't pop %s [%s]: push first", title, owner.resourceOwnerName());
     if (!owners_.removeUnordered(owners_.indexOf(&owner))) {
-        logger().error("Can't delete %s [%s] from %s references list [%s]", title, owner.resourceOwnerName(),
-                       slot_.kind(), slot_.name());
+        logger().error("Can't delete %s [%s] from %s references list [%s]", slot_.kind(), owner.resourceOwnerName(),
+                       title, slot_.name());
         return logger().error("Can't pop %s instance from %s resources repository", title, slot_.kind());
     }
     owner.ownerFlags &= ~ResourceOwner::OWNER_PUSHED;

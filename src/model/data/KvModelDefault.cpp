@@ -4,6 +4,7 @@
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
 #include "core/xml/XmlTag.h"
+#include "render/pass/queue/ObjectContext.h"
 
 #include <algorithm>
 
@@ -157,8 +158,10 @@ bool KvModelDefault::release()
         clean = logger().error(" KvModel is allocated at this time. Can't release. Deallocate first.");
         (void)deallocate("");
     }
-    if (renderContext)
+    if (renderContext) {
         clean = logger().error(" KvModel:release() -> first deattach from render context");
+        (void)renderContext->checkReleased();
+    }
     property.rules.clear();
     for (std::unique_ptr<KvModelElement>& element : elements)
         element->release();

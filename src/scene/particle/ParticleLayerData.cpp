@@ -165,7 +165,7 @@ MaterialBlock zeroParticleMaterialBlock()
     block.drawKind = 0;
     block.alphaTestKind = 0;
     block.blendKind = 0;
-    block.unused68 = 0;
+    block.tt3Scalar = 0.0f;
     block.modelMaximum = 0;
     block.scaleA = 0.0f;
     block.scaleB = 0.0f;

@@ -24,11 +24,9 @@ constexpr int32_t RAIN_Z_LESS_EQUAL = 6;
 constexpr int32_t RAIN_BLEND_DROPS = BLEND_MODE_ALPHA;
 // Source alpha added to the target.
 constexpr int32_t RAIN_BLEND_RIPPLES = 7;
-// The variable slots of the second wave (after vWave1PowerFreqAmpScale) and
-// of the falloff constant.
+// The variable slots of the second wave (after vWave1PowerFreqAmpScale).
 constexpr int32_t RAIN_SV_WAVE2_DIR = 41;
 constexpr int32_t RAIN_SV_WAVE2_VALUES = 42;
-constexpr int32_t RAIN_SV_FALLOFF = 43;
 
 void rainSet(ShaderProgram* program, int32_t variable, float x, float y, float z, float w)
 {
@@ -118,7 +116,7 @@ int32_t SceneRain::drawPass(const RainFrame& frame, KvRainMapData& map, bool dro
     const float inverseLength = length != 0.0f ? 1.0f / length : 0.0f;
     const float third = drops ? 1.0f / static_cast<float>(setup.textureColumns > 0 ? setup.textureColumns : 1)
                               : setup.rippleFalloff;
-    rainSet(vertex, RAIN_SV_FALLOFF, length, inverseLength, third, 0.0f);
+    rainSet(vertex, SV_FALLOFF, length, inverseLength, third, 0.0f);
     if (drops)
         rainSet(vertex, SV_TT0, setup.dropParam1, setup.dropParam2, 0.0f, 0.0f);
     else

@@ -75,7 +75,7 @@ TEST_F(ResourceEntryTest, RefusedPushesAndPops)
         {[&] { return window.push(idle); },
          {"Can't push model: resourse [window] is invalid", "Can't push model instance to object resource repository"}},
         {[&] { return gate.pop(pushed); },
-         {"Can't delete model [door01] from object references list [gate]",
+         {"Can't delete object [door01] from model references list [gate]",
           "Can't pop model instance from object resources repository"}},
     };
     for (const auto& c : cases) {
@@ -95,7 +95,7 @@ TEST_F(ResourceEntryTest, RefusedPushesAndPops)
     pushed.ownerFlags = 0;
     game.log->clear();
     EXPECT_FALSE(door.push(pushed));
-    EXPECT_EQ(game.messages(), (std::vector<std::string>{"Can't push model [door01] to object [door]: Already registered",
+    EXPECT_EQ(game.messages(), (std::vector<std::string>{"Can't push object [door01] to model [door]: Already registered",
                                                          "Can't push model instance to object resource repository"}));
     pushed.ownerFlags = ResourceOwner::OWNER_PUSHED;
     EXPECT_TRUE(door.pop(pushed));

@@ -18,7 +18,8 @@ public:
     // while the queue is locked.
     [[nodiscard]] static RenderObject* create(RenderQueue& queue, ObjectContext& context, const std::string& name);
     // Unlinks and deletes the record; its items left in the draw lists are
-    // forgotten. False, logged, while the queue is locked (the record stays).
+    // forgotten, and its context reports the instances it still holds.
+    // False, logged, while the queue is locked (the record stays).
     [[nodiscard]] static bool release(RenderQueue& queue, RenderObject* object);
 
     RenderObject(ObjectContext* owner, std::string objectName) : context(owner), name(std::move(objectName)) {}

@@ -37,8 +37,11 @@ bool RenderObject::release(RenderQueue& queue, RenderObject* object)
     // then steps over this object's.
     for (SortedKeyArray& list : queue.lists_)
         list.forget(object);
-    if (object->context)
+    // A context let go with instances still in it names them.
+    if (object->context) {
+        (void)object->context->checkReleased();
         object->context->setRenderObject(nullptr);
+    }
     for (auto at = queue.objects_.begin(); at != queue.objects_.end(); ++at) {
         if (&*at == object) {
             queue.objects_.erase(at);

@@ -106,6 +106,7 @@ void Material::reset()
     for (auto& colour : colours)
         colour = {1.0f, 1.0f, 1.0f, 1.0f};
     scales = {1.0f, 1.0f, 1.0f};
+    falloff = {};
     variant = 0;
 }
 

@@ -121,6 +121,8 @@ public:
     std::array<std::array<float, 4>, MATERIAL_COLOUR_COUNT> colours {};
     // Added to the ambient colour when model code uploads it.
     std::array<float, 4> ambientOffset {};
+    // The falloff constant model drawing hands both programs.
+    std::array<float, 4> falloff {};
     // scaleA / 4, 1 / scaleA, 1 / scaleB.
     std::array<float, 3> scales {};
     uint8_t variant = 0;

@@ -24,7 +24,7 @@ constexpr void blockFields(Stream& io, Block& block)
     io(block.opacity)(block.alphaBlend);
     for (auto& value : block.reserved2)
         io(value);
-    io(block.drawKind)(block.alphaTestKind)(block.blendKind)(block.unused68)(block.modelMaximum)(block.scaleA)(
+    io(block.drawKind)(block.alphaTestKind)(block.blendKind)(block.tt3Scalar)(block.modelMaximum)(block.scaleA)(
         block.scaleB);
     for (auto& value : block.unused84)
         io(value);

@@ -43,7 +43,7 @@ struct MaterialBlock {
     int32_t drawKind = 1; // read by model drawing: 2 draws both faces
     int32_t alphaTestKind = 0; // 0, 1, 2
     int32_t blendKind = 0; // 0 from opacity and flags, 1 blend mode 7, 2 blend mode 5
-    int32_t unused68 = 0;
+    float tt3Scalar = 0.0f; // model drawing sends it to the pixel programs
     int32_t modelMaximum = 0; // model code keeps its maximum over an element's materials
     float scaleA = 0.0f;
     float scaleB = 0.0f;

@@ -47,9 +47,11 @@ enum ShaderVariable : int32_t {
     SV_WAVE_OFFSET = 38,
     SV_WAVE1_DIR = 39,
     SV_WAVE1_POWER_FREQ_AMP_SCALE = 40,
+    SV_FALLOFF = 43,
     SV_TT0 = 45,
     SV_TT1 = 46,
     SV_TT2 = 47,
+    SV_TT3 = 48,
     SV_SHADOW = 49,
     SV_HEIGHT_MAP_DIMENSION = 63,
 };

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace kv {
 namespace {
 
 constexpr const char* SOURCE = "type 34\nlightGroup 1\nflags 2\nspecularColour 0.25 0.5 0.75\ngloss 8\n"
-                               "alphaTest 1\nopacity 0.5\nblendKind 2\nscaleA 3\nangle1 45\nstrength2 2\n"
+                               "alphaTest 1\nopacity 0.5\nblendKind 2\ntt3Scalar 0.75\nscaleA 3\nangle1 45\nstrength2 2\n"
                                "diffuse rock#h8x15\nterrain sand\nenvironment sky 1\n";
 
 std::string storedBytes(const MaterialInfo& info)
@@ -36,6 +38,10 @@ TEST(MaterialInfoTest, WriteThenReadGivesTheSameBytes)
     EXPECT_EQ(storedBytes(read), bytes);
     EXPECT_EQ(read.block.type, 34);
     EXPECT_EQ(read.block.specularColour[2], 0.75f);
+    EXPECT_EQ(read.block.tt3Scalar, 0.75f);
+    float atSixtyEight = 0.0f;
+    std::memcpy(&atSixtyEight, bytes.data() + 68, sizeof atSixtyEight);
+    EXPECT_EQ(atSixtyEight, 0.75f) << "the scalar sits at byte 68 of the block";
     EXPECT_EQ(read.sources[MATERIAL_SOURCE_DIFFUSE].name(), "rock#h8x15");
     EXPECT_FALSE(read.sources[MATERIAL_SOURCE_LIGHTMAP].present());
     EXPECT_EQ(read.sources[MATERIAL_SOURCE_ENVIRONMENT].kind(), TextureRef::KIND_CUBE);
