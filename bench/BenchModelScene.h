@@ -1,6 +1,6 @@
-// The scene the model benchmarks push their models into: a camera at the
-// origin looking down +z that sees and reaches everything, and nothing else
-// (no lights, particles, shadows or areas).
+// The scenes the model benchmarks push their models into: one that makes,
+// lights, shadows and sorts nothing, and one with a camera at the origin
+// looking down +z that sees and reaches everything.
 #pragma once
 
 #include "model/ModelCameraHost.h"
@@ -30,7 +30,7 @@ public:
     }
 };
 
-class CameraScene final : public ModelSceneHost {
+class NullModelScene : public ModelSceneHost {
 public:
     GameObjectLink findParticle(const std::string&) override { return 0; }
     GameObjectLink createParticle(const std::string&, const std::string&, const Vector3&, const PoseMatrix&) override
@@ -67,11 +67,15 @@ public:
     void removeShadowCaster(GameObjectLink) override {}
     void addShadowReceiver(GameObjectLink) override {}
     void removeShadowReceiver(GameObjectLink) override {}
-    ModelCameraHost* cameraHost() override { return &camera; }
     bool registerVisibility(VisibilityClient&) override { return false; }
     void updateVisibility(VisibilityClient&) override {}
     void unregisterVisibility(VisibilityClient&) override {}
     int32_t visibilityEntry(const VisibilityClient&, int32_t) const override { return -1; }
+};
+
+class CameraScene final : public NullModelScene {
+public:
+    ModelCameraHost* cameraHost() override { return &camera; }
 
     SeeingCamera camera;
 };

@@ -14,6 +14,7 @@
 #include "core/stream/MemoryStream.h"
 #include "core/time/TimeCore.h"
 #include "core/volume/IntersectionOBBox.h"
+#include "BenchModelScene.h"
 #include "kvmodel/ModelFileWriter.h"
 #include "kvmodel/ModelSource.h"
 #include "model/Model.h"
@@ -38,7 +39,7 @@ namespace kv::bench {
 
 // The scene the benchmark's models stand in: every light it holds reaches
 // every lit element; it makes nothing and sorts nothing into areas.
-class BenchModelScene final : public ModelSceneHost {
+class BenchModelScene final : public NullModelScene {
 public:
     BenchModelScene() : lightSet("bench")
     {
@@ -58,24 +59,6 @@ public:
         return links;
     }
 
-    GameObjectLink findParticle(const std::string&) override { return 0; }
-    GameObjectLink createParticle(const std::string&, const std::string&, const Vector3&, const PoseMatrix&) override
-    {
-        return 0;
-    }
-    bool deleteParticle(GameObjectLink) override { return false; }
-    bool particlePaused(GameObjectLink) override { return false; }
-    void pauseParticle(GameObjectLink) override {}
-    std::string particleEffect(GameObjectLink) override { return {}; }
-    GameObjectLink addLight(const std::string&, const std::string&, const ModelLight&, const PoseMatrix&) override
-    {
-        return 0;
-    }
-    bool deleteLight(GameObjectLink) override { return false; }
-    bool setLightEnabled(GameObjectLink, bool) override { return false; }
-    bool setLightLightSet(GameObjectLink, const LightSet*) override { return false; }
-    bool linkChild(GameObjectLink, const GameObject&, const PoseMatrix&, const std::string&) override { return false; }
-    int32_t timeOfDay() const override { return 1; }
     const LightSet* requestLightSet(const std::string&) override { return &lightSet; }
     const LightSet* areaLightSet(const Vector3&, float, int32_t) override { return &lightSet; }
     bool collectLights(const IntersectionOBBox&, const LightSet*, std::vector<GameObjectLink>& out) override
@@ -105,19 +88,11 @@ public:
         out = {0.0f, 0.0f, -3.0f};
         return true;
     }
-    void addShadowCaster(GameObjectLink) override {}
-    void removeShadowCaster(GameObjectLink) override {}
-    void addShadowReceiver(GameObjectLink) override {}
-    void removeShadowReceiver(GameObjectLink) override {}
     void drawShadowItems(const FrameView& view, ShadowModel& model) override
     {
         if (shadowItems)
             shadowItems(view, model);
     }
-    bool registerVisibility(VisibilityClient&) override { return false; }
-    void updateVisibility(VisibilityClient&) override {}
-    void unregisterVisibility(VisibilityClient&) override {}
-    int32_t visibilityEntry(const VisibilityClient&, int32_t) const override { return -1; }
 
     LightSet lightSet;
     std::vector<const ElementLight*> lights;
