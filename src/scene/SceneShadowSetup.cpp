@@ -50,14 +50,23 @@ void Scene::setShadowReceiver(Model& model, bool on)
 
 void Scene::updateShadows(const CurrentTime& time)
 {
-    // The scene's every light reaches every model.
+    // The debug models have no light links of their own: every light of the
+    // scene reaches them. A model of a model file finds its lights through
+    // its light set and their reach; the scene hands it only its own light
+    // for shadows, which belongs to no light set. A lamp of the light data
+    // that casts shadows must not throw a model's shadow through walls.
     std::vector<GameObjectLink> lights;
-    for (int32_t i = 0; i < lightCount(); ++i)
-        if (const Light* light = lightAt(i))
+    std::vector<GameObjectLink> ownLights;
+    for (int32_t i = 0; i < lightCount(); ++i) {
+        if (const Light* light = lightAt(i)) {
             lights.push_back(linkOf(*light));
+            if (!light->data())
+                ownLights.push_back(linkOf(*light));
+        }
+    }
     for (int32_t i = 0; i < modelCount(); ++i)
         if (Model* model = modelAt(i))
-            model->setElementLights(lights);
+            model->setElementLights(model->resourceEntry() ? ownLights : lights);
     shadows_->update(time);
 }
 
