@@ -46,8 +46,8 @@ Model::~Model()
     // A model the scene forgot to release still lets go of what it holds.
     if ((flags & ModelFlag::PUSHED) != 0)
         (void)release();
-    else if (ResourceEntry* entry = resource_.entry(); entry && inRenderContext())
-        (void)popFromContext(*entry, *this);
+    else if (ResourceEntry* entry = resource_.entry())
+        leaveContext(*entry, *this);
     // Pushed or not, a registration left behind would keep the freed model
     // in its scene's areas.
     unregisterVisibility();

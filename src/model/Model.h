@@ -128,6 +128,11 @@ public:
     // in its references, and a pop for a model not in. True on success.
     static bool pushToContext(ResourceEntry& resource, Model& model);
     static bool popFromContext(ResourceEntry& resource, Model& model);
+    // A model that is going leaves its resource's references and its
+    // context's list even while the queue is locked (its pop was refused
+    // then): no context may keep a freed model. The context itself, empty,
+    // stays for the queue to release at the next pop or push.
+    static void leaveContext(ResourceEntry& resource, Model& model);
     // Listed in its resource's render context.
     bool inRenderContext() const { return contextLink_.inContext(); }
     ModelContextLink& contextLink() { return contextLink_; }

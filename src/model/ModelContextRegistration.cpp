@@ -96,4 +96,13 @@ bool Model::popFromContext(ResourceEntry& resource, Model& model)
     return true;
 }
 
+void Model::leaveContext(ResourceEntry& resource, Model& model)
+{
+    if (!model.inRenderContext() || popFromContext(resource, model))
+        return;
+    (void)resource.pop(model.contextLink_);
+    if (KvModel* data = resourceModel(resource); data && data->renderContext)
+        (void)static_cast<ModelContext&>(*data->renderContext).removeModel(model);
+}
+
 } // namespace kv

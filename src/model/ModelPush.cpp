@@ -178,8 +178,8 @@ bool Model::release()
     }
     // A pop refused by a locked queue left the model listed: the context
     // must not keep a model that is going.
-    if (ResourceEntry* entry = resource_.entry(); entry && inRenderContext())
-        (void)popFromContext(*entry, *this);
+    if (ResourceEntry* entry = resource_.entry())
+        leaveContext(*entry, *this);
     unregisterVisibility();
     releaseElementAttachments();
     (void)deleteLights();

@@ -275,6 +275,26 @@ TEST_F(ModelContextTest, RefusedPushesAndPopsChangeNothing)
     ASSERT_TRUE(Model::popFromContext(*entry, other));
 }
 
+TEST_F(ModelContextTest, AModelFreedWhileTheQueueIsLockedLeavesTheContextsList)
+{
+    Model& stays = newKeeper("keeper_01");
+    ASSERT_TRUE(Model::pushToContext(*entry, stays));
+    made.push_back(Model::newModel(false, *entry, 0, "keeper_02"));
+    ASSERT_TRUE(made.back()->create(PoseMatrix::identity(), 0, data()));
+    ASSERT_TRUE(Model::pushToContext(*entry, *made.back()));
+
+    (void)queue->setLocked(true);
+    made.pop_back();
+    EXPECT_TRUE(logged("Can't pop model [keeper_02] (keeper): render context locked"));
+    EXPECT_EQ(context()->models(), (std::vector<Model*>{&stays}));
+    (void)queue->setLocked(false);
+
+    // The context walks only the model left.
+    (void)context()->needsUpdate();
+    ASSERT_TRUE(Model::popFromContext(*entry, stays));
+    EXPECT_EQ(data()->renderContext, nullptr);
+}
+
 TEST_F(ModelContextTest, CheckReleasedNamesTheModelsLeft)
 {
     Model& first = newKeeper("keeper_01");
