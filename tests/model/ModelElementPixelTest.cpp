@@ -14,6 +14,7 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace kv {
@@ -25,6 +26,41 @@ constexpr const char* PIXEL_CRATE_SOURCE = "element crate\nlod 0 box 2 2 2\nlod 
 constexpr int32_t PIXEL_WIDTH = 128;
 constexpr int32_t PIXEL_HEIGHT = 96;
 constexpr GfxColor BACKGROUND = 0xFF204060;
+
+// Full ambient light: the crate shows its texture's colours.
+void lightFully(ModelElement& element)
+{
+    element.currentSlot().materials[0]->colour(MATERIAL_COLOUR_AMBIENT) = {1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+// The pictures are read on a grid of every fourth pixel from the second; the
+// view spans x -6..6 and y -4.5..4.5 (top row first), so that a grid step is
+// this long in the world both ways.
+constexpr int32_t GRID_FIRST = 2;
+constexpr int32_t GRID_PIXELS = 4;
+constexpr int32_t GRID_COLUMNS = (PIXEL_WIDTH - GRID_FIRST + GRID_PIXELS - 1) / GRID_PIXELS;
+constexpr float GRID_STEP = 12.0f * GRID_PIXELS / PIXEL_WIDTH;
+static_assert(GRID_STEP == 9.0f * GRID_PIXELS / PIXEL_HEIGHT, "square pixels");
+
+// The lowest and highest world y of the grid points drawn over in the grid
+// column nearest to world x; false when none is.
+bool coveredRange(const std::vector<uint32_t>& picture, float x, float& low, float& high)
+{
+    const float pixelX = (x + 6.0f) / 12.0f * PIXEL_WIDTH;
+    const int32_t column = std::clamp(static_cast<int32_t>(std::lround((pixelX - GRID_FIRST - 0.5f) / GRID_PIXELS)), 0,
+        GRID_COLUMNS - 1);
+    bool any = false;
+    for (size_t k = static_cast<size_t>(column); k < picture.size(); k += GRID_COLUMNS) {
+        if ((picture[k] & 0xFFFFFF) == (BACKGROUND & 0xFFFFFF))
+            continue;
+        const int32_t row = GRID_FIRST + GRID_PIXELS * static_cast<int32_t>(k / GRID_COLUMNS);
+        const float y = 4.5f - (static_cast<float>(row) + 0.5f) / PIXEL_HEIGHT * 9.0f;
+        low = any ? std::min(low, y) : y;
+        high = any ? std::max(high, y) : y;
+        any = true;
+    }
+    return any;
+}
 
 class ModelElementPixelTest : public test::ModelElementFixture {
 protected:
@@ -111,10 +147,49 @@ protected:
         draw();
         EXPECT_EQ(glDevice->endScene(), GFX_OK);
         std::vector<uint32_t> pixels;
-        for (int32_t y = 2; y < PIXEL_HEIGHT; y += 4)
-            for (int32_t x = 2; x < PIXEL_WIDTH; x += 4)
+        for (int32_t y = GRID_FIRST; y < PIXEL_HEIGHT; y += GRID_PIXELS)
+            for (int32_t x = GRID_FIRST; x < PIXEL_WIDTH; x += GRID_PIXELS)
                 pixels.push_back(test::readPixel(*glDevice, glDevice->renderTarget(0), x, y));
         return pixels;
+    }
+
+    // The two models drawn each by itself (physics on them keeps them out
+    // of instancing) and then through their instancing group.
+    struct Pictures {
+        std::vector<uint32_t> alone;
+        std::vector<uint32_t> grouped;
+    };
+    Pictures drawAloneAndGrouped()
+    {
+        Pictures pictures;
+        ModelElement first(owner, 0);
+        ModelElement second(other, 0);
+        owner.elements = {&first};
+        other.elements = {&second};
+
+        owner.flags = other.flags = 0x4000;
+        EXPECT_TRUE(first.pushAllLods());
+        EXPECT_TRUE(second.pushAllLods());
+        EXPECT_TRUE(mesh(0, 0).instanceGroups.empty());
+        lightFully(first);
+        lightFully(second);
+        pictures.alone = picture([&] {
+            EXPECT_TRUE(first.drawPart(view, 0.0f, 0, -1));
+            EXPECT_TRUE(second.drawPart(view, 0.0f, 0, -1));
+        });
+        EXPECT_TRUE(second.popAllLods(false));
+        EXPECT_TRUE(first.popAllLods(false));
+
+        owner.flags = other.flags = 0;
+        EXPECT_TRUE(first.pushAllLods());
+        EXPECT_TRUE(second.pushAllLods());
+        EXPECT_EQ(mesh(0, 0).instanceGroups.size(), 1u);
+        lightFully(first);
+        lightFully(second);
+        pictures.grouped = picture([&] { EXPECT_TRUE(first.drawGroupPart(view, 0, 0)); });
+        EXPECT_TRUE(second.popAllLods(false));
+        EXPECT_TRUE(first.popAllLods(false));
+        return pictures;
     }
 
     test::ScopedEnvironment environment;
@@ -139,11 +214,6 @@ int32_t channelDistance(uint32_t a, uint32_t b)
 }
 constexpr int32_t LOOSE_TOLERANCE = 16;
 
-// Full ambient light: the crate shows its texture's colours.
-void lightFully(ModelElement& element)
-{
-    element.currentSlot().materials[0]->colour(MATERIAL_COLOUR_AMBIENT) = {1.0f, 1.0f, 1.0f, 1.0f};
-}
 
 TEST_F(ModelElementPixelTest, ASkinnedKeeperLooksAlikeOnTheFixedPipelineAndWithShaders)
 {
@@ -194,45 +264,45 @@ TEST_F(ModelElementPixelTest, ASkinnedKeeperLooksAlikeOnTheFixedPipelineAndWithS
 
 TEST_F(ModelElementPixelTest, AnInstancingGroupDrawsTheSamePictureAsItsMembersOneByOne)
 {
-    ModelElement first(owner, 0);
-    ModelElement second(other, 0);
-    owner.elements = {&first};
-    other.elements = {&second};
-
-    // Physics on the models keeps them out of instancing: each draws itself.
-    owner.flags = other.flags = 0x4000;
-    ASSERT_TRUE(first.pushAllLods());
-    ASSERT_TRUE(second.pushAllLods());
-    ASSERT_TRUE(mesh(0, 0).instanceGroups.empty());
-    lightFully(first);
-    lightFully(second);
-    const std::vector<uint32_t> alone = picture([&] {
-        EXPECT_TRUE(first.drawPart(view, 0.0f, 0, -1));
-        EXPECT_TRUE(second.drawPart(view, 0.0f, 0, -1));
-    });
-    ASSERT_TRUE(second.popAllLods(false));
-    ASSERT_TRUE(first.popAllLods(false));
-
-    owner.flags = other.flags = 0;
-    ASSERT_TRUE(first.pushAllLods());
-    ASSERT_TRUE(second.pushAllLods());
-    ASSERT_EQ(mesh(0, 0).instanceGroups.size(), 1u);
-    lightFully(first);
-    lightFully(second);
-    const std::vector<uint32_t> grouped = picture([&] { EXPECT_TRUE(first.drawGroupPart(view, 0, 0)); });
-    ASSERT_TRUE(second.popAllLods(false));
-    ASSERT_TRUE(first.popAllLods(false));
-
-    ASSERT_EQ(alone.size(), grouped.size());
+    const Pictures pictures = drawAloneAndGrouped();
+    ASSERT_EQ(pictures.alone.size(), pictures.grouped.size());
     size_t covered = 0;
-    for (size_t k = 0; k < alone.size(); ++k) {
-        EXPECT_PRED_FORMAT2(test::rgbNear, grouped[k], alone[k]) << k;
-        if ((alone[k] & 0xFFFFFF) != (BACKGROUND & 0xFFFFFF))
+    for (size_t k = 0; k < pictures.alone.size(); ++k) {
+        EXPECT_PRED_FORMAT2(test::rgbNear, pictures.grouped[k], pictures.alone[k]) << k;
+        if ((pictures.alone[k] & 0xFFFFFF) != (BACKGROUND & 0xFFFFFF))
             ++covered;
     }
     // Two crates of 2 x 2 in a view of 12 x 9: about 7% of the grid each.
-    EXPECT_GT(covered, alone.size() / 20);
-    EXPECT_LT(covered, alone.size() / 3);
+    EXPECT_GT(covered, pictures.alone.size() / 20);
+    EXPECT_LT(covered, pictures.alone.size() / 3);
+}
+
+TEST_F(ModelElementPixelTest, AShapePutOffItsOriginIsDrawnWhereItWasPutAloneAndInItsGroup)
+{
+    // A head of 1 x 1 x 1 put 1.75 up (the keeper's is so put), on models
+    // standing at y 0 and y 0.5: the heads show at 1.75 and 2.25, not put
+    // up a second time when they are drawn.
+    owner.data.reset();
+    owner.load("element head\nlod 0 box 1 1 1 at 0 1.75 0\nlod 1 box 1 1 1 at 0 1.75 0\n"
+               "lod 2 box 1 1 1 at 0 1.75 0\n");
+    setMaterial(0, 3, "crate_skin");
+    other.sharedData = owner.data.get();
+    const Pictures pictures = drawAloneAndGrouped();
+    const struct {
+        float x;
+        float centre;
+    } heads[] = {{-2.5f, 1.75f}, {2.5f, 2.25f}};
+    for (const auto& head : heads) {
+        SCOPED_TRACE(head.x);
+        for (const std::vector<uint32_t>* drawn : {&pictures.alone, &pictures.grouped}) {
+            SCOPED_TRACE(drawn == &pictures.alone ? "alone" : "grouped");
+            float low = 0.0f;
+            float high = 0.0f;
+            ASSERT_TRUE(coveredRange(*drawn, head.x, low, high));
+            EXPECT_NEAR((low + high) * 0.5f, head.centre, GRID_STEP);
+            EXPECT_NEAR(high - low, 1.0f, 2.0f * GRID_STEP);
+        }
+    }
 }
 
 } // namespace

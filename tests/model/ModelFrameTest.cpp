@@ -1,11 +1,12 @@
 // A model's simulate, update and renderUpdate: which models take them (the
 // crowd rule, hidden models), the action items a model in view offers its
-// camera, root motion, the companion's follow mode and
-// the memory of the material-wave search.
+// camera, root motion, the companion's follow mode, the memory of the
+// material-wave search and the mirror plane of a reflecting element.
 #include "ModelFrameFixture.h"
 
 #include "core/variables/ScriptVariable.h"
 #include "core/variables/VariablesCore.h"
+#include "render/device/mesh/KvMeshStream.h"
 
 #include <cmath>
 
@@ -207,6 +208,37 @@ TEST_F(ModelFrameTest, WithoutAMainCharacterTheCompanionDoesNothing)
     model->walk_distance = 2.0f;
     EXPECT_FALSE(model->followMainCharacter(step()));
     EXPECT_TRUE(model->controllerSlot()->calls().empty());
+}
+
+TEST_F(ModelFrameTest, AReflectingElementsMirrorPlaneLiesWhereItsSurfaceIsDrawn)
+{
+    // A sea put 1.2 below the model's origin, on a model standing 0.5 up:
+    // its surface is drawn at -0.7 and its mirror plane lies there too.
+    model.reset();
+    ModelSourceResult source = parseModelSource("element water\nlod 0 plane 60 60 at 0 -1.2 0\n"
+                                                "lod 1 plane 60 60 at 0 -1.2 0\nlod 2 plane 60 60 at 0 -1.2 0\n");
+    ASSERT_TRUE(source.model) << source.error;
+    data = std::move(source.model);
+    model = makeModel("sea");
+    ASSERT_TRUE(model->setPose(PoseMatrix::translation({0.0f, 0.5f, 0.0f})));
+    ModelElement& water = model->element(0);
+    water.flags |= ModelElement::FLAG_IN_VIEW | ModelElement::FLAG_REFLECTS;
+    model->flags |= ModelFlag::IN_VIEW;
+
+    EXPECT_TRUE(model->simulate(step(), Model::STEP_MIRRORS));
+    ASSERT_EQ(scene.mirrorPlanes.size(), 1u);
+    EXPECT_NEAR(scene.mirrorPlanes[0].point.y, -0.7f, 1e-5f);
+    EXPECT_NEAR(scene.mirrorPlanes[0].normal.y, 1.0f, 1e-5f);
+
+    const KvMesh& mesh = *water.lodMesh(water.currentLod);
+    PoseMatrix world;
+    model->memberWorldMatrix(mesh.placement, world);
+    const KvMeshStream& stream = *mesh.streams.at(0);
+    for (int32_t i = 0; i < stream.count(); ++i) {
+        Vector3 position;
+        ASSERT_TRUE(stream.get(i, VERTEX_POSITION, position));
+        EXPECT_NEAR(world.transformPoint(position).y, -0.7f, 1e-5f) << i;
+    }
 }
 
 class ModelWavesTest : public ModelFrameTest {

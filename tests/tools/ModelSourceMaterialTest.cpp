@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -64,13 +65,55 @@ TEST(ModelSourceMaterial, ARigidShapeGoesWhereAtPutsIt)
     const ModelSourceResult source =
         parseModelSource("element head\nlod 0 box 0.5 0.5 0.5 at 0 2 0\nlod 1 cylinder 0.5 1 4 at 1 0 0\n");
     ASSERT_TRUE(source.model) << source.error;
+    // The mesh is placed at the centre of its box, its boxes stand in the
+    // model's space there, and its vertices about it in its own space.
     const KvMesh& box = source.model->elements[0]->lods[0];
     EXPECT_FLOAT_EQ(box.placement.origin.y, 2.0f);
+    EXPECT_FLOAT_EQ(box.box.placement.origin.y, 2.0f);
+    EXPECT_FLOAT_EQ(box.parts.at(0)->box.placement.origin.y, 2.0f);
     EXPECT_FLOAT_EQ(box.box.halfSize.y, 0.25f);
     // The cylinder stands on its origin: its centre is half its height up.
     const KvMesh& cylinder = source.model->elements[0]->lods[1];
     EXPECT_FLOAT_EQ(cylinder.placement.origin.x, 1.0f);
     EXPECT_FLOAT_EQ(cylinder.placement.origin.y, 0.5f);
+    for (const KvMesh* mesh : {&box, &cylinder}) {
+        const KvMeshStream& stream = *mesh->streams.at(0);
+        Vector3 low {1e9f, 1e9f, 1e9f};
+        Vector3 high {-1e9f, -1e9f, -1e9f};
+        for (int32_t i = 0; i < stream.count(); ++i) {
+            Vector3 p;
+            ASSERT_TRUE(stream.get(i, VERTEX_POSITION, p));
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
+        EXPECT_NEAR(low.x + high.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(low.y + high.y, 0.0f, 1e-5f);
+        EXPECT_NEAR(low.z + high.z, 0.0f, 1e-5f);
+        EXPECT_FLOAT_EQ(high.y - low.y, mesh->box.halfSize.y * 2.0f);
+    }
+}
+
+TEST(ModelSourceMaterial, ALimbsBonesStandInItsMeshsSpace)
+{
+    // Three bones of 0.5 up y: the mesh's centre is 0.75 up, the joints at
+    // 0, 0.5 and 1 in the model stand at -0.75, -0.25 and 0.25 about it, and
+    // each offset carries a vertex of the mesh into its bone's own space.
+    const ModelSourceResult source = parseModelSource("element body\nlod 0 limb 3 0.5\n");
+    ASSERT_TRUE(source.model) << source.error;
+    const KvMesh& limb = source.model->elements[0]->lods[0];
+    EXPECT_FLOAT_EQ(limb.placement.origin.y, 0.75f);
+    ASSERT_EQ(limb.bones.size(), 3u);
+    const KvMeshStream& stream = *limb.streams.at(0);
+    for (size_t b = 0; b < limb.bones.size(); ++b) {
+        SCOPED_TRACE(b);
+        const MeshBone& bone = limb.bones[b];
+        EXPECT_FLOAT_EQ(bone.placement.origin.y, 0.5f * static_cast<float>(b) - 0.75f);
+        // The ring of vertices at the bone's joint lies at height 0 in the
+        // bone's own space.
+        Vector3 joint;
+        ASSERT_TRUE(stream.get(static_cast<int32_t>(b) * 4, VERTEX_POSITION, joint));
+        EXPECT_NEAR(joint.y + bone.offset.origin.y, 0.0f, 1e-5f);
+    }
 }
 
 TEST(ModelSourceMaterial, ColoursAndBinormalsChooseTheStreamOfTheLevelsMadeAfterThem)
@@ -134,8 +177,8 @@ TEST(ModelSourceMaterial, ADiscIsAFanFromItsCentreFacingForward)
     ASSERT_TRUE(stream.get(0, VERTEX_POSITION, centre));
     ASSERT_TRUE(stream.get(1, VERTEX_POSITION, top));
     ASSERT_TRUE(stream.get(0, VERTEX_NORMAL, facing));
-    EXPECT_FLOAT_EQ(centre.y, 1.0f);
-    EXPECT_FLOAT_EQ(top.y, 1.3f);
+    EXPECT_FLOAT_EQ(disc.placement.origin.y + centre.y, 1.0f);
+    EXPECT_FLOAT_EQ(disc.placement.origin.y + top.y, 1.3f);
     EXPECT_FLOAT_EQ(facing.z, 1.0f);
     for (size_t i = 0; i < disc.indices.size(); i += 3)
         EXPECT_EQ(disc.indices[i], 0u) << "every triangle starts at the centre";

@@ -70,7 +70,8 @@ struct SourceLook {
 // Gathers one stream's vertices and the triangles over them into a mesh.
 class SourceMeshBuilder {
 public:
-    // Every vertex is moved by `at`.
+    // Every vertex is moved by `at`; `finish` then stores them about the
+    // centre of their box, which becomes the mesh's placement.
     SourceMeshBuilder(bool skinned, const SourceLook& look, const Vector3& at = {})
         : stream_(KvMeshStream::create(SOURCE_FORMAT_PLAIN + (skinned ? SOURCE_FORMAT_WEIGHTS : 0) +
                                        (look.colours.empty() ? 0 : SOURCE_FORMAT_COLOUR) +
@@ -124,7 +125,15 @@ public:
         part->box.placement.origin = centre;
         mesh.box.halfSize = half;
         mesh.box.placement.origin = centre;
+        // The boxes stand in the model's space; the vertices stand in the
+        // mesh's own, which the drawing places at the centre.
         mesh.placement.origin = centre;
+        for (int32_t i = 0; i < stream_->count(); ++i) {
+            Vector3 position;
+            (void)stream_->get(i, VERTEX_POSITION, position);
+            stream_->set(i, VERTEX_POSITION,
+                         Vector3 {position.x - centre.x, position.y - centre.y, position.z - centre.z});
+        }
         mesh.parts.push_back(std::move(part));
         mesh.streams.push_back(std::move(stream_));
         mesh.indices = std::move(indices_);
@@ -269,13 +278,17 @@ void buildSourceLimb(KvMesh& mesh, int32_t boneCount, float length, const Source
     // The part's material declares how many bones skin it, which makes its
     // stream a skinned one on the GPU.
     mesh.parts.back()->material.block.modelMaximum = boneCount;
+    // The bones' placements stand in the mesh's space, like its vertices;
+    // the offset carries a vertex from there into its bone's own space.
+    const Vector3& centre = mesh.placement.origin;
     for (int32_t i = 0; i < boneCount; ++i) {
         MeshBone bone;
         bone.name = limbBoneName(i);
         bone.paletteSlot = static_cast<uint8_t>(i + 1);
         bone.parent = static_cast<uint8_t>(i);
-        bone.placement.origin = {0.0f, length * static_cast<float>(i), 0.0f};
-        bone.offset.origin = {0.0f, -length * static_cast<float>(i), 0.0f};
+        const Vector3 joint {-centre.x, length * static_cast<float>(i) - centre.y, -centre.z};
+        bone.placement.origin = joint;
+        bone.offset.origin = {-joint.x, -joint.y, -joint.z};
         bone.bind.translation = {0.0f, i == 0 ? 0.0f : length, 0.0f};
         mesh.bones.push_back(bone);
     }
