@@ -64,6 +64,13 @@ bool ModelElementDrawer::placement(PoseMatrix& out) const
     const KvMesh* mesh = element_.lodMesh(element_.currentLod);
     if (!mesh)
         return false;
+    // Bone matrices that carry the model's placement put the skin in the
+    // world already: placing it again would move it by the model's pose a
+    // second time.
+    if (!mesh->bones.empty() && element_.currentSlot().matricesInWorld) {
+        out = PoseMatrix::identity();
+        return true;
+    }
     owner_.memberWorldMatrix(mesh->placement, out);
     return true;
 }

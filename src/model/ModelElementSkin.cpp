@@ -52,8 +52,14 @@ void ModelElement::skinFromSkeleton(ModelElementLod& slot, const KvMesh& mesh, i
         for (size_t bone = 0; bone < count; ++bone) {
             PoseMatrix skeletonBone;
             const int32_t driver = slot.boneMap[bone];
-            if (driver >= 0 && owner_->skeletonBoneMatrix(driver, skeletonBone))
-                slot.boneMatrices[bone].multiply(skeletonBone);
+            if (driver < 0 || !owner_->skeletonBoneMatrix(driver, skeletonBone)) {
+                // A bone no skeleton bone drives keeps its bind placement in
+                // the model's space, so that the skin stands in its bind
+                // pose instead of folding onto the bones' joints.
+                skeletonBone = mesh.bones[bone].placement;
+                skeletonBone.multiply(mesh.placement);
+            }
+            slot.boneMatrices[bone].multiply(skeletonBone);
             slot.boneMatrices[bone].multiply(placement);
         }
     }

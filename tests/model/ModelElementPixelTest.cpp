@@ -223,6 +223,8 @@ TEST_F(ModelElementPixelTest, ASkinnedKeeperLooksAlikeOnTheFixedPipelineAndWithS
     owner.data.reset();
     owner.load("element body\nlod 0 limb 20 0.08\nlod 1 limb 20 0.08\nlod 2 limb 20 0.08\n");
     setMaterial(0, 3, "crate_skin");
+    // As in a model of its own without animation: every bone mapped, none
+    // driven by a skeleton bone.
     owner.mapBones = false;
     owner.pose = PoseMatrix::translation({0.0f, -0.8f, 5.0f});
     view.camera.projection.m[0][0] = 1.0f / 0.4f;
@@ -238,12 +240,31 @@ TEST_F(ModelElementPixelTest, ASkinnedKeeperLooksAlikeOnTheFixedPipelineAndWithS
         ModelElement body(owner, 0);
         ASSERT_TRUE(body.pushAllLods());
         EXPECT_EQ(body.currentSlot().instance != nullptr, details[path] == 0);
+        // The render update's skin pass, as a model in view runs it.
+        body.flags |= ModelElement::FLAG_IN_VIEW;
+        body.updateSkin(0, true);
         lightFully(body);
         pictures[path] = picture([&] { EXPECT_TRUE(body.drawPart(view, 0.0f, 0, -1)); });
         ASSERT_TRUE(body.popAllLods(false));
     }
-    // Both must put the body in the same place and show its texture in
-    // about the same colours.
+    // Both must stand the body in its bind pose at the model's place, 1.6
+    // high from -0.8 (rows 10% to 90% of the view from the bottom), not
+    // folded onto its joints nor moved by the model's pose twice; and show
+    // its texture in about the same colours.
+    for (int32_t path = 0; path < 2; ++path) {
+        SCOPED_TRACE(details[path]);
+        int32_t lowest = PIXEL_HEIGHT;
+        int32_t highest = -1;
+        for (size_t k = 0; k < pictures[path].size(); ++k) {
+            if ((pictures[path][k] & 0xFFFFFF) == (BACKGROUND & 0xFFFFFF))
+                continue;
+            const int32_t row = GRID_FIRST + static_cast<int32_t>(k / GRID_COLUMNS) * GRID_PIXELS;
+            lowest = std::min(lowest, row);
+            highest = std::max(highest, row);
+        }
+        EXPECT_LE(lowest, PIXEL_HEIGHT * 15 / 100);
+        EXPECT_GE(highest, PIXEL_HEIGHT * 85 / 100);
+    }
     size_t fixedCovered = 0;
     size_t shadedCovered = 0;
     size_t both = 0;

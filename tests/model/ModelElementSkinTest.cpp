@@ -128,11 +128,12 @@ TEST_F(ModelElementSkinTest, SkeletonDrivenMatricesFollowTheBonesAndThePlacement
 {
     struct Case {
         bool mapped;
-        Vector3 bone3Offset;
         const char* what;
     };
-    // The fake skeleton's bone k lies at (k, 0, 0).
-    const std::vector<Case> cases = {{true, {3, 0, 0}, "mapped bones"}, {false, {0, 0, 0}, "no skeleton bone drives them"}};
+    // The fake skeleton's bone k lies at (k, 0, 0); a bone no skeleton bone
+    // drives keeps its bind placement in the model's space (its placement
+    // carried by the mesh's), so its matrix only moves by the model's pose.
+    const std::vector<Case> cases = {{true, "mapped bones"}, {false, "no skeleton bone drives them"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         owner.mapBones = c.mapped;
@@ -142,7 +143,10 @@ TEST_F(ModelElementSkinTest, SkeletonDrivenMatricesFollowTheBonesAndThePlacement
         element->updateSkin(0, true);
         const MeshBone& bone = mesh(0, 0).bones[3];
         ASSERT_EQ(bone.offset.rotation, Matrix3::identity());
-        const Vector3 expected = bone.offset.origin + c.bone3Offset + Vector3 {0, 0, 10};
+        ASSERT_EQ(bone.placement.rotation, Matrix3::identity());
+        ASSERT_EQ(mesh(0, 0).placement.rotation, Matrix3::identity());
+        const Vector3 driven = c.mapped ? Vector3 {3, 0, 0} : bone.placement.origin + mesh(0, 0).placement.origin;
+        const Vector3 expected = bone.offset.origin + driven + Vector3 {0, 0, 10};
         EXPECT_EQ(slot.boneMatrices[3].origin, expected);
         EXPECT_TRUE(element->popAllLods(false));
     }
