@@ -84,6 +84,10 @@ done
 "$kvimage" quadrants 256 256 "$sources/textures/preview_dds.dds"
 "$kvimage" quadrants 256 256 "$sources/textures/preview_photo.jpg"
 "$kvimage" quadrants 256 256 "$sources/textures/preview_photo.png"
+# The flat normal maps the lit materials of the keeper, the crates' quay and
+# the lantern load with their pictures at the higher details.
+"$kvimage" solid 64 64 808080FF "$sources/textures/preview_dds-n2.dds"
+"$kvimage" solid 64 64 808080FF "$sources/textures/preview_photo-n2.dds"
 "$kvimage" quadrants 128 128 "$sources/masks/preview_alpha.png"
 "$kvimage" frames 4 64 "$sources/textures/preview_frames.dds"
 # The cube's material: a strip of four frames side by side, its specular

@@ -22,6 +22,7 @@ namespace kv {
 namespace {
 
 constexpr int32_t WATER_MATERIAL_KIND = 27;
+constexpr int32_t LIT_MATERIAL_KIND = 6;
 
 std::string kvmodelPath() { return std::string(KV_TOOLS_DIR) + "/kvmodel/kvmodel"; }
 
@@ -33,7 +34,7 @@ std::string particleText(const KvModelParticle::Name& name)
 // The sample's models packed as the sample build packs them.
 class SampleModels : public ::testing::Test {
 protected:
-    static constexpr const char* NAMES[] = {"keeper", "crate", "sea", "lantern"};
+    static constexpr const char* NAMES[] = {"keeper", "crate", "sea", "lantern", "quay"};
 
     void SetUp() override
     {
@@ -110,10 +111,12 @@ TEST_F(SampleModels, EachModelHasItsLook)
         bool rigid;
     };
     const Case cases[] = {
-        // Crates join instancing groups: rigid parts with a weight value.
-        {"crate", 3, true, true},
+        // Crates join instancing groups: rigid parts with a weight value;
+        // the scene's lamps light them, the lantern and the quay.
+        {"crate", LIT_MATERIAL_KIND, true, true},
         {"sea", WATER_MATERIAL_KIND, true, true},
-        {"lantern", 3, true, true},
+        {"lantern", LIT_MATERIAL_KIND, true, true},
+        {"quay", LIT_MATERIAL_KIND, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
