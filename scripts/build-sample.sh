@@ -24,7 +24,8 @@
 # (rain/*.txt, a height field, to .rain and .raindata) and the lamp's smoke
 # (particles/*.txt, plain descriptions, to .effect). kvmodel writes the
 # models (models/*.model, descriptions of primitive shapes, to .mh4 and
-# .mx4): the keeper, a crate, the sea and the lantern.
+# .mx4): the keeper, a crate, the sea, the quay, the lantern, the tower's
+# door and the lamp on its stairs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
@@ -84,18 +85,23 @@ done
 "$kvimage" quadrants 256 256 "$sources/textures/preview_dds.dds"
 "$kvimage" quadrants 256 256 "$sources/textures/preview_photo.jpg"
 "$kvimage" quadrants 256 256 "$sources/textures/preview_photo.png"
-# The flat normal maps the lit materials of the keeper, the crates' quay and
-# the lantern load with their pictures at the higher details.
-"$kvimage" solid 64 64 808080FF "$sources/textures/preview_dds-n2.dds"
-"$kvimage" solid 64 64 808080FF "$sources/textures/preview_photo-n2.dds"
 "$kvimage" quadrants 128 128 "$sources/masks/preview_alpha.png"
 "$kvimage" frames 4 64 "$sources/textures/preview_frames.dds"
+# The models in a lit material wear the test cards too, and such a material
+# asks for its texture's normal map: flat ones for both.
+"$kvimage" solid 64 64 808080FF "$sources/textures/preview_dds-n2.dds"
+"$kvimage" solid 64 64 808080FF "$sources/textures/preview_photo-n2.dds"
 # The cube's material: a strip of four frames side by side, its specular
 # map and its flat normal map; and the sea's water.
 "$kvimage" quadrants 256 64 "$sources/textures/cube_strip#h4x2.dds"
 "$kvimage" solid 64 16 FF808080 "$sources/textures/cube_strip#h4x2-s.dds"
 "$kvimage" solid 64 16 808080FF "$sources/textures/cube_strip#h4x2-n2.dds"
 "$kvimage" solid 64 64 C02060A0 "$sources/textures/sea_water.dds"
+# The tower's door, a wood that darkens towards its foot, with a flat normal
+# map, and the stairs' lamp, a bright card of four colours.
+"$kvimage" gradient 32 128 FF9A6A3C FF6A4424 "$sources/textures/door_wood.dds"
+"$kvimage" solid 32 128 808080FF "$sources/textures/door_wood-n2.dds"
+"$kvimage" quadrants 64 64 "$sources/textures/stair_lamp_glow.dds" --opaque
 # The renderer's own water maps: the shader passes' wave and normal maps and
 # the fixed pipeline's animated layers (water_ls_x0000.dds ...).
 "$kvimage" quadrants 64 64 "$sources/textures/water20_wave.dds"

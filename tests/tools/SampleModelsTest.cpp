@@ -3,7 +3,8 @@
 // sample's own rules, and the engine's readers take them out of the package
 // (header, then data). The shapes checked are what the sample shows with
 // them: a skinned keeper of two elements, crates that can be instanced, the
-// water of the sea, a lantern with its light and its smoke.
+// water of the sea, a lantern with its light and its smoke, the tower's door
+// and the unlit lamp on its stairs.
 #include "core/stream/MemoryStream.h"
 #include "model/data/KvModelDefault.h"
 #include "platform/process/Process.h"
@@ -21,8 +22,9 @@
 namespace kv {
 namespace {
 
-constexpr int32_t WATER_MATERIAL_KIND = 27;
 constexpr int32_t LIT_MATERIAL_KIND = 6;
+constexpr int32_t UNLIT_MATERIAL_KIND = 3;
+constexpr int32_t WATER_MATERIAL_KIND = 27;
 
 std::string kvmodelPath() { return std::string(KV_TOOLS_DIR) + "/kvmodel/kvmodel"; }
 
@@ -34,7 +36,7 @@ std::string particleText(const KvModelParticle::Name& name)
 // The sample's models packed as the sample build packs them.
 class SampleModels : public ::testing::Test {
 protected:
-    static constexpr const char* NAMES[] = {"keeper", "crate", "sea", "lantern", "quay"};
+    static constexpr const char* NAMES[] = {"keeper", "crate", "sea", "lantern", "quay", "door", "stair_lamp"};
 
     void SetUp() override
     {
@@ -112,11 +114,14 @@ TEST_F(SampleModels, EachModelHasItsLook)
     };
     const Case cases[] = {
         // Crates join instancing groups: rigid parts with a weight value;
-        // the scene's lamps light them, the lantern and the quay.
+        // the scene's lamps light them, the lantern, the quay and the door.
         {"crate", LIT_MATERIAL_KIND, true, true},
         {"sea", WATER_MATERIAL_KIND, true, true},
         {"lantern", LIT_MATERIAL_KIND, true, true},
         {"quay", LIT_MATERIAL_KIND, true, true},
+        {"door", LIT_MATERIAL_KIND, true, true},
+        // No lamp of the scene changes the stairs' lamp's colours.
+        {"stair_lamp", UNLIT_MATERIAL_KIND, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +135,8 @@ TEST_F(SampleModels, EachModelHasItsLook)
                 for (const std::unique_ptr<KvMeshPart>& part : level.parts) {
                     EXPECT_EQ(part->material.block.type, c.kind);
                     EXPECT_EQ(part->material.block.opacity != 0.0f, c.weighted);
+                    // Vertex colours are not drawn: every look is a texture.
+                    EXPECT_TRUE(part->material.sources[MATERIAL_SOURCE_DIFFUSE].present());
                 }
             }
         }
