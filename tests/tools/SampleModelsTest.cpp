@@ -22,6 +22,7 @@ namespace kv {
 namespace {
 
 constexpr int32_t WATER_MATERIAL_KIND = 27;
+constexpr int32_t LIT_MATERIAL_KIND = 6;
 
 std::string kvmodelPath() { return std::string(KV_TOOLS_DIR) + "/kvmodel/kvmodel"; }
 
@@ -111,9 +112,9 @@ TEST_F(SampleModels, EachModelHasItsLook)
     };
     const Case cases[] = {
         // Crates join instancing groups: rigid parts with a weight value.
-        {"crate", 3, true, true},
+        {"crate", LIT_MATERIAL_KIND, true, true},
         {"sea", WATER_MATERIAL_KIND, true, true},
-        {"lantern", 3, true, true},
+        {"lantern", LIT_MATERIAL_KIND, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
