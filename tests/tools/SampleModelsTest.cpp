@@ -3,7 +3,8 @@
 // sample's own rules, and the engine's readers take them out of the package
 // (header, then data). The shapes checked are what the sample shows with
 // them: a skinned keeper of two elements, crates that can be instanced, the
-// water of the sea, a lantern with its light and its smoke.
+// water of the sea, a lantern with its light and its smoke, the turning cube
+// with the place the lamp hangs from.
 #include "core/stream/MemoryStream.h"
 #include "model/data/KvModelDefault.h"
 #include "platform/process/Process.h"
@@ -34,7 +35,7 @@ std::string particleText(const KvModelParticle::Name& name)
 // The sample's models packed as the sample build packs them.
 class SampleModels : public ::testing::Test {
 protected:
-    static constexpr const char* NAMES[] = {"keeper", "crate", "sea", "lantern"};
+    static constexpr const char* NAMES[] = {"keeper", "crate", "sea", "lantern", "cube"};
 
     void SetUp() override
     {
@@ -72,6 +73,24 @@ protected:
 
     test::PackageGame game_ {test::sampleText("data.txt")};
 };
+
+TEST_F(SampleModels, TheCubeIsARigidCasterWithItsTopHalfAUnitUp)
+{
+    std::unique_ptr<KvModelDefault> cube = packaged("cube");
+    ASSERT_TRUE(cube);
+    ASSERT_EQ(cube->elements.size(), 1u);
+    const KvModelElement& body = *cube->elements[0];
+    EXPECT_NE(body.flags & KvModelElement::FLAG_CASTS_SHADOWS, 0u);
+    for (const KvMesh& level : body.lods) {
+        ASSERT_FALSE(level.parts.empty());
+        ASSERT_EQ(level.bones.size(), 1u);
+        EXPECT_EQ(level.bones[0].name, "top");
+        EXPECT_FLOAT_EQ(level.bones[0].placement.origin.y, 0.5f);
+        EXPECT_FALSE(level.skinsVertices());
+        EXPECT_NE(level.parts[0]->material.block.opacity, 0.0f) << "a weighted, rigid part";
+        EXPECT_EQ(level.parts[0]->material.sources[MATERIAL_SOURCE_DIFFUSE].name(), "cube_strip#h4x2");
+    }
+}
 
 TEST_F(SampleModels, TheKeeperIsSkinnedWithTwoElementsOfThreeLevels)
 {
