@@ -92,7 +92,7 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: the lamp's smoke is a Particle, visible true, paused false" \
                 "Particle [smoke] (lighthouse_smoke): first frame drawn" \
                 "Model data [keeper] allocated" "Model data [crate] allocated" "Model data [lantern] allocated" \
-                "Model data [sea] allocated" "Connected reflection for sea:water (sea)" \
+                "Model data [sea] allocated" "Model data [cube] allocated" "Connected reflection for sea:water (sea)" \
                 "Model data [door] allocated" "Model data [stair_lamp] allocated" \
                 "Instancing group of 2 models formed with [crate_" "log():options: keeper hidden true, shown again true" "Pause particle [lantern.smoke] (lighthouse_smoke)" \
                 "log():demo: the lantern's light is a Light" "Register shadows caster [cube] (cube)" \
@@ -131,7 +131,7 @@ fi
 # saved, the placed models' among them.
 restored=$(grep -o 'Model \[[^]]*\] restored: .*' "$log" | sed 's/ restored: / /' | sort -u || true)
 saved=$(grep -o 'Model \[[^]]*\] saved: .*' "$log" | sed 's/ saved: / /' | sort -u || true)
-for model in sea door stair_lamp keeper crate_01 crate_02 crate_03 lantern; do
+for model in cube sea door stair_lamp keeper crate_01 crate_02 crate_03 lantern; do
   printf '%s\n' "$restored" | grep -qF "Model [$model] " || fail "the model [$model] was not restored"
 done
 while IFS= read -r record; do

@@ -14,8 +14,12 @@ namespace kv {
 
 void Model::addLodBones(const KvMesh& mesh, std::vector<int32_t>& boneMap)
 {
-    // The skeleton is empty until the animation player is built: no bone of
-    // the mesh is driven, so it draws in its bind pose.
+    // The mesh's bones become the model's named places where they stand in
+    // the bind pose, so that objects link to them and bone positions are
+    // asked of them. No animation drives them yet: the mesh draws in its
+    // bind pose.
+    for (const MeshBone& bone : mesh.bones)
+        addBone(bone.name, bone.placement);
     boneMap.assign(mesh.bones.size(), -1);
 }
 

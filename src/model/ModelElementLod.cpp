@@ -41,7 +41,7 @@ bool ModelElement::joinsInstancing(int32_t lod) const
     if (!found)
         return false;
     const KvMesh& mesh = *found;
-    return meshHasWeightedPart(mesh) && mesh.bones.empty() && (flags & FLAG_REFLECTS) == 0
+    return meshHasWeightedPart(mesh) && !mesh.skinsVertices() && (flags & FLAG_REFLECTS) == 0
         && (owner_->modelFlags() & MODEL_FLAGS_NO_INSTANCING) == 0;
 }
 
@@ -51,7 +51,7 @@ void ModelElement::createSkinnedInstance(ModelElementLod& slot, KvMesh& mesh, in
         logger().info("FFP optimization: Disable animations on object [%s](%i)", owner_->memberName().c_str(), index_);
         return;
     }
-    if (mesh.bones.empty())
+    if (!mesh.skinsVertices())
         return;
     MeshAnimInstance* instance = mesh.createSkinnedInstance();
     if (!instance)

@@ -95,10 +95,11 @@ bool ModelElementDrawer::worldMatrix(GfxMatrix& out) const
 
 int32_t ModelElementDrawer::bonesPerVertex() const
 {
-    // A skinned copy was skinned on the CPU; a mesh without bones has none.
+    // A skinned copy was skinned on the CPU; a mesh without skinning bones
+    // has none.
     const ModelElementLod& slot = element_.currentSlot();
     const KvMesh* mesh = element_.lodMesh(element_.currentLod);
-    if (!mesh || mesh->bones.empty() || slot.instance || group_ >= 0)
+    if (!mesh || !mesh->skinsVertices() || slot.instance || group_ >= 0)
         return 0;
     return slot.largestBoneCount;
 }

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace kv {
@@ -341,14 +342,19 @@ void Scene::renderUpdate(const CurrentTime& time)
 void Scene::updateRenderModels(const CurrentTime& time)
 {
     const double turn = std::fmod(time.game.time, CUBE_TURN_SECONDS) / CUBE_TURN_SECONDS;
+    const platform::GfxMatrix cubeTurn = cubePlacement(static_cast<float>(turn * TWO_PI));
     // The cube's render model shows while the object "cube" does.
-    const Model* cube = findModel(CUBE_CHUNK);
+    Model* cube = findModel(CUBE_CHUNK);
+    // A cube of a model file is that object: it turns itself, and shows and
+    // hides with it as any model does.
+    if (cube && cube->dataName == CUBE_CHUNK && cube->resourceEntry())
+        (void)cube->setPose(PoseMatrix::fromMatrix4x4(std::bit_cast<Matrix4>(cubeTurn)));
     refreshModelLights();
     for (const auto& model : renderModels_) {
         model->setTimes(time.world.time, time.real.time);
         if (model->chunk() != CUBE_CHUNK)
             continue;
-        model->setWorld(cubePlacement(static_cast<float>(turn * TWO_PI)));
+        model->setWorld(cubeTurn);
         model->setShown(!cube || cube->visible());
     }
     // Each model judges what the camera sees of it after its render update,

@@ -21,6 +21,7 @@
 #include "scene/pvs/SceneVisibilityData.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace kv {
 
@@ -177,9 +178,13 @@ void Scene::pushDataRenderModels()
     // turn.
     for (int32_t i = 0; i < modelCount(); ++i) {
         Model* model = modelAt(i);
+        const bool cube = model && model->dataName == CUBE_CHUNK;
+        // A cube of a model file leans towards the camera from its first
+        // frame, as the stand-in does; the frames turn it from there.
+        if (cube && model->resourceEntry())
+            (void)model->setPose(PoseMatrix::fromMatrix4x4(std::bit_cast<Matrix4>(renderCubePlacement())));
         if (!model || model->dataName.empty() || model->resourceEntry())
             continue;
-        const bool cube = model->dataName == CUBE_CHUNK;
         PoseMatrix pose;
         (void)model->getWorldPose(pose);
         ChunkModelContext* context = pushModel(model->dataName.c_str(), cube ? CUBE_TEXTURE : "",

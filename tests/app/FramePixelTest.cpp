@@ -1,8 +1,10 @@
 // The renderer's pictures drawn by OpenGL on Mesa's software rasterizer,
 // without a window: the splash screen from the loose textures over the whole
-// view, and a loaded scene's cube (the sample's mesh chunk, textured from the
-// packages) drawn through the render queue with the 2D layer over it; the
-// sea, a model file of the game, reports its plane to the mirror pass.
+// view, and a loaded scene's cube (a model file of the game, textured from
+// the packages) drawn through the render queue with the 2D layer over it;
+// the sea, a model file too, reports its plane to the mirror pass. The cases
+// of the scene's own point light on the cube (its strip, its lit side, the
+// mirror) draw the game's mesh chunk of the cube, which that light reaches.
 #include "core/image/ImageBuffer.h"
 #include "kvimage/ImageWriter.h"
 #include "kvimage/PictureConverter.h"
@@ -53,12 +55,27 @@ using namespace platform;
 
 constexpr uint32_t SPLASH = 0xFF3A6EA5;
 constexpr uint32_t CUBE = 0xFF20C040;
+// The cube's colour in its lit material where no light of the scene reaches
+// it: the light set's ambient alone.
+constexpr uint32_t CUBE_IN_AMBIENT = 0xFF0F6028;
 constexpr uint32_t PANEL = 0xFFE02020;
 constexpr int32_t WIDTH = 400;
 constexpr int32_t HEIGHT = 300;
 
+// The text form of a cube like the sample's: a box of 1.4 round its origin,
+// its parts as `material` gives them, with the bone "top" that skins
+// nothing.
+std::string cubeSource(const std::string& material)
+{
+    std::string source = "element body casts bump\nmaterial " + material + "\nbone top 0 0.5 0\n";
+    for (const char* lod : {"0", "1", "2"})
+        source += std::string("lod ") + lod + " box 1.4 1.4 1.4\n";
+    return source;
+}
+
 // A game of one packed texture (the cube's), a loose splash and the scene
-// "lighthouse", whose data places the cube and the sea (kvscene's writer),
+// "lighthouse", whose data places the cube (a model file in a lit material
+// of that texture) and the sea (kvscene's writer),
 // on a render core with the game's 2D layer over the headless GL device.
 // The scene's host answers the video settings the device opened with.
 struct PixelGame {
@@ -79,16 +96,20 @@ struct PixelGame {
     int32_t ppBloom = 0;
     int32_t ppDepth = 0;
 
-    explicit PixelGame(uint32_t cubeColour = CUBE)
+    // With `standIn`, the cube is the game's mesh chunk instead.
+    explicit PixelGame(uint32_t cubeColour = CUBE, bool standIn = false)
     {
         environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
         ImageBuffer cube = solidPicture(16, 16, cubeColour);
         game.loose("textures/" + std::string(Scene::CUBE_TEXTURE) + ".dds", ddsPicture(cube, true));
+        if (standIn)
+            host.files["mesh/cube.kvms"] = test::sampleMeshChunk("cube");
+        else
+            modelFile("cube", cubeSource("kind 6 texture " + std::string(Scene::CUBE_TEXTURE) + " weight 1"));
         ImageBuffer panel = solidPicture(16, 16, PANEL);
         game.loose("textures/panel.dds", ddsPicture(panel, true));
         ImageBuffer splash = solidPicture(64, 64, SPLASH);
         game.loose("bin/.texture/default/splash_screen.dds", ddsPicture(splash, true), "game");
-        host.files["mesh/cube.kvms"] = test::sampleMeshChunk("cube");
         game.loose("scenes/lighthouse.ms4", test::compiledScene(test::LIGHTHOUSE_SCENE_SOURCE));
         game.loose("sprites/screen.sprite", test::compiledSprite());
     }
@@ -127,6 +148,14 @@ struct PixelGame {
         std::unique_ptr<test::ModelFileBytes> files = test::writeModelFileBytes(*model);
         game.loose("models/" + name + ".mh4", test::contentsOf(files->header));
         game.loose("models/" + name + ".mx4", test::contentsOf(files->data));
+    }
+    // Pushes the scene; then the loading step brings the models' data in.
+    bool push(Scene& scene)
+    {
+        if (!scene.push())
+            return false;
+        (void)render->allocateRenderData(false);
+        return true;
     }
     // The game's steps before a frame, on the engine's clocks: the sea
     // reports its plane in the scene's simulate.
@@ -182,16 +211,18 @@ TEST(FramePixels, ALoadedScenesCubeIsDrawnThroughTheQueueUnderThe2DItems)
     for (const bool pushed : {false, true}) {
         SCOPED_TRACE(pushed ? "pushed" : "not pushed");
         if (pushed) {
-            ASSERT_TRUE(scene.push());
+            ASSERT_TRUE(pixels.push(scene));
         }
         ASSERT_TRUE(pixels.render->renderFrame());
         ASSERT_TRUE(pixels.video.device().suspendScene());
-        EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH / 2, HEIGHT / 2), pushed ? CUBE : clear);
+        EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH / 2, HEIGHT / 2), pushed ? CUBE_IN_AMBIENT : clear);
         EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH - 5, HEIGHT - 5), clear) << "outside the cube";
         EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH / 2 - 10, HEIGHT / 2 - 10), PANEL) << "over the cube";
         ASSERT_TRUE(pixels.video.device().endScene());
     }
-    EXPECT_EQ(scene.renderModelCount(), 1);
+    EXPECT_EQ(scene.renderModelCount(), 0) << "no mesh chunk stands in for the cube";
+    ASSERT_NE(scene.findModel("cube"), nullptr);
+    EXPECT_TRUE(scene.findModel("cube")->inRenderContext());
     ASSERT_TRUE(scene.pop());
     pixels.host.scene = nullptr;
 }
@@ -257,10 +288,10 @@ TEST(FramePixels, WithTheShaderPackageTheCubeIsAModelSurfaceOfTheDynamicSet)
     Scene& scene = *made;
     ASSERT_TRUE(scene.initialize());
     pixels.host.scene = &scene;
-    ASSERT_TRUE(scene.push());
+    ASSERT_TRUE(pixels.push(scene));
     ASSERT_TRUE(pixels.render->renderFrame());
     ASSERT_TRUE(pixels.video.device().suspendScene());
-    EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH / 2, HEIGHT / 2), CUBE);
+    EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH / 2, HEIGHT / 2), CUBE_IN_AMBIENT);
     ASSERT_TRUE(pixels.video.device().endScene());
     // Its programs were made at its draw.
     MultyShaderDynamic20& set = pixels.render->shaders().dynamic();
@@ -274,13 +305,15 @@ TEST(FramePixels, WithTheShaderPackageTheCubeIsAModelSurfaceOfTheDynamicSet)
     pixels.host.scene = nullptr;
 }
 
-// The sample's cube with its material: the strip, its specular and normal
-// maps, the shader package; lit by the scene's light.
+// The sample's cube, its model file, with its material: the strip, its
+// specular and normal maps, the shader package. With `standIn` the cube is
+// the game's mesh chunk with its stored material, lit by the scene's light.
 struct MaterialPixelGame {
     PixelGame pixels;
+    bool standIn = false;
     Scene* scene = nullptr;
 
-    explicit MaterialPixelGame(int32_t details)
+    explicit MaterialPixelGame(int32_t details, bool chunk = false) : pixels(CUBE, chunk), standIn(chunk)
     {
         pixels.details = details;
         const std::string strip = "cube_strip#h4x2";
@@ -288,7 +321,10 @@ struct MaterialPixelGame {
         pixels.game.loose("textures/" + strip + "-s.dds", ddsPicture(solidPicture(16, 16, 0xFF808080), true));
         // A flat compressed normal map: x in alpha and y in green at the middle.
         pixels.game.loose("textures/" + strip + "-n2.dds", ddsPicture(solidPicture(16, 16, 0x808080FF), true));
-        pixels.host.files["mesh/cube.kvmat"] = test::storedMaterial(test::sampleText("meshes/cube.material"));
+        if (standIn)
+            pixels.host.files["mesh/cube.kvmat"] = test::storedMaterial(test::sampleText("meshes/cube.material"));
+        else
+            pixels.modelFile("cube", test::sampleText("models/cube.model"));
     }
     bool start()
     {
@@ -301,11 +337,10 @@ struct MaterialPixelGame {
         if (!scene)
             return false;
         pixels.host.scene = scene;
-        if (!scene->initialize() || !scene->push())
+        if (!scene->initialize() || !pixels.push(*scene))
             return false;
-        // The loading step: the models' data comes in.
-        (void)pixels.render->allocateRenderData(false);
-        return scene->renderModelCount() >= 1;
+        const Model* cube = scene->findModel("cube");
+        return standIn ? scene->renderModelCount() == 1 : cube && cube->inRenderContext();
     }
     // Pixels of a frame at a world-clock time.
     std::function<uint32_t(int32_t, int32_t)> frameAt(double worldTime)
@@ -331,7 +366,7 @@ uint32_t channel(uint32_t colour, int32_t shift)
 
 TEST(FramePixels, TheCubesMaterialRunsItsStripWithTheWorldClock)
 {
-    MaterialPixelGame game(2);
+    MaterialPixelGame game(2, true);
     ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
     const Material* material = game.scene->renderModel(0).material();
     ASSERT_NE(material, nullptr);
@@ -356,7 +391,7 @@ TEST(FramePixels, TheLightLightsTheSideThatFacesIt)
 {
     for (const int32_t details : {2, 0}) {
         SCOPED_TRACE(details);
-        MaterialPixelGame game(details);
+        MaterialPixelGame game(details, true);
         ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
         // The front face shows the red quarter of the test card: lit while
         // the light is before it, in the light set's ambient alone (60 of
@@ -384,7 +419,7 @@ TEST(FramePixels, ASavesPictureIsTheSceneThroughItsCameraAtTheScreenshotSize)
     Scene& scene = *made;
     ASSERT_TRUE(scene.initialize());
     pixels.host.scene = &scene;
-    ASSERT_TRUE(scene.push());
+    ASSERT_TRUE(pixels.push(scene));
     // A 2D panel over the whole screen shows only on a prepared picture.
     RenderLayerItem* panel = pixels.render->layer2D()->create("panel");
     ASSERT_NE(panel, nullptr);
@@ -401,7 +436,7 @@ TEST(FramePixels, ASavesPictureIsTheSceneThroughItsCameraAtTheScreenshotSize)
             const uint8_t* p = picture.row(y) + x * 3;
             return 0xFF000000u | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
         };
-        EXPECT_PRED_FORMAT2(test::rgbNear, at(160, 120), CUBE) << "the cube in the middle";
+        EXPECT_PRED_FORMAT2(test::rgbNear, at(160, 120), CUBE_IN_AMBIENT) << "the cube in the middle";
         EXPECT_PRED_FORMAT2(test::rgbNear, at(310, 230), clear) << "the view's clear colour";
         EXPECT_PRED_FORMAT2(test::rgbNear, at(20, 15), prepared ? PANEL : clear) << "the panel's corner";
     }
@@ -447,7 +482,7 @@ TEST(FramePixels, TheMirrorHoldsTheSceneCutAtTheWaterPlane)
     // height: the reflected camera stands where the camera does, so the
     // mirror holds the cube's upper half and nothing below the water. The
     // sea, seen by the last frame, reports its plane in the scene's simulate.
-    PixelGame pixels;
+    PixelGame pixels(CUBE, true);
     pixels.modelFile("sea", seaSource(0.0f, "texture sea_water weight 0.8"));
     pixels.game.loose("textures/sea_water.dds", ddsPicture(solidPicture(16, 16, 0xC02060A0), true));
     ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
@@ -457,9 +492,7 @@ TEST(FramePixels, TheMirrorHoldsTheSceneCutAtTheWaterPlane)
     ASSERT_TRUE(scene.initialize());
     pixels.host.scene = &scene;
     pixels.host.cameraMode = 1;
-    ASSERT_TRUE(scene.push());
-    // The loading step: the models' data comes in.
-    ASSERT_TRUE(pixels.render->allocateRenderData(false));
+    ASSERT_TRUE(pixels.push(scene));
     const Model* sea = scene.findModel("sea");
     ASSERT_NE(sea, nullptr);
     ASSERT_NE(sea->resourceEntry(), nullptr) << "the sea is its model file's";
@@ -537,7 +570,7 @@ TEST(FramePixels, TheBloomMakesAWhiteCubeGlowPastItsEdges)
         Scene& scene = *made;
         ASSERT_TRUE(scene.initialize());
         pixels.host.scene = &scene;
-        ASSERT_TRUE(scene.push());
+        ASSERT_TRUE(pixels.push(scene));
         ASSERT_TRUE(pixels.render->renderFrame());
         ASSERT_TRUE(pixels.video.device().suspendScene());
         lit[bloom] = litPixelsOfTheMiddleRow(pixels);
@@ -638,7 +671,7 @@ TEST(FramePixels, TheWaterShowsTheMirrorsTexelOfItsColumnAndMirroredRow)
     game.pixels.modelFile("sea", seaSource(-1.2f, "texture sea_black weight 1 environment 1 1 1 specular 0 0 0"));
     game.pixels.game.loose("textures/sea_black.dds", ddsPicture(solidPicture(16, 16, 0xFF000000), true));
     ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
-    ASSERT_EQ(game.scene->renderModelCount(), 1) << "the cube alone is a mesh chunk";
+    ASSERT_EQ(game.scene->renderModelCount(), 0) << "no model is a mesh chunk";
     CameraCore* camera = game.scene->currentSceneCamera();
     ASSERT_NE(camera, nullptr);
     PoseMatrix above;
@@ -680,7 +713,7 @@ TEST(FramePixels, TheSeasWaterAtAnisotropyEightEndsEveryFrameOfACameraSweep)
     ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
     ASSERT_EQ(game.pixels.video.currentSettings().texture, 1);
     ASSERT_EQ(game.pixels.video.currentSettings().waterReflection, 1);
-    ASSERT_EQ(game.scene->renderModelCount(), 1) << "the cube alone is a mesh chunk";
+    ASSERT_EQ(game.scene->renderModelCount(), 0) << "no model is a mesh chunk";
     ASSERT_NE(game.scene->findModel("sea")->resourceEntry(), nullptr) << "the sample's sea is its model file's";
     CameraCore* camera = game.scene->currentSceneCamera();
     ASSERT_NE(camera, nullptr);

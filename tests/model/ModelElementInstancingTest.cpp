@@ -1,7 +1,8 @@
 // Elements of two models that show the same crate meshes, through the meshes'
 // real instancing: a pop leaves exactly what its push joined, whatever the
 // conditions say by then, and each level keeps its own mark of being drawn
-// through a group, the element's flag following the current level.
+// through a group, the element's flag following the current level. Bones
+// that skin nothing (places to hang things from) keep a level rigid.
 #include "ElementOwnerFake.h"
 
 #include "model/ModelLodRanges.h"
@@ -89,6 +90,33 @@ TEST_F(ModelElementInstancingTest, APopLeavesWhatThePushJoinedWhateverTheConditi
 bool drawnThroughAGroup(const ModelElement& element)
 {
     return (element.flags & ModelElement::FLAG_INSTANCED) != 0;
+}
+
+TEST_F(ModelElementInstancingTest, BonesThatSkinNothingKeepALevelRigidAndInstanced)
+{
+    const char* source = "element crate\nbone top 0 1 0\nlod 0 box 1 2 1\nlod 1 box 1 2 1\nlod 2 box 1 2 1\n";
+    owner.load(source);
+    setMaterial(0, PLAIN_MATERIAL, nullptr);
+    other.sharedData = owner.data.get();
+    // The fixed pipeline makes a skinned copy of every level that skins.
+    owner.video.details = 0;
+    owner.data->allocated = true;
+    ModelElement first(owner, 0);
+    ModelElement second(other, 0);
+    owner.elements = {&first};
+    other.elements = {&second};
+    ASSERT_TRUE(first.pushAllLods());
+    ASSERT_TRUE(second.pushAllLods());
+    for (int32_t lod = 0; lod < ModelElement::LOD_COUNT; ++lod) {
+        SCOPED_TRACE(lod);
+        ASSERT_EQ(mesh(0, lod).bones.size(), 1u);
+        EXPECT_EQ(first.lods[static_cast<size_t>(lod)].instance, nullptr);
+        EXPECT_TRUE(mesh(0, lod).skinnedInstances.empty());
+        EXPECT_EQ(mesh(0, lod).instanceGroups.size(), 1u);
+    }
+    EXPECT_TRUE(drawnThroughAGroup(first));
+    ASSERT_TRUE(second.popAllLods(false));
+    ASSERT_TRUE(first.popAllLods(false));
 }
 
 TEST_F(ModelElementInstancingTest, ALevelWaitingWhileAnotherIsGroupedIsDrawnOnItsOwn)

@@ -1,10 +1,12 @@
 // The model object's life: construction, push and pop with the crowd
-// optimisation at each detail level, release, validation and bone lookup.
+// optimisation at each detail level, release, validation and bone lookup,
+// the bones of a rigid element's data among them.
 #include "ModelTestSupport.h"
 
 #include "model/ModelSettings.h"
 #include "model/data/KvModelDefault.h"
 #include "model/data/KvModelElement.h"
+#include "model/data/ModelFiles.h"
 
 namespace kv::test {
 namespace {
@@ -219,6 +221,38 @@ TEST_F(ModelLifeTest, BonesAreFoundByExactNameOrGiveTheirInsertionPoint)
     ASSERT_TRUE(model->push());
     EXPECT_NE(model->flags & ModelFlag::LOOK_TARGET, 0u);
     EXPECT_NE(model->flags & ModelFlag::ROOT_SKELETON, 0u);
+}
+
+TEST_F(ModelLifeTest, ARigidElementsBonesArePlacesOnTheModel)
+{
+    // Parts out of drawing need no textures to be pushed.
+    const std::unique_ptr<KvModelDefault> data = modelFromSource("element body casts\n"
+                                                                 "material weight 0\n"
+                                                                 "bone top 0 0.5 0\n"
+                                                                 "lod 0 box 1.4 1.4 1.4\n"
+                                                                 "lod 1 box 1.4 1.4 1.4\n"
+                                                                 "lod 2 box 1.4 1.4 1.4\n");
+    ASSERT_TRUE(data);
+    auto model = std::make_unique<Model>("cube", PoseMatrix::identity());
+    ASSERT_TRUE(model->create(PoseMatrix::translation({1.0f, 0.0f, 2.0f}), 0, data.get()));
+    ASSERT_TRUE(model->push());
+    const int32_t top = model->findBone("top");
+    ASSERT_GE(top, 0);
+    EXPECT_EQ(model->boneCount(), 1) << "each bone once, whatever the levels that hold it";
+    PoseMatrix turned = PoseMatrix::translation({1.0f, 0.0f, 2.0f});
+    turned.rotation.row[0] = {0.0f, 0.0f, -1.0f};
+    turned.rotation.row[2] = {1.0f, 0.0f, 0.0f};
+    model->setPose(turned);
+    PoseMatrix pose;
+    ASSERT_TRUE(model->getBoneWorldPose(pose, top));
+    EXPECT_NEAR(pose.origin.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(pose.origin.y, 0.5f, 1e-6f);
+    EXPECT_NEAR(pose.origin.z, 2.0f, 1e-6f);
+    model->setPose(PoseMatrix::translation({0.0f, 0.0f, 0.0f}));
+    model->setScale({1.0f, 2.0f, 1.0f});
+    ASSERT_TRUE(model->getBoneWorldPose(pose, top));
+    EXPECT_NEAR(pose.origin.y, 1.0f, 1e-6f) << "through the scaled pose";
+    ASSERT_TRUE(model->release());
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // kind, texture, weight value, light class, colours and gloss of every level
 // of its element,
 // those made before it and after it; a limb's parts declare their bone
-// count; a rigid shape can be moved; a light can hang on a bone; vertex
+// count; a rigid shape can be moved; a light can hang on a bone; a rigid
+// element carries named bones that skin nothing; vertex
 // colours and binormals choose the levels' stream and reach their vertices;
 // a disc is a fan round its centre. Wrong lines name the line and what it
 // takes.
@@ -198,6 +199,33 @@ TEST(ModelSourceMaterial, ALightHangsOnTheBoneItNames)
     EXPECT_EQ(dynamic_cast<const SceneModelLight&>(*source.model->lights[1]).light().bone, "");
 }
 
+TEST(ModelSourceMaterial, ARigidElementsBonesSkinNothingOnEveryRigidLevel)
+{
+    const ModelSourceResult source = parseModelSource("element body\n"
+                                                      "lod 0 box 1.4 1.4 1.4\n"
+                                                      "bone top 0 0.5 0\n"
+                                                      "bone side 0.7 0 0\n"
+                                                      "lod 1 box 1 1 1\n"
+                                                      "element arm\n"
+                                                      "lod 0 limb 2 0.5\n");
+    ASSERT_TRUE(source.model) << source.error;
+    for (int32_t lod : {0, 1}) {
+        SCOPED_TRACE(lod);
+        const KvMesh& mesh = source.model->elements[0]->lods[static_cast<size_t>(lod)];
+        ASSERT_EQ(mesh.bones.size(), 2u);
+        EXPECT_FALSE(mesh.skinsVertices());
+        EXPECT_EQ(mesh.bones[0].name, "top");
+        EXPECT_EQ(mesh.bones[0].paletteSlot, 0);
+        EXPECT_EQ(mesh.bones[0].parent, 0);
+        EXPECT_FLOAT_EQ(mesh.bones[0].placement.origin.y, 0.5f);
+        EXPECT_FLOAT_EQ(mesh.bones[0].offset.origin.y, -0.5f);
+        EXPECT_FLOAT_EQ(mesh.bones[1].placement.origin.x, 0.7f);
+        EXPECT_EQ(mesh.parts.at(0)->material.block.modelMaximum, 0);
+    }
+    EXPECT_TRUE(source.model->elements[0]->lods[2].bones.empty()) << "a level never made has no bones";
+    EXPECT_TRUE(source.model->elements[1]->lods[0].skinsVertices()) << "the next element starts without them";
+}
+
 TEST(ModelSourceMaterial, WrongLinesAreNamed)
 {
     const std::string shapes = "lod shapes: box <x> <y> <z>, cylinder <radius> <height> <segments>, plane <width> "
@@ -234,6 +262,14 @@ TEST(ModelSourceMaterial, WrongLinesAreNamed)
         {"element a\nlod 0 disc 0.3 2\n", "line 2: disc takes <radius> <segments 3..256>"},
         {"element a\nlod 0 disc 0.3\n", "line 2: " + shapes},
         {"element a lit\n", "line 1: unknown element flag [lit]"},
+        {"bone top 0 1 0\n", "line 1: bone before any element"},
+        {"element a\nbone top 0 1\n", "line 2: bone takes <name> <x> <y> <z>"},
+        {"element a\nbone top 0 up 0\n", "line 2: bone takes <name> <x> <y> <z>"},
+        {"element a\nbone " + std::string(128, 'b') + " 0 1 0\n", "line 2: bone names have at most 127 characters"},
+        {"element a\nbone top 0 1 0\nbone top 0 2 0\n", "line 3: bone [top] twice in the element"},
+        {"element a\nlod 0 limb 3 1\nbone top 0 1 0\n", "line 3: a limb's bones skin it: bone lines go on rigid elements"},
+        {"element a\nbone top 0 1 0\nlod 0 limb 3 1\n", "line 3: a limb's bones skin it: bone lines go on rigid elements"},
+        {"element a\nlod 0 box 1 1 1\nbone top 0 1 0\nbaked 10 25\n", "line 4: baked frames need a limb"},
     };
     for (const auto& c : cases) {
         const ModelSourceResult source = parseModelSource(c.text);

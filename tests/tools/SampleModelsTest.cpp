@@ -3,8 +3,9 @@
 // sample's own rules, and the engine's readers take them out of the package
 // (header, then data). The shapes checked are what the sample shows with
 // them: a skinned keeper of two elements, crates that can be instanced, the
-// water of the sea, a lantern with its light and its smoke, the tower's door
-// and the unlit lamp on its stairs.
+// water of the sea, a lantern with its light and its smoke, the tower's door,
+// the unlit lamp on its stairs and the turning cube with the place the lamp
+// hangs from.
 #include "core/stream/MemoryStream.h"
 #include "model/data/KvModelDefault.h"
 #include "platform/process/Process.h"
@@ -36,7 +37,7 @@ std::string particleText(const KvModelParticle::Name& name)
 // The sample's models packed as the sample build packs them.
 class SampleModels : public ::testing::Test {
 protected:
-    static constexpr const char* NAMES[] = {"keeper", "crate", "sea", "lantern", "quay", "door", "stair_lamp"};
+    static constexpr const char* NAMES[] = {"keeper", "crate", "sea", "lantern", "quay", "door", "stair_lamp", "cube"};
 
     void SetUp() override
     {
@@ -74,6 +75,24 @@ protected:
 
     test::PackageGame game_ {test::sampleText("data.txt")};
 };
+
+TEST_F(SampleModels, TheCubeIsARigidCasterWithItsTopHalfAUnitUp)
+{
+    std::unique_ptr<KvModelDefault> cube = packaged("cube");
+    ASSERT_TRUE(cube);
+    ASSERT_EQ(cube->elements.size(), 1u);
+    const KvModelElement& body = *cube->elements[0];
+    EXPECT_NE(body.flags & KvModelElement::FLAG_CASTS_SHADOWS, 0u);
+    for (const KvMesh& level : body.lods) {
+        ASSERT_FALSE(level.parts.empty());
+        ASSERT_EQ(level.bones.size(), 1u);
+        EXPECT_EQ(level.bones[0].name, "top");
+        EXPECT_FLOAT_EQ(level.bones[0].placement.origin.y, 0.5f);
+        EXPECT_FALSE(level.skinsVertices());
+        EXPECT_NE(level.parts[0]->material.block.opacity, 0.0f) << "a weighted, rigid part";
+        EXPECT_EQ(level.parts[0]->material.sources[MATERIAL_SOURCE_DIFFUSE].name(), "cube_strip#h4x2");
+    }
+}
 
 TEST_F(SampleModels, TheKeeperIsSkinnedWithTwoElementsOfThreeLevels)
 {

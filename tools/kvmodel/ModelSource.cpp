@@ -24,6 +24,8 @@ constexpr int32_t SOURCE_FORMAT_WEIGHTS = 1;
 constexpr int32_t SOURCE_FORMAT_COLOUR = 2;
 constexpr int32_t SOURCE_FORMAT_BINORMALS = 4;
 constexpr int32_t MAX_LIMB_BONES = 99;
+// Stored bone names are 128 bytes with their terminator.
+constexpr size_t MAX_BONE_NAME = 127;
 // Material kinds run from 0 to 62 (27 is water).
 constexpr int32_t MAX_MATERIAL_KIND = 62;
 constexpr int32_t MAX_CYLINDER_SEGMENTS = 256;
@@ -294,6 +296,18 @@ void buildSourceLimb(KvMesh& mesh, int32_t boneCount, float length, const Source
     }
 }
 
+// A bone that skins nothing (palette slot 0): a named place on a rigid
+// level, at `at` in the model's space, for objects to hang from.
+MeshBone sourceAttachmentBone(const std::string& name, const Vector3& at)
+{
+    MeshBone bone;
+    bone.name = name;
+    bone.placement.origin = at;
+    bone.offset.origin = -at;
+    bone.bind.translation = at;
+    return bone;
+}
+
 // What an element's "material" line sets on the parts of its levels.
 struct SourceMaterial {
     std::optional<int32_t> kind;
@@ -379,6 +393,8 @@ private:
             return takeBaked(words);
         if (key == "extra")
             return takeExtra(words);
+        if (key == "bone")
+            return takeBone(words);
         if (key == "light")
             return takeLight(words);
         if (key == "particle")
@@ -444,6 +460,7 @@ private:
         lastLod_ = -1;
         material_ = {};
         look_ = look;
+        bones_.clear();
         return {};
     }
 
@@ -499,6 +516,8 @@ private:
                 return "disc takes <radius> <segments 3..256>";
             buildSourceDisc(mesh, n[0], segments, look_, at);
         } else if (shape == "limb" && words.size() == 5 && sourceFloats(words, 4, n.data(), 1)) {
+            if (!bones_.empty())
+                return "a limb's bones skin it: bone lines go on rigid elements";
             int32_t bones = 0;
             if (!parseSourceInt(words[3], bones) || bones < 1 || bones > MAX_LIMB_BONES)
                 return "limb takes <bones 1..99> <length>";
@@ -508,6 +527,8 @@ private:
                    "disc <radius> <segments>, each with [at <x> <y> <z>], or limb <bones> <length>";
         }
         material_.applyTo(mesh);
+        if (shape != "limb")
+            mesh.bones.insert(mesh.bones.end(), bones_.begin(), bones_.end());
         lastLod_ = lod;
         return {};
     }
@@ -563,12 +584,39 @@ private:
         if (lastLod_ < 0)
             return "baked before any lod";
         KvMesh& mesh = model_->elements.back()->lods[static_cast<size_t>(lastLod_)];
-        if (mesh.bones.empty())
+        if (!mesh.skinsVertices())
             return "baked frames need a limb";
         mesh.bakedSpeed = speed;
         mesh.bakedFrameCount = static_cast<uint32_t>(frames);
         mesh.bakedMatrices.assign(static_cast<size_t>(frames) * mesh.bones.size(), PoseMatrix {});
         mesh.flags |= KvMesh::FLAG_BAKED;
+        return {};
+    }
+
+    // bone <name> <x y z>: a bone that skins nothing on the element's rigid
+    // levels made before and after the line.
+    std::string takeBone(const std::vector<std::string>& words)
+    {
+        if (model_->elements.empty())
+            return "bone before any element";
+        Vector3 at {};
+        if (words.size() != 5 || !sourceFloats(words, 2, &at.x, 3))
+            return "bone takes <name> <x> <y> <z>";
+        if (words[1].size() > MAX_BONE_NAME)
+            return "bone names have at most 127 characters";
+        for (const MeshBone& bone : bones_)
+            if (bone.name == words[1])
+                return "bone [" + words[1] + "] twice in the element";
+        KvModelElement& element = *model_->elements.back();
+        for (const KvMesh& mesh : element.lods)
+            if (mesh.skinsVertices())
+                return "a limb's bones skin it: bone lines go on rigid elements";
+        if (bones_.size() >= MAX_LIMB_BONES)
+            return "an element has at most 99 bones";
+        bones_.push_back(sourceAttachmentBone(words[1], at));
+        for (KvMesh& mesh : element.lods)
+            if (!mesh.parts.empty())
+                mesh.bones.push_back(bones_.back());
         return {};
     }
 
@@ -639,6 +687,7 @@ private:
     int32_t lastLod_ = -1;
     SourceMaterial material_;
     SourceLook look_;
+    std::vector<MeshBone> bones_;
 };
 
 } // namespace

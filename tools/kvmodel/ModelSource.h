@@ -29,6 +29,9 @@
 //                                     colours, gloss; any of them
 //   baked 10 25                       the last level's baked frames and speed
 //   extra 1 2 3                       the element's three extra words
+//   bone top 0 0.7 0                  a bone that skins nothing at x y z
+//                                     (model space) on the element's rigid
+//                                     levels: a place to hang objects from
 //   light lamp 0 2 0 5 [bone]         a point light: id, position, radius,
 //                                     the bone it hangs on
 //   particle flame fire_small root 0 1 0 0.1 0.1 0.1

@@ -28,6 +28,8 @@ constexpr const char* USAGE =
     "  material [kind <n>] [texture <name>] [weight <w>] [light-class <n>]\n"
     "           [environment <r g b>] [specular <r g b>] [gloss <g>]\n"
     "  (the element's parts), baked <frames> <speed>, extra <a b c>,\n"
+    "  bone <name> <x y z> (a place on the element's rigid levels that skins\n"
+    "  nothing),\n"
     "  light <id> <x y z> <radius> [bone], particle <name> <effect> <bone> <x y z> <size xyz>,\n"
     "  zone <name> <bone> <x y z> <size xyz> (written sorted by name).\n"
     "dump prints the engine's XML export of a model file.\n"

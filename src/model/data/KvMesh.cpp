@@ -265,4 +265,9 @@ int32_t KvMesh::writeData(DataStream& stream) const
     return out.result();
 }
 
+bool KvMesh::skinsVertices() const
+{
+    return std::any_of(bones.begin(), bones.end(), [](const MeshBone& bone) { return bone.paletteSlot != 0; });
+}
+
 } // namespace kv

@@ -80,9 +80,14 @@ public:
 
     bool empty() const { return (flags & FLAG_EMPTY) != 0; }
     bool hasBakedFrames() const { return (flags & FLAG_BAKED) != 0; }
+    // Whether a bone moves vertices: a bone in no palette slot only names a
+    // place on the mesh (where something hangs), so a mesh of such bones
+    // alone draws rigid.
+    bool skinsVertices() const;
     bool dataLoaded() const { return (flags & FLAG_DATA_LOADED) != 0; }
 
-    // A skinned copy for a model element being pushed; null without bones.
+    // A skinned copy for a model element being pushed; null without a bone
+    // that skins.
     MeshAnimInstance* createSkinnedInstance();
     void deleteSkinnedInstance(MeshAnimInstance* instance);
     // Whether a skinned copy made here is still held (a release deletes the

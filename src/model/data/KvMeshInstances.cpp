@@ -24,7 +24,7 @@ KvMesh::~KvMesh()
 
 MeshAnimInstance* KvMesh::createSkinnedInstance()
 {
-    if (bones.empty())
+    if (!skinsVertices())
         return nullptr;
     skinnedInstances.push_back(std::make_unique<MeshAnimInstance>(*this));
     return skinnedInstances.back().get();

@@ -148,7 +148,9 @@ TEST_F(MeshAllocationTest, APartOrAStreamsRunOfPartsResolvesToOneDraw)
 TEST_F(MeshAllocationTest, ReleasingAMeshNamesTheCompanionsStillHeld)
 {
     auto mesh = test::meshInCode(3, {0, 1, 2});
-    mesh->bones.push_back(MeshBone {});
+    MeshBone skinning;
+    skinning.paletteSlot = 1;
+    mesh->bones.push_back(skinning);
     test::FakeMember first("crate1");
     test::FakeMember waiting("crate2", 5);
     test::FakeMember second("crate3");
