@@ -66,8 +66,9 @@ bool ModelElementDrawer::placement(PoseMatrix& out) const
         return false;
     // Bone matrices that carry the model's placement put the skin in the
     // world already: placing it again would move it by the model's pose a
-    // second time.
-    if (!mesh->bones.empty() && element_.currentSlot().matricesInWorld) {
+    // second time. Bones that skin nothing (places to hang things from)
+    // leave a rigid level placed by its model.
+    if (mesh->skinsVertices() && element_.currentSlot().matricesInWorld) {
         out = PoseMatrix::identity();
         return true;
     }

@@ -343,6 +343,23 @@ TEST_F(ModelElementDrawTest, TheMaterialsFalloffReachesBothProgramsAndItsScalarT
     ASSERT_TRUE(element.popAllLods(false));
 }
 
+TEST_F(ModelElementDrawTest, ARigidLevelWithBonesThatSkinNothingIsPlacedByItsModelAfterItsSkinPass)
+{
+    owner.data.reset();
+    owner.load("element crate\nbone top 0 1 0\nlod 0 box 1 2 1\nlod 1 box 1 2 1\nlod 2 box 1 2 1\n");
+    setKind(KIND_DIFFUSE, 0);
+    owner.pose = PoseMatrix::translation({2.0f, 0.0f, 5.0f});
+    ModelElement element(owner, 0);
+    ASSERT_TRUE(element.pushAllLods());
+    element.flags |= ModelElement::FLAG_IN_VIEW;
+    element.updateSkin(0, true);
+    ModelElementDrawer drawer(element, owner, drawHost, view, -1);
+    PoseMatrix world;
+    ASSERT_TRUE(drawer.placement(world));
+    EXPECT_EQ(world.origin, (Vector3 {2.0f, 0.0f, 5.0f}));
+    ASSERT_TRUE(element.popAllLods(false));
+}
+
 TEST_F(ModelElementDrawTest, BonesBeyondTheProgramsPaletteAreLeftOutAndToldOncePerMesh)
 {
     ASSERT_TRUE(loadShaders());
