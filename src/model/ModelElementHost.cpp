@@ -18,8 +18,12 @@ void Model::addLodBones(const KvMesh& mesh, std::vector<int32_t>& boneMap)
     // the bind pose, so that objects link to them and bone positions are
     // asked of them. No animation drives them yet: the mesh draws in its
     // bind pose.
-    for (const MeshBone& bone : mesh.bones)
-        addBone(bone.name, bone.placement);
+    // Bones stand in the mesh's own space; the model's places are in its.
+    for (const MeshBone& bone : mesh.bones) {
+        PoseMatrix place = bone.placement;
+        place.multiply(mesh.placement);
+        addBone(bone.name, place);
+    }
     boneMap.assign(mesh.bones.size(), -1);
 }
 

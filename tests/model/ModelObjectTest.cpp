@@ -255,5 +255,40 @@ TEST_F(ModelLifeTest, ARigidElementsBonesArePlacesOnTheModel)
     ASSERT_TRUE(model->release());
 }
 
+TEST_F(ModelLifeTest, BonesStandWhereTheyWerePutOnALevelOffItsOriginAndOnASkinnedOne)
+{
+    // A lamp's hook above a post whose box stands off the model's origin,
+    // and the joints of a limb standing on it: each bone where the source
+    // put it in the model's space, whatever the level's centre.
+    const struct {
+        const char* source;
+        const char* bone;
+        float height;
+    } cases[] = {
+        {"element post\nmaterial weight 0\nbone hook 0 2.5 0\nlod 0 box 0.2 2 0.2 at 0 1 0\n"
+         "lod 1 box 0.2 2 0.2 at 0 1 0\nlod 2 box 0.2 2 0.2 at 0 1 0\n",
+            "hook", 2.5f},
+        {"element body\nmaterial weight 0\nlod 0 limb 4 0.5\nlod 1 limb 4 0.5\nlod 2 limb 4 0.5\n",
+            nullptr, 1.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::unique_ptr<KvModelDefault> data = modelFromSource(c.source);
+        ASSERT_TRUE(data);
+        const std::string bone = c.bone ? c.bone : data->elements[0]->lods[0].bones.back().name;
+        auto model = std::make_unique<Model>("post", PoseMatrix::identity());
+        ASSERT_TRUE(model->create(PoseMatrix::translation({1.0f, 0.0f, 2.0f}), 0, data.get()));
+        ASSERT_TRUE(model->push());
+        const int32_t index = model->findBone(bone);
+        ASSERT_GE(index, 0) << bone;
+        PoseMatrix pose;
+        ASSERT_TRUE(model->getBoneWorldPose(pose, index));
+        EXPECT_NEAR(pose.origin.x, 1.0f, 1e-5f);
+        EXPECT_NEAR(pose.origin.y, c.height, 1e-5f);
+        EXPECT_NEAR(pose.origin.z, 2.0f, 1e-5f);
+        ASSERT_TRUE(model->release());
+    }
+}
+
 } // namespace
 } // namespace kv::test

@@ -11,6 +11,8 @@
 #include <numbers>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -297,14 +299,16 @@ void buildSourceLimb(KvMesh& mesh, int32_t boneCount, float length, const Source
 }
 
 // A bone that skins nothing (palette slot 0): a named place on a rigid
-// level, at `at` in the model's space, for objects to hang from.
-MeshBone sourceAttachmentBone(const std::string& name, const Vector3& at)
+// level, at `at` in the model's space, for objects to hang from. Bones stand
+// in the mesh's own space, as the vertices do: `at` less the mesh's centre.
+MeshBone sourceAttachmentBone(const std::string& name, const Vector3& at, const KvMesh& mesh)
 {
+    const Vector3 local = at - mesh.placement.origin;
     MeshBone bone;
     bone.name = name;
-    bone.placement.origin = at;
-    bone.offset.origin = -at;
-    bone.bind.translation = at;
+    bone.placement.origin = local;
+    bone.offset.origin = -local;
+    bone.bind.translation = local;
     return bone;
 }
 
@@ -528,7 +532,8 @@ private:
         }
         material_.applyTo(mesh);
         if (shape != "limb")
-            mesh.bones.insert(mesh.bones.end(), bones_.begin(), bones_.end());
+            for (const auto& [name, place] : bones_)
+                mesh.bones.push_back(sourceAttachmentBone(name, place, mesh));
         lastLod_ = lod;
         return {};
     }
@@ -604,8 +609,8 @@ private:
             return "bone takes <name> <x> <y> <z>";
         if (words[1].size() > MAX_BONE_NAME)
             return "bone names have at most 127 characters";
-        for (const MeshBone& bone : bones_)
-            if (bone.name == words[1])
+        for (const auto& [name, place] : bones_)
+            if (name == words[1])
                 return "bone [" + words[1] + "] twice in the element";
         KvModelElement& element = *model_->elements.back();
         for (const KvMesh& mesh : element.lods)
@@ -613,10 +618,10 @@ private:
                 return "a limb's bones skin it: bone lines go on rigid elements";
         if (bones_.size() >= MAX_LIMB_BONES)
             return "an element has at most 99 bones";
-        bones_.push_back(sourceAttachmentBone(words[1], at));
+        bones_.emplace_back(words[1], at);
         for (KvMesh& mesh : element.lods)
             if (!mesh.parts.empty())
-                mesh.bones.push_back(bones_.back());
+                mesh.bones.push_back(sourceAttachmentBone(words[1], at, mesh));
         return {};
     }
 
@@ -687,7 +692,9 @@ private:
     int32_t lastLod_ = -1;
     SourceMaterial material_;
     SourceLook look_;
-    std::vector<MeshBone> bones_;
+    // The element's bone lines: each name with its place in the model's
+    // space, written into every rigid level relative to its centre.
+    std::vector<std::pair<std::string, Vector3>> bones_;
 };
 
 } // namespace
