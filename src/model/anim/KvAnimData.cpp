@@ -4,6 +4,13 @@
 
 namespace kv {
 
+int32_t KvAnimData::create(DataStream&, std::unique_ptr<KvAnimData>& out)
+{
+    // The reader comes with the animation files.
+    out.reset();
+    return -1;
+}
+
 int32_t KvAnimData::findTrack(std::string_view boneName) const
 {
     // char_traits<char> orders bytes as unsigned, as the tools sort the tracks.

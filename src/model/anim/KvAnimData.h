@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/math/PoseMatrix.h"
+#include "core/resource/ResourceData.h"
 #include "model/data/KvModelParticle.h"
 
 #include <array>
@@ -67,7 +68,7 @@ struct AnimEvent {
 };
 static_assert(sizeof(AnimEvent) == 136 && std::is_standard_layout_v<AnimEvent>);
 
-class KvAnimData {
+class KvAnimData final : public ResourceData {
 public:
     static constexpr uint32_t ANIM_LOOP = 0x1;
     static constexpr uint32_t ANIM_FLAGS_LIMIT = 16;
@@ -82,6 +83,10 @@ public:
     std::vector<AnimEvent> events;
     std::vector<KvModelParticle> particleSpots;
     std::vector<KvModelParticle> secondSpots;
+
+    // The resource's header reader: the .ani4 body, then its .events text.
+    // Bytes read or negative.
+    [[nodiscard]] static int32_t create(DataStream& stream, std::unique_ptr<KvAnimData>& out);
 
     bool loops() const { return (flags & ANIM_LOOP) != 0; }
     // The track of a bone by binary search, or -1.

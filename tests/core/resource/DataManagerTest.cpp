@@ -1,7 +1,6 @@
 #include "ResourceGame.h"
 #include "core/resource/FontData.h"
 #include "core/resource/kinds/AnimCtrlRulesManager.h"
-#include "core/resource/kinds/AnimationDataManager.h"
 #include "core/resource/kinds/AnimationTrackerMapManager.h"
 #include "core/resource/kinds/DialogDataManager.h"
 #include "core/resource/kinds/LightSetLibrary.h"
@@ -57,23 +56,20 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
         {std::make_unique<DialogDataManager>(context), RESOURCE_DIALOG},
         {std::make_unique<QuestDataManager>(context), RESOURCE_QUEST},
         {std::make_unique<SceneActionDataManager>(context), RESOURCE_SCENE_ACTIONS},
-        {std::make_unique<AnimationDataManager>(context), RESOURCE_ANIMATION},
         {std::make_unique<MorphDataManager>(context), RESOURCE_MORPH},
         {std::make_unique<AnimCtrlRulesManager>(context), RESOURCE_ANIM_RULES},
         {std::make_unique<AnimationTrackerMapManager>(context), RESOURCE_ANIM_MAP},
         {std::make_unique<PhysicsModelDataManager>(context), RESOURCE_PHYSICS_MODEL},
     };
     // The movie manager plays its movies into textures and lives with the
-    // renderer; its tests are the renderer's. The model manager is the model
-    // code's. The managers of sprites,
+    // renderer; its tests are the renderer's. The model and animation managers are
+    // the model code's. The managers of sprites,
     // particles, scene data, lights, rain maps and waypoints are the scene
     // code's, and so are their tests.
-    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 8);
+    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 9);
     for (const auto& c : cases)
         EXPECT_EQ(&c.manager->type(), &resourceType(c.kind)) << resourceType(c.kind).title;
 
-    EXPECT_EQ(AnimationDataManager::RELEASE_STAGE, 4);
-    EXPECT_EQ(AnimationDataManager::ALLOCATE_STAGE, 10);
     EXPECT_EQ(SkyDataManager::RELEASE_STAGE, NO_PROGRESS_STAGE);
     EXPECT_EQ(FontData::ALLOCATE_STAGE, NO_PROGRESS_STAGE);
 }

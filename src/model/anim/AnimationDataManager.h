@@ -1,14 +1,12 @@
-// The animations of the animation core (.ani4, with .events beside them).
-// KvAnimData is a stand-in until its subsystem brings the real reader.
+// The animations of the animation core: .ani4 files with their .events
+// beside them, read whole when an animation's header is first needed.
 #pragma once
 
 #include "core/resource/KvResourceManager.h"
-#include "core/resource/RawResourceData.h"
 #include "core/resource/ResourceKinds.h"
+#include "model/anim/KvAnimData.h"
 
 namespace kv {
-
-class KvAnimData final : public RawResourceData<KvAnimData> {};
 
 class AnimationDataManager final : public KvResourceManager<KvAnimData, 4, 10> {
 public:
