@@ -9,7 +9,13 @@
 //
 //     static int32_t T::create(ResourceSlot& slot, std::unique_ptr<T>& out);
 //
-// that creates the object for the slot's name. A and B are the
+// that creates the object for the slot's name, or, for a kind whose header
+// reader needs its slot (the name for messages, the packages for files read
+// with the header),
+//
+//     static int32_t T::create(ResourceSlot& slot, DataStream& stream, std::unique_ptr<T>& out);
+//
+// A and B are the
 // loading-progress stages reported while releasing and while allocating;
 // NO_PROGRESS_STAGE (17) when the kind has none.
 //
@@ -37,7 +43,13 @@ concept OwnFileData = requires(ResourceSlot& slot, std::unique_ptr<T>& out) {
 };
 
 template <typename T>
-concept ResourceDataClass = std::derived_from<T, ResourceData> && (HeaderFileData<T> || OwnFileData<T>);
+concept NamedHeaderData = requires(ResourceSlot& slot, DataStream& stream, std::unique_ptr<T>& out) {
+    { T::create(slot, stream, out) } -> std::same_as<int32_t>;
+};
+
+template <typename T>
+concept ResourceDataClass =
+    std::derived_from<T, ResourceData> && (HeaderFileData<T> || OwnFileData<T> || NamedHeaderData<T>);
 
 template <ResourceDataClass T, int32_t A, int32_t B>
 class KvResourceManager : public ResourceManagerCore {
@@ -60,6 +72,8 @@ private:
     {
         if constexpr (OwnFileData<T>)
             return {nullptr, &makeFromSlot};
+        else if constexpr (NamedHeaderData<T>)
+            return {nullptr, nullptr, &readNamedHeader};
         else
             return {&readHeader, nullptr};
     }
@@ -68,6 +82,15 @@ private:
     {
         std::unique_ptr<T> created;
         const int32_t result = T::create(stream, created);
+        out = std::move(created);
+        return result;
+    }
+
+    [[nodiscard]] static int32_t readNamedHeader(ResourceSlot& slot, DataStream& stream,
+                                                 std::unique_ptr<ResourceData>& out)
+    {
+        std::unique_ptr<T> created;
+        const int32_t result = T::create(slot, stream, created);
         out = std::move(created);
         return result;
     }

@@ -63,6 +63,8 @@ bool ResourceSlot::readHeader(DataStream* stream)
             result = readers_.ownFile(*this, created);
         else if (stream && readers_.header)
             result = readers_.header(*stream, created);
+        else if (stream && readers_.named)
+            result = readers_.named(*this, *stream, created);
         if (result < 0)
             return logger().resourceError("Fail read %s [%s] header", title(), name_);
         if (!created)

@@ -42,10 +42,14 @@ public:
     // block at a time as they play): creates the data object for the slot's
     // name without a header file loaded; bytes read or negative.
     using OwnFileReader = int32_t (*)(ResourceSlot& slot, std::unique_ptr<ResourceData>& out);
-    // A kind has one of the two.
+    // A header reader that also needs the slot: its name for messages, or the
+    // packages for files that go with the header.
+    using NamedHeaderReader = int32_t (*)(ResourceSlot& slot, DataStream& stream, std::unique_ptr<ResourceData>& out);
+    // A kind has one of the three.
     struct Readers {
         HeaderReader header = nullptr;
         OwnFileReader ownFile = nullptr;
+        NamedHeaderReader named = nullptr;
     };
     static constexpr size_t MAX_NAME_LENGTH = NAME_CAPACITY - 1;
 
