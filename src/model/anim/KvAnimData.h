@@ -18,6 +18,8 @@
 namespace kv {
 
 class DataStream;
+class ResourceDB;
+class ResourceSlot;
 
 // One component of a bone track: one key value per frame from its start
 // frame on, indexing the animation's key pool.
@@ -27,6 +29,9 @@ struct AnimKeyChannel {
     int32_t lastKey = -1;
 
     bool hasKeys() const { return firstKey >= 0; }
+    // The key index at a track-local frame: the first key before the start
+    // frame, then one key per frame, held at the last key.
+    int32_t keyAt(int32_t localFrame) const;
 };
 static_assert(sizeof(AnimKeyChannel) == 12 && std::is_standard_layout_v<AnimKeyChannel>);
 
@@ -55,6 +60,9 @@ struct AnimBoneTrack {
     uint16_t value = 0;
 
     std::string_view nameView() const { return name.data(); }
+    // The frame counted from the track's first frame, the frame held inside
+    // the frames the track covers.
+    int32_t localFrame(int32_t frame) const;
 };
 static_assert(sizeof(AnimBoneTrack) == 264 && std::is_standard_layout_v<AnimBoneTrack>);
 
@@ -84,9 +92,32 @@ public:
     std::vector<KvModelParticle> particleSpots;
     std::vector<KvModelParticle> secondSpots;
 
-    // The resource's header reader: the .ani4 body, then its .events text.
-    // Bytes read or negative.
-    [[nodiscard]] static int32_t create(DataStream& stream, std::unique_ptr<KvAnimData>& out);
+    // The resource's header reader: load() under the slot's name, with the
+    // .events text from the slot's packages.
+    [[nodiscard]] static int32_t create(ResourceSlot& slot, DataStream& stream, std::unique_ptr<KvAnimData>& out);
+    // Makes the data in `out` and reads the .ani4 body from `stream`, then,
+    // when that succeeded and `files` is given, the .events text beside it.
+    // Bytes read or negative; a broken file is reported under `name`.
+    [[nodiscard]] static int32_t load(std::unique_ptr<KvAnimData>& out, std::string_view name, DataStream& stream,
+                                      ResourceDB* files);
+    // The .ani4 body; bytes read or negative. Every list is checked against
+    // the bytes left before it is made, and every key channel against the
+    // key pool, so a read animation never indexes outside its own data.
+    [[nodiscard]] int32_t read(DataStream& stream, std::string_view name);
+    // Adds the events of "<name>.events" when the packages hold it; false
+    // only when the file is there and cannot be read.
+    [[nodiscard]] bool readEvents(ResourceDB& files, std::string_view name);
+    // Adds the events of an .events text: "<from>..<to> <text>" a line.
+    void addEventLines(std::string_view text);
+    // Frees the lists.
+    void release();
+    void releaseHeader(const char* name) override;
+
+    // The placement of the track "root" at frame 0; false (reported when
+    // `report` holds) without such a track.
+    bool rootPose(PoseMatrix& out, bool report) const;
+    // A key channel's value at a track-local frame, or `identity` without keys.
+    float channelValue(const AnimKeyChannel& channel, int32_t localFrame, float identity) const;
 
     bool loops() const { return (flags & ANIM_LOOP) != 0; }
     // The track of a bone by binary search, or -1.

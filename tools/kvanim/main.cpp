@@ -1,0 +1,81 @@
+// kvanim: writes an animation (.ani4, with its .events text beside it) or a
+// tracker map (.amap) from a text description.
+#include "common/TextFileTool.h"
+#include "core/stream/MemoryStream.h"
+#include "kvanim/AnimFileWriter.h"
+#include "kvanim/AnimSource.h"
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr const char* USAGE =
+    "Usage: kvanim <input.txt> <output.ani4>\n"
+    "       kvanim <input.txt> <output.amap>\n"
+    "\n"
+    "Writes a bone animation, or a tracker map when the output ends in .amap,\n"
+    "from a description of one item a line (# starts a comment):\n"
+    "  frames <count>              the frame count (25 frames a second)\n"
+    "  loop                        the animation loops\n"
+    "  bone <name>                 a track; the key lines below are its keys\n"
+    "  move <frame> <x y z>        a translation key\n"
+    "  turn <frame> <ax ay az> <degrees>  a rotation key (a turn about an axis)\n"
+    "  scale <frame> <x y z>       a scale key\n"
+    "  event <from> <to> <text>    an event stored in the .ani4 file\n"
+    "  note <from> <to> <text>     a line of the .events text written beside\n"
+    "                              the output (<output>.events)\n"
+    "Keys of one kind start at their first line's frame and go a frame a line.\n"
+    "A tracker map holds lines\n"
+    "  entry <w0> <w1> <w2> <w3> <w4> <bone name>\n"
+    "with the weights of mask indices 0 to 3 and the tracking weight.\n"
+    "Tracks and entries are written sorted by name.\n"
+    "\n"
+    "Options:\n"
+    "  --help    show this text\n"
+    "\n"
+    "Exit status: 0 done, 1 the input is wrong or a file could not be read or\n"
+    "written, 2 wrong usage.\n";
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool writeFile(const std::string& path, kv::MemoryStream& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return static_cast<bool>(file);
+}
+
+std::string convert(const std::string& text, const std::string& inputPath, const std::string& outputPath)
+{
+    kv::MemoryStream out;
+    if (endsWith(outputPath, ".amap")) {
+        const kv::AnimMapSourceResult source = kv::parseAnimMapSource(text);
+        if (!source.error.empty())
+            return inputPath + ": " + source.error;
+        if (kv::writeAnimMapFile(out, source.map) < 0 || !writeFile(outputPath, out))
+            return "can't write [" + outputPath + "]";
+        return {};
+    }
+    const kv::AnimSourceResult source = kv::parseAnimSource(text);
+    if (!source.error.empty())
+        return inputPath + ": " + source.error;
+    if (kv::writeAnimFile(out, source.animation) < 0 || !writeFile(outputPath, out))
+        return "can't write [" + outputPath + "]";
+    if (!source.events.empty()) {
+        const std::string eventsPath =
+            (endsWith(outputPath, ".ani4") ? outputPath.substr(0, outputPath.size() - 5) : outputPath) + ".events";
+        std::ofstream events(eventsPath, std::ios::binary);
+        events << source.events;
+        if (!events)
+            return "can't write [" + eventsPath + "]";
+    }
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return kv::tools::runTextFileTool("kvanim", USAGE, argc, argv, convert); }
