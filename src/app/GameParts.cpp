@@ -58,7 +58,7 @@
 #include "input/InputButtonScript.h"
 #include "input/InputScript.h"
 #include "app/GameMeshRuntime.h"
-#include "model/AnimationCore.h"
+#include "model/anim/AnimationCore.h"
 #include "model/ModelScript.h"
 #include "model/ModelSettings.h"
 #include "platform/gfx/GfxSystem.h"
@@ -206,7 +206,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
                                     [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
     video_->connect(*renderHost_, *render_);
-    animation_ = std::make_unique<AnimationCore>();
+    animation_ = std::make_unique<AnimationCore>(*resourceContext_);
     physics_ = std::make_unique<PhysicsCore>();
     pathGrids_ = std::make_unique<PathGridDataManager>(*resourceContext_);
     guideBook_ = std::make_unique<XmlData>();

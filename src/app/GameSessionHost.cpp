@@ -13,7 +13,7 @@
 #include "core/timer/TimerCore.h"
 #include "core/variables/VariablesCore.h"
 #include "input/InputCore.h"
-#include "model/AnimationCore.h"
+#include "model/anim/AnimationCore.h"
 #include "render/frame/RenderCore.h"
 #include "render/device/VideoCore.h"
 #include "core/log/Logger.h"
@@ -134,6 +134,7 @@ bool GameSessionHost::restoreSceneDeviceData()
 void GameSessionHost::releaseUnreferencedResources()
 {
     cores_.render.releaseUnreferenced();
+    cores_.animation.releaseUnreferenced();
 }
 
 bool GameSessionHost::allocateRenderData()
@@ -148,7 +149,7 @@ void GameSessionHost::allocateTexturesAndMovies()
 
 bool GameSessionHost::allocateAnimations()
 {
-    return cores_.animation.allocateAll();
+    return cores_.animation.allocateReferenced();
 }
 
 bool GameSessionHost::allocateSounds()

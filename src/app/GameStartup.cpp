@@ -24,7 +24,7 @@
 #include "core/settings/SettingsAccess.h"
 #include "input/InputCore.h"
 #include "app/GameMeshRuntime.h"
-#include "model/AnimationCore.h"
+#include "model/anim/AnimationCore.h"
 #include "model/ModelActionRanges.h"
 #include "model/ModelSettings.h"
 #include "model/data/MeshRuntime.h"

@@ -1,10 +1,7 @@
 #include "ResourceGame.h"
 #include "core/resource/FontData.h"
-#include "core/resource/kinds/AnimCtrlRulesManager.h"
-#include "core/resource/kinds/AnimationTrackerMapManager.h"
 #include "core/resource/kinds/DialogDataManager.h"
 #include "core/resource/kinds/LightSetLibrary.h"
-#include "core/resource/kinds/MorphDataManager.h"
 #include "core/resource/kinds/PathGridDataManager.h"
 #include "core/resource/kinds/PhysicsModelDataManager.h"
 #include "core/resource/kinds/QuestDataManager.h"
@@ -56,9 +53,6 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
         {std::make_unique<DialogDataManager>(context), RESOURCE_DIALOG},
         {std::make_unique<QuestDataManager>(context), RESOURCE_QUEST},
         {std::make_unique<SceneActionDataManager>(context), RESOURCE_SCENE_ACTIONS},
-        {std::make_unique<MorphDataManager>(context), RESOURCE_MORPH},
-        {std::make_unique<AnimCtrlRulesManager>(context), RESOURCE_ANIM_RULES},
-        {std::make_unique<AnimationTrackerMapManager>(context), RESOURCE_ANIM_MAP},
         {std::make_unique<PhysicsModelDataManager>(context), RESOURCE_PHYSICS_MODEL},
     };
     // The movie manager plays its movies into textures and lives with the
@@ -66,7 +60,7 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
     // the model code's. The managers of sprites,
     // particles, scene data, lights, rain maps and waypoints are the scene
     // code's, and so are their tests.
-    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 9);
+    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 12);
     for (const auto& c : cases)
         EXPECT_EQ(&c.manager->type(), &resourceType(c.kind)) << resourceType(c.kind).title;
 
@@ -82,11 +76,8 @@ TEST_F(DataManagerTest, DataManagersAnswerTheirKindsDescription)
         int32_t typeId;
         const char* compiled;
     } cases[] = {
-        {std::make_unique<MorphDataManager>(context), 27, ".lip"},
         {std::make_unique<QuestDataManager>(context), 36, ".quest"},
         {std::make_unique<DialogDataManager>(context), 37, ".dlg"},
-        {std::make_unique<AnimationTrackerMapManager>(context), 38, ".amap"},
-        {std::make_unique<AnimCtrlRulesManager>(context), 39, ".adb"},
         {std::make_unique<LightSetLibrary>(context), 41, ".ls"},
         {std::make_unique<SkyDataManager>(context), 42, ".sky"},
         {std::make_unique<SurfaceDataManager>(context), 43, ".mat"},
@@ -143,8 +134,6 @@ TEST_F(DataManagerTest, CompilingIsRefusedWithTheDatabaseReady)
         std::string message;
     } cases[] = {
         {make<DialogDataManager>, source, "dialog compilation NOT possible in game"},
-        {make<AnimationTrackerMapManager>, source, "Animation map compiler not work in game mode"},
-        {make<AnimCtrlRulesManager>, source, "animation rules compilation NOT possible in game"},
         {make<SkyDataManager>, source, "Failed while write to file [" + game.dir.file("out.bin") + "]"},
         {make<LightSetLibrary>, source, "Failed while write to file [" + game.dir.file("out.bin") + "]"},
         {make<SkyDataManager>, source + ".missing", "Sky: Can't open file [" + source + ".missing]"},

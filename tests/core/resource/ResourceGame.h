@@ -28,7 +28,10 @@ inline const char* const RESOURCE_RULES = "[data#.pak]\n"
                                           ".wp >> files\n"
                                           ".as >> files\n"
                                           ".rain >> files\n"
-                                          ".raindata >> files\n";
+                                          ".raindata >> files\n"
+                                          ".ani4 >> files\n"
+                                          ".events >> files\n"
+                                          ".amap >> files\n";
 
 struct ResourceGame : PackageGame {
     SpinLock loadingLock{5};
