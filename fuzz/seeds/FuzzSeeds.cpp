@@ -387,6 +387,9 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("model_header", "limb-and-lid.mh4", kv::fuzz::writeModelHeaderSeed);
     seeds.record("model_data", "limb-and-lid.mx4", kv::fuzz::writeModelDataSeed);
     seeds.record("model_record", "keeper-every-field", kv::fuzz::writeModelRecordSeed);
+    seeds.record("animation_file", "two-tracks-looped.ani4", kv::fuzz::writeAnimationSeed);
+    seeds.record("animation_events", "two-lines.events", kv::fuzz::writeAnimationEventsSeed);
+    seeds.record("animation_map", "head-eyes-spine.amap", kv::fuzz::writeAnimationMapSeed);
     seeds.write("camera_command_text", "blend-two.txt", "2 [5 cama] 1 [3 camb *keeper]");
     seeds.write("camera_command_text", "every-modifier.txt",
         "b2:0.5 [-1 !.door *hero:spine @150 r10,-5 t3 z50 f20 p1,2 $x $y 5,2 $z,3]\n[quay @keeper:40]");

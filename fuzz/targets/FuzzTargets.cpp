@@ -65,6 +65,9 @@ constexpr std::array TARGETS = {
     FuzzTarget{"model_header", fuzzModelHeader},
     FuzzTarget{"model_data", fuzzModelData},
     FuzzTarget{"model_record", fuzzModelRecord},
+    FuzzTarget{"animation_file", fuzzAnimationFile},
+    FuzzTarget{"animation_events", fuzzAnimationEvents},
+    FuzzTarget{"animation_map", fuzzAnimationMap},
 };
 
 } // namespace

@@ -91,6 +91,9 @@ void fuzzParticleRecord(std::span<const uint8_t> bytes);
 void fuzzModelHeader(std::span<const uint8_t> bytes);
 void fuzzModelData(std::span<const uint8_t> bytes);
 void fuzzModelRecord(std::span<const uint8_t> bytes);
+void fuzzAnimationFile(std::span<const uint8_t> bytes);
+void fuzzAnimationEvents(std::span<const uint8_t> bytes);
+void fuzzAnimationMap(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -127,6 +130,11 @@ int32_t writeParticleLayerSeed(DataStream& out);
 int32_t writeParticleRecordSeed(DataStream& out);
 // A model object with every field of its record set.
 int32_t writeModelRecordSeed(DataStream& out);
+// A looping two-track animation with stored and text events, as kvanim
+// writes it, its .events text, and a tracker map of head, eyes and spine.
+int32_t writeAnimationSeed(DataStream& out);
+int32_t writeAnimationEventsSeed(DataStream& out);
+int32_t writeAnimationMapSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the
