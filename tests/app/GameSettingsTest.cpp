@@ -35,11 +35,10 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
     const std::vector<std::string> expected = {
         // The fixed-function light, grid and model settings, read after the
         // companion's, are no stand-ins, nor are the sprites', the
-        // particles', the visibility areas', the instancing groups' or the
-        // action items'.
+        // particles', the visibility areas', the instancing groups', the
+        // action items' or the animation debug settings.
         "settings: companion",
         "settings: lights",
-        "settings: animation debug",
         "settings: camera",
         "settings: 2D hints", "settings: characters",
         "settings: boats", "settings: physics debug",

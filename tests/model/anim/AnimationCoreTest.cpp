@@ -3,6 +3,7 @@
 #include "core/log/Logger.h"
 #include "core/resource/NamedOwner.h"
 #include "core/resource/ResourceGame.h"
+#include "core/settings/IniConfig.h"
 #include "model/anim/AnimationCore.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +233,26 @@ TEST_F(AnimationCoreTest, HoldersArePushedOnceAndPoppedOnce)
     ASSERT_TRUE(walk.pop(second));
     EXPECT_FALSE(AnimationDataManager::popHolder(walk, second));
     EXPECT_EQ(game.log->lastText(), "Can't pop animation data [second]: push first");
+}
+
+TEST(AnimationDebugSettings, TheDebugSectionNamesTheAnimationAndBoneToFollow)
+{
+    const struct {
+        std::string text;
+        const char* animation;
+        const char* bone;
+    } cases[] = {
+        {"[debug]\ndebug_animation_name=keeper.walk\ndebug_bone_name=neck\n", "keeper.walk", "neck"},
+        {"[debug]\n", "tollick.mosquito", "root"},
+    };
+    for (const auto& c : cases) {
+        IniConfig settings;
+        MemoryStream text = test::memoryStreamOf(c.text);
+        ASSERT_GE(settings.parse(text, false), 0);
+        readAnimationDebugSettings(settings);
+        EXPECT_EQ(animationDebugSettings().animationName, c.animation);
+        EXPECT_EQ(animationDebugSettings().boneName, c.bone);
+    }
 }
 
 } // namespace
