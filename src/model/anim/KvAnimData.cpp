@@ -101,8 +101,10 @@ int32_t KvAnimData::load(std::unique_ptr<KvAnimData>& out, std::string_view name
         const int32_t result = out->read(stream, name);
         if (result < 0)
             return result;
-        if (files && !out->readEvents(*files, name))
-            return -1;
+        // The events text is optional: an unreadable one (reported by the
+        // packages) leaves the animation with its stored events.
+        if (files)
+            (void)out->readEvents(*files, name);
         return result;
     } catch (...) {
         logger().error("Invalid animation file [%s] data format. please re-export this animation", shown.c_str());

@@ -96,7 +96,8 @@ public:
     // .events text from the slot's packages.
     [[nodiscard]] static int32_t create(ResourceSlot& slot, DataStream& stream, std::unique_ptr<KvAnimData>& out);
     // Makes the data in `out` and reads the .ani4 body from `stream`, then,
-    // when that succeeded and `files` is given, the .events text beside it.
+    // when that succeeded and `files` is given, the .events text beside it
+    // (whose failure leaves the animation as read).
     // Bytes read or negative; a broken file is reported under `name`.
     [[nodiscard]] static int32_t load(std::unique_ptr<KvAnimData>& out, std::string_view name, DataStream& stream,
                                       ResourceDB* files);
