@@ -65,6 +65,8 @@ constexpr std::array TARGETS = {
     FuzzTarget{"model_header", fuzzModelHeader},
     FuzzTarget{"model_data", fuzzModelData},
     FuzzTarget{"model_record", fuzzModelRecord},
+    FuzzTarget{"animation_sequence_text", fuzzAnimationSequenceText},
+    FuzzTarget{"animation_sequence_record", fuzzAnimationSequenceRecord},
 };
 
 } // namespace

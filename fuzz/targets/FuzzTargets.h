@@ -91,6 +91,8 @@ void fuzzParticleRecord(std::span<const uint8_t> bytes);
 void fuzzModelHeader(std::span<const uint8_t> bytes);
 void fuzzModelData(std::span<const uint8_t> bytes);
 void fuzzModelRecord(std::span<const uint8_t> bytes);
+void fuzzAnimationSequenceText(std::span<const uint8_t> bytes);
+void fuzzAnimationSequenceRecord(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -127,6 +129,9 @@ int32_t writeParticleLayerSeed(DataStream& out);
 int32_t writeParticleRecordSeed(DataStream& out);
 // A model object with every field of its record set.
 int32_t writeModelRecordSeed(DataStream& out);
+// An animation sequence of four items with both marks, a partial weight and
+// every number an item takes.
+int32_t writeAnimationSequenceSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the
