@@ -335,4 +335,12 @@ void AnimationSequence::clear()
     flags = 0;
 }
 
+bool AnimationSequence::assign(const AnimationSequence& other)
+{
+    if (!items.assign(other.items))
+        return false;
+    flags = other.flags;
+    return true;
+}
+
 } // namespace kv

@@ -56,6 +56,8 @@ public:
     [[nodiscard]] int32_t read(DataStream& stream);
     // Frees the item list and clears the flags.
     void clear();
+    // Becomes a copy of other; false (unchanged) when the copy cannot be allocated.
+    bool assign(const AnimationSequence& other);
 
 private:
     // Position after the item's "]", 0 on an error (reported), negative

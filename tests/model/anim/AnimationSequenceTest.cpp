@@ -257,6 +257,11 @@ TEST_F(AnimationSequenceTest, ASavedSequenceReadsBackByteForByte)
     MemoryStream rewritten;
     ASSERT_EQ(again.write(rewritten), saved.size());
     EXPECT_EQ(std::memcmp(rewritten.data(), saved.data(), static_cast<size_t>(saved.size())), 0);
+    AnimationSequence copy;
+    ASSERT_TRUE(copy.assign(again));
+    EXPECT_EQ(copy.flags, sequence.flags);
+    ASSERT_EQ(copy.items.count(), 3);
+    EXPECT_EQ(std::memcmp(copy.items.data(), sequence.items.data(), 3 * sizeof(Item)), 0);
 }
 
 TEST_F(AnimationSequenceTest, BadSavedSequencesAreRefused)
