@@ -390,6 +390,19 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("animation_file", "two-tracks-looped.ani4", kv::fuzz::writeAnimationSeed);
     seeds.record("animation_events", "two-lines.events", kv::fuzz::writeAnimationEventsSeed);
     seeds.record("animation_map", "head-eyes-spine.amap", kv::fuzz::writeAnimationMapSeed);
+    seeds.record("animation_sequence_record", "four-items-both-marks", kv::fuzz::writeAnimationSequenceSeed);
+    {
+        const char* const sequenceTexts[][2] = {{"one-item.txt", "[walk]"}, {"play-time-and-speed.txt", "0.3[walk 2,1.5]"},
+            {"start-and-passes.txt", "[x0.5 walk x3]"}, {"random-start.txt", "[x* walk]"}, {"reverse.txt", "[-walk]"},
+            {"partial-weight.txt", "[walk] &0.3[limp]"}, {"weights-too-heavy.txt", "[walk] &0.6[limp] &0.6[run]"},
+            {"end-mark.txt", "^[wave]"}, {"idle.txt", "[sit] [idle_sit] &"}, {"idle-single.txt", "[sit] &"},
+            {"teleport.txt", "#[jump]"}, {"teleport-blended.txt", "#0.2[jump]"}, {"speed-prefix.txt", "[walk x2,x2]"},
+            {"speed-zero.txt", "[walk ,0]"}, {"comma-name.txt", "[walk,2]"}, {"blend-prefix.txt", "x0.5[walk]"},
+            {"cut-name.txt", "[walk"}, {"no-bracket.txt", "walk]"}, {"spaces.txt", "   "},
+            {"every-mark.txt", " ^ *0.5[walk] &0.3[limp]\n#0.2[x0.5 -jump x2,1.5] [sit] &"}};
+        for (const auto& [name, text] : sequenceTexts)
+            seeds.write("animation_sequence_text", name, text);
+    }
     seeds.write("camera_command_text", "blend-two.txt", "2 [5 cama] 1 [3 camb *keeper]");
     seeds.write("camera_command_text", "every-modifier.txt",
         "b2:0.5 [-1 !.door *hero:spine @150 r10,-5 t3 z50 f20 p1,2 $x $y 5,2 $z,3]\n[quay @keeper:40]");

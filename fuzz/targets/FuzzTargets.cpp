@@ -68,6 +68,8 @@ constexpr std::array TARGETS = {
     FuzzTarget{"animation_file", fuzzAnimationFile},
     FuzzTarget{"animation_events", fuzzAnimationEvents},
     FuzzTarget{"animation_map", fuzzAnimationMap},
+    FuzzTarget{"animation_sequence_text", fuzzAnimationSequenceText},
+    FuzzTarget{"animation_sequence_record", fuzzAnimationSequenceRecord},
 };
 
 } // namespace

@@ -94,6 +94,8 @@ void fuzzModelRecord(std::span<const uint8_t> bytes);
 void fuzzAnimationFile(std::span<const uint8_t> bytes);
 void fuzzAnimationEvents(std::span<const uint8_t> bytes);
 void fuzzAnimationMap(std::span<const uint8_t> bytes);
+void fuzzAnimationSequenceText(std::span<const uint8_t> bytes);
+void fuzzAnimationSequenceRecord(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -135,6 +137,9 @@ int32_t writeModelRecordSeed(DataStream& out);
 int32_t writeAnimationSeed(DataStream& out);
 int32_t writeAnimationEventsSeed(DataStream& out);
 int32_t writeAnimationMapSeed(DataStream& out);
+// An animation sequence of four items with both marks, a partial weight and
+// every number an item takes.
+int32_t writeAnimationSequenceSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the
