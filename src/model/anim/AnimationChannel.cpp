@@ -362,7 +362,8 @@ bool AnimationChannel::isPlaying() const
 
 bool AnimationChannel::takeChanged()
 {
-    bool changed = (model_->flags & (ModelFlag::ROOT_SKELETON | ModelFlag::HAS_CONTROLLER | ModelFlag::MAIN_CHARACTER)) != 0;
+    constexpr uint32_t ALWAYS_CHANGED = ModelFlag::ROOT_SKELETON | ModelFlag::HAS_CONTROLLER | ModelFlag::MAIN_CHARACTER;
+    bool changed = (model_->flags & ALWAYS_CHANGED) != 0;
     for (auto& instance : instances_)
         if (instance->has(AnimationInstance::FLAG_CHANGED)) {
             instance->flags &= ~AnimationInstance::FLAG_CHANGED;

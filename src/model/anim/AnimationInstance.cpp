@@ -94,7 +94,8 @@ bool AnimationInstance::initialize()
         return false;
     }
     // A model whose player keeps no skeleton has no bone to bind.
-    if (!model_->animationSkeleton || !bindInstanceBones(*model_->animationSkeleton, *anim, boneMap_, maskIndex, model_->name()))
+    const ModelSkeleton* const skeleton = model_->animationSkeleton;
+    if (!skeleton || !bindInstanceBones(*skeleton, *anim, boneMap_, maskIndex, model_->name()))
         return false;
     timing.frameSpan = anim->frameCount > 1 ? static_cast<int32_t>(anim->frameCount - 1) : 0;
     timing.inverseSpan = timing.frameSpan > 0 ? 1.0 / timing.frameSpan : 0.0;

@@ -98,8 +98,8 @@ int32_t AnimationInstance::read(DataStream& stream, Model& model, std::unique_pt
 
     ModelSceneHost* const host = model.sceneHost();
     AnimationDataManager* const animations = host ? host->animations() : nullptr;
-    ResourceEntry* const entry = animations ? animations->findOrCreate(std::string_view(text, strnlen(text, length)), true)
-                                            : nullptr;
+    const std::string_view animation(text, strnlen(text, length));
+    ResourceEntry* const entry = animations ? animations->findOrCreate(animation, true) : nullptr;
     std::unique_ptr<AnimationInstance> made;
     if (entry)
         (void)create(made, model, *entry, 0);

@@ -51,7 +51,8 @@ bool bindInstanceBones(const ModelSkeleton& skeleton, const KvAnimData& data, Dy
         const float* masks = source.masks ? source.masks(bone, source.context) : nullptr;
         if (track >= 0 && masks) {
             // A body animation leaves the bones the face drives alone.
-            const bool masked = !maskInRange || masks[maskIndex] == 0.0f || (maskIndex == 0 && masks[FACE_MASK] != 0.0f);
+            const bool masked =
+                !maskInRange || masks[maskIndex] == 0.0f || (maskIndex == 0 && masks[FACE_MASK] != 0.0f);
             if (masked)
                 track = -1;
         }

@@ -172,7 +172,8 @@ TEST_F(AnimationChannelTest, SampledBonesEndAtUnitScale)
         BoneTransform bind;
         bind.translation = {1.0f, 0.0f, 0.0f};
         BoneTransform motion = zeroBoneTransform();
-        EXPECT_EQ(channel.sampleBone(skeleton.findBone(c.bone), local, motion, bind, body, c.mode), c.contributed);
+        const int32_t bone = skeleton.findBone(c.bone);
+        EXPECT_EQ(channel.sampleBone(bone, local, motion, bind, body, c.mode), c.contributed);
         EXPECT_EQ(local.scale, (Vector3 {1.0f, 1.0f, 1.0f}));
         EXPECT_NEAR(local.translation.x, c.translation.x, 1e-5f);
         EXPECT_NEAR(local.translation.y, c.translation.y, 1e-5f);

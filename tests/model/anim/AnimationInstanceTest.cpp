@@ -51,7 +51,8 @@ TEST_F(AnimationInstanceTest, ClockRunsOverTheFramesAtTwentyFivePerSecond)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ResourceEntry& entry = addAnimation("walk" + std::to_string(c.frames), makeAnimation(c.frames, false, {{"root", slide}}));
+        ResourceEntry& entry =
+            addAnimation("walk" + std::to_string(c.frames), makeAnimation(c.frames, false, {{"root", slide}}));
         auto instance = playing(entry, c.flags);
         if (c.startPhase >= 0.0)
             instance->timing.phase = c.startPhase;
@@ -403,7 +404,9 @@ TEST_F(AnimationInstanceTest, RecordsReadBackWhatWasWritten)
     EXPECT_EQ(back->weightFactor, 0.25f);
     EXPECT_EQ(back->maskIndex, 3);
     EXPECT_EQ(back->rootRecord.pending.translation.x, 4.0f);
-    EXPECT_TRUE(back->has(AnimationInstance::FLAG_RESTORED | AnimationInstance::FLAG_INITIALIZED | AnimationInstance::FLAG_LOOP));
+    EXPECT_TRUE(back->has(AnimationInstance::FLAG_RESTORED));
+    EXPECT_TRUE(back->has(AnimationInstance::FLAG_INITIALIZED));
+    EXPECT_TRUE(back->has(AnimationInstance::FLAG_LOOP));
     EXPECT_FALSE(back->pushed());
     EXPECT_EQ(back->boneMap().count(), 0);
     back->release();
@@ -457,7 +460,8 @@ TEST_F(AnimationInstanceTest, RecordsThatCannotBeHadAreReadPastOrRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MemoryStream stream;
-        ASSERT_EQ(stream.write(c.bytes.data(), static_cast<int32_t>(c.bytes.size())), static_cast<int32_t>(c.bytes.size()));
+        const auto size = static_cast<int32_t>(c.bytes.size());
+        ASSERT_EQ(stream.write(c.bytes.data(), size), size);
         ASSERT_EQ(stream.setPosition(0), 0);
         std::unique_ptr<AnimationInstance> back;
         EXPECT_LT(AnimationInstance::read(stream, *model, back), 0);
