@@ -108,6 +108,17 @@ TEST_F(AnimationChannelTest, StartAndPlayTimeCountPasses)
     EXPECT_EQ(back.timing.direction, -1.0f);
 }
 
+TEST_F(AnimationChannelTest, ARandomStartShortensThePlayTimeByWhatItSkips)
+{
+    ASSERT_TRUE(play("[x* walk]"));
+    ASSERT_EQ(channel.count(), 1);
+    const double phase = channel.instance(0)->timing.phase;
+    EXPECT_GE(phase, 0.0);
+    EXPECT_LE(phase, 1.0);
+    // One pass of 1.0 s less the 1 - phase skipped.
+    EXPECT_NEAR(channel.remaining, phase, 1e-6);
+}
+
 TEST_F(AnimationChannelTest, KeepReusesTheNewestInstanceOfTheSameAnimation)
 {
     ASSERT_TRUE(play("[walk]"));

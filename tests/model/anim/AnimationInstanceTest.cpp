@@ -316,6 +316,26 @@ TEST_F(AnimationInstanceTest, LoopingRootMotionAddsTheWayToTheEndAndOnFromTheSta
     finish(*instance);
 }
 
+TEST_F(AnimationInstanceTest, ATeleportAtStartPlacesTheModelAtTheRootsFirstFrame)
+{
+    ResourceEntry& entry = addAnimation("jump", makeAnimation(26, false, {{"root", [](int32_t f) {
+        BoneTransform t;
+        t.translation = {3.0f + static_cast<float>(f), 0.0f, 2.0f};
+        return t;
+    }}}));
+    auto instance = playing(entry, AnimationInstance::FLAG_TELEPORT);
+    ASSERT_TRUE(instance->update(worldStep(0.5), false));
+    EXPECT_FALSE(instance->has(AnimationInstance::FLAG_TELEPORT));
+    EXPECT_EQ(model->ownPose().origin, (Vector3 {3.0f, 0.0f, 2.0f}));
+
+    ResourceEntry& rootless = addAnimation("wave", makeAnimation(26, false, {{"bip01", slide}}));
+    auto waving = playing(rootless, AnimationInstance::FLAG_TELEPORT);
+    ASSERT_TRUE(waving->update(worldStep(0.5), false));
+    EXPECT_TRUE(logged("Required root bone for animation"));
+    finish(*instance);
+    finish(*waving);
+}
+
 TEST_F(AnimationInstanceTest, OppositeHemispheresClampTheirCosine)
 {
     const float s = std::sqrt(0.5f);
