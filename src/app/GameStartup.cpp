@@ -272,7 +272,7 @@ bool GameCore::initEngine()
     if (!parts_.sound().initialize())
         logger().error("Sound NOT initialized");
     startup_.markStep(parts_.log());
-    if (!parts_.animation().initialize())
+    if (!parts_.animation().initialize(parts_.settings()))
         return logger().error("Animation core NOT initialized");
     startup_.markStep(parts_.log());
     if (!parts_.questData().preload())

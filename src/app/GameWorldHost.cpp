@@ -10,6 +10,7 @@
 #include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"
 #include "input/InputCore.h"
+#include "model/anim/AnimationCore.h"
 #include "core/variables/VariablesCore.h"
 #include "platform/window/WindowSystem.h"
 #include "render/frame/RenderCore.h"
@@ -157,6 +158,16 @@ void GameSceneHost::pointerPosition(float& x, float& y) const
 int32_t GameSceneHost::worldCameraKind() const
 {
     return GameCommands::cameraKindOfMode(parts_.cameraMode());
+}
+
+AnimationDataManager* GameSceneHost::animations()
+{
+    return parts_.animation ? &parts_.animation->animations() : nullptr;
+}
+
+AnimationTrackerMapManager* GameSceneHost::trackerMaps()
+{
+    return parts_.animation ? &parts_.animation->trackerMaps() : nullptr;
 }
 
 std::string GameSceneHost::pathOf(int32_t slot) const

@@ -14,6 +14,7 @@
 
 namespace kv {
 
+class AnimationCore;
 class DialogDataManager;
 class GameCommands;
 class GameProcessControl;
@@ -132,6 +133,8 @@ struct GameSceneHostParts {
     // The global script variables that describe the scenes' ambience,
     // lightmaps and model scales.
     VariablesCore* variables = nullptr;
+    // The animation core whose animations and tracker maps the models use.
+    AnimationCore* animation = nullptr;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -182,6 +185,8 @@ public:
         return parts_.entityPose && parts_.entityPose(object, bone, pose);
     }
     StillPictureHost* stillPictures() override { return parts_.stillPictures; }
+    AnimationDataManager* animations() override;
+    AnimationTrackerMapManager* trackerMaps() override;
     ScriptVariable* globalVariables() override;
     std::string pathOf(int32_t slot) const override;
 

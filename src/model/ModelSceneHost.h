@@ -18,6 +18,7 @@
 namespace kv {
 
 class AnimationDataManager;
+class AnimationTrackerMapManager;
 struct FrameView;
 class GameObject;
 class IntersectionOBBox;
@@ -143,6 +144,8 @@ public:
     // The game's animations, one manager for every model; none while the
     // game has no animation core (no instance can then be made).
     virtual AnimationDataManager* animations() { return nullptr; }
+    // The tracker maps a model's bones and animations are bound by.
+    virtual AnimationTrackerMapManager* trackerMaps() { return nullptr; }
 
     // Visibility areas. Sorts the model into the scene's areas; false when
     // the scene has none (it then sees every model) or refuses it (logged).

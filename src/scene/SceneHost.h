@@ -23,6 +23,8 @@ class GameObject;
 class IniConfig;
 class LightDataManager;
 class PathGridDataManager;
+class AnimationDataManager;
+class AnimationTrackerMapManager;
 class ScriptVariable;
 struct PoseMatrix;
 class SceneSoundHost;
@@ -87,6 +89,10 @@ public:
     virtual std::string pathOf(int32_t /*slot*/) const { return {}; }
     // The path-grid data manager; without one the scene has no path grid.
     virtual PathGridDataManager* pathGrids() { return nullptr; }
+    // The game's animations and tracker maps, which its models play and
+    // bind by; none without an animation core.
+    virtual AnimationDataManager* animations() { return nullptr; }
+    virtual AnimationTrackerMapManager* trackerMaps() { return nullptr; }
     // The waypoint data manager the scenes take their waypoint sets from;
     // without one a scene has no static waypoints.
     virtual WaypointDataManager* waypointSets() { return nullptr; }

@@ -253,6 +253,16 @@ bool SceneModelHost::partVisible(const VisibilityClient& model, int32_t part) co
     return scene_.visibility().partVisible(model, part);
 }
 
+AnimationDataManager* SceneModelHost::animations()
+{
+    return scene_.host_ ? scene_.host_->animations() : nullptr;
+}
+
+AnimationTrackerMapManager* SceneModelHost::trackerMaps()
+{
+    return scene_.host_ ? scene_.host_->trackerMaps() : nullptr;
+}
+
 std::string SceneModelHost::sceneName() const
 {
     return scene_.GameObject::name();

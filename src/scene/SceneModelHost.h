@@ -66,6 +66,8 @@ public:
     bool partVisible(const VisibilityClient& model, int32_t part) const override;
 
     std::string sceneName() const override;
+    AnimationDataManager* animations() override;
+    AnimationTrackerMapManager* trackerMaps() override;
     Model* mainCharacter() const override;
     // A main dialog exists.
     bool dialogRunning() const override;

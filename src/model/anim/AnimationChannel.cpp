@@ -8,6 +8,7 @@
 #include "model/ModelFlags.h"
 #include "model/ModelSceneHost.h"
 #include "model/anim/AnimationDataManager.h"
+#include "model/anim/TrackerSettings.h"
 
 #include <string>
 
@@ -273,6 +274,9 @@ bool AnimationChannel::advance(const CurrentTime& time, bool quiet)
         return false;
     if (quiet)
         model_->flags |= ModelFlag::FORCE_SKINS;
+    // A newer instance fading in faster than the tracker settings' reset
+    // time makes the bone trackers start over from the new pose.
+    const double trackerResetTime = trackerSettings().trackerResetTime;
     if (trackerResetTime > 0.0 && instances_.size() >= 2) {
         const BlenderHeader& second = instances_[1]->envelope;
         const double fadeIn = second.fadeIn.rate != 0.0 ? 1.0 / second.fadeIn.rate : 0.0;

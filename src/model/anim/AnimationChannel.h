@@ -75,9 +75,6 @@ public:
     BlenderHeader envelope;
     // The idle sequence's mask index; -1 when none was set.
     int32_t index = -1;
-    // A newer instance fading in faster than this (seconds) makes the bone
-    // trackers start over; 0 turns that off. The tracker settings give it.
-    double trackerResetTime = 0.0;
 
 private:
     // Reset, released and gone; the ones above move down.

@@ -1,6 +1,7 @@
 #include "model/anim/AnimationCore.h"
 
 #include "core/settings/SettingsAccess.h"
+#include "model/anim/TrackerSettings.h"
 
 namespace kv {
 namespace {
@@ -29,14 +30,13 @@ AnimationCore::~AnimationCore()
     trackerMaps_.reset();
 }
 
-bool AnimationCore::initialize()
+bool AnimationCore::initialize(IniConfig& settings)
 {
     if (!trackerMaps_->preload())
         return false;
     if (!rules_->preload())
         return false;
-    if (readHeadTrackingSettings_)
-        readHeadTrackingSettings_();
+    readHeadTrackingSettings(settings);
     return true;
 }
 

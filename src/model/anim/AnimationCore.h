@@ -8,7 +8,6 @@
 #include "model/anim/AnimationTrackerMapManager.h"
 #include "model/anim/MorphDataManager.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,10 +17,6 @@ class IniConfig;
 
 class AnimationCore {
 public:
-    // Reads the head-tracking settings at start-up; its answer does not stop
-    // the start.
-    using SettingsReader = std::function<void()>;
-
     explicit AnimationCore(ResourceContext& context);
     // Destroys the animations, then the morphs, the rules and the maps.
     ~AnimationCore();
@@ -29,10 +24,8 @@ public:
     AnimationCore& operator=(const AnimationCore&) = delete;
 
     // Preloads the tracker maps and the rules, then reads the head-tracking
-    // settings; false when a preload failed.
-    [[nodiscard]] bool initialize();
-    // Where start-up reads the head-tracking settings.
-    void setHeadTrackingSettingsReader(SettingsReader reader) { readHeadTrackingSettings_ = std::move(reader); }
+    // settings (section tracker); false when a preload failed.
+    [[nodiscard]] bool initialize(IniConfig& settings);
 
     // Before the next scene's resources: releases the animations and morphs
     // nobody holds any more.
@@ -53,7 +46,6 @@ private:
     std::unique_ptr<MorphDataManager> morphs_;
     std::unique_ptr<AnimationTrackerMapManager> trackerMaps_;
     std::unique_ptr<AnimCtrlRulesManager> rules_;
-    SettingsReader readHeadTrackingSettings_;
 };
 
 // The animation the debug views follow and its bone (section debug).

@@ -269,21 +269,15 @@ void AnimationInstance::teleportToStart(const CurrentTime& time)
     if (!anim)
         return;
     flags &= ~FLAG_TELEPORT;
-    const int32_t root = anim->findTrack("root");
-    if (root < 0) {
-        logger().error("Required root bone for animation");
-        return;
-    }
-    BoneTransform start;
-    if (!sampleTrackKeys(0, root, start, *anim))
-        return;
-    (void)model_->teleport(PoseMatrix {quaternionToMatrix3(start.rotation), start.translation}, time);
+    PoseMatrix start;
+    if (anim->rootPose(start, true))
+        (void)model_->teleport(start, time);
 }
 
 bool AnimationInstance::testBit(const uint64_t& word, int32_t bit) const
 {
     if (bit < 0 || bit >= EVENT_BITS) {
-        logger().error("Can't set bit %i: out of data range [0..%i]", bit, EVENT_BITS);
+        logger().error("Can't set bit %i: out of data range [0..%i]", bit, EVENT_WORD_BITS);
         return false;
     }
     return (word >> bit & 1u) != 0;

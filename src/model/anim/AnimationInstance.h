@@ -96,6 +96,8 @@ public:
     // Events 0..62 keep their state in the event words; bit 63 belongs to
     // the sounds' "release_sounds" pseudo-event, so later events have none.
     static constexpr int32_t EVENT_BITS = 63;
+    // The event words' width, as the out-of-range message names it.
+    static constexpr int32_t EVENT_WORD_BITS = 64;
     static constexpr int32_t SOUND_BIT = 63;
     static constexpr int32_t MAX_NAME = 127;
     static constexpr float WEIGHT_TO_FIRE = 0.7f;

@@ -5,6 +5,7 @@
 #include "core/resource/ResourceGame.h"
 #include "core/settings/IniConfig.h"
 #include "model/anim/AnimationCore.h"
+#include "model/anim/TrackerSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,8 @@ TEST_F(AnimationCoreTest, TheManagersHaveTheirKindsDescriptionsAndStages)
         EXPECT_STREQ(c.manager.title(), c.title);
         EXPECT_STREQ(c.manager.packageMask(), "");
     }
-    EXPECT_TRUE(core.initialize());
+    IniConfig noSettings;
+    EXPECT_TRUE(core.initialize(noSettings));
 }
 
 TEST_F(AnimationCoreTest, CompilingMapsAndRulesIsRefused)
@@ -82,10 +84,16 @@ TEST_F(AnimationCoreTest, CompilingMapsAndRulesIsRefused)
 TEST_F(AnimationCoreTest, StartUpReadsTheHeadTrackingSettingsAfterThePreloads)
 {
     AnimationCore core(*game.context);
-    int32_t reads = 0;
-    core.setHeadTrackingSettingsReader([&reads]() { ++reads; });
-    EXPECT_TRUE(core.initialize());
-    EXPECT_EQ(reads, 1);
+    const std::string lines = "[tracker]\nangle_limit=0.25\n";
+    IniConfig settings;
+    MemoryStream text;
+    ASSERT_EQ(text.write(lines.data(), static_cast<int32_t>(lines.size())), static_cast<int32_t>(lines.size()));
+    ASSERT_EQ(text.setPosition(0), 0);
+    ASSERT_GE(settings.parse(text, false), 0);
+    EXPECT_TRUE(core.initialize(settings));
+    const float angleLimit = trackerSettings().angleLimit;
+    trackerSettings() = TrackerSettings {};
+    EXPECT_EQ(angleLimit, 0.25f);
 }
 
 TEST_F(AnimationCoreTest, LongNamesAreCutBeforeTheSearch)

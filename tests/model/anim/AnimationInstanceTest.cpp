@@ -170,7 +170,7 @@ TEST_F(AnimationInstanceTest, EventsPastTheBitsAreLoggedAndEnteredEachTime)
     EXPECT_EQ(count("e62"), 1);
     EXPECT_EQ(count("e63"), 3);
     EXPECT_EQ(count("e64"), 3);
-    EXPECT_TRUE(logged("Can't set bit 63: out of data range [0..63]"));
+    EXPECT_TRUE(logged("Can't set bit 63: out of data range [0..64]"));
     EXPECT_TRUE(logged("Can't set bit 64: out of data range"));
     // The sound's bit stays its own.
     EXPECT_EQ(instance->firedBits >> 63, 0u);
