@@ -5,7 +5,9 @@
 #include "core/resource/ResourceEntry.h"
 #include "core/time/CurrentTime.h"
 #include "model/Model.h"
+#include "model/ModelSceneHost.h"
 #include "model/anim/AnimationDataManager.h"
+#include "model/anim/AnimationTrackerMapManager.h"
 #include "model/anim/BoneBinding.h"
 #include "model/anim/KvAnimData.h"
 
@@ -95,7 +97,7 @@ bool AnimationInstance::initialize()
     }
     // A model whose player keeps no skeleton has no bone to bind.
     const ModelSkeleton* const skeleton = model_->animationSkeleton;
-    if (!skeleton || !bindInstanceBones(*skeleton, *anim, boneMap_, maskIndex, model_->name()))
+    if (!skeleton || !bindBones(*skeleton, *anim))
         return false;
     timing.frameSpan = anim->frameCount > 1 ? static_cast<int32_t>(anim->frameCount - 1) : 0;
     timing.inverseSpan = timing.frameSpan > 0 ? 1.0 / timing.frameSpan : 0.0;
@@ -261,6 +263,21 @@ bool AnimationInstance::update(const CurrentTime& time, bool quiet)
     if (timing.phase != phaseBefore)
         flags |= FLAG_CHANGED;
     return true;
+}
+
+bool AnimationInstance::bindBones(const ModelSkeleton& skeleton, const KvAnimData& anim)
+{
+    // The model's tracker map masks the bones; a model outside a game's
+    // scene has none and goes by the weights its skeleton keeps.
+    ModelSceneHost* const host = model_->sceneHost();
+    AnimationTrackerMapManager* const maps = host ? host->trackerMaps() : nullptr;
+    if (!maps)
+        return bindInstanceBones(skeleton, anim, boneMap_, maskIndex, model_->name());
+    std::string mapName;
+    const std::string modelName = model_->modelDataName();
+    const AnimationMapData* const map = chooseTrackerMap(*maps, modelName, mapName);
+    return bindInstanceBones(skeleton, anim, boneMap_, maskIndex, model_->name(),
+        trackerMapMasks(map, modelName, mapName));
 }
 
 void AnimationInstance::teleportToStart(const CurrentTime& time)

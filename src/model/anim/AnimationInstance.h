@@ -170,6 +170,7 @@ private:
     void setKeysFromPhase();
     void handleEvents(const CurrentTime& time, bool quiet);
     void teleportToStart(const CurrentTime& time);
+    bool bindBones(const ModelSkeleton& skeleton, const KvAnimData& anim);
     bool testBit(const uint64_t& word, int32_t bit) const;
     void setBit(uint64_t& word, int32_t bit, bool on) const;
     // The body of the instance record after the name.

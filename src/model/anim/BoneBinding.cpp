@@ -1,6 +1,7 @@
 #include "model/anim/BoneBinding.h"
 
 #include "core/log/Logger.h"
+#include "model/anim/AnimationMapData.h"
 #include "model/anim/KvAnimData.h"
 #include "model/anim/ModelSkeleton.h"
 
@@ -14,11 +15,23 @@ constexpr int32_t FACE_MASK = 3;
 
 const float* ownMasks(const SkeletonBone& bone, void*) { return bone.channelMasks.data(); }
 
+const float* mapMasks(const SkeletonBone& bone, void* context)
+{
+    const TrackerMapEntry* const entry = static_cast<const AnimationMapData*>(context)->findEntry(bone.nameView());
+    return entry ? entry->weight.data() : nullptr;
+}
+
 } // namespace
 
 BoneMaskSource skeletonBoneMasks()
 {
     return {&ownMasks, nullptr, true, {}, {}};
+}
+
+BoneMaskSource trackerMapMasks(const AnimationMapData* map, std::string_view modelName, std::string_view mapName)
+{
+    // The map is only read through the callback.
+    return {&mapMasks, const_cast<AnimationMapData*>(map), map != nullptr, modelName, mapName};
 }
 
 bool bindInstanceBones(const ModelSkeleton& skeleton, const KvAnimData& data, DynArray<int32_t>& boneMap,

@@ -9,6 +9,7 @@
 
 namespace kv {
 
+class AnimationMapData;
 class KvAnimData;
 struct ModelSkeleton;
 struct SkeletonBone;
@@ -30,6 +31,9 @@ struct BoneMaskSource {
 
 // The skeleton's own per-bone weights.
 BoneMaskSource skeletonBoneMasks();
+// The weights of a tracker map's entries; a null map is one that could not
+// be loaded (the names are for its message and must outlive the source).
+BoneMaskSource trackerMapMasks(const AnimationMapData* map, std::string_view modelName, std::string_view mapName);
 
 // Fills `boneMap` (one entry per skeleton bone: a track index or -1). A
 // skeleton whose order is stale empties the map and succeeds: the rebinding

@@ -2,7 +2,10 @@
 // bone's channel weights.
 #include "AnimationFixture.h"
 
+#include "model/anim/AnimationMapData.h"
 #include "model/anim/BoneBinding.h"
+
+#include <cstring>
 
 namespace kv::test {
 
@@ -41,6 +44,40 @@ TEST_F(BoneBindingTest, BonesTakeTheirTracksUnlessTheirWeightsMaskThem)
     }
 }
 
+TEST_F(BoneBindingTest, ATrackerMapMasksOnlyTheBonesItHasEntriesFor)
+{
+    auto data = makeAnimation(2, false, {{"arm", slide}, {"jaw", slide}, {"leg", slide}});
+    // The skeleton's own weights would bind every bone to the body; the map
+    // decides instead where it has an entry.
+    skeleton.bones = {boneNamed("arm"), boneNamed("jaw"), boneNamed("leg")};
+    auto entry = [](const char* name, std::array<float, 5> weight) {
+        TrackerMapEntry made;
+        std::strncpy(made.boneName.data(), name, made.boneName.size() - 1);
+        made.weight = weight;
+        return made;
+    };
+    AnimationMapData map;
+    map.entries = {entry("arm", {1.0f, 0.0f, 0.0f, 0.0f, 0.0f}), entry("jaw", {1.0f, 0.0f, 0.0f, 1.0f, 0.0f})};
+    const BoneMaskSource source = trackerMapMasks(&map, "hero", "hero");
+    const struct {
+        int32_t mask;
+        std::array<const char*, 3> tracks;    // per bone, "" for none
+        const char* what;
+    } cases[] = {
+        {0, {"arm", "", "leg"}, "body: a face weight hides the jaw; the leg has no entry and stays bound"},
+        {3, {"", "jaw", "leg"}, "face: the arm's zero face weight masks it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DynArray<int32_t> bones;
+        EXPECT_TRUE(bindInstanceBones(skeleton, *data, bones, c.mask, "hero", source));
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t expected = *c.tracks[static_cast<size_t>(i)] ? data->findTrack(c.tracks[static_cast<size_t>(i)]) : -1;
+            EXPECT_EQ(bones[i], expected) << skeleton.bones[static_cast<size_t>(i)].nameView();
+        }
+    }
+}
+
 TEST_F(BoneBindingTest, AStaleOrderEmptiesTheMapAndAMissingMapFails)
 {
     auto data = makeAnimation(2, false, {{"root", slide}});
@@ -50,11 +87,7 @@ TEST_F(BoneBindingTest, AStaleOrderEmptiesTheMapAndAMissingMapFails)
     EXPECT_TRUE(bindInstanceBones(skeleton, *data, map, 0, "hero"));
     EXPECT_EQ(map.count(), 0);
     skeleton.flags = 0;
-    BoneMaskSource missing = skeletonBoneMasks();
-    missing.available = false;
-    missing.modelName = "hero";
-    missing.mapName = "default";
-    EXPECT_FALSE(bindInstanceBones(skeleton, *data, map, 0, "hero", missing));
+    EXPECT_FALSE(bindInstanceBones(skeleton, *data, map, 0, "hero", trackerMapMasks(nullptr, "hero", "default")));
     EXPECT_TRUE(logged("Expected character tracker data for model [hero] or [default]"));
 }
 
