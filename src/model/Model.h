@@ -45,8 +45,10 @@
 
 namespace kv {
 
+class AnimationInstance;
 class CurrentTime;
 class ChunkModelContext;
+struct ModelSkeleton;
 class ResourceEntry;
 class ModelController;
 class PhysicsModel;
@@ -568,6 +570,20 @@ public:
     std::vector<GameObjectLink> lights;
     std::vector<GameObjectLink> particles;
     ModelAnimation animation {*this};
+    // Animation instances: the skeleton they bind their bones to (the
+    // player's), and the timed events they deliver, recorded in order for
+    // the event handling that runs them.
+    struct AnimationEventCall {
+        std::string text;
+        bool leaving = false;
+        bool forced = false;
+    };
+    ModelSkeleton* animationSkeleton = &animation.skeleton;
+    std::vector<AnimationEventCall> animationEvents;
+    void onAnimationEvent(AnimationInstance&, const char* text, const CurrentTime&, bool leaving, bool forced)
+    {
+        animationEvents.push_back({text, leaving, forced});
+    }
     // The reach of head tracking, and the companion follow distance (-1: no
     // following).
     float look_distance = 4.0f;

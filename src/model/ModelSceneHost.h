@@ -17,6 +17,7 @@
 
 namespace kv {
 
+class AnimationDataManager;
 struct FrameView;
 class GameObject;
 class IntersectionOBBox;
@@ -138,6 +139,10 @@ public:
     // The scene's current camera for the action items; null when the scene
     // has none.
     virtual ModelCameraHost* cameraHost() { return nullptr; }
+
+    // The game's animations, one manager for every model; none while the
+    // game has no animation core (no instance can then be made).
+    virtual AnimationDataManager* animations() { return nullptr; }
 
     // Visibility areas. Sorts the model into the scene's areas; false when
     // the scene has none (it then sees every model) or refuses it (logged).

@@ -132,6 +132,7 @@ public:
     bool partVisible(const VisibilityClient&, int32_t part) const override { return hiddenParts.count(part) == 0; }
 
     ModelCameraHost* cameraHost() override { return cameraFake; }
+    AnimationDataManager* animations() override { return animationManager; }
     std::string sceneName() const override { return sceneTitle; }
     Model* mainCharacter() const override { return main; }
     bool dialogRunning() const override { return dialog; }
@@ -193,6 +194,7 @@ public:
     bool refuseParticles = false;
     // The frame's answers.
     ModelCameraHost* cameraFake = nullptr;
+    AnimationDataManager* animationManager = nullptr;
     std::set<int32_t> hiddenParts;
     std::string sceneTitle = "harbour";
     Model* main = nullptr;

@@ -14,28 +14,6 @@ namespace kv {
 
 namespace {
 
-// A queued idle item and the body of a saved animation instance, as stored.
-constexpr int32_t IDLE_ITEM_BYTES = 184;
-constexpr int32_t INSTANCE_BODY_BYTES = 56 + BlenderHeader::RECORD_SIZE + 4 + 4 + 8 + 104 + 4;
-constexpr int32_t MAX_ANIMATION_NAME = 127;
-
-// Reads n bytes and drops them, refusing a length beyond what is left.
-void skipStored(FieldReader& fields, int64_t n, DataStream& in)
-{
-    if (fields.failed())
-        return;
-    if (n < 0 || n > in.size() - in.tell()) {
-        fields.part([](DataStream&) { return -1; });
-        return;
-    }
-    std::array<char, 256> scratch {};
-    while (n > 0 && !fields.failed()) {
-        const int32_t step = static_cast<int32_t>(std::min<int64_t>(n, static_cast<int64_t>(scratch.size())));
-        fields.bytes(scratch.data(), step);
-        n -= step;
-    }
-}
-
 Quaternion operator-(const Quaternion& a, const Quaternion& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
 Quaternion operator+(const Quaternion& a, const Quaternion& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
 Quaternion operator*(const Quaternion& a, float k) { return {a.x * k, a.y * k, a.z * k, a.w * k}; }
@@ -76,41 +54,8 @@ void applyMorphTargets(BoneTransform& local, const BoneMorphTargets& morph, cons
     local.scale = {1.0f, 1.0f, 1.0f};
 }
 
-int32_t ModelAnimation::Channel::write(DataStream& out) const
-{
-    FieldWriter fields(out);
-    fields(remaining).record(envelope)(index);
-    // No idle items, no instances.
-    fields(idleFlags)(uint32_t {0})(uint32_t {0});
-    return fields.result();
-}
-
-int32_t ModelAnimation::Channel::read(DataStream& in)
-{
-    FieldReader fields(in, "animation channel");
-    Channel read;
-    uint32_t idleCount = 0;
-    fields(read.remaining).record(read.envelope)(read.index)(read.idleFlags)(idleCount);
-    skipStored(fields, static_cast<int64_t>(idleCount) * IDLE_ITEM_BYTES, in);
-    uint32_t instances = 0;
-    fields(instances);
-    for (uint32_t i = 0; i < instances && !fields.failed(); ++i) {
-        uint16_t nameLength = 0;
-        fields(nameLength);
-        if (!fields.failed() && nameLength > MAX_ANIMATION_NAME) {
-            fields.part([](DataStream&) { return -1; });
-            break;
-        }
-        skipStored(fields, nameLength, in);
-        if (nameLength > 0)
-            skipStored(fields, INSTANCE_BODY_BYTES, in);
-    }
-    if (!fields.failed())
-        *this = read;
-    return fields.result();
-}
-
-ModelAnimation::ModelAnimation(Model& model) : model_(model)
+ModelAnimation::ModelAnimation(Model& model)
+    : channels {AnimationChannel(model), AnimationChannel(model)}, model_(model)
 {
     skeleton.model = &model;
 }
@@ -128,7 +73,7 @@ int32_t ModelAnimation::write(DataStream& out) const
     fields(skeleton.flags);
     fields(headTracker.flags)(headTracker.target[0])(headTracker.target[1])(headTracker.target[2]);
     fields(headTracker.hasTarget)(headTracker.outsideDialog);
-    for (const Channel& channel : channels)
+    for (const AnimationChannel& channel : channels)
         fields.part([&channel](DataStream& stream) { return channel.write(stream); });
     return fields.result();
 }
@@ -145,14 +90,14 @@ int32_t ModelAnimation::read(DataStream& in)
         skeleton.flags |= SKELETON_ORDER_STALE;
     fields(headTracker.flags)(headTracker.target[0])(headTracker.target[1])(headTracker.target[2]);
     fields(headTracker.hasTarget)(headTracker.outsideDialog);
-    for (Channel& channel : channels)
+    for (AnimationChannel& channel : channels)
         fields.part([&channel](DataStream& stream) { return channel.read(stream); });
     return fields.result();
 }
 
 void ModelAnimation::release()
 {
-    for (Channel& channel : channels)
+    for (AnimationChannel& channel : channels)
         channel.clear();
     skeleton.bones.clear();
     skeleton.bones.shrink_to_fit();
@@ -164,15 +109,16 @@ void ModelAnimation::release()
 bool ModelAnimation::pushInstances()
 {
     bool all = true;
-    for (Channel& channel : channels)
-        all = channel.pushAll() && all;
+    for (AnimationChannel& channel : channels)
+        for (int32_t i = 0; i < channel.count(); ++i)
+            all = channel.instance(i)->push() && all;
     return all;
 }
 
 void ModelAnimation::popInstances()
 {
-    for (Channel& channel : channels)
-        channel.popAll();
+    for (AnimationChannel& channel : channels)
+        (void)channel.popAll();
 }
 
 bool ModelAnimation::isPlaying() const
@@ -199,10 +145,10 @@ void ModelAnimation::advance(const CurrentTime& time, bool quiet)
     if ((flags & FLAG_CHANNELS_ACTIVE) == 0 && !insists)
         return;
     flags &= ~(FLAG_CHANNELS_ACTIVE | FLAG_POSE_DIRTY);
-    for (Channel& channel : channels) {
+    for (AnimationChannel& channel : channels) {
         if (channel.advance(time, quiet))
             flags |= FLAG_POSE_DIRTY;
-        if (channel.holdsInstances())
+        if (channel.count() > 0)
             flags |= FLAG_CHANNELS_ACTIVE;
         if (channel.takeChanged())
             model_.flags |= ModelFlag::FORCE_SKINS;
@@ -214,7 +160,7 @@ void ModelAnimation::advance(const CurrentTime& time, bool quiet)
     SkeletonBone& root = skeleton.bones[static_cast<size_t>(first)];
     if (!quiet && (root.flags & SkeletonBone::BONE_ROOT_MOTION) != 0)
         rootMotionActive = channels[0].sampleBone(first, root.local, rootMotion, root.bind, root.channelMasks,
-                                                  SAMPLE_ADD_BIND | SAMPLE_ROOT_MOTION);
+                                                  AnimationChannel::BONE_ADD_BIND | AnimationChannel::BONE_ROOT_MOTION);
 }
 
 void ModelAnimation::buildPose(const CurrentTime& time, bool partial, bool forceDetail)
@@ -244,9 +190,9 @@ void ModelAnimation::poseBone(int32_t index, const CurrentTime& time, bool detai
     (void)time;
     SkeletonBone& bone = skeleton.bones[static_cast<size_t>(index)];
     const bool morphed = !morphOff && bone.morphSet >= 0 && static_cast<size_t>(bone.morphSet) < skeleton.morphTargets.size();
-    int32_t mode = bone.parent < 0 ? SAMPLE_ADD_BIND : 0;
+    uint32_t mode = bone.parent < 0 ? AnimationChannel::BONE_ADD_BIND : 0u;
     if ((bone.flags & SkeletonBone::BONE_ROOT_MOTION) != 0)
-        mode |= SAMPLE_DISCARD;
+        mode |= AnimationChannel::BONE_DISCARD;
     if (!channels[0].sampleBone(index, bone.local, rootMotion, bone.bind, bone.channelMasks, mode))
         bone.local = bone.bind;
     if (detail) {

@@ -7,7 +7,7 @@
 // queries and attachments read).
 #pragma once
 
-#include "core/util/BlenderHeader.h"
+#include "model/anim/AnimationChannel.h"
 #include "model/anim/ModelSkeleton.h"
 #include "model/data/BoneTransform.h"
 
@@ -35,11 +35,6 @@ public:
     static constexpr uint32_t SKELETON_ORDER_STALE = ModelSkeleton::SKELETON_ORDER_STALE;
     // A new head tracker's flags.
     static constexpr uint32_t HEAD_TRACKER_INITIAL = 0x2;
-    // How a channel samples a bone: the bind transform added to the
-    // sample, the root motion taken out of it, the sample discarded.
-    static constexpr int32_t SAMPLE_ADD_BIND = 1;
-    static constexpr int32_t SAMPLE_ROOT_MOTION = 2;
-    static constexpr int32_t SAMPLE_DISCARD = 4;
 
     struct HeadTracker {
         uint32_t flags = HEAD_TRACKER_INITIAL;
@@ -47,31 +42,6 @@ public:
         bool hasTarget = false;
         bool outsideDialog = false;
     };
-    // A channel as far as the player needs one until sequences play: its
-    // saved state, and no instances (nothing plays, no bone is sampled).
-    struct Channel {
-        double remaining = 0.0;
-        BlenderHeader envelope;
-        int32_t index = -1;
-        uint32_t idleFlags = 0;
-
-        bool advance(const CurrentTime&, bool) { return false; }
-        bool holdsInstances() const { return false; }
-        bool takeChanged() { return false; }
-        bool isPlaying() const { return false; }
-        bool sampleBone(int32_t, BoneTransform&, BoneTransform&, const BoneTransform&, const std::array<float, 5>&,
-                        int32_t) const
-        {
-            return false;
-        }
-        bool pushAll() { return true; }
-        void popAll() {}
-        void syncFrom(const Channel&) {}
-        void clear() { *this = Channel {}; }
-        [[nodiscard]] int32_t write(DataStream& out) const;
-        [[nodiscard]] int32_t read(DataStream& in);
-    };
-
     explicit ModelAnimation(Model& model);
     ~ModelAnimation();
     ModelAnimation(const ModelAnimation&) = delete;
@@ -110,7 +80,8 @@ public:
     BoneTransform rootMotion;
     ModelSkeleton skeleton;
     HeadTracker headTracker;
-    std::array<Channel, 2> channels {};
+    // 0 the body, 1 the face.
+    std::array<AnimationChannel, 2> channels;
 
 private:
     void poseBone(int32_t index, const CurrentTime& time, bool detail, bool morphOff);
