@@ -52,6 +52,9 @@ Model::~Model()
     // Pushed or not, a registration left behind would keep the freed model
     // in its scene's areas.
     unregisterVisibility();
+    // The animation instances call back into the model as they go: they go
+    // while it is whole.
+    animation.release();
 }
 
 void Model::addBone(std::string name, const PoseMatrix& local, float heightOffset)

@@ -42,6 +42,7 @@ public:
         bool hasTarget = false;
         bool outsideDialog = false;
     };
+
     explicit ModelAnimation(Model& model);
     ~ModelAnimation();
     ModelAnimation(const ModelAnimation&) = delete;
@@ -61,7 +62,7 @@ public:
     bool isPlaying() const;
 
     // Sorts a skeleton whose order is stale and maps the pushed skinned
-    // meshes (and the channels' instances) onto it again.
+    // meshes onto it again.
     void rebind();
     // The frame: the channels move on in time (with the root motion), and
     // the bones are posed. A quiet advance (a model no one can see) takes
