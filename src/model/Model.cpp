@@ -6,6 +6,7 @@
 #include "core/resource/ResourceEntry.h"
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
+#include "core/math/Rotation.h"
 #include "core/time/CurrentTime.h"
 #include "model/ModelSettings.h"
 
@@ -51,24 +52,39 @@ Model::~Model()
     // Pushed or not, a registration left behind would keep the freed model
     // in its scene's areas.
     unregisterVisibility();
+    // The animation instances call back into the model as they go: they go
+    // while it is whole.
+    animation.release();
 }
 
 void Model::addBone(std::string name, const PoseMatrix& local, float heightOffset)
 {
-    const auto at = std::lower_bound(bones_.begin(), bones_.end(), name,
-        [](const Bone& bone, const std::string& key) { return bone.name < key; });
-    if (at != bones_.end() && at->name == name)
+    BoneTransform bind;
+    PoseMatrix turn = local;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float length = std::sqrt(dot(local.rotation.row[axis], local.rotation.row[axis]));
+        bind.scale[axis] = length;
+        if (length > 0.0f)
+            turn.rotation.row[axis] = local.rotation.row[axis] * (1.0f / length);
+    }
+    bind.rotation = quaternionFromMatrix(turn.rotation);
+    bind.translation = local.origin;
+    if (findBone(name) >= 0)
         return;
-    bones_.insert(at, Bone{std::move(name), local, heightOffset});
+    (void)animation.skeleton.addPlacedBone(name, bind);
+    if (heightOffset != 0.0f)
+        boneHeights_.push_back(BoneHeight {std::move(name), heightOffset});
 }
 
 int32_t Model::findBone(const std::string& name) const
 {
-    // std::string compares bytes as unsigned chars, as a byte search does.
-    const auto at = std::lower_bound(bones_.begin(), bones_.end(), name,
-        [](const Bone& bone, const std::string& key) { return bone.name < key; });
-    const int32_t index = static_cast<int32_t>(at - bones_.begin());
-    if (!name.empty() && at != bones_.end() && at->name == name)
+    // std::string_view compares bytes as unsigned chars, as a byte search does.
+    const std::vector<SkeletonBone>& bones = animation.skeleton.bones;
+    const std::string_view key = name;
+    const auto at = std::lower_bound(bones.begin(), bones.end(), key,
+        [](const SkeletonBone& bone, std::string_view wanted) { return bone.nameView() < wanted; });
+    const int32_t index = static_cast<int32_t>(at - bones.begin());
+    if (!name.empty() && at != bones.end() && at->nameView() == key)
         return index;
     return -index - 1;
 }
@@ -84,26 +100,24 @@ bool Model::getWorldPose(PoseMatrix& out) const
 
 bool Model::getBoneWorldPose(PoseMatrix& out, int32_t bone) const
 {
-    if (bone < 0 || bone >= static_cast<int32_t>(bones_.size()))
+    if (bone < 0 || bone >= boneCount())
         return false;
     PoseMatrix world;
     getWorldPose(world);
     for (int axis = 0; axis < 3; ++axis)
         world.rotation.row[axis] = world.rotation.row[axis] * scale_[axis];
-    out = bones_[static_cast<size_t>(bone)].local;
+    out = animation.skeleton.bones[static_cast<size_t>(bone)].matrix;
     out.multiply(world);
     return true;
 }
 
 bool Model::getBoneParentWorldPose(PoseMatrix& out, int32_t bone) const
 {
-    if (bone < 0 || bone >= static_cast<int32_t>(bones_.size()))
+    if (bone < 0 || bone >= boneCount())
         return false;
-    // The stand-in data's bones are all roots.
-    (void)out;
-    return false;
+    const int32_t parent = animation.skeleton.bones[static_cast<size_t>(bone)].parent;
+    return parent >= 0 && getBoneWorldPose(out, parent);
 }
-
 
 bool Model::link_object(const Model* master, const std::string& masterName, const std::string& bone)
 {

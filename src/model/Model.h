@@ -6,9 +6,9 @@
 // one record (ModelRecord.cpp). Placement is ModelPlacing.cpp and
 // ModelPose.cpp; push, pop, release and validation ModelPush.cpp.
 //
-// Parts still to come stand in here: named bones placed relative to the
-// model (the skeleton of the animation player is empty), a voice, and the character subsystem's controller that the game
-// core drives.
+// Parts still to come stand in here: a voice, and the character subsystem's
+// controller that the game core drives. Its bones are its animation
+// player's skeleton.
 //
 // In a scene with visibility areas it registers itself from creation to
 // release, one part per element (the element's current world box), unless
@@ -26,7 +26,7 @@
 #include "core/volume/IntersectionSphere.h"
 #include "core/resource/kinds/ModelProperty.h"
 #include "model/ModelActionItems.h"
-#include "model/ModelAnimation.h"
+#include "model/anim/ModelAnimation.h"
 #include "model/ModelContextLink.h"
 #include "model/ModelControllerSlot.h"
 #include "model/ModelElement.h"
@@ -174,20 +174,24 @@ public:
     // refuses the record (-1).
     [[nodiscard]] int32_t write(DataStream& out) const override;
     [[nodiscard]] int32_t read(DataStream& in) override;
-    // A bone placed by `local` in the model's own space, standing
-    // `heightOffset` above the ground its pose is measured from (the stand-in
-    // data's bones: they are kept sorted by name, compared byte for byte).
+    // A bone that no mesh brings, placed by `local` (a rotation and a
+    // translation) in the model's own space, standing `heightOffset` above
+    // the ground its pose is measured from (the debug models' places to hang
+    // things from). Bones are kept sorted by name, compared byte for byte.
     void addBone(std::string name, const PoseMatrix& local, float heightOffset = 0.0f);
     // The bone's index, or minus its insertion point minus 1; an empty name
     // is never found.
     int32_t findBone(const std::string& name) const override;
-    // The bone's pose through the scaled pose; false for an index outside the
-    // bones.
+    // The bone's model-space matrix through the scaled pose; false for an
+    // index outside the bones.
     bool getBoneWorldPose(PoseMatrix& out, int32_t bone) const override;
     // The world pose of the bone's parent; false for a root or an index
     // outside the bones.
     bool getBoneParentWorldPose(PoseMatrix& out, int32_t bone) const;
-    int32_t boneCount() const { return static_cast<int32_t>(bones_.size()); }
+    int32_t boneCount() const { return animation.boneCount(); }
+    // Every pushed level of detail whose mesh the skeleton drives maps its
+    // bones onto the skeleton again; true when some level was mapped.
+    bool remapSkinnedMeshes(const ModelSkeleton& skeleton);
     // The model's own placement, after the placement its parent link gives
     // while it follows another object (or its bone). Always true.
     bool getWorldPose(PoseMatrix& out) const override;
@@ -211,7 +215,7 @@ public:
     void scaledPose(PoseMatrix& out) const override;
 
     // What its elements and their instancing groups ask of the model
-    // (ModelElementHost.cpp). The skeleton is empty: no mesh bone is driven.
+    // (ModelElementHost.cpp).
     uint32_t modelFlags() const override { return flags; }
     void addModelFlags(uint32_t bits) override { flags |= bits; }
     uint32_t modelFlagsEx() const override { return flagsEx; }
@@ -565,16 +569,16 @@ public:
     ModelProperty properties;
     std::vector<GameObjectLink> lights;
     std::vector<GameObjectLink> particles;
-    ModelAnimation animation;
-    // Animation instances: the skeleton they bind their bones to (none
-    // until the animation player keeps one), and the timed events they
-    // deliver, recorded in order for the event handling that runs them.
+    ModelAnimation animation {*this};
+    // Animation instances: the skeleton they bind their bones to (the
+    // player's), and the timed events they deliver, recorded in order for
+    // the event handling that runs them.
     struct AnimationEventCall {
         std::string text;
         bool leaving = false;
         bool forced = false;
     };
-    ModelSkeleton* animationSkeleton = nullptr;
+    ModelSkeleton* animationSkeleton = &animation.skeleton;
     std::vector<AnimationEventCall> animationEvents;
     void onAnimationEvent(AnimationInstance&, const char* text, const CurrentTime&, bool leaving, bool forced)
     {
@@ -586,10 +590,9 @@ public:
     float walk_distance = -1.0f;
 
 private:
-    struct Bone {
-        std::string name;
-        PoseMatrix local;
-        float heightOffset = 0.0f;
+    struct BoneHeight {
+        std::string bone;
+        float offset = 0.0f;
     };
     bool anyElementVisible() const;
     // A crowd character that no view may see this frame skips its steps.
@@ -651,7 +654,8 @@ private:
     AnimationChannel body_;
     AnimationChannel face_;
     bool outOfView_ = false;
-    std::vector<Bone> bones_;
+    // The height offsets addBone was given, by bone name.
+    std::vector<BoneHeight> boneHeights_;
     std::vector<ModelElement> elements_;
     // The debug models' data: named elements without meshes.
     std::unique_ptr<KvModelDefault> standIn_;

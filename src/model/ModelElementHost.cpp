@@ -14,27 +14,43 @@ namespace kv {
 
 void Model::addLodBones(const KvMesh& mesh, std::vector<int32_t>& boneMap)
 {
-    // The mesh's bones become the model's named places where they stand in
-    // the bind pose, so that objects link to them and bone positions are
-    // asked of them. No animation drives them yet: the mesh draws in its
-    // bind pose.
-    // Bones stand in the mesh's own space; the model's places are in its.
-    for (const MeshBone& bone : mesh.bones) {
-        PoseMatrix place = bone.placement;
-        place.multiply(mesh.placement);
-        addBone(bone.name, place);
-    }
+    for (size_t bone = 0; bone < mesh.bones.size(); ++bone)
+        (void)animation.skeleton.addBone(static_cast<int32_t>(bone), mesh);
+    // Until the skeleton is sorted and the level mapped onto it, its bones
+    // stand in their bind placement.
     boneMap.assign(mesh.bones.size(), -1);
 }
 
-void Model::removeLodBones(const KvMesh&) {}
+void Model::removeLodBones(const KvMesh& mesh)
+{
+    for (size_t bone = 0; bone < mesh.bones.size(); ++bone)
+        (void)animation.skeleton.removeLodBone(static_cast<int32_t>(bone), mesh);
+}
 
 bool Model::skeletonBoneMatrix(int32_t bone, PoseMatrix& out) const
 {
-    if (bone < 0 || bone >= animation.boneCount())
+    const ModelSkeleton& skeleton = animation.skeleton;
+    if (skeleton.orderStale() || bone < 0 || bone >= boneCount())
         return false;
-    out = PoseMatrix::identity();
+    out = skeleton.bones[static_cast<size_t>(bone)].matrix;
     return true;
+}
+
+bool Model::remapSkinnedMeshes(const ModelSkeleton& skeleton)
+{
+    bool mapped = false;
+    for (ModelElement& element : elements_) {
+        for (int32_t lod = 0; lod < ModelElement::LOD_COUNT; ++lod) {
+            ModelElementLod& slot = element.lods[static_cast<size_t>(lod)];
+            const KvMesh* mesh = element.lodMesh(lod);
+            if (!mesh || !slot.pushed() || mesh->bones.empty() || mesh->hasBakedFrames())
+                continue;
+            // A bone the skeleton lacks follows bone 0; the map stays usable.
+            (void)skeleton.remapMesh(*mesh, slot.boneMap);
+            mapped = true;
+        }
+    }
+    return mapped;
 }
 
 std::string Model::memberElementName(int32_t element) const

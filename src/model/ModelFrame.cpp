@@ -23,9 +23,6 @@ namespace {
 constexpr uint32_t ROOT_MOTION_FLAGS =
     ModelFlag::ROOTLESS_ELEMENT | ModelFlag::ROOT_SKELETON | ModelFlag::PHYSICS_DRIVEN | ModelFlag::HAS_CONTROLLER;
 
-// The root-motion block: quaternion (x, y, z, w), translation, scale.
-constexpr size_t ROOT_TRANSLATION = 4;
-
 } // namespace
 
 bool Model::crowdOutOfSight() const
@@ -114,14 +111,13 @@ void Model::applyRootMotion()
             const auto& motion = animation.rootMotion;
             PoseMatrix moved = pose_;
             for (int axis = 0; axis < 3; ++axis)
-                moved.origin += pose_.rotation.row[axis] * (scale_[axis] * motion[ROOT_TRANSLATION + static_cast<size_t>(axis)]);
-            const Quaternion turn {motion[0], motion[1], motion[2], motion[3]};
-            moved.rotate(quaternionToMatrix3(turn));
+                moved.origin += pose_.rotation.row[axis] * (scale_[axis] * motion.translation[axis]);
+            moved.rotate(quaternionToMatrix3(motion.rotation));
             (void)setPose(moved);
         }
     }
     animation.rootMotionActive = false;
-    animation.rootMotion.fill(0.0f);
+    animation.rootMotion = BoneTransform {{}, {}, {}};
 }
 
 bool Model::update(const CurrentTime& time, int32_t phaseFlags)

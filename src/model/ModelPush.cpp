@@ -127,6 +127,9 @@ bool Model::push()
         if (!ok)
             result = logger().error("Can't push %i element from model [%s]", i, name().c_str());
     }
+    // Bones asked for before the first frame stand where the pushed levels
+    // put them.
+    animation.rebind();
     setupShadowCaster();
     const bool crowd = firstTier || secondTier;
     if (findBone("bip01") >= 0) {
@@ -134,6 +137,8 @@ bool Model::push()
             flags |= ModelFlag::LOOK_TARGET;
         flags |= ModelFlag::ROOT_SKELETON;
     }
+    if (!animation.pushInstances())
+        result = false;
     if (controllerSlot_)
         controllerSlot_->call("push");
     setLightsEnabled(true);

@@ -1,8 +1,8 @@
 // One line that sums a model's saved record up, for the resource log: the
 // same text for a record as it is written and as it is read back, so a save
 // and a restore can be compared from the log alone. The bits a read sets or
-// clears on purpose (pushed, pending work, the push's element bits) are left
-// out.
+// clears on purpose (pushed, pending work, the push's element bits) and the
+// mark of the last pose pass, which every frame sets again, are left out.
 #include "model/Model.h"
 
 #include "core/variables/NumberText.h"
@@ -13,7 +13,7 @@ namespace kv {
 namespace {
 
 constexpr uint32_t SUMMARY_FLAGS_SKIPPED = ModelFlag::PUSHED | ModelFlag::RELIGHT_PENDING | ModelFlag::PVS_PENDING |
-    ModelFlag::LIGHTS_PENDING | ModelFlag::PHYSICS_BONES_PENDING;
+    ModelFlag::LIGHTS_PENDING | ModelFlag::PHYSICS_BONES_PENDING | ModelFlag::BONE_POSE;
 constexpr uint32_t SUMMARY_FLAGS_EX_SKIPPED =
     ModelFlagEx::CROWD_UNSEEN | ModelFlagEx::WAVES_CHECKED | ModelFlagEx::WAVES_PENDING;
 constexpr uint32_t SUMMARY_ELEMENT_SKIPPED = 0x20 | 0x200 | 0x400;

@@ -108,13 +108,14 @@ void Model::setupShadowCaster()
 
 bool Model::shadowBone(const char* name, PoseMatrix& pose, float& heightOffset) const
 {
-    for (size_t i = 0; i < bones_.size(); ++i) {
-        if (bones_[i].name == name && getBoneWorldPose(pose, static_cast<int32_t>(i))) {
-            heightOffset = bones_[i].heightOffset;
-            return true;
-        }
-    }
-    return false;
+    const int32_t bone = findBone(name);
+    if (bone < 0 || !getBoneWorldPose(pose, bone))
+        return false;
+    heightOffset = 0.0f;
+    for (const BoneHeight& height : boneHeights_)
+        if (height.bone == name)
+            heightOffset = height.offset;
+    return true;
 }
 
 bool Model::visibleBounds(const PoseMatrix& frame, Vector3& min, Vector3& max) const

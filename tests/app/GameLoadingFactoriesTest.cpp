@@ -147,33 +147,6 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
     return test::contentsOf(out);
 }
 
-// Marks the skeleton of every model record in a saved block order-stale, as
-// reading a model does: the records are found by their animation's default
-// root motion, then the skeleton flags, then the head tracker's first flags.
-// Gives how many were marked.
-int32_t markSkeletonsStale(std::string& block)
-{
-    std::string motion(40, '\0');
-    const float rootMotion[10] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
-    std::memcpy(motion.data(), rootMotion, sizeof rootMotion);
-    int32_t marked = 0;
-    for (size_t at = block.find(motion); at != std::string::npos; at = block.find(motion, at + 1)) {
-        const size_t skeleton = at + motion.size();
-        if (skeleton + 8 > block.size())
-            break;
-        uint32_t skeletonFlags = 0;
-        uint32_t trackerFlags = 0;
-        std::memcpy(&skeletonFlags, block.data() + skeleton, 4);
-        std::memcpy(&trackerFlags, block.data() + skeleton + 4, 4);
-        if (trackerFlags != ModelAnimation::HEAD_TRACKER_INITIAL)
-            continue;
-        skeletonFlags |= ModelAnimation::SKELETON_ORDER_STALE;
-        std::memcpy(block.data() + skeleton, &skeletonFlags, 4);
-        ++marked;
-    }
-    return marked;
-}
-
 // A game with the scene "harbour" loaded, and its saved state.
 struct SavedGame {
     test::GameCoreFixture game;
@@ -252,8 +225,8 @@ TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
     std::memcpy(&flags, restored.data() + SCENE_FLAGS, 4);
     flags |= SceneRecord::FLAG_RELOAD_PATH_GRID | SceneRecord::FLAG_FORCE_DUE;
     std::memcpy(restored.data() + SCENE_FLAGS, &flags, 4);
-    // Every model read back has its skeleton marked for a rebuild.
-    EXPECT_EQ(markSkeletonsStale(restored), 3);
+    // Reading marks every model's skeleton for a rebuild, and pushing the
+    // model rebuilds it: the skeleton flags are saved as they were.
     // And the camera's frustum: reading keeps the game camera's own until
     // its next update.
     const std::string saved = bytes.substr(bytes.size() - block.size());

@@ -41,7 +41,7 @@ TEST_F(ModelFrameTest, OnlyModelsThatMayBeSeenTakeTheirSteps)
         (void)model->setVisible(c.visible, 0.0f);
         (void)model->prepareRender();
         // A pending step of root motion one unit along x.
-        model->animation.rootMotion = {0, 0, 0, 1, 1, 0, 0, 1, 1, 1};
+        model->animation.rootMotion = {{0, 0, 0, 1}, {1, 0, 0}, {1, 1, 1}};
         model->animation.rootMotionActive = true;
         model->flags |= ModelFlag::FORCE_SKINS;
         const int32_t poses = model->animation.poseBuilds;
@@ -107,7 +107,7 @@ TEST_F(ModelFrameTest, RootMotionTurnsAndMovesThePoseByItsScaledAxes)
     ASSERT_TRUE(model->create(placement, 0, data.get()));
     // A quarter turn about y and one unit along the first axis.
     const float h = std::sqrt(0.5f);
-    model->animation.rootMotion = {0, h, 0, h, 1, 0, 0, 1, 1, 1};
+    model->animation.rootMotion = {{0, h, 0, h}, {1, 0, 0}, {1, 1, 1}};
     model->animation.rootMotionActive = true;
     (void)model->simulate(step(), 0);
     const PoseMatrix& pose = model->ownPose();
@@ -115,7 +115,7 @@ TEST_F(ModelFrameTest, RootMotionTurnsAndMovesThePoseByItsScaledAxes)
     EXPECT_NEAR(pose.rotation.row[0].x, 1.0f, 1e-5f) << "the first axis (+z) turned a quarter about y";
     EXPECT_NEAR(pose.rotation.row[0].z, 0.0f, 1e-5f);
     EXPECT_FALSE(model->animation.rootMotionActive);
-    EXPECT_EQ(model->animation.rootMotion[3], 0.0f) << "the motion is spent";
+    EXPECT_EQ(model->animation.rootMotion.rotation.w, 0.0f) << "the motion is spent";
 }
 
 TEST_F(ModelFrameTest, WalkDistanceDrivesTheFollowMode)

@@ -119,14 +119,12 @@ TEST_F(ModelLifeTest, TheChannelsKeepTheirStateAcrossPopAndPush)
     const auto model = modelWith("barrel", {"body"});
     model->animation.channels[1].remaining = 2.5;
     model->animation.channels[1].index = 3;
-    model->animation.channels[0].idleFlags = 0x4;
     model->animation.rootMotionActive = true;
     ASSERT_TRUE(model->push());
     ASSERT_TRUE(model->pop(true));
     ASSERT_TRUE(model->push());
     EXPECT_EQ(model->animation.channels[1].remaining, 2.5);
     EXPECT_EQ(model->animation.channels[1].index, 3);
-    EXPECT_EQ(model->animation.channels[0].idleFlags, 0x4u);
     EXPECT_TRUE(model->animation.rootMotionActive);
     EXPECT_TRUE(model->release());
     EXPECT_EQ(model->animation.channels[1].index, -1) << "the release forgets them";

@@ -106,8 +106,8 @@ TEST_F(ModelObjectTest, EveryFieldComesBackWithTheReadsAdjustments)
     EXPECT_EQ(read.firstActionRanges(), saved->firstActionRanges());
     EXPECT_EQ(read.actionItems[0].flags, 0x11u);
     EXPECT_EQ(read.animation.flags, 0x40u);
-    EXPECT_EQ(saved->animation.skeletonFlags, 0u);
-    EXPECT_EQ(read.animation.skeletonFlags, 0x2u) << "reading always marks the skeleton's order stale";
+    EXPECT_EQ(saved->animation.skeleton.flags, 0u);
+    EXPECT_EQ(read.animation.skeleton.flags, 0x2u) << "reading always marks the skeleton's order stale";
     EXPECT_EQ(read.animation.headTracker.flags, 0x2u);
     EXPECT_TRUE(read.animation.headTracker.hasTarget);
     EXPECT_EQ(read.animation.channels[1].remaining, 1.5);

@@ -133,11 +133,9 @@ TEST_F(SceneModelSaveTest, TheRestoredSceneHasTheSameLightsAndParticlesAndSavesT
 
     // Saved again, the same objects write records of the same sizes, and the
     // models the same records but for the bits a read sets itself. Byte for
-    // byte the saves still differ in three places: the scene's mark to read
+    // byte the saves still differ in two places: the scene's mark to read
     // its path grid again stays until the scene first asks for its grid (a
-    // game's scene does a second after it is shown); each model's animation
-    // player keeps the skeleton's order-stale mark a read adds until a
-    // skeleton is sorted (the player has none yet); and the smoke is saved
+    // game's scene does a second after it is shown); and the smoke is saved
     // where it hangs on the lantern, 0.32 above it, while the first scene
     // saved it at the lantern's own place, its link not yet followed.
     const std::string second = saved(loaded);

@@ -45,7 +45,7 @@ inline void fillSampleModel(Model& model)
     model.actionItems[0].flags = 0x11;
     model.animation.flags = 0x40;
     model.animation.rootMotionActive = true;
-    model.animation.rootMotion[4] = 0.125f;
+    model.animation.rootMotion.translation.x = 0.125f;
     model.animation.headTracker.hasTarget = true;
     model.animation.headTracker.target = {1.0f, 1.75f, -3.0f};
     model.animation.channels[1].index = 0;

@@ -301,6 +301,8 @@ void buildSourceLimb(KvMesh& mesh, int32_t boneCount, float length, const Source
 // A bone that skins nothing (palette slot 0): a named place on a rigid
 // level, at `at` in the model's space, for objects to hang from. Bones stand
 // in the mesh's own space, as the vertices do: `at` less the mesh's centre.
+// Its bind transform, a root's, places it in the model's space, where a
+// skeleton built from the bind transforms puts it.
 MeshBone sourceAttachmentBone(const std::string& name, const Vector3& at, const KvMesh& mesh)
 {
     const Vector3 local = at - mesh.placement.origin;
@@ -308,7 +310,7 @@ MeshBone sourceAttachmentBone(const std::string& name, const Vector3& at, const 
     bone.name = name;
     bone.placement.origin = local;
     bone.offset.origin = -local;
-    bone.bind.translation = local;
+    bone.bind.translation = at;
     return bone;
 }
 

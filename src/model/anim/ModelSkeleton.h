@@ -7,6 +7,8 @@
 #include "model/data/BoneTransform.h"
 #include "model/data/KvMeshRecords.h"
 
+#include <string>
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -14,7 +16,11 @@
 
 namespace kv {
 
+class KvMesh;
 class Model;
+
+// A bone transform as a placement: scale, then rotation, then translation.
+PoseMatrix boneTransformMatrix(const BoneTransform& transform);
 
 struct SkeletonBone {
     static constexpr int32_t NAME_BYTES = 128;
@@ -58,6 +64,34 @@ struct ModelSkeleton {
     bool orderStale() const { return (flags & SKELETON_ORDER_STALE) != 0; }
     // The bone of that name by binary search, or -1.
     int32_t findBone(std::string_view name) const;
+
+    // A level of detail's mesh bone joins the skeleton: a new record for a
+    // new name (with a copy of its morph targets), and one more user either
+    // way. The bone's index, or -1 for an index outside the mesh's bones.
+    int32_t addBone(int32_t meshBone, const KvMesh& mesh);
+    // A named bone that no mesh brings: a root placed by `bind`, one user.
+    int32_t addPlacedBone(std::string_view name, const BoneTransform& bind);
+    // One user less; the last user takes the record (and its morph targets)
+    // away. The bone's former index, or -1 when no bone has its name.
+    int32_t removeLodBone(int32_t meshBone, const KvMesh& mesh);
+    // Resolves parents by name and lists the bones parents first, with the
+    // partial pose's length, then places them in their bind pose. Bones
+    // whose parents go round in a circle (meshes that disagree on who is
+    // whose parent) are placed as roots, with one error line.
+    void sort();
+    void computeBindMatrices();
+    // remap[i] becomes the skeleton bone of mesh bone i (0 when the skeleton
+    // has none of its name); true only when every bone was found. Refused
+    // while the order is stale, as indices are about to change.
+    bool remapMesh(const KvMesh& mesh, std::vector<int32_t>& remap) const;
+
+private:
+    SkeletonBone makeSkeletonBone(const MeshBone& source, const KvMesh& mesh) const;
+    int32_t insertBone(SkeletonBone bone);
+    void dropMorphSet(int32_t set);
 };
+
+// The thirteen bones of the face, whose motion the face channel owns.
+bool isFaceBone(std::string_view name);
 
 } // namespace kv
