@@ -265,6 +265,13 @@ bool AnimationInstance::update(const CurrentTime& time, bool quiet)
     return true;
 }
 
+bool AnimationInstance::rebindBones()
+{
+    const KvAnimData* const anim = data();
+    const ModelSkeleton* const skeleton = model_->animationSkeleton;
+    return anim && skeleton && bindBones(*skeleton, *anim);
+}
+
 bool AnimationInstance::bindBones(const ModelSkeleton& skeleton, const KvAnimData& anim)
 {
     // The model's tracker map masks the bones; a model outside a game's

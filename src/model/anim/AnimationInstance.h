@@ -149,6 +149,10 @@ public:
     // is unavailable or its load failed.
     const KvAnimData* data() const;
     const DynArray<int32_t>& boneMap() const { return boneMap_; }
+    // Maps the model's skeleton to the animation's tracks again, after the
+    // skeleton gained or lost bones; false when the data or the skeleton is
+    // missing or no bone was bound.
+    bool rebindBones();
     // The event label: unique among live instances, named "%08X".
     uint32_t soundGroup() const { return soundGroup_; }
 

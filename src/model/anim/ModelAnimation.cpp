@@ -132,9 +132,13 @@ void ModelAnimation::rebind()
         return;
     skeleton.sort();
     skeleton.flags &= ~SKELETON_ORDER_STALE;
-    // The skins take their bones from the new indices.
+    // The skins and the playing animations take their bones from the new
+    // indices.
     if (model_.remapSkinnedMeshes(skeleton))
         model_.flags |= ModelFlag::FORCE_SKINS;
+    for (AnimationChannel& channel : channels)
+        for (int32_t i = 0; i < channel.count(); ++i)
+            (void)channel.instance(i)->rebindBones();
 }
 
 void ModelAnimation::advance(const CurrentTime& time, bool quiet)

@@ -60,5 +60,25 @@ TEST_F(ModelAnimationPlayTest, RootMotionComesWithLoudAdvancesAndThePoseFollowsT
     EXPECT_TRUE(player.pushInstances());
 }
 
+TEST_F(ModelAnimationPlayTest, ABoneAddedWhilePlayingRebindsTheAnimationToTheNewIndices)
+{
+    ModelAnimation& player = model->animation;
+    player.advance(worldStep(0.1), false);
+    AnimationInstance& walk = *player.channels[0].instance(0);
+    ASSERT_TRUE(walk.initialized());
+    // "ankle" sorts before every other bone and moves them up one place.
+    MeshBone ankle;
+    ankle.name = "ankle";
+    mesh.bones.push_back(ankle);
+    (void)player.skeleton.addBone(2, mesh);
+    player.advance(worldStep(0.1), false);
+    const KvAnimData& data = *walk.data();
+    const ModelSkeleton& bones = player.skeleton;
+    ASSERT_EQ(walk.boneMap().count(), 3);
+    EXPECT_EQ(walk.boneMap()[bones.findBone("ankle")], -1);
+    EXPECT_EQ(walk.boneMap()[bones.findBone("arm")], data.findTrack("arm"));
+    EXPECT_EQ(walk.boneMap()[bones.findBone("bip01")], data.findTrack("bip01"));
+}
+
 } // namespace
 } // namespace kv::test
