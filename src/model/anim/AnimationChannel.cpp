@@ -10,6 +10,8 @@
 #include "model/anim/AnimationDataManager.h"
 #include "model/anim/TrackerSettings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace kv {
@@ -246,8 +248,13 @@ bool AnimationChannel::createInstance(std::unique_ptr<AnimationInstance>& slot, 
     made.maskIndex = maskIndex;
     made.reset();
     made.applyStart();
-    if (static_cast<double>(phase) != made.timing.phase) {
-        made.timing.phase = phase;
+    // A start beyond the animation (a script's start past its length): a
+    // looping one wraps round into it, another stops at its end.
+    double start = std::isfinite(phase) ? static_cast<double>(phase) : 0.0;
+    if (start < 0.0 || start > 1.0)
+        start = (instanceFlags & AnimationInstance::FLAG_LOOP) != 0 ? start - std::floor(start) : std::clamp(start, 0.0, 1.0);
+    if (start != made.timing.phase) {
+        made.timing.phase = start;
         if (!made.rootRecord.hasKeys()) {
             made.rootRecord.keyA = made.timing.keyA;
             made.rootRecord.keyB = made.timing.keyB;

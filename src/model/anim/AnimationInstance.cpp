@@ -140,7 +140,7 @@ bool AnimationInstance::push()
         return logger().error("%sCan't push animation on stack: Initialize first", prefix().c_str());
     if (pushed())
         return logger().error("%sCan't push animation on stack: Already registered", prefix().c_str());
-    if (!entry_ || !entry_->push(*this))
+    if (!entry_ || !AnimationDataManager::pushHolder(*entry_, *this))
         return false;
     flags |= FLAG_PUSHED;
     return true;
@@ -150,10 +150,10 @@ bool AnimationInstance::pop()
 {
     if (!pushed())
         return logger().error("%sCan't pop animation from stack: Push first", prefix().c_str());
-    if (!entry_ || !entry_->pop(*this))
-        return false;
+    // The mark goes first: an instance lost from the entry's list can be
+    // pushed again instead of counting as pushed for ever.
     flags &= ~FLAG_PUSHED;
-    return true;
+    return entry_ && AnimationDataManager::popHolder(*entry_, *this);
 }
 
 void AnimationInstance::resourceGone()

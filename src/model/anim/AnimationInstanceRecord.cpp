@@ -11,6 +11,8 @@
 #include "model/ModelSceneHost.h"
 #include "model/anim/AnimationDataManager.h"
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace kv {
@@ -67,6 +69,15 @@ int32_t AnimationInstance::readBody(DataStream& stream)
     in(readTiming).record(readEnvelope)(readMask)(readFlags)(readFired)(readRoot)(readFactor);
     if (in.failed())
         return in.result();
+    // A clock the animation could never have: its frame numbers would
+    // overflow, or its phases lie outside the animation.
+    const auto phaseValid = [](double phase) { return std::isfinite(phase) && phase >= 0.0 && phase <= 1.0; };
+    if (readTiming.frameSpan < 0 || readTiming.frameSpan == INT32_MAX || !phaseValid(readTiming.phase)
+        || !phaseValid(readTiming.previousPhase)) {
+        logger().error("Animation instance record: invalid clock (frames %i, phase %f)", readTiming.frameSpan,
+            readTiming.phase);
+        return -1;
+    }
     timing = readTiming;
     envelope = readEnvelope;
     maskIndex = readMask;

@@ -127,6 +127,9 @@ int32_t KvAnimData::read(DataStream& stream, std::string_view name)
         logger().error("Invalid animation file [%s] data format. please re-export this animation", shown.c_str());
         return -1;
     };
+    // Frame numbers are 32-bit signed everywhere they are played.
+    if (frameCount > static_cast<uint32_t>(INT32_MAX))
+        return refused();
 
     int32_t trackCount = 0;
     in.count(trackCount, STORED_TRACK_MIN_BYTES);

@@ -108,6 +108,26 @@ TEST_F(AnimationChannelTest, StartAndPlayTimeCountPasses)
     EXPECT_EQ(back.timing.direction, -1.0f);
 }
 
+TEST_F(AnimationChannelTest, StartsBeyondTheAnimationWrapRoundOrStopAtTheEnd)
+{
+    addAnimation("spin", makeAnimation(26, true, {{"root", slide}}));
+    const struct {
+        const char* text;
+        double phase;
+        const char* what;
+    } cases[] = {
+        {"[99999999999 walk]", 1.0, "a start far past a one-pass animation stops at its end"},
+        {"[x2.25 spin]", 0.25, "a looping one wraps round into it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(play(c.text));
+        AnimationInstance& started = *channel.instance(channel.count() - 1);
+        EXPECT_DOUBLE_EQ(started.timing.phase, c.phase);
+        (void)channel.advance(worldStep(0.04), false);
+    }
+}
+
 TEST_F(AnimationChannelTest, ARandomStartShortensThePlayTimeByWhatItSkips)
 {
     ASSERT_TRUE(play("[x* walk]"));

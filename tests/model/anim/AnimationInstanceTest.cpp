@@ -5,6 +5,9 @@
 #include "core/stream/MemoryStream.h"
 #include "model/anim/AnimationInstance.h"
 
+#include <climits>
+#include <cmath>
+
 namespace kv::test {
 
 namespace {
@@ -371,6 +374,14 @@ TEST_F(AnimationInstanceTest, InitializationFailuresAndTheOwnerList)
         EXPECT_EQ(walk.owners().count(), 1);
         EXPECT_FALSE(instance->push());
         EXPECT_TRUE(logged(prefix + "Can't push animation on stack: Already registered"));
+        // Lost from the list behind its back: the pop fails but clears the
+        // mark, so the instance can be pushed again.
+        ASSERT_TRUE(walk.pop(*instance));
+        instance->ownerFlags |= ResourceOwner::OWNER_PUSHED;
+        EXPECT_FALSE(instance->pop());
+        EXPECT_FALSE(instance->pushed());
+        EXPECT_TRUE(instance->push());
+        EXPECT_EQ(walk.owners().count(), 1);
         // Dropped while still in the list: it leaves the list.
     }
     EXPECT_TRUE(logged(prefix + "Release before desctructor call"));
@@ -487,6 +498,30 @@ TEST_F(AnimationInstanceTest, RecordsThatCannotBeHadAreReadPastOrRefused)
         EXPECT_LT(AnimationInstance::read(stream, *model, back), 0);
         EXPECT_EQ(back, nullptr);
     }
+    // Clocks the animation could never have: frame numbers that overflow,
+    // phases outside it.
+    const AnimationTiming kept = instance->timing;
+    const struct {
+        void (*change)(AnimationTiming&);
+        const char* what;
+    } badClocks[] = {
+        {[](AnimationTiming& t) { t.phase = 1e11; }, "a phase far beyond the end"},
+        {[](AnimationTiming& t) { t.previousPhase = std::nan(""); }, "a phase that is no number"},
+        {[](AnimationTiming& t) { t.frameSpan = INT32_MAX; }, "a frame span whose next key overflows"},
+        {[](AnimationTiming& t) { t.frameSpan = -3; }, "a negative frame span"},
+    };
+    for (const auto& c : badClocks) {
+        SCOPED_TRACE(c.what);
+        instance->timing = kept;
+        c.change(instance->timing);
+        MemoryStream stream;
+        ASSERT_GT(instance->write(stream), 0);
+        ASSERT_EQ(stream.setPosition(0), 0);
+        std::unique_ptr<AnimationInstance> back;
+        EXPECT_LT(AnimationInstance::read(stream, *model, back), 0);
+        EXPECT_EQ(back, nullptr);
+    }
+    instance->timing = kept;
     finish(*instance);
 }
 

@@ -182,6 +182,7 @@ TEST(KvAnimData, MalformedFilesAreRefused)
     } cases[] = {
         {[](AnimFileImage& f) { f.flags = 16; }, "Animation flags format invalid. Please re-export this animation",
          "flags beyond the four stored bits"},
+        {[](AnimFileImage& f) { f.frameCount = 0x80000000u; }, INVALID, "a frame count beyond the signed frame numbers"},
         {[](AnimFileImage& f) { f.trackCount = 0x7FFFFFFF; }, INVALID, "a track count beyond the bytes left"},
         {[](AnimFileImage& f) { f.trackCount = 0xFFFFFFFF; }, INVALID, "a negative track count"},
         {[](AnimFileImage& f) { f.keyCount = 1000; }, INVALID, "a key count beyond the bytes left"},
