@@ -16,9 +16,9 @@
 namespace kv {
 namespace model_shadow_pixels {
 
-// A small box standing just over a floor, both of one white lit material;
-// the shadows fall from the scene's own light, which the scene makes for
-// models that cast and receive.
+// A small box standing just over a floor, both of one white lit material,
+// lit by a lamp of the light data; the shadows fall from the scene's own
+// light, which the scene makes where its models cast and receive.
 constexpr const char* BOX_SOURCE = "element body casts\nmaterial kind 6 texture procwhitemap weight 1\n"
                                    "lod 0 box 0.4 0.4 0.4\nlod 1 box 0.4 0.4 0.4\nlod 2 box 0.4 0.4 0.4\n";
 constexpr const char* FLOOR_SOURCE = "element slab receives\nmaterial kind 6 texture procwhitemap weight 1\n"

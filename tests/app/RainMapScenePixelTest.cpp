@@ -68,12 +68,7 @@ struct RainSeaGame {
     {
         environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
         game.loose("textures/white.dds", ddsPicture(solidPicture(16, 16, 0xFFFFFFFF), true));
-        std::unique_ptr<KvModelDefault> sea = test::modelFromSource(RAIN_SEA_SOURCE);
-        if (sea) {
-            std::unique_ptr<test::ModelFileBytes> files = test::writeModelFileBytes(*sea);
-            game.loose("models/sea.mh4", test::contentsOf(files->header));
-            game.loose("models/sea.mx4", test::contentsOf(files->data));
-        }
+        test::looseModelFiles(game, {{"sea", RAIN_SEA_SOURCE}});
     }
     bool start()
     {

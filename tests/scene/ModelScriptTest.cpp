@@ -65,11 +65,7 @@ protected:
     void SetUp() override
     {
         // The game's packages are open before the scene makes its models.
-        std::unique_ptr<KvModelDefault> crate = test::modelFromSource(test::CRATE_LIKE_SOURCE);
-        ASSERT_TRUE(crate);
-        std::unique_ptr<test::ModelFileBytes> files = test::writeModelFileBytes(*crate);
-        game.loose("models/crate.mh4", test::contentsOf(files->header));
-        game.loose("models/crate.mx4", test::contentsOf(files->data));
+        test::looseModelFiles(game, {{"crate", test::CRATE_LIKE_SOURCE}});
         ASSERT_TRUE(game.build());
         host.paths.initialize({game.bin() + "/quorel", game.dir.file("share"), false});
         ASSERT_TRUE(host.database.initialize());

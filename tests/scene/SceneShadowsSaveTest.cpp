@@ -21,9 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <utility>
-
 namespace kv {
 namespace {
 
@@ -41,15 +38,9 @@ protected:
     // open before a scene makes its models.
     void openGame(bool withSea)
     {
-        for (const auto& [name, source] : {std::pair {"cube", CUBE_SOURCE}, std::pair {"sea", SEA_SOURCE}}) {
-            if (!withSea && std::string(name) == "sea")
-                continue;
-            std::unique_ptr<KvModelDefault> model = test::modelFromSource(source);
-            ASSERT_TRUE(model) << name;
-            std::unique_ptr<test::ModelFileBytes> files = test::writeModelFileBytes(*model);
-            game.loose(std::string("models/") + name + ".mh4", test::contentsOf(files->header));
-            game.loose(std::string("models/") + name + ".mx4", test::contentsOf(files->data));
-        }
+        test::looseModelFiles(game, {{"cube", CUBE_SOURCE}});
+        if (withSea)
+            test::looseModelFiles(game, {{"sea", SEA_SOURCE}});
         ASSERT_TRUE(game.build());
         host.paths.initialize({game.bin() + "/quorel", game.dir.file("share"), false});
         ASSERT_TRUE(host.database.initialize());
