@@ -3,8 +3,7 @@
 # build-sample.sh <build folder> <output folder>. See build-game.sh, which
 # does the packages for any game's sources. The sample's mesh chunks are
 # written first by kvmesh from their text form (meshes/*.mesh to .kvms, in a
-# copy of the sources, so nothing is written into the source tree), and
-# their materials by kvmaterial (meshes/*.material to .kvmat). Beside
+# copy of the sources, so nothing is written into the source tree). Beside
 # the packages the sample gets game-portrait.ini, the portrait variant of its
 # game.ini, and game-effects.ini, its variant with bloom and depth of field;
 # build-game.sh gives it the default hardware cursor, cursor/pointer.png.
@@ -30,7 +29,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 out=${2:?output folder}
-for program in kvmesh kvmaterial kvimage kvsound kvmovie kvscene kvmodel; do
+for program in kvmesh kvimage kvsound kvmovie kvscene kvmodel; do
   if [ ! -x "$build/tools/$program/$program" ]; then
     echo "build-sample.sh: $build/tools/$program/$program is not built (scripts/build.sh release $program)" >&2
     exit 1
@@ -41,9 +40,6 @@ trap 'rm -rf "$sources"' EXIT
 cp -r "$root/samples/demo/." "$sources"
 for mesh in "$sources"/meshes/*.mesh; do
   "$build/tools/kvmesh/kvmesh" "$mesh" "${mesh%.mesh}.kvms"
-done
-for material in "$sources"/meshes/*.material; do
-  "$build/tools/kvmaterial/kvmaterial" "$material" "${material%.material}.kvmat"
 done
 kvscene="$build/tools/kvscene/kvscene"
 for scene in "$sources"/scenes/*.txt; do

@@ -47,7 +47,6 @@ namespace kv {
 
 class AnimationInstance;
 class CurrentTime;
-class ChunkModelContext;
 struct ModelSkeleton;
 class ResourceEntry;
 class ModelController;
@@ -165,8 +164,8 @@ public:
 
     int32_t type() const override { return OBJECT_MODEL; }
     int32_t sceneIndex() const override { return sceneLink_; }
-    // The model data it was made of: the mesh chunk it is drawn with, where
-    // the game has one of that name.
+    // The model data it was made of: the model file of that name, where the
+    // game has one.
     std::string dataName;
     // The saved record: bytes moved or the first negative result. Reading
     // never pushes; a name longer than 127 bytes, a negative count or one
@@ -295,10 +294,6 @@ public:
     // model that comes into view is posed at once. True when the model is
     // in view or always animates.
     bool prepareRender();
-    // A model its chunk stand-in draws has no elements to take its view
-    // from: the stand-in's judgement (shown, and seen by the camera) gives
-    // it the potentially-visible and in-view flags instead.
-    void takeStandInView(bool seen);
     // Everything at once for a shot that must show the new pose in the same
     // frame (a dialog's animation): the frame's steps without time passing,
     // then the render preparation, whose result it returns.
@@ -557,8 +552,6 @@ public:
     ModelController* controller = nullptr;
     // The physics model it is bound to; none until physics is built.
     PhysicsModel* physicsModel = nullptr;
-    // What draws the model while its scene is shown.
-    ChunkModelContext* chunkContext = nullptr;
 
     // The model's registration in its scene's visibility registry (-1: not
     // registered); saved with the model.

@@ -27,12 +27,6 @@ void setElementSeen(ModelElement& element, bool seen)
 
 } // namespace
 
-void Model::takeStandInView(bool seen)
-{
-    constexpr uint32_t viewFlags = ModelFlag::POTENTIALLY_VISIBLE | ModelFlag::IN_VIEW;
-    flags = seen && active() ? flags | viewFlags : flags & ~viewFlags;
-}
-
 bool Model::prepareRender()
 {
     const bool wasInView = (flags & ModelFlag::IN_VIEW) != 0;

@@ -5,7 +5,6 @@
 #include "core/script/bind/ClassBuilder.h"
 #include "core/util/StringUtils.h"
 #include "model/Model.h"
-#include "model/ChunkModelContext.h"
 #include "model/ModelScriptHost.h"
 
 #include <string>
@@ -42,12 +41,10 @@ void registerModelScript(lua_State* L, ModelScriptHost* host)
         .method("drawn",
             [](const Model& self) {
                 // A model of a model file is drawn as its render preparation
-                // judged it; a stand-in as its chunk's context shows it.
-                const bool seen = self.chunkContext ? self.chunkContext->shown()
-                                                    : self.resourceEntry() != nullptr && self.modelInView();
-                return self.drawn() && seen;
+                // judged it; a model without one is not drawn at all.
+                return self.drawn() && self.resourceEntry() != nullptr && self.modelInView();
             },
-            "Whether the scene draws the model: shown, with a mesh or model file of the game's, and seen through "
+            "Whether the scene draws the model: shown, with a model file of the game's, and seen through "
             "the scene's visibility areas and portals at the last update.")
         .method(
             "teleport",

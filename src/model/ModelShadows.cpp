@@ -1,9 +1,8 @@
 // The model as the scene's shadows see it: its flags, bones, bounds and
 // lights, and its elements drawn into the shadow target or darkened by a
-// caster's shadow (the debug models' through their own chunk context).
+// caster's shadow.
 #include "model/Model.h"
 
-#include "model/ChunkModelContext.h"
 #include "model/ModelSceneHost.h"
 #include "model/data/KvModelDefault.h"
 #include "render/pass/shadow/ShadowItem.h"
@@ -211,10 +210,6 @@ void Model::collectElementLinks(std::vector<GameObjectLink>& out) const
 void Model::drawShadowProjection(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters)
 {
     const ShadowCaster caster = item.casterRecord(parameters);
-    if (chunkContext) {
-        chunkContext->drawShadowProjection(view, caster);
-        return;
-    }
     for (ModelElement& element : elements_)
         (void)element.drawShadowProjection(view, caster);
 }
@@ -222,10 +217,6 @@ void Model::drawShadowProjection(const FrameView& view, const ShadowItem& item, 
 void Model::drawShadowPass(const FrameView& view, const ShadowItem& item, const ElementLightShadow* parameters)
 {
     const ShadowCaster caster = item.casterRecord(parameters);
-    if (chunkContext) {
-        chunkContext->drawShadowPass(view, caster);
-        return;
-    }
     for (ModelElement& element : elements_)
         (void)element.drawShadowPass(view, caster);
 }

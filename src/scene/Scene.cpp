@@ -5,7 +5,6 @@
 #include "core/time/CurrentTime.h"
 #include "core/timer/TimerCore.h"
 #include "model/Model.h"
-#include "model/ChunkModelContext.h"
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Particle.h"
@@ -23,7 +22,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 
 namespace kv {
@@ -38,20 +36,6 @@ constexpr PoseMatrix DEFAULT_CAMERA_POSE{
     Vector3{0.0f, 0.0f, -3.0f}};
 // The cube leans towards the camera so three of its faces show.
 constexpr float CUBE_TILT = -0.5f;
-
-// A turn by `yaw` about the vertical axis after the tilt towards the camera.
-platform::GfxMatrix cubePlacement(float yaw)
-{
-    const float cy = std::cos(yaw);
-    const float sy = std::sin(yaw);
-    const float cp = std::cos(CUBE_TILT);
-    const float sp = std::sin(CUBE_TILT);
-    platform::GfxMatrix around;
-    around.m = {cy, 0, -sy, 0, 0, 1, 0, 0, sy, 0, cy, 0, 0, 0, 0, 1};
-    platform::GfxMatrix tilt;
-    tilt.m = {1, 0, 0, 0, 0, cp, sp, 0, 0, -sp, cp, 0, 0, 0, 0, 1};
-    return platform::gfxMultiply(around, tilt);
-}
 
 // The shadow settings of a scene without a renderer.
 const ShadowSettings& defaultShadows()
@@ -70,8 +54,6 @@ Scene::Scene(std::string name, RenderCore* render, SceneHost* host, ObjectReposi
 {
     if (host_)
         timers_->setCaller(host_->timerHandlers());
-    light_.position = Vector3{-1.5f, 1.0f, -2.5f};
-    light_.radius = 12.0f;
     // The waypoint set of the scene's name, its entry made when new.
     if (WaypointDataManager* sets = host_ ? host_->waypointSets() : nullptr)
         if (ResourceEntry* entry = sets->findOrCreate(GameObject::name(), false))
@@ -138,22 +120,15 @@ float Scene::distanceToCamera(const Vector3& point) const
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-ChunkModelContext* Scene::pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world)
+PoseMatrix Scene::cubePose(float yaw)
 {
-    auto model = std::make_unique<ChunkModelContext>(*render_);
-    if (!model->load(chunk, texture))
-        return nullptr;
-    model->setWorld(world);
-    model->setLights({&light_});
-    if (!model->create(name() + "/" + chunk))
-        return nullptr;
-    renderModels_.push_back(std::move(model));
-    return renderModels_.back().get();
-}
-
-platform::GfxMatrix Scene::renderCubePlacement()
-{
-    return cubePlacement(0.0f);
+    const float cy = std::cos(yaw);
+    const float sy = std::sin(yaw);
+    const float cp = std::cos(CUBE_TILT);
+    const float sp = std::sin(CUBE_TILT);
+    const Matrix3 around{{Vector3{cy, 0.0f, -sy}, Vector3{0.0f, 1.0f, 0.0f}, Vector3{sy, 0.0f, cy}}};
+    const Matrix3 tilt{{Vector3{1.0f, 0.0f, 0.0f}, Vector3{0.0f, cp, sp}, Vector3{0.0f, -sp, cp}}};
+    return PoseMatrix{around * tilt, Vector3{}};
 }
 
 void Scene::pushRenderModels()
@@ -163,22 +138,8 @@ void Scene::pushRenderModels()
         pushDataRenderModels();
 }
 
-bool Scene::anyPartVisible(const Model& model) const
-{
-    for (int32_t part = 0; part < model.visibilityPartCount(); ++part)
-        if (pvs_.partVisible(model, part))
-            return true;
-    return false;
-}
-
 void Scene::popRenderModels()
 {
-    for (const GameObjectLink link : lists_.models.links())
-        if (repository_ && repository_->alive(link.index()))
-            if (Model* model = resolveAs<Model>(link, OBJECT_MODEL))
-                model->chunkContext = nullptr;
-    // A model the queue cannot let go of now goes with its record's context.
-    renderModels_.clear();
     shadows_->freeAtlas();
 }
 
@@ -342,21 +303,11 @@ void Scene::renderUpdate(const CurrentTime& time)
 void Scene::updateRenderModels(const CurrentTime& time)
 {
     const double turn = std::fmod(time.game.time, CUBE_TURN_SECONDS) / CUBE_TURN_SECONDS;
-    const platform::GfxMatrix cubeTurn = cubePlacement(static_cast<float>(turn * TWO_PI));
-    // The cube's render model shows while the object "cube" does.
-    Model* cube = findModel(CUBE_CHUNK);
-    // A cube of a model file is that object: it turns itself, and shows and
-    // hides with it as any model does.
-    if (cube && cube->dataName == CUBE_CHUNK && cube->resourceEntry())
-        (void)cube->setPose(PoseMatrix::fromMatrix4x4(std::bit_cast<Matrix4>(cubeTurn)));
-    refreshModelLights();
-    for (const auto& model : renderModels_) {
-        model->setTimes(time.world.time, time.real.time);
-        if (model->chunk() != CUBE_CHUNK)
-            continue;
-        model->setWorld(cubeTurn);
-        model->setShown(!cube || cube->visible());
-    }
+    // A cube of a model file turns with the game clock; it shows and hides
+    // as any model does.
+    Model* cube = findModel(CUBE_MODEL);
+    if (cube && cube->dataName == CUBE_MODEL && cube->resourceEntry())
+        (void)cube->setPose(cubePose(static_cast<float>(turn * TWO_PI)));
     // Each model judges what the camera sees of it after its render update,
     // before the draw lists are built; a model hidden or disabled in this
     // frame is therefore not drawn in it. A model in an area the camera does
@@ -364,7 +315,6 @@ void Scene::updateRenderModels(const CurrentTime& time)
     // without areas every model is seen.
     // While the world stands (a still frame) the models keep last frame's
     // judgement, as they keep their view evaluation.
-    const bool areas = !pvs_.areas().empty();
     const bool runs = worldRuns();
     for (int32_t i = 0; i < modelCount(); ++i) {
         Model* model = modelAt(i);
@@ -375,19 +325,6 @@ void Scene::updateRenderModels(const CurrentTime& time)
         // when the context is asked whether it changed.
         if (runs && !model->inRenderContext())
             (void)model->prepareRender();
-        ChunkModelContext* context = model->chunkContext;
-        if (!context)
-            continue;
-        const bool seen = !areas || model->pvsIndex < 0 || anyPartVisible(*model);
-        // The cube keeps its own rule above.
-        if (context->chunk() == CUBE_CHUNK) {
-            if (!seen)
-                context->setShown(false);
-        } else {
-            context->setShown(model->active() && seen);
-        }
-        if (runs)
-            model->takeStandInView(context->shown() && model->inView());
     }
 }
 

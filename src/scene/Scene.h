@@ -9,12 +9,11 @@
 // takes its default light sets ("<scene>_default" for every time of day),
 // its camera "default", which looks at the origin, and the data's models
 // and sprites; pushed, it registers with the entry (whose render context
-// then queues its sky) and draws each model where the game has a mesh chunk
-// of the model's data name: the model "cube" textured by "preview_dds" and
-// turned by the game clock; where the data places the water "sea", the
-// scene also makes its point light "light" as an object, and the cube casts
-// a shadow from it onto the water. It keeps the clock stamp the session
-// gives it.
+// then queues its sky) and draws each model of a model file through its
+// resource's render context: the model "cube" turned by the game clock;
+// where some drawn model casts shadows and some receives them, the scene
+// also makes its point light "light" as an object, which shows them. It
+// keeps the clock stamp the session gives it.
 //
 // A scene without data is a debug scene: set up, it gets its light sets and
 // its camera "default" and no objects; pushed, it registers with its entry
@@ -69,7 +68,6 @@ class IniConfig;
 class Light;
 class LightSetLibrary;
 class Model;
-class ChunkModelContext;
 class KvSceneDataInstance;
 class ObjectRepository;
 class Particle;
@@ -96,14 +94,15 @@ struct SceneSpriteRecord;
 class Scene final : public RenderScene, public GameObject, public ContextScene, private SceneRecordHost {
 public:
     static constexpr const char* DEFAULT_CAMERA = "default";
-    static constexpr const char* CUBE_CHUNK = "cube";
-    static constexpr const char* CUBE_TEXTURE = "preview_dds";
-    // The water under the cube, where the game has its chunk.
-    static constexpr const char* SEA_CHUNK = "sea";
+    // The debug models: the cube, which turns with the game clock, and the
+    // water under it.
+    static constexpr const char* CUBE_MODEL = "cube";
+    static constexpr const char* SEA_MODEL = "sea";
     // Seconds of game time for one turn of the cube.
     static constexpr double CUBE_TURN_SECONDS = 8.0;
 
-    // The scene's point light, as an object, where the game has the water.
+    // The scene's point light, as an object, where drawn models cast and
+    // receive shadows and the scene has no light of its own for them.
     static constexpr const char* SCENE_LIGHT_NAME = "light";
     static constexpr const char* DEFAULT_LIGHT_SET = "_default";
     static constexpr const char* SCREEN_SPRITE = "screen";
@@ -242,11 +241,6 @@ public:
     // touch the box.
     bool collectModelLights(const IntersectionOBBox& box, const LightSet* lightSet,
         std::vector<GameObjectLink>& out) const;
-    // Each drawn model takes the light set of its place for the sky's time
-    // of day (its materials take the set's colours) and the lights the
-    // scene collects for its place and set; while no light of the scene has
-    // data, the scene's one debug light instead.
-    void refreshModelLights();
     // The lights a model may take at each detail level: the keys
     // "lodLightsLimits[0]" to "[2]" of section "render", 3 for a missing
     // key. Read again at every push.
@@ -308,15 +302,8 @@ public:
     TimerCore& timers() { return *timers_; }
     using GameObject::update;
     // The renderer made its device data again: every model of the list is
-    // marked for a refresh of its own (FLAG_DEVICE_REFRESH), and the drawn
-    // models take theirs again.
+    // marked for a refresh of its own (FLAG_DEVICE_REFRESH).
     void invalidateModels() override;
-
-    // The models drawn while a data scene is pushed (the cube, the sea).
-    int32_t renderModelCount() const { return static_cast<int32_t>(renderModels_.size()); }
-    ChunkModelContext& renderModel(int32_t index) { return *renderModels_[static_cast<size_t>(index)]; }
-    // The light of the models with materials.
-    ElementLight& light() { return light_; }
 
     // The objects (models), sprites and particle effects, made in the
     // object repository under `requestedLink` (0 for a free slot) and kept
@@ -717,8 +704,7 @@ private:
     bool popParticles(bool unload);
     // The camera "default", made current, unless the scene has it.
     void makeDefaultCamera();
-    // A data scene's drawn models (the cube, the sea) with their shadows,
-    // and their going.
+    // A data scene's drawn models with their shadows, and their going.
     void pushRenderModels();
     void popRenderModels();
     // The known model data on a new model.
@@ -727,7 +713,7 @@ private:
     // read on demand, with the model made an owner of its entry; null without
     // a renderer or when it cannot be had.
     KvModelDefault* holdModelData(Model& model, const std::string& data) const;
-    // The game's built-in meshes that stand in for model files.
+    // The debug models' data names, whose model files a game may lack.
     static bool isDebugModelData(const std::string& data);
     // The scene data, its header loaded when needed; null when it cannot be
     // loaded.
@@ -738,23 +724,22 @@ private:
     // true without a registry.
     bool registerWithData();
     bool unregisterFromData();
-    // A data scene's drawn models: one per model whose data name the game
-    // has a chunk of.
+    // The cube of a model file leans towards the camera from the push on,
+    // and the scene's light shows the shadows its drawn models cast.
     void pushDataRenderModels();
     // Some drawn model of the scene casts shadows and some drawn model
     // receives them.
     bool castsAndReceivesShadows() const;
 
-    // A model of one chunk, placed by `world`, drawn while the scene is pushed.
-    ChunkModelContext* pushModel(const char* chunk, const char* texture, const platform::GfxMatrix& world);
-    // The drawn cube's placement before the clock turns it.
-    static platform::GfxMatrix renderCubePlacement();
+    // The cube's placement once the clock turned it by `yaw` about the
+    // vertical axis: tilted towards the camera so three faces show.
+    static PoseMatrix cubePose(float yaw);
     // Every model lit by the scene's lights, then the shadows' step.
     void updateShadows(const CurrentTime& time);
     // The current camera's update: it announces what the models' action
     // items offered it in the last update.
     void updateCameras(const CurrentTime& time);
-    // The drawn models follow their objects and the clocks.
+    // The cube follows the clock; each model judges what the camera sees.
     void updateRenderModels(const CurrentTime& time);
     // Whether the current camera sees each drawn model (SceneModelViews.cpp).
     void evaluateModelViews();
@@ -804,12 +789,6 @@ private:
     SceneCameraHost cameraHost_{*this, host_};
     std::vector<std::unique_ptr<CameraCore>> cameras_;
     int32_t currentCamera_ = -1;
-    std::vector<std::unique_ptr<ChunkModelContext>> renderModels_;
-    // Some part of a registered model is seen from the current camera.
-    bool anyPartVisible(const Model& model) const;
-    // The scene's one light: a point light above the camera's left that
-    // lights the drawn models with materials.
-    ElementLight light_;
     // The object lists with their update schedules.
     SceneObjectLists lists_;
     std::unique_ptr<WaypointDataRef> waypointSet_;

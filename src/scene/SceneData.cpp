@@ -1,16 +1,13 @@
 // The scene's side of its scene data: the models and sprites the data
 // places, made while the scene is set up; the registration with the data's
 // entry while the scene is pushed (the entry's render context then queues
-// the scene's sky); and the drawn models of a data scene, one for each model
-// whose data name the game has a mesh chunk of.
+// the scene's sky); and what a data scene's drawn models need at its push.
 #include "scene/Scene.h"
 
 #include "core/log/Logger.h"
 #include "core/resource/ResourceEntry.h"
 #include "scene/kinds/SceneDataManager.h"
 #include "model/Model.h"
-#include "model/ChunkModelContext.h"
-#include "render/device/DeviceMatrix.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/SceneDataRegistry.h"
 #include "scene/SceneHost.h"
@@ -19,9 +16,6 @@
 #include "scene/light/SceneLights.h"
 #include "scene/pose/ScenePoses.h"
 #include "scene/pvs/SceneVisibilityData.h"
-
-#include <algorithm>
-#include <bit>
 
 namespace kv {
 
@@ -159,9 +153,8 @@ bool Scene::castsAndReceivesShadows() const
     for (int32_t i = 0; i < modelCount(); ++i) {
         const Model* model = modelAt(i);
         // Only a drawn model shows a shadow or takes one: a model of a
-        // model file in its resource's render context, a debug model with
-        // its chunk.
-        if (!model || !(model->inRenderContext() || model->chunkContext))
+        // model file in its resource's render context.
+        if (!model || !model->inRenderContext())
             continue;
         casts = casts || (model->flags & Model::FLAG_SHADOW_CASTER) != 0;
         receives = receives || (model->flags & Model::FLAG_SHADOW_RECEIVER) != 0;
@@ -171,33 +164,14 @@ bool Scene::castsAndReceivesShadows() const
 
 void Scene::pushDataRenderModels()
 {
-    // Models of model files are drawn through their resources' render
-    // contexts, which their push entered. The others (the debug models) are
-    // drawn where the game has a chunk of their data name (a bad chunk is
-    // logged, and so is a locked queue); the cube keeps its texture and its
-    // turn.
-    for (int32_t i = 0; i < modelCount(); ++i) {
-        Model* model = modelAt(i);
-        const bool cube = model && model->dataName == CUBE_CHUNK;
-        // A cube of a model file leans towards the camera from its first
-        // frame, as the stand-in does; the frames turn it from there.
-        if (cube && model->resourceEntry())
-            (void)model->setPose(PoseMatrix::fromMatrix4x4(std::bit_cast<Matrix4>(renderCubePlacement())));
-        if (!model || model->dataName.empty() || model->resourceEntry())
-            continue;
-        PoseMatrix pose;
-        (void)model->getWorldPose(pose);
-        ChunkModelContext* context = pushModel(model->dataName.c_str(), cube ? CUBE_TEXTURE : "",
-            cube ? renderCubePlacement() : toGfxMatrix(pose.toMatrix4x4()));
-        if (!context)
-            continue;
-        model->chunkContext = context;
-        context->setShadowReceiver(shadows_.get(), model);
-    }
-    refreshModelLights();
+    // A cube of a model file leans towards the camera from its first frame;
+    // the frames turn it from there. A model without a model file is not
+    // drawn.
+    Model* cube = findModel(CUBE_MODEL);
+    if (cube && cube->dataName == CUBE_MODEL && cube->resourceEntry())
+        (void)cube->setPose(cubePose(0.0f));
     // A scene where some model casts a shadow and some model receives one
-    // shows where the shadows fall, from the scene's light (as the debug
-    // scene shows the cube's on the water).
+    // shows where the shadows fall, from the scene's light.
     if (!castsAndReceivesShadows())
         return;
     Light* light = findLight(SCENE_LIGHT_NAME);
@@ -205,17 +179,6 @@ void Scene::pushDataRenderModels()
         light = addLight(SCENE_LIGHT_NAME, SCENE_LIGHT_NAME);
     if (light && !light->data())
         light->markShadowLight();
-    for (int32_t i = 0; i < modelCount(); ++i) {
-        Model* model = modelAt(i);
-        if (!model || !model->chunkContext)
-            continue;
-        const GameObjectLink link = GameObjectLink::fromObject(model);
-        if (model->dataName == SEA_CHUNK && std::find(shadows_->receivers().begin(), shadows_->receivers().end(), link)
-                == shadows_->receivers().end())
-            setShadowReceiver(*model, true);
-        if (model->dataName == CUBE_CHUNK && !shadows_->findCaster(link))
-            setShadowCaster(*model, true);
-    }
 }
 
 } // namespace kv

@@ -10,7 +10,6 @@
 #include "core/time/CurrentTime.h"
 #include "core/timer/TimerCore.h"
 #include "model/Model.h"
-#include "model/ChunkModelContext.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"

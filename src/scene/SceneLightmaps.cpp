@@ -8,7 +8,6 @@
 #include "core/time/CurrentTime.h"
 #include "core/variables/ScriptVariable.h"
 #include "model/Model.h"
-#include "model/ChunkModelContext.h"
 #include "scene/SceneHost.h"
 #include "scene/SceneWeatherNames.h"
 
@@ -93,8 +92,6 @@ void Scene::invalidateModels()
     for (int32_t i = 0; i < modelCount(); ++i)
         if (Model* model = modelAt(i))
             model->setSceneFlag(Model::FLAG_DEVICE_REFRESH, true);
-    for (const auto& model : renderModels_)
-        model->invalidate();
 }
 
 } // namespace kv

@@ -7,7 +7,6 @@
 
 #include "core/log/Logger.h"
 #include "model/Model.h"
-#include "model/ChunkModelContext.h"
 #include "model/data/KvModelElement.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/Light.h"
@@ -35,8 +34,10 @@ constexpr const char* CRITICAL_SCENE_ERROR =
 // The light a scene's data names "light": the point light the renderer
 // draws the scene with, as an object.
 constexpr const char* DEBUG_SCENE_LIGHT = "light";
-// The bounds of the stand-in models made of the cube and sea mesh chunks
-// (a scene's data places them; a scene without data has no models).
+// Where the scene's own light stands: above the default camera's left.
+constexpr Vector3 DEBUG_SCENE_LIGHT_PLACE{-1.5f, 1.0f, -2.5f};
+// The bounds of the debug models the game has no model files for (a
+// scene's data places them; a scene without data has no models).
 constexpr float DEBUG_CUBE_HALF = 0.7f;
 constexpr float DEBUG_CUBE_ACTION_RANGE = 30.0f;
 constexpr Vector3 DEBUG_SEA_LOW{-3.0f, -1.2f, -1.0f};
@@ -166,14 +167,14 @@ Light* Scene::findLight(const std::string& name)
 
 void Scene::applyDebugModelData(Model& model, const std::string& data) const
 {
-    // Debug models without model files: the game's built-in meshes stand in
-    // for them, so the scene gives their bones, elements, bounds and shadow
-    // marks. Their
-    // records are saved as any model's; the elements read back keep these
-    // names because the scene gives them again before reading.
+    // Debug models without model files: the scene gives their bones,
+    // elements, bounds and shadow marks, which scripts and saves see; they
+    // are not drawn. Their records are saved as any model's; the elements
+    // read back keep these names because the scene gives them again before
+    // reading.
     if (isDebugModelData(data))
         model.markStandInData();
-    if (data == CUBE_CHUNK) {
+    if (data == CUBE_MODEL) {
         model.addBone("top", PoseMatrix::translation(Vector3{0.0f, 0.5f, 0.0f}));
         // The cube's one action spot is the cube, offered from the start and
         // from as far as the debug views place their cameras.
@@ -189,7 +190,7 @@ void Scene::applyDebugModelData(Model& model, const std::string& data) const
         model.addBone("wick", PoseMatrix::translation(Vector3{0.0f, 0.1f, 0.0f}));
         model.addElement("glass");
         model.addElement("frame");
-    } else if (data == SEA_CHUNK) {
+    } else if (data == SEA_MODEL) {
         model.addElement("water", KvModelElement::FLAG_MODEL_RECEIVES_SHADOWS);
         model.setBounds(DEBUG_SEA_LOW, DEBUG_SEA_HIGH);
         model.setShadowFlag(Model::FLAG_SHADOW_RECEIVER, true);
@@ -239,8 +240,8 @@ Model* Scene::makeModel(const std::string& data, const std::string& name, const 
     }
     model->dataName = data;
     // A debug model whose data the game has as a model file is a model like
-    // any other; without one it keeps the stand-in data the scene gives it,
-    // and the stand-in render context draws its built-in mesh by data name.
+    // any other; without one it keeps the stand-in data the scene gives it
+    // and is not drawn.
     KvModelDefault* modelData = holdModelData(*model, data);
     if (!modelData)
         applyDebugModelData(*model, data);
@@ -358,7 +359,7 @@ Light* Scene::addLight(const std::string& data, const std::string& name, const P
     }
     // The light named "light" stands where the renderer's point light is,
     // above the camera's left; any other starts at the origin.
-    const PoseMatrix place = name == DEBUG_SCENE_LIGHT ? PoseMatrix::translation(light_.position) : PoseMatrix::identity();
+    const PoseMatrix place = name == DEBUG_SCENE_LIGHT ? PoseMatrix::translation(DEBUG_SCENE_LIGHT_PLACE) : PoseMatrix::identity();
     LightDataManager* lightData = host_ ? host_->lightData() : nullptr;
     ResourceEntry* entry = lightData ? lightData->find(data) : nullptr;
     // The light data of the scene's own lights comes with its scene data: a
@@ -408,8 +409,6 @@ bool Scene::deleteModel(Model* model)
         (void)model->pop(false);
     model->pushed = false;
     (void)model->release();
-    if (model->chunkContext)
-        model->chunkContext->setShadowReceiver(nullptr, nullptr);
     if (shadows_->findCaster(link))
         (void)shadows_->removeCaster(link);
     if (std::find(shadows_->receivers().begin(), shadows_->receivers().end(), link) != shadows_->receivers().end())
@@ -458,8 +457,6 @@ bool Scene::deleteLight(Light* light)
         (void)light->pop();
     light->pushed = false;
     repository_->destroy(light->selfLink());
-    // No drawn model may keep the record of a light that is gone.
-    refreshModelLights();
     return true;
 }
 

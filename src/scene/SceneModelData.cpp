@@ -15,7 +15,7 @@ namespace kv {
 
 bool Scene::isDebugModelData(const std::string& data)
 {
-    return data == CUBE_CHUNK || data == "lamp" || data == SEA_CHUNK;
+    return data == CUBE_MODEL || data == "lamp" || data == SEA_MODEL;
 }
 
 KvModelDefault* Scene::holdModelData(Model& model, const std::string& data) const

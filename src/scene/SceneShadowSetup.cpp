@@ -4,7 +4,6 @@
 
 #include "core/time/CurrentTime.h"
 #include "model/Model.h"
-#include "model/ChunkModelContext.h"
 #include "render/pass/shadow/SceneShadows.h"
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"

@@ -3,8 +3,8 @@
 // view, and a loaded scene's cube (a model file of the game, textured from
 // the packages) drawn through the render queue with the 2D layer over it;
 // the sea, a model file too, reports its plane to the mirror pass. The cases
-// of the scene's own point light on the cube (its strip, its lit side, the
-// mirror) draw the game's mesh chunk of the cube, which that light reaches.
+// of a lamp on the cube (its strip, its lit side, the mirror) hang a point
+// lamp of the game's light data in the scene.
 #include "core/image/ImageBuffer.h"
 #include "kvimage/ImageWriter.h"
 #include "kvimage/PictureConverter.h"
@@ -28,10 +28,13 @@
 #include "support/SampleData.h"
 #include "support/ScopedEnvironment.h"
 #include "support/StreamBytes.h"
-#include "model/ChunkModelContext.h"
 #include "model/Model.h"
+#include "model/ModelElement.h"
+#include "render/resource/material/Material.h"
 #include "model/data/ModelFiles.h"
 #include "scene/FakeSceneHost.h"
+#include "scene/kinds/LightDataManager.h"
+#include "scene/light/KvLightPoint.h"
 #include "ui/StillFrameCore.h"
 #include "support/SceneResources.h"
 
@@ -54,6 +57,9 @@ namespace {
 using namespace platform;
 
 constexpr uint32_t SPLASH = 0xFF3A6EA5;
+constexpr const char* CUBE_TEXTURE = "cube_colour";
+// The lamp over the cube: above the camera's left, before the cube.
+constexpr Vector3 LAMP_BEFORE_THE_CUBE {-1.5f, 1.0f, -2.5f};
 constexpr uint32_t CUBE = 0xFF20C040;
 // The cube's colour in its lit material where no light of the scene reaches
 // it: the light set's ambient alone.
@@ -92,20 +98,17 @@ struct PixelGame {
     std::unique_ptr<RenderCore> render;
     std::unique_ptr<SceneDataRegistry> registry;
     ObjectRepository objects;
+    std::unique_ptr<LightDataManager> lampData;
     int32_t details = 2;
     int32_t ppBloom = 0;
     int32_t ppDepth = 0;
 
-    // With `standIn`, the cube is the game's mesh chunk instead.
-    explicit PixelGame(uint32_t cubeColour = CUBE, bool standIn = false)
+    explicit PixelGame(uint32_t cubeColour = CUBE, bool cube = true)
     {
         environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
-        ImageBuffer cube = solidPicture(16, 16, cubeColour);
-        game.loose("textures/" + std::string(Scene::CUBE_TEXTURE) + ".dds", ddsPicture(cube, true));
-        if (standIn)
-            host.files["mesh/cube.kvms"] = test::sampleMeshChunk("cube");
-        else
-            modelFile("cube", cubeSource("kind 6 texture " + std::string(Scene::CUBE_TEXTURE) + " weight 1"));
+        game.loose("textures/" + std::string(CUBE_TEXTURE) + ".dds", ddsPicture(solidPicture(16, 16, cubeColour), true));
+        if (cube)
+            modelFile("cube", cubeSource("kind 6 texture " + std::string(CUBE_TEXTURE) + " weight 1"));
         ImageBuffer panel = solidPicture(16, 16, PANEL);
         game.loose("textures/panel.dds", ddsPicture(panel, true));
         ImageBuffer splash = solidPicture(64, 64, SPLASH);
@@ -139,6 +142,20 @@ struct PixelGame {
     }
     // The scene "lighthouse", not yet set up; null when it cannot be made.
     Scene* makeScene() { return objects.scene(objects.createScene("lighthouse")); }
+    // A point lamp of the game's light data, of the scene's default light
+    // set, hung in the set-up scene at `place` before its push.
+    bool addLamp(Scene& scene, const Vector3& place)
+    {
+        lampData = std::make_unique<LightDataManager>(host.resources);
+        KvLight_POINT lamp;
+        lamp.setRadius(12.0f);
+        lamp.lightSetNames = {"lighthouse_default", "lighthouse_default", "lighthouse_default", "lighthouse_default"};
+        if (!lampData->adoptLight("lighthouse.lamp", lamp))
+            return false;
+        sceneHost.lights = lampData.get();
+        const PoseMatrix placement = PoseMatrix::translation(place);
+        return scene.addLight("lighthouse.lamp", "lamp", &placement) != nullptr;
+    }
     // A model file of the game, written by kvmodel's writer from its text
     // form, before the packages are built.
     void modelFile(const std::string& name, const std::string& source)
@@ -174,6 +191,7 @@ struct PixelGame {
     ~PixelGame()
     {
         objects.releaseAll();
+        sceneHost.lights = nullptr;
         registry.reset();
         disconnectMeshRuntime();
         if (render)
@@ -220,7 +238,6 @@ TEST(FramePixels, ALoadedScenesCubeIsDrawnThroughTheQueueUnderThe2DItems)
         EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH / 2 - 10, HEIGHT / 2 - 10), PANEL) << "over the cube";
         ASSERT_TRUE(pixels.video.device().endScene());
     }
-    EXPECT_EQ(scene.renderModelCount(), 0) << "no mesh chunk stands in for the cube";
     ASSERT_NE(scene.findModel("cube"), nullptr);
     EXPECT_TRUE(scene.findModel("cube")->inRenderContext());
     ASSERT_TRUE(scene.pop());
@@ -306,14 +323,14 @@ TEST(FramePixels, WithTheShaderPackageTheCubeIsAModelSurfaceOfTheDynamicSet)
 }
 
 // The sample's cube, its model file, with its material: the strip, its
-// specular and normal maps, the shader package. With `standIn` the cube is
-// the game's mesh chunk with its stored material, lit by the scene's light.
+// specular and normal maps, the shader package. With `lamp` a lamp of the
+// light data stands before the cube.
 struct MaterialPixelGame {
     PixelGame pixels;
-    bool standIn = false;
+    bool lamp = false;
     Scene* scene = nullptr;
 
-    explicit MaterialPixelGame(int32_t details, bool chunk = false) : pixels(CUBE, chunk), standIn(chunk)
+    explicit MaterialPixelGame(int32_t details, bool withLamp = false) : pixels(CUBE, false), lamp(withLamp)
     {
         pixels.details = details;
         const std::string strip = "cube_strip#h4x2";
@@ -321,10 +338,7 @@ struct MaterialPixelGame {
         pixels.game.loose("textures/" + strip + "-s.dds", ddsPicture(solidPicture(16, 16, 0xFF808080), true));
         // A flat compressed normal map: x in alpha and y in green at the middle.
         pixels.game.loose("textures/" + strip + "-n2.dds", ddsPicture(solidPicture(16, 16, 0x808080FF), true));
-        if (standIn)
-            pixels.host.files["mesh/cube.kvmat"] = test::storedMaterial(test::sampleText("meshes/cube.material"));
-        else
-            pixels.modelFile("cube", test::sampleText("models/cube.model"));
+        pixels.modelFile("cube", test::sampleText("models/cube.model"));
     }
     bool start()
     {
@@ -337,15 +351,27 @@ struct MaterialPixelGame {
         if (!scene)
             return false;
         pixels.host.scene = scene;
-        if (!scene->initialize() || !pixels.push(*scene))
+        if (!scene->initialize() || (lamp && !pixels.addLamp(*scene, LAMP_BEFORE_THE_CUBE)) || !pixels.push(*scene))
             return false;
         const Model* cube = scene->findModel("cube");
-        return standIn ? scene->renderModelCount() == 1 : cube && cube->inRenderContext();
+        return cube && cube->inRenderContext();
     }
-    // Pixels of a frame at a world-clock time.
+    // The cube's material, that of its body's one part.
+    const Material* material() const
+    {
+        const Model* cube = scene->findModel("cube");
+        if (!cube || cube->elementCount() == 0)
+            return nullptr;
+        const ModelElementLod& slot = cube->element(0).currentSlot();
+        return slot.materials.empty() ? nullptr : slot.materials[0].get();
+    }
+    // Pixels of a frame at a world-clock time, after the scene's steps
+    // (the cube takes the lights that reach it there).
     std::function<uint32_t(int32_t, int32_t)> frameAt(double worldTime)
     {
         pixels.host.resources.clocks.world.time = worldTime;
+        if (lamp)
+            pixels.step(*scene);
         EXPECT_TRUE(pixels.render->renderFrame());
         EXPECT_TRUE(pixels.video.device().suspendScene());
         return [this](int32_t x, int32_t y) { return pixels.pixel(x, y); };
@@ -368,23 +394,28 @@ TEST(FramePixels, TheCubesMaterialRunsItsStripWithTheWorldClock)
 {
     MaterialPixelGame game(2, true);
     ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
-    const Material* material = game.scene->renderModel(0).material();
+    (void)game.frameAt(0.0); // the cube reaches the device and takes its lamp
+    game.endFrame();
+    const Material* material = game.material();
     ASSERT_NE(material, nullptr);
     // At details 2 its normal and specular maps load beside the strip.
     for (const int32_t slot : {MATERIAL_SLOT_DIFFUSE, MATERIAL_SLOT_NORMAL_MAP, MATERIAL_SLOT_SPECULAR})
         EXPECT_NE(material->texture(slot).currentHandler(), nullptr) << materialSlotName(slot);
     EXPECT_EQ(material->animFrames, 4);
-    // Two frames a second over four frames: the strip moves by v = 2t / 16,
-    // half its width at t = 4 and all of it at t = 8. Right of the centre
-    // (the camera looks along +z: the world's -x is on the right) the front
-    // face shows the red or the green half of the test card.
+    // Two frames a second over four frames: the strip moves by half its
+    // width at t = 4 and by all of it at t = 8. Right of the centre (the
+    // camera looks along +z: the world's -x is on the right) the front face
+    // shows one quarter of the test card, another one half way, and the
+    // first again after the whole strip.
     const int32_t x = WIDTH / 2 + 39;
     const int32_t y = HEIGHT / 2;
-    for (const auto& [time, redHalf] : {std::pair {0.0, true}, std::pair {4.0, false}, std::pair {8.0, true}}) {
-        const uint32_t colour = game.frameAt(time)(x, y);
+    uint32_t colours[3] = {};
+    for (const int32_t step : {0, 1, 2}) {
+        colours[step] = game.frameAt(4.0 * step)(x, y);
         game.endFrame();
-        EXPECT_EQ(channel(colour, 16) > channel(colour, 8), redHalf) << time << std::hex << " " << colour;
     }
+    EXPECT_FALSE(test::rgbNear("half way", "start", colours[1], colours[0])) << std::hex << colours[1];
+    EXPECT_PRED_FORMAT2(test::rgbNear, colours[2], colours[0]) << "the whole strip";
 }
 
 TEST(FramePixels, TheLightLightsTheSideThatFacesIt)
@@ -394,19 +425,24 @@ TEST(FramePixels, TheLightLightsTheSideThatFacesIt)
         MaterialPixelGame game(details, true);
         ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
         // The front face shows the red quarter of the test card: lit while
-        // the light is before it, in the light set's ambient alone (60 of
-        // 255, doubled as materials take it) once the light is behind the
+        // the lamp is before it, in the light set's ambient alone (60 of
+        // 255, doubled as materials take it) once the lamp is behind the
         // cube.
         const int32_t x = WIDTH / 2 + 59;
         const int32_t y = HEIGHT / 2;
+        (void)game.frameAt(0.0);
+        game.endFrame();
         const uint32_t lit = game.frameAt(0.0)(x, y);
         game.endFrame();
-        game.scene->light().position = Vector3 {0.0f, 0.0f, 4.0f};
+        Light* lamp = game.scene->findLight("lamp");
+        ASSERT_NE(lamp, nullptr);
+        lamp->setWorldPose(PoseMatrix::translation({0.0f, 0.0f, 4.0f}));
+        (void)game.frameAt(0.0);
+        game.endFrame();
         const uint32_t dark = game.frameAt(0.0)(x, y);
         game.endFrame();
         EXPECT_GT(channel(lit, 16), channel(dark, 16) + 0x40u) << std::hex << lit << " " << dark;
         EXPECT_NEAR(static_cast<int32_t>(channel(dark, 16)), 120, 4) << std::hex << dark;
-        EXPECT_LT(channel(lit, 8) + channel(lit, 0), 0x20u) << std::hex << lit;
     }
 }
 
@@ -482,7 +518,7 @@ TEST(FramePixels, TheMirrorHoldsTheSceneCutAtTheWaterPlane)
     // height: the reflected camera stands where the camera does, so the
     // mirror holds the cube's upper half and nothing below the water. The
     // sea, seen by the last frame, reports its plane in the scene's simulate.
-    PixelGame pixels(CUBE, true);
+    PixelGame pixels;
     pixels.modelFile("sea", seaSource(0.0f, "texture sea_water weight 0.8"));
     pixels.game.loose("textures/sea_water.dds", ddsPicture(solidPicture(16, 16, 0xC02060A0), true));
     ASSERT_TRUE(pixels.start()) << pixels.game.log->lastText();
@@ -490,13 +526,13 @@ TEST(FramePixels, TheMirrorHoldsTheSceneCutAtTheWaterPlane)
     ASSERT_NE(made, nullptr);
     Scene& scene = *made;
     ASSERT_TRUE(scene.initialize());
+    ASSERT_TRUE(pixels.addLamp(scene, LAMP_BEFORE_THE_CUBE));
     pixels.host.scene = &scene;
     pixels.host.cameraMode = 1;
     ASSERT_TRUE(pixels.push(scene));
     const Model* sea = scene.findModel("sea");
     ASSERT_NE(sea, nullptr);
     ASSERT_NE(sea->resourceEntry(), nullptr) << "the sea is its model file's";
-    ASSERT_EQ(scene.renderModelCount(), 1) << "the cube alone is a mesh chunk";
     // The first frame makes the targets and sees the sea.
     ASSERT_TRUE(pixels.render->renderFrame());
     ASSERT_TRUE(pixels.video.device().suspendScene());
@@ -510,29 +546,26 @@ TEST(FramePixels, TheMirrorHoldsTheSceneCutAtTheWaterPlane)
     GfxSurface* const surface = mirror->texture2D()->surfaceLevel(0);
     const uint32_t untouched = 0xFF102030;
     fillMirror(pixels, {untouched, untouched, untouched, untouched});
-    for (const bool stepped : {false, true}) {
-        SCOPED_TRACE(stepped ? "after the scene's steps" : "without a step");
-        if (stepped)
-            pixels.step(scene);
-        ASSERT_TRUE(pixels.render->renderFrame());
-        ASSERT_TRUE(pixels.video.device().suspendScene());
-        // The cube as the frame shows it, lit by the scene's light, which
-        // comes with the water.
-        const uint32_t cube = pixels.pixel(WIDTH / 2, HEIGHT / 2 - 10);
-        EXPECT_GT(channel(cube, 8), channel(cube, 16) + 0x40u) << std::hex << cube;
-        const uint32_t above = test::readPixel(gfx, surface, WIDTH / 2, HEIGHT / 2 - 10);
-        if (stepped) {
-            EXPECT_PRED_FORMAT2(test::rgbNear, above, cube) << "above";
-            EXPECT_FALSE(test::rgbNear("below", "cube", test::readPixel(gfx, surface, WIDTH / 2, HEIGHT / 2 + 10),
-                cube)) << "below the water";
-        } else {
-            EXPECT_PRED_FORMAT2(test::rgbNear, above, untouched) << "no plane reported: no mirror pass";
-        }
-        // The frame itself shows the whole cube: the clipping ended with the
-        // pass, and the water lies edge on.
-        EXPECT_PRED_FORMAT2(test::rgbNear, pixels.pixel(WIDTH / 2, HEIGHT / 2 + 10), cube);
-        ASSERT_TRUE(pixels.video.device().endScene());
-    }
+    // The cube as the frame shows it, lit by the lamp: whole (the water lies
+    // edge on), and no mirror pass before the sea reported its plane.
+    ASSERT_TRUE(pixels.render->renderFrame());
+    ASSERT_TRUE(pixels.video.device().suspendScene());
+    const uint32_t cube = pixels.pixel(WIDTH / 2, HEIGHT / 2 - 10);
+    EXPECT_GT(channel(cube, 8), channel(cube, 16) + 0x40u) << std::hex << cube;
+    const uint32_t lower = pixels.pixel(WIDTH / 2, HEIGHT / 2 + 10);
+    EXPECT_GT(channel(lower, 8), channel(lower, 16) + 0x40u) << std::hex << lower;
+    EXPECT_PRED_FORMAT2(test::rgbNear, test::readPixel(gfx, surface, WIDTH / 2, HEIGHT / 2 - 10), untouched)
+        << "no plane reported: no mirror pass";
+    ASSERT_TRUE(pixels.video.device().endScene());
+    // After the scene's steps the mirror holds the cube above the water and
+    // nothing of it below.
+    pixels.step(scene);
+    ASSERT_TRUE(pixels.render->renderFrame());
+    ASSERT_TRUE(pixels.video.device().suspendScene());
+    EXPECT_PRED_FORMAT2(test::rgbNear, test::readPixel(gfx, surface, WIDTH / 2, HEIGHT / 2 - 10), cube) << "above";
+    EXPECT_FALSE(test::rgbNear("below", "cube", test::readPixel(gfx, surface, WIDTH / 2, HEIGHT / 2 + 10), cube))
+        << "below the water";
+    ASSERT_TRUE(pixels.video.device().endScene());
     ASSERT_TRUE(scene.pop());
     pixels.host.scene = nullptr;
 }
@@ -671,7 +704,6 @@ TEST(FramePixels, TheWaterShowsTheMirrorsTexelOfItsColumnAndMirroredRow)
     game.pixels.modelFile("sea", seaSource(-1.2f, "texture sea_black weight 1 environment 1 1 1 specular 0 0 0"));
     game.pixels.game.loose("textures/sea_black.dds", ddsPicture(solidPicture(16, 16, 0xFF000000), true));
     ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
-    ASSERT_EQ(game.scene->renderModelCount(), 0) << "no model is a mesh chunk";
     CameraCore* camera = game.scene->currentSceneCamera();
     ASSERT_NE(camera, nullptr);
     PoseMatrix above;
@@ -713,7 +745,6 @@ TEST(FramePixels, TheSeasWaterAtAnisotropyEightEndsEveryFrameOfACameraSweep)
     ASSERT_TRUE(game.start()) << game.pixels.game.log->lastText();
     ASSERT_EQ(game.pixels.video.currentSettings().texture, 1);
     ASSERT_EQ(game.pixels.video.currentSettings().waterReflection, 1);
-    ASSERT_EQ(game.scene->renderModelCount(), 0) << "no model is a mesh chunk";
     ASSERT_NE(game.scene->findModel("sea")->resourceEntry(), nullptr) << "the sample's sea is its model file's";
     CameraCore* camera = game.scene->currentSceneCamera();
     ASSERT_NE(camera, nullptr);

@@ -1,17 +1,18 @@
 // The first frame after a saved game is restored, on the null graphics
 // layer whose call log shows where each draw went: the restored scene's
-// models are drawn into that very frame, and the mirror pass of the sea (a
-// model file of the game, which reports its plane) runs in it.
+// models (model files of the game) are drawn into that very frame, and the
+// mirror pass of the sea, which reports its plane, runs in it.
 #include "app/GameCore.h"
 #include "app/GameCoreFixture.h"
 #include "app/ThisMainLoop.h"
 #include "core/script/ScriptEngine.h"
 #include "model/data/ModelFiles.h"
 #include "platform/gfx/null/GfxCallLog.h"
-#include "support/SampleData.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -45,7 +46,16 @@ lod 1 plane 60 60 at 0 -1.2 0
 lod 2 plane 60 60 at 0 -1.2 0
 )";
 
-// The sample's cube mesh: six faces of two triangles.
+// The cube over the water, in the same texture.
+constexpr const char* CUBE_SOURCE = R"(
+element body casts
+material kind 6 texture procwhitemap weight 1
+lod 0 box 1.4 1.4 1.4
+lod 1 box 1.4 1.4 1.4
+lod 2 box 1.4 1.4 1.4
+)";
+
+// The cube's mesh: six faces of two triangles.
 constexpr int32_t CUBE_TRIANGLES = 12;
 
 // What one frame drew, from the null device's calls up to its present.
@@ -81,6 +91,8 @@ FrameDraws drawsOfFrame(const std::vector<platform::GfxCall>& calls, size_t firs
             clipped = true;
         } else if (call.name == "drawPrimitive" && call.args.size() == 3) {
             draws.push_back({target, clipped, call.args[2]});
+        } else if (call.name == "drawIndexedPrimitive" && call.args.size() == 6) {
+            draws.push_back({target, clipped, call.args[5]});
         } else if (call.name == "present") {
             result.presented = true;
         }
@@ -99,15 +111,16 @@ TEST(GameRestoreFrame, TheFirstFrameAfterARestoreDrawsTheSceneAndItsMirror)
 {
     test::GameCoreFixture game;
     game.folder.dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\n"
-                                          "loc.ptxt4 >> locale\nmesh.kvms >> meshes\nlight.ls >> lighting\n"
+                                          "loc.ptxt4 >> locale\nlight.ls >> lighting\n"
                                           "scene.ms4 >> scenes\nsky.sky >> sky\nwaypoints.wp >> waypoints\n"
                                           "sprite.sprite >> sprites\nmodel.mh4 >> models\nmodel.mx4 >> models\n");
-    game.folder.dir.write("src/meshes/cube.kvms", test::sampleMeshChunk("cube"));
-    std::unique_ptr<KvModelDefault> sea = test::modelFromSource(SEA_SOURCE);
-    ASSERT_TRUE(sea);
-    std::unique_ptr<test::ModelFileBytes> seaFiles = test::writeModelFileBytes(*sea);
-    game.folder.dir.write("src/models/sea.mh4", test::contentsOf(seaFiles->header));
-    game.folder.dir.write("src/models/sea.mx4", test::contentsOf(seaFiles->data));
+    for (const auto& [name, source] : {std::pair {"cube", CUBE_SOURCE}, std::pair {"sea", SEA_SOURCE}}) {
+        std::unique_ptr<KvModelDefault> model = test::modelFromSource(source);
+        ASSERT_TRUE(model) << name;
+        std::unique_ptr<test::ModelFileBytes> files = test::writeModelFileBytes(*model);
+        game.folder.dir.write(std::string("src/models/") + name + ".mh4", test::contentsOf(files->header));
+        game.folder.dir.write(std::string("src/models/") + name + ".mx4", test::contentsOf(files->data));
+    }
     game.folder.script("main.lua", RESTORING_GAME);
     game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n[video]\nwindowMode = YES\nwaterReflection = YES\n");
     ASSERT_TRUE(game.folder.build());

@@ -66,7 +66,7 @@ struct LitModelGame {
     ObjectRepository objects;
     Scene* scene = nullptr;
     bool connected = false;
-    // The model the scene places, "<name> <data>" at the origin.
+    // The model the scene places first.
     std::string modelName;
 
     // The video settings' shadow level, and the lamp's light data flags
@@ -77,8 +77,9 @@ struct LitModelGame {
     double frameSeconds = 0.0;
 
     // The model file `data` written from its text form `source`; the scene
-    // places it as `name` at the origin.
-    LitModelGame(const std::string& name, const std::string& data, const char* source) : modelName(name)
+    // places it as `name` at `place`.
+    LitModelGame(const std::string& name, const std::string& data, const char* source, const Vector3& place = {})
+        : modelName(name)
     {
         environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
         KvModel::setKinds(&sceneModelKinds());
@@ -86,7 +87,7 @@ struct LitModelGame {
         host.settings = test::iniFrom("[shadow]\nshadow_texture_max_width = 256\nshadow_texture_max_height = 256\n");
         host.cameraMode = RENDER_CAMERA_MODE_3D;
         sceneSource = "scene lighthouse\n";
-        addModel(name, data, source, {});
+        addModel(name, data, source, place);
     }
     // One more model the scene places, before the start.
     void addModel(const std::string& name, const std::string& data, const char* source, const Vector3& place)

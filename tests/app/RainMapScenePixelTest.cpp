@@ -3,6 +3,7 @@
 // pass with the rain-map programs of the default shader package, and the
 // tracer reads the sea's height back where the sea lies and nothing beside
 // it; the scene's generation runs to its end and refuses the write.
+#include "app/GameMeshRuntime.h"
 #include "app/HeadlessRender.h"
 #include "core/log/Logger.h"
 #include "core/resource/ResourceEntry.h"
@@ -12,6 +13,7 @@
 #include "kvimage/TextureFixtures.h"
 #include "kvscene/SceneFileWriter.h"
 #include "model/Model.h"
+#include "model/data/ModelFiles.h"
 #include "render/device/DeviceFixture.h"
 #include "render/pass/batch/RenderSharedObjects.h"
 #include "scene/FakeSceneHost.h"
@@ -25,7 +27,6 @@
 #include "scene/kinds/SceneKindFactory.h"
 #include "support/LoggedTexts.h"
 #include "support/PackageGame.h"
-#include "support/SampleData.h"
 #include "support/SceneResources.h"
 #include "support/ScopedEnvironment.h"
 #include "support/StreamBytes.h"
@@ -40,15 +41,18 @@
 namespace kv {
 namespace {
 
-// The sample's sea: its water lies 1.2 below the origin, over x -3..3 and
-// z -1..5.
-constexpr const char* RAIN_SEA_MATERIAL = "type 6\ndiffuse white\n";
+// A sea like the sample's: its water lies 1.2 below the origin, over x -3..3
+// and z -1..5, in a plain lit material.
+constexpr const char* RAIN_SEA_SOURCE = "element water receives\nmaterial kind 6 texture white weight 1\n"
+                                        "lod 0 plane 6 6 at 0 -1.2 2\nlod 1 plane 6 6 at 0 -1.2 2\n"
+                                        "lod 2 plane 6 6 at 0 -1.2 2\n";
 constexpr const char* RAIN_SEA_SCENE = "scene lighthouse\nmodel sea sea 0 0 0\n";
 constexpr float RAIN_SEA_LEVEL = -1.2f;
 
 struct RainSeaGame {
     test::ScopedEnvironment environment;
-    test::PackageGame game {"[data#.pak]\n.dds >> textures\nscene.ms4 >> scenes\n"};
+    test::PackageGame game {"[data#.pak]\n.dds >> textures\nscene.ms4 >> scenes\nmodel.mh4 >> models\n"
+                            "model.mx4 >> models\n"};
     SceneKindFactory sceneKinds;
     test::FakeRenderHost host {&sceneKinds};
     VideoCore video;
@@ -58,13 +62,13 @@ struct RainSeaGame {
     test::FakeSceneHost sceneHost;
     ObjectRepository objects;
     Scene* scene = nullptr;
+    bool connected = false;
 
     RainSeaGame()
     {
         environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
         game.loose("textures/white.dds", ddsPicture(solidPicture(16, 16, 0xFFFFFFFF), true));
-        host.files["mesh/sea.kvms"] = test::sampleMeshChunk("sea");
-        host.files["mesh/sea.kvmat"] = test::storedMaterial(RAIN_SEA_MATERIAL);
+        test::looseModelFiles(game, {{"sea", RAIN_SEA_SOURCE}});
     }
     bool start()
     {
@@ -77,13 +81,17 @@ struct RainSeaGame {
         if (!host.database.initialize() ||
             !test::startHeadlessRender(video, host, render, 64, 64, [](VideoSettings& settings) { settings.shadows = 0; }))
             return false;
+        // The sea draws through its model file's render context.
+        connectMeshRuntime(*render, host.clocks);
+        connected = true;
         objects.setHost(&sceneHost);
         objects.setRenderer(render.get());
         objects.setLightSets(lightSets.get());
         registry = std::make_unique<SceneDataRegistry>(render->queue());
         objects.setSceneData(sceneKinds.scenes(), nullptr, registry.get());
         scene = objects.scene(objects.createScene("lighthouse"));
-        return scene && scene->initialize() && scene->push();
+        // The loading step brings the sea's data in.
+        return scene && scene->initialize() && scene->push() && render->allocateRenderData(false);
     }
     // The scene's rain header, as a package would hold it.
     bool provideRainHeader()
@@ -106,6 +114,8 @@ struct RainSeaGame {
         registry.reset();
         if (render)
             render->release();
+        if (connected)
+            disconnectMeshRuntime();
     }
 };
 

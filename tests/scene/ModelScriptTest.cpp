@@ -1,17 +1,15 @@
 // The script class "Object" on a pushed scene of the tower and its stairs
 // (kvscene's writer): a script starts the door's animation, which opens the
-// doorway, and asks whether the scene draws the crate on the stairs (a mesh
-// chunk's stand-in, or a model file's model) as the camera in the tower
-// looks through the doorway or away from it.
+// doorway, and asks whether the scene draws the crate on the stairs (a model
+// file's model) as the camera in the tower looks through the doorway or away
+// from it.
 #include "core/script/LuaTestState.h"
 #include "core/script/bind/Module.h"
-#include "core/stream/MemoryStream.h"
 #include "core/time/CurrentTime.h"
 #include "model/Model.h"
 #include "model/ModelScript.h"
 #include "model/ModelSettings.h"
 #include "model/data/ModelFiles.h"
-#include "render/device/mesh/KvMeshStream.h"
 #include "scene/CameraCore.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
@@ -27,14 +25,6 @@
 
 namespace kv {
 namespace {
-
-std::string crateChunk()
-{
-    std::unique_ptr<KvMeshStream> stream = KvMeshStream::create(2, 36);
-    MemoryStream out;
-    EXPECT_GT(KvMeshStream::writeChunk(*stream, out), 0);
-    return test::contentsOf(out);
-}
 
 // A tower and its stairs joined by a doorway that the door opens.
 const char* const TOWER_STAIRS_SOURCE = "scene harbour\n"
@@ -69,27 +59,19 @@ protected:
     test::LuaTestState lua;
 };
 
-// The crate as the stand-in of a mesh chunk, or as a model file's model.
-class ModelScriptDrawnTest : public ModelScriptTest, public testing::WithParamInterface<bool> {
+// The crate as a model file's model.
+class ModelScriptDrawnTest : public ModelScriptTest {
 protected:
     void SetUp() override
     {
         // The game's packages are open before the scene makes its models.
-        if (GetParam()) {
-            std::unique_ptr<KvModelDefault> crate = test::modelFromSource(test::CRATE_LIKE_SOURCE);
-            ASSERT_TRUE(crate);
-            std::unique_ptr<test::ModelFileBytes> files = test::writeModelFileBytes(*crate);
-            game.loose("models/crate.mh4", test::contentsOf(files->header));
-            game.loose("models/crate.mx4", test::contentsOf(files->data));
-            ASSERT_TRUE(game.build());
-            host.paths.initialize({game.bin() + "/quorel", game.dir.file("share"), false});
-            ASSERT_TRUE(host.database.initialize());
-            modelSettings().textures = &render.textures();
-            modelSettings().materialVideo = [this] { return MaterialVideo::of(render.video().currentSettings()); };
-            modelSettings().renderQueue = &render.queue();
-        } else {
-            host.files["mesh/crate.kvms"] = crateChunk();
-        }
+        test::looseModelFiles(game, {{"crate", test::CRATE_LIKE_SOURCE}});
+        ASSERT_TRUE(game.build());
+        host.paths.initialize({game.bin() + "/quorel", game.dir.file("share"), false});
+        ASSERT_TRUE(host.database.initialize());
+        modelSettings().textures = &render.textures();
+        modelSettings().materialVideo = [this] { return MaterialVideo::of(render.video().currentSettings()); };
+        modelSettings().renderQueue = &render.queue();
         ModelScriptTest::SetUp();
     }
     void TearDown() override
@@ -100,7 +82,7 @@ protected:
     test::PackageGame game {"[data#.pak]\nmodel.mh4 >> models\nmodel.mx4 >> models\n"};
 };
 
-TEST_P(ModelScriptDrawnTest, TheDoorsAnimationOpensTheViewOfTheStairs)
+TEST_F(ModelScriptDrawnTest, TheDoorsAnimationOpensTheViewOfTheStairs)
 {
     ASSERT_TRUE(scene.push());
     // The loading step: the models' data comes in.
@@ -121,9 +103,8 @@ TEST_P(ModelScriptDrawnTest, TheDoorsAnimationOpensTheViewOfTheStairs)
         const char* script;
         const PoseMatrix& pose;
         const char* crateDrawn;
-        // A model file's model is also judged by the camera's view, the
-        // stand-in by the areas alone.
-        const char* doorDrawnFromFile;
+        // Judged by the areas and by the camera's view.
+        const char* doorDrawn;
     } cases[] = {
         {"facing the stairs, the door still", "", facingStairs, "false", "true"},
         {"facing the stairs, the door animating", "door:sequence('[open]')", facingStairs, "true", "true"},
@@ -140,16 +121,13 @@ TEST_P(ModelScriptDrawnTest, TheDoorsAnimationOpensTheViewOfTheStairs)
         ASSERT_TRUE(render.renderFrame());
         ASSERT_TRUE(device().endScene());
         EXPECT_EQ(lua.eval("return crate:drawn()"), c.crateDrawn);
-        EXPECT_EQ(lua.eval("return door:drawn()"), GetParam() ? c.doorDrawnFromFile : "true")
-            << "the door stands in both areas";
+        EXPECT_EQ(lua.eval("return door:drawn()"), c.doorDrawn) << "the door stands in both areas";
     }
     // Hidden, or without a mesh, a model is not drawn wherever the camera looks.
     (void)scene.findModel("door")->setVisible(false, -1.0f);
     EXPECT_EQ(lua.eval("return door:drawn()"), "false");
     ASSERT_TRUE(scene.pop());
 }
-
-INSTANTIATE_TEST_SUITE_P(StandInOrModelFile, ModelScriptDrawnTest, testing::Bool());
 
 TEST_F(ModelScriptTest, AModelWithoutAMeshIsNeverDrawn)
 {

@@ -387,8 +387,8 @@ TEST(RainMapGenerator, TheScenesBoundsHoldEveryModelsBoxAndStartInsideOutWithout
     EXPECT_EQ(low, (Vector3 {10000.0f, 10000.0f, 10000.0f}));
     EXPECT_EQ(high, (Vector3 {-10000.0f, -10000.0f, -10000.0f}));
     // The cube is 1.4 units across; the lamp has no bounds of its own.
-    ASSERT_NE(scene->createModel(Scene::CUBE_CHUNK, "near", PoseMatrix::translation({0.0f, 0.0f, 0.0f}), true, 0), nullptr);
-    ASSERT_NE(scene->createModel(Scene::CUBE_CHUNK, "far", PoseMatrix::translation({20.0f, 5.0f, -3.0f}), true, 0), nullptr);
+    ASSERT_NE(scene->createModel(Scene::CUBE_MODEL, "near", PoseMatrix::translation({0.0f, 0.0f, 0.0f}), true, 0), nullptr);
+    ASSERT_NE(scene->createModel(Scene::CUBE_MODEL, "far", PoseMatrix::translation({20.0f, 5.0f, -3.0f}), true, 0), nullptr);
     ASSERT_NE(scene->createModel("lamp", "lamp", PoseMatrix::translation({-50.0f, 0.0f, 0.0f}), true, 0), nullptr);
     scene->modelBounds(low, high);
     EXPECT_NEAR(low.x, -0.7f, 1e-5f);

@@ -169,7 +169,6 @@ TEST_F(SceneDataTest, MissingDataMakesTheDebugScene)
     EXPECT_FALSE(model->pushed);
     EXPECT_FALSE(sprite->pushed());
     EXPECT_FALSE(light->pushed);
-    EXPECT_EQ(scene->renderModelCount(), 0);
     EXPECT_EQ(log->errorCount(), errorsBefore) << log->lastText();
     ASSERT_TRUE(scene->pop());
 }

@@ -42,14 +42,7 @@ protected:
         ASSERT_TRUE(makeDevice(windowed(160, 120)) && render.initialize() && render.allocate_device());
         rendering = std::make_unique<test::SceneModelRendering>(render, host.clocks);
         // The game's packages hold the two models' files.
-        for (const auto& [name, source] :
-            {std::pair {"crate", test::CRATE_LIKE_SOURCE}, std::pair {"barrel", BARREL_SOURCE}}) {
-            std::unique_ptr<KvModelDefault> model = test::modelFromSource(source);
-            ASSERT_TRUE(model) << name;
-            std::unique_ptr<test::ModelFileBytes> files = test::writeModelFileBytes(*model);
-            game.loose(std::string("models/") + name + ".mh4", test::contentsOf(files->header));
-            game.loose(std::string("models/") + name + ".mx4", test::contentsOf(files->data));
-        }
+        test::looseModelFiles(game, {{"crate", test::CRATE_LIKE_SOURCE}, {"barrel", BARREL_SOURCE}});
         ASSERT_TRUE(game.build());
         host.paths.initialize({game.bin() + "/quorel", game.dir.file("share"), false});
         ASSERT_TRUE(host.database.initialize());

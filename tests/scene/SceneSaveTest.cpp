@@ -136,7 +136,7 @@ TEST_F(SceneSaveTest, TheSceneComesBackUnderItsLinkWithTheSameObjects)
     EXPECT_EQ(again->modelLinks(), scene->modelLinks());
     EXPECT_EQ(again->spriteLinks(), scene->spriteLinks());
     EXPECT_EQ(again->lightLinks(), scene->lightLinks());
-    for (const char* name : {Scene::CUBE_CHUNK, "lamp"}) {
+    for (const char* name : {Scene::CUBE_MODEL, "lamp"}) {
         SCOPED_TRACE(name);
         const Model* model = again->findModel(name);
         ASSERT_NE(model, nullptr);

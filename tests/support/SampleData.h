@@ -1,10 +1,9 @@
 // The sample game's data as the project's own writers store it, for tests
 // that draw or load what the sample ships. A suite that includes this links
-// the mesh and material writers and defines KV_SAMPLES_DIR.
+// the mesh writer and defines KV_SAMPLES_DIR.
 #pragma once
 
 #include "core/stream/MemoryStream.h"
-#include "kvmaterial/MaterialSource.h"
 #include "kvmesh/MeshSource.h"
 #include "support/StreamBytes.h"
 
@@ -34,18 +33,6 @@ inline std::string sampleMeshChunk(const std::string& name)
         return {};
     MemoryStream out;
     EXPECT_GT(KvMeshStream::writeChunk(*parsed.stream, out), 0);
-    return contentsOf(out);
-}
-
-// A stored material from its text form, as kvmaterial writes it.
-inline std::string storedMaterial(const std::string& text)
-{
-    MaterialSourceResult parsed = parseMaterialSource(text);
-    EXPECT_NE(parsed.info, nullptr) << parsed.error;
-    if (!parsed.info)
-        return {};
-    MemoryStream out;
-    EXPECT_GT(parsed.info->write(out), 0);
     return contentsOf(out);
 }
 

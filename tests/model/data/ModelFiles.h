@@ -9,12 +9,15 @@
 #include "model/data/KvModelDefault.h"
 #include "model/data/ModelDataManager.h"
 #include "scene/light/SceneModelLight.h"
+#include "support/PackageGame.h"
 #include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace kv::test {
 
@@ -86,6 +89,20 @@ inline std::unique_ptr<ModelFileBytes> writeModelFileBytes(const KvModelDefault&
     (void)bytes->header.setPosition(0);
     (void)bytes->data.setPosition(0);
     return bytes;
+}
+
+// The model files of `models` ({name, text form}) in `game`'s sources, as
+// models/<name>.mh4 and models/<name>.mx4.
+inline void looseModelFiles(const PackageGame& game,
+    std::initializer_list<std::pair<const char*, const char*>> models)
+{
+    for (const auto& [name, source] : models) {
+        std::unique_ptr<KvModelDefault> model = modelFromSource(source);
+        ASSERT_TRUE(model) << name;
+        std::unique_ptr<ModelFileBytes> files = writeModelFileBytes(*model);
+        game.loose(std::string("models/") + name + ".mh4", contentsOf(files->header));
+        game.loose(std::string("models/") + name + ".mx4", contentsOf(files->data));
+    }
 }
 
 // Model files carry the scene's light records: the tests register their
