@@ -565,6 +565,9 @@ TEST(FramePixels, TheMirrorHoldsTheSceneCutAtTheWaterPlane)
     EXPECT_PRED_FORMAT2(test::rgbNear, test::readPixel(gfx, surface, WIDTH / 2, HEIGHT / 2 - 10), cube) << "above";
     EXPECT_FALSE(test::rgbNear("below", "cube", test::readPixel(gfx, surface, WIDTH / 2, HEIGHT / 2 + 10), cube))
         << "below the water";
+    const uint32_t afterSteps = pixels.pixel(WIDTH / 2, HEIGHT / 2 - 10);
+    EXPECT_GT(channel(afterSteps, 8), channel(afterSteps, 16) + 0x40u)
+        << std::hex << afterSteps << ": the frame after the scene's steps still shows the cube";
     ASSERT_TRUE(pixels.video.device().endScene());
     ASSERT_TRUE(scene.pop());
     pixels.host.scene = nullptr;

@@ -59,6 +59,14 @@ int32_t parallaxOf(const Material& material)
     return material.hasFlag(Material::FLAG_12) ? 2 : 1;
 }
 
+// The shadow passes draw with programs only. On the fixed pipeline an
+// element neither casts nor receives: selecting programs there would find
+// none and fail the material its own passes still draw with.
+bool drawsShadows(ElementPassTarget& target)
+{
+    return target.video().details != 0 && target.shaders().initialized();
+}
+
 bool bothPrograms(ShaderCore& shaders)
 {
     return shaders.currentVertexProgram() && shaders.currentPixelProgram();
@@ -381,7 +389,7 @@ bool renderElementShadowed(ElementPassTarget& target, Material& material, Elemen
     const ShadowCaster& caster)
 {
     TextureRef& shadowTexture = target.renderTexture(RENDER_TEXTURE_SHADOW);
-    if (target.video().details == 0 || !target.hasScene() || !shadowTexture.currentHandler()
+    if (!drawsShadows(target) || !target.hasScene() || !shadowTexture.currentHandler()
         || material.diffuseAlpha() == 0.0f)
         return false;
     ShaderCore& shaders = target.shaders();
@@ -412,7 +420,7 @@ bool renderElementShadowed(ElementPassTarget& target, Material& material, Elemen
 bool renderElementAmbientTextured(ElementPassTarget& target, Material& material, ElementDrawer& element,
     const ShadowCaster& caster)
 {
-    if (material.diffuseAlpha() == 0.0f)
+    if (!drawsShadows(target) || material.diffuseAlpha() == 0.0f)
         return false;
     DynamicFlags flags;
     flags.wave = material.waves.count;

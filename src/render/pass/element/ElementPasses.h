@@ -69,11 +69,12 @@ platform::GfxMatrix shadowProjection(const ShadowCaster& caster);
 // distance from the light and the shadow's colour.
 void setShadowConstants(ShaderProgram& vertex, ShaderProgram& pixel, const ShadowCaster& caster, float shadowOffset);
 // The caster's shadow on the element (fixed programs vertex 17, pixel 16);
-// nothing at details 0, without a scene, without the shadow texture's
-// handler or for a hidden material. Always false.
+// nothing at details 0, on the fixed pipeline, without a scene, without the
+// shadow texture's handler or for a hidden material. Always false.
 bool renderElementShadowed(ElementPassTarget& target, Material& material, ElementDrawer& element,
     const ShadowCaster& caster);
-// The element as a caster into the shadow texture, white. Always false.
+// The element as a caster into the shadow texture, white; nothing at
+// details 0, on the fixed pipeline or for a hidden material. Always false.
 bool renderElementAmbientTextured(ElementPassTarget& target, Material& material, ElementDrawer& element,
     const ShadowCaster& caster);
 // The element drawn into a special target (the rain map's heights) with

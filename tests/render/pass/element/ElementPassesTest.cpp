@@ -1,7 +1,8 @@
 // The shader element passes on the null device with the default shader
 // package: the flags each draw selects, how many draws a pass makes and
 // with which blending, the failed material when the programs are missing,
-// and the special-target pass.
+// the shadow passes left out on the fixed pipeline, and the special-target
+// pass.
 #include "render/pass/element/ElementPassFixture.h"
 #include "render/pass/element/ElementPasses.h"
 
@@ -208,6 +209,30 @@ TEST_F(ElementPassesTest, APassWithoutItsProgramsFailsTheMaterial)
     EXPECT_EQ(material.info.type, MATERIAL_TYPE_FAILED);
     EXPECT_TRUE(logged("Failed material [6]: [AMBIENT=0][ENVMAP=0][SPEC=0][TERRAIN=0][NMAP=0]"));
     EXPECT_TRUE(element.draws.empty());
+}
+
+// The passes on a device that never loaded its programs: the fixed pipeline.
+class FixedPipelineShadowPassesTest : public test::ElementPassFixture {
+protected:
+    void SetUp() override
+    {
+        dds("rock");
+        dds("procshadow1");
+        ASSERT_TRUE(start());
+    }
+};
+
+TEST_F(FixedPipelineShadowPassesTest, NeitherShadowPassDrawsNorFailsTheMaterialItsOwnPassesDrawWith)
+{
+    setup("type 6\ndiffuse rock");
+    ASSERT_TRUE(renderTextures[20].allocate(*TextureManagerFixture::textures, 1, 0, 0, true, false));
+    const ShadowCaster caster;
+    EXPECT_FALSE(renderElementAmbientTextured(*this, material, element, caster)) << "casting";
+    EXPECT_FALSE(renderElementShadowed(*this, material, element, caster)) << "receiving";
+    EXPECT_TRUE(element.draws.empty());
+    EXPECT_EQ(material.info.type, 6);
+    EXPECT_EQ(material.diffuseAlpha(), 1.0f);
+    EXPECT_FALSE(logged("Failed material [6]: [AMBIENT=0][ENVMAP=0][SPEC=0][TERRAIN=0][NMAP=0]"));
 }
 
 TEST_F(ElementPassesTest, TheSpecialTargetPassDrawsWithTheTargetPrograms)
