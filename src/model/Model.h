@@ -449,11 +449,8 @@ public:
     const Intersection* visibilityPartVolume(int32_t part) const override;
     int32_t visibilityIndex() const override { return pvsIndex; }
     void setVisibilityIndex(int32_t index) override { pvsIndex = index; }
-    // Its channels hold animations (a portal tied to it is open).
-    bool visibilityAnimating() const override
-    {
-        return (animation.flags & ModelAnimation::FLAG_CHANNELS_ACTIVE) != 0 && animation.isPlaying();
-    }
+    // Its animation plays (a portal tied to it is open).
+    bool visibilityAnimating() const override { return animation.isPlaying(); }
     // Re-places the parts of a registered model and sorts it into its
     // scene's areas again (after it moved or changed its detail).
     void updateVisibilityAreas();
