@@ -133,6 +133,7 @@ public:
 
     ModelCameraHost* cameraHost() override { return cameraFake; }
     AnimationDataManager* animations() override { return animationManager; }
+    AnimationTrackerMapManager* trackerMaps() override { return trackerMapManager; }
     std::string sceneName() const override { return sceneTitle; }
     Model* mainCharacter() const override { return main; }
     bool dialogRunning() const override { return dialog; }
@@ -195,6 +196,7 @@ public:
     // The frame's answers.
     ModelCameraHost* cameraFake = nullptr;
     AnimationDataManager* animationManager = nullptr;
+    AnimationTrackerMapManager* trackerMapManager = nullptr;
     std::set<int32_t> hiddenParts;
     std::string sceneTitle = "harbour";
     Model* main = nullptr;
