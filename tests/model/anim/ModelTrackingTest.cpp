@@ -12,6 +12,7 @@
 #include "model/Model.h"
 #include "model/anim/AnimationTrackerMapManager.h"
 #include "model/anim/ModelAnimation.h"
+#include "model/anim/ModelHeadTrackerWorld.h"
 #include "model/data/KvMesh.h"
 #include "support/StreamBytes.h"
 
@@ -263,6 +264,102 @@ TEST(ModelTracking, TheHeadTrackerComesBackFromThePlayersRecord)
     MemoryStream bad = test::memoryStreamOf(damaged);
     EXPECT_LT(refused.animation.read(bad), 0);
     EXPECT_EQ(refused.animation.headTracker.hasTarget, 0);
+}
+
+// A tracked character and the main character standing by, in a scene that
+// knows where the main character's head is.
+class HeadTrackerFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KvMesh mesh;
+        mesh.bones = {meshBone("bip01", 0, {}), meshBone("bip01 head", 1, {0.0f, 1.6f, 0.0f})};
+        const AnimationMapData map = mapOf({{"bip01 head", 1.0f}});
+        for (int32_t i = 0; i < 2; ++i)
+            (void)watcher.animation.skeleton.addBone(i, mesh, &map);
+        watcher.setSceneHost(&scene);
+        scene.main = &hero;
+        scene.bonePoses["hero:bip01 head"] = PoseMatrix::translation(HERO_HEAD);
+        time.world.time = 1.0;
+        time.world.delta = 0.04;
+    }
+
+    static constexpr Vector3 HERO_HEAD {1.0f, 1.7f, 0.0f};
+    test::ModelSceneFake scene;
+    Model watcher {"watcher", PoseMatrix::identity()};
+    Model hero {"hero", PoseMatrix::translation({1.0f, 0.0f, 0.0f})};
+    CurrentTime time;
+};
+
+TEST_F(HeadTrackerFrameTest, TheFrameChoosesATargetOnlyForATrackedModelThatMayBeSeen)
+{
+    struct Case {
+        uint32_t flags;
+        bool force;
+        bool tracked;
+        bool dialog;
+        uint8_t hasTarget;
+        Vector3 target;
+        const char* what;
+    };
+    const Case cases[] = {
+        {ModelFlag::POTENTIALLY_VISIBLE | ModelFlag::IN_VIEW, false, true, false, 1, HERO_HEAD,
+         "in view: the main character's head close by"},
+        {ModelFlag::IN_VIEW, true, true, false, 1, HERO_HEAD, "the main character itself is forced"},
+        {ModelFlag::POTENTIALLY_VISIBLE, false, true, false, 0, {}, "out of view: looks at nothing"},
+        {0, false, true, false, 7, {}, "not to be seen: left as it was"},
+        {ModelFlag::POTENTIALLY_VISIBLE | ModelFlag::IN_VIEW, false, false, false, 7, {}, "no tracked bones: left alone"},
+        {ModelFlag::POTENTIALLY_VISIBLE | ModelFlag::IN_VIEW, false, true, true, 1, {0.0f, 1.0f, -5.0f},
+         "a dialog chooses"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        watcher.flags = c.flags;
+        HeadTracker& head = watcher.animation.headTracker;
+        head.hasTarget = 7;
+        head.target = {};
+        std::vector<BoneTracker> kept;
+        if (!c.tracked)
+            kept.swap(watcher.animation.skeleton.boneTrackers);
+        scene.dialog = c.dialog;
+        scene.dialogTarget = c.dialog ? std::optional<Vector3>(Vector3 {0.0f, 1.0f, -5.0f}) : std::nullopt;
+        watcher.animation.updateHeadTracker(time, c.force);
+        EXPECT_EQ(head.hasTarget, c.hasTarget);
+        EXPECT_EQ(head.target, c.target);
+        EXPECT_EQ(head.outsideDialog, c.dialog ? 0 : 1);
+        if (!c.tracked)
+            kept.swap(watcher.animation.skeleton.boneTrackers);
+    }
+}
+
+TEST_F(HeadTrackerFrameTest, TheSceneAnswersForTheHeadTracker)
+{
+    ModelHeadTrackerWorld world(watcher, &scene, 0.04);
+    LookCandidate candidate;
+    ASSERT_TRUE(world.mainCharacter(candidate));
+    EXPECT_EQ(candidate.position, (Vector3 {1.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(candidate.hasHead);
+    EXPECT_EQ(candidate.head, HERO_HEAD);
+    EXPECT_FALSE(world.nearestModel(candidate)) << "nobody near";
+    scene.nearest = &watcher;
+    EXPECT_FALSE(world.nearestModel(candidate)) << "a model is not its own candidate";
+    scene.main = &watcher;
+    EXPECT_FALSE(world.mainCharacter(candidate)) << "the main character does not look at itself";
+    EXPECT_EQ(world.worldDelta(), 0.04);
+
+    struct Case {
+        int32_t mode;
+        bool lowers;
+    };
+    for (const Case c : {Case {1, true}, Case {11, true}, Case {12, false}, Case {0, false}, Case {-1, false}}) {
+        scene.cameraMode = c.mode;
+        EXPECT_EQ(world.lowersCrouchingTargets(), c.lowers) << "camera mode " << c.mode;
+    }
+
+    ModelHeadTrackerWorld alone(watcher, nullptr, 0.04);
+    EXPECT_FALSE(alone.dialogActive());
+    EXPECT_FALSE(alone.mainCharacter(candidate));
+    EXPECT_FALSE(alone.lowersCrouchingTargets());
 }
 
 } // namespace
