@@ -112,7 +112,7 @@ TEST_F(SampleModels, TheKeeperIsSkinnedWithTwoElementsOfThreeLevels)
                 ++skinnedLevels;
                 EXPECT_GE(level.bones.size(), 18u);
                 EXPECT_LE(level.bones.size(), 24u);
-                EXPECT_EQ(level.bones[0].name, "root");
+                EXPECT_EQ(level.bones[0].name, "bip01");
                 // The part declares the bones that skin it.
                 EXPECT_EQ(level.parts[0]->material.block.modelMaximum, static_cast<int32_t>(level.bones.size()));
             }
