@@ -94,7 +94,9 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "Model data [keeper] allocated" "Model data [crate] allocated" "Model data [lantern] allocated" \
                 "Model data [sea] allocated" "Model data [cube] allocated" "Connected reflection for sea:water (sea)" \
                 "Model data [door] allocated" "Model data [stair_lamp] allocated" \
-                "Instancing group of 2 models formed with [crate_" "log():options: keeper hidden true, shown again true" "Pause particle [lantern.smoke] (lighthouse_smoke)" \
+                "Instancing group of 2 models formed with [crate_" "log():options: keeper hidden true, shown again true" \
+                "log():demo: the keeper walks along the quay, placed true" "log():demo: the keeper walked " \
+                "log():demo: at low details the keeper walked " "Pause particle [lantern.smoke] (lighthouse_smoke)" \
                 "log():demo: the lantern's light is a Light" "Register shadows caster [cube] (cube)" \
                 "Register shadows caster [keeper] (keeper)" "Register shadows receiver [quay] (quay)" \
                 "log():demo: chart Sprite with 4 elements, route shown true, visible true" \
