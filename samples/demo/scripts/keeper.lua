@@ -2,8 +2,8 @@
 -- (keeper_start, turned to face east along the quay) and walks three paces
 -- of his looping walk, the walk's root motion carrying him along, then
 -- looks about and idles. The visitor, a second keeper standing beside his
--- path (his waypoint pose plays the idle), is whom his head and eyes turn
--- to as he passes. When the options have turned the details down (the
+-- path (his waypoint pose plays the idle), is the model nearest to him as
+-- he passes, whom his head and eyes turn to. When the options have turned the details down (the
 -- bones skinned on the processor) he walks on again for a second, so the
 -- log shows the walk at both levels of detail.
 
