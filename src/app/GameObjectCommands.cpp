@@ -163,7 +163,7 @@ bool GameCommands::object_voice(int32_t link, const char* voice)
 bool GameCommands::test_voice(int32_t link)
 {
     const Model* model = voiceModel(link, "test_voice");
-    return model && model->hasVoiceMorph() && (model->morphFlags() & Model::MORPH_PLAYING) != 0;
+    return model && model->test_voice();
 }
 
 bool GameCommands::stop_voice(int32_t link)
@@ -171,8 +171,7 @@ bool GameCommands::stop_voice(int32_t link)
     Model* model = voiceModel(link, "stop_voice");
     if (!model)
         return false;
-    if (model->hasVoiceMorph())
-        model->releaseMorph();
+    model->stop_voice();
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "model/Model.h"
 
-#include "core/debug/StandInTrace.h"
 #include "core/log/Logger.h"
 #include "core/math/MathFields.h"
 #include "core/resource/ResourceEntry.h"
@@ -8,6 +7,7 @@
 #include "core/stream/FieldWriter.h"
 #include "core/math/Rotation.h"
 #include "core/time/CurrentTime.h"
+#include "model/ModelMorph.h"
 #include "model/ModelSettings.h"
 
 #include <algorithm>
@@ -159,27 +159,6 @@ bool Model::teleportToWaypoint(const std::string& name, const PoseMatrix* waypoi
     placed.origin += waypoint->rotation.row[0] * offset;
     (void)teleport(placed, CurrentTime{});
     return true;
-}
-
-float Model::voice(const std::string& name)
-{
-    if (!visible()) {
-        logger().error("Can't play voice [%s] invisible object [%s]", name.c_str(), this->name().c_str());
-        return 0.0f;
-    }
-    // The stand-in's voices last a second; an unnamed one does not start.
-    if (name.empty())
-        return 0.0f;
-    traceStandIn("model: voice");
-    hasMorph_ = true;
-    morphFlags_ |= MORPH_PLAYING;
-    return 1.0f;
-}
-
-void Model::releaseMorph()
-{
-    hasMorph_ = false;
-    morphFlags_ = 0;
 }
 
 } // namespace kv

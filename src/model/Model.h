@@ -6,9 +6,9 @@
 // one record (ModelRecord.cpp). Placement is ModelPlacing.cpp and
 // ModelPose.cpp; push, pop, release and validation ModelPush.cpp.
 //
-// Parts still to come stand in here: a voice, and the character subsystem's
-// controller that the game core drives. Its bones are its animation
-// player's skeleton.
+// Still standing in: the voice's lip-sync (ModelMorph), and the character
+// subsystem's controller that the game core drives. Its bones are its
+// animation player's skeleton.
 //
 // In a scene with visibility areas it registers itself from creation to
 // release, one part per element (the element's current world box), unless
@@ -37,6 +37,7 @@
 #include "model/VisibilityClient.h"
 #include "render/pass/shadow/ShadowWorld.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -51,6 +52,7 @@ class ChunkModelContext;
 struct ModelSkeleton;
 class ResourceEntry;
 class ModelController;
+class ModelMorph;
 class PhysicsModel;
 
 class KvModelDefault;
@@ -65,8 +67,6 @@ public:
     static constexpr int32_t LOD_COUNT = ModelElement::LOD_COUNT;
     // Texture sets 0 to 99.
     static constexpr int32_t MODEL_TEXTURE_SETS = 100;
-    // The voice morph's playing bit.
-    static constexpr uint32_t MORPH_PLAYING = 0x2;
 
     // Visible, enabled and active; a name beginning with "grid_" marks a
     // path-grid debug object ("Registered path finding grid debug render
@@ -415,14 +415,24 @@ public:
     // Pushed with its scene.
     bool pushed = false;
 
-    // Plays a voice with its lip-sync: its length in seconds, 0 when it
-    // does not start ("Can't play voice [%s] invisible object [%s]").
+    // Voices (ModelVoice.cpp). A voice plays a sound with its lip-sync
+    // morph, which drives the player's eight morph channels; a second voice
+    // replaces the first. Its length in seconds, 0 when it does not start
+    // ("Can't play voice [%s] invisible object [%s]" on a hidden model).
     float voice(const std::string& name);
-    // The voice morph's flags; none without a voice.
-    bool hasVoiceMorph() const { return hasMorph_; }
-    uint32_t morphFlags() const { return morphFlags_; }
-    void stopVoiceMorph() { morphFlags_ &= ~MORPH_PLAYING; }
-    void releaseMorph();
+    // A voice that plays.
+    bool test_voice() const;
+    // Ends a present voice at once.
+    void stop_voice();
+    // Some animation channel plays.
+    bool test_open() const { return animation.isPlaying(); }
+    // The morph of that name made for an active model without one (pushed
+    // with a pushed model); false, logged, otherwise.
+    bool createMorph(const std::string& name);
+    // Stops and lets go of a present morph; the eight morph channel values
+    // go to 0 at once either way. Always true.
+    bool releaseMorph();
+    const ModelMorph* morph() const { return morph_.get(); }
     // The shadows' view of the model.
     const std::string& shadowName() const override { return name(); }
 
@@ -439,8 +449,11 @@ public:
     const Intersection* visibilityPartVolume(int32_t part) const override;
     int32_t visibilityIndex() const override { return pvsIndex; }
     void setVisibilityIndex(int32_t index) override { pvsIndex = index; }
-    // Its body animation plays (a portal tied to it is open).
-    bool visibilityAnimating() const override { return body_.current >= 0; }
+    // Its channels hold animations (a portal tied to it is open).
+    bool visibilityAnimating() const override
+    {
+        return (animation.flags & ModelAnimation::FLAG_CHANNELS_ACTIVE) != 0 && animation.isPlaying();
+    }
     // Re-places the parts of a registered model and sorts it into its
     // scene's areas again (after it moved or changed its detail).
     void updateVisibilityAreas();
@@ -501,22 +514,32 @@ public:
     [[nodiscard]] bool setTextureSet(int32_t set);
     int32_t textureSet() const { return textureSet_; }
 
-    // An animation channel (body or face): the sequences queued on it and
-    // the one playing (-1 for none). Clearing it drops every sequence.
-    struct AnimationChannel {
-        std::vector<std::string> queue;
-        int32_t current = -1;
-        void clear()
-        {
-            queue.clear();
-            current = -1;
-        }
-    };
-    // Plays a sequence text on the body or the face channel.
-    void sequence(const std::string& text);
-    void face_sequence(const std::string& text);
-    AnimationChannel& bodyChannel() { return body_; }
-    AnimationChannel& faceChannel() { return face_; }
+    // Sequence commands (ModelSequences.cpp): a sequence text played on the
+    // body or the face channel, or as an idle sequence that the channel
+    // replays whenever it runs out. A body text "$group" plays the body and
+    // face texts the scene's crowd table gives for the model's data and
+    // texture set. False, logged, when the text cannot be parsed or the
+    // channel refuses it.
+    static constexpr int32_t BODY_MASK = 0;
+    static constexpr int32_t FACE_MASK = 3;
+    bool sequence(const std::string& text);
+    bool face_sequence(const std::string& text);
+    bool sequence_idle(const std::string& text);
+    bool face_sequence_idle(const std::string& text);
+
+    // The settings a placing pose gives (ModelPoseSettings.cpp): its texture
+    // set, light sets and animation rules copied into `properties`, its
+    // rules to start at the next push.
+    void applyPoseSettings(const ModelProperty& settings);
+    // At push: slot 0 selects the last rule, the other slots none, and the
+    // rule of slot 0 plays.
+    void startPoseAnimations();
+    // Every animation of the rule the slot selects as a body sequence, in
+    // order; true for a slot that selects none, false when one fails.
+    bool playPropertyRule(int32_t slot);
+    // The rule each selection slot selects (-1: none).
+    static constexpr int32_t RULE_SELECTION_SLOTS = 16;
+    std::array<int32_t, RULE_SELECTION_SLOTS> ruleSelection = filledSelection();
 
     // The second flag word's crowd bits: a random background character, and
     // one made so recently that no view has seen it yet.
@@ -590,6 +613,22 @@ public:
     float walk_distance = -1.0f;
 
 private:
+    static constexpr std::array<int32_t, RULE_SELECTION_SLOTS> filledSelection()
+    {
+        std::array<int32_t, RULE_SELECTION_SLOTS> slots {};
+        slots.fill(-1);
+        return slots;
+    }
+    // One sequence text on a channel (0 the body, 1 the face); `groups`
+    // lets a body text "$group" go through the crowd table.
+    bool playSequence(const std::string& text, int32_t channel, bool groups);
+    bool playIdleSequence(const std::string& text, int32_t channel);
+    bool playGroupSequences(const std::string& text);
+    // Parses with the scene's animations; false without them.
+    bool parseSequence(AnimationSequence& out, const std::string& text) const;
+    // Tells the controller a sequence starts and plays the parsed sequence;
+    // a refusal of the channel is logged.
+    bool startSequence(const AnimationSequence& parsed, int32_t channel, bool idle);
     struct BoneHeight {
         std::string bone;
         float offset = 0.0f;
@@ -651,8 +690,6 @@ private:
     KvModelDefault* data_ = nullptr;
     Vector3 scale_{1.0f, 1.0f, 1.0f};
     int32_t textureSet_ = 0;
-    AnimationChannel body_;
-    AnimationChannel face_;
     bool outOfView_ = false;
     // The height offsets addBone was given, by bone name.
     std::vector<BoneHeight> boneHeights_;
@@ -662,8 +699,7 @@ private:
     // Declared after the data it guards so that it lets the entry go first.
     ModelResourceHold resource_{[this] { forgetData(); }};
     ModelContextLink contextLink_{instanceName_};
-    bool hasMorph_ = false;
-    uint32_t morphFlags_ = 0;
+    std::unique_ptr<ModelMorph> morph_;
     bool hasBounds_ = false;
     Vector3 boundsMin_;
     Vector3 boundsMax_;

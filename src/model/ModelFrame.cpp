@@ -11,6 +11,7 @@
 #include "core/math/Rotation.h"
 #include "core/time/CurrentTime.h"
 #include "model/ModelCameraHost.h"
+#include "model/ModelMorph.h"
 #include "model/ModelSceneHost.h"
 #include "model/data/KvMesh.h"
 
@@ -44,7 +45,9 @@ bool Model::simulate(const CurrentTime& time, int32_t phaseFlags)
     if (crowdOutOfSight())
         return true;
     // A playing morph advances here, even for a hidden model, and writes the
-    // player's morph channels; no morph is made yet.
+    // player's morph channels.
+    if (morph_)
+        morph_->advance(time.game.delta, animation.skeleton.morphWeights);
     if (!active())
         return true;
     if ((flags & ModelFlag::IN_VIEW) != 0 &&

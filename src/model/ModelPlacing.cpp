@@ -107,18 +107,6 @@ void Model::setMainCharacter(bool on)
         controllerSlot_->stay();
 }
 
-void Model::sequence(const std::string& text)
-{
-    body_.queue.push_back(text);
-    body_.current = 0;
-}
-
-void Model::face_sequence(const std::string& text)
-{
-    face_.queue.push_back(text);
-    face_.current = 0;
-}
-
 void Model::evaluateView(bool seen)
 {
     outOfView_ = !seen;

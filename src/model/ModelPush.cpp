@@ -4,6 +4,7 @@
 
 #include "core/log/Logger.h"
 #include "core/resource/ResourceEntry.h"
+#include "model/ModelMorph.h"
 #include "model/ModelSettings.h"
 #include "model/data/KvModelDefault.h"
 #include "model/data/KvModelElement.h"
@@ -145,7 +146,10 @@ bool Model::push()
     flags = result ? flags | ModelFlag::PUSH_COMPLETE : flags & ~ModelFlag::PUSH_COMPLETE;
     markPlacementDirty();
     flags |= ModelFlag::POTENTIALLY_VISIBLE;
-    flags &= ~ModelFlag::POSE_SETTINGS_PENDING;
+    if (morph_)
+        morph_->push();
+    if ((flags & ModelFlag::POSE_SETTINGS_PENDING) != 0)
+        startPoseAnimations();
     flagsEx |= ModelFlagEx::WAVES_PENDING;
     return result;
 }
@@ -162,8 +166,10 @@ bool Model::pop(bool flag)
         result = element.popAllLods(flag) && result;
     setShadowCaster(false);
     setShadowReceiver(false);
-    if (hasMorph_)
-        stopVoiceMorph();
+    if (morph_) {
+        morph_->stop();
+        morph_->pop();
+    }
     // The channels keep their state across a pop; only their instances
     // leave the render context. Releasing them is the release's job.
     animation.popInstances();
@@ -191,7 +197,7 @@ bool Model::release()
     (void)deleteParticles();
     removePhysics();
     releaseController();
-    releaseMorph();
+    (void)releaseMorph();
     animation.release();
     releaseElementAttachments();
     for (ModelElement& element : elements_)

@@ -146,6 +146,27 @@ public:
     virtual AnimationDataManager* animations() { return nullptr; }
     // The tracker maps a model's bones and animations are bound by.
     virtual AnimationTrackerMapManager* trackerMaps() { return nullptr; }
+    // The body and face sequence texts of an entry of the scene's crowd
+    // table for the group, drawn among those made of the model data with
+    // the texture set; false when there is none.
+    virtual bool crowdSequences(const std::string& group, const std::string& modelName, int32_t textureSet,
+        std::string& body, std::string& face)
+    {
+        (void)group;
+        (void)modelName;
+        (void)textureSet;
+        (void)body;
+        (void)face;
+        return false;
+    }
+    // Starts the voice sound of that name and gives its length in seconds;
+    // false when the scene plays no voices.
+    virtual bool playVoice(const std::string& name, float& seconds)
+    {
+        (void)name;
+        (void)seconds;
+        return false;
+    }
 
     // Visibility areas. Sorts the model into the scene's areas; false when
     // the scene has none (it then sees every model) or refuses it (logged).

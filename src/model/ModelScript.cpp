@@ -36,9 +36,26 @@ void registerModelScript(lua_State* L, ModelScriptHost* host)
         .handles(modelHandles())
         .classof("Object")
         .method("object_name", [](const Model& self) { return self.name(); }, "The model's name in its scene.")
-        .method("sequence", [](Model& self, const char* text) { self.sequence(text); },
+        .method("sequence", [](Model& self, const char* text) { return self.sequence(text ? text : ""); },
             "Plays an animation sequence text on the body channel; the model animates from then on (a portal "
-            "tied to it opens).")
+            "tied to it opens). A text \"$group\" plays the body and face sequences the scene's crowd table "
+            "gives the model. False, logged, when the text cannot be played.")
+        .method("face_sequence", [](Model& self, const char* text) { return self.face_sequence(text ? text : ""); },
+            "Plays an animation sequence text on the face channel; false, logged, when it cannot be played.")
+        .method("sequence_idle", [](Model& self, const char* text) { return self.sequence_idle(text ? text : ""); },
+            "Plays an idle sequence on the body channel: its animations are replayed whenever the channel runs "
+            "out. A single animation plays as an ordinary sequence (logged). False when it cannot be played.")
+        .method("face_sequence_idle",
+            [](Model& self, const char* text) { return self.face_sequence_idle(text ? text : ""); },
+            "The idle sequence of the face channel, as sequence_idle.")
+        .method("voice", [](Model& self, const char* name) { return self.voice(name ? name : ""); },
+            "Plays the voice of that name with its lip-sync, replacing a voice that plays; its length in "
+            "seconds, 0 when it does not start (a hidden model does not speak).")
+        .method("test_voice", [](const Model& self) { return self.test_voice(); }, "Whether a voice plays.")
+        .method("stop_voice", [](Model& self) { self.stop_voice(); },
+            "Ends the voice at once; the lip-sync morph comes to rest.")
+        .method("test_open", [](const Model& self) { return self.test_open(); },
+            "Whether an animation plays on the body or the face channel.")
         .method("drawn",
             [](const Model& self) {
                 // A model of a model file is drawn as its render preparation

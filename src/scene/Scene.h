@@ -69,6 +69,7 @@ class IniConfig;
 class Light;
 class LightSetLibrary;
 class Model;
+class ModelProperty;
 class ChunkModelContext;
 class KvSceneDataInstance;
 class ObjectRepository;
@@ -334,9 +335,10 @@ public:
     // A model of the model data every scene knows (the data "cube" with its
     // bone, action and element, "lamp" with its elements, "sea"). The create
     // options go to Model::create unchanged (Model::CREATE_CLEAR_RULES,
-    // Model::CREATE_HIDDEN).
+    // Model::CREATE_HIDDEN). The settings of the placing pose, when it has
+    // any, are applied before the model is pushed, which starts their rule.
     Model* createModel(const std::string& data, const std::string& name, const PoseMatrix& placement,
-        uint32_t createOptions = 0, int32_t requestedLink = 0);
+        uint32_t createOptions = 0, int32_t requestedLink = 0, const ModelProperty* settings = nullptr);
     // A model of the data for a saved game's object record, whose reading
     // restores the instance name.
     Model* restoreModel(const std::string& data, int32_t requestedLink);
@@ -710,7 +712,7 @@ private:
     bool pushModels();
     // createModel past its duplicate-name test.
     Model* makeModel(const std::string& data, const std::string& name, const PoseMatrix& placement,
-        uint32_t createOptions, int32_t requestedLink);
+        uint32_t createOptions, int32_t requestedLink, const ModelProperty* settings = nullptr);
     bool pushParticles();
     bool popLights();
     bool popModels(bool unload);

@@ -112,7 +112,9 @@ bool Scene::placeSceneModel(const SceneModelRecord& record, bool reuse)
             return true;
         }
     }
-    if (Model* model = createModel(data, name, record.pose)) {
+    // A record whose settings are all defaults leaves the model data's own.
+    const bool hasSettings = record.properties != ModelProperty {};
+    if (Model* model = createModel(data, name, record.pose, 0, 0, hasSettings ? &record.properties : nullptr)) {
         model->setSceneFlag(Model::FLAG_SCENE_DATA, true);
         return true;
     }

@@ -197,13 +197,13 @@ void Scene::applyDebugModelData(Model& model, const std::string& data) const
 }
 
 Model* Scene::createModel(const std::string& data, const std::string& name, const PoseMatrix& placement,
-    uint32_t createOptions, int32_t requestedLink)
+    uint32_t createOptions, int32_t requestedLink, const ModelProperty* settings)
 {
     if (nameTaken(lists_.models, OBJECT_MODEL, name)) {
         logger().error("Object with name [%s] already exist in scene [%s]", name.c_str(), GameObject::name().c_str());
         return nullptr;
     }
-    return makeModel(data, name, placement, createOptions, requestedLink);
+    return makeModel(data, name, placement, createOptions, requestedLink, settings);
 }
 
 Model* Scene::restoreModel(const std::string& data, int32_t requestedLink)
@@ -215,7 +215,7 @@ Model* Scene::restoreModel(const std::string& data, int32_t requestedLink)
 }
 
 Model* Scene::makeModel(const std::string& data, const std::string& name, const PoseMatrix& placement,
-    uint32_t createOptions, int32_t requestedLink)
+    uint32_t createOptions, int32_t requestedLink, const ModelProperty* settings)
 {
     const std::string& scene = GameObject::name();
     // The object's own name is its data's: the objects record saves it, and a
@@ -247,6 +247,8 @@ Model* Scene::makeModel(const std::string& data, const std::string& name, const 
     model->setSceneHost(&modelHost());
     model->attachData(modelData);
     (void)model->create(placement, createOptions, modelData);
+    if (settings)
+        model->applyPoseSettings(*settings);
     if (pushed()) {
         model->pushed = true;
         if (model->active())
@@ -416,7 +418,7 @@ bool Scene::deleteModel(Model* model)
         (void)shadows_->removeReceiver(link);
     if (mainCharacter_.index() == link.index())
         mainCharacter_ = 0;
-    model->releaseMorph();
+    (void)model->releaseMorph();
     repository_->destroy(link.index());
     return true;
 }

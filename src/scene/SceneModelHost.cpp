@@ -3,6 +3,7 @@
 #include "core/log/Logger.h"
 #include "core/resource/ResourceEntry.h"
 #include "core/resource/kinds/LightSetLibrary.h"
+#include "model/Model.h"
 #include "render/pass/RenderCamera.h"
 #include "render/frame/RenderCore.h"
 #include "render/pass/shadow/SceneShadows.h"
@@ -261,6 +262,32 @@ AnimationDataManager* SceneModelHost::animations()
 AnimationTrackerMapManager* SceneModelHost::trackerMaps()
 {
     return scene_.host_ ? scene_.host_->trackerMaps() : nullptr;
+}
+
+bool SceneModelHost::crowdSequences(const std::string& group, const std::string& modelName, int32_t textureSet,
+    std::string& body, std::string& face)
+{
+    const NpcCandidate* picked = crowd_.pickNpcRandomization(group, modelName, textureSet, false);
+    if (!picked)
+        return false;
+    body = picked->animation;
+    face = picked->faceAnimation;
+    return true;
+}
+
+ScriptVariable* SceneModelHost::globalVariables()
+{
+    return scene_.host_ ? scene_.host_->globalVariables() : nullptr;
+}
+
+bool SceneModelHost::isRandomCharacter(const Model& model)
+{
+    return (model.flagsEx & Model::FLAG2_RANDOM) != 0;
+}
+
+int32_t SceneModelHost::textureSetOf(const Model& model)
+{
+    return model.textureSet();
 }
 
 std::string SceneModelHost::sceneName() const

@@ -133,6 +133,23 @@ public:
 
     ModelCameraHost* cameraHost() override { return cameraFake; }
     AnimationDataManager* animations() override { return animationManager; }
+    bool playVoice(const std::string& name, float& seconds) override
+    {
+        voices.push_back(name);
+        seconds = voiceSeconds;
+        return voiceSeconds > 0.0f;
+    }
+    bool crowdSequences(const std::string& group, const std::string& modelName, int32_t textureSet,
+        std::string& body, std::string& face) override
+    {
+        crowdQueries.push_back(group + " " + modelName + " " + std::to_string(textureSet));
+        const auto found = crowd.find(group + " " + modelName);
+        if (found == crowd.end())
+            return false;
+        body = found->second.first;
+        face = found->second.second;
+        return true;
+    }
     std::string sceneName() const override { return sceneTitle; }
     Model* mainCharacter() const override { return main; }
     bool dialogRunning() const override { return dialog; }
@@ -195,6 +212,14 @@ public:
     // The frame's answers.
     ModelCameraHost* cameraFake = nullptr;
     AnimationDataManager* animationManager = nullptr;
+    // The crowd table: "<group> <model data>" to its body and face texts;
+    // each query as "<group> <model data> <texture set>".
+    std::map<std::string, std::pair<std::string, std::string>> crowd;
+    std::vector<std::string> crowdQueries;
+    // The voices started, and the length the scene gives them (none: it
+    // plays no voices).
+    std::vector<std::string> voices;
+    float voiceSeconds = 0.0f;
     std::set<int32_t> hiddenParts;
     std::string sceneTitle = "harbour";
     Model* main = nullptr;

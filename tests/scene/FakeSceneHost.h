@@ -86,6 +86,7 @@ struct FakeSceneHost final : SceneHost {
     std::string cameraMask() const override { return mask; }
     void postScriptSignal(const char*, const char* function) override { signals.emplace_back(function); }
     ScriptVariable* globalVariables() override { return globals; }
+    AnimationDataManager* animations() override { return animationManager; }
 
     int32_t cameraMode = 0;
     VideoSettings video;
@@ -101,6 +102,8 @@ struct FakeSceneHost final : SceneHost {
     LightDataManager* lights = nullptr;
     WaypointDataManager* waypoints = nullptr;
     CameraPoseSources* poseSources = nullptr;
+    // The animations its models play; none unless a test gives them.
+    AnimationDataManager* animationManager = nullptr;
     std::string mask = "auto";
     // The script functions the scene's signals would call, in order.
     std::vector<std::string> signals;

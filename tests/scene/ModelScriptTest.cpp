@@ -10,9 +10,11 @@
 #include "model/Model.h"
 #include "model/ModelScript.h"
 #include "model/ModelSettings.h"
+#include "model/anim/AnimationLibraryFake.h"
 #include "model/data/ModelFiles.h"
 #include "render/device/mesh/KvMeshStream.h"
 #include "scene/CameraCore.h"
+#include "scene/FakeSceneHost.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "scene/SceneDeviceFixture.h"
@@ -48,6 +50,8 @@ class ModelScriptTest : public testing::Test, protected test::SceneDeviceFixture
 protected:
     void SetUp() override
     {
+        animations.add("open", 30, true, {"hinge"});
+        sceneHost.animationManager = &animations.animations;
         ASSERT_TRUE(makeDevice(windowed(160, 120)) && render.initialize() && render.allocate_device());
         scene.setLightSets(lights.get());
         scene.setSceneData(lights.scenes()->findOrCreate("harbour", false), nullptr);
@@ -65,7 +69,10 @@ protected:
 
     test::SceneResources lights{{"harbour"}, {}, {{"harbour", TOWER_STAIRS_SOURCE}}};
     ObjectRepository objects;
-    Scene scene{"harbour", &render, nullptr, &objects};
+    // The game's animations: the door's "open".
+    test::AnimationLibraryFake animations;
+    test::FakeSceneHost sceneHost;
+    Scene scene{"harbour", &render, &sceneHost, &objects};
     test::LuaTestState lua;
 };
 
@@ -108,6 +115,7 @@ TEST_P(ModelScriptDrawnTest, TheDoorsAnimationOpensTheViewOfTheStairs)
     CameraCore* camera = scene.currentSceneCamera();
     ASSERT_NE(camera, nullptr);
     ASSERT_EQ(lua.run("door = model('door') crate = model('crate')"), "");
+    scene.findModel("door")->addBone("hinge", PoseMatrix::identity());
     EXPECT_EQ(lua.eval("return crate:classof() .. ' ' .. crate:object_name()"), "Object crate");
 
     // The camera stands in the tower; turned round (about y by pi) it faces
@@ -132,6 +140,11 @@ TEST_P(ModelScriptDrawnTest, TheDoorsAnimationOpensTheViewOfTheStairs)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(lua.run(c.script), "");
+        // The world moves on: an animation that started is under way.
+        CurrentTime step;
+        step.world.delta = 0.1;
+        step.game.delta = 0.1;
+        scene.findModel("door")->animation.advance(step, false);
         camera->setPose(c.pose, CurrentTime {});
         camera->updateVisibility();
         scene.renderUpdate(CurrentTime {});

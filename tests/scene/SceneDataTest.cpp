@@ -8,6 +8,8 @@
 #include "core/resource/kinds/SkyDataManager.h"
 #include "kvscene/SceneFileWriter.h"
 #include "model/Model.h"
+#include "model/anim/AnimationLibraryFake.h"
+#include "scene/FakeSceneHost.h"
 #include "scene/SceneDeviceFixture.h"
 #include "render/pass/FrameView.h"
 #include "render/pass/queue/RenderQueue.h"
@@ -197,6 +199,11 @@ const char* const TOWER_SOURCE = "scene harbour\n"
 
 TEST_F(SceneDataTest, AModelBehindAStillDoorOrOutOfViewIsNotDrawn)
 {
+    test::AnimationLibraryFake animations;
+    animations.add("open", 30, true, {"hinge"});
+    test::FakeSceneHost sceneHost;
+    sceneHost.animationManager = &animations.animations;
+    objects.setHost(&sceneHost);
     writeSceneData("harbour", TOWER_SOURCE);
     Scene* scene = makeScene("harbour");
     ASSERT_NE(scene, nullptr);
@@ -211,6 +218,7 @@ TEST_F(SceneDataTest, AModelBehindAStillDoorOrOutOfViewIsNotDrawn)
     ASSERT_NE(camera, nullptr);
     Model* door = scene->findModel("door");
     ASSERT_NE(door, nullptr);
+    door->addBone("hinge", PoseMatrix::identity());
 
     // The camera stands in the tower; turned round (rotation about y by pi)
     // it faces the stairs along -z.
@@ -229,7 +237,14 @@ TEST_F(SceneDataTest, AModelBehindAStillDoorOrOutOfViewIsNotDrawn)
         {"facing away, the door opening", facingAway, true, false},
     };
     for (const auto& c : cases) {
-        door->bodyChannel().current = c.doorMoves ? 0 : -1;
+        door->animation.channels[0].clear();
+        if (c.doorMoves) {
+            ASSERT_TRUE(door->sequence("[open]")) << log->lastText();
+            CurrentTime step;
+            step.world.delta = 0.1;
+            step.game.delta = 0.1;
+            door->animation.advance(step, false);
+        }
         camera->setPose(c.pose, CurrentTime {});
         camera->updateVisibility();
         EXPECT_EQ(camera->visibilityData().currentAreas, std::vector<int32_t> {0}) << c.what;

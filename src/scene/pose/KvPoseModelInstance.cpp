@@ -194,15 +194,15 @@ void KvPose_Model::applyToInstance(bool full)
     if (!faceAnimationName.empty()) {
         const std::string sequence =
             faceAnimationName[0] == '[' ? faceAnimationName : loopedSequence(faceAnimationName);
-        model->faceChannel().clear();
-        model->face_sequence(sequence);
+        model->animation.channels[1].clear();
+        (void)model->face_sequence(sequence);
     }
     if (!animationName.empty()) {
         const bool asGiven =
             animationName[0] == '$' || animationName.find('[') < 128;
         const std::string sequence = asGiven ? animationName : loopedSequence(animationName);
-        model->bodyChannel().clear();
-        model->sequence(sequence);
+        model->animation.channels[0].clear();
+        (void)model->sequence(sequence);
     }
     if (!trajectory.empty() && host)
         host->followTrajectory(*model, name());

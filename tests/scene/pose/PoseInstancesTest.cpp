@@ -5,6 +5,8 @@
 #include "scene/pose/ScenePoseHost.h"
 
 #include "core/log/Logger.h"
+#include "model/anim/AnimationLibraryFake.h"
+#include "model/anim/ChannelNames.h"
 #include "scene/FakeSceneHost.h"
 #include "scene/pose/KvPoseEffect.h"
 #include "scene/pose/KvPoseModel.h"
@@ -52,6 +54,9 @@ class PoseInstances : public testing::Test {
 protected:
     void SetUp() override
     {
+        animations.add("walk", 30, true);
+        animations.add("smile", 10);
+        sceneHost.animationManager = &animations.animations;
         objects.setHost(&sceneHost);
         objects.setLightSets(lights.get());
         scene = objects.scene(objects.createScene("harbour"));
@@ -76,6 +81,7 @@ protected:
     Model* modelOf(const KvPose_Model& pose) { return dynamic_cast<Model*>(objects.object(pose.instance.index())); }
 
     ScopedLogger log;
+    test::AnimationLibraryFake animations;
     test::FakeSceneHost sceneHost;
     test::SceneResources lights{{"harbour"}};
     ObjectRepository objects;
@@ -179,8 +185,8 @@ TEST_F(PoseInstances, ARandomCharacterTakesItsCandidateAndIsMarkedNew)
     EXPECT_EQ(model->flagsEx & (Model::FLAG2_NEW_RANDOM | Model::FLAG2_RANDOM), Model::FLAG2_NEW_RANDOM | Model::FLAG2_RANDOM);
     EXPECT_EQ(villager.textureSetValue, 3);
     EXPECT_EQ(model->textureSet(), 3);
-    EXPECT_EQ(model->bodyChannel().queue, std::vector<std::string>{"[x* walk]"});
-    EXPECT_EQ(model->faceChannel().queue, std::vector<std::string>{"[smile]"});
+    EXPECT_EQ(test::channelAnimations(model->animation.channels[0]), std::vector<std::string>{"walk"});
+    EXPECT_EQ(test::channelAnimations(model->animation.channels[1]), std::vector<std::string>{"smile"});
     EXPECT_EQ(host.questRecords, std::vector<std::string>{"villager#1"});
     model->evaluateView(false);
     EXPECT_EQ(model->flagsEx & (Model::FLAG2_NEW_RANDOM | Model::FLAG2_RANDOM), Model::FLAG2_RANDOM);

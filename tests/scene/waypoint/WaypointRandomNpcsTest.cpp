@@ -5,6 +5,8 @@
 #include "WaypointSets.h"
 
 #include "core/resource/ResourceGame.h"
+#include "model/anim/AnimationLibraryFake.h"
+#include "model/anim/ChannelNames.h"
 #include "scene/FakeSceneHost.h"
 #include "scene/pose/ScenePoseHost.h"
 #include "scene/pose/KvPoseModel.h"
@@ -34,6 +36,9 @@ protected:
             pose->modelName = "$villager";
             pose->trajectory.points.clear();
         }
+        for (const char* name : {"walk", "stand", "run"})
+            animations.add(name, 30, true);
+        sceneHost.animationManager = &animations.animations;
         objects.setHost(&sceneHost);
         objects.setLightSets(lights.get());
         scene = objects.scene(objects.createScene("village"));
@@ -73,6 +78,7 @@ protected:
     test::ResourceGame game;
     std::unique_ptr<WaypointDataManager> waypoints;
     std::unique_ptr<WaypointDataRef> set;
+    test::AnimationLibraryFake animations;
     test::FakeSceneHost sceneHost;
     test::SceneResources lights{{"village"}};
     ObjectRepository objects;
@@ -118,7 +124,7 @@ TEST_F(RandomNpcs, AReDrawnCharacterKeepsItsLinkAndActionRanges)
     Model* redrawn = modelOf(first);
     ASSERT_NE(redrawn, nullptr);
     EXPECT_EQ(GameObjectLink::fromObject(redrawn).word(), link);
-    EXPECT_EQ(redrawn->bodyChannel().queue, std::vector<std::string>{"[x* run]"});
+    EXPECT_EQ(test::channelAnimations(redrawn->animation.channels[0]), std::vector<std::string>{"run"});
     EXPECT_EQ(redrawn->flagsEx & (Model::FLAG2_NEW_RANDOM | Model::FLAG2_RANDOM), Model::FLAG2_NEW_RANDOM | Model::FLAG2_RANDOM);
     EXPECT_EQ(redrawn->firstActionRanges(), kept);
     EXPECT_EQ(scene->modelCount(), 2);

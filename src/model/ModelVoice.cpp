@@ -1,0 +1,69 @@
+// A model's voice: a sound with its lip-sync morph.
+#include "model/Model.h"
+
+#include "core/log/Logger.h"
+#include "model/ModelMorph.h"
+
+namespace kv {
+
+bool Model::createMorph(const std::string& name)
+{
+    if (!active()) {
+        logger().error("Can't create morph for invisible object [%s]", this->name().c_str());
+        return false;
+    }
+    if (morph_) {
+        logger().error("Can't create model [%s] morph [%s]: First release old morph [%s]", this->name().c_str(),
+            name.c_str(), morph_->name().c_str());
+        return false;
+    }
+    morph_ = ModelMorph::create(name);
+    if (!morph_) {
+        logger().error("Fail to create morph [%s] for object [%s]", name.c_str(), this->name().c_str());
+        return false;
+    }
+    if ((flags & ModelFlag::PUSHED) != 0)
+        morph_->push();
+    return true;
+}
+
+bool Model::releaseMorph()
+{
+    if (morph_) {
+        morph_->stop();
+        morph_->pop();
+        morph_.reset();
+    }
+    animation.skeleton.morphWeights.fill(0.0f);
+    return true;
+}
+
+float Model::voice(const std::string& name)
+{
+    if (!active()) {
+        logger().error("Can't play voice [%s] invisible object [%s]", name.c_str(), this->name().c_str());
+        return 0.0f;
+    }
+    (void)releaseMorph();
+    if (!createMorph(name))
+        return 0.0f;
+    if (!morph_->play(sceneHost_)) {
+        (void)releaseMorph();
+        logger().error("Can't play morph [%s] for model [%s]", name.c_str(), this->name().c_str());
+        return 0.0f;
+    }
+    return morph_->length();
+}
+
+bool Model::test_voice() const
+{
+    return morph_ && morph_->playing();
+}
+
+void Model::stop_voice()
+{
+    if (morph_)
+        (void)releaseMorph();
+}
+
+} // namespace kv
