@@ -1,7 +1,9 @@
 // The model as its elements and their meshes' instancing groups see it.
 #include "model/Model.h"
 
+#include "core/log/Logger.h"
 #include "model/ModelSceneHost.h"
+#include "model/anim/AnimationTrackerMapManager.h"
 #include "model/ModelSettings.h"
 #include "model/data/KvMesh.h"
 #include "model/data/MeshRuntime.h"
@@ -14,11 +16,23 @@ namespace kv {
 
 void Model::addLodBones(const KvMesh& mesh, std::vector<int32_t>& boneMap)
 {
-    for (size_t bone = 0; bone < mesh.bones.size(); ++bone)
-        (void)animation.skeleton.addBone(static_cast<int32_t>(bone), mesh);
     // Until the skeleton is sorted and the level mapped onto it, its bones
     // stand in their bind placement.
     boneMap.assign(mesh.bones.size(), -1);
+    // In a game the tracker map says which bones follow a look target, and
+    // a character without one has no skeleton; a model outside a game's
+    // scene has no maps and keeps its bones untracked.
+    const AnimationMapData* trackerMap = nullptr;
+    if (AnimationTrackerMapManager* const maps = sceneHost_ ? sceneHost_->trackerMaps() : nullptr) {
+        std::string mapName;
+        trackerMap = chooseTrackerMap(*maps, modelDataName(), mapName);
+        if (!trackerMap) {
+            logger().error("Expected character tracker data for model [%s]", mapName.c_str());
+            return;
+        }
+    }
+    for (size_t bone = 0; bone < mesh.bones.size(); ++bone)
+        (void)animation.skeleton.addBone(static_cast<int32_t>(bone), mesh, trackerMap);
 }
 
 void Model::removeLodBones(const KvMesh& mesh)

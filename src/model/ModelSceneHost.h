@@ -200,6 +200,47 @@ public:
     // A reflecting surface of a model in view: the renderer reflects the
     // scene in the plane through `point` with that normal.
     virtual void setMirrorPlane(const Vector3&, const Vector3&) {}
+
+    // What a character's head tracking asks of the scene. A scene that
+    // cannot answer keeps the defaults: nobody to look at, no camera.
+    // The dialog's choice of what `looker` looks at; false for none.
+    virtual bool dialogLookTarget(const Model& looker, Vector3& out)
+    {
+        (void)looker;
+        (void)out;
+        return false;
+    }
+    // The nearest other model of the scene a character may look at; null
+    // for none.
+    virtual Model* nearestModel(const Model& model) const
+    {
+        (void)model;
+        return nullptr;
+    }
+    // The world pose of the bone of that name of the object of that name;
+    // false when either is missing.
+    virtual bool objectBonePose(const std::string& object, const std::string& bone, PoseMatrix& out) const
+    {
+        (void)object;
+        (void)bone;
+        (void)out;
+        return false;
+    }
+    // The game's camera mode as the world sees it (the player camera's mode
+    // while the player camera is on); -1 without a game.
+    virtual int32_t gameCameraMode() const { return -1; }
+    // The model's controller reports crouching.
+    virtual bool modelCrouching(const Model& model) const
+    {
+        (void)model;
+        return false;
+    }
+    // The pose of the scene's current camera; false without one.
+    virtual bool currentCameraPose(PoseMatrix& out) const
+    {
+        (void)out;
+        return false;
+    }
 };
 
 } // namespace kv

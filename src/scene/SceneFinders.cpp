@@ -21,7 +21,7 @@ constexpr float LOOK_TARGET_MIN_ANGLE = 0.35f;
 // Farther than any model: the nearest model starts from here.
 constexpr float NO_MODEL_DISTANCE = 1e20f;
 
-struct LookCandidate {
+struct FocusCandidate {
     PoseMatrix head;
     float angle;
     float depth;
@@ -29,10 +29,10 @@ struct LookCandidate {
 
 // The deepest candidate (the first of equal depths) among those at least
 // `minAngle` steep; null for none.
-const LookCandidate* deepestLookCandidate(const std::vector<LookCandidate>& candidates, float minAngle)
+const FocusCandidate* deepestLookCandidate(const std::vector<FocusCandidate>& candidates, float minAngle)
 {
-    const LookCandidate* best = nullptr;
-    for (const LookCandidate& candidate : candidates)
+    const FocusCandidate* best = nullptr;
+    for (const FocusCandidate& candidate : candidates)
         if (candidate.angle >= minAngle && (!best || candidate.depth > best->depth))
             best = &candidate;
     return best;
@@ -89,7 +89,7 @@ bool Scene::findLookTarget(PoseMatrix& out, const Model* looker) const
     const CameraCore& camera = *cameras_.front();
     constexpr uint32_t CANDIDATE = Model::FLAG_LOOK_TARGET | Model::FLAG_IN_VIEW;
     const float maxDistance = dofMaximumFocusAimDistance();
-    std::vector<LookCandidate> candidates;
+    std::vector<FocusCandidate> candidates;
     for (const GameObjectLink link : lists_.models.links()) {
         const Model* model = resolveAs<Model>(link, OBJECT_MODEL);
         if (!model || (model->flagWord() & CANDIDATE) != CANDIDATE || !model->isActive())
@@ -105,13 +105,13 @@ bool Scene::findLookTarget(PoseMatrix& out, const Model* looker) const
     }
     if (candidates.empty())
         return false;
-    if (const LookCandidate* steep = deepestLookCandidate(candidates, dofMaximumFocusAngle()); steep) {
+    if (const FocusCandidate* steep = deepestLookCandidate(candidates, dofMaximumFocusAngle()); steep) {
         out = steep->head;
         if (steep->depth > 0.0f)
             return true;
     }
     // Every candidate is at least LOOK_TARGET_MIN_ANGLE steep.
-    const LookCandidate* any = deepestLookCandidate(candidates, LOOK_TARGET_MIN_ANGLE);
+    const FocusCandidate* any = deepestLookCandidate(candidates, LOOK_TARGET_MIN_ANGLE);
     out = any->head;
     return any->depth > 0.0f;
 }

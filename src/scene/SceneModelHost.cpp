@@ -339,4 +339,40 @@ void SceneModelHost::setMirrorPlane(const Vector3& point, const Vector3& normal)
         (void)render->setMirrorPlane({point.x, point.y, point.z}, {normal.x, normal.y, normal.z});
 }
 
+bool SceneModelHost::dialogLookTarget(const Model& looker, Vector3& out)
+{
+    GameObject* const dialog = scene_.mainDialog();
+    PoseMatrix point;
+    if (!dialog || !scene_.host_ || !scene_.host_->dialogLookPoint(*dialog, point, looker))
+        return false;
+    out = point.origin;
+    return true;
+}
+
+Model* SceneModelHost::nearestModel(const Model& model) const
+{
+    return scene_.findNearestModel(model);
+}
+
+bool SceneModelHost::objectBonePose(const std::string& object, const std::string& bone, PoseMatrix& out) const
+{
+    const Model* const model = scene_.findModel(object);
+    const int32_t index = model ? model->findBone(bone) : -1;
+    return index >= 0 && model->getBoneWorldPose(out, index);
+}
+
+int32_t SceneModelHost::gameCameraMode() const
+{
+    return scene_.host_ ? scene_.host_->worldCameraMode() : -1;
+}
+
+bool SceneModelHost::currentCameraPose(PoseMatrix& out) const
+{
+    const RenderCamera* camera = scene_.currentCamera();
+    if (!camera)
+        return false;
+    out = camera->pose;
+    return true;
+}
+
 } // namespace kv

@@ -82,6 +82,16 @@ public:
     bool showsPathGrid() const override;
     void setMirrorPlane(const Vector3& point, const Vector3& normal) override;
 
+    // Head tracking: the main dialog's look point for the looker, the
+    // nearest model with a skeleton in view, a model's bone by names, the
+    // game's camera mode and the current camera. No controller reports
+    // crouching yet.
+    bool dialogLookTarget(const Model& looker, Vector3& out) override;
+    Model* nearestModel(const Model& model) const override;
+    bool objectBonePose(const std::string& object, const std::string& bone, PoseMatrix& out) const override;
+    int32_t gameCameraMode() const override;
+    bool currentCameraPose(PoseMatrix& out) const override;
+
 private:
     // A model made again from a save takes back the registration its record
     // names; false (the index cleared) when there is none.

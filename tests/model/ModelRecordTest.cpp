@@ -114,7 +114,7 @@ TEST_F(ModelObjectTest, EveryFieldComesBackWithTheReadsAdjustments)
     EXPECT_EQ(read.animation.channels[1].index, 0);
     EXPECT_TRUE(read.animation.rootMotionActive);
     EXPECT_EQ(read.animation.rootMotion, saved->animation.rootMotion);
-    EXPECT_EQ(read.animation.headTracker.target, (std::array<float, 3> {1.0f, 1.75f, -3.0f}));
+    EXPECT_EQ(read.animation.headTracker.target, (Vector3 {1.0f, 1.75f, -3.0f}));
     const BlenderHeader& back = read.animation.channels[1].envelope;
     EXPECT_EQ(back.weight, 0.5f);
     EXPECT_TRUE(back.running);

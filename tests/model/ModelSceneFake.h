@@ -150,6 +150,24 @@ public:
         face = found->second.second;
         return true;
     }
+    AnimationTrackerMapManager* trackerMaps() override { return trackerMapManager; }
+    bool dialogLookTarget(const Model&, Vector3& out) override
+    {
+        if (dialogTarget)
+            out = *dialogTarget;
+        return dialogTarget.has_value();
+    }
+    Model* nearestModel(const Model&) const override { return nearest; }
+    bool objectBonePose(const std::string& object, const std::string& bone, PoseMatrix& out) const override
+    {
+        const auto found = bonePoses.find(object + ":" + bone);
+        if (found == bonePoses.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    int32_t gameCameraMode() const override { return cameraMode; }
+    bool modelCrouching(const Model& model) const override { return crouching.count(&model) != 0; }
     std::string sceneName() const override { return sceneTitle; }
     Model* mainCharacter() const override { return main; }
     bool dialogRunning() const override { return dialog; }
@@ -220,6 +238,14 @@ public:
     // plays no voices).
     std::vector<std::string> voices;
     float voiceSeconds = 0.0f;
+    AnimationTrackerMapManager* trackerMapManager = nullptr;
+    // Head tracking: the dialog's look target, the nearest model, bone
+    // poses by "object:bone", the game's camera mode and who crouches.
+    std::optional<Vector3> dialogTarget;
+    Model* nearest = nullptr;
+    std::map<std::string, PoseMatrix> bonePoses;
+    int32_t cameraMode = -1;
+    std::set<const Model*> crouching;
     std::set<int32_t> hiddenParts;
     std::string sceneTitle = "harbour";
     Model* main = nullptr;

@@ -151,6 +151,32 @@ TEST_F(SceneModelHostTest, WithoutACurrentCameraThereIsNoCameraPosition)
     EXPECT_FALSE(scene->modelHost().cameraPosition(position));
 }
 
+TEST_F(SceneModelHostTest, HeadTrackingFindsBonesByTheirObjectsAndBonesNames)
+{
+    model->addBone("bip01 head", PoseMatrix::translation({0.0f, 1.5f, 0.0f}));
+    ModelSceneHost& host = scene->modelHost();
+    struct Case {
+        const char* object;
+        const char* bone;
+        bool found;
+    };
+    for (const Case c : {Case {"lamp1", "bip01 head", true}, Case {"lamp1", "bip01 neck", false},
+                         Case {"lamp2", "bip01 head", false}}) {
+        PoseMatrix pose;
+        EXPECT_EQ(host.objectBonePose(c.object, c.bone, pose), c.found) << c.object << ":" << c.bone;
+        if (c.found) {
+            EXPECT_EQ(pose.origin, (Vector3 {0.0f, 1.5f, 0.0f}));
+        }
+    }
+    // Without a dialog, a camera or a game there is nothing else to answer.
+    Vector3 target;
+    EXPECT_FALSE(host.dialogLookTarget(*model, target));
+    PoseMatrix camera;
+    EXPECT_FALSE(host.currentCameraPose(camera));
+    EXPECT_EQ(host.gameCameraMode(), -1);
+    EXPECT_EQ(host.nearestModel(*model), nullptr);
+}
+
 TEST_F(SceneModelHostTest, AModelsRegistrationsReachTheSceneShadowsAndItsPopEndsThem)
 {
     const GameObjectLink self = GameObjectLink::fromObject(model);

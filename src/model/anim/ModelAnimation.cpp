@@ -3,8 +3,12 @@
 #include "core/math/Quaternion.h"
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
+#include "core/time/CurrentTime.h"
 #include "model/Model.h"
 #include "model/ModelFlags.h"
+#include "model/ModelSceneHost.h"
+#include "model/anim/ModelHeadTrackerWorld.h"
+#include "model/anim/TrackerSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +59,7 @@ void applyMorphTargets(BoneTransform& local, const BoneMorphTargets& morph, cons
 }
 
 ModelAnimation::ModelAnimation(Model& model)
-    : channels {AnimationChannel(model), AnimationChannel(model)}, model_(model)
+    : headTracker(&model), channels {AnimationChannel(model), AnimationChannel(model)}, model_(model)
 {
     skeleton.model = &model;
 }
@@ -71,8 +75,7 @@ int32_t ModelAnimation::write(DataStream& out) const
     const std::array<uint8_t, 4> active {static_cast<uint8_t>(rootMotionActive ? 1 : 0), 0, 0, 0};
     fields(flags).bytes(active.data(), 4)(rootMotion);
     fields(skeleton.flags);
-    fields(headTracker.flags)(headTracker.target[0])(headTracker.target[1])(headTracker.target[2]);
-    fields(headTracker.hasTarget)(headTracker.outsideDialog);
+    fields.part([this](DataStream& stream) { return headTracker.write(stream); });
     for (const AnimationChannel& channel : channels)
         fields.part([&channel](DataStream& stream) { return channel.write(stream); });
     return fields.result();
@@ -88,8 +91,7 @@ int32_t ModelAnimation::read(DataStream& in)
     // The skeleton is rebuilt and rebound before it is used again.
     if (!fields.failed())
         skeleton.flags |= SKELETON_ORDER_STALE;
-    fields(headTracker.flags)(headTracker.target[0])(headTracker.target[1])(headTracker.target[2]);
-    fields(headTracker.hasTarget)(headTracker.outsideDialog);
+    fields.part([this](DataStream& stream) { return headTracker.read(stream); });
     for (AnimationChannel& channel : channels)
         fields.part([&channel](DataStream& stream) { return channel.read(stream); });
     return fields.result();
@@ -179,19 +181,28 @@ void ModelAnimation::buildPose(const CurrentTime& time, bool partial, bool force
     const bool detail = (model_.flags & ModelFlag::POTENTIALLY_VISIBLE) != 0 || forceDetail;
     const bool morphOff =
         !detail || std::all_of(skeleton.morphWeights.begin(), skeleton.morphWeights.end(), [](float w) { return w == 0.0f; });
+    const bool trackersOff = !detail || skeleton.boneTrackers.empty();
     size_t n = skeleton.order.size();
     if ((model_.flags & ModelFlag::IN_VIEW) == 0 && !forceDetail) {
         n = std::min(n, static_cast<size_t>(partial ? std::max(skeleton.partialCount, 0) : 0));
         model_.flags &= ~ModelFlag::BONE_POSE;
     }
+    BoneTrackerFrame trackers;
+    PoseMatrix camera;
+    if (!trackersOff) {
+        trackers.head = &headTracker;
+        const ModelSceneHost* const scene = model_.sceneHost();
+        trackers.camera = scene && scene->currentCameraPose(camera) ? &camera : nullptr;
+        trackers.lookDistance = model_.look_distance;
+        trackers.time = time.world.time;
+    }
     for (size_t k = 0; k < n; ++k)
-        poseBone(skeleton.order[k], time, detail, morphOff);
+        poseBone(skeleton.order[k], detail, morphOff, trackersOff ? nullptr : &trackers);
     flags &= ~FLAG_RESET_TRACKERS;
 }
 
-void ModelAnimation::poseBone(int32_t index, const CurrentTime& time, bool detail, bool morphOff)
+void ModelAnimation::poseBone(int32_t index, bool detail, bool morphOff, const BoneTrackerFrame* trackers)
 {
-    (void)time;
     SkeletonBone& bone = skeleton.bones[static_cast<size_t>(index)];
     const bool morphed = !morphOff && bone.morphSet >= 0 && static_cast<size_t>(bone.morphSet) < skeleton.morphTargets.size();
     uint32_t mode = bone.parent < 0 ? AnimationChannel::BONE_ADD_BIND : 0u;
@@ -205,11 +216,44 @@ void ModelAnimation::poseBone(int32_t index, const CurrentTime& time, bool detai
         (void)channels[1].sampleBone(index, bone.local, rootMotion, bone.bind, bone.channelMasks, mode);
         if (morphed)
             applyMorphTargets(bone.local, skeleton.morphTargets[static_cast<size_t>(bone.morphSet)], skeleton.morphWeights);
-        // Bone trackers turn the bone here once they are built.
+        if (trackers)
+            trackBone(index, *trackers);
     }
     bone.matrix = boneTransformMatrix(bone.local);
     if (bone.parent >= 0)
         bone.matrix.multiply(skeleton.bones[static_cast<size_t>(bone.parent)].matrix);
+}
+
+void ModelAnimation::trackBone(int32_t index, const BoneTrackerFrame& frame)
+{
+    SkeletonBone& bone = skeleton.bones[static_cast<size_t>(index)];
+    if (bone.tracker < 0 || static_cast<size_t>(bone.tracker) >= skeleton.boneTrackers.size())
+        return;
+    BoneTracker& tracker = skeleton.boneTrackers[static_cast<size_t>(bone.tracker)];
+    // A fast change of animation starts every smoother again from the pose.
+    if ((flags & FLAG_RESET_TRACKERS) != 0)
+        tracker.flags &= ~BoneTracker::TRACKER_ACTIVE;
+    // The bone's matrix still holds the last pose: where the bone is now.
+    const float hands = handsDistanceFactor(skeleton, bone.matrix.origin, trackerSettings());
+    PoseMatrix parentWorld;
+    const bool placed = model_.getBoneParentWorldPose(parentWorld, index);
+    (void)runBoneTracker(tracker, bone.local, bone.bind, placed ? &parentWorld : nullptr, hands, frame);
+}
+
+void ModelAnimation::updateHeadTracker(const CurrentTime& time, bool force)
+{
+    if ((model_.flags & ModelFlag::POTENTIALLY_VISIBLE) == 0 && !force)
+        return;
+    if (skeleton.boneTrackers.empty())
+        return;
+    if ((model_.flags & ModelFlag::IN_VIEW) == 0) {
+        headTracker.hasTarget = 0;
+        return;
+    }
+    PoseMatrix pose;
+    (void)model_.getWorldPose(pose);
+    ModelHeadTrackerWorld world(model_, model_.sceneHost(), time.world.delta);
+    headTracker.update(time.world.time, pose.origin, world, trackerSettings());
 }
 
 void ModelAnimation::syncToParent(const ModelAnimation& parent)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "model/anim/AnimationChannel.h"
+#include "model/anim/HeadTracker.h"
 #include "model/anim/ModelSkeleton.h"
 #include "model/data/BoneTransform.h"
 
@@ -33,16 +34,6 @@ public:
     static constexpr uint32_t FLAG_POSE_DIRTY = 0x10;
     static constexpr uint32_t FLAG_RESET_TRACKERS = 0x20;
     static constexpr uint32_t SKELETON_ORDER_STALE = ModelSkeleton::SKELETON_ORDER_STALE;
-    // A new head tracker's flags.
-    static constexpr uint32_t HEAD_TRACKER_INITIAL = 0x2;
-
-    struct HeadTracker {
-        uint32_t flags = HEAD_TRACKER_INITIAL;
-        std::array<float, 3> target {};
-        bool hasTarget = false;
-        bool outsideDialog = false;
-    };
-
     explicit ModelAnimation(Model& model);
     ~ModelAnimation();
     ModelAnimation(const ModelAnimation&) = delete;
@@ -72,7 +63,10 @@ public:
     void buildPose(const CurrentTime& time, bool partial, bool forceDetail);
     // A model linked to a parent model takes its channels' timing.
     void syncToParent(const ModelAnimation& parent);
-    void updateHeadTracker(const CurrentTime&, bool force) { (void)force; }
+    // Chooses what the model looks at this frame, for a model that may be
+    // seen (or is forced, as the main character is) and has tracked bones;
+    // a model out of view looks at nothing.
+    void updateHeadTracker(const CurrentTime& time, bool force);
     // How many times a pose was asked for.
     int32_t poseBuilds = 0;
 
@@ -85,7 +79,8 @@ public:
     std::array<AnimationChannel, 2> channels;
 
 private:
-    void poseBone(int32_t index, const CurrentTime& time, bool detail, bool morphOff);
+    void poseBone(int32_t index, bool detail, bool morphOff, const BoneTrackerFrame* trackers);
+    void trackBone(int32_t index, const BoneTrackerFrame& frame);
 
     Model& model_;
 };

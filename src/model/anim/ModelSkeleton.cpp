@@ -2,6 +2,7 @@
 
 #include "core/log/Logger.h"
 #include "core/math/Rotation.h"
+#include "model/anim/AnimationMapData.h"
 #include "model/data/KvMesh.h"
 
 #include <algorithm>
@@ -96,7 +97,7 @@ int32_t ModelSkeleton::insertBone(SkeletonBone bone)
     return static_cast<int32_t>(placed - bones.begin());
 }
 
-int32_t ModelSkeleton::addBone(int32_t meshBone, const KvMesh& mesh)
+int32_t ModelSkeleton::addBone(int32_t meshBone, const KvMesh& mesh, const AnimationMapData* trackerMap)
 {
     if (meshBone < 0 || static_cast<size_t>(meshBone) >= mesh.bones.size())
         return -1;
@@ -110,6 +111,16 @@ int32_t ModelSkeleton::addBone(int32_t meshBone, const KvMesh& mesh)
                 bone.morphSet = static_cast<int16_t>(morphTargets.size() - 1);
             } else {
                 bone.morphSet = -1;
+            }
+        }
+        const int32_t row = findBoneTrackerKind(bone.nameView());
+        if (row >= 0 && trackerMap) {
+            const TrackerMapEntry* const entry = trackerMap->findEntry(bone.nameView());
+            BoneTracker tracker;
+            if (initBoneTracker(row, entry ? std::optional<float>(entry->trackingWeight()) : std::nullopt, tracker)) {
+                boneTrackers.push_back(std::move(tracker));
+                bone.tracker = static_cast<int16_t>(boneTrackers.size() - 1);
+                bone.flags |= SkeletonBone::BONE_HAS_TRACKER;
             }
         }
         index = insertBone(bone);
@@ -154,6 +165,20 @@ void ModelSkeleton::dropMorphSet(int32_t set)
     morphTargets.pop_back();
 }
 
+void ModelSkeleton::dropTracker(int32_t tracker)
+{
+    if (tracker < 0 || static_cast<size_t>(tracker) >= boneTrackers.size())
+        return;
+    const int32_t last = static_cast<int32_t>(boneTrackers.size()) - 1;
+    if (tracker != last) {
+        boneTrackers[static_cast<size_t>(tracker)] = std::move(boneTrackers.back());
+        for (SkeletonBone& bone : bones)
+            if (bone.tracker == last)
+                bone.tracker = static_cast<int16_t>(tracker);
+    }
+    boneTrackers.pop_back();
+}
+
 int32_t ModelSkeleton::removeLodBone(int32_t meshBone, const KvMesh& mesh)
 {
     if (meshBone < 0 || static_cast<size_t>(meshBone) >= mesh.bones.size())
@@ -165,8 +190,10 @@ int32_t ModelSkeleton::removeLodBone(int32_t meshBone, const KvMesh& mesh)
     if (--bone.users > 0)
         return index;
     const int32_t set = bone.morphSet;
+    const int32_t tracker = bone.tracker;
     bones.erase(bones.begin() + index);
     dropMorphSet(set);
+    dropTracker(tracker);
     flags |= SKELETON_ORDER_STALE;
     return index;
 }

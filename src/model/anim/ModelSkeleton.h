@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/math/PoseMatrix.h"
+#include "model/anim/BoneTracker.h"
 #include "model/data/BoneTransform.h"
 #include "model/data/KvMeshRecords.h"
 
@@ -16,6 +17,7 @@
 
 namespace kv {
 
+class AnimationMapData;
 class KvMesh;
 class Model;
 
@@ -56,6 +58,7 @@ struct ModelSkeleton {
     std::vector<int32_t> order;
     std::vector<SkeletonBone> bones;    // sorted by name, byte-wise
     std::vector<BoneMorphTargets> morphTargets;
+    std::vector<BoneTracker> boneTrackers;
     std::array<float, 8> morphWeights {};
     Model* model = nullptr;
     uint32_t flags = 0;
@@ -66,13 +69,15 @@ struct ModelSkeleton {
     int32_t findBone(std::string_view name) const;
 
     // A level of detail's mesh bone joins the skeleton: a new record for a
-    // new name (with a copy of its morph targets), and one more user either
-    // way. The bone's index, or -1 for an index outside the mesh's bones.
-    int32_t addBone(int32_t meshBone, const KvMesh& mesh);
+    // new name (with a copy of its morph targets, and a bone tracker when
+    // its name is a tracked bone's and the tracker map lets it follow a
+    // look target), and one more user either way. Without a map no bone is
+    // tracked. The bone's index, or -1 for an index outside the mesh's bones.
+    int32_t addBone(int32_t meshBone, const KvMesh& mesh, const AnimationMapData* trackerMap = nullptr);
     // A named bone that no mesh brings: a root placed by `bind`, one user.
     int32_t addPlacedBone(std::string_view name, const BoneTransform& bind);
-    // One user less; the last user takes the record (and its morph targets)
-    // away. The bone's former index, or -1 when no bone has its name.
+    // One user less; the last user takes the record (and its morph targets
+    // and tracker) away. The bone's former index, or -1 when no bone has its name.
     int32_t removeLodBone(int32_t meshBone, const KvMesh& mesh);
     // Resolves parents by name and lists the bones parents first, with the
     // partial pose's length, then places them in their bind pose. Bones
@@ -89,6 +94,7 @@ private:
     SkeletonBone makeSkeletonBone(const MeshBone& source, const KvMesh& mesh) const;
     int32_t insertBone(SkeletonBone bone);
     void dropMorphSet(int32_t set);
+    void dropTracker(int32_t tracker);
 };
 
 // The thirteen bones of the face, whose motion the face channel owns.
