@@ -124,6 +124,14 @@ done
 if grep -q "Rain map segment \[0_0\] is empty" "$log"; then
   fail "the scene's models drew nothing into the rain map"
 fi
+# The keeper's walk moves him, by its root motion: along the quay at the
+# start, and again on the quay once the options have turned the details
+# down (his bones then skinned on the processor).
+for walked in "the keeper walked [0-9.]* from his start" "at low details the keeper walked [0-9.]* from the quay's point"; do
+  distance=$(grep -o "log():demo: $walked" "$log" | head -n 1 | grep -o '[0-9][0-9.]*' | head -n 1 || true)
+  awk -v d="${distance:-0}" 'BEGIN { exit !(d > 0.01) }' ||
+    fail "the keeper did not walk: \"$(grep -o "log():demo: $walked" "$log" | head -n 1)\""
+done
 # The restored scene's waypoints find their live objects again by name.
 if grep -q "Can't push WP" "$log"; then
   fail "the waypoints lost a live object: $(grep -m1 "Can't push WP" "$log")"

@@ -1,6 +1,6 @@
-// A game saved while a figure walks: the walk runs on the game's own frames
-// (its root motion carrying the figure), the save is taken between two
-// frames, the walk is then stopped, and the restore gives the figure back
+// A game saved while a figure walks: its script gives the figure the walk,
+// which runs on the game's own frames (its root motion carrying the figure),
+// the save is taken between two frames, the walk is then stopped, and the restore gives the figure back
 // the very channel records it was saved with: the instances, their phases,
 // envelopes and root records byte for byte.
 #include "app/GameCommands.h"
@@ -12,10 +12,8 @@
 #include "kvanim/AnimFileWriter.h"
 #include "kvanim/AnimSource.h"
 #include "model/Model.h"
-#include "model/ModelSceneHost.h"
 #include "model/anim/AnimationChannel.h"
 #include "model/anim/AnimationInstance.h"
-#include "model/anim/AnimationSequence.h"
 #include "model/data/ModelFiles.h"
 #include "scene/Scene.h"
 
@@ -31,6 +29,7 @@ constexpr const char* WALKING_GAME = R"(
 function system_script_precompilation() end
 function system_reset() end
 function enter() log("load " .. tostring(game:load("harbour"))) end
+function walk() world:object("walker"):sequence("[walk x100]") end
 function save_walk() log("save " .. tostring(game:save("walk"))) end
 function restore_walk() log("restore " .. tostring(game:restore("walk"))) end
 )";
@@ -149,13 +148,8 @@ TEST_F(WalkingGame, ASaveDuringTheWalkRestoresTheSameChannelRecords)
 {
     Model* model = walker();
     ASSERT_NE(model, nullptr);
-    ASSERT_NE(model->sceneHost(), nullptr);
-    AnimationDataManager* animations = model->sceneHost()->animations();
-    ASSERT_NE(animations, nullptr);
-    AnimationSequence walk;
-    ASSERT_TRUE(AnimationSequence::parse(walk, "[walk x100]", *animations));
-    ASSERT_TRUE(model->animation.channels[0].play(walk, 0, false, false, false)) << lastLines();
-    model->animation.flags |= ModelAnimation::FLAG_CHANNELS_ACTIVE;
+    dispatch("walk");
+    ASSERT_EQ(model->animation.channels[0].count(), 1) << lastLines();
 
     // The game's frames carry the walk on until its phase has moved and its
     // root motion has carried the figure off its place.
