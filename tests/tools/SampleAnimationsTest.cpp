@@ -1,6 +1,7 @@
 // The sample's animations and tracker maps as kvanim reads them, against
-// the keeper's figure as kvmodel makes it: a track or an entry under a name
-// the figure lacks would drive nothing, and the game would not say so.
+// the models as kvmodel makes them (the keeper's figure, the door with its
+// hinge): a track or an entry under a name the model lacks would drive
+// nothing, and the game would not say so.
 #include "kvanim/AnimSource.h"
 #include "kvmodel/ModelSource.h"
 #include "support/SampleData.h"
@@ -14,19 +15,20 @@
 namespace kv {
 namespace {
 
-std::set<std::string> keeperBones()
+std::set<std::string> modelBones(const std::string& name)
 {
     std::set<std::string> names;
-    const ModelSourceResult keeper = parseModelSource(test::sampleText("models/keeper.model"));
-    if (!keeper.model)
+    const ModelSourceResult source = parseModelSource(test::sampleText("models/" + name + ".model"));
+    if (!source.model)
         return names;
-    for (const auto& element : keeper.model->elements)
+    for (const auto& element : source.model->elements)
         for (const KvMesh& level : element->lods)
-            if (level.skinsVertices())
-                for (const MeshBone& bone : level.bones)
-                    names.insert(bone.name);
+            for (const MeshBone& bone : level.bones)
+                names.insert(bone.name);
     return names;
 }
+
+std::set<std::string> keeperBones() { return modelBones("keeper"); }
 
 // The key of a channel at a frame (its last key past its end).
 float keyAt(const AnimFileImage& animation, const AnimKeyChannel& channel, int32_t frame)
@@ -35,21 +37,23 @@ float keyAt(const AnimFileImage& animation, const AnimKeyChannel& channel, int32
     return animation.keys.at(static_cast<size_t>(key));
 }
 
-TEST(SampleAnimations, EachAnimationDrivesBonesOfTheKeepersFigure)
+TEST(SampleAnimations, EachAnimationDrivesBonesOfItsModel)
 {
-    const std::set<std::string> bones = keeperBones();
-    ASSERT_EQ(bones.size(), 20u);
+    ASSERT_EQ(keeperBones().size(), 20u);
     const struct {
         const char* name;
+        const char* model;
         bool loops;
         int32_t frames;
     } cases[] = {
-        {"walk", true, 25},
-        {"idle", true, 50},
-        {"look", false, 50},
+        {"walk", "keeper", true, 25},
+        {"idle", "keeper", true, 50},
+        {"look", "keeper", false, 50},
+        {"open", "door", false, 75},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::set<std::string> bones = modelBones(c.model);
         const AnimSourceResult source = parseAnimSource(test::sampleText(std::string("anims/") + c.name + ".txt"));
         ASSERT_TRUE(source.error.empty()) << source.error;
         const AnimFileImage& animation = source.animation;
