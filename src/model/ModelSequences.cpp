@@ -90,9 +90,11 @@ bool Model::playGroupSequences(const std::string& text)
         return false;
     }
     // The table's texts are played as they stand: a text that names a
-    // group again must not send the model round the table for ever.
+    // group again must not send the model round the table for ever. An
+    // entry without a face text leaves the face as it is.
     (void)playSequence(body, BODY_CHANNEL, false);
-    (void)playSequence(face, FACE_CHANNEL, false);
+    if (!face.empty())
+        (void)playSequence(face, FACE_CHANNEL, false);
     return true;
 }
 

@@ -85,6 +85,9 @@ protected:
     }
 
     SceneDataRegistry registry {render.queue()};
+    // What a test's models play; they outlive the scenes' release.
+    test::AnimationLibraryFake animations;
+    test::FakeSceneHost sceneHost;
     test::SceneResources lights{{"harbour", "nowhere", "wreck"}};
     ObjectRepository objects;
     std::vector<int32_t> links;
@@ -199,9 +202,7 @@ const char* const TOWER_SOURCE = "scene harbour\n"
 
 TEST_F(SceneDataTest, AModelBehindAStillDoorOrOutOfViewIsNotDrawn)
 {
-    test::AnimationLibraryFake animations;
     animations.add("open", 30, true, {"hinge"});
-    test::FakeSceneHost sceneHost;
     sceneHost.animationManager = &animations.animations;
     objects.setHost(&sceneHost);
     writeSceneData("harbour", TOWER_SOURCE);

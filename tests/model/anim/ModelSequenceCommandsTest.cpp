@@ -127,6 +127,7 @@ TEST_F(ModelSequenceCommandsTest, ACrowdGroupPlaysTheBodyAndFaceTextsOfItsEntry)
     scene.crowd["fishers villager"] = {"[walk][run]", "[smile]"};
     // An entry whose text names its own group again.
     scene.crowd["echo villager"] = {"$echo", "[blink]"};
+    scene.crowd["walkers villager"] = {"[walk]", ""};
     const struct {
         const char* what;
         const char* text;
@@ -140,6 +141,7 @@ TEST_F(ModelSequenceCommandsTest, ACrowdGroupPlaysTheBodyAndFaceTextsOfItsEntry)
             "Can't map object [hero] model [villager] to group [$sailors]: Animation play failed"},
         {"an entry naming a group is played as it stands", "$echo", true, {}, {"blink"},
             "Fail to play animation sequence for object [hero]"},
+        {"an entry without a face text leaves the face alone", "$walkers", true, {"walk"}, {}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,7 +153,9 @@ TEST_F(ModelSequenceCommandsTest, ACrowdGroupPlaysTheBodyAndFaceTextsOfItsEntry)
         EXPECT_EQ(body(), c.body);
         EXPECT_EQ(face(), c.face);
         EXPECT_EQ(scene.crowdQueries, Names{std::string(c.text + 1) + " villager 0"}) << "one look-up only";
-        if (!c.logged.empty()) {
+        if (c.logged.empty()) {
+            EXPECT_EQ(log->recordCount(), 0) << log->lastText();
+        } else {
             EXPECT_TRUE(logged(c.logged)) << log->lastText();
         }
     }
