@@ -2,6 +2,11 @@
 // choosing its look target and turning its six tracked bones (three spine
 // bones, the head and both eyes) toward it, with the hands checked per bone.
 #include "core/log/Logger.h"
+#include "core/time/CurrentTime.h"
+#include "model/Model.h"
+#include "model/anim/AnimationMapData.h"
+#include "model/anim/ModelAnimation.h"
+#include "model/data/KvMesh.h"
 #include "model/anim/BoneTracker.h"
 #include "model/anim/HeadTracker.h"
 #include "model/anim/ModelSkeleton.h"
@@ -9,7 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace kv {
@@ -91,6 +99,57 @@ void BM_HeadTrackingTwentyCharacters(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * CHARACTERS);
 }
 BENCHMARK(BM_HeadTrackingTwentyCharacters);
+
+// The same crowd posed the way a frame poses it: each character's pose pass
+// samples its bones and runs its trackers, with the parents' world poses
+// read from the model.
+void BM_HeadTrackingPosePassTwentyCharacters(benchmark::State& state)
+{
+    ScopedLogger quiet;
+    struct Bone {
+        const char* name;
+        uint8_t parent;
+        Vector3 at;
+    };
+    const Bone bones[] = {{"bip01", 0, {}}, {"bip01 spine", 1, {0.0f, 1.0f, 0.0f}},
+        {"bip01 spine1", 2, {0.0f, 0.15f, 0.0f}}, {"bip01 spine2", 3, {0.0f, 0.15f, 0.0f}},
+        {"bip01 head", 4, {0.0f, 0.3f, 0.0f}}, {"eyel", 5, {-0.03f, 0.1f, -0.08f}}, {"eyer", 5, {0.03f, 0.1f, -0.08f}},
+        {"bip01 l hand", 1, {-0.4f, 1.0f, 0.1f}}, {"bip01 r hand", 1, {0.4f, 1.0f, 0.1f}}};
+    KvMesh mesh;
+    AnimationMapData map;
+    for (const Bone& bone : bones) {
+        MeshBone& made = mesh.bones.emplace_back();
+        made.name = bone.name;
+        made.parent = bone.parent;
+        made.bind.translation = bone.at;
+        TrackerMapEntry& entry = map.entries.emplace_back();
+        std::snprintf(entry.boneName.data(), entry.boneName.size(), "%s", bone.name);
+        entry.weight = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    }
+    std::sort(map.entries.begin(), map.entries.end(),
+        [](const TrackerMapEntry& a, const TrackerMapEntry& b) { return a.nameView() < b.nameView(); });
+    std::vector<std::unique_ptr<Model>> crowd;
+    for (int32_t i = 0; i < CHARACTERS; ++i) {
+        auto model = std::make_unique<Model>("figure", PoseMatrix::translation({static_cast<float>(i), 0.0f, 0.0f}));
+        for (int32_t bone = 0; bone < static_cast<int32_t>(mesh.bones.size()); ++bone)
+            (void)model->animation.skeleton.addBone(bone, mesh, &map);
+        model->flags |= ModelFlag::ALWAYS_ANIMATE | ModelFlag::POTENTIALLY_VISIBLE | ModelFlag::IN_VIEW;
+        HeadTracker& head = model->animation.headTracker;
+        head.target = {static_cast<float>(i) + 0.5f, 1.7f, -1.5f};
+        head.hasTarget = 1;
+        head.lookTimer = 5.0;
+        crowd.push_back(std::move(model));
+    }
+    CurrentTime time;
+    time.world.time = 10.0;
+    for (auto _ : state) {
+        time.world.time += 0.04;
+        for (const std::unique_ptr<Model>& model : crowd)
+            model->animation.buildPose(time, false, false);
+    }
+    state.SetItemsProcessed(state.iterations() * CHARACTERS);
+}
+BENCHMARK(BM_HeadTrackingPosePassTwentyCharacters);
 
 } // namespace
 } // namespace kv
