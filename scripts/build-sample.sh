@@ -24,12 +24,15 @@
 # (particles/*.txt, plain descriptions, to .effect). kvmodel writes the
 # models (models/*.model, descriptions of primitive shapes, to .mh4 and
 # .mx4): the keeper, a crate, the sea, the quay, the lantern, the tower's
-# door and the lamp on its stairs.
+# door and the lamp on its stairs. kvanim writes the keeper's animations
+# (anims/*.txt to .ani4: his walk, idle and look) and the tracker maps
+# (anims/*.amap.txt to .amap: the keeper's own and "default", the map of
+# every model without one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 out=${2:?output folder}
-for program in kvmesh kvimage kvsound kvmovie kvscene kvmodel; do
+for program in kvmesh kvimage kvsound kvmovie kvscene kvmodel kvanim; do
   if [ ! -x "$build/tools/$program/$program" ]; then
     echo "build-sample.sh: $build/tools/$program/$program is not built (scripts/build.sh release $program)" >&2
     exit 1
@@ -66,6 +69,12 @@ for effect in "$sources"/particles/*.txt; do
 done
 for model in "$sources"/models/*.model; do
   "$build/tools/kvmodel/kvmodel" "$model" "${model%.model}.mh4"
+done
+for source in "$sources"/anims/*.txt; do
+  case "$source" in
+    *.amap.txt) "$build/tools/kvanim/kvanim" "$source" "${source%.txt}" ;;
+    *) "$build/tools/kvanim/kvanim" "$source" "${source%.txt}.ani4" ;;
+  esac
 done
 kvimage="$build/tools/kvimage/kvimage"
 kvsound="$build/tools/kvsound/kvsound"

@@ -94,7 +94,9 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "Model data [keeper] allocated" "Model data [crate] allocated" "Model data [lantern] allocated" \
                 "Model data [sea] allocated" "Model data [cube] allocated" "Connected reflection for sea:water (sea)" \
                 "Model data [door] allocated" "Model data [stair_lamp] allocated" \
-                "Instancing group of 2 models formed with [crate_" "log():options: keeper hidden true, shown again true" "Pause particle [lantern.smoke] (lighthouse_smoke)" \
+                "Instancing group of 2 models formed with [crate_" "log():options: keeper hidden true, shown again true" \
+                "log():demo: the keeper walks along the quay, placed true" "log():demo: the keeper walked " \
+                "log():demo: at low details the keeper walked " "Pause particle [lantern.smoke] (lighthouse_smoke)" \
                 "log():demo: the lantern's light is a Light" "Register shadows caster [cube] (cube)" \
                 "Register shadows caster [keeper] (keeper)" "Register shadows receiver [quay] (quay)" \
                 "log():demo: chart Sprite with 4 elements, route shown true, visible true" \
@@ -122,6 +124,14 @@ done
 if grep -q "Rain map segment \[0_0\] is empty" "$log"; then
   fail "the scene's models drew nothing into the rain map"
 fi
+# The keeper's walk moves him, by its root motion: along the quay at the
+# start, and again on the quay once the options have turned the details
+# down (his bones then skinned on the processor).
+for walked in "the keeper walked [0-9.]* from his start" "at low details the keeper walked [0-9.]* from the quay's point"; do
+  distance=$(grep -o "log():demo: $walked" "$log" | head -n 1 | grep -o '[0-9][0-9.]*' | head -n 1 || true)
+  awk -v d="${distance:-0}" 'BEGIN { exit !(d > 0.01) }' ||
+    fail "the keeper did not walk: \"$(grep -o "log():demo: $walked" "$log" | head -n 1)\""
+done
 # The restored scene's waypoints find their live objects again by name.
 if grep -q "Can't push WP" "$log"; then
   fail "the waypoints lost a live object: $(grep -m1 "Can't push WP" "$log")"

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 namespace kv {
 namespace {
@@ -115,6 +116,69 @@ TEST(ModelSourceMaterial, ALimbsBonesStandInItsMeshsSpace)
         ASSERT_TRUE(stream.get(static_cast<int32_t>(b) * 4, VERTEX_POSITION, joint));
         EXPECT_NEAR(joint.y + bone.offset.origin.y, 0.0f, 1e-5f);
     }
+}
+
+TEST(ModelSourceMaterial, AFiguresBonesAreNamedChainedAndPlaced)
+{
+    // A figure 2 high: its root at the hips carries the root-motion flag;
+    // every other bone hangs from an earlier one; each bind translation
+    // carries the parent's joint to the bone's, so the chain of them sums to
+    // the joint, which the placement holds about the mesh's centre.
+    const ModelSourceResult source = parseModelSource("element body\nlod 0 figure 2\n");
+    ASSERT_TRUE(source.model) << source.error;
+    const KvMesh& figure = source.model->elements[0]->lods[0];
+    ASSERT_EQ(figure.bones.size(), 20u);
+    ASSERT_TRUE(figure.skinsVertices());
+    EXPECT_EQ(figure.parts[0]->material.block.modelMaximum, 20);
+    EXPECT_EQ(figure.bones[0].name, "bip01");
+    EXPECT_EQ(figure.bones[0].parent, 0);
+    EXPECT_EQ(figure.bones[0].flagByte, 0x04);
+    std::vector<Vector3> joints;
+    for (size_t b = 0; b < figure.bones.size(); ++b) {
+        SCOPED_TRACE(figure.bones[b].name);
+        const MeshBone& bone = figure.bones[b];
+        EXPECT_EQ(bone.paletteSlot, b + 1);
+        EXPECT_LE(bone.parent, b);
+        if (b > 0) {
+            EXPECT_EQ(bone.flagByte, 0);
+        }
+        const Vector3 parentJoint = bone.parent == 0 ? Vector3 {} : joints[bone.parent - 1u];
+        const Vector3 joint = parentJoint + bone.bind.translation;
+        joints.push_back(joint);
+        const Vector3 placed = bone.placement.origin + figure.placement.origin;
+        EXPECT_NEAR(placed.x, joint.x, 1e-5f);
+        EXPECT_NEAR(placed.y, joint.y, 1e-5f);
+        EXPECT_NEAR(placed.z, joint.z, 1e-5f);
+        EXPECT_NEAR(bone.offset.origin.y, -bone.placement.origin.y, 1e-6f);
+    }
+    // The bones the trackers look for by name, and the head above the hands.
+    std::vector<std::string> names;
+    for (const MeshBone& bone : figure.bones)
+        names.push_back(bone.name);
+    for (const char* name : {"bip01 spine", "bip01 spine1", "bip01 spine2", "bip01 head", "eyel", "eyer",
+                             "bip01 l hand", "bip01 r hand"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    const auto at = [&](const char* name) {
+        return joints[static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin())];
+    };
+    EXPECT_GT(at("bip01 head").y, at("bip01 l hand").y);
+    EXPECT_NEAR(at("bip01 head").y, 1.72f, 1e-5f);
+    // Every vertex is skinned to a bone of the figure, the feet reach the
+    // ground and the head stays below the figure's height.
+    const KvMeshStream& stream = *figure.streams.at(0);
+    float lowest = 1e9f;
+    float highest = -1e9f;
+    for (int32_t v = 0; v < stream.count(); ++v) {
+        Vector3 position;
+        uint32_t bone = 0;
+        ASSERT_TRUE(stream.get(v, VERTEX_POSITION, position));
+        ASSERT_TRUE(stream.get(v, VERTEX_BLENDINDICES, bone));
+        EXPECT_LT(bone, 20u);
+        lowest = std::min(lowest, position.y + figure.placement.origin.y);
+        highest = std::max(highest, position.y + figure.placement.origin.y);
+    }
+    EXPECT_NEAR(lowest, 0.0f, 1e-5f);
+    EXPECT_LE(highest, 2.0f);
 }
 
 TEST(ModelSourceMaterial, ColoursAndBinormalsChooseTheStreamOfTheLevelsMadeAfterThem)
@@ -229,8 +293,8 @@ TEST(ModelSourceMaterial, ARigidElementsBonesSkinNothingOnEveryRigidLevel)
 TEST(ModelSourceMaterial, WrongLinesAreNamed)
 {
     const std::string shapes = "lod shapes: box <x> <y> <z>, cylinder <radius> <height> <segments>, plane <width> "
-                               "<depth>, disc <radius> <segments>, each with [at <x> <y> <z>], or limb <bones> "
-                               "<length>";
+                               "<depth>, disc <radius> <segments>, each with [at <x> <y> <z>], limb <bones> "
+                               "<length> or figure <height>";
     const std::string colours = "colours takes one or more <AARRGGBB>";
     const std::string usage = "material takes [kind <n>] [texture <name>] [weight <w>] [light-class <n>] "
                               "[environment <r g b>] [specular <r g b>] [gloss <g>]";
@@ -270,6 +334,9 @@ TEST(ModelSourceMaterial, WrongLinesAreNamed)
         {"element a\nlod 0 limb 3 1\nbone top 0 1 0\n", "line 3: a limb's bones skin it: bone lines go on rigid elements"},
         {"element a\nbone top 0 1 0\nlod 0 limb 3 1\n", "line 3: a limb's bones skin it: bone lines go on rigid elements"},
         {"element a\nlod 0 box 1 1 1\nbone top 0 1 0\nbaked 10 25\n", "line 4: baked frames need a limb"},
+        {"element a\nlod 0 figure 0\n", "line 2: figure takes <height above 0>"},
+        {"element a\nlod 0 figure 1.8 at 0 1 0\n", "line 2: " + shapes},
+        {"element a\nbone top 0 1 0\nlod 0 figure 1.8\n", "line 3: a figure's bones skin it: bone lines go on rigid elements"},
     };
     for (const auto& c : cases) {
         const ModelSourceResult source = parseModelSource(c.text);

@@ -112,7 +112,7 @@ TEST_F(SampleModels, TheKeeperIsSkinnedWithTwoElementsOfThreeLevels)
                 ++skinnedLevels;
                 EXPECT_GE(level.bones.size(), 18u);
                 EXPECT_LE(level.bones.size(), 24u);
-                EXPECT_EQ(level.bones[0].name, "root");
+                EXPECT_EQ(level.bones[0].name, "bip01");
                 // The part declares the bones that skin it.
                 EXPECT_EQ(level.parts[0]->material.block.modelMaximum, static_cast<int32_t>(level.bones.size()));
             }
@@ -133,7 +133,8 @@ TEST_F(SampleModels, EachModelHasItsLook)
     };
     const Case cases[] = {
         // Crates join instancing groups: rigid parts with a weight value;
-        // the scene's lamps light them, the lantern, the quay and the door.
+        // the scene's lamps light them, the lantern, the quay and the door
+        // (whose bone "hinge", which its animation swings, skins nothing).
         {"crate", LIT_MATERIAL_KIND, true, true},
         {"sea", WATER_MATERIAL_KIND, true, true},
         {"lantern", LIT_MATERIAL_KIND, true, true},
@@ -150,7 +151,7 @@ TEST_F(SampleModels, EachModelHasItsLook)
         for (const std::unique_ptr<KvModelElement>& element : model->elements) {
             for (const KvMesh& level : element->lods) {
                 ASSERT_FALSE(level.parts.empty());
-                EXPECT_EQ(level.bones.empty(), c.rigid);
+                EXPECT_EQ(!level.skinsVertices(), c.rigid);
                 for (const std::unique_ptr<KvMeshPart>& part : level.parts) {
                     EXPECT_EQ(part->material.block.type, c.kind);
                     EXPECT_EQ(part->material.block.opacity != 0.0f, c.weighted);

@@ -298,6 +298,115 @@ void buildSourceLimb(KvMesh& mesh, int32_t boneCount, float length, const Source
     }
 }
 
+// One bone of a standing figure: its name, its parent's index (-1 for the
+// root), its joint in the model's space as fractions of the figure's height,
+// and the box it skins, from its joint to `to` (fractions too), `width` wide.
+struct FigureBone {
+    const char* name;
+    int32_t parent;
+    Vector3 joint;
+    Vector3 to;
+    float width;
+};
+
+// A root-motion bone: the animation's travel is read from its track and
+// moves the model, not the bone.
+constexpr uint8_t FIGURE_ROOT_MOTION_FLAG = 0x04;
+
+// Faces +z, the root at the hips; the names are the ones head tracking and
+// the hands' trackers look for. A width of 0 skins nothing (the eyes).
+constexpr std::array<FigureBone, 20> FIGURE_BONES = {{
+    {"bip01", -1, {0.0f, 0.53f, 0.0f}, {0.0f, 0.53f, 0.0f}, 0.0f},
+    {"bip01 spine", 0, {0.0f, 0.55f, 0.0f}, {0.0f, 0.63f, 0.0f}, 0.2f},
+    {"bip01 spine1", 1, {0.0f, 0.63f, 0.0f}, {0.0f, 0.71f, 0.0f}, 0.21f},
+    {"bip01 spine2", 2, {0.0f, 0.71f, 0.0f}, {0.0f, 0.82f, 0.0f}, 0.24f},
+    {"bip01 neck", 3, {0.0f, 0.82f, 0.0f}, {0.0f, 0.86f, 0.0f}, 0.06f},
+    {"bip01 head", 4, {0.0f, 0.86f, 0.0f}, {0.0f, 0.99f, 0.0f}, 0.12f},
+    {"eyel", 5, {-0.025f, 0.93f, 0.055f}, {-0.025f, 0.93f, 0.055f}, 0.0f},
+    {"eyer", 5, {0.025f, 0.93f, 0.055f}, {0.025f, 0.93f, 0.055f}, 0.0f},
+    {"bip01 l upperarm", 3, {-0.14f, 0.8f, 0.0f}, {-0.14f, 0.63f, 0.0f}, 0.05f},
+    {"bip01 l forearm", 8, {-0.14f, 0.63f, 0.0f}, {-0.14f, 0.49f, 0.0f}, 0.045f},
+    {"bip01 l hand", 9, {-0.14f, 0.49f, 0.0f}, {-0.14f, 0.43f, 0.0f}, 0.04f},
+    {"bip01 r upperarm", 3, {0.14f, 0.8f, 0.0f}, {0.14f, 0.63f, 0.0f}, 0.05f},
+    {"bip01 r forearm", 11, {0.14f, 0.63f, 0.0f}, {0.14f, 0.49f, 0.0f}, 0.045f},
+    {"bip01 r hand", 12, {0.14f, 0.49f, 0.0f}, {0.14f, 0.43f, 0.0f}, 0.04f},
+    {"bip01 l thigh", 0, {-0.06f, 0.53f, 0.0f}, {-0.06f, 0.28f, 0.0f}, 0.08f},
+    {"bip01 l calf", 14, {-0.06f, 0.28f, 0.0f}, {-0.06f, 0.04f, 0.0f}, 0.065f},
+    {"bip01 l foot", 15, {-0.06f, 0.04f, 0.0f}, {-0.06f, 0.0f, 0.08f}, 0.06f},
+    {"bip01 r thigh", 0, {0.06f, 0.53f, 0.0f}, {0.06f, 0.28f, 0.0f}, 0.08f},
+    {"bip01 r calf", 17, {0.06f, 0.28f, 0.0f}, {0.06f, 0.04f, 0.0f}, 0.065f},
+    {"bip01 r foot", 18, {0.06f, 0.04f, 0.0f}, {0.06f, 0.0f, 0.08f}, 0.06f},
+}};
+
+// A box skinned wholly to one bone, spanning the box from `low` to `high`.
+void figureBox(SourceMeshBuilder& builder, const Vector3& low, const Vector3& high, int32_t bone)
+{
+    const Vector3 c {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
+    const Vector3 h {(high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f, (high.z - low.z) * 0.5f};
+    const std::array<std::array<Vector3, 3>, 6> faces = {{
+        {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}},
+        {{{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}},
+        {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}},
+        {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}},
+        {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}},
+        {{{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}},
+    }};
+    const std::array<std::array<float, 2>, 4> signs = {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
+    for (const auto& face : faces) {
+        const Vector3& n = face[0];
+        std::array<int32_t, 4> corner {};
+        for (size_t i = 0; i < 4; ++i) {
+            const float su = signs[i][0];
+            const float sv = signs[i][1];
+            const Vector3 p {c.x + (n.x + su * face[1].x + sv * face[2].x) * h.x,
+                             c.y + (n.y + su * face[1].y + sv * face[2].y) * h.y,
+                             c.z + (n.z + su * face[1].z + sv * face[2].z) * h.z};
+            corner[i] = builder.vertex(p, n, face[2], (su + 1.0f) * 0.5f, (sv + 1.0f) * 0.5f, bone);
+        }
+        builder.quad(corner[0], corner[1], corner[2], corner[3]);
+    }
+}
+
+// A standing figure `height` tall of twenty bones, each of its limbs a box
+// skinned to its bone; its bind transforms hold each joint about its parent.
+void buildSourceFigure(KvMesh& mesh, float height, const SourceLook& look)
+{
+    SourceMeshBuilder builder(true, look);
+    const auto scaled = [height](const Vector3& v) { return Vector3 {v.x * height, v.y * height, v.z * height}; };
+    for (size_t i = 0; i < FIGURE_BONES.size(); ++i) {
+        const FigureBone& b = FIGURE_BONES[i];
+        if (b.width <= 0.0f)
+            continue;
+        const Vector3 from = scaled(b.joint);
+        const Vector3 to = scaled(b.to);
+        const float w = b.width * height * 0.5f;
+        const Vector3 low {std::min(from.x, to.x) - w, std::min(from.y, to.y), std::min(from.z, to.z) - w};
+        const Vector3 high {std::max(from.x, to.x) + w, std::max(from.y, to.y), std::max(from.z, to.z) + w};
+        // A flat segment (the feet) still gets some thickness.
+        const Vector3 thick {low.x, std::min(low.y, high.y - w), low.z};
+        figureBox(builder, thick, high, static_cast<int32_t>(i));
+    }
+    builder.finish(mesh);
+    const int32_t boneCount = static_cast<int32_t>(FIGURE_BONES.size());
+    mesh.parts.back()->material.block.modelMaximum = boneCount;
+    const Vector3& centre = mesh.placement.origin;
+    for (size_t i = 0; i < FIGURE_BONES.size(); ++i) {
+        const FigureBone& b = FIGURE_BONES[i];
+        const Vector3 joint = scaled(b.joint);
+        const Vector3 parentJoint = b.parent < 0 ? Vector3 {} : scaled(FIGURE_BONES[static_cast<size_t>(b.parent)].joint);
+        MeshBone bone;
+        bone.name = b.name;
+        bone.paletteSlot = static_cast<uint8_t>(i + 1);
+        bone.parent = static_cast<uint8_t>(b.parent + 1);
+        bone.flagByte = b.parent < 0 ? FIGURE_ROOT_MOTION_FLAG : 0;
+        const Vector3 local = joint - centre;
+        bone.placement.origin = local;
+        bone.offset.origin = -local;
+        bone.bind.translation = joint - parentJoint;
+        mesh.bones.push_back(bone);
+    }
+}
+
 // A bone that skins nothing (palette slot 0): a named place on a rigid
 // level, at `at` in the model's space, for objects to hang from. Bones stand
 // in the mesh's own space, as the vertices do: `at` less the mesh's centre.
@@ -501,7 +610,8 @@ private:
         // A rigid shape may end in "at <x y z>", where its own origin goes.
         std::vector<std::string> shaped = words;
         Vector3 at {};
-        if (shaped.size() >= 7 && shaped[shaped.size() - 4] == "at" && shape != "limb") {
+        if (shaped.size() >= 7 && shaped[shaped.size() - 4] == "at" && shape != "limb" &&
+            shape != "figure") {
             if (!sourceFloats(shaped, shaped.size() - 3, &at.x, 3))
                 return "at takes <x> <y> <z>";
             shaped.resize(shaped.size() - 4);
@@ -521,6 +631,12 @@ private:
             if (!parseSourceInt(shaped[4], segments) || segments < 3 || segments > MAX_CYLINDER_SEGMENTS)
                 return "disc takes <radius> <segments 3..256>";
             buildSourceDisc(mesh, n[0], segments, look_, at);
+        } else if (shape == "figure" && words.size() == 4 && sourceFloats(words, 3, n.data(), 1)) {
+            if (!bones_.empty())
+                return "a figure's bones skin it: bone lines go on rigid elements";
+            if (!(n[0] > 0.0f))
+                return "figure takes <height above 0>";
+            buildSourceFigure(mesh, n[0], look_);
         } else if (shape == "limb" && words.size() == 5 && sourceFloats(words, 4, n.data(), 1)) {
             if (!bones_.empty())
                 return "a limb's bones skin it: bone lines go on rigid elements";
@@ -530,10 +646,10 @@ private:
             buildSourceLimb(mesh, bones, n[0], look_);
         } else {
             return "lod shapes: box <x> <y> <z>, cylinder <radius> <height> <segments>, plane <width> <depth>, "
-                   "disc <radius> <segments>, each with [at <x> <y> <z>], or limb <bones> <length>";
+                   "disc <radius> <segments>, each with [at <x> <y> <z>], limb <bones> <length> or figure <height>";
         }
         material_.applyTo(mesh);
-        if (shape != "limb")
+        if (shape != "limb" && shape != "figure")
             for (const auto& [name, place] : bones_)
                 mesh.bones.push_back(sourceAttachmentBone(name, place, mesh));
         lastLod_ = lod;

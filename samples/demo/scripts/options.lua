@@ -63,4 +63,5 @@ end
 function options_keeper_again()
     log("options: keeper hidden " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "keeper", false))
         .. ", shown again " .. tostring(world:setGroupVisibility(World.OBJ_OBJECT, "keeper", true)))
+    keeper_low_details()
 end

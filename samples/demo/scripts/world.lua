@@ -159,7 +159,9 @@ function world_second()
         -- false.
         world:setMainCharacter("keeper")
         local keeper = world:object("keeper")
+        keeper_before_teleport()
         local moved = keeper:teleport(place[1], 0)
+        keeper_teleported(place[1])
         log("demo: the automatic camera follows the keeper to " .. place[2] .. ", teleported " .. tostring(moved)
             .. ", in a camera area " .. tostring(keeper:isInCameraArea()))
     elseif tour.step == 2 then

@@ -1,0 +1,187 @@
+// A game saved while a figure walks: its script gives the figure the walk,
+// which runs on the game's own frames (its root motion carrying the figure),
+// the save is taken between two frames, the walk is then stopped, and the restore gives the figure back
+// the very channel records it was saved with: the instances, their phases,
+// envelopes and root records byte for byte.
+#include "app/GameCommands.h"
+#include "app/GameCoreFixture.h"
+#include "app/ThisMainLoop.h"
+#include "core/script/ScriptEngine.h"
+#include "core/script/ScriptEvent.h"
+#include "core/stream/MemoryStream.h"
+#include "kvanim/AnimFileWriter.h"
+#include "kvanim/AnimSource.h"
+#include "model/Model.h"
+#include "model/anim/AnimationChannel.h"
+#include "model/anim/AnimationInstance.h"
+#include "model/data/ModelFiles.h"
+#include "scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kv {
+namespace {
+
+constexpr const char* WALKING_GAME = R"(
+function system_script_precompilation() end
+function system_reset() end
+function enter() log("load " .. tostring(game:load("harbour"))) end
+function walk() world:object("walker"):sequence("[walk x100]") end
+function save_walk() log("save " .. tostring(game:save("walk"))) end
+function restore_walk() log("restore " .. tostring(game:restore("walk"))) end
+)";
+
+// A figure like the sample's keeper, standing on the harbour's quay.
+constexpr const char* FIGURE_SOURCE = R"(
+element body casts
+material kind 6 weight 1
+lod 0 figure 1.6
+lod 1 figure 1.6
+lod 2 figure 1.6
+)";
+
+// A looping walk of 25 frames: the root-motion bone travels 1.2 forward
+// while the thighs swing, every frame keyed.
+std::string walkSource()
+{
+    std::string text = "frames 25\nloop\nbone bip01\n";
+    for (int f = 0; f < 25; ++f)
+        text += "move " + std::to_string(f) + " 0 0 " + std::to_string(0.048 * f) + "\n";
+    for (const char* thigh : {"bip01 l thigh", "bip01 r thigh"}) {
+        text += std::string("bone ") + thigh + "\nmove 0 0 -0.4 0\n";
+        for (int f = 0; f < 25; ++f)
+            text += "turn " + std::to_string(f) + " 1 0 0 " + std::to_string((f % 12) * 4 - 24) + "\n";
+    }
+    return text;
+}
+
+// The player's record with each instance's marks of how it came to be
+// (pushed into its entry's holders, read from a save) set aside: the walk
+// itself, not its history.
+std::string animationRecord(Model& model)
+{
+    constexpr uint32_t MARKS = AnimationInstance::FLAG_PUSHED | AnimationInstance::FLAG_RESTORED;
+    std::vector<uint32_t> kept;
+    for (AnimationChannel& channel : model.animation.channels) {
+        for (int32_t i = 0; i < channel.count(); ++i) {
+            kept.push_back(channel.instance(i)->flags);
+            channel.instance(i)->flags &= ~MARKS;
+        }
+    }
+    MemoryStream bytes;
+    const bool written = model.animation.write(bytes) >= 0;
+    size_t k = 0;
+    for (AnimationChannel& channel : model.animation.channels)
+        for (int32_t i = 0; i < channel.count(); ++i)
+            channel.instance(i)->flags = kept[k++];
+    if (!written)
+        return {};
+    return std::string(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(bytes.size()));
+}
+
+double walkPhase(const Model& model)
+{
+    const AnimationChannel& body = model.animation.channels[0];
+    return body.count() > 0 ? body.instance(0)->timing.phase : -1.0;
+}
+
+struct WalkingGame : ::testing::Test {
+    test::GameCoreFixture game;
+    Scene* scene = nullptr;
+
+    void SetUp() override
+    {
+        game.folder.dir.write("src/data.txt",
+            "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\nloc.ptxt4 >> locale\n"
+            "light.ls >> lighting\nscene.ms4 >> scenes\nsky.sky >> sky\nwaypoints.wp >> waypoints\n"
+            "sprite.sprite >> sprites\nmodel.mh4 >> models\nmodel.mx4 >> models\nanimation.ani4 >> anims\n"
+            "animmap.amap >> anims\n");
+        game.folder.dir.write("src/scenes/harbour.ms4",
+            test::compiledScene("scene harbour\nmodel walker figure 0 0 0\nsprite screen screen 0 0 0\n"));
+        std::unique_ptr<KvModelDefault> figure = test::modelFromSource(FIGURE_SOURCE);
+        ASSERT_TRUE(figure);
+        std::unique_ptr<test::ModelFileBytes> files = test::writeModelFileBytes(*figure);
+        game.folder.dir.write("src/models/figure.mh4", test::contentsOf(files->header));
+        game.folder.dir.write("src/models/figure.mx4", test::contentsOf(files->data));
+        const AnimSourceResult walk = parseAnimSource(walkSource());
+        ASSERT_TRUE(walk.error.empty()) << walk.error;
+        MemoryStream walkBytes;
+        ASSERT_GT(writeAnimFile(walkBytes, walk.animation), 0);
+        game.folder.dir.write("src/anims/walk.ani4", test::contentsOf(walkBytes));
+        // The game binds a model's animations through its tracker map: the
+        // default one, as the figure has none of its own.
+        const AnimMapSourceResult map = parseAnimMapSource(
+            "entry 1 1 1 0 0 bip01\nentry 1 1 1 0 0 bip01 l thigh\nentry 1 1 1 0 0 bip01 r thigh\n");
+        ASSERT_TRUE(map.error.empty()) << map.error;
+        MemoryStream mapBytes;
+        ASSERT_GT(writeAnimMapFile(mapBytes, map.map), 0);
+        game.folder.dir.write("src/anims/default.amap", test::contentsOf(mapBytes));
+        game.folder.script("main.lua", WALKING_GAME);
+        game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n");
+        ASSERT_TRUE(game.folder.build());
+        scene = game.makeAndEnter();
+        ASSERT_NE(scene, nullptr);
+    }
+
+    std::string lastLines() const
+    {
+        const std::vector<std::string> lines = game.logTexts();
+        std::string text;
+        for (size_t i = lines.size() > 12 ? lines.size() - 12 : 0; i < lines.size(); ++i)
+            text += lines[i] + "\n";
+        return text;
+    }
+
+    Model* walker() const { return game.core->commands().currentScene()->findModel("walker"); }
+
+    void dispatch(const char* event) const
+    {
+        game.core->scriptEngine().queueEvent(ScriptEvent(event));
+        game.core->scriptEngine().dispatchEvents();
+    }
+};
+
+TEST_F(WalkingGame, ASaveDuringTheWalkRestoresTheSameChannelRecords)
+{
+    Model* model = walker();
+    ASSERT_NE(model, nullptr);
+    dispatch("walk");
+    ASSERT_EQ(model->animation.channels[0].count(), 1) << lastLines();
+
+    // The game's frames carry the walk on until its phase has moved and its
+    // root motion has carried the figure off its place.
+    const PoseMatrix start = model->ownPose();
+    const double startPhase = walkPhase(*model);
+    int frames = 0;
+    while (frames < 2000 && (walkPhase(*walker()) == startPhase || walker()->ownPose().origin == start.origin)) {
+        game.core->mainLoop().pumpOnce();
+        ++frames;
+    }
+    model = walker();
+    ASSERT_NE(walkPhase(*model), startPhase) << "the walk never advanced in " << frames << " frames";
+    EXPECT_FALSE(model->ownPose().origin == start.origin) << "the root motion did not move the figure";
+
+    const std::string saved = animationRecord(*model);
+    ASSERT_FALSE(saved.empty());
+    const double savedPhase = walkPhase(*model);
+    dispatch("save_walk");
+    ASSERT_TRUE(game.logged("log():save true"));
+    EXPECT_EQ(animationRecord(*walker()), saved) << "taking the save changed the walk";
+
+    // The walk stops; the restore must bring it back as it was.
+    walker()->animation.channels[0].clear();
+    ASSERT_NE(animationRecord(*walker()), saved);
+    dispatch("restore_walk");
+    ASSERT_TRUE(game.logged("log():restore true"));
+    Model* restored = walker();
+    ASSERT_NE(restored, nullptr);
+    ASSERT_EQ(restored->animation.channels[0].count(), 1);
+    EXPECT_EQ(walkPhase(*restored), savedPhase);
+    EXPECT_EQ(animationRecord(*restored), saved);
+}
+
+} // namespace
+} // namespace kv
