@@ -58,12 +58,11 @@ std::string walkSource()
     return text;
 }
 
-// The player's record with each instance's marks of how it came to be
-// (pushed into its entry's holders, read from a save) set aside: the walk
-// itself, not its history.
+// The player's record with each instance's mark of how it came to be (read
+// from a save) set aside: the walk itself, not its history.
 std::string animationRecord(Model& model)
 {
-    constexpr uint32_t MARKS = AnimationInstance::FLAG_PUSHED | AnimationInstance::FLAG_RESTORED;
+    constexpr uint32_t MARKS = AnimationInstance::FLAG_RESTORED;
     std::vector<uint32_t> kept;
     for (AnimationChannel& channel : model.animation.channels) {
         for (int32_t i = 0; i < channel.count(); ++i) {

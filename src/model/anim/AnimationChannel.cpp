@@ -230,6 +230,11 @@ bool AnimationChannel::pushItem(const AnimationSequenceItem& item, const Animati
         removeAt(instances_.size() - 1);
         return false;
     }
+    // An instance holds its animation while its model is in a scene: one
+    // started on a pushed model is pushed now, as the model's push does for
+    // the others.
+    if ((model_->flags & ModelFlag::PUSHED) != 0 && instance->initialized() && !instance->pushed())
+        (void)instance->push(); // a refusal is logged; the instance still plays, loading its data on demand
     return true;
 }
 

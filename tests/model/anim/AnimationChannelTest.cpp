@@ -242,9 +242,16 @@ TEST_F(AnimationChannelTest, ABoneMismatchOnAPushedModelRemovesTheInstance)
     EXPECT_EQ(channel.count(), 0);
     EXPECT_EQ(loggedCount("\r\n\r\nCan't use animation [walk] for model [] (object [hero]) - bone name's DIFFERENT"), 1);
     EXPECT_EQ(loggedCount("\r\n\r\nCan't use animation [run] for model [] (object [hero]) - bone name's DIFFERENT"), 1);
+    // A matching animation on a pushed model holds its data like the ones
+    // the model's push holds.
+    setBones({"root"});
+    EXPECT_TRUE(play("[walk]"));
+    ASSERT_EQ(channel.count(), 1);
+    EXPECT_TRUE(channel.instance(0)->pushed());
+    EXPECT_EQ(manager.find("walk")->owners().count(), 1);
+    channel.clear();
     // Without animations to be had no instance is made, and the item is skipped.
     scene.animationManager = nullptr;
-    setBones({"root"});
     EXPECT_TRUE(play("[walk]"));
     EXPECT_TRUE(logged("Fail create animation [walk]"));
     EXPECT_EQ(channel.count(), 0);
