@@ -48,6 +48,13 @@ function keeper_teleported(place)
     end
 end
 
+-- Whether the walk at low details has not yet carried him off the quay's
+-- point: on a loaded machine a second of the real clock can pass with
+-- hardly a frame, so the tour waits for the walk rather than the clock.
+function keeper_still_to_walk()
+    return keeper.lowWalk and from("keeper_quay") < 0.05
+end
+
 -- Each second of the demo.
 function keeper_second()
     if keeper.walkedAt then

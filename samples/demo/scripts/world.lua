@@ -151,6 +151,10 @@ function world_second()
         -- tower, then on the quay, then in the tower again. Asking whether
         -- he stands in a camera area runs the camera at once: it changes
         -- its placement there and then.
+        if keeper_still_to_walk() and (tour.walkWaits or 0) < 10 then
+            tour.walkWaits = (tour.walkWaits or 0) + 1
+            return
+        end
         tour.auto = tour.auto + 1
         local place = AUTO_TOUR[tour.auto]
         world.camera_mask = "auto"
