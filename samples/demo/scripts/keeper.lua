@@ -59,6 +59,13 @@ end
 function keeper_second()
     if keeper.walkedAt then
         keeper.walkedAt = keeper.walkedAt - 1
+        -- Seconds of the real clock: a loaded machine may not have moved
+        -- him yet, and then the log waits for the walk (a few seconds more
+        -- at most).
+        if keeper.walkedAt == 0 and from("keeper_start") < 0.05 and (keeper.startWaits or 0) < 10 then
+            keeper.startWaits = (keeper.startWaits or 0) + 1
+            keeper.walkedAt = 1
+        end
         if keeper.walkedAt == 0 then
             keeper.walkedAt = nil
             log("demo: the keeper walked " .. string.format("%.3f", from("keeper_start")) .. " from his start")
