@@ -140,7 +140,7 @@ function world_second()
         local stands = distance("pier", "%CAMERA%")
         if stands ~= "0.000" and (tour.chartWaits or 0) < 5 then
             tour.chartWaits = (tour.chartWaits or 0) + 1
-            return
+            return tour.step
         end
         log("demo: in 2d the camera stands " .. stands .. " from the pier")
         tour.step = 2
@@ -153,7 +153,7 @@ function world_second()
         -- its placement there and then.
         if keeper_still_to_walk() and (tour.walkWaits or 0) < 10 then
             tour.walkWaits = (tour.walkWaits or 0) + 1
-            return
+            return tour.step
         end
         tour.auto = tour.auto + 1
         local place = AUTO_TOUR[tour.auto]
