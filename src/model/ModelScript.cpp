@@ -6,6 +6,7 @@
 #include "core/util/StringUtils.h"
 #include "model/Model.h"
 #include "model/ModelScriptHost.h"
+#include "model/ModelScriptMembers.h"
 
 #include <string>
 
@@ -31,8 +32,8 @@ bind::HandlePolicy modelHandles()
 
 void registerModelScript(lua_State* L, ModelScriptHost* host)
 {
-    bind::ClassBuilder<Model>(L, "Object")
-        .handles(modelHandles())
+    bind::ClassBuilder<Model> object(L, "Object");
+    object.handles(modelHandles())
         .classof("Object")
         .method("object_name", [](const Model& self) { return self.name(); }, "The model's name in its scene.")
         .method("sequence", [](Model& self, const char* text) { return self.sequence(text ? text : ""); },
@@ -82,6 +83,7 @@ void registerModelScript(lua_State* L, ModelScriptHost* host)
             "Runs the automatic camera of the current scene's camera once from the model's placement and tells "
             "whether the main character stands in one of the camera areas of the camera mask; false without a "
             "camera.");
+    addModelLinkMembers(object, host);
 }
 
 } // namespace kv

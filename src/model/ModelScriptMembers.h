@@ -1,0 +1,15 @@
+// The members of the script class "Object", in groups that each live in a
+// file of their own; registerModelScript puts them on one class.
+#pragma once
+
+#include "core/script/bind/ClassBuilder.h"
+
+namespace kv {
+
+class Model;
+class ModelScriptHost;
+
+// Links to other objects and the model's controller.
+void addModelLinkMembers(bind::ClassBuilder<Model>& object, ModelScriptHost* host);
+
+} // namespace kv
