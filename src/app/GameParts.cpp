@@ -59,6 +59,7 @@
 #include "input/InputScript.h"
 #include "app/GameMeshRuntime.h"
 #include "model/anim/AnimationCore.h"
+#include "model/anim/AnimationsScript.h"
 #include "model/ModelScript.h"
 #include "model/ModelSettings.h"
 #include "platform/gfx/GfxSystem.h"
@@ -277,6 +278,13 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     script_->engine().modules().set(SCRIPT_MODULE_OBJECT,
                                     [this](lua_State* L) { registerModelScript(L, modelScriptHost_.get()); });
     script_->engine().modules().set(SCRIPT_MODULE_BLENDER, registerBlenderScript);
+    // The animation files of the packages by group, for as long as the
+    // registration (and with it the script engine) lives.
+    script_->engine().modules().set(
+        SCRIPT_MODULE_ANIMATIONS,
+        [animationList = std::make_shared<AnimationDataManagerScript>([this](std::string_view mask) {
+             return resources_->namesOf(".ani4", mask);
+         })](lua_State* L) { registerAnimationsScript(L, *animationList); });
     intersect_ = std::make_unique<IntersectionHelper>();
     script_->engine().modules().set(SCRIPT_MODULE_INTERSECTION,
                                     [this](lua_State* L) { registerIntersectionScript(L, *intersect_); });

@@ -17,6 +17,7 @@
 
 namespace kv {
 
+class AnimCtrlRulesManager;
 class AnimationDataManager;
 class AnimationTrackerMapManager;
 struct FrameView;
@@ -240,6 +241,17 @@ public:
     {
         (void)out;
         return false;
+    }
+
+    // What a model's animation control asks of the scene. The game's
+    // animation rules maps; none without an animation core.
+    virtual AnimCtrlRulesManager* animationRules() { return nullptr; }
+    // The model attached to `parent`: the first whose parent link names it;
+    // null for none.
+    virtual Model* attachedChild(const Model& parent) const
+    {
+        (void)parent;
+        return nullptr;
     }
 };
 

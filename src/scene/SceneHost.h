@@ -23,6 +23,7 @@ class GameObject;
 class IniConfig;
 class LightDataManager;
 class PathGridDataManager;
+class AnimCtrlRulesManager;
 class AnimationDataManager;
 class AnimationTrackerMapManager;
 class ScriptVariable;
@@ -93,6 +94,8 @@ public:
     // bind by; none without an animation core.
     virtual AnimationDataManager* animations() { return nullptr; }
     virtual AnimationTrackerMapManager* trackerMaps() { return nullptr; }
+    // The game's animation rules maps; none without an animation core.
+    virtual AnimCtrlRulesManager* animationRules() { return nullptr; }
     // The waypoint data manager the scenes take their waypoint sets from;
     // without one a scene has no static waypoints.
     virtual WaypointDataManager* waypointSets() { return nullptr; }

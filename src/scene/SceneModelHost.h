@@ -92,6 +92,11 @@ public:
     int32_t gameCameraMode() const override;
     bool currentCameraPose(PoseMatrix& out) const override;
 
+    // Animation control: the game's rules maps and the scene's model
+    // attached to a model (SceneModelHostRules.cpp).
+    AnimCtrlRulesManager* animationRules() override;
+    Model* attachedChild(const Model& parent) const override;
+
 private:
     // A model made again from a save takes back the registration its record
     // names; false (the index cleared) when there is none.

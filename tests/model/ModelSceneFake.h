@@ -133,6 +133,9 @@ public:
 
     ModelCameraHost* cameraHost() override { return cameraFake; }
     AnimationDataManager* animations() override { return animationManager; }
+    // Animation control: the rules maps and the model attached to any parent.
+    AnimCtrlRulesManager* animationRules() override { return rulesManager; }
+    Model* attachedChild(const Model&) const override { return attached; }
     bool playVoice(const std::string& name, float& seconds) override
     {
         voices.push_back(name);
@@ -230,6 +233,8 @@ public:
     // The frame's answers.
     ModelCameraHost* cameraFake = nullptr;
     AnimationDataManager* animationManager = nullptr;
+    AnimCtrlRulesManager* rulesManager = nullptr;
+    Model* attached = nullptr;
     // The crowd table: "<group> <model data>" to its body and face texts;
     // each query as "<group> <model data> <texture set>".
     std::map<std::string, std::pair<std::string, std::string>> crowd;

@@ -1,8 +1,10 @@
 // kvanim: writes an animation (.ani4, with its .events text beside it) or a
-// tracker map (.amap) from a text description.
+// tracker map (.amap) or an animation rules map (.adb) from a text
+// description.
 #include "common/TextFileTool.h"
 #include "core/stream/MemoryStream.h"
 #include "kvanim/AnimFileWriter.h"
+#include "kvanim/AnimRulesSource.h"
 #include "kvanim/AnimSource.h"
 
 #include <fstream>
@@ -13,6 +15,7 @@ namespace {
 constexpr const char* USAGE =
     "Usage: kvanim <input.txt> <output.ani4>\n"
     "       kvanim <input.txt> <output.amap>\n"
+    "       kvanim <input.txt> <output.adb>\n"
     "\n"
     "Writes a bone animation, or a tracker map when the output ends in .amap,\n"
     "from a description of one item a line (# starts a comment):\n"
@@ -29,6 +32,11 @@ constexpr const char* USAGE =
     "A tracker map holds lines\n"
     "  entry <w0> <w1> <w2> <w3> <w4> <bone name>\n"
     "with the weights of mask indices 0 to 3 and the tracking weight.\n"
+    "An animation rules map (.adb) holds a 'name' line, then 'rule <kind>'\n"
+    "lines, each followed by the values it allows ('<kind> <value>...' or '*'),\n"
+    "an optional 'sequence idle end' and its 'item <animation> [length s]\n"
+    "[blend s] [start s] [play n] [seconds] [speed x] [weight w] [loop]\n"
+    "[random] [reverse] [teleport]' lines.\n"
     "Tracks and entries are written sorted by name.\n"
     "\n"
     "Options:\n"
@@ -52,6 +60,14 @@ bool writeFile(const std::string& path, kv::MemoryStream& bytes)
 std::string convert(const std::string& text, const std::string& inputPath, const std::string& outputPath)
 {
     kv::MemoryStream out;
+    if (endsWith(outputPath, ".adb")) {
+        const kv::AnimRulesSourceResult source = kv::parseAnimRulesSource(text);
+        if (!source.error.empty())
+            return inputPath + ": " + source.error;
+        if (kv::writeAnimRulesFile(out, source.rules) < 0 || !writeFile(outputPath, out))
+            return "can't write [" + outputPath + "]";
+        return {};
+    }
     if (endsWith(outputPath, ".amap")) {
         const kv::AnimMapSourceResult source = kv::parseAnimMapSource(text);
         if (!source.error.empty())

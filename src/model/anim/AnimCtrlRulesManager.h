@@ -1,17 +1,26 @@
-// The animation rules of the animation core (.adb).
-// AnimCtrlRulesData is a stand-in until its subsystem brings the real reader.
+// The animation rules maps of the animation core (.adb), read whole with
+// their header and shared by every control that selects them. Rules maps
+// are compiled from spreadsheets by the tools, never in the game.
 #pragma once
 
-#include "core/resource/RawResourceData.h"
 #include "core/resource/ResourceDataManager.h"
+#include "model/anim/AnimCtrlRulesData.h"
+
+#include <string>
 
 namespace kv {
 
-class AnimCtrlRulesData final : public RawResourceData<AnimCtrlRulesData> {};
-
-class AnimCtrlRulesManager final : public ResourceDataManager<AnimCtrlRulesData, NO_PROGRESS_STAGE, NO_PROGRESS_STAGE> {
+class AnimCtrlRulesManager final
+    : public ResourceDataManager<AnimCtrlRulesData, NO_PROGRESS_STAGE, NO_PROGRESS_STAGE> {
 public:
-    explicit AnimCtrlRulesManager(ResourceContext& context) : ResourceDataManager(context, RESOURCE_ANIM_RULES, DATA_ANIM_RULES) {}
+    explicit AnimCtrlRulesManager(ResourceContext& context)
+        : ResourceDataManager(context, RESOURCE_ANIM_RULES, DATA_ANIM_RULES)
+    {
+    }
+
+    // Refuses, naming the source: the game holds no rules compiler. False.
+    [[nodiscard]] bool compile(const std::string& sourcePath, const std::string& targetPath,
+                               const std::string& name) override;
 };
 
 } // namespace kv

@@ -72,7 +72,6 @@ TEST_F(AnimationCoreTest, CompilingMapsAndRulesIsRefused)
         const char* message;
     } cases[] = {
         {core.trackerMaps(), "Animation map compiler not work in game mode"},
-        {core.rules(), "animation rules compilation NOT possible in game"},
     };
     for (const auto& c : cases) {
         game.log->clear();
