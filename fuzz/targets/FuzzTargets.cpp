@@ -70,6 +70,8 @@ constexpr std::array TARGETS = {
     FuzzTarget{"animation_map", fuzzAnimationMap},
     FuzzTarget{"animation_sequence_text", fuzzAnimationSequenceText},
     FuzzTarget{"animation_sequence_record", fuzzAnimationSequenceRecord},
+    FuzzTarget{"anim_rules_file", fuzzAnimRulesFile},
+    FuzzTarget{"anim_control_record", fuzzAnimControlRecord},
 };
 
 } // namespace

@@ -96,6 +96,9 @@ void fuzzAnimationEvents(std::span<const uint8_t> bytes);
 void fuzzAnimationMap(std::span<const uint8_t> bytes);
 void fuzzAnimationSequenceText(std::span<const uint8_t> bytes);
 void fuzzAnimationSequenceRecord(std::span<const uint8_t> bytes);
+// Animation control: the .adb rules map and the control's save record.
+void fuzzAnimRulesFile(std::span<const uint8_t> bytes);
+void fuzzAnimControlRecord(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -140,6 +143,10 @@ int32_t writeAnimationMapSeed(DataStream& out);
 // An animation sequence of four items with both marks, a partial weight and
 // every number an item takes.
 int32_t writeAnimationSequenceSeed(DataStream& out);
+// A keeper's rules map of every kind's list, as kvanim writes it, and a
+// control's record naming its map.
+int32_t writeAnimRulesSeed(DataStream& out);
+int32_t writeAnimControlSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the
