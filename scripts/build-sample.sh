@@ -25,9 +25,10 @@
 # models (models/*.model, descriptions of primitive shapes, to .mh4 and
 # .mx4): the keeper, a crate, the sea, the quay, the lantern, the tower's
 # door and the lamp on its stairs. kvanim writes the keeper's animations
-# (anims/*.txt to .ani4: his walk, idle and look) and the tracker maps
+# (anims/*.txt to .ani4: his walk, idle and look), the tracker maps
 # (anims/*.amap.txt to .amap: the keeper's own and "default", the map of
-# every model without one).
+# every model without one) and his animation rules (anims/*.adb.txt to
+# .adb).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
@@ -73,6 +74,7 @@ done
 for source in "$sources"/anims/*.txt; do
   case "$source" in
     *.amap.txt) "$build/tools/kvanim/kvanim" "$source" "${source%.txt}" ;;
+    *.adb.txt) "$build/tools/kvanim/kvanim" "$source" "${source%.txt}" ;;
     *) "$build/tools/kvanim/kvanim" "$source" "${source%.txt}.ani4" ;;
   esac
 done

@@ -12,6 +12,7 @@
 -- sound.lua plays the sample's ambient loop, music, clicks and voice;
 -- poses.lua shows the scene's triggers, an aim and its random villager.
 -- areas.lua, at the end, shows the scene's visibility areas from the tower.
+-- anims.lua lists the packages' animations by group.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -86,6 +87,7 @@ function demo_restore()
     input_start()
     sound_start()
     effects_start()
+    anims_start()
     sendEvent("demo_frame")
 end
 
