@@ -95,8 +95,11 @@ void fuzzAnimControlRecord(std::span<const uint8_t> bytes)
     // No scene: the control has no map to apply and says so.
     if (control.applyRules())
         __builtin_trap();
+    // Written again it is no longer than read: a stored name ends at its
+    // first zero.
     MemoryStream again;
-    if (control.write(again) != read)
+    const int32_t written = control.write(again);
+    if (written < 0 || written > read)
         __builtin_trap();
 }
 
