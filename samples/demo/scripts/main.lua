@@ -12,6 +12,7 @@
 -- sound.lua plays the sample's ambient loop, music, clicks and voice;
 -- poses.lua shows the scene's triggers, an aim and its random villager.
 -- areas.lua, at the end, shows the scene's visibility areas from the tower.
+-- object.lua logs what the keeper's and a crate's Objects say of them.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -81,6 +82,7 @@ function demo_restore()
     start_clock()
     world_start()
     keeper_start()
+    object_start()
     rain_start(demo.frames)
     poses_start()
     input_start()
