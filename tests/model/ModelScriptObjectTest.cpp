@@ -9,6 +9,7 @@
 #include "core/object/GameObjectLink.h"
 #include "core/script/LuaTestState.h"
 #include "core/script/bind/Module.h"
+#include "model/ModelCameraHost.h"
 #include "model/ModelScript.h"
 #include "model/ModelScriptHost.h"
 
@@ -62,6 +63,27 @@ public:
     std::map<std::string, std::vector<int32_t>> sprites;
     GridProbe grid;
     std::vector<Vector3> probes;
+};
+
+// A camera at the origin looking along minus z that sees everything in front
+// of it.
+class CameraFake final : public ModelCameraHost {
+public:
+    bool hasCamera() const override { return true; }
+    Vector3 cameraPosition() const override { return {}; }
+    Vector3 cameraViewAxis() const override { return {0.0f, 0.0f, 1.0f}; }
+    Vector3 projectToScreen(const Vector3& p) const override
+    {
+        const float w = -1.0f / p.z;
+        return {512.0f + 512.0f * p.x * w, 384.0f - 512.0f * p.y * w, p.z};
+    }
+    float cameraActionRange() const override { return 1.8f; }
+    bool cursorDriven() const override { return false; }
+    bool testModelSpot(int32_t, const Model&, const Vector3&) override { return true; }
+    void updateNearBoxSized(float) override {}
+    void updateNearBox() override {}
+    float castRay(const Vector3& from, const Vector3& to, uint32_t) const override { return length(to - from); }
+    void pointerPosition(float& x, float& y) const override { x = y = 0.0f; }
 };
 
 class ModelScriptObjectTest : public ModelObjectTest {
@@ -246,14 +268,22 @@ TEST_F(ModelScriptObjectTest, AnActionIsValidOnlyWhenEnabledAndSeen)
     } cases[] = {
         {"return crate:action_valid()", "false"},
         {"return crate:action_valid(0)", "false"},
-        // Enabled, but no camera sees it.
-        {"return crate:action_valid(1)", "false"},
+        {"return crate:action_valid(1)", "true"},
         {"return crate:action_valid(3)", "false"},
         {"return bare:action_valid()", "false"},
         {"return ghost:action_valid(-1)", "false"},
     };
+    // The crate in view ten units in front of the camera.
+    CameraFake camera;
+    scene.cameraFake = &camera;
+    (void)crate->setPose(PoseMatrix::translation({0.0f, 0.0f, -10.0f}));
+    crate->flags |= ModelFlag::IN_VIEW;
     for (const auto& c : cases)
         EXPECT_EQ(lua.eval(c.script), c.answer) << c.script;
+
+    // Enabled, but no camera sees it.
+    scene.cameraFake = nullptr;
+    EXPECT_EQ(lua.eval("return crate:action_valid(1)"), "false");
 }
 
 TEST_F(ModelScriptObjectTest, AMissingActionNameIsAScriptError)
