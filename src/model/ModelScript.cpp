@@ -30,8 +30,8 @@ bind::HandlePolicy modelHandles()
 }
 
 // Whether the model stands on its scene's path grid: a passable cell lies
-// under a point just above its feet, and the feet are no more than a step
-// above that cell.
+// under the point half a unit above its feet, and that point is neither
+// below the cell nor two units or more above it.
 bool onPathGrid(const Model& model, ModelScriptHost* host)
 {
     PoseMatrix pose;
