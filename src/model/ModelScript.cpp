@@ -1,5 +1,6 @@
 #include "model/ModelScript.h"
 
+#include "core/log/Logger.h"
 #include "core/object/GameObjectLink.h"
 #include "core/math/PoseMatrix.h"
 #include "core/script/bind/ClassBuilder.h"
@@ -28,6 +29,21 @@ bind::HandlePolicy modelHandles()
     return handles;
 }
 
+// Whether the model stands on its scene's path grid: a passable cell lies
+// under the point half a unit above its feet, and that point is neither
+// below the cell nor two units or more above it.
+bool onPathGrid(const Model& model, ModelScriptHost* host)
+{
+    PoseMatrix pose;
+    (void)model.getWorldPose(pose);
+    const Vector3 probe {pose.origin.x, pose.origin.y + 0.5f, pose.origin.z};
+    const ModelScriptHost::GridProbe found = host ? host->probePathGrid(probe) : ModelScriptHost::GridProbe {};
+    if (!found.grid)
+        return logger().error("Can't find grid [%s]", model.dataName.c_str());
+    const float above = probe.y - found.cellHeight;
+    return found.cell && above >= 0.0f && above < 2.0f;
+}
+
 } // namespace
 
 void registerModelScript(lua_State* L, ModelScriptHost* host)
@@ -36,6 +52,10 @@ void registerModelScript(lua_State* L, ModelScriptHost* host)
     object.handles(modelHandles())
         .classof("Object")
         .method("object_name", [](const Model& self) { return self.name(); }, "The model's name in its scene.")
+        .method("model_name", [](const Model& self) { return self.dataName; },
+            "The name of the model file the model shows.")
+        .method("current_lightset", [](const Model& self) { return self.lightSetName(); },
+            "The name of the light set the model is lit by.")
         .method("sequence", [](Model& self, const char* text) { return self.sequence(text ? text : ""); },
             "Plays an animation sequence text on the body channel; the model animates from then on (a portal "
             "tied to it opens). A text \"$group\" plays the body and face sequences the scene's crowd table "
@@ -82,7 +102,20 @@ void registerModelScript(lua_State* L, ModelScriptHost* host)
             },
             "Runs the automatic camera of the current scene's camera once from the model's placement and tells "
             "whether the main character stands in one of the camera areas of the camera mask; false without a "
-            "camera.");
+            "camera.")
+        .method("isOnPathGrid", [host](const Model& self) { return onPathGrid(self, host); },
+            "Whether the model stands on a passable cell of the scene's path grid; false, logged, when the "
+            "scene has no grid.")
+        .property("look_distance", [](const Model& self) { return self.look_distance; },
+            [](Model& self, float distance) { self.look_distance = distance; },
+            "How far away the model notices what it may turn its head to (the settings' "
+            "character.interest_distance for a new model).")
+        .property("walk_distance", [](const Model& self) { return self.walk_distance; },
+            [](Model& self, float distance) { self.walk_distance = distance; },
+            "The distance at which the model follows the main character; -1 when it does not follow.");
+    addModelElementMembers(object, host);
+    addModelAnimationMembers(object);
+    addModelActionMembers(object);
     addModelLinkMembers(object, host);
 }
 

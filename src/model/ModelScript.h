@@ -1,9 +1,8 @@
 // The script class "Object": scripts reach a scene's models through it
 // (world:object(name)), by handle, so a model deleted while a script holds
-// it is an error to use rather than a dangling pointer. It carries what the
-// scripts need of a model so far: its name, its body animation, whether the
-// scene draws it, teleports to waypoints and whether it stands in one of the
-// automatic camera's areas.
+// it is an error to use rather than a dangling pointer. It carries the
+// model's names, its visibility and elements, its animation and voice, its
+// placement, links and controller, and its action items.
 #pragma once
 
 struct lua_State;
@@ -12,7 +11,8 @@ namespace kv {
 
 class ModelScriptHost;
 
-// `host` (kept, may be null) gives the waypoints and the automatic camera.
+// `host` (kept, may be null) gives what the scene knows: waypoints, the
+// automatic camera, sprites and the path grid.
 void registerModelScript(lua_State* L, ModelScriptHost* host = nullptr);
 
 } // namespace kv

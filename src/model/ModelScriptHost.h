@@ -1,15 +1,20 @@
 // What the script class "Object" asks of the game beyond the model itself:
-// the waypoints a model is teleported to and the automatic camera of the
-// current scene's current camera. The scene side implements it (src/model
-// does not know the scene); without one, teleports find no waypoint and no
-// model is in a camera area.
+// the waypoints a model is teleported to, the automatic camera of the
+// current scene's current camera, the lists of objects a sprite hides while
+// it is the screen, and the path grid under a model. The scene side
+// implements it (src/model does not know the scene); without one, teleports
+// find no waypoint, no model is in a camera area, no sprite is found and
+// there is no grid.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kv {
 
 struct PoseMatrix;
+struct Vector3;
 
 class ModelScriptHost {
 public:
@@ -21,6 +26,29 @@ public:
     // pose it makes is dropped), and answers its in-area flag; false when
     // there is no current camera.
     virtual bool autoCameraInArea(const PoseMatrix& target) = 0;
+
+    // The links of the objects that the current scene's sprite `name` hides
+    // while it is the screen; null when there is no such sprite.
+    virtual std::vector<int32_t>* spriteHiddenObjects(const std::string& name)
+    {
+        (void)name;
+        return nullptr;
+    }
+
+    // What the current scene's path grid says under a point.
+    struct GridProbe {
+        // The scene has a loaded path grid.
+        bool grid = false;
+        // A passable cell lies under the point; its height.
+        bool cell = false;
+        float cellHeight = 0.0f;
+    };
+    // A scene without a path grid answers that it has none.
+    virtual GridProbe probePathGrid(const Vector3& point)
+    {
+        (void)point;
+        return {};
+    }
 
 protected:
     ~ModelScriptHost() = default;

@@ -1,8 +1,11 @@
 #include "scene/SceneModelScriptHost.h"
 
 #include "core/math/PoseMatrix.h"
+#include "core/resource/kinds/GridData.h"
+#include "core/resource/kinds/PathGridDataManager.h"
 #include "scene/CameraCore.h"
 #include "scene/Scene.h"
+#include "scene/Sprite.h"
 
 namespace kv {
 
@@ -20,6 +23,33 @@ bool SceneModelScriptHost::autoCameraInArea(const PoseMatrix& target)
     if (!camera)
         return false;
     return camera->autoCameraInArea(target, clocks_ ? clocks_() : CurrentTime {});
+}
+
+std::vector<int32_t>* SceneModelScriptHost::spriteHiddenObjects(const std::string& name)
+{
+    Scene* scene = scene_ ? scene_() : nullptr;
+    Sprite* sprite = scene ? scene->findSprite(name) : nullptr;
+    return sprite ? &sprite->hiddenObjects : nullptr;
+}
+
+ModelScriptHost::GridProbe SceneModelScriptHost::probePathGrid(const Vector3& point)
+{
+    GridProbe probe;
+    Scene* scene = scene_ ? scene_() : nullptr;
+    ResourceEntry* entry = scene ? scene->pathGridData() : nullptr;
+    if (!entry || (!entry->slot().data() && !entry->slot().loadHeader(nullptr)))
+        return probe;
+    const KvGridData* data = PathGridDataManager::dataOf(*entry);
+    if (!data || !data->cells)
+        return probe;
+    probe.grid = true;
+    Vector3 centre;
+    const int32_t cell = data->cells->findCell(point, true, -1.0f);
+    if (cell != 0 && data->cells->cellPosition(cell, centre)) {
+        probe.cell = true;
+        probe.cellHeight = centre.y;
+    }
+    return probe;
 }
 
 } // namespace kv

@@ -1,6 +1,8 @@
 // The script class "Object" over the game's current scene: its waypoints are
-// where models teleport to, and the automatic camera of its current camera
-// answers whether the main character stands in a camera area. The app says
+// where models teleport to, the automatic camera of its current camera
+// answers whether the main character stands in a camera area, its sprites
+// keep the models they hide, and its path grid says where models may walk.
+// The app says
 // which scene is current and reads the clocks; tests give their own.
 #pragma once
 
@@ -27,6 +29,9 @@ public:
     // `target`: a change of the camera's choice is signalled as it would be
     // in the camera's frame.
     bool autoCameraInArea(const PoseMatrix& target) override;
+    std::vector<int32_t>* spriteHiddenObjects(const std::string& name) override;
+    // The scene's path-grid data, its header read when it is not yet.
+    GridProbe probePathGrid(const Vector3& point) override;
 
 private:
     std::function<Scene*()> scene_;

@@ -52,7 +52,7 @@ function enter()
     log("light " .. tostring(world:setLightSet("harbour_default", 0)) .. " " .. tostring(world:setLightSet("night", 0)))
     log("lights " .. tostring(world:light("lamp")) .. " " .. type(world.light))
     log("object " .. world:object("cube"):classof() .. " " .. world:object("cube"):object_name() .. " "
-        .. tostring(world:object("nowhere")))
+        .. tostring(world:object("nowhere")) .. " " .. tostring(world:object("screen")))
     log("particle " .. tostring(world:particle("nowhere")))
     world.camera_mask = "hall"
     world:sprite("screen"):show(0)
@@ -139,7 +139,7 @@ TEST_F(WorldGame, TheSceneCommandsAnswerOverTheDebugScene)
              "Can't find game light with name [lamp]",
              "log():lights nil number",
              "Can't find game object with name [nowhere]",
-             "log():object Object cube nil",
+             "log():object Object cube nil nil",
              "log():particle nil",
              "Can't find particle with name [nowhere]",
              "log():camera true false false true false",

@@ -13,6 +13,7 @@
 -- poses.lua shows the scene's triggers, an aim and its random villager.
 -- areas.lua, at the end, shows the scene's visibility areas from the tower.
 -- anims.lua lists the packages' animations by group.
+-- object.lua logs what the keeper's and a crate's Objects say of them.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -82,6 +83,7 @@ function demo_restore()
     start_clock()
     world_start()
     keeper_start()
+    object_start()
     rain_start(demo.frames)
     poses_start()
     input_start()
