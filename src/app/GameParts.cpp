@@ -60,6 +60,7 @@
 #include "app/GameMeshRuntime.h"
 #include "model/anim/AnimationCore.h"
 #include "model/ModelScript.h"
+#include "model/MorphScript.h"
 #include "model/ModelSettings.h"
 #include "platform/gfx/GfxSystem.h"
 #include "platform/instance/InstanceLock.h"
@@ -277,6 +278,10 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     script_->engine().modules().set(SCRIPT_MODULE_OBJECT,
                                     [this](lua_State* L) { registerModelScript(L, modelScriptHost_.get()); });
     script_->engine().modules().set(SCRIPT_MODULE_BLENDER, registerBlenderScript);
+    // The lip-sync tracks, listed for scripts as `morphs`.
+    script_->engine().modules().set(SCRIPT_MODULE_MORPH, [this](lua_State* L) {
+        registerMorphScript(L, animation_ ? &animation_->morphs() : nullptr);
+    });
     intersect_ = std::make_unique<IntersectionHelper>();
     script_->engine().modules().set(SCRIPT_MODULE_INTERSECTION,
                                     [this](lua_State* L) { registerIntersectionScript(L, *intersect_); });

@@ -170,6 +170,11 @@ AnimationTrackerMapManager* GameSceneHost::trackerMaps()
     return parts_.animation ? &parts_.animation->trackerMaps() : nullptr;
 }
 
+MorphDataManager* GameSceneHost::morphs()
+{
+    return parts_.animation ? &parts_.animation->morphs() : nullptr;
+}
+
 std::string GameSceneHost::pathOf(int32_t slot) const
 {
     return slot >= 0 && slot < PATH_SLOT_COUNT ? world_.paths().get(slot) : std::string();

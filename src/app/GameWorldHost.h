@@ -187,6 +187,7 @@ public:
     StillPictureHost* stillPictures() override { return parts_.stillPictures; }
     AnimationDataManager* animations() override;
     AnimationTrackerMapManager* trackerMaps() override;
+    MorphDataManager* morphs() override;
     ScriptVariable* globalVariables() override;
     std::string pathOf(int32_t slot) const override;
 

@@ -25,6 +25,7 @@ class LightDataManager;
 class PathGridDataManager;
 class AnimationDataManager;
 class AnimationTrackerMapManager;
+class MorphDataManager;
 class ScriptVariable;
 struct PoseMatrix;
 class SceneSoundHost;
@@ -93,6 +94,8 @@ public:
     // bind by; none without an animation core.
     virtual AnimationDataManager* animations() { return nullptr; }
     virtual AnimationTrackerMapManager* trackerMaps() { return nullptr; }
+    // The game's lip-sync tracks, which its speaking models read.
+    virtual MorphDataManager* morphs() { return nullptr; }
     // The waypoint data manager the scenes take their waypoint sets from;
     // without one a scene has no static waypoints.
     virtual WaypointDataManager* waypointSets() { return nullptr; }

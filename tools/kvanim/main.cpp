@@ -4,6 +4,7 @@
 #include "core/stream/MemoryStream.h"
 #include "kvanim/AnimFileWriter.h"
 #include "kvanim/AnimSource.h"
+#include "kvanim/MorphTrackWriter.h"
 
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@ namespace {
 constexpr const char* USAGE =
     "Usage: kvanim <input.txt> <output.ani4>\n"
     "       kvanim <input.txt> <output.amap>\n"
+    "       kvanim <input.trk.txt> <output.lip>\n"
     "\n"
     "Writes a bone animation, or a tracker map when the output ends in .amap,\n"
     "from a description of one item a line (# starts a comment):\n"
@@ -30,6 +32,10 @@ constexpr const char* USAGE =
     "  entry <w0> <w1> <w2> <w3> <w4> <bone name>\n"
     "with the weights of mask indices 0 to 3 and the tracking weight.\n"
     "Tracks and entries are written sorted by name.\n"
+    "A lip-sync track (.lip) is read from a .trk text: [Common] with\n"
+    "SamplesPerSecNumerator and SamplesPerSecDenominator, [Channels] with a\n"
+    "column name a line (A Z U TH E MBP VF SH feed the mouth shapes), and\n"
+    "[Data] with a TAB-separated row of values a frame.\n"
     "\n"
     "Options:\n"
     "  --help    show this text\n"
@@ -52,6 +58,12 @@ bool writeFile(const std::string& path, kv::MemoryStream& bytes)
 std::string convert(const std::string& text, const std::string& inputPath, const std::string& outputPath)
 {
     kv::MemoryStream out;
+    if (endsWith(outputPath, ".lip")) {
+        const std::string error = kv::lipFromTrackText(text, out);
+        if (!error.empty())
+            return inputPath + ": " + error;
+        return writeFile(outputPath, out) ? std::string() : "can't write [" + outputPath + "]";
+    }
     if (endsWith(outputPath, ".amap")) {
         const kv::AnimMapSourceResult source = kv::parseAnimMapSource(text);
         if (!source.error.empty())
