@@ -70,6 +70,9 @@ constexpr std::array TARGETS = {
     FuzzTarget{"animation_map", fuzzAnimationMap},
     FuzzTarget{"animation_sequence_text", fuzzAnimationSequenceText},
     FuzzTarget{"animation_sequence_record", fuzzAnimationSequenceRecord},
+    FuzzTarget{"morph_lip", fuzzMorphLip},
+    FuzzTarget{"morph_trk", fuzzMorphTrack},
+    FuzzTarget{"morph_record", fuzzMorphRecord},
 };
 
 } // namespace

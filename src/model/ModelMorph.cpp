@@ -93,6 +93,7 @@ bool ModelMorph::play()
     }
     flags |= MORPH_PLAYING;
     start = 0.0;
+    started_ = false;
     return true;
 }
 
@@ -112,9 +113,13 @@ bool ModelMorph::update(const CurrentTime& time, MorphFrame& out)
 {
     const double now = time.world.time;
     now_ = now;
-    updated_ = true;
-    if (start <= 0.0)
-        start = now + start;
+    // The start is relative until the first step makes it the world time
+    // of the line's beginning; an absolute start of 0 or less (a line begun
+    // as the world clock starts) stays absolute.
+    if (!started_) {
+        start = now + std::min(start, 0.0);
+        started_ = true;
+    }
     const double elapsed = std::max(now - start, 0.0);
     const KvMorphAnimationDataInstance* const track = data();
     if (!track)
@@ -144,7 +149,7 @@ double ModelMorph::length() const
 int32_t ModelMorph::write(DataStream& out) const
 {
     const std::string stored = name();
-    const double relative = std::min(updated_ && start > 0.0 ? start - now_ : start, LATEST_SAVED_START);
+    const double relative = std::min(started_ ? start - now_ : start, LATEST_SAVED_START);
     FieldWriter fields(out);
     fields(static_cast<uint8_t>(stored.size()));
     if (!stored.empty())

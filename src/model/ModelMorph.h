@@ -69,7 +69,8 @@ public:
     void resourceGone() override { entry_ = nullptr; }
 
     uint32_t flags = 0;
-    // World time the line started; 0 or less: relative to the next update.
+    // World time the line started; before the first update after a play or
+    // a restore, the start relative to that update (0 or less).
     double start = 0.0;
 
 private:
@@ -80,7 +81,8 @@ private:
     Model& model_;
     // The world time of the last update, which a save measures from.
     double now_ = 0.0;
-    bool updated_ = false;
+    // Whether `start` is the world time of the line's beginning yet.
+    bool started_ = false;
 };
 
 } // namespace kv

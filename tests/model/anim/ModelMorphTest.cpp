@@ -82,6 +82,16 @@ TEST_F(ModelMorphTest, TheLipsFollowTheLineUntilTheVoiceEnds)
     ASSERT_NE(model->morph(), nullptr) << "it stays with the model, silent";
 }
 
+TEST_F(ModelMorphTest, ALineBegunAsTheWorldClockStartsMovesOn)
+{
+    ASSERT_GT(model->voice("keeper_hello"), 0.0f);
+    simulateAt(0.0);
+    simulateAt(0.25);
+    EXPECT_NEAR(weights()[0], 0.1f, 1e-6) << "a start at world time 0 is the line's beginning, not a new one";
+    simulateAt(0.5);
+    EXPECT_NEAR(weights()[0], 0.2f, 1e-6);
+}
+
 TEST_F(ModelMorphTest, AVoiceIsReplacedStoppedOrRefused)
 {
     EXPECT_GT(model->voice("keeper_hello"), 0.0f);
