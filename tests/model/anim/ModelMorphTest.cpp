@@ -123,6 +123,21 @@ TEST_F(ModelMorphTest, AVoiceIsReplacedStoppedOrRefused)
     EXPECT_EQ(loggedTexts(log.get()).back(), "Fail to create morph [ghost] for object [hero]");
     EXPECT_EQ(model->morph(), nullptr);
 
+    // A track that cannot be loaded takes back the voice it started, so the
+    // model's next line can make its own.
+    scene.playsVoices = true;
+    ResourceEntry* lost = morphs.findOrCreate("lost", false);
+    ASSERT_NE(lost, nullptr);
+    lost->slot().clearFlags(SLOT_UNAVAILABLE);
+    log->clear();
+    EXPECT_EQ(model->voice("lost"), 0.0f);
+    EXPECT_EQ(loggedTexts(log.get()).back(), "Can't play morph [lost] for model [hero]");
+    EXPECT_TRUE(scene.voiceSounds.empty());
+    EXPECT_EQ(model->morph(), nullptr);
+    EXPECT_GT(model->voice("keeper_hello"), 0.0f);
+    EXPECT_TRUE(scene.hasVoiceSound("hero.morph"));
+    model->stop_voice();
+
     log->clear();
     ASSERT_TRUE(model->setVisible(false, -1.0f));
     EXPECT_EQ(model->voice("keeper_hello"), 0.0f);
