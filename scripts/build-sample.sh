@@ -75,6 +75,8 @@ for source in "$sources"/anims/*.txt; do
   case "$source" in
     *.amap.txt) "$build/tools/kvanim/kvanim" "$source" "${source%.txt}" ;;
     *.adb.txt) "$build/tools/kvanim/kvanim" "$source" "${source%.txt}" ;;
+    # A lip-sync track from its .trk text.
+    *.trk.txt) "$build/tools/kvanim/kvanim" "$source" "${source%.trk.txt}.lip" ;;
     *) "$build/tools/kvanim/kvanim" "$source" "${source%.txt}.ani4" ;;
   esac
 done

@@ -120,7 +120,10 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "Fail to generate rain map" "log():demo: rain map asked for true" \
                 "log():demo: animations shared true, " \
                 "log():demo: animation group [villager_tom.] holds villager_tom.stay" \
-                "log():demo: objects: keeper keeper, 2 elements, first body, 1 action(s), first talk; crate_01 crate, 1 elements, first box, 1 action(s), first open"; do
+                "log():demo: objects: keeper keeper, 2 elements, first body, 1 action(s), first talk; crate_01 crate, 1 elements, first box, 1 action(s), first open" \
+                "log():demo: the keeper says his line, 2.00 seconds" \
+                "log():demo: lip-sync tracks 1, first keeper_hello, none at 0: Invalid INDEX" \
+                "log():demo: the keeper's lips moved for "; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
 # The rain map generator sees the cube and the sea from above.
@@ -135,6 +138,13 @@ for walked in "the keeper walked [0-9.]* from his start" "at low details the kee
   awk -v d="${distance:-0}" 'BEGIN { exit !(d > 0.01) }' ||
     fail "the keeper did not walk: \"$(grep -o "log():demo: $walked" "$log" | head -n 1)\""
 done
+# The keeper's lips follow his line for as long as it lasts, and the voice
+# and its track agree on its length.
+lip_frames=$(grep -o "log():demo: the keeper's lips moved for [0-9]* frames" "$log" | grep -o '[0-9][0-9]*' | head -n 1 || true)
+[ "${lip_frames:-0}" -gt 0 ] || fail "the keeper's lips did not move with his line"
+if grep -q "Lip file .* has DIFFERENT durations" "$log"; then
+  fail "the keeper's voice and lip-sync track differ: $(grep -m1 "DIFFERENT durations" "$log")"
+fi
 # The restored scene's waypoints find their live objects again by name.
 if grep -q "Can't push WP" "$log"; then
   fail "the waypoints lost a live object: $(grep -m1 "Can't push WP" "$log")"

@@ -390,6 +390,9 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("animation_file", "two-tracks-looped.ani4", kv::fuzz::writeAnimationSeed);
     seeds.record("animation_events", "two-lines.events", kv::fuzz::writeAnimationEventsSeed);
     seeds.record("animation_map", "head-eyes-spine.amap", kv::fuzz::writeAnimationMapSeed);
+    seeds.record("morph_lip", "three-frames.lip", kv::fuzz::writeMorphLipSeed);
+    seeds.record("morph_trk", "three-rows-skipped-column.trk", kv::fuzz::writeMorphTrackSeed);
+    seeds.record("morph_record", "playing-half-a-second-in", kv::fuzz::writeMorphRecordSeed);
     seeds.record("animation_sequence_record", "four-items-both-marks", kv::fuzz::writeAnimationSequenceSeed);
     seeds.record("anim_rules_file", "keeper-every-list.adb", kv::fuzz::writeAnimRulesSeed);
     seeds.record("anim_control_record", "stand-item-named-map", kv::fuzz::writeAnimControlSeed);

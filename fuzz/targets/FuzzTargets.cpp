@@ -72,6 +72,9 @@ constexpr std::array TARGETS = {
     FuzzTarget{"animation_sequence_record", fuzzAnimationSequenceRecord},
     FuzzTarget{"anim_rules_file", fuzzAnimRulesFile},
     FuzzTarget{"anim_control_record", fuzzAnimControlRecord},
+    FuzzTarget{"morph_lip", fuzzMorphLip},
+    FuzzTarget{"morph_trk", fuzzMorphTrack},
+    FuzzTarget{"morph_record", fuzzMorphRecord},
 };
 
 } // namespace

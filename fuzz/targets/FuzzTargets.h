@@ -99,6 +99,9 @@ void fuzzAnimationSequenceRecord(std::span<const uint8_t> bytes);
 // Animation control: the .adb rules map and the control's save record.
 void fuzzAnimRulesFile(std::span<const uint8_t> bytes);
 void fuzzAnimControlRecord(std::span<const uint8_t> bytes);
+void fuzzMorphLip(std::span<const uint8_t> bytes);
+void fuzzMorphTrack(std::span<const uint8_t> bytes);
+void fuzzMorphRecord(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -140,6 +143,9 @@ int32_t writeModelRecordSeed(DataStream& out);
 int32_t writeAnimationSeed(DataStream& out);
 int32_t writeAnimationEventsSeed(DataStream& out);
 int32_t writeAnimationMapSeed(DataStream& out);
+int32_t writeMorphLipSeed(DataStream& out);
+int32_t writeMorphTrackSeed(DataStream& out);
+int32_t writeMorphRecordSeed(DataStream& out);
 // An animation sequence of four items with both marks, a partial weight and
 // every number an item takes.
 int32_t writeAnimationSequenceSeed(DataStream& out);

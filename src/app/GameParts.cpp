@@ -61,6 +61,7 @@
 #include "model/anim/AnimationCore.h"
 #include "model/anim/AnimationsScript.h"
 #include "model/ModelScript.h"
+#include "model/MorphScript.h"
 #include "model/ModelSettings.h"
 #include "platform/gfx/GfxSystem.h"
 #include "platform/instance/InstanceLock.h"
@@ -285,6 +286,10 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
         [animationList = std::make_shared<AnimationDataManagerScript>([this](std::string_view mask) {
              return resources_->namesOf(".ani4", mask);
          })](lua_State* L) { registerAnimationsScript(L, *animationList); });
+    // The lip-sync tracks, listed for scripts as `morphs`.
+    script_->engine().modules().set(SCRIPT_MODULE_MORPH, [this](lua_State* L) {
+        registerMorphScript(L, animation_ ? &animation_->morphs() : nullptr);
+    });
     intersect_ = std::make_unique<IntersectionHelper>();
     script_->engine().modules().set(SCRIPT_MODULE_INTERSECTION,
                                     [this](lua_State* L) { registerIntersectionScript(L, *intersect_); });

@@ -229,6 +229,11 @@ bool GameSceneSounds::playSound(GameObject& sound)
     return asSound(sound).play(false, false);
 }
 
+double GameSceneSounds::soundSeconds(GameObject& sound)
+{
+    return asSound(sound).duration();
+}
+
 bool GameSceneSounds::stopSound(GameObject& sound, bool notify)
 {
     return asSound(sound).stop(notify);

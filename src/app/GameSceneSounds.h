@@ -68,6 +68,7 @@ public:
     void fadeOutSound(GameObject& sound, double seconds) override;
     bool soundFading(const GameObject& sound) const override;
     bool playSound(GameObject& sound) override;
+    double soundSeconds(GameObject& sound) override;
     bool stopSound(GameObject& sound, bool notify) override;
     bool releaseSound(GameObject& sound) override;
     bool pushSound(GameObject& sound) override;

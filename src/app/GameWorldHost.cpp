@@ -175,6 +175,11 @@ AnimCtrlRulesManager* GameSceneHost::animationRules()
     return parts_.animation ? &parts_.animation->rules() : nullptr;
 }
 
+MorphDataManager* GameSceneHost::morphs()
+{
+    return parts_.animation ? &parts_.animation->morphs() : nullptr;
+}
+
 std::string GameSceneHost::pathOf(int32_t slot) const
 {
     return slot >= 0 && slot < PATH_SLOT_COUNT ? world_.paths().get(slot) : std::string();

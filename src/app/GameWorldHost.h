@@ -188,6 +188,7 @@ public:
     AnimationDataManager* animations() override;
     AnimationTrackerMapManager* trackerMaps() override;
     AnimCtrlRulesManager* animationRules() override;
+    MorphDataManager* morphs() override;
     ScriptVariable* globalVariables() override;
     std::string pathOf(int32_t slot) const override;
 

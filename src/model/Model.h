@@ -6,8 +6,8 @@
 // one record (ModelRecord.cpp). Placement is ModelPlacing.cpp and
 // ModelPose.cpp; push, pop, release and validation ModelPush.cpp.
 //
-// Still standing in: the voice's lip-sync (ModelMorph), and the character
-// subsystem's controller that the game core drives. Its bones are its
+// Still standing in: the character subsystem's controller that the game
+// core drives. Its bones are its
 // animation player's skeleton.
 //
 // In a scene with visibility areas it registers itself from creation to

@@ -44,10 +44,10 @@ bool Model::simulate(const CurrentTime& time, int32_t phaseFlags)
     flags &= ~ModelFlag::POSE_CHANGED;
     if (crowdOutOfSight())
         return true;
-    // A playing morph advances here, even for a hidden model, and writes the
-    // player's morph channels.
+    // A morph follows the world clock here, even for a hidden model, and
+    // writes the player's morph channels.
     if (morph_)
-        morph_->advance(time.game.delta, animation.skeleton.morphWeights);
+        (void)morph_->update(time, animation.skeleton.morphWeights);
     if (!active())
         return true;
     if ((flags & ModelFlag::IN_VIEW) != 0 &&

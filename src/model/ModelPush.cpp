@@ -146,8 +146,8 @@ bool Model::push()
     flags = result ? flags | ModelFlag::PUSH_COMPLETE : flags & ~ModelFlag::PUSH_COMPLETE;
     markPlacementDirty();
     flags |= ModelFlag::POTENTIALLY_VISIBLE;
-    if (morph_)
-        morph_->push();
+    if (morph_ && !morph_->push())
+        result = false;
     if ((flags & ModelFlag::POSE_SETTINGS_PENDING) != 0)
         startPoseAnimations();
     flagsEx |= ModelFlagEx::WAVES_PENDING;
@@ -167,8 +167,10 @@ bool Model::pop(bool flag)
     setShadowCaster(false);
     setShadowReceiver(false);
     if (morph_) {
-        morph_->stop();
-        morph_->pop();
+        if (morph_->playing())
+            result = morph_->stop() && result;
+        if (morph_->pushed())
+            morph_->pop();
     }
     // The channels keep their state across a pop; only their instances
     // leave the render context. Releasing them is the release's job.

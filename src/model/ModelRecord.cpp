@@ -47,7 +47,7 @@ int32_t Model::write(DataStream& out) const
     writeLinks(fields, particles);
     fields.part([this](DataStream& stream) { return actionItems.write(stream); });
     fields.record(animation);
-    fields.part([](DataStream& stream) { return ModelMorphBlock::write(stream); });
+    fields.part([this](DataStream& stream) { return ModelMorphBlock::write(stream, morph_.get()); });
     fields.string16(lightSet_);
     if (!fields.failed() && meshRuntime().settings.logResources())
         logger().info("Model [%s] saved: %s", name().c_str(), recordSummary().c_str());
@@ -141,7 +141,8 @@ int32_t Model::read(DataStream& in)
         particles.assign(words.begin(), words.end());
     fields.part([this](DataStream& stream) { return actionItems.read(stream); });
     fields.record(animation);
-    fields.part([](DataStream& stream) { return ModelMorphBlock::read(stream); });
+    (void)releaseMorph();
+    fields.part([this](DataStream& stream) { return ModelMorphBlock::read(stream, *this, morph_); });
     std::string lightSet;
     fields.string16(lightSet);
     if (!fields.failed())

@@ -28,6 +28,7 @@ struct LightSet;
 class Model;
 class ModelCameraHost;
 class ModelLight;
+class MorphDataManager;
 class ShadowModel;
 class VisibilityClient;
 
@@ -160,14 +161,40 @@ public:
         (void)face;
         return false;
     }
-    // Starts the voice sound of that name and gives its length in seconds;
-    // false when the scene plays no voices.
-    virtual bool playVoice(const std::string& name, float& seconds)
+    // Voices: the scene's sounds of the voice channel, by sound name, and
+    // the lip-sync tracks a speaking model reads. A scene that cannot
+    // answer makes no voice and has no tracks.
+    // A new voice sound of that name from the source (a sound file's name),
+    // started, and kept when it ends; false when the scene made none.
+    virtual bool startVoiceSound(const std::string& name, const std::string& source)
     {
         (void)name;
-        (void)seconds;
+        (void)source;
         return false;
     }
+    virtual bool hasVoiceSound(const std::string& name) const
+    {
+        (void)name;
+        return false;
+    }
+    virtual bool voiceSoundPlaying(const std::string& name) const
+    {
+        (void)name;
+        return false;
+    }
+    // Its length in seconds; 0 when it cannot be told.
+    virtual double voiceSoundSeconds(const std::string& name)
+    {
+        (void)name;
+        return 0.0;
+    }
+    // Stopped when it plays, and deleted from the scene.
+    virtual bool deleteVoiceSound(const std::string& name)
+    {
+        (void)name;
+        return false;
+    }
+    virtual MorphDataManager* morphs() { return nullptr; }
 
     // Visibility areas. Sorts the model into the scene's areas; false when
     // the scene has none (it then sees every model) or refuses it (logged).

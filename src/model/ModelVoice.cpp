@@ -2,7 +2,12 @@
 #include "model/Model.h"
 
 #include "core/log/Logger.h"
+#include "core/resource/ResourceEntry.h"
 #include "model/ModelMorph.h"
+#include "model/ModelSceneHost.h"
+#include "model/anim/MorphDataManager.h"
+
+#include <algorithm>
 
 namespace kv {
 
@@ -17,21 +22,28 @@ bool Model::createMorph(const std::string& name)
             name.c_str(), morph_->name().c_str());
         return false;
     }
-    morph_ = ModelMorph::create(name);
+    MorphDataManager* const morphs = sceneHost_ ? sceneHost_->morphs() : nullptr;
+    // Track names are held to their first 127 bytes, as every resource name.
+    const std::string stored = name.substr(0, std::min(name.find('\0'), ResourceSlot::MAX_NAME_LENGTH));
+    ResourceEntry* const entry = morphs && !stored.empty() ? morphs->findOrCreate(stored, true) : nullptr;
+    if (entry)
+        morph_ = ModelMorph::create(*entry, *this);
     if (!morph_) {
         logger().error("Fail to create morph [%s] for object [%s]", name.c_str(), this->name().c_str());
         return false;
     }
     if ((flags & ModelFlag::PUSHED) != 0)
-        morph_->push();
+        (void)morph_->push();
     return true;
 }
 
 bool Model::releaseMorph()
 {
     if (morph_) {
-        morph_->stop();
-        morph_->pop();
+        if (morph_->playing())
+            (void)morph_->stop();
+        if (morph_->pushed())
+            morph_->pop();
         morph_.reset();
     }
     animation.skeleton.morphWeights.fill(0.0f);
@@ -47,12 +59,12 @@ float Model::voice(const std::string& name)
     (void)releaseMorph();
     if (!createMorph(name))
         return 0.0f;
-    if (!morph_->play(sceneHost_)) {
+    if (!morph_->play()) {
         (void)releaseMorph();
         logger().error("Can't play morph [%s] for model [%s]", name.c_str(), this->name().c_str());
         return 0.0f;
     }
-    return morph_->length();
+    return static_cast<float>(morph_->length());
 }
 
 bool Model::test_voice() const

@@ -26,6 +26,7 @@ class PathGridDataManager;
 class AnimCtrlRulesManager;
 class AnimationDataManager;
 class AnimationTrackerMapManager;
+class MorphDataManager;
 class ScriptVariable;
 struct PoseMatrix;
 class SceneSoundHost;
@@ -96,6 +97,8 @@ public:
     virtual AnimationTrackerMapManager* trackerMaps() { return nullptr; }
     // The game's animation rules maps; none without an animation core.
     virtual AnimCtrlRulesManager* animationRules() { return nullptr; }
+    // The game's lip-sync tracks, which its speaking models read.
+    virtual MorphDataManager* morphs() { return nullptr; }
     // The waypoint data manager the scenes take their waypoint sets from;
     // without one a scene has no static waypoints.
     virtual WaypointDataManager* waypointSets() { return nullptr; }

@@ -96,6 +96,14 @@ public:
     // attached to a model (SceneModelHostRules.cpp).
     AnimCtrlRulesManager* animationRules() override;
     Model* attachedChild(const Model& parent) const override;
+    // Voices are the scene's sounds of the voice channel; the lip-sync
+    // tracks are the game's (SceneModelHostVoices.cpp).
+    bool startVoiceSound(const std::string& name, const std::string& source) override;
+    bool hasVoiceSound(const std::string& name) const override;
+    bool voiceSoundPlaying(const std::string& name) const override;
+    double voiceSoundSeconds(const std::string& name) override;
+    bool deleteVoiceSound(const std::string& name) override;
+    MorphDataManager* morphs() override;
 
 private:
     // A model made again from a save takes back the registration its record

@@ -54,6 +54,13 @@ public:
     // Whether the sound's fade envelope runs.
     virtual bool soundFading(const GameObject& sound) const = 0;
     virtual bool playSound(GameObject& sound) = 0;
+    // The length of the sound's resource in seconds; 0 when it cannot be
+    // told.
+    virtual double soundSeconds(GameObject& sound)
+    {
+        (void)sound;
+        return 0.0;
+    }
     // With `notify` the sound's onStop handler runs.
     virtual bool stopSound(GameObject& sound, bool notify) = 0;
     // Gives the playback instance and the source registration back, before

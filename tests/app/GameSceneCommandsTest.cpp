@@ -8,6 +8,7 @@
 #include "app/GameSceneNames.h"
 #include "app/GameCore.h"
 #include "input/InputCore.h"
+#include "kvanim/MorphTrackWriter.h"
 #include "kvscene/PlainEffectSource.h"
 #include "app/GameCoreFixture.h"
 #include "character/ModelController.h"
@@ -97,8 +98,19 @@ struct SceneCommands : ::testing::Test {
         game.folder.dir.write("src/data.txt", "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\n"
                                               "loc.ptxt4 >> locale\nlight.ls >> lighting\nscene.ms4 >> scenes\n"
                                               "sky.sky >> sky\ndialog.dlg >> dialogs\nwaypoints.wp >> waypoints\n"
-                                              "sprite.sprite >> sprites\nparticle.effect >> particles\n");
+                                              "sprite.sprite >> sprites\nparticle.effect >> particles\n"
+                                              "morph.lip >> anims\n");
         game.folder.dir.write("src/dialogs/captain.dlg", "talk");
+        // The lip-sync track the models speak "hello" with: a second of two
+        // frames.
+        MorphFrameTable hello;
+        hello.numerator = 2;
+        hello.denominator = 1;
+        hello.columns = {"A"};
+        hello.rows = {{0.0f}, {1.0f}};
+        MemoryStream lip;
+        ASSERT_GT(writeLipFile(lip, hello), 0);
+        game.folder.dir.write("src/anims/hello.lip", test::contentsOf(lip));
         // The particle effects the commands place: one empty layer each.
         for (const char* effect : {"chimney", "sparks"}) {
             SceneSourceResult made =
@@ -610,13 +622,13 @@ TEST_F(ObjectCommands, LinksAndVoices)
 
     const int32_t cube = linkOf("cube");
     EXPECT_FALSE(app->commands().test_voice(cube));
-    EXPECT_TRUE(app->commands().object_voice(cube, "voice/hello"));
+    EXPECT_TRUE(app->commands().object_voice(cube, "hello"));
     EXPECT_TRUE(app->commands().test_voice(cube));
     EXPECT_TRUE(app->commands().stop_voice(cube));
     EXPECT_FALSE(app->commands().test_voice(cube));
     EXPECT_TRUE(app->commands().customize(nullptr, cube, false));
-    EXPECT_FALSE(app->commands().object_voice(cube, "voice/hello"));
-    EXPECT_TRUE(game.logged("Can't play voice [voice/hello] invisible object [cube]"));
+    EXPECT_FALSE(app->commands().object_voice(cube, "hello"));
+    EXPECT_TRUE(game.logged("Can't play voice [hello] invisible object [cube]"));
 }
 
 TEST_F(SceneCommands, TheScreenSpriteHidesTheModelsItLists)

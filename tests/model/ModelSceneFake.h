@@ -136,12 +136,25 @@ public:
     // Animation control: the rules maps and the model attached to any parent.
     AnimCtrlRulesManager* animationRules() override { return rulesManager; }
     Model* attachedChild(const Model&) const override { return attached; }
-    bool playVoice(const std::string& name, float& seconds) override
+    // Voices: sounds by name, each with its source, whether it plays and
+    // the length the scene gives it.
+    bool startVoiceSound(const std::string& name, const std::string& source) override
     {
-        voices.push_back(name);
-        seconds = voiceSeconds;
-        return voiceSeconds > 0.0f;
+        if (!playsVoices || voiceSounds.count(name) != 0)
+            return false;
+        voices.push_back(source);
+        voiceSounds[name] = VoiceSound{source, true};
+        return true;
     }
+    bool hasVoiceSound(const std::string& name) const override { return voiceSounds.count(name) != 0; }
+    bool voiceSoundPlaying(const std::string& name) const override
+    {
+        const auto found = voiceSounds.find(name);
+        return found != voiceSounds.end() && found->second.playing;
+    }
+    double voiceSoundSeconds(const std::string& name) override { return hasVoiceSound(name) ? voiceSeconds : 0.0; }
+    bool deleteVoiceSound(const std::string& name) override { return voiceSounds.erase(name) != 0; }
+    MorphDataManager* morphs() override { return morphManager; }
     bool crowdSequences(const std::string& group, const std::string& modelName, int32_t textureSet,
         std::string& body, std::string& face) override
     {
@@ -239,10 +252,17 @@ public:
     // each query as "<group> <model data> <texture set>".
     std::map<std::string, std::pair<std::string, std::string>> crowd;
     std::vector<std::string> crowdQueries;
-    // The voices started, and the length the scene gives them (none: it
-    // plays no voices).
+    // The voice sources started, the voice sounds the scene holds, and the
+    // length the scene gives them.
+    struct VoiceSound {
+        std::string source;
+        bool playing = false;
+    };
+    bool playsVoices = true;
     std::vector<std::string> voices;
-    float voiceSeconds = 0.0f;
+    std::map<std::string, VoiceSound> voiceSounds;
+    double voiceSeconds = 0.0;
+    MorphDataManager* morphManager = nullptr;
     AnimationTrackerMapManager* trackerMapManager = nullptr;
     // Head tracking: the dialog's look target, the nearest model, bone
     // poses by "object:bone", the game's camera mode and who crouches.

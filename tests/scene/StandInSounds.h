@@ -77,6 +77,7 @@ public:
     }
     void fadeOutSound(GameObject& sound, double seconds) override { of(sound).fadeOuts.push_back(seconds); }
     bool soundFading(const GameObject& sound) const override { return of(sound).fading; }
+    double soundSeconds(GameObject&) override { return resourceSeconds; }
     bool playSound(GameObject& sound) override
     {
         ++of(sound).plays;
@@ -133,6 +134,8 @@ public:
 
     bool silenced = false;
     bool blocked = false;
+    // The length every sound's resource has.
+    double resourceSeconds = 0.0;
     std::vector<uint32_t> createFlags;
     std::vector<std::string> stops;
     // The pushes, pops and disconnections, in order.

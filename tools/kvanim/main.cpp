@@ -6,6 +6,7 @@
 #include "kvanim/AnimFileWriter.h"
 #include "kvanim/AnimRulesSource.h"
 #include "kvanim/AnimSource.h"
+#include "kvanim/MorphTrackWriter.h"
 
 #include <fstream>
 #include <string>
@@ -16,6 +17,7 @@ constexpr const char* USAGE =
     "Usage: kvanim <input.txt> <output.ani4>\n"
     "       kvanim <input.txt> <output.amap>\n"
     "       kvanim <input.txt> <output.adb>\n"
+    "       kvanim <input.trk.txt> <output.lip>\n"
     "\n"
     "Writes a bone animation, or a tracker map when the output ends in .amap,\n"
     "from a description of one item a line (# starts a comment):\n"
@@ -38,6 +40,10 @@ constexpr const char* USAGE =
     "[blend s] [start s] [play n] [seconds] [speed x] [weight w] [loop]\n"
     "[random] [reverse] [teleport]' lines.\n"
     "Tracks and entries are written sorted by name.\n"
+    "A lip-sync track (.lip) is read from a .trk text: [Common] with\n"
+    "SamplesPerSecNumerator and SamplesPerSecDenominator, [Channels] with a\n"
+    "column name a line (A Z U TH E MBP VF SH feed the mouth shapes), and\n"
+    "[Data] with a TAB-separated row of values a frame.\n"
     "\n"
     "Options:\n"
     "  --help    show this text\n"
@@ -67,6 +73,12 @@ std::string convert(const std::string& text, const std::string& inputPath, const
         if (kv::writeAnimRulesFile(out, source.rules) < 0 || !writeFile(outputPath, out))
             return "can't write [" + outputPath + "]";
         return {};
+    }
+    if (endsWith(outputPath, ".lip")) {
+        const std::string error = kv::lipFromTrackText(text, out);
+        if (!error.empty())
+            return inputPath + ": " + error;
+        return writeFile(outputPath, out) ? std::string() : "can't write [" + outputPath + "]";
     }
     if (endsWith(outputPath, ".amap")) {
         const kv::AnimMapSourceResult source = kv::parseAnimMapSource(text);

@@ -10,6 +10,7 @@
 -- plays the scripted camera's words once the player's turn is over; input.lua
 -- shows the cursor, the mouse-driven camera and the virtual buttons;
 -- sound.lua plays the sample's ambient loop, music, clicks and voice;
+-- voice.lua has the keeper say a line with his lips following it;
 -- poses.lua shows the scene's triggers, an aim and its random villager.
 -- areas.lua, at the end, shows the scene's visibility areas from the tower.
 -- anims.lua lists the packages' animations by group.
@@ -84,6 +85,7 @@ function demo_restore()
     world_start()
     keeper_start()
     object_start()
+    voice_start()
     rain_start(demo.frames)
     poses_start()
     input_start()
@@ -103,6 +105,7 @@ end
 function demo_frame()
     demo.frames = demo.frames + 1
     input_frame()
+    voice_frame()
     rain_frame(demo.frames)
     sendEvent("demo_frame")
 end

@@ -1,11 +1,9 @@
 // The commands that animate a model: body and face sequences and their idle
-// forms, crowd groups, the animation rules a placing pose brings, and voices
-// with their lip-sync morph.
+// forms, crowd groups and the animation rules a placing pose brings.
 #include "AnimationFixture.h"
 #include "ChannelNames.h"
 
 #include "model/ModelFlags.h"
-#include "model/ModelMorph.h"
 
 #include <cstring>
 #include <functional>
@@ -188,59 +186,6 @@ TEST_F(ModelSequenceCommandsTest, APosesLastRuleStartsWhenTheModelIsPushed)
     model->ruleSelection[1] = 3;
     EXPECT_FALSE(model->playPropertyRule(1));
     EXPECT_TRUE(model->pop(false));
-}
-
-TEST_F(ModelSequenceCommandsTest, AVoiceSpeaksUntilItEndsIsStoppedOrReplaced)
-{
-    scene.voiceSeconds = 2.5f;
-    EXPECT_FALSE(model->test_voice());
-    EXPECT_FLOAT_EQ(model->voice("keeper_hello"), 2.5f);
-    EXPECT_TRUE(model->test_voice());
-    EXPECT_FLOAT_EQ(model->voice("keeper_bye"), 2.5f);
-    ASSERT_NE(model->morph(), nullptr);
-    EXPECT_EQ(model->morph()->name(), "keeper_bye") << "the second voice replaced the first";
-    EXPECT_EQ(scene.voices, (Names{"keeper_hello", "keeper_bye"}));
-
-    // Stopping brings every morph channel to rest at once.
-    model->animation.skeleton.morphWeights.fill(0.7f);
-    model->stop_voice();
-    EXPECT_FALSE(model->test_voice());
-    EXPECT_EQ(model->morph(), nullptr);
-    for (const float value : model->animation.skeleton.morphWeights)
-        EXPECT_EQ(value, 0.0f);
-
-    // A voice goes on while its model is hidden, and ends after its length.
-    EXPECT_GT(model->voice("keeper_hello"), 0.0f);
-    ASSERT_TRUE(model->setVisible(false, -1.0f));
-    (void)model->simulate(worldStep(2.0), 0);
-    EXPECT_TRUE(model->test_voice());
-    (void)model->simulate(worldStep(1.0), 0);
-    EXPECT_FALSE(model->test_voice());
-
-    log->clear();
-    EXPECT_EQ(model->voice("keeper_hello"), 0.0f);
-    EXPECT_TRUE(logged("Can't play voice [keeper_hello] invisible object [hero]"));
-    EXPECT_FALSE(model->createMorph("keeper_hello"));
-    EXPECT_TRUE(logged("Can't create morph for invisible object [hero]"));
-}
-
-TEST_F(ModelSequenceCommandsTest, AMorphIsMadeOnceAndPushedWithItsModel)
-{
-    EXPECT_FALSE(model->createMorph(""));
-    EXPECT_TRUE(logged("Fail to create morph [] for object [hero]"));
-    ASSERT_TRUE(model->createMorph("keeper_hello"));
-    EXPECT_FALSE(model->morph()->pushed());
-    EXPECT_FALSE(model->createMorph("keeper_bye"));
-    EXPECT_TRUE(logged("Can't create model [hero] morph [keeper_bye]: First release old morph [keeper_hello]"));
-    ASSERT_TRUE(model->push());
-    EXPECT_TRUE(model->morph()->pushed());
-    // A scene that plays no voices still times one.
-    EXPECT_FLOAT_EQ(model->voice("keeper_bye"), ModelMorph::UNTIMED_VOICE_SECONDS);
-    EXPECT_TRUE(model->morph()->pushed());
-    EXPECT_TRUE(model->pop(false));
-    EXPECT_FALSE(model->morph()->pushed());
-    EXPECT_FALSE(model->test_voice());
-    EXPECT_TRUE(model->releaseMorph());
 }
 
 } // namespace
