@@ -117,7 +117,12 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "Detected scene bounds:" "Generate rain for bounds:" "Prepare rain map render tracer (1x1)..." \
                 "rain map progress = 100%" "Rain map render tracer is DONE" \
                 "Stream save not possible in release exe" "Can't save rain data [lighthouse] to file [" \
-                "Fail to generate rain map" "log():demo: rain map asked for true"; do
+                "Fail to generate rain map" "log():demo: rain map asked for true" \
+                "log():demo: the lantern hangs from the keeper's right hand, linked true" \
+                "and the lantern with him, now" "log():demo: the visitor waves true" \
+                "log():demo: animation callback from visitor: wave" \
+                "Object [keeper] footstep sound [fs_default(male)l_##]" \
+                "Object [keeper] footstep sound [fs_default(male)r_##]"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
 # The rain map generator sees the cube and the sea from above.

@@ -12,6 +12,7 @@
 -- sound.lua plays the sample's ambient loop, music, clicks and voice;
 -- poses.lua shows the scene's triggers, an aim and its random villager.
 -- areas.lua, at the end, shows the scene's visibility areas from the tower.
+-- links.lua hangs the lantern from the keeper's hand and has the visitor wave.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -81,6 +82,7 @@ function demo_restore()
     start_clock()
     world_start()
     keeper_start()
+    links_start()
     rain_start(demo.frames)
     poses_start()
     input_start()
@@ -109,6 +111,7 @@ function demo_second(timer)
     log("demo: " .. timer:id() .. " second " .. demo.seconds .. ", frame " .. demo.frames)
     local step = world_second()
     keeper_second()
+    links_second()
     if input_second(demo.seconds, step) and effects_second(demo.seconds) and camera_words_second()
         and areas_second() then
         log("demo: done after " .. demo.frames .. " frames")
