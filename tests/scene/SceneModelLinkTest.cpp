@@ -2,7 +2,10 @@
 // failures that keep the previous link, and the rules key their controller
 // is told.
 #include "core/log/Logger.h"
+#include "core/script/LuaTestState.h"
+#include "core/script/bind/Module.h"
 #include "model/Model.h"
+#include "model/ModelScript.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "support/SceneResources.h"
@@ -99,6 +102,29 @@ TEST_F(SceneModelLinkTest, TheControllerIsToldWhomItsModelFollows)
     EXPECT_EQ(lantern->controllerSlot()->rulesKey(), "lantern&keeper");
     ASSERT_TRUE(lantern->unlink());
     EXPECT_EQ(lantern->controllerSlot()->rulesKey(), "lantern");
+}
+
+TEST_F(SceneModelLinkTest, ScriptsLinkUnlinkAndNameControllers)
+{
+    test::LuaTestState lua;
+    registerModelScript(lua.L());
+    bind::Module(lua.L()).function("model", [this](const char* name) { return scene->findModel(name); },
+        "The scene's model of that name.");
+    ASSERT_EQ(lua.run("lantern = model('lantern')"), "");
+    EXPECT_EQ(lua.eval("return lantern:link_object('keeper', 'bip01 r hand')"), "true");
+    EXPECT_TRUE(linkedTo(*keeper, "bip01 r hand"));
+    EXPECT_EQ(lua.eval("return lantern:link_object('ghost', '')"), "false");
+    EXPECT_TRUE(linkedTo(*keeper, "bip01 r hand"));
+    EXPECT_EQ(lua.eval("return lantern:unlink()"), "true");
+    EXPECT_EQ(lantern->parentLink.parent, 0u);
+
+    EXPECT_EQ(lua.eval("return tostring(lantern:control())"), "nil");
+    EXPECT_EQ(lua.eval("return lantern:add_control('Boat')"), "true");
+    ASSERT_NE(lantern->controllerSlot(), nullptr);
+    EXPECT_EQ(lantern->controllerSlot()->type(), ModelControllerType::Boat);
+    EXPECT_EQ(lua.eval("return lantern:add_control('sled')"), "false");
+    EXPECT_EQ(lua.eval("return lantern:add_control('none')"), "true");
+    EXPECT_EQ(lantern->controllerSlot(), nullptr);
 }
 
 } // namespace
