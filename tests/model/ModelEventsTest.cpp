@@ -9,6 +9,7 @@
 #include "core/variables/VariableType.h"
 #include "model/ModelSceneHost.h"
 #include "model/ModelSettings.h"
+#include "model/anim/AnimationInstance.h"
 
 #include <map>
 #include <optional>
@@ -186,6 +187,24 @@ TEST_F(ModelEventsTest, EventTextsAreSplitAtTheirFirstEqualsSignAndUnknownOnesRe
     EXPECT_EQ(scene.sounds[0].alias, "bell");
     EXPECT_EQ(scene.sounds[0].name, "") << "a model's own sound is unnamed";
     EXPECT_EQ(scene.sounds[0].position, (Vector3 {1.0f, 0.0f, 2.0f}));
+}
+
+TEST_F(ModelEventsTest, AnInstancesSoundsAreNamedByItsGroupAndReleasedTogether)
+{
+    AnimationInstance instance(*model, nullptr, AnimationInstance::FLAG_HAS_EVENTS);
+    ASSERT_TRUE(model->onAnimationEvent(&instance, "sound=bell", CurrentTime {}, false, true));
+    ASSERT_EQ(scene.sounds.size(), 1u);
+    const std::string group = scene.sounds[0].name;
+    EXPECT_EQ(group.size(), 8u) << "eight hexadecimal digits";
+    EXPECT_TRUE(instance.has(AnimationInstance::FLAG_SOUND_PLAYED));
+
+    EXPECT_TRUE(model->onAnimationEvent(&instance, "release_sounds", CurrentTime {}, true, true));
+    EXPECT_TRUE(scene.stopped.empty()) << "only entering";
+    EXPECT_TRUE(model->onAnimationEvent(&instance, "release_sounds", CurrentTime {}, false, true));
+    EXPECT_EQ(scene.stopped, std::vector<std::string> {group});
+    EXPECT_FALSE(instance.has(AnimationInstance::FLAG_SOUND_PLAYED));
+    EXPECT_TRUE(model->onAnimationEvent(&instance, "release_sounds", CurrentTime {}, false, true));
+    EXPECT_EQ(scene.stopped.size(), 1u) << "nothing played since";
 }
 
 TEST_F(ModelEventsTest, AnUnforcedEventNeedsAModelThatMayBeSeen)
