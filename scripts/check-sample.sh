@@ -123,7 +123,12 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: objects: keeper keeper, 2 elements, first body, 1 action(s), first talk; crate_01 crate, 1 elements, first box, 1 action(s), first open" \
                 "log():demo: the keeper says his line, 2.00 seconds" \
                 "log():demo: lip-sync tracks 1, first keeper_hello, none at 0: Invalid INDEX" \
-                "log():demo: the keeper's lips moved for "; do
+                "log():demo: the keeper's lips moved for " \
+                "log():demo: the lantern hangs from the keeper's right hand, linked true" \
+                "and the lantern with him, now" "log():demo: the visitor waves true" \
+                "log():demo: animation callback from visitor: wave" \
+                "Object [keeper] footstep sound [fs_default(male)l_##]" \
+                "Object [keeper] footstep sound [fs_default(male)r_##]"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
 # The rain map generator sees the cube and the sea from above.

@@ -233,7 +233,11 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                            [this](const char* object, const char* bone, PoseMatrix& pose) {
                                return commands_->cameraEntityPose(object, bone, pose);
                            },
-                           stillPicture_.get(), variables_.get(), animation_.get()});
+                           stillPicture_.get(), variables_.get(), animation_.get(),
+                           [this](ScriptEvent& event) {
+                               const std::string label = event.label();
+                               return script_->engine().postEvent(label.c_str(), event);
+                           }});
     objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
     script_->engine().modules().set(SCRIPT_MODULE_LIGHT, [this](lua_State* L) { registerLightScript(L, *objects_); });

@@ -287,6 +287,18 @@ bool GameSceneSounds::playPositionalSound(const float (&position)[3], const std:
     return kv::playPositionalSound(core_, nullptr, {position[0], position[1], position[2]}, alias.c_str());
 }
 
+bool GameSceneSounds::playNamedPositionalSound(const std::string& name, const float (&position)[3],
+    const std::string& alias)
+{
+    return kv::playPositionalSound(core_, name.empty() ? nullptr : name.c_str(),
+        {position[0], position[1], position[2]}, alias.c_str());
+}
+
+bool GameSceneSounds::stopEffectSounds(const std::string& name)
+{
+    return kv::stopEffectSounds(core_, name.c_str());
+}
+
 bool GameSceneSounds::playEffectSound(const std::string& alias, float fade)
 {
     return kv::playEffectSound(core_, alias.c_str(), fade);

@@ -79,6 +79,10 @@ public:
     void setScriptEventsBlocked(bool blocked) override;
     void dispatchScriptEvents() override;
     bool playPositionalSound(const float (&position)[3], const std::string& alias) override;
+    // The models' animation sounds, by the sound commands.
+    bool playNamedPositionalSound(const std::string& name, const float (&position)[3],
+        const std::string& alias) override;
+    bool stopEffectSounds(const std::string& name) override;
     bool playEffectSound(const std::string& alias, float fade) override;
 
 private:

@@ -14,6 +14,8 @@
 
 namespace kv {
 
+class ScriptEvent;
+
 class AnimationCore;
 class DialogDataManager;
 class GameCommands;
@@ -135,6 +137,8 @@ struct GameSceneHostParts {
     VariablesCore* variables = nullptr;
     // The animation core whose animations and tracker maps the models use.
     AnimationCore* animation = nullptr;
+    // The script queue the models' animation callbacks go to.
+    std::function<bool(ScriptEvent&)> postEvent;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -175,6 +179,7 @@ public:
         if (parts_.postSignal)
             parts_.postSignal(eventName, function);
     }
+    bool postScriptEvent(ScriptEvent& event) override { return parts_.postEvent && parts_.postEvent(event); }
     void setPlayerCamera(bool on, const CurrentTime& time) override
     {
         if (parts_.playerCamera)

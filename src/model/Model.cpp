@@ -18,8 +18,6 @@ namespace kv {
 
 namespace {
 
-// Longer chains of followers than any scene builds.
-constexpr int32_t MAX_LINK_CHAIN = 256;
 // The names of the path-finding grid's debug objects.
 constexpr std::string_view PATH_GRID_PREFIX = "grid_";
 
@@ -117,29 +115,6 @@ bool Model::getBoneParentWorldPose(PoseMatrix& out, int32_t bone) const
         return false;
     const int32_t parent = animation.skeleton.bones[static_cast<size_t>(bone)].parent;
     return parent >= 0 && getBoneWorldPose(out, parent);
-}
-
-bool Model::link_object(const Model* master, const std::string& masterName, const std::string& bone)
-{
-    // A model cannot follow itself, nor anything that follows it. The walk
-    // is bounded: links set by other commands may already go round.
-    bool loop = false;
-    const GameObject* followed = master;
-    for (int32_t step = 0; followed && !loop && step < MAX_LINK_CHAIN; ++step) {
-        loop = followed == this;
-        followed = followed->parentLink.parent.objectIn(followed->table());
-    }
-    if (!master || loop || (!bone.empty() && master->findBone(bone) < 0))
-        return logger().error("Object [%s] link: Fail link to [%s] bone [%s]", name().c_str(), masterName.c_str(),
-            bone.c_str());
-    return parentLink.set(bone.c_str(), master, PoseMatrix::identity());
-}
-
-bool Model::unlink()
-{
-    parentLink.parent = 0;
-    parentLink.boneName.clear();
-    return true;
 }
 
 bool Model::teleportToWaypoint(const std::string& name, const PoseMatrix* waypoint, float offset)

@@ -360,8 +360,20 @@ public:
     // this model, logs "Object [%s] link: Fail link to [%s] bone [%s]" and
     // gives false.
     [[nodiscard]] bool link_object(const Model* master, const std::string& masterName, const std::string& bone);
-    // Stops following; true.
+    // The same for the scene's model of that name (ModelLink.cpp). A missing
+    // target logs "Can't find game object with name [%s]" and "Object  [%s]
+    // link: Can't find parent object [%s] to link"; a failed link keeps the
+    // previous one. An empty bone takes the model's own root bone (none for
+    // a model without bones). The controller's rules key names both models.
+    [[nodiscard]] bool link_object(const std::string& target, const std::string& bone);
+    // Stops following (the controller's rules key names the model alone);
+    // true.
     bool unlink();
+    // The controller named by its type ("none", "character", "boat",
+    // "position", in any case); "none" removes it. An unknown name logs
+    // "Invalid ModelControllerType map name [%s]", it and an empty one
+    // "Unsupported controller type [%s] for object [%s]" (false).
+    bool add_control(const std::string& typeName);
 
     // Taking the role logs "Select main character [%s]"; a following
     // companion stops following first.
@@ -584,19 +596,40 @@ public:
     std::vector<GameObjectLink> particles;
     ModelAnimation animation {*this};
     // Animation instances: the skeleton they bind their bones to (the
-    // player's), and the timed events they deliver, recorded in order for
-    // the event handling that runs them.
+    // player's).
+    ModelSkeleton* animationSkeleton = &animation.skeleton;
+
+    // Animation events (ModelEvents.cpp): a text "kind=value" that an
+    // animation instance (or, without one, a walking character) fires as
+    // playback enters and leaves its span: "sound", "footstep" (left, right
+    // or turn), "particle" (the model's particle "<model>.<value>" started
+    // or stopped), "release_sounds" and "action" (the controller's, else the
+    // scripts' callback_animation_enter). Events of a model whose first
+    // element is at a far level of detail are dropped as the render
+    // settings say. True when the event was handled; an unknown kind or
+    // footstep type is logged and false. Callers that fire it for playback
+    // force it; an unforced event needs a model that may be seen.
+    bool onAnimationEvent(AnimationInstance* instance, const char* text, const CurrentTime& time, bool leaving,
+        bool forced);
+    bool onAnimationEvent(AnimationInstance& instance, const char* text, const CurrentTime& time, bool leaving,
+        bool forced)
+    {
+        return onAnimationEvent(&instance, text, time, leaving, forced);
+    }
+    // A footstep of that type: the sound "fs_<surface>(<category>)<l, r or
+    // t>_##" at the foot's bone (the model's placement without it), and the
+    // surface's dust when the foot is near the camera. An unknown type logs
+    // "Invalid animation footstep type [%s]" (false).
+    bool playFootstep(const std::string& type);
+    // The events delivered lately (the last EVENT_HISTORY, oldest first),
+    // for whoever inspects what the animations fired.
     struct AnimationEventCall {
         std::string text;
         bool leaving = false;
         bool forced = false;
     };
-    ModelSkeleton* animationSkeleton = &animation.skeleton;
+    static constexpr size_t EVENT_HISTORY = 256;
     std::vector<AnimationEventCall> animationEvents;
-    void onAnimationEvent(AnimationInstance&, const char* text, const CurrentTime&, bool leaving, bool forced)
-    {
-        animationEvents.push_back({text, leaving, forced});
-    }
     // The reach of head tracking, and the companion follow distance (-1: no
     // following).
     float look_distance = 4.0f;

@@ -42,6 +42,25 @@ public:
     }
     bool refuseFollow = false;
 
+    // The key of the animation rules it picks its movement by: the model's
+    // resource name, with "&" and its parent's when the model follows
+    // another model.
+    void setRulesKey(std::string key)
+    {
+        call("rules key " + key);
+        rulesKey_ = std::move(key);
+    }
+    const std::string& rulesKey() const { return rulesKey_; }
+    // An "action" event of the model's animation; true when the controller
+    // takes it as its own (then no script hears of it). A controller that
+    // walks nowhere takes none unless told to.
+    bool actionEvent(const std::string& value)
+    {
+        call("action " + value);
+        return takesActions;
+    }
+    bool takesActions = false;
+
     // The record: the type again and a reserved word. A record of another
     // type is refused (-1).
     [[nodiscard]] int32_t write(DataStream& out) const;
@@ -52,6 +71,7 @@ private:
     std::vector<std::string> calls_;
     int32_t updates_ = 0;
     bool moving_ = false;
+    std::string rulesKey_;
 };
 
 } // namespace kv

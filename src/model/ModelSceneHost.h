@@ -29,6 +29,7 @@ class Model;
 class ModelCameraHost;
 class ModelLight;
 class MorphDataManager;
+class ScriptEvent;
 class ShadowModel;
 class VisibilityClient;
 
@@ -278,6 +279,46 @@ public:
     virtual Model* attachedChild(const Model& parent) const
     {
         (void)parent;
+        return nullptr;
+    }
+    // What a model's animation events and links ask of the game. A scene
+    // that cannot answer plays, posts and finds nothing.
+    // A positional sound of the alias at the point, its sound named `name`
+    // (empty: unnamed) so that it can be stopped by that name; false when
+    // none was made.
+    virtual bool playPositionalSound(const std::string& name, const Vector3& position, const std::string& alias)
+    {
+        (void)name;
+        (void)position;
+        (void)alias;
+        return false;
+    }
+    // Stops and deletes every effect sound of that name.
+    virtual bool stopEffectSounds(const std::string& name)
+    {
+        (void)name;
+        return false;
+    }
+    // Queues the event for the scripts (run after the frame); false when
+    // there is no script engine to take it.
+    virtual bool postScriptEvent(ScriptEvent& event)
+    {
+        (void)event;
+        return false;
+    }
+    // The particle runs again from empty layers.
+    virtual void restartParticle(GameObjectLink particle) { (void)particle; }
+    // The particle effect played once at the pose; false when none was made.
+    virtual bool playParticleEffect(const std::string& effect, const PoseMatrix& pose)
+    {
+        (void)effect;
+        (void)pose;
+        return false;
+    }
+    // The scene's model of that name; null for none.
+    virtual Model* findModel(const std::string& name)
+    {
+        (void)name;
         return nullptr;
     }
 };

@@ -17,6 +17,8 @@
 
 namespace kv {
 
+class ScriptEvent;
+
 class CameraPoseSources;
 class CurrentTime;
 class GameObject;
@@ -124,6 +126,9 @@ public:
     // Queues a call of the global script function `function` without
     // arguments under the event name `eventName`; nowhere without scripts.
     virtual void postScriptSignal(const char* /*eventName*/, const char* /*function*/) {}
+    // Queues a script event (its label names it in messages); false without
+    // scripts.
+    virtual bool postScriptEvent(ScriptEvent& /*event*/) { return false; }
     // Sets or clears the game's player-camera flag, then applies the game
     // camera mode again without a rig reset.
     virtual void setPlayerCamera(bool /*on*/, const CurrentTime& /*time*/) {}

@@ -104,6 +104,15 @@ public:
     double voiceSoundSeconds(const std::string& name) override;
     bool deleteVoiceSound(const std::string& name) override;
     MorphDataManager* morphs() override;
+    // Animation events and links (SceneModelHostEvents.cpp): sounds through
+    // the game's sound host, script events through the scene's host, the
+    // scene's particles and models.
+    bool playPositionalSound(const std::string& name, const Vector3& position, const std::string& alias) override;
+    bool stopEffectSounds(const std::string& name) override;
+    bool postScriptEvent(ScriptEvent& event) override;
+    void restartParticle(GameObjectLink particle) override;
+    bool playParticleEffect(const std::string& effect, const PoseMatrix& pose) override;
+    Model* findModel(const std::string& name) override;
 
 private:
     // A model made again from a save takes back the registration its record

@@ -102,6 +102,20 @@ public:
         return false;
     }
 
+    // The models' animation sounds: positional sounds named `name` (empty:
+    // unnamed) so that all of one name can be stopped together.
+    virtual bool playNamedPositionalSound(const std::string& name, const float (&position)[3],
+        const std::string& alias)
+    {
+        (void)name;
+        return playPositionalSound(position, alias);
+    }
+    virtual bool stopEffectSounds(const std::string& name)
+    {
+        (void)name;
+        return false;
+    }
+
 protected:
     ~SceneSoundHost() = default;
 };

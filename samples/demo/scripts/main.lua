@@ -15,6 +15,7 @@
 -- areas.lua, at the end, shows the scene's visibility areas from the tower.
 -- anims.lua lists the packages' animations by group.
 -- object.lua logs what the keeper's and a crate's Objects say of them.
+-- links.lua hangs the lantern from the keeper's hand and has the visitor wave.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -86,6 +87,7 @@ function demo_restore()
     keeper_start()
     object_start()
     voice_start()
+    links_start()
     rain_start(demo.frames)
     poses_start()
     input_start()
@@ -116,6 +118,7 @@ function demo_second(timer)
     log("demo: " .. timer:id() .. " second " .. demo.seconds .. ", frame " .. demo.frames)
     local step = world_second()
     keeper_second()
+    links_second()
     if input_second(demo.seconds, step) and effects_second(demo.seconds) and camera_words_second()
         and areas_second() then
         log("demo: done after " .. demo.frames .. " frames")
