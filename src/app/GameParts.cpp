@@ -231,7 +231,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                            [this](const char* object, const char* bone, PoseMatrix& pose) {
                                return commands_->cameraEntityPose(object, bone, pose);
                            },
-                           stillPicture_.get(), variables_.get(), animation_.get()});
+                           stillPicture_.get(), variables_.get(), animation_.get(),
+                           [this] { return npcs_.get(); }});
     objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
     script_->engine().modules().set(SCRIPT_MODULE_LIGHT, [this](lua_State* L) { registerLightScript(L, *objects_); });

@@ -17,6 +17,7 @@ namespace kv {
 class AnimationCore;
 class DialogDataManager;
 class GameCommands;
+class GameNpcRandomizer;
 class GameProcessControl;
 class InputCore;
 class LightDataManager;
@@ -135,6 +136,9 @@ struct GameSceneHostParts {
     VariablesCore* variables = nullptr;
     // The animation core whose animations and tracker maps the models use.
     AnimationCore* animation = nullptr;
+    // The game's crowd chooser, whose tables the models' group sequences
+    // read; none while it is not made yet.
+    std::function<GameNpcRandomizer*()> crowd;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -189,6 +193,9 @@ public:
     AnimationTrackerMapManager* trackerMaps() override;
     ScriptVariable* globalVariables() override;
     std::string pathOf(int32_t slot) const override;
+    // Through the game's crowd chooser (GameSceneHostCrowd.cpp).
+    bool crowdSequences(Scene& scene, const std::string& group, const std::string& modelName, int32_t textureSet,
+        std::string& body, std::string& face) override;
 
 private:
     ScriptWorld& world_;
