@@ -391,6 +391,8 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("animation_events", "two-lines.events", kv::fuzz::writeAnimationEventsSeed);
     seeds.record("animation_map", "head-eyes-spine.amap", kv::fuzz::writeAnimationMapSeed);
     seeds.record("animation_sequence_record", "four-items-both-marks", kv::fuzz::writeAnimationSequenceSeed);
+    seeds.record("animation_instance_record", "walk-mid-stride", kv::fuzz::writeAnimationInstanceSeed);
+    seeds.record("animation_channel_record", "idle-of-two", kv::fuzz::writeAnimationChannelSeed);
     {
         const char* const sequenceTexts[][2] = {{"one-item.txt", "[walk]"}, {"play-time-and-speed.txt", "0.3[walk 2,1.5]"},
             {"start-and-passes.txt", "[x0.5 walk x3]"}, {"random-start.txt", "[x* walk]"}, {"reverse.txt", "[-walk]"},

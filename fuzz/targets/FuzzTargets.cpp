@@ -70,6 +70,8 @@ constexpr std::array TARGETS = {
     FuzzTarget{"animation_map", fuzzAnimationMap},
     FuzzTarget{"animation_sequence_text", fuzzAnimationSequenceText},
     FuzzTarget{"animation_sequence_record", fuzzAnimationSequenceRecord},
+    FuzzTarget{"animation_instance_record", fuzzAnimationInstanceRecord},
+    FuzzTarget{"animation_channel_record", fuzzAnimationChannelRecord},
 };
 
 } // namespace

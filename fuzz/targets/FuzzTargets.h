@@ -96,6 +96,8 @@ void fuzzAnimationEvents(std::span<const uint8_t> bytes);
 void fuzzAnimationMap(std::span<const uint8_t> bytes);
 void fuzzAnimationSequenceText(std::span<const uint8_t> bytes);
 void fuzzAnimationSequenceRecord(std::span<const uint8_t> bytes);
+void fuzzAnimationInstanceRecord(std::span<const uint8_t> bytes);
+void fuzzAnimationChannelRecord(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -140,6 +142,8 @@ int32_t writeAnimationMapSeed(DataStream& out);
 // An animation sequence of four items with both marks, a partial weight and
 // every number an item takes.
 int32_t writeAnimationSequenceSeed(DataStream& out);
+int32_t writeAnimationInstanceSeed(DataStream& out);
+int32_t writeAnimationChannelSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the
