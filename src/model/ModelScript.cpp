@@ -98,6 +98,7 @@ void registerModelScript(lua_State* L, ModelScriptHost* host)
             "whether the main character stands in one of the camera areas of the camera mask; false without a "
             "camera.");
     addModelLinkMembers(object, host);
+    addModelTrackingMembers(object);
 }
 
 } // namespace kv

@@ -12,4 +12,7 @@ class ModelScriptHost;
 // Links to other objects and the model's controller.
 void addModelLinkMembers(bind::ClassBuilder<Model>& object, ModelScriptHost* host);
 
+// How far the model's bones stand turned from their rest.
+void addModelTrackingMembers(bind::ClassBuilder<Model>& object);
+
 } // namespace kv
