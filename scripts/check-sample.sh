@@ -96,6 +96,8 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "Model data [door] allocated" "Model data [stair_lamp] allocated" \
                 "Instancing group of 2 models formed with [crate_" "log():options: keeper hidden true, shown again true" \
                 "log():demo: the keeper walks along the quay, placed true" "log():demo: the keeper walked " \
+                "log():demo: at push the keeper idles by his rule, playing [idle]" \
+                "log():demo: the keeper turned his head to the visitor " \
                 "log():demo: at low details the keeper walked " "Pause particle [lantern.smoke] (lighthouse_smoke)" \
                 "log():demo: the lantern's light is a Light" "Register shadows caster [cube] (cube)" \
                 "Register shadows caster [keeper] (keeper)" "Register shadows receiver [quay] (quay)" \
@@ -150,6 +152,12 @@ lip_frames=$(grep -o "log():demo: the keeper's lips moved for [0-9]* frames" "$l
 if grep -q "Lip file .* has DIFFERENT durations" "$log"; then
   fail "the keeper's voice and lip-sync track differ: $(grep -m1 "DIFFERENT durations" "$log")"
 fi
+# His look turns his head to the visitor as he passes: the head stands
+# turned by a good many degrees, not by the slight sway it has on its own.
+turn=$(grep -o "log():demo: the keeper turned his head to the visitor [0-9.]* degrees" "$log" | head -n 1 |
+       grep -o '[0-9][0-9.]*' | head -n 1 || true)
+awk -v t="${turn:-0}" 'BEGIN { exit !(t > 5) }' ||
+  fail "the keeper's head did not turn: \"$(grep -o "log():demo: the keeper turned his head[^\"]*" "$log" | head -n 1)\""
 # The restored scene's waypoints find their live objects again by name.
 if grep -q "Can't push WP" "$log"; then
   fail "the waypoints lost a live object: $(grep -m1 "Can't push WP" "$log")"

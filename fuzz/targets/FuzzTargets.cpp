@@ -75,6 +75,8 @@ constexpr std::array TARGETS = {
     FuzzTarget{"morph_lip", fuzzMorphLip},
     FuzzTarget{"morph_trk", fuzzMorphTrack},
     FuzzTarget{"morph_record", fuzzMorphRecord},
+    FuzzTarget{"animation_instance_record", fuzzAnimationInstanceRecord},
+    FuzzTarget{"animation_channel_record", fuzzAnimationChannelRecord},
 };
 
 } // namespace

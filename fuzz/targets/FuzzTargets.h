@@ -102,6 +102,8 @@ void fuzzAnimControlRecord(std::span<const uint8_t> bytes);
 void fuzzMorphLip(std::span<const uint8_t> bytes);
 void fuzzMorphTrack(std::span<const uint8_t> bytes);
 void fuzzMorphRecord(std::span<const uint8_t> bytes);
+void fuzzAnimationInstanceRecord(std::span<const uint8_t> bytes);
+void fuzzAnimationChannelRecord(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -153,6 +155,8 @@ int32_t writeAnimationSequenceSeed(DataStream& out);
 // control's record naming its map.
 int32_t writeAnimRulesSeed(DataStream& out);
 int32_t writeAnimControlSeed(DataStream& out);
+int32_t writeAnimationInstanceSeed(DataStream& out);
+int32_t writeAnimationChannelSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the

@@ -14,6 +14,19 @@ void GameNpcRandomizer::defaultCharacterAnimation(const std::string& name, std::
         (void)kv::defaultCharacterAnimation(names, name, out, face);
 }
 
+bool GameNpcRandomizer::crowdSequences(Scene& scene, const std::string& group, const std::string& modelName,
+    int32_t textureSet, std::string& body, std::string& face)
+{
+    pickScene_ = &scene;
+    const NpcCandidate* const picked = randomizer_.pickNpcRandomization(group, modelName, textureSet, false);
+    pickScene_ = nullptr;
+    if (!picked)
+        return false;
+    body = picked->animation;
+    face = picked->faceAnimation;
+    return true;
+}
+
 ScriptVariable* GameNpcRandomizer::globalVariables()
 {
     return variables_.globals().root();
@@ -21,7 +34,7 @@ ScriptVariable* GameNpcRandomizer::globalVariables()
 
 Scene* GameNpcRandomizer::currentScene()
 {
-    return commands_.currentScene();
+    return pickScene_ ? pickScene_ : commands_.currentScene();
 }
 
 bool GameNpcRandomizer::isRandomCharacter(const Model& model)

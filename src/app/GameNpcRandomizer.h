@@ -34,6 +34,12 @@ public:
     {
         return randomizer_.chooseNpcRandomization(group, pose);
     }
+    // The body and face texts of an entry of `group` in `scene`'s table that
+    // fits the model data `modelName` and its texture set; false when none
+    // fits. The table is the one of the scene the model stands in, which
+    // need not be the current scene while it is pushed.
+    bool crowdSequences(Scene& scene, const std::string& group, const std::string& modelName,
+        int32_t textureSet, std::string& body, std::string& face);
     // The default body or face animation of the character model `name`
     // (without "chr_"); `out` stays when nothing fits or the names cannot be
     // listed.
@@ -49,6 +55,9 @@ private:
     VariablesCore& variables_;
     std::function<bool(std::vector<std::string>&)> animationNames_;
     NpcRandomizer randomizer_;
+    // The scene whose table a pick reads while it runs; the current scene
+    // otherwise.
+    Scene* pickScene_ = nullptr;
 };
 
 } // namespace kv

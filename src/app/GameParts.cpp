@@ -237,7 +237,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                            [this](ScriptEvent& event) {
                                const std::string label = event.label();
                                return script_->engine().postEvent(label.c_str(), event);
-                           }});
+                           },
+                           [this] { return npcs_.get(); }});
     objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
     script_->engine().modules().set(SCRIPT_MODULE_LIGHT, [this](lua_State* L) { registerLightScript(L, *objects_); });

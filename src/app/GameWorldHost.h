@@ -19,6 +19,7 @@ class ScriptEvent;
 class AnimationCore;
 class DialogDataManager;
 class GameCommands;
+class GameNpcRandomizer;
 class GameProcessControl;
 class InputCore;
 class LightDataManager;
@@ -139,6 +140,9 @@ struct GameSceneHostParts {
     AnimationCore* animation = nullptr;
     // The script queue the models' animation callbacks go to.
     std::function<bool(ScriptEvent&)> postEvent;
+    // The game's crowd chooser, whose tables the models' group sequences
+    // read; none while it is not made yet.
+    std::function<GameNpcRandomizer*()> crowd;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -196,6 +200,9 @@ public:
     MorphDataManager* morphs() override;
     ScriptVariable* globalVariables() override;
     std::string pathOf(int32_t slot) const override;
+    // Through the game's crowd chooser (GameSceneHostCrowd.cpp).
+    bool crowdSequences(Scene& scene, const std::string& group, const std::string& modelName, int32_t textureSet,
+        std::string& body, std::string& face) override;
 
 private:
     ScriptWorld& world_;

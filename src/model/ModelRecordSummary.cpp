@@ -2,10 +2,13 @@
 // same text for a record as it is written and as it is read back, so a save
 // and a restore can be compared from the log alone. The bits a read sets or
 // clears on purpose (pushed, pending work, the push's element bits) and the
-// mark of the last pose pass, which every frame sets again, are left out.
+// mark of the last pose pass, which every frame sets again, are left out;
+// the body's animations are named with their phases.
 #include "model/Model.h"
 
 #include "core/variables/NumberText.h"
+#include "model/anim/AnimationChannel.h"
+#include "model/anim/AnimationInstance.h"
 
 #include <cstdio>
 
@@ -47,6 +50,14 @@ std::string Model::recordSummary() const
     out += ", elements";
     for (const ModelElement& element : elements_)
         out += " " + hexWord(element.flags & ~SUMMARY_ELEMENT_SKIPPED) + "/" + std::to_string(element.currentLod);
+    // What the body plays and how far each animation has come: a restore in
+    // another process picks the walk up at the phase it was saved at.
+    out += ", body";
+    const AnimationChannel& body = animation.channels[0];
+    for (int32_t i = 0; i < body.count(); ++i) {
+        if (const AnimationInstance* instance = body.instance(i))
+            out += " " + std::string(instance->name()) + "@" + formatFixed(instance->timing.phase, 6);
+    }
     return out;
 }
 

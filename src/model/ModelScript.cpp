@@ -8,6 +8,8 @@
 #include "model/Model.h"
 #include "model/ModelScriptHost.h"
 #include "model/ModelScriptMembers.h"
+#include "model/anim/AnimationChannel.h"
+#include "model/anim/AnimationInstance.h"
 
 #include <string>
 
@@ -76,6 +78,18 @@ void registerModelScript(lua_State* L, ModelScriptHost* host)
             "Ends the voice at once; the lip-sync morph comes to rest.")
         .method("test_open", [](const Model& self) { return self.test_open(); },
             "Whether an animation plays on the body or the face channel.")
+        .method("animation_count", [](const Model& self) { return self.animation.channels[0].count(); },
+            "The number of animation instances on the body channel.")
+        .method(
+            "animation_name",
+            [](const Model& self, int32_t index) {
+                const AnimationChannel& body = self.animation.channels[0];
+                const AnimationInstance* instance =
+                    index >= 0 && index < body.count() ? body.instance(index) : nullptr;
+                return instance ? std::string(instance->name()) : std::string("INVALID");
+            },
+            "(index): the animation name of the body channel's instance of that index (from 0); \"INVALID\" for "
+            "an index outside the channel's instances.")
         .method("drawn",
             [](const Model& self) {
                 // A model of a model file is drawn as its render preparation
@@ -117,6 +131,7 @@ void registerModelScript(lua_State* L, ModelScriptHost* host)
     addModelAnimationMembers(object);
     addModelActionMembers(object);
     addModelLinkMembers(object, host);
+    addModelTrackingMembers(object);
 }
 
 } // namespace kv

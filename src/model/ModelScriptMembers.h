@@ -19,5 +19,7 @@ void addModelElementMembers(bind::ClassBuilder<Model>& object, ModelScriptHost* 
 void addModelAnimationMembers(bind::ClassBuilder<Model>& object);
 // The action items: names, validity and their five limits.
 void addModelActionMembers(bind::ClassBuilder<Model>& object);
+// How far the model's bones stand turned from their rest.
+void addModelTrackingMembers(bind::ClassBuilder<Model>& object);
 
 } // namespace kv

@@ -26,6 +26,7 @@ class IniConfig;
 class LightDataManager;
 class PathGridDataManager;
 class AnimCtrlRulesManager;
+class Scene;
 class AnimationDataManager;
 class AnimationTrackerMapManager;
 class MorphDataManager;
@@ -141,6 +142,14 @@ public:
     // scene's ambient sounds, lightmaps and model scales; null when the
     // game has no such store.
     virtual ScriptVariable* globalVariables() { return nullptr; }
+    // The body and face sequence texts of an entry of the game's crowd table
+    // for `group` in `scene` that fits the model data `modelName` and its
+    // texture set; false when none fits or the game keeps no crowd tables.
+    virtual bool crowdSequences(Scene& /*scene*/, const std::string& /*group*/,
+        const std::string& /*modelName*/, int32_t /*textureSet*/, std::string& /*body*/, std::string& /*face*/)
+    {
+        return false;
+    }
 
 protected:
     ~SceneHost() = default;

@@ -267,27 +267,7 @@ AnimationTrackerMapManager* SceneModelHost::trackerMaps()
 bool SceneModelHost::crowdSequences(const std::string& group, const std::string& modelName, int32_t textureSet,
     std::string& body, std::string& face)
 {
-    const NpcCandidate* picked = crowd_.pickNpcRandomization(group, modelName, textureSet, false);
-    if (!picked)
-        return false;
-    body = picked->animation;
-    face = picked->faceAnimation;
-    return true;
-}
-
-ScriptVariable* SceneModelHost::globalVariables()
-{
-    return scene_.host_ ? scene_.host_->globalVariables() : nullptr;
-}
-
-bool SceneModelHost::isRandomCharacter(const Model& model)
-{
-    return (model.flagsEx & Model::FLAG2_RANDOM) != 0;
-}
-
-int32_t SceneModelHost::textureSetOf(const Model& model)
-{
-    return model.textureSet();
+    return scene_.host_ && scene_.host_->crowdSequences(scene_, group, modelName, textureSet, body, face);
 }
 
 std::string SceneModelHost::sceneName() const

@@ -5,15 +5,13 @@
 #pragma once
 
 #include "model/ModelSceneHost.h"
-#include "scene/npc/NpcRandomizer.h"
-#include "scene/npc/NpcRandomizerHost.h"
 #include "scene/SceneModelCameraHost.h"
 
 namespace kv {
 
 class Scene;
 
-class SceneModelHost final : public ModelSceneHost, private NpcRandomizerHost {
+class SceneModelHost final : public ModelSceneHost {
 public:
     explicit SceneModelHost(Scene& scene) : scene_(scene), cameraHost_(scene) {}
     SceneModelHost(const SceneModelHost&) = delete;
@@ -70,7 +68,7 @@ public:
     std::string sceneName() const override;
     AnimationDataManager* animations() override;
     AnimationTrackerMapManager* trackerMaps() override;
-    // An entry of this scene's crowd table for the group.
+    // An entry of the game's crowd table for the group in this scene.
     bool crowdSequences(const std::string& group, const std::string& modelName, int32_t textureSet,
         std::string& body, std::string& face) override;
     Model* mainCharacter() const override;
@@ -119,16 +117,8 @@ private:
     // names; false (the index cleared) when there is none.
     bool bindVisibility(VisibilityClient& model);
 
-    // The crowd tables are read from the game's script variables, for this
-    // scene.
-    ScriptVariable* globalVariables() override;
-    Scene* currentScene() override { return &scene_; }
-    bool isRandomCharacter(const Model& model) override;
-    int32_t textureSetOf(const Model& model) override;
-
     Scene& scene_;
     SceneModelCameraHost cameraHost_;
-    NpcRandomizer crowd_{*this};
 };
 
 } // namespace kv

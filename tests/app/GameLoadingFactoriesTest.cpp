@@ -9,6 +9,7 @@
 #include "app/LoadingStandIns.h"
 #include "core/script/ScriptEngine.h"
 #include "model/Model.h"
+#include "render/device/VideoCore.h"
 #include "core/script/ScriptEvent.h"
 #include "scene/CameraCoreRecord.h"
 #include "scene/ObjectRepository.h"

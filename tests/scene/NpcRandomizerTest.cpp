@@ -6,8 +6,6 @@
 #include "core/util/Random.h"
 #include "core/variables/ScriptVariable.h"
 #include "model/Model.h"
-#include "model/anim/AnimationLibraryFake.h"
-#include "model/anim/ChannelNames.h"
 #include "scene/FakeSceneHost.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
@@ -134,8 +132,6 @@ protected:
     }
 
     ScopedLogger log;
-    // The scene's models play these; they outlive the scene's release.
-    test::AnimationLibraryFake animations;
     test::FakeSceneHost sceneHost;
     test::SceneResources lights{{"harbour"}};
     ObjectRepository objects;
@@ -356,25 +352,6 @@ TEST_F(NpcRandomizerTest, PickMatchesModelAndTextureSetAndStoresAnyAsZero)
     ASSERT_NE(any, nullptr);
     EXPECT_EQ(any->texture, 0.0f);
     EXPECT_EQ(any->faceAnimation, "baker.face");
-}
-
-TEST_F(NpcRandomizerTest, AModelsGroupSequencePlaysAnEntryOfItsScenesTable)
-{
-    for (const char* name : {"fisher.stay", "fisher.face"})
-        animations.add(name, 20, true);
-    sceneHost.animationManager = &animations.animations;
-    sceneHost.globals = &globals;
-    table("villager", {{"fisher", "[fisher.stay]", 0.0f, "[fisher.face]", 1.0f},
-                          {"baker", "[baker.stay]", 0.0f, "", 1.0f}});
-    Model* tom = character("tom", "fisher", {}, true);
-    ASSERT_TRUE(tom->sequence("$villager"));
-    EXPECT_EQ(test::channelAnimations(tom->animation.channels[0]), std::vector<std::string>{"fisher.stay"});
-    EXPECT_EQ(test::channelAnimations(tom->animation.channels[1]), std::vector<std::string>{"fisher.face"});
-    Model* jim = character("jim", "sailor", {}, true);
-    log->clear();
-    EXPECT_FALSE(jim->sequence("$villager"));
-    EXPECT_EQ(errors(), std::vector<std::string>{
-        "Can't map object [jim] model [sailor] to group [$villager]: Animation play failed"});
 }
 
 TEST_F(NpcRandomizerTest, PickReadsALaterColumnOnlyForAMatchingCandidate)

@@ -253,6 +253,43 @@ TEST_F(SceneDataTest, AModelBehindAStillDoorOrOutOfViewIsNotDrawn)
     }
 }
 
+TEST_F(SceneDataTest, APlacedModelPlaysTheLastRuleOfItsRecordAtPush)
+{
+    for (const char* name : {"stand", "idle", "look_round"})
+        animations.add(name, 20, true, {"bip01"});
+    sceneHost.animationManager = &animations.animations;
+    objects.setHost(&sceneHost);
+    writeSceneData("harbour", "scene harbour\n"
+                              "model keeper lamp 0 0 0\n"
+                              "rule greet stand 1\n"
+                              "rule idle idle 0.5\n"
+                              "rule idle look_round 2 1\n"
+                              "texture-set 0\n"
+                              "model boat rowboat 1 0 0\n");
+    Scene* scene = makeScene("harbour");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->initialize());
+    Model* keeper = scene->findModel("keeper");
+    Model* boat = scene->findModel("boat");
+    ASSERT_NE(keeper, nullptr);
+    ASSERT_NE(boat, nullptr);
+    EXPECT_EQ(keeper->animation.channels[0].count(), 0) << "the rule waits for the push";
+    // The model has no data here: its one bone stands in for a skeleton.
+    keeper->addBone("bip01", PoseMatrix::identity());
+
+    ASSERT_TRUE(scene->push());
+    const AnimationChannel& body = keeper->animation.channels[0];
+    std::vector<std::string> played;
+    std::vector<float> speeds;
+    for (int32_t i = 0; i < body.count(); ++i) {
+        played.emplace_back(body.instance(i)->name());
+        speeds.push_back(body.instance(i)->timing.speed);
+    }
+    EXPECT_EQ(played, (std::vector<std::string>{"idle", "look_round"})) << "the last rule, each animation in turn";
+    EXPECT_EQ(speeds, (std::vector<float>{0.5f, 2.0f}));
+    EXPECT_EQ(boat->animation.channels[0].count(), 0) << "a record without rules plays nothing";
+}
+
 TEST_F(SceneDataTest, TwoScenesOnOneEntryShareItsContextAndTheFirstSkyIsQueued)
 {
     ResourceEntry& entry = writeSceneData("harbour", HARBOUR_SOURCE);

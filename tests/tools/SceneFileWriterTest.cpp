@@ -124,6 +124,38 @@ TEST(SceneFileWriter, LightRecordsReadBackAndWriteTheSameBytes)
     EXPECT_EQ(test::contentsOf(again), test::contentsOf(compiled.bytes));
 }
 
+TEST(SceneFileWriter, RuleAndTextureSetLinesGiveTheModelBeforeThemItsProperties)
+{
+    ScopedLogger log;
+    SceneSourceResult compiled = compileSceneSource("scene harbour\n"
+                                                    "model keeper keeper 0 0 0\n"
+                                                    "rule idle stand 1\n"
+                                                    "# a comment keeps the model's lines together\n"
+                                                    "rule wave wave_hand 1.5 4\n"
+                                                    "rule idle look_round 0.5 2\n"
+                                                    "texture-set 3\n"
+                                                    "model boat rowboat 1 0 0\n");
+    EXPECT_EQ(compiled.problems, std::vector<std::string> {});
+    ASSERT_TRUE(compiled.written);
+    const std::unique_ptr<KvSceneDataInstance> read = readSceneBytes(compiled.bytes);
+    ASSERT_TRUE(read) << log->lastText();
+    ASSERT_EQ(read->models.size(), 2u);
+    const ModelProperty& keeper = read->models[0].properties;
+    EXPECT_EQ(keeper.textureSet, 3);
+    ASSERT_EQ(keeper.rules.size(), 2u) << "a second line of a rule adds to it";
+    EXPECT_EQ(shortNameView(keeper.rules[0].id), "idle");
+    ASSERT_EQ(keeper.rules[0].animations.size(), 2u);
+    EXPECT_EQ(shortNameView(keeper.rules[0].animations[0].name), "stand");
+    EXPECT_EQ(keeper.rules[0].animations[0].speed, 1.0f);
+    EXPECT_EQ(keeper.rules[0].animations[0].flags, 0u);
+    EXPECT_EQ(shortNameView(keeper.rules[0].animations[1].name), "look_round");
+    EXPECT_EQ(keeper.rules[0].animations[1].speed, 0.5f);
+    EXPECT_EQ(keeper.rules[0].animations[1].flags, 2u);
+    EXPECT_EQ(shortNameView(keeper.rules[1].id), "wave");
+    EXPECT_EQ(keeper.rules[1].animations[0].flags, 4u);
+    EXPECT_EQ(read->models[1].properties, ModelProperty {}) << "the next model has properties of its own";
+}
+
 TEST(SceneFileWriter, NumbersReadTheSameUnderADecimalComma)
 {
     test::NumericLocaleGuard guard;
@@ -186,7 +218,17 @@ TEST(SceneFileWriter, ProblemsNameTheirLine)
         {"scene\n", "line 1: scene takes <name>"},
         {"scene " + longName + "\n", "line 1: name [" + longName + "] is longer than 127 characters"},
         {"scene s\nlamp l l 0 0 0\n",
-         "line 2: unknown line [lamp]: scene, model, sprite, pose, light, area, portal, exclude or hide"},
+         "line 2: unknown line [lamp]: scene, model, rule, texture-set, sprite, pose, light, area, portal, exclude or "
+         "hide"},
+        {"scene s\nrule idle stand 1\n", "line 2: rule follows no model line"},
+        {"scene s\nmodel a a 0 0 0\nsprite b b 0 0 0\ntexture-set 2\n", "line 4: texture-set follows no model line"},
+        {"scene s\nmodel a a 0 0 0\nrule idle stand\n", "line 3: rule takes <id> <animation> <speed> [flags]"},
+        {"scene s\nmodel a a 0 0 0\nrule idle stand fast\n", "line 3: rule takes <id> <animation> <speed> [flags]"},
+        {"scene s\nmodel a a 0 0 0\nrule idle stand 1 -2\n", "line 3: rule takes <id> <animation> <speed> [flags]"},
+        {"scene s\nmodel a a 0 0 0\nrule idle stand 1 2 3\n", "line 3: rule takes <id> <animation> <speed> [flags]"},
+        {"scene s\nmodel a a 0 0 0\nrule idle " + longName + " 1\n",
+         "line 3: rule: name [" + longName + "] is longer than 127 characters"},
+        {"scene s\nmodel a a 0 0 0\ntexture-set two\n", "line 3: texture-set takes a number"},
         {"scene s\narea a 0 0 0 1 1\n", "line 2: area takes <name> <x y z> <hx hy hz>, half extents above 0"},
         {"scene s\narea a 0 0 0 1 0 1\n", "line 2: area takes <name> <x y z> <hx hy hz>, half extents above 0"},
         {"scene s\narea a 0 0 0 1 1 1\nportal p a b 0 0 0 1 1 1\n",
@@ -270,6 +312,11 @@ TEST(SceneFileWriter, TheSampleLighthousePlacesItsModelsTheScreenAndItsAreasAndK
     EXPECT_EQ(shortNameView(read->models[4].name), "stair_lamp");
     EXPECT_EQ(shortNameView(read->models[5].name), "keeper");
     EXPECT_EQ(read->models[5].pose, PoseMatrix::translation({-1.5f, 0.0f, 1.0f}));
+    // The keeper idles by his one rule.
+    ASSERT_EQ(read->models[5].properties.rules.size(), 1u);
+    EXPECT_EQ(shortNameView(read->models[5].properties.rules[0].id), "idle");
+    ASSERT_EQ(read->models[5].properties.rules[0].animations.size(), 1u);
+    EXPECT_EQ(shortNameView(read->models[5].properties.rules[0].animations[0].name), "idle");
     // Three crates of one model on the quay, and the lantern beside them.
     const struct {
         const char* name;

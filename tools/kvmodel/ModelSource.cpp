@@ -1,5 +1,6 @@
 #include "kvmodel/ModelSource.h"
 
+#include "common/ModelRuleLines.h"
 #include "common/SourceWords.h"
 #include "scene/light/KvLight.h"
 #include "scene/light/SceneModelLight.h"
@@ -489,13 +490,11 @@ private:
         if (key == "position")
             return sourceFloats(words, 1, &model_->pose.origin.x, 3) ? "" : "position takes <x> <y> <z>";
         if (key == "texture-set")
-            return words.size() == 2 && parseSourceInt(words[1], model_->property.textureSet)
-                       ? ""
-                       : "texture-set takes a number";
+            return tools::takeTextureSetLine(words, model_->property);
         if (key == "lightset")
             return takeLightSet(words);
         if (key == "rule")
-            return takeRule(words);
+            return tools::takeModelRuleLine(words, model_->property);
         if (key == "element")
             return takeElement(words);
         if (key == "lod")
@@ -530,26 +529,6 @@ private:
             }
         }
         return "unknown time of day [" + words[1] + "]: morning, day, evening or nighttime";
-    }
-
-    std::string takeRule(const std::vector<std::string>& words)
-    {
-        ModelRuleAnimation animation;
-        int32_t flags = 0;
-        if (words.size() < 4 || words.size() > 5 || !parseFloat(words[3], animation.speed) ||
-            (words.size() == 5 && !parseSourceInt(words[4], flags)))
-            return "rule takes <id> <animation> <speed> [flags]";
-        animation.name = makeShortName(words[2]);
-        animation.flags = static_cast<uint32_t>(flags);
-        const ShortName id = makeShortName(words[1]);
-        auto& rules = model_->property.rules;
-        auto rule = std::find_if(rules.begin(), rules.end(), [&id](const ModelAnimationRule& r) { return r.id == id; });
-        if (rule == rules.end()) {
-            rules.push_back(ModelAnimationRule {id, {}});
-            rule = rules.end() - 1;
-        }
-        rule->animations.push_back(animation);
-        return {};
     }
 
     std::string takeElement(const std::vector<std::string>& words)

@@ -1,5 +1,6 @@
 #include "kvscene/SceneFileWriter.h"
 
+#include "common/ModelRuleLines.h"
 #include "core/stream/FieldWriter.h"
 #include "kvscene/PlainAreaSource.h"
 #include "kvscene/PlainLightSource.h"
@@ -29,6 +30,10 @@ public:
             return lights_.line(number, words);
         // A light's lines end at the first line of another kind.
         lights_.close();
+        if (words[0] == "rule" || words[0] == "texture-set")
+            return modelProperty(words);
+        // A model's property lines end at the first line of another kind.
+        lastModel_ = -1;
         if (words[0] == "scene")
             sceneName(words);
         else if (words[0] == "model" || words[0] == "sprite")
@@ -39,7 +44,7 @@ public:
             areas_.line(number, words);
         else
             problem("unknown line [" + std::string(words[0]) +
-                    "]: scene, model, sprite, pose, light, area, portal, exclude or hide");
+                    "]: scene, model, rule, texture-set, sprite, pose, light, area, portal, exclude or hide");
     }
 
     void finish()
@@ -104,6 +109,7 @@ private:
             return problem(kind + " [" + std::string(words[1]) + "] is placed twice");
         if (kind == "model") {
             SceneModelRecord& record = scene_.models.emplace_back();
+            lastModel_ = static_cast<int32_t>(scene_.models.size()) - 1;
             record.name = instance;
             record.modelName = data;
             record.pose = PoseMatrix::translation(at);
@@ -113,6 +119,19 @@ private:
             record.spriteName = data;
             record.pose = PoseMatrix::translation(at);
         }
+    }
+
+    // A rule or the texture set of the model placed by the model line just
+    // before (its property lines between).
+    void modelProperty(const std::vector<std::string_view>& words)
+    {
+        if (lastModel_ < 0)
+            return problem(std::string(words[0]) + " follows no model line");
+        ModelProperty& property = scene_.models[static_cast<size_t>(lastModel_)].properties;
+        const std::string refused = words[0] == "rule" ? tools::takeModelRuleLine(words, property)
+                                                       : tools::takeTextureSetLine(words, property);
+        if (!refused.empty())
+            problem(refused);
     }
 
     bool origin(const std::vector<std::string_view>& words, size_t first, Vector3& out)
@@ -140,6 +159,9 @@ private:
     std::map<std::string, std::set<std::string>> instances_;
     int32_t number_ = 0;
     bool named_ = false;
+    // The model record the property lines apply to; -1 when the line before
+    // placed none.
+    int32_t lastModel_ = -1;
 };
 
 } // namespace

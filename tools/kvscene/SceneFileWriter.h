@@ -23,6 +23,10 @@
 // characters, and instance names are unique in a scene, as the scene itself
 // wants them.
 //
+// Lines right after a model line give that model's properties, as kvmodel's
+// source has them: "rule <id> <animation> <speed> [flags]" adds an animation
+// to the model's rule of that id, and "texture-set <n>" sets its texture set.
+//
 // Visibility areas and portals come from "area", "portal", "exclude" and
 // "hide" lines (see PlainAreaSource).
 #pragma once

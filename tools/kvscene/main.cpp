@@ -51,6 +51,8 @@ constexpr const char* USAGE =
     "  scene    scene data (.ms4): a line \"scene <name>\", then lines\n"
     "           \"model <instance> <modeldata> <x y z>\" and\n"
     "           \"sprite <instance> <spritedata> <x y z>\" placing each at a point,\n"
+    "           a model's \"rule <id> <animation> <speed> [flags]\" and\n"
+    "           \"texture-set <n>\" lines right after its model line,\n"
     "           \"pose <kind> <name> <x y z>\" storing a pose, and light records\n"
     "           in the lines of the light kind below (\"light <point|direct> <id>\"\n"
     "           and its lines up to the next line of another kind);\n"

@@ -7,12 +7,33 @@
 -- the details down (his bones then skinned on the processor), the camera's
 -- tour teleports him to the quay (keeper_quay) and he walks on from there
 -- at once (no blend in from the idle) until the tour moves him again, so
--- the log shows the walk at both levels of detail.
+-- the log shows the walk at both levels of detail. When the scene is pushed
+-- he idles by the rule his placing record carries, and the log shows how
+-- far his head stands turned once his look has found the visitor.
 
-local keeper = { walkedAt = nil, lowDetails = false, lowWalk = false }
+local keeper = { walkedAt = nil, lowDetails = false, lowWalk = false, headTurned = false }
+
+-- A turn of the head (in degrees from its rest) beyond the slight sway it
+-- has on its own: his look has turned it.
+local HEAD_TURN = 5
 
 local function from(place)
     return world:distance2object("keeper", place)
+end
+
+-- The animations his body plays, by name.
+local function bodyAnimations(model)
+    local names = {}
+    for i = 0, model:animation_count() - 1 do
+        names[#names + 1] = model:animation_name(i)
+    end
+    return table.concat(names, " ")
+end
+
+-- When the scene has been pushed: the rule his placing record carries
+-- plays.
+function keeper_entered()
+    log("demo: at push the keeper idles by his rule, playing [" .. bodyAnimations(world:object("keeper")) .. "]")
 end
 
 -- After the restore.
@@ -20,6 +41,7 @@ function keeper_start()
     local model = world:object("keeper")
     local placed = model:teleport("keeper_start", 0)
     model:sequence("[walk x3] [look] [idle x100]")
+    keeper.started = true
     keeper.walkedAt = 4
     log("demo: the keeper walks along the quay, placed " .. tostring(placed) .. ", the visitor stands "
         .. string.format("%.3f", world:distance2object("visitor", "keeper_start")) .. " from his start")
@@ -55,8 +77,34 @@ function keeper_still_to_walk()
     return keeper.lowWalk and from("keeper_quay") < 0.05
 end
 
--- Each second of the demo.
+-- Whether his body plays nothing that turns his head itself (his look
+-- does).
+local function headLeftToTheLook(model)
+    for i = 0, model:animation_count() - 1 do
+        if model:animation_name(i) == "look" then
+            return false
+        end
+    end
+    return true
+end
+
+-- Each second of the demo: once his head stands turned while the visitor
+-- is within its reach and, for two seconds running (the last pose may
+-- still hold an animation just gone), no animation of his turns his head,
+-- that is logged: his look at the visitor has turned it.
 function keeper_second()
+    if keeper.started and not keeper.headTurned then
+        local model = world:object("keeper")
+        keeper.lookFree = headLeftToTheLook(model) and (keeper.lookFree or 0) + 1 or 0
+        local head = model:bone_turn("bip01 head")
+        local away = world:distance2object("keeper", "visitor")
+        if keeper.lookFree >= 2 and head > HEAD_TURN and away < 2.8 then
+            keeper.headTurned = true
+            log("demo: the keeper turned his head to the visitor " .. string.format("%.1f", head)
+                .. " degrees, his eyes " .. string.format("%.1f", model:bone_turn("eyel"))
+                .. ", the visitor " .. string.format("%.3f", away) .. " away")
+        end
+    end
     if keeper.walkedAt then
         keeper.walkedAt = keeper.walkedAt - 1
         -- Seconds of the real clock: a loaded machine may not have moved

@@ -60,6 +60,7 @@ end
 
 function demo_enter()
     game:load("lighthouse")
+    keeper_entered()
     local visits = globals:get("demo.visits")
     visits.value = visits.value + 1
     log("demo: scene " .. game.scene .. ", visit " .. visits.value .. ", keeper "

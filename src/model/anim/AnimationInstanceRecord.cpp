@@ -110,7 +110,12 @@ int32_t AnimationInstance::read(DataStream& stream, Model& model, std::unique_pt
     ModelSceneHost* const host = model.sceneHost();
     AnimationDataManager* const animations = host ? host->animations() : nullptr;
     const std::string_view animation(text, strnlen(text, length));
-    ResourceEntry* const entry = animations ? animations->findOrCreate(animation, true) : nullptr;
+    // A name of zero bytes names no animation: its body is read past like
+    // that of an animation that cannot be had, rather than binding an
+    // instance to an entry without a name, which would be written back as
+    // no instance at all.
+    ResourceEntry* const entry =
+        animations && !animation.empty() ? animations->findOrCreate(animation, true) : nullptr;
     std::unique_ptr<AnimationInstance> made;
     if (entry)
         (void)create(made, model, *entry, 0);

@@ -462,6 +462,22 @@ TEST_F(AnimationInstanceTest, RecordsThatCannotBeHadAreReadPastOrRefused)
         EXPECT_EQ(AnimationInstance::read(stream, *model, back), 2);
         EXPECT_EQ(back, nullptr);
     }
+    // A name of four zero bytes names nothing either: its body is read past
+    // and no instance (nor an entry without a name) is made.
+    {
+        std::string zeroName(static_cast<size_t>(written), '\0');
+        ASSERT_EQ(full.setPosition(0), 0);
+        ASSERT_EQ(full.read(zeroName.data(), written), written);
+        for (size_t i = 2; i < 6; ++i)
+            zeroName[i] = '\0';
+        MemoryStream stream;
+        ASSERT_EQ(stream.write(zeroName.data(), written), written);
+        ASSERT_EQ(stream.setPosition(0), 0);
+        std::unique_ptr<AnimationInstance> back;
+        EXPECT_EQ(AnimationInstance::read(stream, *model, back), written);
+        EXPECT_EQ(back, nullptr);
+        EXPECT_EQ(manager.find(""), nullptr);
+    }
     // No animations to be had: logged and read past.
     {
         scene.animationManager = nullptr;
