@@ -87,6 +87,13 @@ kvsound="$build/tools/kvsound/kvsound"
 for variant in 1 2 3; do
   "$kvsound" click "$sources/effect/click0$variant.ogg" "$variant"
 done
+# The keeper's footsteps: his walk asks for "fs_default(male)l_##" and
+# "fs_default(male)r_##", two soft taps a foot, picked at random.
+for foot in l r; do
+  for variant in 1 2; do
+    "$kvsound" click "$sources/effect/fs_default(male)${foot}_0$variant.ogg" "$variant"
+  done
+done
 "$kvsound" voice "$sources/voice/keeper_hello.ogg" 2
 # The lighthouse movie (a 4:2:0 Theora clip) and its companion ambient sound.
 "$build/tools/kvmovie/kvmovie" lighthouse "$sources/movie/lighthouse_loop.ogv" 64 48 30

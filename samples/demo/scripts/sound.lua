@@ -10,7 +10,9 @@
 -- fade can be heard (and measured) on its own. The fade runs on the game
 -- clock from the moment the loop starts playing, and so does the wait. The
 -- loop made before the save is held once the game is saved, so the restored
--- one is the first sound the game plays.
+-- one is the first sound the game plays. The effect channel stays silent
+-- meanwhile, for the keeper's footsteps, and he says his line (voice.lua)
+-- only once the others start.
 local AMBIENT_FADE_SECONDS = 2
 local AMBIENT_ALONE_SECONDS = AMBIENT_FADE_SECONDS + 0.5
 
@@ -39,6 +41,7 @@ end
 
 function sound_start()
     ambient.restored = true
+    soundManager:set_volume(SoundManager.Effect, 0)
     -- The scene's ambient loop was saved with the game and came back with it.
     local waves = soundManager:get(SoundManager.AmbientLoop, "waves")
     if waves then
@@ -61,6 +64,8 @@ function sound_waves_play(sound)
 end
 
 function sound_others_start()
+    soundManager:set_volume(SoundManager.Effect, 100)
+    voice_start()
     local music = soundManager:gCreate(SoundManager.Music, "theme", "theme")
     if music then
         music.blend:start(0, 2)

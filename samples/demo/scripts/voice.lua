@@ -7,7 +7,7 @@
 
 local voice = { speaking = false, frames = 0 }
 
--- After the restore.
+-- Once the restored ambient loop has faded in alone (sound.lua).
 function voice_start()
     local keeper = world:object("keeper")
     local length = keeper:voice("keeper_hello")
