@@ -136,7 +136,9 @@ void fuzzMorphTrack(std::span<const uint8_t> bytes)
     if (track.write(written) < 0 || written.setPosition(0) != 0)
         __builtin_trap();
     KvMorphAnimationDataInstance again;
-    if (again.read(written) != written.size() || again.frames != track.frames)
+    // Bit for bit: a field "nan" is a weight like any other.
+    if (again.read(written) != written.size() || again.frames.size() != track.frames.size() ||
+        std::memcmp(again.frames.data(), track.frames.data(), track.frames.size() * sizeof(MorphFrame)) != 0)
         __builtin_trap();
 }
 

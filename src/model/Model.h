@@ -616,6 +616,8 @@ public:
     {
         return onAnimationEvent(&instance, text, time, leaving, forced);
     }
+    // Stops the sounds the instance's events started (its sound group).
+    void stopEventSounds(const AnimationInstance& instance);
     // A footstep of that type: the sound "fs_<surface>(<category>)<l, r or
     // t>_##" at the foot's bone (the model's placement without it), and the
     // surface's dust when the foot is near the camera. An unknown type logs

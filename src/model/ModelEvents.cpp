@@ -73,6 +73,12 @@ std::string instanceSoundGroup(const AnimationInstance& instance)
 
 } // namespace
 
+void Model::stopEventSounds(const AnimationInstance& instance)
+{
+    if (sceneHost_)
+        (void)sceneHost_->stopEffectSounds(instanceSoundGroup(instance));
+}
+
 bool Model::onAnimationEvent(AnimationInstance* instance, const char* text, const CurrentTime& time, bool leaving,
     bool forced)
 {
@@ -132,11 +138,8 @@ bool Model::onAnimationEvent(AnimationInstance* instance, const char* text, cons
         return true;
     }
     if (kind == "release_sounds") {
-        if (!leaving && instance) {
-            if (instance->has(AnimationInstance::FLAG_SOUND_PLAYED) && sceneHost_)
-                (void)sceneHost_->stopEffectSounds(instanceSoundGroup(*instance));
+        if (!leaving && instance)
             instance->releaseSounds();
-        }
         return true;
     }
     if (kind == "sound") {

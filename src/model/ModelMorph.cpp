@@ -103,9 +103,12 @@ bool ModelMorph::stop()
         return logger().error("Can't stop morph [%s]: push and play first", model_.name().c_str());
     if (!playing())
         return logger().error("Can't stop morph [%s]: not played", model_.name().c_str());
-    if (ModelSceneHost* const host = model_.sceneHost(); host && host->hasVoiceSound(voiceSoundName()))
-        (void)host->deleteVoiceSound(voiceSoundName());
     flags &= ~MORPH_PLAYING;
+    // Deleting the voice runs its stop handler, which may give the model its
+    // next line and so free this morph: nothing of it is touched after.
+    const std::string sound = voiceSoundName();
+    if (ModelSceneHost* const host = model_.sceneHost(); host && host->hasVoiceSound(sound))
+        (void)host->deleteVoiceSound(sound);
     return true;
 }
 

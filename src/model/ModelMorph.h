@@ -50,7 +50,8 @@ public:
     void pop();
     // Starts the voice in the model's scene and the lips with it. A voice
     // the scene cannot make does not stop the lips; a track that cannot be
-    // loaded does (the voice keeps playing).
+    // loaded does, and takes back the voice it started (nothing else would
+    // stop it, and it would keep the model's next line from being made).
     bool play();
     // Stops and deletes the voice; the lips stop.
     bool stop();

@@ -51,7 +51,9 @@ int32_t ModelMorphBlock::read(DataStream& in, Model& model, std::unique_ptr<Mode
     if (fields.failed())
         return fields.result();
     MorphDataManager* const morphs = model.sceneHost() ? model.sceneHost()->morphs() : nullptr;
-    ResourceEntry* const entry = morphs ? morphs->findOrCreate(name.data(), true) : nullptr;
+    // A morph saved after its track had gone has no name: no entry is made
+    // for it.
+    ResourceEntry* const entry = morphs && name[0] != '\0' ? morphs->findOrCreate(name.data(), true) : nullptr;
     if (!entry) {
         logger().error("Fail to create morph [%s] for object [%s]", name.data(), model.name().c_str());
         return fields.result();

@@ -166,12 +166,12 @@ bool Model::pop(bool flag)
         result = element.popAllLods(flag) && result;
     setShadowCaster(false);
     setShadowReceiver(false);
-    if (morph_) {
-        if (morph_->playing())
-            result = morph_->stop() && result;
-        if (morph_->pushed())
-            morph_->pop();
-    }
+    // Stopping the voice runs its stop handler, which may give the model
+    // another line or none: the morph is asked for again after it.
+    if (morph_ && morph_->playing())
+        result = morph_->stop() && result;
+    if (morph_ && morph_->pushed())
+        morph_->pop();
     // The channels keep their state across a pop; only their instances
     // leave the render context. Releasing them is the release's job.
     animation.popInstances();

@@ -8,6 +8,7 @@
 #include "model/anim/MorphDataManager.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace kv {
 
@@ -39,12 +40,14 @@ bool Model::createMorph(const std::string& name)
 
 bool Model::releaseMorph()
 {
-    if (morph_) {
-        if (morph_->playing())
-            (void)morph_->stop();
-        if (morph_->pushed())
-            morph_->pop();
-        morph_.reset();
+    // The morph leaves the model before its voice stops: the voice's stop
+    // handler may start the model's next line, which must not free the
+    // morph being stopped nor be freed with it.
+    if (std::unique_ptr<ModelMorph> old = std::move(morph_)) {
+        if (old->playing())
+            (void)old->stop();
+        if (old->pushed())
+            old->pop();
     }
     animation.skeleton.morphWeights.fill(0.0f);
     return true;

@@ -205,6 +205,11 @@ TEST_F(ModelEventsTest, AnInstancesSoundsAreNamedByItsGroupAndReleasedTogether)
     EXPECT_FALSE(instance.has(AnimationInstance::FLAG_SOUND_PLAYED));
     EXPECT_TRUE(model->onAnimationEvent(&instance, "release_sounds", CurrentTime {}, false, true));
     EXPECT_EQ(scene.stopped.size(), 1u) << "nothing played since";
+
+    // An instance released with its sound still playing stops it too.
+    ASSERT_TRUE(model->onAnimationEvent(&instance, "sound=bell", CurrentTime {}, false, true));
+    instance.releaseSounds();
+    EXPECT_EQ(scene.stopped, (std::vector<std::string> {group, group}));
 }
 
 TEST_F(ModelEventsTest, AnUnforcedEventNeedsAModelThatMayBeSeen)

@@ -9,6 +9,7 @@
 #include "core/volume/IntersectionOBBox.h"
 #include "model/ModelSceneHost.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -153,7 +154,14 @@ public:
         return found != voiceSounds.end() && found->second.playing;
     }
     double voiceSoundSeconds(const std::string& name) override { return hasVoiceSound(name) ? voiceSeconds : 0.0; }
-    bool deleteVoiceSound(const std::string& name) override { return voiceSounds.erase(name) != 0; }
+    // As the scene's sounds do, a deleted voice runs its stop handler.
+    bool deleteVoiceSound(const std::string& name) override
+    {
+        const bool erased = voiceSounds.erase(name) != 0;
+        if (erased && onVoiceDeleted)
+            onVoiceDeleted(name);
+        return erased;
+    }
     MorphDataManager* morphs() override { return morphManager; }
     bool crowdSequences(const std::string& group, const std::string& modelName, int32_t textureSet,
         std::string& body, std::string& face) override
@@ -261,6 +269,7 @@ public:
     bool playsVoices = true;
     std::vector<std::string> voices;
     std::map<std::string, VoiceSound> voiceSounds;
+    std::function<void(const std::string&)> onVoiceDeleted;
     double voiceSeconds = 0.0;
     MorphDataManager* morphManager = nullptr;
     AnimationTrackerMapManager* trackerMapManager = nullptr;

@@ -386,19 +386,24 @@ void AnimationInstance::handleEvents(const CurrentTime& time, bool quiet)
     }
 }
 
-// The model has no sound host yet: an event sound only marks the instance,
-// so that its sound group is stopped on release; the positional play and the
-// group's stop plug in here.
+// The model plays an event's sound in the instance's sound group; the mark
+// tells the release that there is a group to stop.
 void AnimationInstance::playEventSound(const AnimationSoundRequest& request)
 {
     (void)request;
     flags |= FLAG_SOUND_PLAYED;
 }
 
+// The group's sounds stop with the instance's "release_sounds" event and with
+// its release: a looping event sound would otherwise play on after the
+// animation, and a later instance at the same address would take it over.
 void AnimationInstance::releaseSounds()
 {
-    if (has(FLAG_HAS_EVENTS) && has(FLAG_SOUND_PLAYED))
+    if (has(FLAG_HAS_EVENTS) && has(FLAG_SOUND_PLAYED)) {
         flags &= ~FLAG_SOUND_PLAYED;
+        if (model_)
+            model_->stopEventSounds(*this);
+    }
 }
 
 void AnimationInstance::copyStateFrom(const AnimationInstance& other)

@@ -43,7 +43,9 @@ int32_t KvMorphAnimationDataInstance::read(DataStream& stream)
     if (fields.failed())
         return fields.result();
     rate = readRate;
-    frameStep = readStep;
+    // The stored step is 1 / n by definition; a step from the file that says
+    // otherwise would throw the blend between two frames far outside them.
+    frameStep = 1.0 / n;
     frames = std::move(read);
     return fields.result();
 }

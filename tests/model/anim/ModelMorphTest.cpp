@@ -144,6 +144,33 @@ TEST_F(ModelMorphTest, AVoiceIsReplacedStoppedOrRefused)
     EXPECT_TRUE(logged("Can't play voice [keeper_hello] invisible object [hero]"));
 }
 
+TEST_F(ModelMorphTest, AVoicesStopHandlerMayGiveTheModelItsNextLine)
+{
+    // The handler runs while the stopped morph is still being released: the
+    // next line must neither free it nor go with it.
+    int32_t handled = 0;
+    scene.onVoiceDeleted = [this, &handled](const std::string&) {
+        if (handled++ == 0) {
+            EXPECT_FLOAT_EQ(model->voice("keeper_bye"), 1.0f);
+        }
+    };
+    EXPECT_GT(model->voice("keeper_hello"), 0.0f);
+    model->stop_voice();
+    ASSERT_NE(model->morph(), nullptr);
+    EXPECT_EQ(model->morph()->name(), "keeper_bye");
+    EXPECT_TRUE(model->test_voice());
+    EXPECT_TRUE(scene.hasVoiceSound("hero.morph"));
+
+    // The line's end, found by the model's step, runs the handler too.
+    scene.onVoiceDeleted = [this](const std::string&) { (void)model->voice("keeper_hello"); };
+    scene.voiceSounds["hero.morph"].playing = false;
+    simulateAt(1.0);
+    simulateAt(3.0);
+    ASSERT_NE(model->morph(), nullptr);
+    EXPECT_EQ(model->morph()->name(), "keeper_hello");
+    scene.onVoiceDeleted = nullptr;
+}
+
 TEST_F(ModelMorphTest, AVoiceOfAnotherLengthThanItsTrackIsReported)
 {
     addTrack("long", risingTable(431));
@@ -234,6 +261,8 @@ TEST_F(ModelMorphTest, AMorphBlockIsReadOnlyAsFarAsItHolds)
     longName[4] = static_cast<char>(200);
     std::string ghost = good;
     ghost.replace(5, 5, "ghost");
+    // The block of a morph whose track had gone before the save: no name.
+    std::string nameless = good.substr(0, 4) + std::string(1, '\0') + good.substr(5 + model->morph()->name().size());
     const struct {
         std::string bytes;
         int32_t result; // 0: every byte read
@@ -247,6 +276,7 @@ TEST_F(ModelMorphTest, AMorphBlockIsReadOnlyAsFarAsItHolds)
         {longName, -1, false, "Can't read model morph: name of 200 bytes", "a name above 127 bytes"},
         {ghost, 0, false, "leap morpher[ghostr_hello]: resource is invalid",
             "a track the game no longer has: the block is still read"},
+        {nameless, 0, false, "Fail to create morph [] for object [hero]", "a nameless morph: no entry is made"},
         {good.substr(0, good.size() - 3), -1, false, nullptr, "cut in the start"},
         {good.substr(0, 7), -1, false, nullptr, "cut in the name"},
         {"", -1, false, nullptr, "empty"},
@@ -266,6 +296,7 @@ TEST_F(ModelMorphTest, AMorphBlockIsReadOnlyAsFarAsItHolds)
             EXPECT_TRUE(logged(c.logged)) << c.what;
         }
     }
+    EXPECT_EQ(morphs.find(""), nullptr) << "no nameless track entry";
 }
 
 } // namespace

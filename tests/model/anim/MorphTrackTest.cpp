@@ -44,6 +44,23 @@ TEST(MorphTrackTest, ALipFileReadsAsItsTableWasWritten)
         EXPECT_EQ(track->frames[3][other], 0.0f) << "channel " << other;
 }
 
+TEST(MorphTrackTest, AStoredStepIsTakenAsOneFrameOfTheTrack)
+{
+    // The step is 1 / n by definition: a file that says otherwise would
+    // throw the blend far outside its frames (1e308 made every weight NaN).
+    ScopedLogger log;
+    for (const double stored : {1e308, -3.0, 0.0}) {
+        MorphFrameTable table = risingTable(4);
+        table.frameStep = stored;
+        const std::unique_ptr<KvMorphAnimationDataInstance> track = trackOf(table);
+        ASSERT_NE(track, nullptr);
+        EXPECT_DOUBLE_EQ(track->frameStep, 0.25) << stored;
+        MorphFrame out {};
+        track->evaluate(0.6, out);
+        EXPECT_NEAR(out[0], 0.24f, 1e-5) << stored << ": 0.4 of the way from frame 2 to 3";
+    }
+}
+
 TEST(MorphTrackTest, AHostileLipFileIsRefusedBeforeAnythingIsKept)
 {
     const auto withCount = [](int32_t count) {
