@@ -1,5 +1,6 @@
 #include "ui/StillFrameScript.h"
 
+#include "core/log/Logger.h"
 #include "core/script/bind/ClassBuilder.h"
 #include "core/script/bind/Module.h"
 #include "ui/StillFrameCore.h"
@@ -58,6 +59,82 @@ void registerImage(lua_State* L, StillFrameCore& core)
         .property("wrap_imageV", imageV, setImageV, "The same, down.")
         .property("wrap_maskU", maskU, setMaskU, "Whether the mask repeats across.")
         .property("wrap_maskV", maskV, setMaskV, "Whether the mask repeats down.")
+        .field("tag", &Item::tag, "A free whole number for scripts (0 at first).")
+        .field("state", &Item::state, "A free whole number for scripts (0 at first).")
+        .field("number", &Item::number, "A free number for scripts (0 at first).")
+        .field("word", &Item::word, "A free text for scripts (empty at first).")
+        .field("shadow_dx", &Item::shadowDx, "How far right of the item its shadow lies (1 at first).")
+        .field("shadow_dy", &Item::shadowDy, "How far below the item its shadow lies (1 at first).")
+        .field("shadow_dw", &Item::shadowDw, "How much wider than the item its shadow is (0 at first).")
+        .field("shadow_dh", &Item::shadowDh, "How much taller than the item its shadow is (0 at first).")
+        .property("shadow_color", [](const Item& item) { return item.shadowColour; },
+            [](Item& item, const ARGBColor& colour) { item.shadowColour = colour; },
+            "The shadow's colour; alpha 0 (at first) draws no shadow.")
+        .property("alpha_test", [](const Item& item) { return (item.flags & Item::FLAG_ALPHA_TEST) != 0; },
+            [](Item& item, bool on) {
+                item.flags = on ? item.flags | Item::FLAG_ALPHA_TEST : item.flags & ~Item::FLAG_ALPHA_TEST;
+            },
+            "Whether the pointer must also be over an opaque part of the picture to be over the item.")
+        .property("ax", [](const Item& item) { return item.link.ax; }, [](Item& item, float v) { item.link.ax = v; },
+            "How far right of what it is attached to it lies.")
+        .property("ay", [](const Item& item) { return item.link.ay; }, [](Item& item, float v) { item.link.ay = v; },
+            "How far below what it is attached to it lies.")
+        .property("attached", [](const Item& item) { return item.attachedToPointer(); },
+            "Whether it follows the pointer (read only).")
+        .property("anim_frames", [](const Item& item) { return item.image.animFrames; },
+            [](Item& item, int32_t v) { item.image.animFrames = v; },
+            "How many cells side by side its picture holds; above 1 it shows one cell at a time.")
+        .property("anim_speed", [](const Item& item) { return item.image.animSpeed; },
+            [](Item& item, int32_t v) { item.image.animSpeed = v; }, "Cells a second of the Animate effect.")
+        .property("texture_frame_fps", [](const Item& item) { return item.image.textureFrameFps; },
+            [](Item& item, float v) { item.image.textureFrameFps = v; },
+            "Frames a second through an animated texture; 0 keeps its frame.")
+        .property("texture_frame_pos", [](const Item& item) { return item.image.textureFramePos; },
+            [](Item& item, float v) { item.image.textureFramePos = v; },
+            "Where it stands in an animated texture, 0 to 1.")
+        .property("texture_frame_loop", [](const Item& item) { return item.image.textureFrameLoop; },
+            [](Item& item, bool v) { item.image.textureFrameLoop = v; }, "Whether an animated texture starts over.")
+        .property("physics_dynamic", [](const Item&) { return false; }, [](Item&, bool) {},
+            "Always false: items have no physics.")
+        .property("physics_gravity", [](const Item&) { return false; }, [](Item&, bool) {}, "Always false.")
+        .property("physics_trigger", [](const Item&) { return false; }, [](Item&, bool) {}, "Always false.")
+        .property("physics_enable", [](const Item&) { return false; }, [](Item&, bool) {}, "Always false.")
+        .method("setEvent",
+            [](Item& item, int32_t event, const char* handler) {
+                return item.events.set(event, handler, Item::TYPE_NAME, item.name().c_str());
+            },
+            "Names the global function that handles an event (0 onMouseOver .. 23); once only: a second name is "
+            "refused (false, logged) and the first stays.")
+        .method("getEvent", [](const Item& item, int32_t event) { return std::string(item.events.get(event)); },
+            "The name of the function handling an event, \"\" for none.")
+        .method("call_event",
+            [&core](Item& item, int32_t event) {
+                if (event < 0 || event >= S_EVENT_COUNT) {
+                    logger().scriptError("[%s]:call_event(%d): Invalid event", item.name().c_str(), event);
+                    return false;
+                }
+                if (core.data())
+                    core.data()->sendItemEvent(&item, event);
+                return true;
+            },
+            "Raises an event on it now, as the pointer would: its handler runs with it.")
+        .method("deattach", [](Item& item) { item.clearAttachment(); },
+            "Detaches it from what it was attached to.")
+        .method("getAttachedImage", [](const Item& item) { return item.link.parent; },
+            "The item it is attached to, or nil.")
+        .method("childsCount",
+            [&core](const Item& item) {
+                int32_t count = 0;
+                for (int32_t i = 0; core.data() && i < core.data()->count(); ++i)
+                    count += core.data()->at(i)->link.parent == &item ? 1 : 0;
+                return count;
+            },
+            "How many items are attached to it.")
+        .method("childsObject",
+            [&core](const Item& item, int32_t n) -> Item* {
+                return core.data() ? core.data()->childObject(&item, n) : nullptr;
+            },
+            "The n-th item (from 1) attached to it; nil, logged, when there is none.")
         .method("getName", [](const Item& item) { return item.name(); }, "Its name, lower case.")
         .method("set", [](Item& item, const char* name) { return item.loadImage(name); },
             "Shows the texture of that name (a packed DDS, JPEG with PNG alpha, movie, an imported loose picture "
@@ -105,7 +182,18 @@ void registerStillFrame(lua_State* L, StillFrameCore& core)
             },
             "Deletes the item of that name.")
         .method("count", [](StillFrameCore& self) { return self.data() ? self.data()->count() : 0; },
-            "The number of items.");
+            "The number of items.")
+        .method("selected",
+            [](StillFrameCore& self) -> Item* { return self.data() ? self.data()->pick() : nullptr; },
+            "The item the pointer would hover now (one that takes pointer events, of the highest order), or nil.")
+        .method("setGravity", [](StillFrameCore&, float, float) { logger().scriptError("This EXE not support physics"); },
+            "Has no effect: items have no physics.")
+        .property("event_debug", [](const StillFrameCore& self) { return self.eventDebug; },
+            [](StillFrameCore& self, bool on) { self.eventDebug = on; }, "A switch kept for scripts.")
+        .property("onTriggerEnter", [](const StillFrameCore& self) { return self.onTriggerEnter; },
+            [](StillFrameCore& self, const std::string& v) { self.onTriggerEnter = v; }, "A name kept for scripts.")
+        .property("onTriggerLeave", [](const StillFrameCore& self) { return self.onTriggerLeave; },
+            [](StillFrameCore& self, const std::string& v) { self.onTriggerLeave = v; }, "A name kept for scripts.");
     bind::Module(L).global("stillframe", core, "The 2D layer: the items drawn over the scene.");
     if (core.data())
         bind::Module(L).global("window", core.data()->root(), "The whole 1024 x 768 virtual screen, as an item.");

@@ -33,10 +33,6 @@ PoseMatrix frameMatrix(const StillFrameImageSource& source)
 
 } // namespace
 
-StillFrameImageSource::StillFrameImageSource() : texture(std::make_unique<TextureRef>()) {}
-
-StillFrameImageSource::~StillFrameImageSource() = default;
-
 StillFrameScriptDataItem::StillFrameScriptDataItem(const std::string& name, uint32_t uniqueValue,
     TextureManager* textures)
     : handle_(nextItemHandle()), textures_(textures)
@@ -52,7 +48,64 @@ StillFrameScriptDataItem::StillFrameScriptDataItem(const std::string& name, uint
 
 StillFrameScriptDataItem::~StillFrameScriptDataItem()
 {
+    // The layer refuses such deletions; only a clear from inside a
+    // handler gets here, and the handler's caller finds the item gone.
+    if (handlerDepth_ > 0)
+        logger().scriptError("Image [%s] cannot delete self inside event handler. Delete method must be in "
+                             "'release' method.",
+            name_.c_str());
+    release();
+}
+
+void StillFrameScriptDataItem::enterHandler()
+{
+    ++handlerDepth_;
+    flags |= FLAG_IN_HANDLER;
+}
+
+void StillFrameScriptDataItem::leaveHandler()
+{
+    if (handlerDepth_ > 0)
+        --handlerDepth_;
+    if (handlerDepth_ == 0)
+        flags &= ~FLAG_IN_HANDLER;
+}
+
+void StillFrameScriptDataItem::release()
+{
+    clearAttachment();
     releaseTextures();
+    glyphs.clear();
+    shadowColour = {0.0f, 0.0f, 0.0f, 0.0f};
+    shadowDx = shadowDy = 1.0f;
+    shadowDw = shadowDh = 0.0f;
+    postEffect = POST_EFFECT_NONE;
+    power = 0.0f;
+    tag = 0;
+    state = 0;
+    number = 0.0f;
+    word.clear();
+}
+
+void StillFrameScriptDataItem::reset()
+{
+    x = y = rx = ry = angle = 0.0f;
+    width = height = 64.0f;
+    clearAttachment();
+    image.resetFrame();
+    mask.resetFrame();
+    glyphs.clear();
+    shadowColour = {0.0f, 0.0f, 0.0f, 0.0f};
+    shadowDx = shadowDy = 1.0f;
+    shadowDw = shadowDh = 0.0f;
+    postEffect = POST_EFFECT_NONE;
+    power = 0.0f;
+    tag = 0;
+    state = 0;
+    number = 0.0f;
+    word.clear();
+    order = 0;
+    setVisible(true);
 }
 
 void StillFrameScriptDataItem::setRectangle(float left, float top, float newWidth, float newHeight)

@@ -5,43 +5,44 @@
 // events, attachments and scrolling join it with the 2D interface.
 #pragma once
 
+#include "core/script/EventSlots.h"
 #include "core/util/ARGBColor.h"
 #include "render/frame/RenderLayer2D.h"
 #include "render/pass/batch/StillFrameDrawItem.h"
+#include "ui/StillFrameImageSource.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kv {
 
 class TextureManager;
-class TextureRef;
+class StillFrameData;
+class CurrentTime;
+class StillFrameScriptDataItem;
 
-// The image or mask behind an item: its texture and the frame of it shown.
-struct StillFrameImageSource {
-    static constexpr uint32_t WRAP_U = 0x1;
-    static constexpr uint32_t WRAP_V = 0x2;
-    static constexpr uint32_t EFFECT_LAYER = 0x1000;
+// What an item is attached to.
+struct StillFrameItemLink {
+    static constexpr uint32_t ATTACHED = 0x1;
+    static constexpr uint32_t POINTER = 0x2;
 
-    StillFrameImageSource();
-    ~StillFrameImageSource();
-    StillFrameImageSource(const StillFrameImageSource&) = delete;
-    StillFrameImageSource& operator=(const StillFrameImageSource&) = delete;
-
-    std::unique_ptr<TextureRef> texture;
     uint32_t flags = 0;
-    // The texture-space offset and size of the visible frame.
-    float x = 0.0f;
-    float y = 0.0f;
-    float dx = 1.0f;
-    float dy = 1.0f;
+    StillFrameScriptDataItem* parent = nullptr;
+    // The offset from what the item is attached to.
+    float ax = 0.0f;
+    float ay = 0.0f;
 };
 
 class StillFrameScriptDataItem final : public RenderLayerItem {
 public:
     static constexpr uint32_t FLAG_VISIBLE = 0x1;
     static constexpr uint32_t FLAG_IN_HANDLER = 0x2;
+    static constexpr uint32_t FLAG_ALPHA_TEST = 0x8;
+    static constexpr uint32_t FLAG_UPDATED = 0x1000000;
+    // The typed name handlers' messages give.
+    static constexpr const char* TYPE_NAME = "StillFrameScriptDataItem";
     static constexpr size_t NAME_LIMIT = 127;
     // Post effects: the pixel programs an item is drawn through.
     static constexpr int32_t POST_EFFECT_NONE = 0;
@@ -68,6 +69,33 @@ public:
 
     // Whether the item shows anything at all: visible, with a loaded image.
     bool drawable() const;
+    // The point (x, y) lies strictly inside the turned rectangle, and, with
+    // the alpha test on, on an opaque part of the image.
+    bool hitTest(float px, float py) const;
+    // Whether the unturned rectangle reaches the virtual screen.
+    bool onScreen() const;
+    // One attempt within an update pass: false while the parent has not
+    // been updated in this frame.
+    bool update(const CurrentTime& time);
+    // Draws what of the item belongs to the order pass `passValue` holds;
+    // true with the next order above it at which the item still draws.
+    bool render(StillFrameData& layer, int32_t& passValue, bool effects, bool effectLayerSuppressed);
+    // The shadow record (when the shadow shows) and the item's own record,
+    // moved by the offsets, their alphas multiplied by alphaFactor.
+    void submit(StillFrameData& layer, const StillFrameDrawItem& record, float offsetX, float offsetY,
+        float alphaFactor) const;
+    // What the item holds at run time let go: attachment, textures, text,
+    // shadow and the free values.
+    void release();
+    // Everything back to the values of a new item.
+    void reset();
+    void clearAttachment() { link = {}; }
+    bool attachedToPointer() const { return (link.flags & StillFrameItemLink::POINTER) != 0; }
+    bool updated() const { return (flags & FLAG_UPDATED) != 0; }
+    // Handlers of this item running now (a handler may raise another).
+    int32_t handlerDepth() const { return handlerDepth_; }
+    void enterHandler();
+    void leaveHandler();
     // The draw record of the item as it stands; its post effect only when
     // `effects` (the device draws in detail) and the power is above 0.
     StillFrameDrawItem drawRecord(bool effects) const;
@@ -97,6 +125,21 @@ public:
     float power = 0.0f;
     StillFrameImageSource image;
     StillFrameImageSource mask;
+    StillFrameItemLink link;
+    // The drop shadow: offset, size change and colour (alpha 0: none).
+    float shadowDx = 1.0f;
+    float shadowDy = 1.0f;
+    float shadowDw = 0.0f;
+    float shadowDh = 0.0f;
+    ARGBColor shadowColour {0.0f, 0.0f, 0.0f, 0.0f};
+    // Laid-out text, one quad per glyph; empty for a plain item.
+    std::vector<StillFrameItemImage> glyphs;
+    // Free values for scripts.
+    int32_t tag = 0;
+    int32_t state = 0;
+    float number = 0.0f;
+    std::string word;
+    EventSlots events;
 
 private:
     [[nodiscard]] bool loadSource(StillFrameImageSource& source, const char* name);
@@ -104,6 +147,7 @@ private:
     std::string name_;
     uint64_t handle_ = 0;
     TextureManager* textures_ = nullptr;
+    int32_t handlerDepth_ = 0;
 };
 
 } // namespace kv
