@@ -1,6 +1,5 @@
 #include "ui/StillFrameCore.h"
 
-#include "core/debug/StandInTrace.h"
 #include "core/time/CurrentTime.h"
 #include "ui/StillFrameData.h"
 
@@ -100,7 +99,5 @@ bool StillFrameCore::onKey(int32_t key, bool pressed)
     return data_ && data_->onKey(key, pressed);
 }
 
-void readStillFrameHelperSettings(IniConfig&) { traceStandIn("settings: 2D hints"); }
-void readStillFrameSettings(IniConfig&) { traceStandIn("settings: still frames"); }
 
 } // namespace kv

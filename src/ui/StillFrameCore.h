@@ -6,6 +6,7 @@
 #pragma once
 
 #include "render/frame/RenderLayer2D.h"
+#include "ui/StillFrameSettings.h"
 
 #include <cstdint>
 #include <memory>
@@ -68,7 +69,5 @@ public:
     bool onChar(char16_t character) { (void)character; return false; }
 };
 
-void readStillFrameHelperSettings(IniConfig& settings); // tools
-void readStillFrameSettings(IniConfig& settings);       // debug, stillframe
 
 } // namespace kv

@@ -9,6 +9,7 @@
 #include "render/device/state/DeviceStateCache.h"
 #include "render/resource/texture/TextureRef.h"
 #include "ui/StillFrameHost.h"
+#include "ui/StillFrameSettings.h"
 
 #include <cstdio>
 
@@ -276,10 +277,14 @@ bool StillFrameData::render(int32_t layer)
 
 void StillFrameData::collectDrawRecords(int32_t layer)
 {
+    StillFrameDrawContext context;
     // The post effects are pixel programs: a device without details draws plain items.
-    const bool effects = !render_->video().device().isLowDetail() && !(host_ && host_->lowDetail());
+    context.effects = !render_->video().device().isLowDetail() && !(host_ && host_->lowDetail());
     // The effect layer stays away only in the still-frame camera mode.
-    const bool effectLayerSuppressed = host_ && host_->cameraMode() == STILLFRAME_CAMERA_MODE;
+    context.effectLayerSuppressed = host_ && host_->cameraMode() == STILLFRAME_CAMERA_MODE;
+    context.blur = !host_ || host_->blurEnabled();
+    context.now = host_ ? host_->currentTime().game.time : 0.0;
+    context.blurMultiplier = stillFrameSettings().blurOffsetPowerMultiplier;
     // Groups keep their storage from frame to frame.
     for (DrawGroup& group : groups_)
         group.records.clear();
@@ -290,7 +295,7 @@ void StillFrameData::collectDrawRecords(int32_t layer)
             if (!item->visible() || !inLayer(*item, layer))
                 continue;
             int32_t value = pass;
-            if (item->render(*this, value, effects, effectLayerSuppressed))
+            if (item->render(*this, value, context))
                 next = std::min(next, value);
         }
         pass = next;

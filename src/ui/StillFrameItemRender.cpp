@@ -13,12 +13,11 @@ constexpr int32_t NO_PARTICLE_ORDER = -200;
 
 } // namespace
 
-bool StillFrameScriptDataItem::render(StillFrameData& layer, int32_t& passValue, bool effects,
-    bool effectLayerSuppressed)
+bool StillFrameScriptDataItem::render(StillFrameData& layer, int32_t& passValue, const StillFrameDrawContext& context)
 {
     const int32_t pass = passValue;
     const bool effectItem = (image.flags & StillFrameImageSource::EFFECT_LAYER) != 0;
-    if ((effectItem && effectLayerSuppressed) || !drawable() || !onScreen())
+    if ((effectItem && context.effectLayerSuppressed) || !drawable() || !onScreen())
         return false;
     const int32_t particleOrder = NO_PARTICLE_ORDER;
     const bool particlesLater = particleOrder > pass;
@@ -31,9 +30,11 @@ bool StillFrameScriptDataItem::render(StillFrameData& layer, int32_t& passValue,
     }
     image.advanceForDraw();
     mask.advanceForDraw();
-    StillFrameDrawItem record = drawRecord(effects);
+    StillFrameDrawItem record = drawRecord(context.effects);
     record.frames = &glyphs;
     submit(layer, record, 0.0f, 0.0f, 1.0f);
+    if (context.blur)
+        effect.drawBlur(*this, layer, record, context.now, context.blurMultiplier);
     return particlesLater;
 }
 

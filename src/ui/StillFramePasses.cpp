@@ -3,6 +3,7 @@
 #include "core/log/Logger.h"
 #include "core/time/CurrentTime.h"
 #include "ui/StillFrameData.h"
+#include "ui/StillFrameHost.h"
 #include "ui/StillFrameScriptDataItem.h"
 
 namespace kv {
@@ -13,7 +14,7 @@ constexpr int32_t EXTRA_PASSES = 10;
 
 } // namespace
 
-bool StillFrameScriptDataItem::update(const CurrentTime& time)
+bool StillFrameScriptDataItem::update(const CurrentTime& time, float pointerX, float pointerY)
 {
     if (updated())
         return true;
@@ -26,8 +27,15 @@ bool StillFrameScriptDataItem::update(const CurrentTime& time)
         if (!link.parent->updated())
             return false;
     }
+    StillFramePlacement placement {x, y, width, height, angle};
     image.time += time.game.delta;
     mask.time += time.game.delta;
+    effect.update(*this, time.game.time, placement, pointerX, pointerY);
+    x = placement.x;
+    y = placement.y;
+    width = placement.width;
+    height = placement.height;
+    angle = placement.angle;
     flags |= FLAG_UPDATED;
     return true;
 }
@@ -38,6 +46,8 @@ void StillFrameData::update(const CurrentTime& time)
     for (const auto& item : items_)
         item->flags &= ~StillFrameScriptDataItem::FLAG_UPDATED;
     passesRun_ = 0;
+    const float pointerX = host_ ? host_->cursorX() : 0.0f;
+    const float pointerY = host_ ? host_->cursorY() : 0.0f;
     int32_t passesLeft = EXTRA_PASSES;
     bool waiting = true;
     while (waiting && passesLeft >= 0) {
@@ -45,8 +55,18 @@ void StillFrameData::update(const CurrentTime& time)
         ++passesRun_;
         waiting = false;
         forEachItemOnce([&](StillFrameScriptDataItem& item) {
-            if (!item.update(time))
+            if (!item.update(time, pointerX, pointerY)) {
                 waiting = true;
+                return;
+            }
+            // One onAction for each effect that completed; a handler may
+            // delete the item.
+            const uint64_t handle = item.handle();
+            const uint32_t finished = item.effect.takeFinished();
+            for (int32_t kind = 0; kind < STILLFRAME_EFFECT_COUNT; ++kind)
+                if ((finished & (1u << kind)) != 0)
+                    if (StillFrameScriptDataItem* alive = byHandle(handle))
+                        sendItemEvent(alive, S_EVENT_ON_ACTION);
         });
     }
     if (!waiting)

@@ -6,6 +6,7 @@
 #include "ui/StillFrameCore.h"
 #include "ui/StillFrameData.h"
 
+#include <algorithm>
 #include <string>
 
 namespace kv {
@@ -26,6 +27,46 @@ uint64_t itemHandle(void*, void* object)
     return static_cast<Item*>(object)->handle();
 }
 
+// A frame's handle is its item's, doubled, plus one for the mask.
+void* resolveFrame(void* context, uint64_t handle)
+{
+    StillFrameData* data = static_cast<StillFrameCore*>(context)->data();
+    Item* item = data ? data->byHandle(handle >> 1) : nullptr;
+    if (!item)
+        return nullptr;
+    return (handle & 1) != 0 ? &item->mask : &item->image;
+}
+
+uint64_t frameHandle(void* context, void* object)
+{
+    StillFrameData* data = static_cast<StillFrameCore*>(context)->data();
+    for (int32_t i = 0; data && i < data->count(); ++i) {
+        Item* item = data->at(i);
+        if (object == &item->image || object == &item->mask)
+            return item->handle() << 1 | (object == &item->mask ? 1 : 0);
+    }
+    Item& root = data->root();
+    return root.handle() << 1 | (object == &root.mask ? 1 : 0);
+}
+
+void registerFrame(lua_State* L, StillFrameCore& core)
+{
+    using Frame = StillFrameImageSource;
+    bind::ClassBuilder<Frame>(L, "Frame")
+        .handles({&core, &resolveFrame, &frameHandle})
+        .classof("Frame")
+        .field("x", &Frame::x, "Where the shown part of the picture starts across, 0 to 1.")
+        .field("y", &Frame::y, "Where the shown part of the picture starts down, 0 to 1.")
+        .field("dx", &Frame::dx, "How much of the picture's width shows (1 at first).")
+        .field("dy", &Frame::dy, "How much of the picture's height shows (1 at first).")
+        .field("sx", &Frame::sx, "How fast x moves, a second; the picture scrolls and wraps.")
+        .field("sy", &Frame::sy, "How fast y moves, a second.")
+        .field("sdx", &Frame::sdx, "How fast dx grows, a second.")
+        .field("sdy", &Frame::sdy, "How fast dy grows, a second.")
+        .note("An item's `frame` (its picture) or `mask_frame`; it belongs to the item, so using it after the "
+              "item was deleted is a script error.");
+}
+
 void registerImage(lua_State* L, StillFrameCore& core)
 {
     const auto wrapProperty = [](StillFrameImageSource Item::*source, uint32_t bit) {
@@ -40,6 +81,19 @@ void registerImage(lua_State* L, StillFrameCore& core)
     bind::ClassBuilder<Item>(L, "Image")
         .handles({&core, &resolveItem, &itemHandle})
         .classof("Image")
+        .constant("None", STILLFRAME_EFFECT_NONE, "Effect: stops every effect.")
+        .constant("Show", STILLFRAME_EFFECT_SHOW, "Effect: fades it in from its present alpha.")
+        .constant("Hide", STILLFRAME_EFFECT_HIDE, "Effect: fades it out, then hides it.")
+        .constant("Move", STILLFRAME_EFFECT_MOVE, "Effect: moves it to mx, my.")
+        .constant("Trace", STILLFRAME_EFFECT_TRACE, "Effect: follows the pointer, never ending.")
+        .constant("Size", STILLFRAME_EFFECT_SIZE, "Effect: resizes it to sx, sy.")
+        .constant("Rotate", STILLFRAME_EFFECT_ROTATE, "Effect: turns it to av.")
+        .constant("Animate", STILLFRAME_EFFECT_ANIMATE, "Effect: steps through anim_frames cells at anim_speed.")
+        .constant("TextureAnimate", STILLFRAME_EFFECT_TEXTURE_ANIMATE,
+            "Effect: runs through an animated texture's frames at texture_frame_fps.")
+        .constant("ShowPostProcess", STILLFRAME_EFFECT_SHOW_POST_PROCESS, "Effect: fades its post effect in.")
+        .constant("HidePostProcess", STILLFRAME_EFFECT_HIDE_POST_PROCESS, "Effect: fades its post effect out.")
+        .constant("ScrollMove", STILLFRAME_EFFECT_SCROLL_MOVE, "Effect: scrolls it to mScrollX, mScrollY.")
         .field("x", &Item::x, "Its left edge on the 1024 x 768 virtual screen.")
         .field("y", &Item::y, "Its top edge, 0 at the top of the screen.")
         .field("width", &Item::width, "Its width (64 at first).")
@@ -59,6 +113,8 @@ void registerImage(lua_State* L, StillFrameCore& core)
         .property("wrap_imageV", imageV, setImageV, "The same, down.")
         .property("wrap_maskU", maskU, setMaskU, "Whether the mask repeats across.")
         .property("wrap_maskV", maskV, setMaskV, "Whether the mask repeats down.")
+        .property("frame", [](Item& item) { return &item.image; }, "The part of its picture it shows, as a Frame.")
+        .property("mask_frame", [](Item& item) { return &item.mask; }, "The part of its mask it uses, as a Frame.")
         .field("tag", &Item::tag, "A free whole number for scripts (0 at first).")
         .field("state", &Item::state, "A free whole number for scripts (0 at first).")
         .field("number", &Item::number, "A free number for scripts (0 at first).")
@@ -144,6 +200,47 @@ void registerImage(lua_State* L, StillFrameCore& core)
         .method("setEffect", [](Item& item, const char* name) { return item.setPostEffect(name); },
             "Draws it through a post effect, \"none\", \"bw\" (black and white) or \"sepia\", as much as power "
             "says; false, logged, for another name.")
+        .method("setEffect",
+            [](Item& item, int32_t kind, float duration) { (void)item.effect.set(item, kind, duration); },
+            "Starts an effect (Image.Show .. Image.ScrollMove) for that many seconds of game time, towards the "
+            "targets mx, my, sx, sy, av, mScrollX, mScrollY; onAction follows when it completes. Image.None stops "
+            "them all.")
+        .method("testEffect",
+            [](const Item& item, int32_t kind) {
+                if (kind < 0 || kind >= STILLFRAME_EFFECT_COUNT) {
+                    logger().scriptError("[%s]:testEffect(%d): Invalid effect", item.name().c_str(), kind);
+                    return false;
+                }
+                return item.effect.running(kind);
+            },
+            "Whether that effect is running.")
+        .property("mx", [](const Item& item) { return item.effect.moveX; }, [](Item& item, float v) { item.effect.moveX = v; },
+            "Where the Move effect takes its left edge.")
+        .property("my", [](const Item& item) { return item.effect.moveY; }, [](Item& item, float v) { item.effect.moveY = v; },
+            "Where the Move effect takes its top edge.")
+        .property("sx", [](const Item& item) { return item.effect.sizeX; }, [](Item& item, float v) { item.effect.sizeX = v; },
+            "The width the Size effect ends at.")
+        .property("sy", [](const Item& item) { return item.effect.sizeY; }, [](Item& item, float v) { item.effect.sizeY = v; },
+            "The height the Size effect ends at.")
+        .property("av", [](const Item& item) { return item.effect.angle; }, [](Item& item, float v) { item.effect.angle = v; },
+            "The angle the Rotate effect ends at.")
+        .property("mScrollX", [](const Item& item) { return item.effect.scrollX; },
+            [](Item& item, float v) { item.effect.scrollX = v; }, "The scroll position across ScrollMove ends at.")
+        .property("mScrollY", [](const Item& item) { return item.effect.scrollY; },
+            [](Item& item, float v) { item.effect.scrollY = v; }, "The scroll position down ScrollMove ends at.")
+        .property("scrollX", [](const Item& item) { return -item.scrollX; },
+            [](Item& item, float v) { item.scrollX = -std::clamp(v, 0.0f, 1.0f); },
+            "How far across its content is scrolled, 0 to 1.")
+        .property("scrollY", [](const Item& item) { return -item.scrollY; },
+            [](Item& item, float v) { item.scrollY = -std::clamp(v, 0.0f, 1.0f); },
+            "How far down its content is scrolled, 0 to 1.")
+        .property("blur", [](const Item& item) { return item.effect.blur; },
+            [](Item& item, float v) { item.effect.blur = static_cast<int32_t>(std::clamp(v, 0.0f, 64.0f)); },
+            "How many rings of blurred copies trail it (whole numbers, 0 for none).")
+        .property("blur_power", [](const Item& item) { return item.effect.blurPower; },
+            [](Item& item, float v) { item.effect.blurPower = v; }, "How far apart its blurred copies lie.")
+        .property("blur_speed", [](const Item& item) { return item.effect.blurSpeed; },
+            [](Item& item, float v) { item.effect.blurSpeed = v; }, "How fast the blur swings; 0 keeps it still.")
         .note("The 2D layer is a first subset: placement, order, visibility, colour, image, mask and the post "
               "effect (`setEffect` \"none\", \"bw\" or \"sepia\", shown by `power` from 0 to 1). `color` "
               "reads a copy of the item's colour; assign a Color to change it (`item.color = c`).");
@@ -205,6 +302,7 @@ void registerStillFrameScript(lua_State* L, StillFrameCore& core)
 {
     registerImage(L, core);
     registerStillFrame(L, core);
+    registerFrame(L, core);
 }
 
 } // namespace kv

@@ -81,6 +81,8 @@ void StillFrameScriptDataItem::release()
     shadowDw = shadowDh = 0.0f;
     postEffect = POST_EFFECT_NONE;
     power = 0.0f;
+    effect.reset();
+    scrollX = scrollY = 0.0f;
     tag = 0;
     state = 0;
     number = 0.0f;
@@ -103,6 +105,8 @@ void StillFrameScriptDataItem::reset()
     tag = 0;
     state = 0;
     number = 0.0f;
+    effect.reset();
+    scrollX = scrollY = 0.0f;
     word.clear();
     order = 0;
     setVisible(true);

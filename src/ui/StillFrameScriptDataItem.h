@@ -9,6 +9,7 @@
 #include "core/util/ARGBColor.h"
 #include "render/frame/RenderLayer2D.h"
 #include "render/pass/batch/StillFrameDrawItem.h"
+#include "ui/StillFrameEffect.h"
 #include "ui/StillFrameImageSource.h"
 
 #include <cstdint>
@@ -22,6 +23,16 @@ class TextureManager;
 class StillFrameData;
 class CurrentTime;
 class StillFrameScriptDataItem;
+
+// What the draw passes of a frame share.
+struct StillFrameDrawContext {
+    // The device draws post effects.
+    bool effects = true;
+    bool effectLayerSuppressed = false;
+    bool blur = true;
+    double now = 0.0;
+    float blurMultiplier = 2.5f;
+};
 
 // What an item is attached to.
 struct StillFrameItemLink {
@@ -76,10 +87,10 @@ public:
     bool onScreen() const;
     // One attempt within an update pass: false while the parent has not
     // been updated in this frame.
-    bool update(const CurrentTime& time);
+    bool update(const CurrentTime& time, float pointerX, float pointerY);
     // Draws what of the item belongs to the order pass `passValue` holds;
     // true with the next order above it at which the item still draws.
-    bool render(StillFrameData& layer, int32_t& passValue, bool effects, bool effectLayerSuppressed);
+    bool render(StillFrameData& layer, int32_t& passValue, const StillFrameDrawContext& context);
     // The shadow record (when the shadow shows) and the item's own record,
     // moved by the offsets, their alphas multiplied by alphaFactor.
     void submit(StillFrameData& layer, const StillFrameDrawItem& record, float offsetX, float offsetY,
@@ -139,6 +150,10 @@ public:
     int32_t state = 0;
     float number = 0.0f;
     std::string word;
+    StillFrameItemEffects effect;
+    // The scroll position, 0 to 1, stored negated.
+    float scrollX = 0.0f;
+    float scrollY = 0.0f;
     EventSlots events;
 
 private:
