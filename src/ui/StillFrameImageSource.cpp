@@ -1,5 +1,6 @@
 #include "ui/StillFrameImageSource.h"
 
+#include "render/resource/texture/DXTextureHandler.h"
 #include "render/resource/texture/TextureRef.h"
 
 namespace kv {
@@ -37,9 +38,28 @@ void StillFrameImageSource::advanceForDraw()
         texture->setCurrentFrame(static_cast<int32_t>(static_cast<float>(texture->frameCount()) * textureFramePos));
 }
 
-bool StillFrameImageSource::opaqueAt(float, float) const
+const char* StillFrameImageSource::kindWord() const
 {
-    return true;
+    if ((flags & VIDEO) != 0)
+        return "video";
+    return (flags & ANIMATED) != 0 ? "animated texture" : "texture";
+}
+
+uint32_t StillFrameImageSource::loadFlags() const
+{
+    constexpr uint32_t PICTURE = 0x300;
+    constexpr uint32_t MOVIE = 0x60000;
+    if ((flags & VIDEO) != 0)
+        return PICTURE | MOVIE;
+    return (flags & ANIMATED) != 0 ? PICTURE | TextureRef::ALLOCATE_ANIMATED : PICTURE;
+}
+
+bool StillFrameImageSource::opaqueAt(float u, float v)
+{
+    advanceForDraw();
+    DXTextureHandler* handler = texture->currentHandler();
+    const int32_t alpha = handler ? handler->getPixel(u * dx + x, v * dy + y, true) : -1;
+    return alpha != 0;
 }
 
 void StillFrameImageSource::resetFrame()

@@ -26,15 +26,21 @@ struct StillFrameImageSource {
     // (wrapped back into the texture), then a strip cell or a texture frame
     // is chosen. The pending time is spent.
     void advanceForDraw();
-    // Whether the picture is opaque at texture coordinates (u, v) of the
-    // item. Textures live on the device alone, so every point of a picture
-    // counts as opaque, as does a missing one.
-    bool opaqueAt(float u, float v) const;
+    // The kind in messages: "video", "animated texture" or "texture".
+    const char* kindWord() const;
+    // What the texture layer loads the source with.
+    uint32_t loadFlags() const;
+    // Whether the picture is opaque at (u, v) across the item, after the
+    // frame moved as it is drawn (that spends the pending time); a picture
+    // whose pixels cannot be read, or a missing one, counts as opaque.
+    bool opaqueAt(float u, float v);
     // The frame, its rates and its animation values back to their defaults.
     void resetFrame();
 
     std::unique_ptr<TextureRef> texture;
     uint32_t flags = 0;
+    // The texture variant: 0 for ordinary pictures.
+    int32_t variant = 0;
     // The texture-space offset and size of the visible frame.
     float x = 0.0f;
     float y = 0.0f;

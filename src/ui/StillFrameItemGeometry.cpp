@@ -11,7 +11,7 @@ constexpr float RADIANS_PER_DEGREE = 0.017453292f;
 
 } // namespace
 
-bool StillFrameScriptDataItem::hitTest(float px, float py) const
+bool StillFrameScriptDataItem::hitTest(float px, float py)
 {
     if (width == 0.0f || height == 0.0f)
         return false;

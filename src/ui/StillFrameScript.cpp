@@ -4,6 +4,7 @@
 #include "core/script/bind/ClassBuilder.h"
 #include "core/script/bind/Module.h"
 #include "ui/StillFrameCore.h"
+#include "render/resource/texture/TextureRef.h"
 #include "ui/StillFrameData.h"
 
 #include <algorithm>
@@ -195,6 +196,20 @@ void registerImage(lua_State* L, StillFrameCore& core)
         .method("set", [](Item& item, const char* name) { return item.loadImage(name); },
             "Shows the texture of that name (a packed DDS, JPEG with PNG alpha, movie, an imported loose picture "
             "or a render target); false, logged, when there is none.")
+        .method("setIndex", [](Item& item, const char* name, int32_t variant) { return item.loadVariant(name, variant); },
+            "As set, with a texture variant: the file named with \"-m\" and the two-digit number when there is one, "
+            "else the plain name.")
+        .method("setAnim", [](Item& item, const char* name) { return item.loadAnimation(name); },
+            "Shows the animated texture of that name (its numbered frames); texture_frame_fps and "
+            "texture_frame_pos step through them.")
+        .method("setVideo", [](Item& item, const char* name) { return item.loadVideo(name); },
+            "Plays the movie of that name on it; false, logged, when it cannot play.")
+        .method("stopVideo",
+            [](Item& item) {
+                item.image.texture->release(false);
+                return true;
+            },
+            "Lets go of its picture, which ends a playing movie; true.")
         .method("setMask", [](Item& item, const char* name) { return item.loadMask(name); },
             "Multiplies the image by the alpha of the texture of that name; false, logged, when there is none.")
         .method("setEffect", [](Item& item, const char* name) { return item.setPostEffect(name); },

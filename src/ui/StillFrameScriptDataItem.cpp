@@ -2,6 +2,7 @@
 
 #include "core/log/Logger.h"
 #include "render/resource/texture/DXTextureHandler.h"
+#include "render/resource/texture/TextureManager.h"
 #include "render/resource/texture/TextureRef.h"
 
 #include <array>
@@ -137,29 +138,80 @@ void StillFrameScriptDataItem::setWrap(StillFrameImageSource& source, uint32_t b
 
 bool StillFrameScriptDataItem::loadImage(const char* name)
 {
-    return loadSource(image, name);
+    image.flags &= ~(StillFrameImageSource::VIDEO | StillFrameImageSource::ANIMATED);
+    return loadSource(image, name, 0);
 }
 
 bool StillFrameScriptDataItem::loadMask(const char* name)
 {
-    return loadSource(mask, name);
+    mask.flags &= ~(StillFrameImageSource::VIDEO | StillFrameImageSource::ANIMATED);
+    return loadSource(mask, name, 0);
 }
 
-bool StillFrameScriptDataItem::loadSource(StillFrameImageSource& source, const char* name)
+bool StillFrameScriptDataItem::loadSource(StillFrameImageSource& source, const char* name, int32_t variant)
 {
     if (!name || !*name) {
-        logger().error("Can't set empty %s name for stillframe [%s]", "texture", name_.c_str());
+        logger().error("Can't set empty %s name for stillframe [%s]", source.kindWord(), name_.c_str());
         return false;
     }
     TextureRef& texture = *source.texture;
-    std::string lowered(name);
-    for (char& c : lowered)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (texture.present() && texture.handler() && texture.name() == lowered.substr(0, TextureRef::NAME_LIMIT))
+    // The stored name is lower case: a name with capitals always loads again.
+    if (source.variant == variant && texture.present() && texture.name() == name && texture.currentHandler())
         return true;
+    source.variant = variant;
     texture.release(false);
-    texture.setup(lowered, TextureRef::KIND_2D, ADDRESS_CLAMP, ADDRESS_CLAMP, 0);
-    return textures_ && texture.allocateDefault(*textures_, 0, false);
+    texture.setup(name, TextureRef::KIND_2D, ADDRESS_CLAMP, ADDRESS_CLAMP, 0);
+    return allocateSource(source, true);
+}
+
+bool StillFrameScriptDataItem::allocateSource(StillFrameImageSource& source, bool checkFrames)
+{
+    if (!textures_)
+        return false;
+    TextureRef& texture = *source.texture;
+    if (!texture.present() || texture.currentHandler())
+        return true;
+    // A missing picture is the texture layer's to report; the item goes on
+    // without one.
+    if (!texture.allocate(*textures_, textures_->defaultQuality(), source.variant, source.loadFlags(), true, false))
+        return true;
+    if (checkFrames) {
+        bool complete = true;
+        for (int32_t index = 0; index < texture.frameCount(); ++index) {
+            const DXTextureHandler* handler = texture.slot(index);
+            if (handler && !handler->texture()) {
+                logger().error("Can't allocate %s [%s](%i) for stillframe [%s]", source.kindWord(),
+                    texture.name().c_str(), index, name_.c_str());
+                complete = false;
+            }
+        }
+        if (!complete)
+            return true;
+    }
+    if ((source.flags & StillFrameImageSource::VIDEO) != 0 && !texture.currentHandler()) {
+        logger().error("Can't play %s [%s] on stillframe [%s]", source.kindWord(), texture.name().c_str(),
+            name_.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool StillFrameScriptDataItem::loadVariant(const char* name, int32_t variant)
+{
+    image.flags &= ~(StillFrameImageSource::VIDEO | StillFrameImageSource::ANIMATED);
+    return loadSource(image, name, variant);
+}
+
+bool StillFrameScriptDataItem::loadAnimation(const char* name)
+{
+    image.flags = (image.flags | StillFrameImageSource::ANIMATED) & ~StillFrameImageSource::VIDEO;
+    return loadSource(image, name, 0);
+}
+
+bool StillFrameScriptDataItem::loadVideo(const char* name)
+{
+    image.flags |= StillFrameImageSource::VIDEO;
+    return loadSource(image, name, 0);
 }
 
 void StillFrameScriptDataItem::releaseTextures()
@@ -172,10 +224,8 @@ bool StillFrameScriptDataItem::restoreTextures()
 {
     if (!textures_)
         return false;
-    const bool imageBack = !image.texture->present() || image.texture->handler()
-        || image.texture->allocateDefault(*textures_, 0, false);
-    const bool maskBack = !mask.texture->present() || mask.texture->handler()
-        || mask.texture->allocateDefault(*textures_, 0, false);
+    const bool imageBack = allocateSource(image, false);
+    const bool maskBack = allocateSource(mask, false);
     return imageBack && maskBack;
 }
 

@@ -74,6 +74,10 @@ public:
     // false (logged) for an empty name or one that cannot be loaded.
     [[nodiscard]] bool loadImage(const char* name) override;
     [[nodiscard]] bool loadMask(const char* name);
+    // The image with a texture variant ("-m%02i" in its file name).
+    [[nodiscard]] bool loadVariant(const char* name, int32_t variant);
+    [[nodiscard]] bool loadAnimation(const char* name);
+    [[nodiscard]] bool loadVideo(const char* name);
     // The device textures of image and mask let go, or attached again.
     void releaseTextures();
     [[nodiscard]] bool restoreTextures();
@@ -82,7 +86,7 @@ public:
     bool drawable() const;
     // The point (x, y) lies strictly inside the turned rectangle, and, with
     // the alpha test on, on an opaque part of the image.
-    bool hitTest(float px, float py) const;
+    bool hitTest(float px, float py);
     // Whether the unturned rectangle reaches the virtual screen.
     bool onScreen() const;
     // One attempt within an update pass: false while the parent has not
@@ -157,7 +161,12 @@ public:
     EventSlots events;
 
 private:
-    [[nodiscard]] bool loadSource(StillFrameImageSource& source, const char* name);
+    // A name and variant already loaded load nothing; an empty name is
+    // refused; a missing picture is no failure.
+    [[nodiscard]] bool loadSource(StillFrameImageSource& source, const char* name, int32_t variant);
+    // The device textures of the source; with checkFrames every frame's
+    // texture is checked.
+    [[nodiscard]] bool allocateSource(StillFrameImageSource& source, bool checkFrames);
 
     std::string name_;
     uint64_t handle_ = 0;
