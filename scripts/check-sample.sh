@@ -119,7 +119,8 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "Stream save not possible in release exe" "Can't save rain data [lighthouse] to file [" \
                 "Fail to generate rain map" "log():demo: rain map asked for true" \
                 "log():demo: animations shared true, " \
-                "log():demo: animation group [villager_tom.] holds villager_tom.stay"; do
+                "log():demo: animation group [villager_tom.] holds villager_tom.stay" \
+                "log():demo: the title panel faded in on the game clock"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
 # The rain map generator sees the cube and the sea from above.

@@ -178,8 +178,11 @@ bool StillFrameScriptDataItem::allocateSource(StillFrameImageSource& source, boo
     if (checkFrames) {
         bool complete = true;
         for (int32_t index = 0; index < texture.frameCount(); ++index) {
+            // Movies and the renderer's own targets make their textures
+            // when they first draw.
             const DXTextureHandler* handler = texture.slot(index);
-            if (handler && !handler->texture()) {
+            const bool later = handler && (handler->kind() == TEXTURE_KIND_MOVIE || handler->isProcedural());
+            if (handler && !later && !handler->texture()) {
                 logger().error("Can't allocate %s [%s](%i) for stillframe [%s]", source.kindWord(),
                     texture.name().c_str(), index, name_.c_str());
                 complete = false;
