@@ -67,7 +67,9 @@ public:
 
     void setRectangle(float x, float y, float width, float height) override;
     void setColour(float red, float green, float blue, float alpha) override;
-    void clearFlags(uint32_t bits) override { flags &= ~bits; }
+    // The renderer's own items show plain textures: the bits it clears are
+    // the image source's video and animated bits, not the item's.
+    void clearFlags(uint32_t bits) override { image.flags &= ~bits; }
     void setOrder(int32_t value) override { order = value; }
     void setImageFlags(uint32_t set, uint32_t clear) override { image.flags = (image.flags | set) & ~clear; }
     // The image by texture name, reused when it is the one loaded already;

@@ -131,6 +131,17 @@ TEST_F(StillFrameItemTest, TheEffectLayerStaysAwayOnlyInTheStillFrameCameraMode)
     EXPECT_EQ(effectRecords(), 0u);
 }
 
+TEST_F(StillFrameItemTest, TheRenderersPlacedItemsShowPlainTexturesAndKeepTheirAlphaTest)
+{
+    StillFrameScriptDataItem* item = data().create("splash");
+    item->image.flags = StillFrameImageSource::VIDEO | StillFrameImageSource::ANIMATED | StillFrameImageSource::WRAP_U;
+    item->flags |= StillFrameScriptDataItem::FLAG_ALPHA_TEST;
+    RenderLayerItem& placed = *item;
+    placed.clearFlags(RenderLayerItem::PLACED_CLEAR_FLAGS);
+    EXPECT_EQ(item->image.flags, StillFrameImageSource::WRAP_U);
+    EXPECT_NE(item->flags & StillFrameScriptDataItem::FLAG_ALPHA_TEST, 0u);
+}
+
 TEST_F(StillFrameItemTest, ReleaseAndResetGiveBackTheValuesOfANewItem)
 {
     StillFrameScriptDataItem* item = data().create("used");
