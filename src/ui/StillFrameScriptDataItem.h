@@ -1,8 +1,8 @@
 // One item of the 2D layer: a rectangle on the 1024 x 768 virtual screen
 // that shows an image through an optional mask, tinted by a colour, turned
-// about a pivot, drawn in ascending order value. This is the part of the
-// item the renderer and the first scripts use; text, particles, effects,
-// events, attachments and scrolling join it with the 2D interface.
+// about a pivot, with a drop shadow, timed effects and the Lua handlers of
+// its events, drawn in ascending order value. Laid-out text, particles and
+// scrolling are carried with their defaults; what fills them comes later.
 #pragma once
 
 #include "core/script/EventSlots.h"
