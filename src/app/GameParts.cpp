@@ -4,6 +4,7 @@
 #include "character/PhysicsCore.h"
 #include "app/GameCommands.h"
 #include "app/GameInputHost.h"
+#include "app/GameStillFrameHost.h"
 #include "app/GameLoadingFactories.h"
 #include "app/GameLoopHosts.h"
 #include "app/GameMovieSounds.h"
@@ -205,6 +206,9 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     objects_->setSceneData(sceneKinds_->scenes(), sky_.get(), sceneRegistry_.get());
     movieSounds_ = std::make_unique<GameMovieSounds>(*sound_, *resources_);
     render_->movies().setSoundHost(movieSounds_.get());
+    // The 2D layer's pointer, clock and handlers.
+    stillFrameHost_ = std::make_unique<GameStillFrameHost>(*commands_, *input_, *script_, *clocks_, *video_);
+    stillFrames_->setHost(stillFrameHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
                                     [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
     video_->connect(*renderHost_, *render_);
@@ -331,6 +335,9 @@ GameParts::~GameParts()
     modelSettings().detailLevel = nullptr;
     modelSettings().cameraModeFlag = nullptr;
     modelSettings().scriptVariables = nullptr;
+    if (stillFrames_)
+        stillFrames_->setHost(nullptr);
+    stillFrameHost_.reset();
     sceneSounds_.reset();
     // Movies that outlive the sound core play on silently.
     render_->movies().setSoundHost(nullptr);

@@ -72,6 +72,7 @@ class ScriptWorld;
 class SkyDataManager;
 class SoundCore;
 class StillFrameCore;
+class GameStillFrameHost;
 class ThisMainLoop;
 class ThisMainWindow;
 class TimeCore;
@@ -202,6 +203,7 @@ private:
     std::unique_ptr<XmlData> guideBook_;
     // Owned by the render core.
     StillFrameCore* stillFrames_ = nullptr;
+    std::unique_ptr<GameStillFrameHost> stillFrameHost_;
     std::unique_ptr<UnicodeInputBox> textInput_;
     std::unique_ptr<ScriptWorld> world_;
     std::unique_ptr<SceneTriggers> sceneTriggers_;

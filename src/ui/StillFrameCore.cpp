@@ -1,6 +1,6 @@
 #include "ui/StillFrameCore.h"
 
-#include "core/debug/StandInTrace.h"
+#include "core/time/CurrentTime.h"
 #include "ui/StillFrameData.h"
 
 namespace kv {
@@ -12,6 +12,7 @@ StillFrameCore::~StillFrameCore() = default;
 void StillFrameCore::initialize(RenderCore& render)
 {
     data_ = std::make_unique<StillFrameData>(&render);
+    data_->setHost(host_);
     flags_ |= FLAG_INITIALIZED;
 }
 
@@ -76,9 +77,21 @@ bool StillFrameCore::drawQuad()
     return data_ && data_->drawQuad();
 }
 
-void StillFrameCore::update(const CurrentTime&)
+void StillFrameCore::update(const CurrentTime& time)
 {
-    traceStandIn("still frames");
+    if (!data_)
+        return;
+    // The whole layer runs on the game clock.
+    CurrentTime gameTime = time;
+    gameTime.world = gameTime.game;
+    data_->update(gameTime);
+}
+
+void StillFrameCore::setHost(StillFrameHost* host)
+{
+    host_ = host;
+    if (data_)
+        data_->setHost(host);
 }
 
 bool StillFrameCore::onKey(int32_t key, bool pressed)
@@ -86,7 +99,5 @@ bool StillFrameCore::onKey(int32_t key, bool pressed)
     return data_ && data_->onKey(key, pressed);
 }
 
-void readStillFrameHelperSettings(IniConfig&) { traceStandIn("settings: 2D hints"); }
-void readStillFrameSettings(IniConfig&) { traceStandIn("settings: still frames"); }
 
 } // namespace kv

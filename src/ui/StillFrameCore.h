@@ -6,15 +6,18 @@
 #pragma once
 
 #include "render/frame/RenderLayer2D.h"
+#include "ui/StillFrameSettings.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace kv {
 
 class CurrentTime;
 class IniConfig;
 class StillFrameData;
+class StillFrameHost;
 
 class StillFrameCore final : public RenderLayer2D {
 public:
@@ -39,11 +42,19 @@ public:
     void update(const CurrentTime& time);
     // The 2D layer's key handling, last step of the key routing.
     bool onKey(int32_t key, bool pressed);
+    // The game around the layer, handed on to the items' manager.
+    void setHost(StillFrameHost* host);
     // None before initialize and after release.
     StillFrameData* data() { return data_.get(); }
 
+    // Kept for scripts; nothing in the layer reads them.
+    bool eventDebug = false;
+    std::string onTriggerEnter;
+    std::string onTriggerLeave;
+
 private:
     uint32_t flags_ = 0;
+    StillFrameHost* host_ = nullptr;
     std::unique_ptr<StillFrameData> data_;
 };
 
@@ -58,7 +69,5 @@ public:
     bool onChar(char16_t character) { (void)character; return false; }
 };
 
-void readStillFrameHelperSettings(IniConfig& settings); // tools
-void readStillFrameSettings(IniConfig& settings);       // debug, stillframe
 
 } // namespace kv

@@ -8,6 +8,10 @@
 #include "render/device/mesh/BufferDevice.h"
 #include "render/device/state/DeviceStateCache.h"
 #include "render/resource/texture/TextureRef.h"
+#include "ui/StillFrameHost.h"
+#include "ui/StillFrameSettings.h"
+
+#include <cstdio>
 
 #include <algorithm>
 
@@ -15,6 +19,7 @@ namespace kv {
 namespace {
 
 constexpr size_t NAME_LIMIT = StillFrameScriptDataItem::NAME_LIMIT;
+constexpr int32_t STILLFRAME_CAMERA_MODE = 6;
 
 std::string loweredName(const char* name)
 {
@@ -77,22 +82,45 @@ StillFrameScriptDataItem* StillFrameData::create(const char* name)
     const bool automatic = name && std::string_view(name) == AUTO_NAME;
     if (!automatic && !checkName(name))
         return nullptr;
-    std::string lowered;
-    if (!automatic) {
-        lowered = loweredName(name);
-        if (find(lowered.c_str())) {
-            logger().scriptError(" stillframe:create(%s)  -> This name already used", lowered.c_str());
+    std::string itemName;
+    if (automatic) {
+        itemName = generatedName();
+    } else {
+        itemName = loweredName(name);
+        if (find(itemName.c_str())) {
+            printCallSite();
+            logger().scriptError(" stillframe:create(%s)  -> This name already used", itemName.c_str());
             return nullptr;
         }
     }
     TextureManager* textures = render_ ? &render_->textures() : nullptr;
-    // The generated part only has to be unique among live items: the
-    // item's handle, which is never reused, serves.
-    auto item = std::make_unique<StillFrameScriptDataItem>(lowered, 0, textures);
-    if (automatic)
-        item = std::make_unique<StillFrameScriptDataItem>("", static_cast<uint32_t>(item->handle() + 1), textures);
-    items_.push_back(std::move(item));
+    items_.push_back(std::make_unique<StillFrameScriptDataItem>(itemName, 0, textures));
     return items_.back().get();
+}
+
+std::string StillFrameData::generatedName()
+{
+    // A decimal count written in hexadecimal digits: no letter in it, so a
+    // lookup, which lower-cases, finds it. Skips names still in use after
+    // the count wraps.
+    constexpr uint32_t COUNT_LIMIT = 100000000;
+    for (;;) {
+        const uint32_t count = nextGenerated_;
+        nextGenerated_ = (nextGenerated_ + 1) % COUNT_LIMIT;
+        char text[32];
+        std::snprintf(text, sizeof text, "$auto0x%08u", static_cast<unsigned>(count));
+        bool taken = false;
+        for (const auto& item : items_)
+            taken = taken || item->name() == text;
+        if (!taken)
+            return text;
+    }
+}
+
+void StillFrameData::printCallSite()
+{
+    if (host_)
+        host_->printCallSite();
 }
 
 StillFrameScriptDataItem* StillFrameData::find(const char* name)
@@ -128,9 +156,56 @@ StillFrameScriptDataItem* StillFrameData::byHandle(uint64_t handle) const
 
 void StillFrameData::removeAt(size_t index)
 {
+    StillFrameScriptDataItem* item = items_[index].get();
+    if (hovered_ == item)
+        hovered_ = nullptr;
+    detachChildren(item);
     // The last item takes the freed place, as the list has always done.
+    std::unique_ptr<StillFrameScriptDataItem> gone = std::move(items_[index]);
     items_[index] = std::move(items_.back());
     items_.pop_back();
+    ++removals_;
+    gone.reset();
+}
+
+void StillFrameData::detachChildren(const StillFrameScriptDataItem* parent)
+{
+    for (const auto& item : items_)
+        if (item->link.parent == parent)
+            item->clearAttachment();
+}
+
+StillFrameScriptDataItem* StillFrameData::childObject(const StillFrameScriptDataItem* parent, int32_t n)
+{
+    if (!parent) {
+        printCallSite();
+        logger().scriptError("getChildObject(): Requested NULL ptr");
+        return nullptr;
+    }
+    int32_t seen = 0;
+    for (const auto& item : items_)
+        if (item->link.parent == parent && ++seen == n && n >= 1)
+            return item.get();
+    printCallSite();
+    logger().scriptError("[%s]:getChildObject(): Invalid index", parent->name().c_str());
+    return nullptr;
+}
+
+void StillFrameData::forEachItemOnce(const std::function<void(StillFrameScriptDataItem&)>& visit)
+{
+    std::vector<uint64_t> handles;
+    handles.reserve(items_.size());
+    for (const auto& item : items_)
+        handles.push_back(item->handle());
+    const uint64_t removalsAtStart = removals_;
+    for (size_t i = 0; i < handles.size(); ++i) {
+        // While nothing was removed, the list still holds the walk's items
+        // at their places (new ones only come after them).
+        StillFrameScriptDataItem* item
+            = removals_ == removalsAtStart ? items_[i].get() : byHandle(handles[i]);
+        if (item)
+            visit(*item);
+    }
 }
 
 void StillFrameData::deleteByName(const char* name)
@@ -141,7 +216,7 @@ void StillFrameData::deleteByName(const char* name)
     for (size_t i = 0; i < items_.size(); ++i) {
         if (items_[i]->name() != lowered)
             continue;
-        if ((items_[i]->flags & StillFrameScriptDataItem::FLAG_IN_HANDLER) != 0) {
+        if (items_[i]->handlerDepth() > 0) {
             logger().scriptError("**DELETING IGNORED** Image cannot delete self [%s] inside event handler. Delete "
                                  "method must be in 'release' method.",
                 lowered.c_str());
@@ -150,19 +225,21 @@ void StillFrameData::deleteByName(const char* name)
         removeAt(i);
         return;
     }
+    printCallSite();
     logger().scriptError("stillframe:del(%s)  -> Object with requested name not found", lowered.c_str());
 }
 
 void StillFrameData::del(StillFrameScriptDataItem* item)
 {
     if (!item) {
+        printCallSite();
         logger().scriptError("stillframe:del(obj_image)  -> argument must be not NULL");
         return;
     }
     for (size_t i = 0; i < items_.size(); ++i) {
         if (items_[i].get() != item)
             continue;
-        if ((item->flags & StillFrameScriptDataItem::FLAG_IN_HANDLER) != 0) {
+        if (item->handlerDepth() > 0) {
             logger().scriptError("**DELETING IGNORED** Image [%s] cannot delete self inside event handler. Delete "
                                  "method must be in 'release' method.",
                 item->name().c_str());
@@ -171,14 +248,21 @@ void StillFrameData::del(StillFrameScriptDataItem* item)
         removeAt(i);
         return;
     }
+    printCallSite();
     logger().scriptError("[%s]:stillframe:del(obj_image)  -> Object not found", item->name().c_str());
 }
 
 void StillFrameData::clear()
 {
+    hovered_ = nullptr;
     for (const auto& item : items_)
-        item->releaseTextures();
-    items_.clear();
+        item->release();
+    // Items go one by one, so that a handler's caller finds them gone.
+    while (!items_.empty()) {
+        std::unique_ptr<StillFrameScriptDataItem> gone = std::move(items_.back());
+        items_.pop_back();
+        ++removals_;
+    }
     groups_.clear();
 }
 
@@ -193,18 +277,26 @@ bool StillFrameData::render(int32_t layer)
 
 void StillFrameData::collectDrawRecords(int32_t layer)
 {
+    StillFrameDrawContext context;
     // The post effects are pixel programs: a device without details draws plain items.
-    const bool effects = !render_->video().device().isLowDetail();
+    context.effects = !render_->video().device().isLowDetail() && !(host_ && host_->lowDetail());
+    // The effect layer stays away only in the still-frame camera mode.
+    context.effectLayerSuppressed = host_ && host_->cameraMode() == STILLFRAME_CAMERA_MODE;
+    context.blur = !host_ || host_->blurEnabled();
+    context.now = host_ ? host_->currentTime().game.time : 0.0;
+    context.blurMultiplier = stillFrameSettings().blurOffsetPowerMultiplier;
+    // Groups keep their storage from frame to frame.
+    for (DrawGroup& group : groups_)
+        group.records.clear();
     int32_t pass = FIRST_ORDER;
     while (pass >= FIRST_ORDER && pass < END_ORDER) {
         int32_t next = END_ORDER;
         for (const auto& item : items_) {
-            if (!inLayer(*item, layer) || !item->drawable())
+            if (!item->visible() || !inLayer(*item, layer))
                 continue;
-            if (item->order > pass)
-                next = std::min(next, item->order);
-            else if (item->order == pass && item->colour.a != 0.0f)
-                addDrawRecord(item->drawRecord(effects), item->order);
+            int32_t value = pass;
+            if (item->render(*this, value, context))
+                next = std::min(next, value);
         }
         pass = next;
     }
@@ -278,11 +370,6 @@ void StillFrameData::releaseDevice()
         item->releaseTextures();
     (void)quad_.releaseBuffer(); // none when the device never had one
     deviceReady_ = false;
-}
-
-bool StillFrameData::onKey(int32_t, bool)
-{
-    return false;
 }
 
 } // namespace kv

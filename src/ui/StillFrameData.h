@@ -9,12 +9,15 @@
 #include "ui/StillFrameScriptDataItem.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace kv {
 
+class CurrentTime;
 class RenderCore;
+class StillFrameHost;
 
 class StillFrameData {
 public:
@@ -38,6 +41,7 @@ public:
     // generated name for "$auto"; none (logged) when the name is empty or taken.
     StillFrameScriptDataItem* create(const char* name);
     // The listed item of that name in any case; none without a message when absent.
+    // The generated "$auto0x%08X" names are found too.
     StillFrameScriptDataItem* find(const char* name);
     // find, with a message when absent.
     StillFrameScriptDataItem* get(const char* name);
@@ -61,8 +65,35 @@ public:
     void releaseDevice();
     bool deviceReady() const { return deviceReady_; }
 
-    // The 2D layer's key handling; the stand-in takes none.
+    // The game around the layer; none leaves the pointer to no item and
+    // calls no handler.
+    void setHost(StillFrameHost* host) { host_ = host; }
+    StillFrameHost* host() const { return host_; }
+
+    // Once a frame: the pointer's item, then every item once, parents
+    // before children; a parent loop is cut (logged).
+    void update(const CurrentTime& time);
+    // How many passes the last update ran.
+    int32_t passesRun() const { return passesRun_; }
+    // The item under the pointer that takes pointer events, of the highest
+    // order, the later in the list among equal orders; none when none.
+    StillFrameScriptDataItem* pick() const;
+    void updateHover();
+    StillFrameScriptDataItem* hovered() const { return hovered_; }
+    // The mouse buttons: true when an item's handler was sent the press or
+    // release.
     bool onKey(int32_t action, bool pressed);
+    // Calls the item's handler of the event, or, while the item holds text
+    // and has a parent, its parent's.
+    void sendItemEvent(StillFrameScriptDataItem* item, int32_t event);
+    // Children of the item lose their attachment.
+    void detachChildren(const StillFrameScriptDataItem* parent);
+    // The n-th item (from 1) attached to the parent; none (logged) when
+    // there is no such child.
+    StillFrameScriptDataItem* childObject(const StillFrameScriptDataItem* parent, int32_t n);
+    // Adds a record to the first group it may join without changing what
+    // is drawn over what.
+    void addDrawRecord(const StillFrameDrawItem& record, int32_t order);
 
     // The order passes of render without the drawing: the groups it would
     // hand the batch.
@@ -72,9 +103,13 @@ public:
     StillFrameScriptDataItem* at(int32_t index) const { return items_[static_cast<size_t>(index)].get(); }
 
 private:
-    void addDrawRecord(const StillFrameDrawItem& record, int32_t order);
     void flushDrawRecords();
     void removeAt(size_t index);
+    // Visits the items listed when it starts, each that is still listed
+    // when its turn comes once: a visit may delete items.
+    void forEachItemOnce(const std::function<void(StillFrameScriptDataItem&)>& visit);
+    std::string generatedName();
+    void printCallSite();
 
     RenderCore* render_ = nullptr;
     bool deviceReady_ = false;
@@ -82,6 +117,13 @@ private:
     std::vector<std::unique_ptr<StillFrameScriptDataItem>> items_;
     std::unique_ptr<StillFrameScriptDataItem> root_;
     std::vector<DrawGroup> groups_;
+    StillFrameHost* host_ = nullptr;
+    StillFrameScriptDataItem* hovered_ = nullptr;
+    int32_t passesRun_ = 0;
+    // Counts removals from the list, so that a walk knows whether its
+    // indices still hold.
+    uint64_t removals_ = 0;
+    uint32_t nextGenerated_ = 0;
 };
 
 } // namespace kv

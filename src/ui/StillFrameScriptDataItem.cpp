@@ -2,6 +2,7 @@
 
 #include "core/log/Logger.h"
 #include "render/resource/texture/DXTextureHandler.h"
+#include "render/resource/texture/TextureManager.h"
 #include "render/resource/texture/TextureRef.h"
 
 #include <array>
@@ -33,10 +34,6 @@ PoseMatrix frameMatrix(const StillFrameImageSource& source)
 
 } // namespace
 
-StillFrameImageSource::StillFrameImageSource() : texture(std::make_unique<TextureRef>()) {}
-
-StillFrameImageSource::~StillFrameImageSource() = default;
-
 StillFrameScriptDataItem::StillFrameScriptDataItem(const std::string& name, uint32_t uniqueValue,
     TextureManager* textures)
     : handle_(nextItemHandle()), textures_(textures)
@@ -52,7 +49,68 @@ StillFrameScriptDataItem::StillFrameScriptDataItem(const std::string& name, uint
 
 StillFrameScriptDataItem::~StillFrameScriptDataItem()
 {
+    // The layer refuses such deletions; only a clear from inside a
+    // handler gets here, and the handler's caller finds the item gone.
+    if (handlerDepth_ > 0)
+        logger().scriptError("Image [%s] cannot delete self inside event handler. Delete method must be in "
+                             "'release' method.",
+            name_.c_str());
+    release();
+}
+
+void StillFrameScriptDataItem::enterHandler()
+{
+    ++handlerDepth_;
+    flags |= FLAG_IN_HANDLER;
+}
+
+void StillFrameScriptDataItem::leaveHandler()
+{
+    if (handlerDepth_ > 0)
+        --handlerDepth_;
+    if (handlerDepth_ == 0)
+        flags &= ~FLAG_IN_HANDLER;
+}
+
+void StillFrameScriptDataItem::release()
+{
+    clearAttachment();
     releaseTextures();
+    glyphs.clear();
+    shadowColour = {0.0f, 0.0f, 0.0f, 0.0f};
+    shadowDx = shadowDy = 1.0f;
+    shadowDw = shadowDh = 0.0f;
+    postEffect = POST_EFFECT_NONE;
+    power = 0.0f;
+    effect.reset();
+    scrollX = scrollY = 0.0f;
+    tag = 0;
+    state = 0;
+    number = 0.0f;
+    word.clear();
+}
+
+void StillFrameScriptDataItem::reset()
+{
+    x = y = rx = ry = angle = 0.0f;
+    width = height = 64.0f;
+    clearAttachment();
+    image.resetFrame();
+    mask.resetFrame();
+    glyphs.clear();
+    shadowColour = {0.0f, 0.0f, 0.0f, 0.0f};
+    shadowDx = shadowDy = 1.0f;
+    shadowDw = shadowDh = 0.0f;
+    postEffect = POST_EFFECT_NONE;
+    power = 0.0f;
+    tag = 0;
+    state = 0;
+    number = 0.0f;
+    effect.reset();
+    scrollX = scrollY = 0.0f;
+    word.clear();
+    order = 0;
+    setVisible(true);
 }
 
 void StillFrameScriptDataItem::setRectangle(float left, float top, float newWidth, float newHeight)
@@ -80,29 +138,83 @@ void StillFrameScriptDataItem::setWrap(StillFrameImageSource& source, uint32_t b
 
 bool StillFrameScriptDataItem::loadImage(const char* name)
 {
-    return loadSource(image, name);
+    image.flags &= ~(StillFrameImageSource::VIDEO | StillFrameImageSource::ANIMATED);
+    return loadSource(image, name, 0);
 }
 
 bool StillFrameScriptDataItem::loadMask(const char* name)
 {
-    return loadSource(mask, name);
+    mask.flags &= ~(StillFrameImageSource::VIDEO | StillFrameImageSource::ANIMATED);
+    return loadSource(mask, name, 0);
 }
 
-bool StillFrameScriptDataItem::loadSource(StillFrameImageSource& source, const char* name)
+bool StillFrameScriptDataItem::loadSource(StillFrameImageSource& source, const char* name, int32_t variant)
 {
     if (!name || !*name) {
-        logger().error("Can't set empty %s name for stillframe [%s]", "texture", name_.c_str());
+        logger().error("Can't set empty %s name for stillframe [%s]", source.kindWord(), name_.c_str());
         return false;
     }
     TextureRef& texture = *source.texture;
-    std::string lowered(name);
-    for (char& c : lowered)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (texture.present() && texture.handler() && texture.name() == lowered.substr(0, TextureRef::NAME_LIMIT))
+    // The stored name is lower case: a name with capitals always loads again.
+    if (source.variant == variant && texture.present() && texture.name() == name && texture.currentHandler())
         return true;
+    source.variant = variant;
     texture.release(false);
-    texture.setup(lowered, TextureRef::KIND_2D, ADDRESS_CLAMP, ADDRESS_CLAMP, 0);
-    return textures_ && texture.allocateDefault(*textures_, 0, false);
+    texture.setup(name, TextureRef::KIND_2D, ADDRESS_CLAMP, ADDRESS_CLAMP, 0);
+    return allocateSource(source, true);
+}
+
+bool StillFrameScriptDataItem::allocateSource(StillFrameImageSource& source, bool checkFrames)
+{
+    if (!textures_)
+        return false;
+    TextureRef& texture = *source.texture;
+    if (!texture.present() || texture.currentHandler())
+        return true;
+    // A missing picture is the texture layer's to report; the item goes on
+    // without one.
+    if (!texture.allocate(*textures_, textures_->defaultQuality(), source.variant, source.loadFlags(), true, false))
+        return true;
+    if (checkFrames) {
+        bool complete = true;
+        for (int32_t index = 0; index < texture.frameCount(); ++index) {
+            // Movies and the renderer's own targets make their textures
+            // when they first draw.
+            const DXTextureHandler* handler = texture.slot(index);
+            const bool later = handler && (handler->kind() == TEXTURE_KIND_MOVIE || handler->isProcedural());
+            if (handler && !later && !handler->texture()) {
+                logger().error("Can't allocate %s [%s](%i) for stillframe [%s]", source.kindWord(),
+                    texture.name().c_str(), index, name_.c_str());
+                complete = false;
+            }
+        }
+        if (!complete)
+            return true;
+    }
+    if ((source.flags & StillFrameImageSource::VIDEO) != 0 && !texture.currentHandler()) {
+        logger().error("Can't play %s [%s] on stillframe [%s]", source.kindWord(), texture.name().c_str(),
+            name_.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool StillFrameScriptDataItem::loadVariant(const char* name, int32_t variant)
+{
+    image.flags &= ~(StillFrameImageSource::VIDEO | StillFrameImageSource::ANIMATED);
+    return loadSource(image, name, variant);
+}
+
+bool StillFrameScriptDataItem::loadAnimation(const char* name)
+{
+    image.flags = (image.flags | StillFrameImageSource::ANIMATED) & ~StillFrameImageSource::VIDEO;
+    return loadSource(image, name, 0);
+}
+
+bool StillFrameScriptDataItem::loadVideo(const char* name)
+{
+    image.flags |= StillFrameImageSource::VIDEO;
+    return loadSource(image, name, 0);
 }
 
 void StillFrameScriptDataItem::releaseTextures()
@@ -115,10 +227,8 @@ bool StillFrameScriptDataItem::restoreTextures()
 {
     if (!textures_)
         return false;
-    const bool imageBack = !image.texture->present() || image.texture->handler()
-        || image.texture->allocateDefault(*textures_, 0, false);
-    const bool maskBack = !mask.texture->present() || mask.texture->handler()
-        || mask.texture->allocateDefault(*textures_, 0, false);
+    const bool imageBack = allocateSource(image, false);
+    const bool maskBack = allocateSource(mask, false);
     return imageBack && maskBack;
 }
 

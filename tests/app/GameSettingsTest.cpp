@@ -36,15 +36,14 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
         // The fixed-function light, grid and model settings, read after the
         // companion's, are no stand-ins, nor are the sprites', the
         // particles', the visibility areas', the instancing groups', the
-        // action items' or the animation debug settings.
+        // action items', the 2D layer's or the animation debug settings.
         "settings: companion",
         "settings: lights",
         "settings: camera",
-        "settings: 2D hints", "settings: characters",
+        "settings: characters",
         "settings: boats", "settings: physics debug",
         "settings: teleport",
         "settings: path finding", "settings: physics", "settings: default key map",
-        "settings: still frames",
     };
     EXPECT_EQ(trace.calls(), expected);
 }

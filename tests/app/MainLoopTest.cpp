@@ -62,7 +62,7 @@ TEST_F(MainLoop, AFrameAdvancesTheSubsystemsInOrder)
     const int32_t before = presents();
     const int32_t scenesBefore = game.windowGfx->log().count("beginScene");
     const std::vector<std::string> expected = {
-        "timers", "still frames", "simulation step", "quests",
+        "timers", "simulation step", "quests",
     };
     EXPECT_EQ(frameAfter(0.0), expected);
     EXPECT_EQ(game.windowGfx->log().count("beginScene"), scenesBefore + 1) << "the render step draws one scene";

@@ -75,7 +75,7 @@ TEST_F(StillFrameDataTest, ItemsDrawInAscendingOrderWithinTheDrawnRange)
     };
     const Entry entries[] = {
         {"late", 5, 5.0f}, {"never_low", -101, 99.0f}, {"zero", 0, 0.0f}, {"never_high", 100000000, 99.0f},
-        {"first", -100, -100.0f}, {"zero_too", 0, 1.0f},
+        {"first", -100, -64.0f}, {"beyond_right", 1, 1025.0f}, {"zero_too", 0, 1.0f},
     };
     for (const Entry& entry : entries) {
         StillFrameScriptDataItem* item = whiteItem(entry.name, entry.order);
@@ -93,7 +93,8 @@ TEST_F(StillFrameDataTest, ItemsDrawInAscendingOrderWithinTheDrawnRange)
     for (const StillFrameData::DrawGroup& group : data().drawGroups())
         for (const StillFrameDrawItem& record : group.records)
             drawn.push_back(record.x);
-    EXPECT_EQ(drawn, (std::vector<float> {-100.0f, 0.0f, 1.0f, 5.0f}));
+    // Off the screen by one unit is not drawn; touching its left edge is.
+    EXPECT_EQ(drawn, (std::vector<float> {-64.0f, 0.0f, 1.0f, 5.0f}));
     // All share one texture: one group, drawn in one list.
     EXPECT_EQ(data().drawGroups().front().records.size(), 4u);
     // Nothing belongs to the effect layer.

@@ -7,15 +7,21 @@
 #include "render/resource/texture/TextureManager.h"
 #include "ui/StillFrameCore.h"
 #include "ui/StillFrameData.h"
+#include "ui/StillFrameHostFake.h"
 
 namespace kv::test {
 
 struct StillFrameFixture : VideoFixture {
     FakeRenderHost host;
+    StillFrameHostFake game;
     StillFrameCore* layer = nullptr;
     RenderCore render {video, host, host.resources, makeLayer()};
 
-    StillFrameFixture() { video.connect(host, render); }
+    StillFrameFixture()
+    {
+        video.connect(host, render);
+        layer->setHost(&game);
+    }
 
     std::unique_ptr<RenderLayer2D> makeLayer()
     {
@@ -39,12 +45,23 @@ struct StillFrameFixture : VideoFixture {
         }
         return item;
     }
-    bool logged(const std::string& text)
+    bool logged(const std::string& text) { return loggedTimes(text) > 0; }
+    int32_t loggedTimes(const std::string& text)
     {
+        int32_t times = 0;
         for (int32_t i = 0; i < log->recordCount(); ++i)
-            if (log->record(i).text == text)
-                return true;
-        return false;
+            times += log->record(i).text == text ? 1 : 0;
+        return times;
+    }
+    // The records handed to the batch for layer 0, in drawing order.
+    std::vector<StillFrameDrawItem> drawnRecords()
+    {
+        data().collectDrawRecords(0);
+        std::vector<StillFrameDrawItem> drawn;
+        for (const StillFrameData::DrawGroup& group : data().drawGroups())
+            for (const StillFrameDrawItem& record : group.records)
+                drawn.push_back(record);
+        return drawn;
     }
 };
 

@@ -88,6 +88,26 @@ TEST_F(StillFrameScriptTest, AHandleToADeletedItemIsAScriptErrorNotADanglingItem
     EXPECT_EQ(eval("return kept.x").rfind("error:", 0), 0u);
 }
 
+TEST_F(StillFrameScriptTest, FramesBelongToTheirItemAndDieWithIt)
+{
+    ASSERT_EQ(lua.run(R"(
+        local item = stillframe:create("strip")
+        frame = item.frame
+        frame.sx = 0.5
+        item.mask_frame.dy = 0.25
+        item.anim_frames = 4
+        mask = item.mask_frame
+    )"), "");
+    const StillFrameScriptDataItem& item = *data().find("strip");
+    EXPECT_EQ(item.image.sx, 0.5f);
+    EXPECT_EQ(item.mask.dy, 0.25f);
+    EXPECT_EQ(item.image.animFrames, 4);
+    EXPECT_EQ(eval("return frame:classof() .. mask.dy"), "Frame0.25");
+    data().deleteByName("strip");
+    for (const char* code : {"return frame.sx", "return mask.dy"})
+        EXPECT_EQ(eval(code).rfind("error:", 0), 0u) << code;
+}
+
 TEST_F(StillFrameScriptTest, APostEffectDrawsWithItsPowerOnlyOnADetailedDevice)
 {
     ASSERT_EQ(lua.run(R"(

@@ -21,6 +21,11 @@ function screen_start()
     local turned = place("turned", "preview_dds", 16, 600, 128, 128)
     turned.angle = 30
     turned.rx = 16
+    -- Its drop shadow, four units right and down, half dark.
+    turned.shadow_dx, turned.shadow_dy = 4, 4
+    local shadow = turned.shadow_color
+    shadow.a = 0.5
+    turned.shadow_color = shadow
     -- A red, half-transparent panel drawn over the others.
     local panel = place("panel", "procwhitemap", 64, 560, 320, 96)
     local colour = panel.color
@@ -50,6 +55,68 @@ function screen_start()
     place("save", "procSaveScreenShot0", 720, 16, 160, 120)
     -- The water's reflection: the scene seen from below its water plane.
     place("mirror", "ProcMirror", 848, 176, 160, 120)
+    title_start()
     log("demo: " .. stillframe:count() .. " items on the screen, the window is "
         .. window.width .. "x" .. window.height)
+end
+
+-- The title screen: three buttons that light up under the pointer and log
+-- their clicks, a panel behind them fading in and out, and a strip of four
+-- cells stepping along.
+local BUTTONS = {"title_start", "title_load", "title_quit"}
+local title_fades = 0
+
+local function tint(item, r, g, b)
+    local colour = item.color
+    colour.r, colour.g, colour.b = r, g, b
+    item.color = colour
+end
+
+function title_over(item)
+    tint(item, 0.9, 0.8, 0.3)
+end
+
+function title_out(item)
+    tint(item, 0.3, 0.3, 0.4)
+end
+
+function title_click(item)
+    log("demo: clicked " .. item:getName())
+end
+
+-- Each completed fade starts the other; the first one shown is logged.
+function title_panel_faded(item)
+    title_fades = title_fades + 1
+    if title_fades == 1 then
+        log("demo: the title panel faded in on the game clock")
+    end
+    if item.visible and item.color.a >= 1 then
+        item:setEffect(Image.Hide, 2)
+    else
+        item:setEffect(Image.Show, 2)
+    end
+end
+
+function title_start()
+    local panel = place("title_panel", "procwhitemap", 392, 240, 240, 232)
+    tint(panel, 0.1, 0.1, 0.2)
+    panel.order = 2
+    local colour = panel.color
+    colour.a = 0
+    panel.color = colour
+    panel:setEvent(6, "title_panel_faded")
+    panel:setEffect(Image.Show, 1)
+    for i, name in ipairs(BUTTONS) do
+        local button = place(name, "procwhitemap", 432, 200 + 72 * i, 160, 48)
+        button.order = 3
+        title_out(button)
+        button:setEvent(0, "title_over")
+        button:setEvent(1, "title_out")
+        button:setEvent(3, "title_click")
+    end
+    -- Four cells side by side, one shown at a time, four a second.
+    local strip = place("title_strip", "preview_dds", 656, 272, 64, 64)
+    strip.order = 3
+    strip.anim_frames, strip.anim_speed = 4, 4
+    strip:setEffect(Image.Animate, 1e9)
 end

@@ -14,12 +14,13 @@ class RenderCore;
 // An item of the layer as the renderer places one.
 class RenderLayerItem {
 public:
-    // The item bits the renderer clears on the items it places.
+    // The image bits (video, animated texture) the renderer clears on the
+    // items it places, so that they show plain textures.
     static constexpr uint32_t PLACED_CLEAR_FLAGS = 0xC;
 
     virtual void setRectangle(float x, float y, float width, float height) = 0;
     virtual void setColour(float red, float green, float blue, float alpha) = 0;
-    // Clears the item's flag bits `bits`.
+    // Clears bits `bits` of the item's image flags.
     virtual void clearFlags(uint32_t bits) = 0;
     // Items draw in ascending order.
     virtual void setOrder(int32_t order) = 0;

@@ -1,0 +1,45 @@
+// What the 2D layer asks of the game: the camera mode's input class, the
+// virtual pointer, the script engine, the game clock and the video settings.
+#pragma once
+
+#include "ui/StillFrameHost.h"
+
+namespace kv {
+
+class GameCommands;
+class InputCore;
+class ScriptContext;
+class TimeCore;
+class VideoCore;
+
+class GameStillFrameHost final : public StillFrameHost {
+public:
+    GameStillFrameHost(GameCommands& commands, InputCore& input, ScriptContext& scripts, TimeCore& clocks,
+        VideoCore& video)
+        : commands_(commands), input_(input), scripts_(scripts), clocks_(clocks), video_(video)
+    {
+    }
+
+    int32_t inputClass() const override;
+    int32_t cameraMode() const override;
+    float cursorX() const override;
+    float cursorY() const override;
+    // The desktop swaps the buttons before the window sees them.
+    bool mouseButtonsSwapped() const override { return false; }
+    CurrentTime currentTime() const override;
+    lua_State* scriptState() const override;
+    bool eventsBlocked() const override;
+    void printCallSite() override;
+    bool lowDetail() const override;
+    bool blurEnabled() const override;
+    int32_t textureQuality() const override { return 0; }
+
+private:
+    GameCommands& commands_;
+    InputCore& input_;
+    ScriptContext& scripts_;
+    TimeCore& clocks_;
+    VideoCore& video_;
+};
+
+} // namespace kv
