@@ -5,6 +5,7 @@
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
 #include "model/Model.h"
+#include "model/ModelFlags.h"
 
 #include <algorithm>
 #include <cctype>
@@ -88,6 +89,9 @@ bool Character::go2waypoint(const std::string& waypoint)
         walking_ = false;
         move(AC_MOVEMENT_IDLE);
     } else {
+        // A walk goes on out of sight: the walk's root motion must still
+        // carry the model there.
+        model()->flags |= ModelFlag::ALWAYS_ANIMATE;
         move(AC_MOVEMENT_WALK);
     }
     return true;
