@@ -131,7 +131,11 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: animation callback from visitor: wave" \
                 "Object [keeper] footstep sound [fs_default(male)l_##]" \
                 "Object [keeper] footstep sound [fs_default(male)r_##]" \
-                "log():demo: the title panel faded in on the game clock"; do
+                "log():demo: the title panel faded in on the game clock" \
+                "log():demo: the keeper gets a Controller true, standing stand, running false" \
+                "log():demo: the keeper's rules play [idle] as he stands" \
+                "log():demo: the keeper's rules play [walk] as he walks" \
+                "log():demo: the keeper's rules play [idle] again where he stopped"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
 # The rain map generator sees the cube and the sea from above.

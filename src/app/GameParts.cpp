@@ -3,6 +3,7 @@
 #include "core/time/CurrentTime.h"
 #include "character/PhysicsCore.h"
 #include "app/GameCommands.h"
+#include "app/GameControllers.h"
 #include "app/GameInputHost.h"
 #include "app/GameStillFrameHost.h"
 #include "app/GameLoadingFactories.h"
@@ -61,6 +62,7 @@
 #include "app/GameMeshRuntime.h"
 #include "model/anim/AnimationCore.h"
 #include "model/anim/AnimationsScript.h"
+#include "model/ModelControllerScript.h"
 #include "model/ModelScript.h"
 #include "model/MorphScript.h"
 #include "model/ModelSettings.h"
@@ -288,6 +290,10 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     script_->engine().modules().set(SCRIPT_MODULE_OBJECT,
                                     [this](lua_State* L) { registerModelScript(L, modelScriptHost_.get()); });
     script_->engine().modules().set(SCRIPT_MODULE_BLENDER, registerBlenderScript);
+    // Models get their controllers from the game: characters walk to the
+    // current scene's waypoints.
+    (void)setModelControllerMaker(gameControllerMaker(modelScriptHost_.get()));
+    script_->engine().modules().set(SCRIPT_MODULE_CONTROLLER, registerControllerScript);
     // The animation files of the packages by group, for as long as the
     // registration (and with it the script engine) lives.
     script_->engine().modules().set(
@@ -324,6 +330,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
 
 GameParts::~GameParts()
 {
+    (void)setModelControllerMaker(nullptr);
     // The order in which the cores go matters to what they report on the way
     // out; it is not the reverse of their construction.
     guideBook_.reset();

@@ -3,6 +3,7 @@
 #include "model/Model.h"
 
 #include "core/log/Logger.h"
+#include "model/ModelControllerFactory.h"
 
 namespace kv {
 
@@ -26,16 +27,15 @@ void Model::removePhysics()
 void Model::setController(ModelControllerType type)
 {
     releaseController();
-    if (!ModelControllerSlot::creatable(static_cast<int32_t>(type)))
-        return;
-    controllerSlot_ = std::make_unique<ModelControllerSlot>(type);
-    flags |= ModelFlag::HAS_CONTROLLER;
+    controllerSlot_ = createModelController(type, *this);
+    if (controllerSlot_)
+        flags |= ModelFlag::HAS_CONTROLLER;
 }
 
 void Model::releaseController()
 {
     if (controllerSlot_)
-        controllerSlot_->call("release");
+        controllerSlot_->release();
     controllerSlot_.reset();
     flags &= ~ModelFlag::HAS_CONTROLLER;
 }
@@ -45,7 +45,7 @@ bool Model::setDirectControlTarget(const std::string& target, bool direct)
     if (!controllerSlot_ || controllerSlot_->type() != ModelControllerType::Character)
         return false;
     if (!direct) {
-        controllerSlot_->call("go2waypoint " + target);
+        (void)controllerSlot_->go2waypoint(target);
         return true;
     }
     // The body sequence a model pose would play comes with animation.

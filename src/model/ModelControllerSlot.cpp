@@ -20,6 +20,12 @@ bool ModelControllerSlot::follow2model(const std::string& target, float speed, f
     return true;
 }
 
+std::string ModelControllerSlot::getState(const std::string&) const
+{
+    logger().error("Controller NOT support getCUrrentState()");
+    return {};
+}
+
 int32_t ModelControllerSlot::write(DataStream& out) const
 {
     FieldWriter fields(out);

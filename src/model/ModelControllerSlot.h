@@ -1,6 +1,13 @@
-// The controller a model holds, as models see it until characters walk: its
-// type, the calls the model made on it (in order, for whoever checks the
-// model's behaviour) and a fixed saved record.
+// The controller a model holds, as models see it: the roles the model calls
+// on it (placement, sequences, walking, the rules key, action events, the
+// saved record). The model calls it by role and never knows what kind of
+// controller stands behind; the application makes them through the factory
+// hook of ModelControllerFactory.h.
+//
+// This base is also the plain controller: each role it does not implement is
+// recorded (in order, for whoever checks the model's behaviour), and its
+// record is the type again and a reserved word. Kinds that walk override the
+// roles they honour.
 #pragma once
 
 #include "model/ModelFlags.h"
@@ -12,40 +19,59 @@
 namespace kv {
 
 class DataStream;
+class Model;
 
 class ModelControllerSlot {
 public:
     static constexpr int32_t RECORD_BYTES = 8;
 
-    explicit ModelControllerSlot(ModelControllerType type) : type_(type) {}
+    explicit ModelControllerSlot(ModelControllerType type, Model* model = nullptr) : type_(type), model_(model) {}
+    virtual ~ModelControllerSlot() = default;
+    ModelControllerSlot(const ModelControllerSlot&) = delete;
+    ModelControllerSlot& operator=(const ModelControllerSlot&) = delete;
+
     // Types 1 to 3 can be made.
     static bool creatable(int32_t type) { return type >= 1 && type <= 3; }
 
     ModelControllerType type() const { return type_; }
-    // A call by its role ("release", "placement changed", "stay", ...).
+    // The model it moves; null for a controller made without one.
+    Model* model() const { return model_; }
+
+    // A role without a result of its own ("placement changed", "push", ...).
     void call(std::string role) { calls_.push_back(std::move(role)); }
     const std::vector<std::string>& calls() const { return calls_; }
 
-    // The frame's calls. The per-step update is counted, not listed: it
-    // comes every step for the model's whole life.
-    void update() { ++updates_; }
+    // The frame's step. Counted, not listed: it comes every step for the
+    // model's whole life.
+    virtual void update() { ++updates_; }
     int32_t updates() const { return updates_; }
-    // Walking after another model: it walks until told to stay. It takes the
-    // target (the call is listed with the target's name and distance) while
-    // it can; a controller told to refuse does not (false).
-    bool isMoving() const { return moving_; }
-    bool follow2model(const std::string& target, float speed, float distance);
-    void stay()
+    // Whether it walks towards a target.
+    virtual bool isMoving() const { return moving_; }
+    virtual bool isRun() const { return false; }
+    // Walking after another model until told to stay. The plain controller
+    // takes the target (listed with the target's name and distance) unless
+    // told to refuse (false).
+    virtual bool follow2model(const std::string& target, float speed, float distance);
+    virtual bool stay()
     {
         moving_ = false;
         call("stay");
+        return true;
     }
+    // Walking to the waypoint of that name.
+    virtual bool go2waypoint(const std::string& waypoint)
+    {
+        call("go2waypoint " + waypoint);
+        return true;
+    }
+    // The model lets go of it (it is deleted next).
+    virtual void release() { call("release"); }
     bool refuseFollow = false;
 
     // The key of the animation rules it picks its movement by: the model's
     // resource name, with "&" and its parent's when the model follows
     // another model.
-    void setRulesKey(std::string key)
+    virtual void setRulesKey(std::string key)
     {
         call("rules key " + key);
         rulesKey_ = std::move(key);
@@ -54,20 +80,25 @@ public:
     // An "action" event of the model's animation; true when the controller
     // takes it as its own (then no script hears of it). A controller that
     // walks nowhere takes none unless told to.
-    bool actionEvent(const std::string& value)
+    virtual bool actionEvent(const std::string& value)
     {
         call("action " + value);
         return takesActions;
     }
     bool takesActions = false;
 
+    // The name of the current value of a state attribute ("stance",
+    // "movement", ...). The plain controller has none: logged, "".
+    virtual std::string getState(const std::string& attribute) const;
+
     // The record: the type again and a reserved word. A record of another
     // type is refused (-1).
-    [[nodiscard]] int32_t write(DataStream& out) const;
-    [[nodiscard]] int32_t read(DataStream& in);
+    [[nodiscard]] virtual int32_t write(DataStream& out) const;
+    [[nodiscard]] virtual int32_t read(DataStream& in);
 
 private:
     ModelControllerType type_;
+    Model* model_;
     std::vector<std::string> calls_;
     int32_t updates_ = 0;
     bool moving_ = false;

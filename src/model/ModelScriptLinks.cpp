@@ -20,8 +20,8 @@ void addModelLinkMembers(bind::ClassBuilder<Model>& object, ModelScriptHost* hos
         .method("add_control", [](Model& self, const char* type) { return self.add_control(type ? type : ""); },
             "Gives the model a controller of that type: \"character\", \"boat\" or \"position\" (in any case); "
             "\"none\" removes the controller. False, logged, for an empty or unknown type.")
-        .method("control", [](const Model&) { return static_cast<const char*>(nullptr); },
-            "The model's controller; nil while controllers have no script class.");
+        .method("control", [](const Model& self) { return self.controllerSlot(); },
+            "The model's controller (a Controller), nil when it has none.");
 }
 
 } // namespace kv
