@@ -135,7 +135,10 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: the keeper gets a Controller true, standing stand, running false" \
                 "log():demo: the keeper's rules play [idle] as he stands" \
                 "log():demo: the keeper's rules play [walk] as he walks" \
-                "log():demo: the keeper's rules play [idle] again where he stopped"; do
+                "log():demo: the keeper's rules play [idle] again where he stopped" \
+                "log():demo: the keeper idles between [idle] and [look] true" \
+                "log():demo: on the timer the keeper walks true" \
+                "log():demo: on the timer the keeper plays [walk] again"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
 # The rain map generator sees the cube and the sea from above.

@@ -3,7 +3,9 @@
 -- rules map, "keeper") pick what his body plays from what he does. Standing
 -- he idles; told to walk to a nearby waypoint he turns to it and the rules
 -- pick his walk, whose root motion carries him there; arrived, the rules
--- pick the idle again. Each line waits for the controller's movement and
+-- pick the idle again. Then the script takes over his body: an idle that
+-- alternates two animations, and a walk that a timer of the game clock
+-- starts a second later. Each line waits for the controller's movement and
 -- the animation his body plays, never for the clock alone.
 
 -- Waypoints he may walk to: the nearest one more than a metre away.
@@ -70,6 +72,12 @@ function controller_second()
     elseif walk.stage == "arriving" and movement == "idle" and body() == "idle" then
         log("demo: the keeper's rules play [" .. body() .. "] again where he stopped, "
             .. string.format("%.3f", world:distance2object("keeper", walk.place)) .. " from " .. walk.place)
+        log("demo: the keeper idles between [idle] and [look] " .. tostring(keeper():sequence_idle("[idle] [look]")))
+        local timer = timersAPI:getGlobal():create("demo_keeper_walk", 1.0)
+        timer:setEvent(6, "controller_walk_timer")
+        walk.stage, walk.waited = "idling", 0
+    elseif walk.stage == "walking again" and body() == "walk" then
+        log("demo: on the timer the keeper plays [" .. body() .. "] again")
         walk.stage = "done"
     elseif walk.stage ~= "done" and walk.waited > PATIENCE then
         log("demo: the keeper's controller waited too long " .. walk.stage .. ", movement " .. movement
@@ -77,4 +85,10 @@ function controller_second()
         walk.stage = "done"
     end
     return walk.stage == "done"
+end
+
+-- The timer's handler: a walk sequence, then his idle again.
+function controller_walk_timer()
+    log("demo: on the timer the keeper walks " .. tostring(keeper():sequence("[walk x2]")))
+    walk.stage, walk.waited = "walking again", 0
 end
