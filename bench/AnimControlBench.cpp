@@ -24,7 +24,7 @@ namespace {
 
 constexpr int32_t RULES = 200;
 
-class RulesScene final : public bench::NullModelScene {
+class RulesScene final : public NullModelSceneHost {
 public:
     explicit RulesScene(AnimCtrlRulesManager& rules) : rules_(rules) {}
     AnimCtrlRulesManager* animationRules() override { return &rules_; }

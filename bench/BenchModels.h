@@ -39,7 +39,7 @@ namespace kv::bench {
 
 // The scene the benchmark's models stand in: every light it holds reaches
 // every lit element; it makes nothing and sorts nothing into areas.
-class BenchModelScene final : public NullModelScene {
+class BenchModelScene final : public NullModelSceneHost {
 public:
     BenchModelScene() : lightSet("bench")
     {

@@ -92,7 +92,7 @@ std::unique_ptr<KvAnimData> makeSwing(float amplitude)
     return data;
 }
 
-class AnimatedScene final : public bench::NullModelScene {
+class AnimatedScene final : public NullModelSceneHost {
 public:
     explicit AnimatedScene(AnimationDataManager& manager) : manager_(manager) {}
     AnimationDataManager* animations() override { return &manager_; }

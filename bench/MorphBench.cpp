@@ -25,7 +25,7 @@ constexpr int32_t LINE_FRAMES = 431;
 constexpr double LINE_SAMPLES_PER_SECOND = 22050.0 / 256.0;
 constexpr int32_t MORPH_UPDATES = 1000;
 
-class MorphBenchScene final : public bench::NullModelScene {
+class MorphBenchScene final : public NullModelSceneHost {
 public:
     MorphBenchScene() : context_{database_, lock_, clocks_}, morphs_(context_)
     {

@@ -12,7 +12,7 @@
 #include "core/thread/SpinLock.h"
 #include "core/time/TimeCore.h"
 #include "model/Model.h"
-#include "model/ModelSceneHost.h"
+#include "model/NullModelSceneHost.h"
 #include "model/anim/AnimationChannel.h"
 #include "model/anim/AnimationDataManager.h"
 #include "model/anim/AnimationInstance.h"
@@ -30,7 +30,7 @@ namespace {
 // A scene that makes, lights and shows nothing and knows a looping walk,
 // a limp and a one-frame pose, whose headers are made in memory, each with
 // a track of the model's one bone.
-class AnimationRecordScene final : public ModelSceneHost {
+class AnimationRecordScene final : public NullModelSceneHost {
 public:
     AnimationRecordScene()
     {
@@ -39,45 +39,6 @@ public:
         add("pose", 1, false);
     }
 
-    GameObjectLink findParticle(const std::string&) override { return 0; }
-    GameObjectLink createParticle(const std::string&, const std::string&, const Vector3&, const PoseMatrix&) override
-    {
-        return 0;
-    }
-    bool deleteParticle(GameObjectLink) override { return false; }
-    bool particlePaused(GameObjectLink) override { return false; }
-    void pauseParticle(GameObjectLink) override {}
-    std::string particleEffect(GameObjectLink) override { return {}; }
-    GameObjectLink addLight(const std::string&, const std::string&, const ModelLight&, const PoseMatrix&) override
-    {
-        return 0;
-    }
-    bool deleteLight(GameObjectLink) override { return false; }
-    bool setLightEnabled(GameObjectLink, bool) override { return false; }
-    bool setLightLightSet(GameObjectLink, const LightSet*) override { return false; }
-    bool linkChild(GameObjectLink, const GameObject&, const PoseMatrix&, const std::string&) override { return false; }
-    int32_t timeOfDay() const override { return 1; }
-    const LightSet* requestLightSet(const std::string&) override { return nullptr; }
-    const LightSet* areaLightSet(const Vector3&, float, int32_t) override { return nullptr; }
-    bool collectLights(const IntersectionOBBox&, const LightSet*, std::vector<GameObjectLink>& out) override
-    {
-        out.clear();
-        return false;
-    }
-    bool isShadowLight(GameObjectLink) const override { return false; }
-    bool cameraPosition(Vector3& out) const override
-    {
-        out = {};
-        return true;
-    }
-    void addShadowCaster(GameObjectLink) override {}
-    void removeShadowCaster(GameObjectLink) override {}
-    void addShadowReceiver(GameObjectLink) override {}
-    void removeShadowReceiver(GameObjectLink) override {}
-    bool registerVisibility(VisibilityClient&) override { return false; }
-    void updateVisibility(VisibilityClient&) override {}
-    void unregisterVisibility(VisibilityClient&) override {}
-    int32_t visibilityEntry(const VisibilityClient&, int32_t) const override { return -1; }
     AnimationDataManager* animations() override { return &animations_; }
 
 private:

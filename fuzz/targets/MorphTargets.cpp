@@ -18,7 +18,7 @@
 #include "model/Model.h"
 #include "model/ModelMorph.h"
 #include "model/ModelMorphBlock.h"
-#include "model/ModelSceneHost.h"
+#include "model/NullModelSceneHost.h"
 #include "model/anim/MorphDataManager.h"
 
 #include <cmath>
@@ -52,7 +52,7 @@ void checkTrack(const KvMorphAnimationDataInstance& track)
 }
 
 // A scene that only holds the lip-sync tracks.
-class MorphScene final : public ModelSceneHost {
+class MorphScene final : public NullModelSceneHost {
 public:
     MorphScene() : context_{database_, lock_, clocks_}, morphs_(context_)
     {
@@ -68,41 +68,6 @@ public:
     }
     MorphDataManager* morphs() override { return &morphs_; }
 
-    GameObjectLink findParticle(const std::string&) override { return {}; }
-    GameObjectLink createParticle(const std::string&, const std::string&, const Vector3&, const PoseMatrix&) override
-    {
-        return {};
-    }
-    bool deleteParticle(GameObjectLink) override { return false; }
-    bool particlePaused(GameObjectLink) override { return false; }
-    void pauseParticle(GameObjectLink) override {}
-    std::string particleEffect(GameObjectLink) override { return {}; }
-    GameObjectLink addLight(const std::string&, const std::string&, const ModelLight&, const PoseMatrix&) override
-    {
-        return {};
-    }
-    bool deleteLight(GameObjectLink) override { return false; }
-    bool setLightEnabled(GameObjectLink, bool) override { return false; }
-    bool setLightLightSet(GameObjectLink, const LightSet*) override { return false; }
-    bool linkChild(GameObjectLink, const GameObject&, const PoseMatrix&, const std::string&) override { return false; }
-    int32_t timeOfDay() const override { return 0; }
-    const LightSet* requestLightSet(const std::string&) override { return nullptr; }
-    const LightSet* areaLightSet(const Vector3&, float, int32_t) override { return nullptr; }
-    bool collectLights(const IntersectionOBBox&, const LightSet*, std::vector<GameObjectLink>& out) override
-    {
-        out.clear();
-        return false;
-    }
-    bool isShadowLight(GameObjectLink) const override { return false; }
-    bool cameraPosition(Vector3&) const override { return false; }
-    void addShadowCaster(GameObjectLink) override {}
-    void removeShadowCaster(GameObjectLink) override {}
-    void addShadowReceiver(GameObjectLink) override {}
-    void removeShadowReceiver(GameObjectLink) override {}
-    bool registerVisibility(VisibilityClient&) override { return false; }
-    void updateVisibility(VisibilityClient&) override {}
-    void unregisterVisibility(VisibilityClient&) override {}
-    int32_t visibilityEntry(const VisibilityClient&, int32_t) const override { return -1; }
 
 private:
     PathTable paths_;
