@@ -623,15 +623,6 @@ public:
     // surface's dust when the foot is near the camera. An unknown type logs
     // "Invalid animation footstep type [%s]" (false).
     bool playFootstep(const std::string& type);
-    // The events delivered lately (the last EVENT_HISTORY, oldest first),
-    // for whoever inspects what the animations fired.
-    struct AnimationEventCall {
-        std::string text;
-        bool leaving = false;
-        bool forced = false;
-    };
-    static constexpr size_t EVENT_HISTORY = 256;
-    std::vector<AnimationEventCall> animationEvents;
     // The reach of head tracking, and the companion follow distance (-1: no
     // following).
     float look_distance = 4.0f;

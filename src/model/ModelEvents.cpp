@@ -83,10 +83,6 @@ bool Model::onAnimationEvent(AnimationInstance* instance, const char* text, cons
     bool forced)
 {
     (void)time;
-    if (animationEvents.size() >= EVENT_HISTORY)
-        animationEvents.erase(animationEvents.begin());
-    animationEvents.push_back({text ? text : "", leaving, forced});
-
     if (!forced && (flags & ModelFlag::POTENTIALLY_VISIBLE) == 0)
         return false;
     const EventText event = splitEvent(text);

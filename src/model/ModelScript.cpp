@@ -39,7 +39,7 @@ bool onPathGrid(const Model& model, ModelScriptHost* host)
     PoseMatrix pose;
     (void)model.getWorldPose(pose);
     const Vector3 probe {pose.origin.x, pose.origin.y + 0.5f, pose.origin.z};
-    const ModelScriptHost::GridProbe found = host ? host->probePathGrid(probe) : ModelScriptHost::GridProbe {};
+    const ModelScriptHost::GridProbe found = host ? host->probePathGrid(model, probe) : ModelScriptHost::GridProbe {};
     if (!found.grid)
         return logger().error("Can't find grid [%s]", model.dataName.c_str());
     const float above = probe.y - found.cellHeight;
@@ -118,7 +118,7 @@ void registerModelScript(lua_State* L, ModelScriptHost* host)
             "whether the main character stands in one of the camera areas of the camera mask; false without a "
             "camera.")
         .method("isOnPathGrid", [host](const Model& self) { return onPathGrid(self, host); },
-            "Whether the model stands on a passable cell of the scene's path grid; false, logged, when the "
+            "Whether the model stands on a passable cell of its own scene's path grid; false, logged, when the "
             "scene has no grid.")
         .property("look_distance", [](const Model& self) { return self.look_distance; },
             [](Model& self, float distance) { self.look_distance = distance; },

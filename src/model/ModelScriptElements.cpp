@@ -85,7 +85,7 @@ bool showElement(Model& model, const char* text, bool shown)
 bool hideForSprite(Model& model, ModelScriptHost* host, const char* text, bool hide)
 {
     const std::string sprite = boundedName(text);
-    std::vector<int32_t>* hidden = host ? host->spriteHiddenObjects(sprite) : nullptr;
+    std::vector<int32_t>* hidden = host ? host->spriteHiddenObjects(model, sprite) : nullptr;
     if (!hidden)
         return hide ? logger().error("Can't hide object [%s] for sprite [%s]: Sprite NOT found", model.name().c_str(),
                           sprite.c_str())
@@ -140,7 +140,7 @@ void addModelElementMembers(bind::ClassBuilder<Model>& object, ModelScriptHost* 
         .method("show", [](Model& self) { (void)self.setVisible(true, 0.0f); }, "Shows the model at once.")
         .method("hide_sprite",
             [host](Model& self, const char* sprite) { return hideForSprite(self, host, sprite, true); },
-            "Hides the model while the current scene's sprite of that name is the screen; false, logged, "
+            "Hides the model while the sprite of its own scene of that name is the screen; false, logged, "
             "without such a sprite.")
         .method("show_sprite",
             [host](Model& self, const char* sprite) { return hideForSprite(self, host, sprite, false); },

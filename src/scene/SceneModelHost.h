@@ -17,6 +17,9 @@ public:
     SceneModelHost(const SceneModelHost&) = delete;
     SceneModelHost& operator=(const SceneModelHost&) = delete;
 
+    // The scene whose models this host serves.
+    Scene& scene() const { return scene_; }
+
     GameObjectLink findParticle(const std::string& name) override;
     GameObjectLink createParticle(const std::string& name, const std::string& effect, const Vector3& size,
         const PoseMatrix& pose) override;

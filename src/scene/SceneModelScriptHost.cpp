@@ -3,8 +3,10 @@
 #include "core/math/PoseMatrix.h"
 #include "core/resource/kinds/GridData.h"
 #include "core/resource/kinds/PathGridDataManager.h"
+#include "model/Model.h"
 #include "scene/CameraCore.h"
 #include "scene/Scene.h"
+#include "scene/SceneModelHost.h"
 #include "scene/Sprite.h"
 
 namespace kv {
@@ -25,17 +27,23 @@ bool SceneModelScriptHost::autoCameraInArea(const PoseMatrix& target)
     return camera->autoCameraInArea(target, clocks_ ? clocks_() : CurrentTime {});
 }
 
-std::vector<int32_t>* SceneModelScriptHost::spriteHiddenObjects(const std::string& name)
+Scene* SceneModelScriptHost::sceneOf(const Model& model)
 {
-    Scene* scene = scene_ ? scene_() : nullptr;
+    auto* host = dynamic_cast<SceneModelHost*>(model.sceneHost());
+    return host ? &host->scene() : nullptr;
+}
+
+std::vector<int32_t>* SceneModelScriptHost::spriteHiddenObjects(const Model& model, const std::string& name)
+{
+    Scene* scene = sceneOf(model);
     Sprite* sprite = scene ? scene->findSprite(name) : nullptr;
     return sprite ? &sprite->hiddenObjects : nullptr;
 }
 
-ModelScriptHost::GridProbe SceneModelScriptHost::probePathGrid(const Vector3& point)
+ModelScriptHost::GridProbe SceneModelScriptHost::probePathGrid(const Model& model, const Vector3& point)
 {
     GridProbe probe;
-    Scene* scene = scene_ ? scene_() : nullptr;
+    Scene* scene = sceneOf(model);
     ResourceEntry* entry = scene ? scene->pathGridData() : nullptr;
     if (!entry || (!entry->slot().data() && !entry->slot().loadHeader(nullptr)))
         return probe;

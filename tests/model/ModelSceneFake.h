@@ -63,6 +63,18 @@ public:
     }
     bool particlePaused(GameObjectLink particle) override { return particles[particle].paused; }
     void pauseParticle(GameObjectLink particle) override { particles[particle].paused = true; }
+    void restartParticle(GameObjectLink particle) override { restarted.push_back(particles[particle].name); }
+    // Animation events' sounds: the aliases played, the groups stopped.
+    bool playPositionalSound(const std::string&, const Vector3&, const std::string& alias) override
+    {
+        soundsPlayed.push_back(alias);
+        return true;
+    }
+    bool stopEffectSounds(const std::string& group) override
+    {
+        soundGroupsStopped.push_back(group);
+        return true;
+    }
     std::string particleEffect(GameObjectLink particle) override { return particles[particle].effect; }
 
     GameObjectLink addLight(const std::string& name, const std::string& dataName, const ModelLight&,
@@ -251,6 +263,9 @@ public:
     std::set<uint32_t> shadowLights;
     std::optional<Vector3> camera;
     bool refuseParticles = false;
+    std::vector<std::string> restarted;
+    std::vector<std::string> soundsPlayed;
+    std::vector<std::string> soundGroupsStopped;
     // The frame's answers.
     ModelCameraHost* cameraFake = nullptr;
     AnimationDataManager* animationManager = nullptr;

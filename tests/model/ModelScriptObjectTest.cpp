@@ -49,12 +49,12 @@ class ScriptHostFake final : public ModelScriptHost {
 public:
     const PoseMatrix* waypointPose(const std::string&) override { return nullptr; }
     bool autoCameraInArea(const PoseMatrix&) override { return false; }
-    std::vector<int32_t>* spriteHiddenObjects(const std::string& name) override
+    std::vector<int32_t>* spriteHiddenObjects(const Model&, const std::string& name) override
     {
         const auto found = sprites.find(name);
         return found == sprites.end() ? nullptr : &found->second;
     }
-    GridProbe probePathGrid(const Vector3& point) override
+    GridProbe probePathGrid(const Model&, const Vector3& point) override
     {
         probes.push_back(point);
         return grid;

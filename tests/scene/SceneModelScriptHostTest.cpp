@@ -1,7 +1,12 @@
-// What the script class "Object" learns from the current scene: the sprite
-// whose list of hidden objects a model joins, and the path grid's cell under
-// a point, with no grid for a scene without grid data or cells.
+// What the script class "Object" learns from a model's own scene, current
+// or not: the sprite whose list of hidden objects the model joins, and the
+// path grid's cell under a point, with no grid for a scene without grid data
+// or cells.
 #include "core/log/Logger.h"
+#include "core/script/LuaTestState.h"
+#include "core/script/bind/Module.h"
+#include "model/Model.h"
+#include "model/ModelScript.h"
 #include "core/resource/ResourceEntry.h"
 #include "core/resource/kinds/PathGridDataManager.h"
 #include "scene/FakeSceneHost.h"
@@ -15,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace kv {
 namespace {
@@ -32,6 +38,8 @@ protected:
         ASSERT_NE(scene, nullptr);
         // The data's sprite "screen".
         ASSERT_TRUE(scene->initialize());
+        cube = scene->findModel("cube");
+        ASSERT_NE(cube, nullptr);
     }
     void TearDown() override { (void)scene->release(); }
 
@@ -41,28 +49,46 @@ protected:
     ObjectRepository objects;
     Scene* scene = nullptr;
     Scene* current = nullptr;
+    Model* cube = nullptr;
     SceneModelScriptHost scripts{[this] { return current; }, nullptr};
 };
 
-TEST_F(SceneModelScriptHostTest, ASpritesHiddenListIsTheCurrentScenes)
+// A model of a scene that is not the current one joins, and leaves, its own
+// scene's sprite: the current scene's sprite of the same name keeps its
+// list.
+TEST_F(SceneModelScriptHostTest, AModelHidesFromItsOwnScenesSprite)
 {
-    EXPECT_EQ(scripts.spriteHiddenObjects("screen"), nullptr) << "no current scene";
-    current = scene;
-    Sprite* screen = scene->findSprite("screen");
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(scripts.spriteHiddenObjects("screen"), &screen->hiddenObjects);
-    EXPECT_EQ(scripts.spriteHiddenObjects("chart"), nullptr);
+    Scene* other = objects.scene(objects.createScene("harbour"));
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(other->initialize());
+    Sprite* own = scene->findSprite("screen");
+    Sprite* currents = other->findSprite("screen");
+    ASSERT_TRUE(own && currents);
+    current = other;
+
+    test::LuaTestState lua;
+    registerModelScript(lua.L(), &scripts);
+    bind::Module(lua.L()).function("model", [this] { return cube; }, "The first scene's cube.");
+    ASSERT_EQ(lua.run("hidden = model():hide_sprite('screen')"), "");
+    EXPECT_EQ(lua.run("assert(hidden == true)"), "");
+    EXPECT_EQ(own->hiddenObjects, std::vector<int32_t> {cube->selfLink()});
+    EXPECT_TRUE(currents->hiddenObjects.empty()) << "the current scene's sprite";
+
+    ASSERT_EQ(lua.run("model():show_sprite('screen')"), "");
+    EXPECT_TRUE(own->hiddenObjects.empty());
+    EXPECT_EQ(scripts.spriteHiddenObjects(*cube, "chart"), nullptr) << "no such sprite";
+    (void)other->release();
 }
 
 TEST_F(SceneModelScriptHostTest, TheGridAnswersWithTheCellUnderThePoint)
 {
-    current = scene;
+    // No scene is current: the cube's own scene answers.
     const Vector3 middle {2.9f, 1.0f, 1.6f};
-    EXPECT_FALSE(scripts.probePathGrid(middle).grid) << "no path-grid data manager";
+    EXPECT_FALSE(scripts.probePathGrid(*cube, middle).grid) << "no path-grid data manager";
     test::PathGridGame grid;
     ASSERT_TRUE(grid.start());
     host.grids = grid.grids.get();
-    EXPECT_FALSE(scripts.probePathGrid(middle).grid) << "data without cells is no grid";
+    EXPECT_FALSE(scripts.probePathGrid(*cube, middle).grid) << "data without cells is no grid";
     KvGridData* data = PathGridDataManager::dataOf(*scene->pathGridData());
     ASSERT_NE(data, nullptr);
     // Twelve by twelve cells of half a unit from z = -1, all passable but one.
@@ -72,12 +98,12 @@ TEST_F(SceneModelScriptHostTest, TheGridAnswersWithTheCellUnderThePoint)
             ASSERT_TRUE(data->cells->setCell(column, row, 0.25f + 0.1f * static_cast<float>(column),
                 !(column == 9 && row == 9)));
 
-    const ModelScriptHost::GridProbe found = scripts.probePathGrid(middle);
+    const ModelScriptHost::GridProbe found = scripts.probePathGrid(*cube, middle);
     EXPECT_TRUE(found.grid && found.cell);
     EXPECT_FLOAT_EQ(found.cellHeight, 0.75f) << "column 5";
-    const ModelScriptHost::GridProbe closed = scripts.probePathGrid({4.75f, 1.0f, 3.75f});
+    const ModelScriptHost::GridProbe closed = scripts.probePathGrid(*cube, {4.75f, 1.0f, 3.75f});
     EXPECT_TRUE(closed.grid && !closed.cell) << "the cell that cannot be walked";
-    const ModelScriptHost::GridProbe outside = scripts.probePathGrid({-3.0f, 1.0f, 1.6f});
+    const ModelScriptHost::GridProbe outside = scripts.probePathGrid(*cube, {-3.0f, 1.0f, 1.6f});
     EXPECT_TRUE(outside.grid && !outside.cell);
 }
 

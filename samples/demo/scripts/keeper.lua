@@ -88,23 +88,66 @@ local function headLeftToTheLook(model)
     return true
 end
 
--- Each second of the demo: once his head stands turned while the visitor
--- is within its reach and, for two seconds running (the last pose may
--- still hold an animation just gone), no animation of his turns his head,
--- that is logged: his look at the visitor has turned it.
-function keeper_second()
-    if keeper.started and not keeper.headTurned then
-        local model = world:object("keeper")
-        keeper.lookFree = headLeftToTheLook(model) and (keeper.lookFree or 0) + 1 or 0
-        local head = model:bone_turn("bip01 head")
-        local away = world:distance2object("keeper", "visitor")
-        if keeper.lookFree >= 2 and head > HEAD_TURN and away < 2.8 then
-            keeper.headTurned = true
-            log("demo: the keeper turned his head to the visitor " .. string.format("%.1f", head)
-                .. " degrees, his eyes " .. string.format("%.1f", model:bone_turn("eyel"))
-                .. ", the visitor " .. string.format("%.3f", away) .. " away")
+-- How long, on the game clock, his body must have played nothing that
+-- turns his head before his head's turn is put down to his look: the last
+-- pose may still hold an animation just gone.
+local LOOK_SETTLE_SECONDS = 0.25
+
+-- A game-clock timer of the settling time starts each time his body is
+-- seen free of such an animation; one that rings while his body is still
+-- free has settled the look.
+function keeper_look_settled(timer)
+    if timer:id() == keeper.lookTimer then
+        keeper.lookSettled = true
+    end
+end
+
+-- Each frame of the demo: once his head stands turned while the visitor is
+-- within its reach and, for the settling time and two frames at least, no
+-- animation of his turns his head, that is logged: his look at the visitor
+-- has turned it.
+function keeper_frame()
+    if not keeper.started or keeper.headTurned then
+        return
+    end
+    local model = world:object("keeper")
+    if not headLeftToTheLook(model) then
+        keeper.lookTimer = nil
+        keeper.lookSettled = false
+        return
+    end
+    if not keeper.lookTimer then
+        keeper.lookTimers = (keeper.lookTimers or 0) + 1
+        keeper.lookTimer = "keeper_look_" .. keeper.lookTimers
+        keeper.lookFrames = 0
+        local timer = timersAPI:getGlobal():create(keeper.lookTimer, LOOK_SETTLE_SECONDS)
+        if timer then
+            timer:setEvent(6, "keeper_look_settled")
         end
     end
+    keeper.lookFrames = keeper.lookFrames + 1
+    if not keeper.lookSettled or keeper.lookFrames < 2 then
+        return
+    end
+    local head = model:bone_turn("bip01 head")
+    local away = world:distance2object("keeper", "visitor")
+    if head > HEAD_TURN and away < 2.8 then
+        keeper.headTurned = true
+        log("demo: the keeper turned his head to the visitor " .. string.format("%.1f", head)
+            .. " degrees, his eyes " .. string.format("%.1f", model:bone_turn("eyel"))
+            .. ", the visitor " .. string.format("%.3f", away) .. " away")
+    end
+end
+
+-- Whether his head's turn to the visitor is still to be logged: the end of
+-- the tour (the cube made the main character, then the demo's end) waits
+-- for the turn rather than the clock.
+function keeper_head_still_to_turn()
+    return keeper.started and not keeper.headTurned
+end
+
+-- Each second of the demo: the walk from his start.
+function keeper_second()
     if keeper.walkedAt then
         keeper.walkedAt = keeper.walkedAt - 1
         -- Seconds of the real clock: a loaded machine may not have moved

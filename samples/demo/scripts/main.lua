@@ -110,6 +110,7 @@ function demo_frame()
     demo.frames = demo.frames + 1
     input_frame()
     voice_frame()
+    keeper_frame()
     rain_frame(demo.frames)
     sendEvent("demo_frame")
 end

@@ -125,6 +125,18 @@ function world_shadows()
     demo_shadows_saved()
 end
 
+-- On the quay and back in the tower his look finds the visitor: the tour
+-- takes him on (and at its end makes the cube the main character) once his
+-- head has turned, for a loaded machine's game clock lags the real one (a
+-- few seconds at most). Whether it waits this second.
+function keeper_waits_for_his_look()
+    if keeper_head_still_to_turn() and (tour.lookWaits or 0) < 15 then
+        tour.lookWaits = (tour.lookWaits or 0) + 1
+        return true
+    end
+    return false
+end
+
 -- Called each second of the real clock: at the ticks after the save the
 -- chart's 2D view, the game camera again with the cube hidden by its name,
 -- then the cube back. The tour's step.
@@ -155,6 +167,9 @@ function world_second()
             tour.walkWaits = (tour.walkWaits or 0) + 1
             return tour.step
         end
+        if tour.auto >= 2 and keeper_waits_for_his_look() then
+            return tour.step
+        end
         tour.auto = tour.auto + 1
         local place = AUTO_TOUR[tour.auto]
         world.camera_mask = "auto"
@@ -169,6 +184,9 @@ function world_second()
         log("demo: the automatic camera follows the keeper to " .. place[2] .. ", teleported " .. tostring(moved)
             .. ", in a camera area " .. tostring(keeper:isInCameraArea()))
     elseif tour.step == 2 then
+        if keeper_waits_for_his_look() then
+            return tour.step
+        end
         tour.step = 3
         world:setMainCharacter("cube")
         world.camera = World.Observer

@@ -101,7 +101,9 @@ TEST_F(AnimationInstanceTest, ClockStandsWhileTheWeightIsZeroAndResetsWhenTheEnv
 TEST_F(AnimationInstanceTest, EventsAreDeliveredOnceAtAWeightAboveSevenTenths)
 {
     // The event covers frames 10 to 20 of 26; the envelope fades in over a
-    // second, so the weight is the time played.
+    // second, so the weight is the time played. The model is out of sight:
+    // only an event the instance forces reaches the scene. Entering the
+    // event restarts the model's particle, leaving it pauses it.
     struct Step {
         double dt;
         bool quiet;
@@ -120,27 +122,29 @@ TEST_F(AnimationInstanceTest, EventsAreDeliveredOnceAtAWeightAboveSevenTenths)
              {0.2, false, 1, "first loud update"}},
             "quiet updates"},
     };
+    model->flags &= ~ModelFlag::POTENTIALLY_VISIBLE;
+    const GameObjectLink bell = scene.createParticle(model->compoundName("ring"), "sparks", {}, PoseMatrix::identity());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResourceEntry& entry = addAnimation(std::string("bell_") + c.what, makeAnimation(26, false, {{"root", slide}}));
-        addEvent(dataOf(entry), "ring", 10, 20);
+        addEvent(dataOf(entry), "particle=ring", 10, 20);
         auto instance = playing(entry);
         instance->envelope.low = 0.0f;
         ASSERT_TRUE(instance->envelope.setStart(0.0, 1.0));
-        model->animationEvents.clear();
+        scene.restarted.clear();
+        scene.particles[bell].paused = false;
         for (const Step& step : c.steps) {
             SCOPED_TRACE(step.what);
             ASSERT_TRUE(instance->update(worldStep(step.dt), step.quiet));
-            ASSERT_EQ(model->animationEvents.size(), step.delivered);
+            ASSERT_EQ(scene.restarted.size(), step.delivered);
         }
-        EXPECT_EQ(model->animationEvents[0].text, "ring");
-        EXPECT_FALSE(model->animationEvents[0].leaving);
-        EXPECT_TRUE(model->animationEvents[0].forced);
+        EXPECT_EQ(scene.restarted[0], model->compoundName("ring"));
+        EXPECT_FALSE(scene.particles[bell].paused) << "entered, not left";
         // On past frame 20 and the end: the exit, and nothing more.
         for (int32_t i = 0; i < 6; ++i)
             ASSERT_TRUE(instance->update(worldStep(0.1), false));
-        ASSERT_EQ(model->animationEvents.size(), 2u);
-        EXPECT_TRUE(model->animationEvents[1].leaving);
+        EXPECT_EQ(scene.restarted.size(), 1u);
+        EXPECT_TRUE(scene.particles[bell].paused) << "left";
         finish(*instance);
     }
 }
@@ -148,12 +152,12 @@ TEST_F(AnimationInstanceTest, EventsAreDeliveredOnceAtAWeightAboveSevenTenths)
 TEST_F(AnimationInstanceTest, AnEventOnAStandingFrameIsEnteredOnce)
 {
     ResourceEntry& entry = addAnimation("stand", makeAnimation(26, false, {{"root", slide}}));
-    addEvent(dataOf(entry), "step", 0, 5);
+    addEvent(dataOf(entry), "sound=step", 0, 5);
     auto instance = playing(entry);
     instance->timing.speed = 0.0f;
     for (int32_t i = 0; i < 4; ++i)
         ASSERT_TRUE(instance->update(worldStep(0.1), false));
-    EXPECT_EQ(model->animationEvents.size(), 1u);
+    EXPECT_EQ(scene.soundsPlayed, std::vector<std::string> {"step"});
     finish(*instance);
 }
 
@@ -161,14 +165,13 @@ TEST_F(AnimationInstanceTest, EventsPastTheBitsAreLoggedAndEnteredEachTime)
 {
     ResourceEntry& entry = addAnimation("many", makeAnimation(26, false, {{"root", slide}}));
     for (int32_t i = 0; i < 65; ++i)
-        addEvent(dataOf(entry), "e" + std::to_string(i), 0, 30);
+        addEvent(dataOf(entry), "sound=e" + std::to_string(i), 0, 30);
     auto instance = playing(entry);
     instance->timing.speed = 0.0f;
     for (int32_t i = 0; i < 3; ++i)
         ASSERT_TRUE(instance->update(worldStep(0.1), false));
-    const auto count = [&](const std::string& text) {
-        return std::count_if(model->animationEvents.begin(), model->animationEvents.end(),
-            [&](const Model::AnimationEventCall& call) { return call.text == text; });
+    const auto count = [&](const std::string& alias) {
+        return std::count(scene.soundsPlayed.begin(), scene.soundsPlayed.end(), alias);
     };
     EXPECT_EQ(count("e62"), 1);
     EXPECT_EQ(count("e63"), 3);
@@ -189,18 +192,14 @@ TEST_F(AnimationInstanceTest, PlayedSoundsAreReleasedAtTheEndOfThePass)
     ASSERT_TRUE(instance->update(worldStep(0.1), false));
     instance->playEventSound({"step.wav", {}});
     ASSERT_TRUE(instance->has(AnimationInstance::FLAG_SOUND_PLAYED));
-    model->animationEvents.clear();
-    // Into the last frames, then over the loop's end.
+    // Into the last frames, then over the loop's end: the pass's sounds stop
+    // in the scene, their group the instance's own.
     ASSERT_TRUE(instance->update(worldStep(0.85), false));
+    EXPECT_TRUE(scene.soundGroupsStopped.empty()) << "before the end";
     ASSERT_TRUE(instance->update(worldStep(0.2), false));
     ASSERT_TRUE(instance->update(worldStep(0.0), false));
-    std::vector<std::pair<std::string, bool>> calls;
-    for (const auto& call : model->animationEvents)
-        if (call.text == "release_sounds")
-            calls.emplace_back(call.text, call.leaving);
-    ASSERT_FALSE(calls.empty());
-    EXPECT_FALSE(calls[0].second);
-    instance->releaseSounds();
+    ASSERT_EQ(scene.soundGroupsStopped.size(), 1u);
+    EXPECT_EQ(scene.soundGroupsStopped[0].size(), 8u) << "eight hexadecimal digits";
     EXPECT_FALSE(instance->has(AnimationInstance::FLAG_SOUND_PLAYED));
     finish(*instance);
 }
