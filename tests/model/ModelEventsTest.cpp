@@ -7,8 +7,8 @@
 #include "core/time/CurrentTime.h"
 #include "core/variables/ScriptVariable.h"
 #include "core/variables/VariableType.h"
-#include "model/ModelSceneHost.h"
 #include "model/ModelSettings.h"
+#include "model/NullModelSceneHost.h"
 #include "model/anim/AnimationInstance.h"
 
 #include <map>
@@ -20,7 +20,7 @@ namespace kv::test {
 namespace {
 
 // A scene that records the sounds, particles and script events asked of it.
-class EventSceneFake final : public ModelSceneHost {
+class EventSceneFake final : public NullModelSceneHost {
 public:
     struct Sound {
         std::string name;
@@ -37,11 +37,6 @@ public:
         const auto found = particleLinks.find(name);
         return found == particleLinks.end() ? GameObjectLink {} : found->second;
     }
-    GameObjectLink createParticle(const std::string&, const std::string&, const Vector3&, const PoseMatrix&) override
-    {
-        return 0;
-    }
-    bool deleteParticle(GameObjectLink) override { return false; }
     bool particlePaused(GameObjectLink particle) override { return paused[particle]; }
     void pauseParticle(GameObjectLink particle) override { paused[particle] = true; }
     void restartParticle(GameObjectLink particle) override
@@ -49,38 +44,13 @@ public:
         paused[particle] = false;
         ++restarts[particle];
     }
-    std::string particleEffect(GameObjectLink) override { return {}; }
-    GameObjectLink addLight(const std::string&, const std::string&, const ModelLight&, const PoseMatrix&) override
-    {
-        return 0;
-    }
-    bool deleteLight(GameObjectLink) override { return false; }
-    bool setLightEnabled(GameObjectLink, bool) override { return false; }
-    bool setLightLightSet(GameObjectLink, const LightSet*) override { return false; }
-    bool linkChild(GameObjectLink, const GameObject&, const PoseMatrix&, const std::string&) override { return false; }
     int32_t timeOfDay() const override { return 0; }
-    const LightSet* requestLightSet(const std::string&) override { return nullptr; }
-    const LightSet* areaLightSet(const Vector3&, float, int32_t) override { return nullptr; }
-    bool collectLights(const IntersectionOBBox&, const LightSet*, std::vector<GameObjectLink>& out) override
-    {
-        out.clear();
-        return false;
-    }
-    bool isShadowLight(GameObjectLink) const override { return false; }
     bool cameraPosition(Vector3& out) const override
     {
         if (camera)
             out = *camera;
         return camera.has_value();
     }
-    void addShadowCaster(GameObjectLink) override {}
-    void removeShadowCaster(GameObjectLink) override {}
-    void addShadowReceiver(GameObjectLink) override {}
-    void removeShadowReceiver(GameObjectLink) override {}
-    bool registerVisibility(VisibilityClient&) override { return false; }
-    void updateVisibility(VisibilityClient&) override {}
-    void unregisterVisibility(VisibilityClient&) override {}
-    int32_t visibilityEntry(const VisibilityClient&, int32_t) const override { return -1; }
 
     bool playPositionalSound(const std::string& name, const Vector3& position, const std::string& alias) override
     {
