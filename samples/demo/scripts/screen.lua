@@ -82,6 +82,7 @@ end
 
 function title_click(item)
     log("demo: clicked " .. item:getName())
+    sound_click()
 end
 
 -- Each completed fade starts the other; the first one shown is logged.
