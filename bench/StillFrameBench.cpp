@@ -87,14 +87,18 @@ public:
 
     static std::string name(int32_t index) { return "bench_picture_" + std::to_string(index); }
 
-    // The game's folder, before the render core starts.
-    void placeGame(PathTable& paths) const { paths.set(PATH_EXECUTABLE_FOLDER, folder.string()); }
+    // The game's work folder (under which the loose folders lie), before
+    // the render core starts.
+    void placeGame(PathTable& paths) const { paths.set(PATH_WORK_FOLDER, folder.string()); }
 
     // Writes the pictures where the game keeps loose textures; true when
     // every one is registered with the core's textures.
     bool import(const PathTable& paths, TextureManager& textures) const
     {
         const std::filesystem::path loose(paths.get(PATH_LOOSE_TEXTURES));
+        // Nothing is written outside the bench's own folder.
+        if (loose.string().rfind(folder.string(), 0) != 0)
+            return false;
         std::error_code error;
         std::filesystem::create_directories(loose, error);
         ImageBuffer picture = quadrantPicture(32, 32);
