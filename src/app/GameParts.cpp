@@ -307,7 +307,10 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     });
     intersect_ = std::make_unique<IntersectionHelper>();
     script_->engine().modules().set(SCRIPT_MODULE_INTERSECTION,
-                                    [this](lua_State* L) { registerIntersectionScript(L, *intersect_); });
+                                    [this](lua_State* L) {
+                                        // The 2D items' `setup` joins the rectangle class.
+                                        registerIntersectionScript(L, *intersect_, addIntersectionItemSetup);
+                                    });
     script_->engine().modules().set(SCRIPT_MODULE_GAME, [this](lua_State* L) {
         registerGameScript(L, GameScriptServices{session_.get(), &script_->engine(), paths_.get(), settings_.get(),
                                   [this](const std::string& commands) {

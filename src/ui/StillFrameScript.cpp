@@ -3,6 +3,7 @@
 #include "core/log/Logger.h"
 #include "core/script/bind/ClassBuilder.h"
 #include "core/script/bind/Module.h"
+#include "core/volume/IntersectionHelperData2D.h"
 #include "ui/StillFrameCore.h"
 #include "render/resource/texture/TextureRef.h"
 #include "ui/StillFrameData.h"
@@ -318,6 +319,24 @@ void registerStillFrameScript(lua_State* L, StillFrameCore& core)
     registerImage(L, core);
     registerStillFrame(L, core);
     registerFrame(L, core);
+}
+
+void addIntersectionItemSetup(bind::ClassBuilder<IntersectionHelperData2D>& rectangle)
+{
+    rectangle.method(
+        "setup",
+        [](IntersectionHelperData2D& self, const Item* item, float marginX, float marginY) {
+            if (!item)
+                return logger().error("Can't setup intersection helper: object pointer nul or invalid");
+            self.x = item->x - marginX;
+            self.y = item->y - marginY;
+            self.width = item->width + 2.0f * marginX;
+            self.height = item->height + 2.0f * marginY;
+            self.angle = item->angle;
+            return true;
+        },
+        "Takes an item's rectangle and turn, grown by marginX on the left and right and marginY at the top and "
+        "bottom; false (logged) without an item.");
 }
 
 } // namespace kv

@@ -8,7 +8,17 @@
 namespace kv {
 
 class StillFrameCore;
+struct IntersectionHelperData2D;
+
+namespace bind {
+template <typename T>
+class ClassBuilder;
+} // namespace bind
 
 void registerStillFrameScript(lua_State* L, StillFrameCore& core);
+
+// IntersectionHelperData2D's `setup` from an item, added where the core
+// registers the class.
+void addIntersectionItemSetup(bind::ClassBuilder<IntersectionHelperData2D>& rectangle);
 
 } // namespace kv

@@ -4,6 +4,8 @@
 
 #include "core/script/LuaTestState.h"
 #include "core/util/ColorScript.h"
+#include "core/volume/IntersectionHelper.h"
+#include "core/volume/IntersectionScript.h"
 #include "render/resource/texture/TextureRef.h"
 #include "ui/StillFrameScript.h"
 
@@ -137,6 +139,30 @@ TEST_F(StillFrameScriptTest, APostEffectDrawsWithItsPowerOnlyOnADetailedDevice)
         EXPECT_EQ(record.key.shaderMode, c.shaderMode) << c.what;
         EXPECT_EQ(record.key.shaderParam, c.shaderParam) << c.what;
     }
+}
+
+TEST_F(StillFrameScriptTest, AnIntersectionRectangleIsSetUpFromAnItemGrownByItsMargins)
+{
+    IntersectionHelper helper;
+    registerIntersectionScript(lua.L(), helper, addIntersectionItemSetup);
+    ASSERT_EQ(lua.run(R"(
+        local item = stillframe:create("sign")
+        item.x, item.y, item.width, item.height, item.angle = 10, 20, 100, 50, 30
+    )"), "");
+    const std::pair<const char*, const char*> cases[] = {
+        {"local r = intersect.box1; local done = r:setup(stillframe:get('sign'), 2, 3) "
+         "return tostring(done) .. ' ' .. r.x .. ',' .. r.y .. ',' .. r.width .. ',' .. r.height .. ',' .. r.angle",
+            "true 8,17,104,56,30"},
+        {"local r = IntersectionHelperData2D() r.x = 5 local done = r:setup(nil, 1, 1) "
+         "return tostring(done) .. ' ' .. r.x",
+            "false 5"},
+    };
+    for (const auto& [code, expected] : cases)
+        EXPECT_EQ(eval(code), expected) << code;
+    EXPECT_TRUE(logged("Can't setup intersection helper: object pointer nul or invalid"));
+    // A deleted item is a script error, not a read of freed memory.
+    ASSERT_EQ(lua.run("held = stillframe:get('sign') stillframe:delete('sign')"), "");
+    EXPECT_NE(lua.run("intersect.box1:setup(held, 1, 1)"), "");
 }
 
 } // namespace

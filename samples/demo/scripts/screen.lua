@@ -60,8 +60,8 @@ function screen_start()
         .. window.width .. "x" .. window.height)
 end
 
--- The title screen: three buttons that light up under the pointer and log
--- their clicks, a panel behind them fading in and out, and a strip of four
+-- The title screen: three shadowed buttons that light up under the pointer
+-- and log their clicks, a panel behind them fading in and out, and a strip of four
 -- cells stepping along.
 local BUTTONS = {"title_start", "title_load", "title_quit"}
 local title_fades = 0
@@ -82,6 +82,7 @@ end
 
 function title_click(item)
     log("demo: clicked " .. item:getName())
+    sound_click()
 end
 
 -- Each completed fade starts the other; the first one shown is logged.
@@ -109,6 +110,11 @@ function title_start()
     for i, name in ipairs(BUTTONS) do
         local button = place(name, "procwhitemap", 432, 200 + 72 * i, 160, 48)
         button.order = 3
+        -- A half-dark drop shadow, four units right and down.
+        button.shadow_dx, button.shadow_dy = 4, 4
+        local shadow = button.shadow_color
+        shadow.a = 0.5
+        button.shadow_color = shadow
         title_out(button)
         button:setEvent(0, "title_over")
         button:setEvent(1, "title_out")

@@ -1,8 +1,8 @@
 -- The sample's sounds: the scene's ambient loop (its envelope running; made
 -- before the game is saved, it comes back when the save is restored and
 -- fades in over two seconds), then music fading in over two seconds by its
--- envelope, a random click each second (the 2D items raise no click events
--- yet), a voice line whose events log, and an options step that halves the
+-- envelope, a random click for each click on a title button (screen.lua), a
+-- voice line whose events log, and an options step that halves the
 -- master volume and restores it.
 --
 -- After the restore the ambient loop fades in alone: the other sounds wait
@@ -16,7 +16,7 @@
 local AMBIENT_FADE_SECONDS = 2
 local AMBIENT_ALONE_SECONDS = AMBIENT_FADE_SECONDS + 0.5
 
-local ambient = { restored = false, started = false }
+local ambient = { restored = false, started = false, others = false }
 
 -- The scene's own sounds, saved with the game (with their handlers).
 function sound_scene_start()
@@ -64,6 +64,7 @@ function sound_waves_play(sound)
 end
 
 function sound_others_start()
+    ambient.others = true
     soundManager:set_volume(SoundManager.Effect, 100)
     voice_start()
     local music = soundManager:gCreate(SoundManager.Music, "theme", "theme")
@@ -78,10 +79,6 @@ function sound_others_start()
         voice:setEvent(14, "sound_voice_stop")
         voice:play()
     end
-    sound_click()
-    local clicks = timersAPI:getGlobal():create_system("demo_clicks", 1.0)
-    clicks.loop = true
-    clicks:setEvent(6, "sound_click")
     local timer = timersAPI:getGlobal():create_system("demo_sound_options", 1.5)
     timer:setEvent(6, "sound_options")
     local ambience = timersAPI:getGlobal():create_system("demo_tower_ambience", 0.5)
@@ -117,8 +114,13 @@ function sound_tower_ambience()
     end
 end
 
--- A click01..click03 at random, deleted once it stopped.
+-- A click01..click03 at random for a title button's click, deleted once it
+-- stopped. Until the other sounds start the effect channel keeps quiet, so
+-- an early click never comes before the restored ambient loop.
 function sound_click()
+    if not ambient.others then
+        return
+    end
     local click = soundManager:gPlay(SoundManager.Effect, nil, "click##")
     if click then
         log("demo: click " .. click:name())

@@ -6,10 +6,12 @@
 
 namespace kv {
 
-void registerIntersectionScript(lua_State* L, IntersectionHelper& global)
+void registerIntersectionScript(lua_State* L, IntersectionHelper& global, const IntersectionData2DMembers& moreMembers)
 {
-    bind::ClassBuilder<IntersectionHelperData2D>(L, "IntersectionHelperData2D")
-        .constructor<>("A rectangle at 0, 0 of no size.")
+    bind::ClassBuilder<IntersectionHelperData2D> rectangle(L, "IntersectionHelperData2D");
+    if (moreMembers)
+        moreMembers(rectangle);
+    rectangle.constructor<>("A rectangle at 0, 0 of no size.")
         .field("x", &IntersectionHelperData2D::x, "Its top-left corner's x, in the 2D items' units.")
         .field("y", &IntersectionHelperData2D::y, "Its top-left corner's y, in the 2D items' units.")
         .field("width", &IntersectionHelperData2D::width, "Its width.")

@@ -5,10 +5,23 @@
 
 #include <lua.hpp>
 
+#include <functional>
+
 namespace kv {
 
 struct IntersectionHelper;
+struct IntersectionHelperData2D;
 
-void registerIntersectionScript(lua_State* L, IntersectionHelper& global);
+namespace bind {
+template <typename T>
+class ClassBuilder;
+} // namespace bind
+
+// Members that layers above the core add to IntersectionHelperData2D (the
+// 2D items' `setup`), given the class while it is being registered.
+using IntersectionData2DMembers = std::function<void(bind::ClassBuilder<IntersectionHelperData2D>& builder)>;
+
+void registerIntersectionScript(lua_State* L, IntersectionHelper& global,
+    const IntersectionData2DMembers& moreMembers = {});
 
 } // namespace kv

@@ -1,0 +1,276 @@
+// The sample game, built by the project's own script, run in this process on
+// SDL's offscreen driver with OpenGL on Mesa's software rasterizer and a
+// game clock the test moves. Once the sample shows its still frames (the
+// camera mode where the cursor follows the mouse), the pointer is moved over
+// a title button and clicked through SDL: the button lights up under it, the
+// click reaches the script's log, and the frame shows the button's drop
+// shadow right of and below it and the masked picture cut away where its
+// mask is clear. Every wait is on the game's own state, counted in frames.
+#include "app/GameCore.h"
+#include "app/GameCoreFixture.h"
+#include "app/GameEnvironment.h"
+#include "core/log/Logger.h"
+#include "core/script/ScriptEngine.h"
+#include "platform/process/Process.h"
+#include "platform/window/SdlWindowHandle.h"
+#include "support/GameLog.h"
+#include "support/GlTestDevice.h"
+#include "support/SampleRun.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <lua.hpp>
+
+#include <cstdlib>
+#include <functional>
+#include <ios>
+#include <string>
+#include <vector>
+
+namespace kv {
+namespace {
+
+// The sample's window and its 2D layer's virtual screen are both 1024 x 768,
+// so a point of the layer is a pixel of the frame.
+constexpr int32_t BUTTON_X = 432;
+constexpr int32_t BUTTON_Y = 272;
+constexpr int32_t BUTTON_WIDTH = 160;
+constexpr int32_t BUTTON_HEIGHT = 48;
+constexpr int32_t SHADOW_OFFSET = 4;
+// The masked picture: its left edge keeps the photo, its right edge is cut.
+constexpr int32_t MASKED_X = 192;
+constexpr int32_t MASKED_Y = 16;
+constexpr int32_t MASKED_WIDTH = 160;
+// Frames a wait may take before it counts as never coming; a frame is a
+// sixtieth of a second of the game clock.
+constexpr int32_t FRAMES_AT_MOST = 3000;
+
+int32_t channel(uint32_t colour, int32_t shift)
+{
+    return static_cast<int32_t>((colour >> shift) & 0xFF);
+}
+
+int32_t brightness(uint32_t colour)
+{
+    return channel(colour, 16) + channel(colour, 8) + channel(colour, 0);
+}
+
+class SampleTitleScreen : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* source = test::SampleRun::sourceDir();
+        if (!source)
+            GTEST_SKIP() << "KV_TEST_SOURCE_DIR is not set";
+        const FilePath built(test::builtGame());
+        ASSERT_EQ(platform::runProgram("/bin/bash",
+                      {std::string(source) + "/scripts/build-sample.sh", built.join(built.count() - 2), sample()},
+                      dir.file("build.txt")),
+            0)
+            << dir.read("build.txt");
+        environment.set("SDL_VIDEODRIVER", "offscreen")
+            .set("LIBGL_ALWAYS_SOFTWARE", "1")
+            .set("XDG_DATA_HOME", dir.file("share").c_str())
+            .set("XDG_RUNTIME_DIR", dir.path().c_str());
+
+        GameEnvironment chosen = GameEnvironment::system();
+        chosen.clock = &clock;
+        chosen.registry = &registry;
+        chosen.messageBox = &messageBox;
+        chosen.webLauncher = nullptr;
+        chosen.openAudioDevice = platform::createNullAudioDevice;
+        chosen.paths.executablePath = sample() + "/game";
+        chosen.paths.applicationData = dir.file("share");
+        chosen.instanceLockFolder = dir.path();
+        chosen.tellUser = [](const std::string&) {};
+        game = std::make_unique<test::TestGame>(std::move(chosen));
+        ASSERT_TRUE(game->initSystem()) << lastLines();
+        ASSERT_TRUE(game->initEngine()) << lastLines();
+        // The window takes frames once it has the focus.
+        SDL_Event focus {};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.windowID = windowId();
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        ASSERT_EQ(SDL_PushEvent(&focus), 1);
+        ASSERT_EQ(game->scriptEngine().runChecked("game_start"), SCRIPT_RUN_CALLED) << lastLines();
+    }
+
+    void TearDown() override
+    {
+        if (game)
+            game->release();
+    }
+
+    std::string sample() const { return dir.file("sample"); }
+
+    uint32_t windowId() { return SDL_GetWindowID(platform::nativeHandle(*game->mainWindow().window())); }
+
+    // Every log record's text holding `text`.
+    int32_t countLogged(const std::string& text) const
+    {
+        int32_t count = 0;
+        for (int32_t i = 0; i < game->log().recordCount(); ++i)
+            count += game->log().record(i).text.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    // The script's own lines of the log, the last ones.
+    std::string lastLines() const
+    {
+        std::vector<std::string> lines;
+        for (int32_t i = 0; i < game->log().recordCount(); ++i)
+            if (game->log().record(i).text.find("demo:") != std::string::npos)
+                lines.push_back(game->log().record(i).text);
+        std::string text;
+        for (size_t i = lines.size() > 30 ? lines.size() - 30 : 0; i < lines.size(); ++i)
+            text += lines[i] + "\n";
+        return text;
+    }
+
+    // One pass of the game's pump with `seconds` on its clock.
+    void frame(double seconds = 1.0 / 60.0)
+    {
+        clock.advanceSeconds(seconds);
+        game->mainLoop().pumpOnce();
+    }
+
+    // Frames of `seconds` until `done` holds; false when it never did.
+    bool framesUntil(const std::function<bool()>& done, double seconds = 1.0 / 60.0)
+    {
+        for (int32_t i = 0; i < FRAMES_AT_MOST; ++i) {
+            if (done())
+                return true;
+            frame(seconds);
+        }
+        return done();
+    }
+
+    // The value of the Lua expression `expression` in the game's script
+    // state, as text.
+    std::string evaluate(const std::string& expression)
+    {
+        lua_State* L = game->scriptEngine().state();
+        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
+            std::string error = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            return "error: " + error;
+        }
+        std::string value = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return value;
+    }
+
+    // Moves the system's pointer in the game's window, as the mouse does: SDL
+    // holds the new position, and a motion event carries the step (SDL's
+    // warp sends its own motion with no step, which no mouse makes).
+    void movePointer(int32_t x, int32_t y, int32_t step)
+    {
+        SDL_WarpMouseInWindow(platform::nativeHandle(*game->mainWindow().window()), x, y);
+        SDL_Event event {};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = windowId();
+        event.motion.x = x;
+        event.motion.y = y;
+        event.motion.xrel = step;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+
+    void pushButton(Uint32 type, int32_t x, int32_t y)
+    {
+        SDL_Event event {};
+        event.type = type;
+        event.button.windowID = windowId();
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+
+    // A pixel of the last frame drawn.
+    uint32_t pixel(int32_t x, int32_t y)
+    {
+        platform::GfxDevice& gfx = *game->video().device().gfxDevice();
+        return test::readPixel(gfx, gfx.backBuffer(), x, y);
+    }
+
+    test::TempDir dir;
+    test::ScopedEnvironment environment;
+    platform::FakeClock clock {1'000'000};
+    platform::FakeRegistry registry;
+    platform::FakeMessageBox messageBox;
+    std::unique_ptr<test::TestGame> game;
+};
+
+TEST_F(SampleTitleScreen, AButtonLightsUnderThePointerAndLogsItsClickOverItsShadowAndTheMaskedPicture)
+{
+    // The still frames follow the save with the cube's shadow; the 2D view
+    // after them keeps the cursor following the mouse too.
+    ASSERT_TRUE(framesUntil([&] { return countLogged("demo: saved with the cube's shadow") > 0; }, 1.0 / 20.0))
+        << lastLines();
+    const int32_t centreX = BUTTON_X + BUTTON_WIDTH / 2;
+    const int32_t centreY = BUTTON_Y + BUTTON_HEIGHT / 2;
+    frame();
+    const uint32_t away = pixel(centreX, centreY);
+
+    // The cursor follows the mouse from the frame the still frames' camera
+    // mode takes over: the pointer moves a step each frame until it does.
+    int32_t step = 0;
+    ASSERT_TRUE(framesUntil([&] {
+        const uint32_t now = pixel(centreX, centreY);
+        if (channel(now, 0) < channel(now, 16) - 60)
+            return true;
+        movePointer(centreX + (step % 2), centreY, step % 2 == 0 ? -1 : 1);
+        ++step;
+        return false;
+    })) << std::hex << "the button stayed " << pixel(centreX, centreY) << " under the pointer; "
+        << evaluate("input.cursor.x .. ',' .. input.cursor.y .. ' in mode ' .. world.camera") << "\n"
+        << lastLines();
+    const uint32_t over = pixel(centreX, centreY);
+    EXPECT_GT(channel(over, 16), channel(away, 16) + 60) << std::hex << over << " against " << away;
+    EXPECT_LT(channel(over, 0), channel(away, 0)) << std::hex << over << " against " << away;
+
+    pushButton(SDL_MOUSEBUTTONDOWN, centreX, centreY);
+    frame();
+    pushButton(SDL_MOUSEBUTTONUP, centreX, centreY);
+    ASSERT_TRUE(framesUntil([&] { return countLogged("demo: clicked title_start") > 0; })) << lastLines();
+    EXPECT_EQ(countLogged("demo: clicked title_start"), 1);
+    EXPECT_EQ(countLogged("demo: clicked title_load"), 0);
+
+    // The panel behind the buttons fades in and out: the shadow is read over
+    // it once it is whole.
+    ASSERT_TRUE(framesUntil([&] { return evaluate("stillframe:get('title_panel').color.a >= 0.99") == "true"; }))
+        << evaluate("stillframe:get('title_panel').color.a");
+    // The shadow: right of the button's right edge a band of its offset is
+    // darker than the panel beyond it, below the shadow's top and not above.
+    const int32_t inShadowX = BUTTON_X + BUTTON_WIDTH + SHADOW_OFFSET / 2;
+    const int32_t beyondX = BUTTON_X + BUTTON_WIDTH + 3 * SHADOW_OFFSET;
+    const int32_t shadowedY = centreY;
+    const int32_t aboveShadowY = BUTTON_Y + SHADOW_OFFSET / 2;
+    EXPECT_LT(brightness(pixel(inShadowX, shadowedY)), brightness(pixel(beyondX, shadowedY)) - 12)
+        << std::hex << pixel(inShadowX, shadowedY) << " against " << pixel(beyondX, shadowedY);
+    EXPECT_NEAR(brightness(pixel(inShadowX, aboveShadowY)), brightness(pixel(beyondX, aboveShadowY)), 12)
+        << std::hex << pixel(inShadowX, aboveShadowY) << " against " << pixel(beyondX, aboveShadowY);
+    // And under the bottom edge, shifted right by the same offset.
+    const int32_t belowY = BUTTON_Y + BUTTON_HEIGHT + SHADOW_OFFSET / 2;
+    const int32_t beyondY = BUTTON_Y + BUTTON_HEIGHT + 3 * SHADOW_OFFSET;
+    EXPECT_LT(brightness(pixel(centreX, belowY)), brightness(pixel(centreX, beyondY)) - 12)
+        << std::hex << pixel(centreX, belowY) << " against " << pixel(centreX, beyondY);
+    EXPECT_NEAR(brightness(pixel(BUTTON_X + SHADOW_OFFSET / 2, belowY)),
+        brightness(pixel(BUTTON_X + SHADOW_OFFSET / 2, beyondY)), 12);
+
+    // The masked photo: its top-left quadrant is red where the mask is
+    // opaque; at the top-right the mask is clear, and the photo's green
+    // quadrant does not show.
+    const uint32_t kept = pixel(MASKED_X + 4, MASKED_Y + 4);
+    EXPECT_GT(channel(kept, 16), channel(kept, 8) + 100) << std::hex << kept;
+    const uint32_t cut = pixel(MASKED_X + MASKED_WIDTH - 2, MASKED_Y + 4);
+    EXPECT_LT(channel(cut, 8), channel(cut, 16) + channel(cut, 0) + 40) << std::hex << cut;
+}
+
+} // namespace
+} // namespace kv
