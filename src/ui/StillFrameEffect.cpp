@@ -150,7 +150,9 @@ void StillFrameItemEffects::update(StillFrameScriptDataItem& item, double now, S
             StillFrameImageSource& image = item.image;
             if (going && image.animFrames != 0 && image.animSpeed != 0) {
                 const double cell = std::trunc(static_cast<double>(image.animSpeed) * elapsed);
-                image.stripFrame = static_cast<int32_t>(std::fmod(cell, static_cast<double>(image.animFrames)));
+                // A speed no clock can count (not a number) leaves the frame.
+                if (std::isfinite(cell))
+                    image.stripFrame = static_cast<int32_t>(std::fmod(cell, static_cast<double>(image.animFrames)));
             }
             break;
         }

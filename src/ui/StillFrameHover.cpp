@@ -7,6 +7,8 @@
 #include "ui/StillFrameData.h"
 #include "ui/StillFrameHost.h"
 
+#include <cmath>
+
 namespace kv {
 namespace {
 
@@ -28,14 +30,26 @@ bool takesPointer(const StillFrameScriptDataItem& item)
     return false;
 }
 
+// The pointer's place in whole units of the virtual screen; false for a
+// place no screen has (a restored cursor at the float's limits, or not a
+// number), which hits nothing.
+bool wholeUnits(float value, int32_t& out)
+{
+    constexpr float FAR_OFF = 1.0e9f;
+    if (!(std::fabs(value) < FAR_OFF))
+        return false;
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
 } // namespace
 
 StillFrameScriptDataItem* StillFrameData::pick() const
 {
-    if (!host_)
+    int32_t px = 0;
+    int32_t py = 0;
+    if (!host_ || !wholeUnits(host_->cursorX(), px) || !wholeUnits(host_->cursorY(), py))
         return nullptr;
-    const int32_t px = static_cast<int32_t>(host_->cursorX());
-    const int32_t py = static_cast<int32_t>(host_->cursorY());
     StillFrameScriptDataItem* best = nullptr;
     int32_t bestOrder = -1;
     for (size_t i = items_.size(); i-- > 0;) {

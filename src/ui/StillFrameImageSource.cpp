@@ -3,6 +3,9 @@
 #include "render/resource/texture/DXTextureHandler.h"
 #include "render/resource/texture/TextureRef.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kv {
 
 StillFrameImageSource::StillFrameImageSource() : texture(std::make_unique<TextureRef>()) {}
@@ -34,8 +37,11 @@ void StillFrameImageSource::advanceForDraw()
         dx = 1.0f / static_cast<float>(animFrames);
         x = static_cast<float>(stripFrame) / static_cast<float>(animFrames);
     }
-    if (textureFrameFps != 0.0f)
-        texture->setCurrentFrame(static_cast<int32_t>(static_cast<float>(texture->frameCount()) * textureFramePos));
+    if (textureFrameFps != 0.0f) {
+        // Scripts may set the place to anything: it counts within the frames.
+        const float pos = std::isfinite(textureFramePos) ? std::clamp(textureFramePos, 0.0f, 1.0f) : 0.0f;
+        texture->setCurrentFrame(static_cast<int32_t>(static_cast<float>(texture->frameCount()) * pos));
+    }
 }
 
 const char* StillFrameImageSource::kindWord() const

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace kv {
 namespace {
 
@@ -89,6 +91,23 @@ TEST_F(StillFrameEventsTest, TheHoveredItemIsTheHighestOrderThenTheLaterOne)
     data().updateHover();
     EXPECT_EQ(data().hovered(), nullptr);
     EXPECT_EQ(lua.eval("return stillframe:selected()"), "nil");
+
+    // A pointer no screen has (a restored cursor at the float's limits, or
+    // not a number) hovers nothing.
+    data().clear();
+    button("wide", 0.0f, 0)->setRectangle(-1.0e6f, -1.0e6f, 2.0e6f, 2.0e6f);
+    for (const float far : {-std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity(),
+             std::numeric_limits<float>::quiet_NaN()}) {
+        pointAt(far, 10.0f);
+        data().updateHover();
+        EXPECT_EQ(data().hovered(), nullptr) << far;
+        pointAt(10.0f, far);
+        data().updateHover();
+        EXPECT_EQ(data().hovered(), nullptr) << far;
+    }
+    pointAt(10.0f, 10.0f);
+    data().updateHover();
+    EXPECT_NE(data().hovered(), nullptr) << "a pointer on the screen still hovers it";
 }
 
 TEST_F(StillFrameEventsTest, OverAndOutFollowThePointerOnlyWhileItDrivesThePointer)
