@@ -4,11 +4,8 @@
 // run restores that save and quits. The model record each process logs (its
 // placement, flags, elements and the body's animations with their phases)
 // is the same line in both.
+#include "app/WalkingFigureData.h"
 #include "core/file/FilePath.h"
-#include "core/stream/MemoryStream.h"
-#include "kvanim/AnimFileWriter.h"
-#include "kvanim/AnimSource.h"
-#include "model/data/ModelFiles.h"
 #include "platform/process/Process.h"
 #include "support/GameFolder.h"
 #include "support/GameLog.h"
@@ -55,29 +52,6 @@ function restore()
 end
 )";
 
-constexpr const char* PROCESS_FIGURE = R"(
-element body casts
-material kind 6 weight 1
-lod 0 figure 1.6
-lod 1 figure 1.6
-lod 2 figure 1.6
-)";
-
-// A looping walk of 25 frames whose root bone travels 1.2 forward while
-// the thighs swing.
-std::string processWalkSource()
-{
-    std::string text = "frames 25\nloop\nbone bip01\n";
-    for (int f = 0; f < 25; ++f)
-        text += "move " + std::to_string(f) + " 0 0 " + std::to_string(0.048 * f) + "\n";
-    for (const char* thigh : {"bip01 l thigh", "bip01 r thigh"}) {
-        text += std::string("bone ") + thigh + "\nmove 0 0 -0.4 0\n";
-        for (int f = 0; f < 25; ++f)
-            text += "turn " + std::to_string(f) + " 1 0 0 " + std::to_string((f % 12) * 4 - 24) + "\n";
-    }
-    return text;
-}
-
 // The record text after "Model [walker] <word>: " in the log, or empty.
 std::string walkerRecord(const std::vector<std::string>& lines, const std::string& word)
 {
@@ -98,30 +72,9 @@ struct WalkSavedInOneRun : ::testing::Test {
             GTEST_FAIL() << "the game is not built at " << test::builtGame();
         environment.gameProcess(folder.userData(), folder.lockFolder(), "offscreen");
         folder.dir.write("run/.keep", "");
-        folder.dir.write("src/data.txt",
-            "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\nloc.ptxt4 >> locale\n"
-            "light.ls >> lighting\nscene.ms4 >> scenes\nsky.sky >> sky\nwaypoints.wp >> waypoints\n"
-            "sprite.sprite >> sprites\nmodel.mh4 >> models\nmodel.mx4 >> models\nanimation.ani4 >> anims\n"
-            "animmap.amap >> anims\n");
-        folder.dir.write("src/scenes/harbour.ms4",
-            test::compiledScene("scene harbour\nmodel walker figure 0 0 0\nmodel post figure 3 0 0\n"
-                                "sprite screen screen 0 0 0\n"));
-        std::unique_ptr<KvModelDefault> figure = test::modelFromSource(PROCESS_FIGURE);
-        ASSERT_TRUE(figure);
-        std::unique_ptr<test::ModelFileBytes> files = test::writeModelFileBytes(*figure);
-        folder.dir.write("src/models/figure.mh4", test::contentsOf(files->header));
-        folder.dir.write("src/models/figure.mx4", test::contentsOf(files->data));
-        const AnimSourceResult walk = parseAnimSource(processWalkSource());
-        ASSERT_TRUE(walk.error.empty()) << walk.error;
-        MemoryStream walkBytes;
-        ASSERT_GT(writeAnimFile(walkBytes, walk.animation), 0);
-        folder.dir.write("src/anims/walk.ani4", test::contentsOf(walkBytes));
-        const AnimMapSourceResult map = parseAnimMapSource(
-            "entry 1 1 1 0 0 bip01\nentry 1 1 1 0 0 bip01 l thigh\nentry 1 1 1 0 0 bip01 r thigh\n");
-        ASSERT_TRUE(map.error.empty()) << map.error;
-        MemoryStream mapBytes;
-        ASSERT_GT(writeAnimMapFile(mapBytes, map.map), 0);
-        folder.dir.write("src/anims/default.amap", test::contentsOf(mapBytes));
+        test::writeWalkingFigureData(folder,
+            "scene harbour\nmodel walker figure 0 0 0\nmodel post figure 3 0 0\nsprite screen screen 0 0 0\n");
+        ASSERT_FALSE(HasFatalFailure());
         folder.gameIni("[debug]\nenable_script_log_msg = yes\nresource_log = yes\n");
     }
 

@@ -6,15 +6,13 @@
 #include "app/GameCommands.h"
 #include "app/GameCoreFixture.h"
 #include "app/ThisMainLoop.h"
+#include "app/WalkingFigureData.h"
 #include "core/script/ScriptEngine.h"
 #include "core/script/ScriptEvent.h"
 #include "core/stream/MemoryStream.h"
-#include "kvanim/AnimFileWriter.h"
-#include "kvanim/AnimSource.h"
 #include "model/Model.h"
 #include "model/anim/AnimationChannel.h"
 #include "model/anim/AnimationInstance.h"
-#include "model/data/ModelFiles.h"
 #include "scene/Scene.h"
 
 #include <gtest/gtest.h>
@@ -33,30 +31,6 @@ function walk() world:object("walker"):sequence("[walk x100]") end
 function save_walk() log("save " .. tostring(game:save("walk"))) end
 function restore_walk() log("restore " .. tostring(game:restore("walk"))) end
 )";
-
-// A figure like the sample's keeper, standing on the harbour's quay.
-constexpr const char* FIGURE_SOURCE = R"(
-element body casts
-material kind 6 weight 1
-lod 0 figure 1.6
-lod 1 figure 1.6
-lod 2 figure 1.6
-)";
-
-// A looping walk of 25 frames: the root-motion bone travels 1.2 forward
-// while the thighs swing, every frame keyed.
-std::string walkSource()
-{
-    std::string text = "frames 25\nloop\nbone bip01\n";
-    for (int f = 0; f < 25; ++f)
-        text += "move " + std::to_string(f) + " 0 0 " + std::to_string(0.048 * f) + "\n";
-    for (const char* thigh : {"bip01 l thigh", "bip01 r thigh"}) {
-        text += std::string("bone ") + thigh + "\nmove 0 0 -0.4 0\n";
-        for (int f = 0; f < 25; ++f)
-            text += "turn " + std::to_string(f) + " 1 0 0 " + std::to_string((f % 12) * 4 - 24) + "\n";
-    }
-    return text;
-}
 
 // The player's record with each instance's mark of how it came to be (read
 // from a save) set aside: the walk itself, not its history.
@@ -93,31 +67,8 @@ struct WalkingGame : ::testing::Test {
 
     void SetUp() override
     {
-        game.folder.dir.write("src/data.txt",
-            "[game#.pak]\nscripts.lua >> scripts\nvar.ptxt4 >> variables\nloc.ptxt4 >> locale\n"
-            "light.ls >> lighting\nscene.ms4 >> scenes\nsky.sky >> sky\nwaypoints.wp >> waypoints\n"
-            "sprite.sprite >> sprites\nmodel.mh4 >> models\nmodel.mx4 >> models\nanimation.ani4 >> anims\n"
-            "animmap.amap >> anims\n");
-        game.folder.dir.write("src/scenes/harbour.ms4",
-            test::compiledScene("scene harbour\nmodel walker figure 0 0 0\nsprite screen screen 0 0 0\n"));
-        std::unique_ptr<KvModelDefault> figure = test::modelFromSource(FIGURE_SOURCE);
-        ASSERT_TRUE(figure);
-        std::unique_ptr<test::ModelFileBytes> files = test::writeModelFileBytes(*figure);
-        game.folder.dir.write("src/models/figure.mh4", test::contentsOf(files->header));
-        game.folder.dir.write("src/models/figure.mx4", test::contentsOf(files->data));
-        const AnimSourceResult walk = parseAnimSource(walkSource());
-        ASSERT_TRUE(walk.error.empty()) << walk.error;
-        MemoryStream walkBytes;
-        ASSERT_GT(writeAnimFile(walkBytes, walk.animation), 0);
-        game.folder.dir.write("src/anims/walk.ani4", test::contentsOf(walkBytes));
-        // The game binds a model's animations through its tracker map: the
-        // default one, as the figure has none of its own.
-        const AnimMapSourceResult map = parseAnimMapSource(
-            "entry 1 1 1 0 0 bip01\nentry 1 1 1 0 0 bip01 l thigh\nentry 1 1 1 0 0 bip01 r thigh\n");
-        ASSERT_TRUE(map.error.empty()) << map.error;
-        MemoryStream mapBytes;
-        ASSERT_GT(writeAnimMapFile(mapBytes, map.map), 0);
-        game.folder.dir.write("src/anims/default.amap", test::contentsOf(mapBytes));
+        test::writeWalkingFigureData(game.folder, "scene harbour\nmodel walker figure 0 0 0\nsprite screen screen 0 0 0\n");
+        ASSERT_FALSE(HasFatalFailure());
         game.folder.script("main.lua", WALKING_GAME);
         game.folder.gameIni("[debug]\nenable_script_log_msg = yes\n");
         ASSERT_TRUE(game.folder.build());
