@@ -77,6 +77,7 @@ void StillFrameScriptDataItem::release()
     clearAttachment();
     releaseTextures();
     glyphs.clear();
+    text.clearCopies();
     shadowColour = {0.0f, 0.0f, 0.0f, 0.0f};
     shadowDx = shadowDy = 1.0f;
     shadowDw = shadowDh = 0.0f;
@@ -98,6 +99,7 @@ void StillFrameScriptDataItem::reset()
     image.resetFrame();
     mask.resetFrame();
     glyphs.clear();
+    text.reset();
     shadowColour = {0.0f, 0.0f, 0.0f, 0.0f};
     shadowDx = shadowDy = 1.0f;
     shadowDw = shadowDh = 0.0f;
