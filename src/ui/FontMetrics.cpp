@@ -56,7 +56,7 @@ int32_t FontMetrics::glyphIndex(int32_t code) const
         const FontRange found = range(i);
         if (code < found.firstCode || code > found.lastCode)
             continue;
-        const int64_t index = static_cast<int64_t>(found.firstGlyph) + (code - found.firstCode);
+        const int64_t index = static_cast<int64_t>(found.firstGlyph) + (static_cast<int64_t>(code) - found.firstCode);
         return index >= 0 && index < glyphCount() ? static_cast<int32_t>(index) : 0;
     }
     return 0;
