@@ -280,6 +280,30 @@ TEST_F(PhysicsModelDataTest, TheDataFileFillsTheActorsInOrderWithClothArraysOnly
     EXPECT_EQ(model.rigits[1]->vertices.size(), 1u);
 }
 
+TEST_F(PhysicsModelDataTest, AnEmptyActorSlotIsReportedAndSkipped)
+{
+    PhysModelFields fields = body();
+    fields.actors[1].vertices = {{1, 2, 3}};
+    KvPhysicsModelData model;
+    ASSERT_TRUE(read(fields, model));
+    model.rigits.insert(model.rigits.begin() + 1, nullptr);
+    MemoryStream data = dataOf(fields);
+    log->clear();
+    EXPECT_EQ(model.readData(data, 0), data.size());
+    EXPECT_EQ(model.rigits[2]->vertices.size(), 1u);
+    model.releaseData();
+    EXPECT_EQ(loggedTexts(log.get()), (std::vector<std::string> {" Cannot load physic actor data: Initialization expected",
+                                                                 " Cannot unload physic actor data: Initialization expected"}));
+    EXPECT_EQ(model.findActor("invalid"), 1);
+    log->clear();
+    model.allocated = true;
+    model.releaseHeader("keeper");
+    EXPECT_TRUE(model.rigits.empty());
+    EXPECT_TRUE(model.joints.empty());
+    model.allocated = false;
+    EXPECT_EQ(loggedTexts(log.get()), std::vector<std::string> {"Deallocate physics model [keeper] before releasing"});
+}
+
 TEST_F(PhysicsModelDataTest, DamagedDataFilesFailWithoutReadingPastThem)
 {
     const struct {
