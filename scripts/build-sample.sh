@@ -33,7 +33,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 out=${2:?output folder}
-for program in kvmesh kvimage kvsound kvmovie kvscene kvmodel kvanim; do
+for program in kvmesh kvimage kvsound kvmovie kvscene kvmodel kvanim kvphys; do
   if [ ! -x "$build/tools/$program/$program" ]; then
     echo "build-sample.sh: $build/tools/$program/$program is not built (scripts/build.sh release $program)" >&2
     exit 1
@@ -79,6 +79,13 @@ for source in "$sources"/anims/*.txt; do
     *.trk.txt) "$build/tools/kvanim/kvanim" "$source" "${source%.trk.txt}.lip" ;;
     *) "$build/tools/kvanim/kvanim" "$source" "${source%.txt}.ani4" ;;
   esac
+done
+# The keeper's body (physics/*.txt, a list of actors and joints) as a
+# physics engine would take it (.fh4 and .fx4), read back by kvphys dump;
+# the game packs and reads none, having no physics engine.
+for body in "$sources"/physics/*.txt; do
+  "$build/tools/kvphys/kvphys" build "$body" "${body%.txt}"
+  "$build/tools/kvphys/kvphys" dump "${body%.txt}" > "${body%.txt}.xml"
 done
 kvimage="$build/tools/kvimage/kvimage"
 kvsound="$build/tools/kvsound/kvsound"

@@ -104,6 +104,9 @@ void fuzzMorphTrack(std::span<const uint8_t> bytes);
 void fuzzMorphRecord(std::span<const uint8_t> bytes);
 void fuzzAnimationInstanceRecord(std::span<const uint8_t> bytes);
 void fuzzAnimationChannelRecord(std::span<const uint8_t> bytes);
+void fuzzPhysicsHeader(std::span<const uint8_t> bytes);
+void fuzzPhysicsData(std::span<const uint8_t> bytes);
+void fuzzSurfaceSource(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -157,6 +160,11 @@ int32_t writeAnimRulesSeed(DataStream& out);
 int32_t writeAnimControlSeed(DataStream& out);
 int32_t writeAnimationInstanceSeed(DataStream& out);
 int32_t writeAnimationChannelSeed(DataStream& out);
+// A keeper's body of four actor kinds, a cloth among them, and two joints,
+// as kvphys writes it; a surface source with every line read.
+int32_t writePhysicsHeaderSeed(DataStream& out);
+int32_t writePhysicsDataSeed(DataStream& out);
+int32_t writeSurfaceSourceSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the
