@@ -210,10 +210,10 @@ void registerImage(lua_State* L, StillFrameCore& core)
             "Plays the movie of that name on it; false, logged, when it cannot play.")
         .method("stopVideo",
             [](Item& item) {
-                item.image.texture->release(false);
+                item.image.releaseTexture();
                 return true;
             },
-            "Lets go of its picture, which ends a playing movie; true.")
+            "Lets go of its picture, which ends a playing movie and its sound; no onAction follows; true.")
         .method("setMask", [](Item& item, const char* name) { return item.loadMask(name); },
             "Multiplies the image by the alpha of the texture of that name; false, logged, when there is none.")
         .method("setEffect", [](Item& item, const char* name) { return item.setPostEffect(name); },
