@@ -209,7 +209,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     movieSounds_ = std::make_unique<GameMovieSounds>(*sound_, *resources_);
     render_->movies().setSoundHost(movieSounds_.get());
     // The 2D layer's pointer, clock and handlers.
-    stillFrameHost_ = std::make_unique<GameStillFrameHost>(*commands_, *input_, *script_, *clocks_, *video_);
+    stillFrameHost_ = std::make_unique<GameStillFrameHost>(*commands_, *input_, *script_, *clocks_, *video_,
+                                                           environment_.mouseButtons);
     stillFrames_->setHost(stillFrameHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
                                     [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
