@@ -34,6 +34,13 @@ public:
     bool blurEnabled() const override;
     int32_t textureQuality() const override { return 0; }
 
+    // Models of the current scene and the pointer's limits
+    // (GameStillFrameHostWorld.cpp).
+    uint32_t findModel(const char* name) override;
+    int32_t findActionItem(uint32_t model, const char* action) override;
+    StillFrameModelPoint actionItemPoint(uint32_t model, int32_t item, float& x, float& y) override;
+    void setPointerLimits(float minX, float minY, float maxX, float maxY) override;
+
 private:
     GameCommands& commands_;
     InputCore& input_;
