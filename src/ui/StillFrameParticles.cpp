@@ -29,7 +29,7 @@ bool validEffect(int32_t effect)
     return effect >= 0 && effect < STILLFRAME_EFFECT_COUNT;
 }
 
-Matrix3 turnAboutZ(float degrees)
+Matrix3 turnBackAboutZ(float degrees)
 {
     return PoseMatrix::fromAxisAngle(-degrees * RADIANS_PER_DEGREE, {0.0f, 0.0f, 1.0f});
 }
@@ -47,7 +47,7 @@ float wrappedFrame(float value)
 PoseMatrix StillFrameItemParticles::pose(const StillFramePlacement& placement) const
 {
     PoseMatrix placed;
-    placed.rotation = turnAboutZ(placement.angle);
+    placed.rotation = turnBackAboutZ(placement.angle);
     placed.origin = {(placement.x + x) / SCREEN_UNITS, (SCREEN_HEIGHT - (placement.y + y)) / SCREEN_UNITS, 0.0f};
     return placed;
 }
@@ -175,12 +175,24 @@ void StillFrameItemParticles::step(StillFrameData& layer, StillFrameScriptDataIt
 void StillFrameItemParticles::emitFromMask(StillFrameData& layer, StillFrameScriptDataItem& owner,
     const StillFramePlacement& placement)
 {
-    std::vector<Vector3>& points = system->emissionPositions();
-    points.clear();
+    system->emissionPositions().clear();
     DXTextureHandler* handler = mask.texture->currentHandler();
     StillFrameHost* host = layer.host();
     if (!handler || !handler->texture() || !host || system->paused() || !system->anyLayerEnabled())
         return;
+    // A grey mask reads as its value repeated in each byte; the low byte
+    // is the alpha.
+    emitPoints(*host, owner, placement, [handler](float u, float v) {
+        const int32_t value = handler->getPixel(u, v, true);
+        return value < 0 ? 0 : value & 0xFF;
+    });
+}
+
+void StillFrameItemParticles::emitPoints(StillFrameHost& host, const StillFrameScriptDataItem& owner,
+    const StillFramePlacement& placement, const AlphaAt& alphaAt)
+{
+    std::vector<Vector3>& points = system->emissionPositions();
+    points.clear();
     const float hx = placement.width * 0.5f;
     const float hy = placement.height * 0.5f;
     const float frameX = wrappedFrame(owner.image.x);
@@ -198,11 +210,11 @@ void StillFrameItemParticles::emitFromMask(StillFrameData& layer, StillFrameScri
         for (int32_t j = 0; static_cast<float>(j) < hy; ++j) {
             const float u = frameX + static_cast<float>(i) * frameDx / hx;
             const float v = frameY + static_cast<float>(j) * frameDy / hy;
-            const int32_t alpha = handler->getPixel(u, v, true);
-            if (alpha <= 0 || static_cast<int32_t>(host->particleRandom() % ACCEPT_RANGE) > alpha)
+            const int32_t alpha = alphaAt(u, v);
+            if (alpha <= 0 || static_cast<int32_t>(host.particleRandom() % ACCEPT_RANGE) > alpha)
                 continue;
-            const float px = 2.0f * host->particleUnit() + 2.0f * static_cast<float>(i) - 1.0f;
-            const float py = 2.0f * host->particleUnit() + 2.0f * static_cast<float>(j) - 1.0f;
+            const float px = 2.0f * host.particleUnit() + 2.0f * static_cast<float>(i) - 1.0f;
+            const float py = 2.0f * host.particleUnit() + 2.0f * static_cast<float>(j) - 1.0f;
             // The point from the emitter on the screen (y down), turned,
             // then in scene units (y up).
             const float fromPivotX = px - x + ex;
@@ -215,7 +227,7 @@ void StillFrameItemParticles::emitFromMask(StillFrameData& layer, StillFrameScri
     system->setEmissionFactor(maskPower);
     const size_t count = points.size();
     for (size_t k = 0; count > 0 && k < SHUFFLE_ROUNDS * count; ++k)
-        std::swap(points[k % count], points[host->particleRandom() % count]);
+        std::swap(points[k % count], points[host.particleRandom() % count]);
 }
 
 int32_t StillFrameItemParticles::render(StillFrameData& layer, int32_t pass)

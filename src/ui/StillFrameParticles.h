@@ -7,11 +7,13 @@
 #include "ui/StillFrameParticleSystem.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace kv {
 
 class StillFrameData;
+class StillFrameHost;
 class StillFrameScriptDataItem;
 struct StillFramePlacement;
 
@@ -46,6 +48,12 @@ public:
         const CurrentTime& time);
     // The mask's opaque points, at random, as emission offsets.
     void emitFromMask(StillFrameData& layer, StillFrameScriptDataItem& owner, const StillFramePlacement& placement);
+    // The same over any alpha (0..255) across the item's frame: a point of
+    // each 2 x 2 cell of the item is taken when a draw from 0 to 254 is at
+    // most its alpha.
+    using AlphaAt = std::function<int32_t(float u, float v)>;
+    void emitPoints(StillFrameHost& host, const StillFrameScriptDataItem& owner, const StillFramePlacement& placement,
+        const AlphaAt& alphaAt);
     // Within order pass `pass`: drawn when its order is the pass; the order
     // when it is later, else NO_LATER_ORDER.
     int32_t render(StillFrameData& layer, int32_t pass);

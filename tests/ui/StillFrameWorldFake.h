@@ -6,9 +6,62 @@
 
 #include <array>
 #include <map>
+#include <random>
 #include <string>
 
 namespace kv::test {
+
+// A particle effect that notes what the layer asks of it.
+struct StillFrameParticleFake final : StillFrameParticleSystem {
+    const std::string& effectName() const override { return name; }
+    void setSourceTexture(const std::string& texture) override { source = texture; }
+    bool initialize(const PoseMatrix& placed) override
+    {
+        pose = placed;
+        return initializes;
+    }
+    bool showAndPush() override
+    {
+        shown = pushes;
+        return pushes;
+    }
+    bool paused() const override { return isPaused; }
+    void setPaused(bool on) override { isPaused = on; }
+    void requestBackground() override { background = true; }
+    void resetLayers(const CurrentTime&) override { ++resets; }
+    void clearLayers(const CurrentTime&) override { ++clears; }
+    bool active() const override { return shown; }
+    bool anyLayerEnabled() const override { return layerEnabled; }
+    std::vector<Vector3>& emissionPositions() override { return positions; }
+    void setEmissionFactor(float value) override { factor = value; }
+    void simulate(const CurrentTime&) override { ++simulations; }
+    void setPose(const PoseMatrix& placed) override { pose = placed; }
+    void update(const CurrentTime&) override {}
+    void frameUpdate(const CurrentTime&) override {}
+    void renderUpdate(const CurrentTime&) override {}
+    bool screenSpace() const override { return true; }
+    void render() override
+    {
+        if (onRender)
+            onRender();
+    }
+
+    std::string name;
+    std::string source;
+    PoseMatrix pose;
+    bool initializes = true;
+    bool pushes = true;
+    bool shown = false;
+    bool isPaused = false;
+    bool background = false;
+    bool layerEnabled = true;
+    int32_t resets = 0;
+    int32_t clears = 0;
+    int32_t simulations = 0;
+    std::vector<Vector3> positions;
+    float factor = 1.0f;
+    std::function<void()> onRender;
+};
 
 struct StillFrameWorldFake final : StillFrameHostFake {
     struct FakeModel {
@@ -50,6 +103,21 @@ struct StillFrameWorldFake final : StillFrameHostFake {
         ++limitCalls;
     }
 
+    std::unique_ptr<StillFrameParticleSystem> createParticle(const std::string& effect, const std::string&) override
+    {
+        if (effect == "missing")
+            return nullptr;
+        auto made = std::make_unique<StillFrameParticleFake>();
+        made->name = effect;
+        made->initializes = effect != "unplaceable";
+        made->pushes = effect != "unpushable";
+        particle = made.get();
+        return made;
+    }
+    uint32_t particleRandom() override { return static_cast<uint32_t>(random()); }
+    float particleUnit() override { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); }
+    void reloadScreenTransforms() override { ++reloads; }
+
     const FakeModel* byLink(uint32_t link) const
     {
         for (const auto& [name, model] : models)
@@ -61,6 +129,10 @@ struct StillFrameWorldFake final : StillFrameHostFake {
     std::map<std::string, FakeModel> models;
     std::array<float, 4> limits {};
     int32_t limitCalls = 0;
+    // The effect made last (owned by its item).
+    StillFrameParticleFake* particle = nullptr;
+    std::mt19937 random {62};
+    int32_t reloads = 0;
 };
 
 // The layer fixture on that host: tests move `world`'s pointer and clock.
