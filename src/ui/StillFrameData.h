@@ -107,6 +107,13 @@ public:
     // What was gathered so far handed to the batch, so that a particle
     // effect drawn now lies over it.
     void flushPendingDrawRecords();
+    // Every item's particle effect removed, before the game that made them
+    // goes.
+    void releaseParticles();
+    // The transforms screen-space effects draw with: scene units (100 to a
+    // virtual-screen unit, y upwards) onto the screen, in the shader
+    // core's camera matrices and the device's view and projection.
+    void reloadScreenTransforms();
     // Adds a record to the first group it may join without changing what
     // is drawn over what.
     void addDrawRecord(const StillFrameDrawItem& record, int32_t order);

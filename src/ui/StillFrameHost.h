@@ -75,9 +75,6 @@ public:
     // The engine's uniform numbers in [0, 1], for where in its cell a mask
     // point lies.
     virtual float particleUnit() { return 0.5f; }
-    // Before an effect draws on the screen: the transforms that place
-    // screen-space drawing, reloaded over what the scene left.
-    virtual void reloadScreenTransforms() {}
 };
 
 } // namespace kv

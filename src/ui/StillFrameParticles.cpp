@@ -245,8 +245,7 @@ int32_t StillFrameItemParticles::render(StillFrameData& layer, int32_t pass)
     if (system->screenSpace()) {
         // What the layer gathered so far lies under the effect.
         layer.flushPendingDrawRecords();
-        if (host)
-            host->reloadScreenTransforms();
+        layer.reloadScreenTransforms();
         system->render();
     }
     return NO_LATER_ORDER;

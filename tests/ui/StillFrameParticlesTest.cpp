@@ -4,6 +4,7 @@
 #include "ui/StillFrameWorldFake.h"
 
 #include "core/script/LuaTestState.h"
+#include "render/resource/shader/ShaderCore.h"
 #include "ui/StillFrameScript.h"
 
 #include <gtest/gtest.h>
@@ -121,15 +122,27 @@ TEST_F(StillFrameParticlesTest, ALaterParticleOrderDrawsOverTheItemsBetween)
     carrier->particles.order = 5;
     size_t pendingAtDraw = 99;
     int32_t draws = 0;
+    platform::GfxMatrix viewAtDraw;
     world.particle->onRender = [&] {
         ++draws;
         pendingAtDraw = 0;
         for (const StillFrameData::DrawGroup& group : data().drawGroups())
             pendingAtDraw += group.records.size();
+        viewAtDraw = render.shaders().globals().viewProjection;
     };
     const std::vector<StillFrameDrawItem> pending = drawnRecords();
     EXPECT_EQ(draws, 1);
-    EXPECT_EQ(world.reloads, 1);
+    // The effect draws in scene units: (5.12, 3.84), the screen's middle,
+    // lands at the middle of clip space (less the half-pixel shift), the
+    // scene's origin at the bottom left.
+    const auto clip = [&](float x, float y) {
+        const auto& m = viewAtDraw;
+        return std::pair {x * m.at(0, 0) + y * m.at(1, 0) + m.at(3, 0), x * m.at(0, 1) + y * m.at(1, 1) + m.at(3, 1)};
+    };
+    EXPECT_NEAR(clip(5.12f, 3.84f).first, 0.0f, 0.01f);
+    EXPECT_NEAR(clip(5.12f, 3.84f).second, 0.0f, 0.01f);
+    EXPECT_NEAR(clip(0.0f, 0.0f).first, -1.0f, 0.01f);
+    EXPECT_NEAR(clip(0.0f, 0.0f).second, -1.0f, 0.01f);
     // Orders 3 and 4 went to the batch before the effect drew; order 6
     // waits for it.
     EXPECT_EQ(pendingAtDraw, 0u);

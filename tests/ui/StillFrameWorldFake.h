@@ -116,7 +116,6 @@ struct StillFrameWorldFake final : StillFrameHostFake {
     }
     uint32_t particleRandom() override { return static_cast<uint32_t>(random()); }
     float particleUnit() override { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); }
-    void reloadScreenTransforms() override { ++reloads; }
 
     const FakeModel* byLink(uint32_t link) const
     {
@@ -132,7 +131,6 @@ struct StillFrameWorldFake final : StillFrameHostFake {
     // The effect made last (owned by its item).
     StillFrameParticleFake* particle = nullptr;
     std::mt19937 random {62};
-    int32_t reloads = 0;
 };
 
 // The layer fixture on that host: tests move `world`'s pointer and clock.
