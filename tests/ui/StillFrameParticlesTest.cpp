@@ -5,6 +5,7 @@
 
 #include "core/script/LuaTestState.h"
 #include "render/resource/shader/ShaderCore.h"
+#include "render/resource/texture/TextureRef.h"
 #include "ui/StillFrameScript.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,18 @@ TEST_F(StillFrameParticlesTest, AnEffectIsMadeOnceByNameAndPlacedOnTheItem)
     EXPECT_EQ(item->particles.system, nullptr);
     EXPECT_EQ(lua.eval("return item:resetParticle()"), "false");
     EXPECT_EQ(lua.eval("return item:pauseParticle(true)"), "false");
+}
+
+TEST_F(StillFrameParticlesTest, AMaskSetFirstStaysForTheFirstEffectOnly)
+{
+    StillFrameScriptDataItem* item = box("sparks", 0.0f, 0.0f, 64.0f, 64.0f);
+    ASSERT_EQ(lua.run("item = stillframe:get('sparks')"), "");
+    EXPECT_EQ(lua.eval("return item:setParticleMask('procwhitemap')"), "true");
+    EXPECT_EQ(lua.eval("return item:setParticle('sparks')"), "true");
+    EXPECT_NE(item->particles.mask.texture->currentHandler(), nullptr);
+    EXPECT_EQ(lua.eval("return item:setParticle('smoke')"), "true");
+    EXPECT_EQ(item->particles.mask.texture->currentHandler(), nullptr);
+    EXPECT_EQ(lua.eval("return item:setParticleMask('')"), "false");
 }
 
 TEST_F(StillFrameParticlesTest, AnEffectThatCannotBeMadeLeavesNone)
