@@ -126,6 +126,32 @@ TEST_F(StillFrameParticlesTest, ItemEffectsPlayOrPauseTheEffect)
     EXPECT_FALSE(made->isPaused);
 }
 
+TEST_F(StillFrameParticlesTest, EffectsAreTiedByTheirTextNamesInAnyCase)
+{
+    StillFrameItemParticles particles;
+    struct Case {
+        const char* name;
+        bool play;
+        bool accepted;
+        int32_t effect;
+    };
+    const Case cases[] = {
+        {"show", true, true, STILLFRAME_EFFECT_SHOW},
+        {"HIDE", false, true, STILLFRAME_EFFECT_HIDE},
+        {"Move", true, true, STILLFRAME_EFFECT_MOVE},
+        {"bogus", true, false, -1},
+        {"", true, false, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(particles.setEffect(c.name, c.play, "sparks"), c.accepted) << c.name;
+        if (c.accepted) {
+            EXPECT_TRUE(particles.testEffect(c.effect, c.play)) << c.name;
+        }
+    }
+    EXPECT_TRUE(logged("Can't set undefined effect [bogus] for [sparks] Sf particle"));
+    EXPECT_TRUE(logged("Can't set undefined effect [] for [sparks] Sf particle"));
+}
+
 TEST_F(StillFrameParticlesTest, ALaterParticleOrderDrawsOverTheItemsBetween)
 {
     StillFrameScriptDataItem* carrier = whiteItem("carrier", 3);
