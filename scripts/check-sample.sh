@@ -147,6 +147,18 @@ grep -q "log():demo: the title name is [1-9][0-9]* wide in the console font" "$l
 if grep -qF 'Can`t find font [' "$log"; then
   fail "a font is missing: $(grep -m1 -F 'Can`t find font [' "$log")"
 fi
+# The cursor marker follows the pointer by its attachment; the title
+# screen's list scrolls by its knob, dragged to the bottom; its sparks are
+# an effect made outside the scene, emitted from a mask.
+for landmark in "log():demo: the cursor marker follows the pointer true" \
+                "log():demo: the list's knob set up true" \
+                "log():demo: the list of 20 entries can scroll, 354 units down" \
+                "log():demo: the list's knob grabbed, following the pointer true" \
+                "log():demo: the list reached its end, its first entry at y -44" \
+                "log():demo: the list's knob let go at y 502" \
+                "log():demo: the title's sparks true, from a mask true, emitted from 120,116"; do
+  grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
+done
 # The rain map generator sees the cube and the sea from above.
 if grep -q "Rain map segment \[0_0\] is empty" "$log"; then
   fail "the scene's models drew nothing into the rain map"

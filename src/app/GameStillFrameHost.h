@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/input/MouseButtonSwap.h"
+#include "app/GameStillFrameParticles.h"
 #include "ui/StillFrameHost.h"
 
 #include <memory>
@@ -37,6 +38,22 @@ public:
     bool blurEnabled() const override;
     int32_t textureQuality() const override { return 0; }
 
+    // Models of the current scene and the pointer's limits
+    // (GameStillFrameHostWorld.cpp).
+    uint32_t findModel(const char* name) override;
+    int32_t findActionItem(uint32_t model, const char* action) override;
+    StillFrameModelPoint actionItemPoint(uint32_t model, int32_t item, float& x, float& y) override;
+    void setPointerLimits(float minX, float minY, float maxX, float maxY) override;
+
+    // Items' particle effects, once the renderer is there; the layer's items
+    // must let their effects go before this host goes
+    // (GameStillFrameHostParticles.cpp).
+    void setParticles(std::unique_ptr<GameStillFrameParticles> particles) { particles_ = std::move(particles); }
+    std::unique_ptr<StillFrameParticleSystem> createParticle(const std::string& effect,
+        const std::string& itemName) override;
+    uint32_t particleRandom() override;
+    float particleUnit() override;
+
 private:
     GameCommands& commands_;
     InputCore& input_;
@@ -45,6 +62,7 @@ private:
     VideoCore& video_;
     std::unique_ptr<platform::MouseButtonSwap> desktopButtons_;
     const platform::MouseButtonSwap* buttons_ = nullptr;
+    std::unique_ptr<GameStillFrameParticles> particles_;
 };
 
 } // namespace kv

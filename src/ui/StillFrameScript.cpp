@@ -265,6 +265,9 @@ void registerImage(lua_State* L, StillFrameCore& core)
               "effect (`setEffect` \"none\", \"bw\" or \"sepia\", shown by `power` from 0 to 1). `color` "
               "is the item's own colour (`item.color.r = 1`), and `item.color = c` copies a Color into it.");
     addItemTextMembers(image, core);
+    addImageAttachMethods(image, core);
+    addImageScrollMethods(image, core);
+    addImageParticleMethods(image, core);
 }
 
 void registerStillFrame(lua_State* L, StillFrameCore& core)
