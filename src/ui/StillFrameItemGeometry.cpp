@@ -1,15 +1,11 @@
 // Where an item lies: its rectangle turned about its pivot, and whether a
 // point of the screen falls on it.
+#include "ui/StillFrameAngles.h"
 #include "ui/StillFrameScriptDataItem.h"
 
 #include <cmath>
 
 namespace kv {
-namespace {
-
-constexpr float RADIANS_PER_DEGREE = 0.017453292f;
-
-} // namespace
 
 bool StillFrameScriptDataItem::hitTest(float px, float py)
 {

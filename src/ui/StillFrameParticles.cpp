@@ -3,6 +3,7 @@
 #include "core/log/Logger.h"
 #include "render/resource/texture/DXTextureHandler.h"
 #include "render/resource/texture/TextureRef.h"
+#include "ui/StillFrameAngles.h"
 #include "ui/StillFrameData.h"
 #include "ui/StillFrameHost.h"
 #include "ui/StillFrameScriptDataItem.h"
@@ -15,7 +16,6 @@
 namespace kv {
 namespace {
 
-constexpr float RADIANS_PER_DEGREE = 0.017453292f;
 // Virtual-screen units per scene unit, and the screen's height (scene y
 // runs upwards from its bottom).
 constexpr float SCREEN_UNITS = 100.0f;
