@@ -141,6 +141,10 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: on the timer the keeper plays [walk] again"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
+# The title screen is built from its description in the globals.
+for landmark in "log():demo: the title screen came from variables: true, 5 items"; do
+  grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
+done
 # The rain map generator sees the cube and the sea from above.
 if grep -q "Rain map segment \[0_0\] is empty" "$log"; then
   fail "the scene's models drew nothing into the rain map"

@@ -104,6 +104,8 @@ void fuzzMorphTrack(std::span<const uint8_t> bytes);
 void fuzzMorphRecord(std::span<const uint8_t> bytes);
 void fuzzAnimationInstanceRecord(std::span<const uint8_t> bytes);
 void fuzzAnimationChannelRecord(std::span<const uint8_t> bytes);
+// 2D items built from the still-frame descriptions of a variable file.
+void fuzzStillFrameDescription(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -157,6 +159,9 @@ int32_t writeAnimRulesSeed(DataStream& out);
 int32_t writeAnimControlSeed(DataStream& out);
 int32_t writeAnimationInstanceSeed(DataStream& out);
 int32_t writeAnimationChannelSeed(DataStream& out);
+// A variable file, as kvvars writes it, describing a few still frames that
+// touch the loader's refusals.
+int32_t writeStillFrameDescriptionSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the

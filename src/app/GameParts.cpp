@@ -93,6 +93,7 @@
 #include "story/QuestLogic.h"
 #include "ui/StillFrameCore.h"
 #include "ui/StillFrameScript.h"
+#include "ui/StillFrameVariableLoader.h"
 
 namespace kv {
 
@@ -213,6 +214,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     stillFrames_->setHost(stillFrameHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
                                     [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
+    // 2D screens described in variables: Variable's image_Create and image_Replace.
+    installStillFrameVariableLoader(stillFrames_->data());
     video_->connect(*renderHost_, *render_);
     animation_ = std::make_unique<AnimationCore>(*resourceContext_);
     physics_ = std::make_unique<PhysicsCore>();
@@ -367,6 +370,7 @@ GameParts::~GameParts()
     waypoints_.reset();
     sceneRegistry_.reset();
     stillPicture_.reset();
+    installStillFrameVariableLoader(nullptr);
     render_.reset();
     sceneKinds_.reset();
     sceneServices_.reset();
