@@ -145,6 +145,16 @@ done
 for landmark in "log():demo: the title screen came from variables: true, 5 items"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
+# The cursor marker follows the pointer by its attachment; the title
+# screen's list scrolls by its knob, dragged to the bottom.
+for landmark in "log():demo: the cursor marker follows the pointer true" \
+                "log():demo: the list's knob set up true" \
+                "log():demo: the list of 20 entries can scroll, 354 units down" \
+                "log():demo: the list's knob grabbed, following the pointer true" \
+                "log():demo: the list reached its end, its first entry at y -44" \
+                "log():demo: the list's knob let go at y 502"; do
+  grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
+done
 # The rain map generator sees the cube and the sea from above.
 if grep -q "Rain map segment \[0_0\] is empty" "$log"; then
   fail "the scene's models drew nothing into the rain map"

@@ -92,6 +92,7 @@
 #include "sound/SoundCore.h"
 #include "story/QuestLogic.h"
 #include "ui/StillFrameCore.h"
+#include "ui/StillFrameData.h"
 #include "ui/StillFrameScript.h"
 #include "ui/StillFrameVariableLoader.h"
 
@@ -212,6 +213,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     // The 2D layer's pointer, clock and handlers.
     stillFrameHost_ = std::make_unique<GameStillFrameHost>(*commands_, *input_, *script_, *clocks_, *video_);
     stillFrames_->setHost(stillFrameHost_.get());
+    stillFrameHost_->setParticles(std::make_unique<GameStillFrameParticles>(*render_, *video_, *commands_));
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
                                     [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
     // 2D screens described in variables: Variable's image_Create and image_Replace.
@@ -348,6 +350,9 @@ GameParts::~GameParts()
     modelSettings().detailLevel = nullptr;
     modelSettings().cameraModeFlag = nullptr;
     modelSettings().scriptVariables = nullptr;
+    // Items' particle effects go with the host that made them.
+    if (stillFrames_ && stillFrames_->data())
+        stillFrames_->data()->releaseParticles();
     if (stillFrames_)
         stillFrames_->setHost(nullptr);
     stillFrameHost_.reset();

@@ -2,7 +2,10 @@
 // virtual pointer, the script engine, the game clock and the video settings.
 #pragma once
 
+#include "app/GameStillFrameParticles.h"
 #include "ui/StillFrameHost.h"
+
+#include <memory>
 
 namespace kv {
 
@@ -34,12 +37,29 @@ public:
     bool blurEnabled() const override;
     int32_t textureQuality() const override { return 0; }
 
+    // Models of the current scene and the pointer's limits
+    // (GameStillFrameHostWorld.cpp).
+    uint32_t findModel(const char* name) override;
+    int32_t findActionItem(uint32_t model, const char* action) override;
+    StillFrameModelPoint actionItemPoint(uint32_t model, int32_t item, float& x, float& y) override;
+    void setPointerLimits(float minX, float minY, float maxX, float maxY) override;
+
+    // Items' particle effects, once the renderer is there; the layer's items
+    // must let their effects go before this host goes
+    // (GameStillFrameHostParticles.cpp).
+    void setParticles(std::unique_ptr<GameStillFrameParticles> particles) { particles_ = std::move(particles); }
+    std::unique_ptr<StillFrameParticleSystem> createParticle(const std::string& effect,
+        const std::string& itemName) override;
+    uint32_t particleRandom() override;
+    float particleUnit() override;
+
 private:
     GameCommands& commands_;
     InputCore& input_;
     ScriptContext& scripts_;
     TimeCore& clocks_;
     VideoCore& video_;
+    std::unique_ptr<GameStillFrameParticles> particles_;
 };
 
 } // namespace kv

@@ -160,6 +160,7 @@ void StillFrameData::removeAt(size_t index)
     if (hovered_ == item)
         hovered_ = nullptr;
     detachChildren(item);
+    forgetScrollController(item);
     // The last item takes the freed place, as the list has always done.
     std::unique_ptr<StillFrameScriptDataItem> gone = std::move(items_[index]);
     items_[index] = std::move(items_.back());

@@ -91,6 +91,29 @@ public:
     // The n-th item (from 1) attached to the parent; none (logged) when
     // there is no such child.
     StillFrameScriptDataItem* childObject(const StillFrameScriptDataItem* parent, int32_t n);
+    // Scrolling: the item whose knob `knob` is (none when none); the box of
+    // the owner's visible children, starting from the screen's far corner
+    // and the origin (false without one); a deleted item out of every knob
+    // slot.
+    struct Bounds {
+        float left = 1024.0f;
+        float top = 768.0f;
+        float right = 0.0f;
+        float bottom = 0.0f;
+    };
+    StillFrameScriptDataItem* findByScroll(const StillFrameScriptDataItem* knob) const;
+    bool childBounds(const StillFrameScriptDataItem& owner, Bounds& bounds) const;
+    void forgetScrollController(const StillFrameScriptDataItem* item);
+    // What was gathered so far handed to the batch, so that a particle
+    // effect drawn now lies over it.
+    void flushPendingDrawRecords();
+    // Every item's particle effect removed, before the game that made them
+    // goes.
+    void releaseParticles();
+    // The transforms screen-space effects draw with: scene units (100 to a
+    // virtual-screen unit, y upwards) onto the screen, in the shader
+    // core's camera matrices and the device's view and projection.
+    void reloadScreenTransforms();
     // Adds a record to the first group it may join without changing what
     // is drawn over what.
     void addDrawRecord(const StillFrameDrawItem& record, int32_t order);

@@ -5,12 +5,19 @@
 #pragma once
 
 #include "core/time/CurrentTime.h"
+#include "ui/StillFrameParticleSystem.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 struct lua_State;
 
 namespace kv {
+
+// What a model link an item follows resolves to: a point; a model without
+// that action item (the item stays where it is); nothing; another object.
+enum class StillFrameModelPoint : int32_t { FOUND, NO_POINT, BROKEN, NOT_A_MODEL };
 
 class StillFrameHost {
 public:
@@ -39,6 +46,35 @@ public:
     // Whether the blur copies of effects are drawn.
     virtual bool blurEnabled() const = 0;
     virtual int32_t textureQuality() const = 0;
+
+    // Items that follow models of the current scene, and scroll knobs that
+    // hold the pointer to their travel. A game without scenes answers none.
+    // The link of the current scene's model of that name; 0 without a
+    // scene or such a model.
+    virtual uint32_t findModel(const char* /*name*/) { return 0; }
+    // The index of that model's action item of that name; -1 for none.
+    virtual int32_t findActionItem(uint32_t /*model*/, const char* /*action*/) { return -1; }
+    // The model's action item on the virtual screen of the active camera.
+    virtual StillFrameModelPoint actionItemPoint(uint32_t /*model*/, int32_t /*item*/, float& /*x*/, float& /*y*/)
+    {
+        return StillFrameModelPoint::BROKEN;
+    }
+    // The pointer's travel; a negative limit keeps its current coordinate.
+    virtual void setPointerLimits(float /*minX*/, float /*minY*/, float /*maxX*/, float /*maxY*/) {}
+
+    // Items' particle effects. One made outside any scene, named after the
+    // item; none when the game cannot make it.
+    virtual std::unique_ptr<StillFrameParticleSystem> createParticle(const std::string& /*effect*/,
+        const std::string& /*itemName*/)
+    {
+        return nullptr;
+    }
+    // A seeded source for which mask points emit and how they are shuffled,
+    // so that a run repeats.
+    virtual uint32_t particleRandom() { return 0; }
+    // The engine's uniform numbers in [0, 1], for where in its cell a mask
+    // point lies.
+    virtual float particleUnit() { return 0.5f; }
 };
 
 } // namespace kv

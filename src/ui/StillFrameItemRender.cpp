@@ -6,12 +6,6 @@
 #include <algorithm>
 
 namespace kv {
-namespace {
-
-// No particles yet: an order no pass reaches.
-constexpr int32_t NO_PARTICLE_ORDER = -200;
-
-} // namespace
 
 bool StillFrameScriptDataItem::render(StillFrameData& layer, int32_t& passValue, const StillFrameDrawContext& context)
 {
@@ -19,7 +13,7 @@ bool StillFrameScriptDataItem::render(StillFrameData& layer, int32_t& passValue,
     const bool effectItem = (image.flags & StillFrameImageSource::EFFECT_LAYER) != 0;
     if ((effectItem && context.effectLayerSuppressed) || !drawable() || !onScreen())
         return false;
-    const int32_t particleOrder = NO_PARTICLE_ORDER;
+    const int32_t particleOrder = particles.render(layer, pass);
     const bool particlesLater = particleOrder > pass;
     passValue = particlesLater ? particleOrder : order;
     if (colour.a == 0.0f || order < pass)

@@ -14,7 +14,7 @@ constexpr int32_t EXTRA_PASSES = 10;
 
 } // namespace
 
-bool StillFrameScriptDataItem::update(const CurrentTime& time, float pointerX, float pointerY)
+bool StillFrameScriptDataItem::update(StillFrameData& layer, const CurrentTime& time, float pointerX, float pointerY)
 {
     if (updated())
         return true;
@@ -28,9 +28,14 @@ bool StillFrameScriptDataItem::update(const CurrentTime& time, float pointerX, f
             return false;
     }
     StillFramePlacement placement {x, y, width, height, angle};
+    if (!placeAttached(layer, placement, pointerX, pointerY))
+        return false;
+    if (scroll.hasControllers())
+        scroll.update(layer, *this, placement);
     image.time += time.game.delta;
     mask.time += time.game.delta;
     effect.update(*this, time.game.time, placement, pointerX, pointerY);
+    particles.step(layer, *this, placement, time);
     x = placement.x;
     y = placement.y;
     width = placement.width;
@@ -55,13 +60,19 @@ void StillFrameData::update(const CurrentTime& time)
         ++passesRun_;
         waiting = false;
         forEachItemOnce([&](StillFrameScriptDataItem& item) {
-            if (!item.update(time, pointerX, pointerY)) {
+            if (!item.update(*this, time, pointerX, pointerY)) {
                 waiting = true;
                 return;
             }
             // One onAction for each effect that completed; a handler may
             // delete the item.
             const uint64_t handle = item.handle();
+            // The scroll events of the update, in event order.
+            const uint32_t scrolled = item.scroll.takeEvents();
+            for (int32_t event = 0; event < S_EVENT_COUNT; ++event)
+                if ((scrolled & (1u << event)) != 0)
+                    if (StillFrameScriptDataItem* alive = byHandle(handle))
+                        sendItemEvent(alive, event);
             const uint32_t finished = item.effect.takeFinished();
             for (int32_t kind = 0; kind < STILLFRAME_EFFECT_COUNT; ++kind)
                 if ((finished & (1u << kind)) != 0)

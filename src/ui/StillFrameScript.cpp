@@ -80,8 +80,8 @@ void registerImage(lua_State* L, StillFrameCore& core)
     const auto [maskU, setMaskU] = wrapProperty(&Item::mask, StillFrameImageSource::WRAP_U);
     const auto [maskV, setMaskV] = wrapProperty(&Item::mask, StillFrameImageSource::WRAP_V);
 
-    bind::ClassBuilder<Item>(L, "Image")
-        .handles({&core, &resolveItem, &itemHandle})
+    bind::ClassBuilder<Item> image(L, "Image");
+    image.handles({&core, &resolveItem, &itemHandle})
         .classof("Image")
         .constant("None", STILLFRAME_EFFECT_NONE, "Effect: stops every effect.")
         .constant("Show", STILLFRAME_EFFECT_SHOW, "Effect: fades it in from its present alpha.")
@@ -260,6 +260,9 @@ void registerImage(lua_State* L, StillFrameCore& core)
         .note("The 2D layer is a first subset: placement, order, visibility, colour, image, mask and the post "
               "effect (`setEffect` \"none\", \"bw\" or \"sepia\", shown by `power` from 0 to 1). `color` "
               "reads a copy of the item's colour; assign a Color to change it (`item.color = c`).");
+    addImageAttachMethods(image, core);
+    addImageScrollMethods(image, core);
+    addImageParticleMethods(image, core);
 }
 
 void registerStillFrame(lua_State* L, StillFrameCore& core)

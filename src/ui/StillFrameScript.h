@@ -15,7 +15,14 @@ template <typename T>
 class ClassBuilder;
 } // namespace bind
 
+class StillFrameScriptDataItem;
+
 void registerStillFrameScript(lua_State* L, StillFrameCore& core);
+
+// Member groups of "Image" kept in files of their own.
+void addImageAttachMethods(bind::ClassBuilder<StillFrameScriptDataItem>& image, StillFrameCore& core);
+void addImageScrollMethods(bind::ClassBuilder<StillFrameScriptDataItem>& image, StillFrameCore& core);
+void addImageParticleMethods(bind::ClassBuilder<StillFrameScriptDataItem>& image, StillFrameCore& core);
 
 // IntersectionHelperData2D's `setup` from an item, added where the core
 // registers the class.

@@ -76,6 +76,7 @@ void StillFrameScriptDataItem::release()
 {
     clearAttachment();
     releaseTextures();
+    particles.remove();
     glyphs.clear();
     shadowColour = {0.0f, 0.0f, 0.0f, 0.0f};
     shadowDx = shadowDy = 1.0f;
@@ -84,6 +85,7 @@ void StillFrameScriptDataItem::release()
     power = 0.0f;
     effect.reset();
     scrollX = scrollY = 0.0f;
+    scroll.reset();
     tag = 0;
     state = 0;
     number = 0.0f;
@@ -108,6 +110,10 @@ void StillFrameScriptDataItem::reset()
     number = 0.0f;
     effect.reset();
     scrollX = scrollY = 0.0f;
+    scroll.reset();
+    particles.order = 0;
+    particles.x = particles.y = particles.maskPower = 0.0f;
+    particles.mask.resetFrame();
     word.clear();
     order = 0;
     setVisible(true);
@@ -140,6 +146,12 @@ bool StillFrameScriptDataItem::loadImage(const char* name)
 {
     image.flags &= ~(StillFrameImageSource::VIDEO | StillFrameImageSource::ANIMATED);
     return loadSource(image, name, 0);
+}
+
+bool StillFrameScriptDataItem::loadParticleMask(const char* name)
+{
+    particles.mask.flags &= ~(StillFrameImageSource::VIDEO | StillFrameImageSource::ANIMATED);
+    return loadSource(particles.mask, name, 0);
 }
 
 bool StillFrameScriptDataItem::loadMask(const char* name)
@@ -221,6 +233,7 @@ void StillFrameScriptDataItem::releaseTextures()
 {
     image.texture->release(false);
     mask.texture->release(false);
+    particles.mask.texture->release(false);
 }
 
 bool StillFrameScriptDataItem::restoreTextures()
@@ -229,7 +242,8 @@ bool StillFrameScriptDataItem::restoreTextures()
         return false;
     const bool imageBack = allocateSource(image, false);
     const bool maskBack = allocateSource(mask, false);
-    return imageBack && maskBack;
+    const bool particleMaskBack = allocateSource(particles.mask, false);
+    return imageBack && maskBack && particleMaskBack;
 }
 
 bool StillFrameScriptDataItem::drawable() const

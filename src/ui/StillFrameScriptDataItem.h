@@ -11,6 +11,8 @@
 #include "render/pass/batch/StillFrameDrawItem.h"
 #include "ui/StillFrameEffect.h"
 #include "ui/StillFrameImageSource.h"
+#include "ui/StillFrameParticles.h"
+#include "ui/StillFrameScroll.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +23,7 @@ namespace kv {
 
 class TextureManager;
 class StillFrameData;
+class StillFrameHost;
 class CurrentTime;
 class StillFrameScriptDataItem;
 
@@ -44,6 +47,9 @@ struct StillFrameItemLink {
     // The offset from what the item is attached to.
     float ax = 0.0f;
     float ay = 0.0f;
+    // The model followed: its link in the low 24 bits, the index of its
+    // action item in the top eight.
+    uint32_t model = 0;
 };
 
 class StillFrameScriptDataItem final : public RenderLayerItem {
@@ -93,7 +99,7 @@ public:
     bool onScreen() const;
     // One attempt within an update pass: false while the parent has not
     // been updated in this frame.
-    bool update(const CurrentTime& time, float pointerX, float pointerY);
+    bool update(StillFrameData& layer, const CurrentTime& time, float pointerX, float pointerY);
     // Draws what of the item belongs to the order pass `passValue` holds;
     // true with the next order above it at which the item still draws.
     bool render(StillFrameData& layer, int32_t& passValue, const StillFrameDrawContext& context);
@@ -109,6 +115,15 @@ public:
     void clearAttachment() { link = {}; }
     bool attachedToPointer() const { return (link.flags & StillFrameItemLink::POINTER) != 0; }
     bool updated() const { return (flags & FLAG_UPDATED) != 0; }
+    // Attachments: to another item (keeping the present offset; false for
+    // none), to the pointer, or to an action item of a model of the
+    // current scene (false, logged, for an unknown model or action).
+    bool attachImage(StillFrameScriptDataItem* parent);
+    void attachPointer(float pointerX, float pointerY);
+    bool attachModel(StillFrameHost* host, const char* model, const char* action);
+    // Places the placement by the attachment; false when a broken model
+    // link was just removed (the item is tried again in the next pass).
+    bool placeAttached(StillFrameData& layer, StillFramePlacement& placement, float pointerX, float pointerY);
     // Handlers of this item running now (a handler may raise another).
     int32_t handlerDepth() const { return handlerDepth_; }
     void enterHandler();
@@ -160,6 +175,12 @@ public:
     // The scroll position, 0 to 1, stored negated.
     float scrollX = 0.0f;
     float scrollY = 0.0f;
+    // The knobs and overflow of the items attached to this one.
+    StillFrameItemScroll scroll;
+    // The particle effect it carries, and the mask the effect emits from
+    // (a plain texture; false, logged, as loadImage).
+    StillFrameItemParticles particles;
+    [[nodiscard]] bool loadParticleMask(const char* name);
     EventSlots events;
 
 private:

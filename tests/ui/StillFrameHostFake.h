@@ -6,7 +6,7 @@
 
 namespace kv::test {
 
-struct StillFrameHostFake final : StillFrameHost {
+struct StillFrameHostFake : StillFrameHost {
     int32_t inputClass() const override { return pointerInputClass; }
     int32_t cameraMode() const override { return mode; }
     float cursorX() const override { return pointerX; }

@@ -106,6 +106,9 @@ function input_start()
         log("demo: no texture for the cursor marker")
     end
     marker.item.order = 2
+    -- The marker follows the pointer by itself, centred on it.
+    marker.item.x, marker.item.y = input.cursor.x - 6, input.cursor.y - 6
+    log("demo: the cursor marker follows the pointer " .. tostring(marker.item:attach(true) and marker.item.attached))
     input:lock()
     log("demo: input locked " .. tostring(input:isLocked()))
     input:unlock()
@@ -113,10 +116,9 @@ function input_start()
     observe("the view")
 end
 
--- Each frame: the marker sits on the cursor; a move is logged.
+-- Each frame: a move of the cursor is logged.
 function input_frame()
     local x, y = input.cursor.x, input.cursor.y
-    marker.item.x, marker.item.y = x - 6, y - 6
     local at = string.format("%d,%d", x, y)
     if at ~= marker.at then
         marker.at = at

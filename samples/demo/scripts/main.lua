@@ -5,8 +5,9 @@
 -- gives the player a turn with the mouse and the keys once the world's tour
 -- is over (input.lua) and then ends (four seconds later when it started
 -- with bloom or depth of field, effects.lua). screen.lua puts a few 2D
--- items over the frame; world.lua shows the world's scene commands and
--- camera modes and saves the game again, with the cube's shadow; cameras.lua
+-- items over the frame, list.lua a list scrolled by its knob; world.lua
+-- shows the world's scene commands and camera modes and saves the game
+-- again, with the cube's shadow; cameras.lua
 -- plays the scripted camera's words once the player's turn is over; input.lua
 -- shows the cursor, the mouse-driven camera and the virtual buttons;
 -- sound.lua plays the sample's ambient loop, music, clicks and voice;
@@ -56,6 +57,7 @@ function game_start()
     game.onFinishReload = "options_reload_finish"
     start_clock()
     screen_start()
+    list_start()
     -- Scenes and saved games load only from queued events.
     sendEvent("demo_enter")
 end
@@ -122,6 +124,7 @@ function demo_second(timer)
     local step = world_second()
     keeper_second()
     links_second()
+    list_second()
     if input_second(demo.seconds, step) and effects_second(demo.seconds) and camera_words_second()
         and areas_second() and controller_second() then
         log("demo: done after " .. demo.frames .. " frames")

@@ -1,0 +1,74 @@
+-- A scrolled list on the title screen: twenty entries attached to a
+-- viewport that shows eight of them, and a knob beside it that scrolls the
+-- list. Once the list reports that it can scroll, the demo drags the knob
+-- with the pointer to the bottom, waits for the list to report its end,
+-- lets go and logs where the entries went.
+
+local list = { stage = "wait", shown = false, ended = false }
+local ENTRIES, ENTRY_HEIGHT, GAP = 20, 24, 6
+
+local function panel(name, x, y, width, height, r, g, b)
+    local item = stillframe:create(name)
+    item.x, item.y, item.width, item.height = x, y, width, height
+    if not item:set("procwhitemap") then
+        log("demo: no texture for " .. name)
+    end
+    local colour = item.color
+    colour.r, colour.g, colour.b = r, g, b
+    item.color = colour
+    return item
+end
+
+function list_start()
+    list.view = panel("list_view", 760, 310, 200, 240, 0.15, 0.15, 0.2)
+    for i = 1, ENTRIES do
+        local entry = panel("list_entry" .. i, 768, 310 + (i - 1) * (ENTRY_HEIGHT + GAP), 184, ENTRY_HEIGHT,
+            0.2 + i * 0.015, 0.3, 0.35)
+        entry.order = 1
+        entry:attachImage(list.view)
+    end
+    list.knob = panel("list_knob", 964, 310, 16, 48, 0.45, 0.4, 0.2)
+    list.knob.order = 1
+    list.view:setEvent(18, "list_can_scroll")
+    list.view:setEvent(22, "list_at_limit")
+    list.view:setEvent(23, "list_left_limit")
+    log("demo: the list's knob set up " .. tostring(list.view:setupScroll("", "list_knob", "")))
+end
+
+function list_can_scroll(view)
+    list.shown = true
+    log("demo: the list of " .. view:childsCount() .. " entries can scroll, "
+        .. string.format("%.0f", view:wrapScrollY(1) > 0 and 1 / view:wrapScrollY(1) or 0) .. " units down")
+end
+
+function list_at_limit(view)
+    if view.scrollY == 1 then
+        list.ended = true
+        log("demo: the list reached its end, its first entry at y "
+            .. string.format("%.0f", stillframe:get("list_entry1").y))
+    end
+end
+
+function list_left_limit(view)
+    log("demo: the list scrolls away from its start")
+end
+
+-- Each second: grab the knob, pull it down, then let it go once the list
+-- says it is at its end.
+function list_second()
+    if list.stage == "wait" and list.shown then
+        input.cursor:set(list.knob.x + 8, list.knob.y + 24)
+        list.knob:attach(true)
+        log("demo: the list's knob grabbed, following the pointer " .. tostring(list.knob.attached))
+        list.stage = "drag"
+    elseif list.stage == "drag" then
+        -- The pointer stops where the knob meets the bottom of the list.
+        input.cursor:set(input.cursor.x, 700)
+        list.stage = "pulled"
+    elseif list.stage == "pulled" and list.ended then
+        list.knob:deattach()
+        input.cursor:resetLimit()
+        log("demo: the list's knob let go at y " .. string.format("%.0f", list.knob.y))
+        list.stage = "done"
+    end
+end
