@@ -7,6 +7,7 @@
 #include "ui/StillFrameCore.h"
 #include "render/resource/texture/TextureRef.h"
 #include "ui/StillFrameData.h"
+#include "ui/StillFrameScriptText.h"
 
 #include <algorithm>
 #include <string>
@@ -263,6 +264,7 @@ void registerImage(lua_State* L, StillFrameCore& core)
     addImageAttachMethods(image, core);
     addImageScrollMethods(image, core);
     addImageParticleMethods(image, core);
+    addItemTextMembers(image, core);
 }
 
 void registerStillFrame(lua_State* L, StillFrameCore& core)

@@ -78,6 +78,7 @@ void StillFrameScriptDataItem::release()
     releaseTextures();
     particles.remove();
     glyphs.clear();
+    text.clearCopies();
     shadowColour = {0.0f, 0.0f, 0.0f, 0.0f};
     shadowDx = shadowDy = 1.0f;
     shadowDw = shadowDh = 0.0f;
@@ -100,6 +101,7 @@ void StillFrameScriptDataItem::reset()
     image.resetFrame();
     mask.resetFrame();
     glyphs.clear();
+    text.reset();
     shadowColour = {0.0f, 0.0f, 0.0f, 0.0f};
     shadowDx = shadowDy = 1.0f;
     shadowDw = shadowDh = 0.0f;

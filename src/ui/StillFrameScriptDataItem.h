@@ -11,6 +11,7 @@
 #include "render/pass/batch/StillFrameDrawItem.h"
 #include "ui/StillFrameEffect.h"
 #include "ui/StillFrameImageSource.h"
+#include "ui/StillFrameItemText.h"
 #include "ui/StillFrameParticles.h"
 #include "ui/StillFrameScroll.h"
 
@@ -166,6 +167,8 @@ public:
     ARGBColor shadowColour {0.0f, 0.0f, 0.0f, 0.0f};
     // Laid-out text, one quad per glyph; empty for a plain item.
     std::vector<StillFrameItemImage> glyphs;
+    // Text: what was set, its font and size, what the layout left.
+    StillFrameItemText text;
     // Free values for scripts.
     int32_t tag = 0;
     int32_t state = 0;
