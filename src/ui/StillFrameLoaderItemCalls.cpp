@@ -1,27 +1,41 @@
-// The loader's item calls while text, styles, particles and scroll
-// controllers have no item support yet: attachments set the item's link
-// record directly, the rest refuse with a message naming what is missing.
+// The loader's item calls, through the item's own text, style, attachment,
+// particle and scroll records; the fonts are the layer's renderer's, the
+// pointer and the clock the layer's host's.
 #include "ui/StillFrameLoaderItemCalls.h"
 
-#include "core/log/Logger.h"
+#include "core/time/CurrentTime.h"
+#include "core/variables/ScriptGlobals.h"
+#include "core/variables/VariablesCore.h"
+#include "render/frame/RenderCore.h"
 #include "ui/StillFrameData.h"
+#include "ui/StillFrameEffect.h"
+#include "ui/StillFrameHost.h"
 #include "ui/StillFrameScriptDataItem.h"
+#include "ui/StillFrameTextStyle.h"
 
 namespace kv::loader_calls {
 
 namespace {
 
-bool missing(const char* what, const StillFrameScriptDataItem& item)
+FontData* layerFonts(StillFrameData& layer)
 {
-    return logger().scriptError("Stillframe [%s]: %s is not available", item.name().c_str(), what);
+    RenderCore* const render = layer.renderCore();
+    return render ? &render->fonts() : nullptr;
+}
+
+CurrentTime layerTime(StillFrameData& layer)
+{
+    StillFrameHost* const host = layer.host();
+    return host ? host->currentTime() : CurrentTime();
 }
 
 } // namespace
 
-void attachToPointer(StillFrameData&, StillFrameScriptDataItem& item)
+void attachToPointer(StillFrameData& layer, StillFrameScriptDataItem& item)
 {
-    item.link.parent = nullptr;
-    item.link.flags = StillFrameItemLink::ATTACHED | StillFrameItemLink::POINTER;
+    const StillFrameHost* const host = layer.host();
+    item.clearAttachment();
+    item.attachPointer(host ? host->cursorX() : 0.0f, host ? host->cursorY() : 0.0f);
 }
 
 void releaseAttachment(StillFrameData&, StillFrameScriptDataItem& item)
@@ -31,57 +45,69 @@ void releaseAttachment(StillFrameData&, StillFrameScriptDataItem& item)
 
 bool attachToParent(StillFrameData&, StillFrameScriptDataItem& item, StillFrameScriptDataItem& parent)
 {
-    if (&item == &parent)
-        return false;
-    item.link.parent = &parent;
-    item.link.flags = StillFrameItemLink::ATTACHED;
-    item.link.ax = item.x - parent.x;
-    item.link.ay = item.y - parent.y;
-    return true;
+    return &item != &parent && item.attachImage(&parent);
 }
 
-bool setText(StillFrameScriptDataItem& item, const ScriptVariable&, const char*, float)
+bool setText(StillFrameData& layer, StillFrameScriptDataItem& item, const ScriptVariable& text, const char* font,
+    float size)
 {
-    return missing("text", item);
+    return item.text.setTextFromVariable(item, layerFonts(layer), &text, size, font);
 }
 
-void setTextHeight(StillFrameScriptDataItem&, float) {}
-
-bool setStyle(StillFrameScriptDataItem& item, const char*)
+void setTextHeight(StillFrameScriptDataItem& item, float height)
 {
-    return missing("a text style", item);
+    item.text.boxHeight = height;
 }
 
-bool setParticle(StillFrameScriptDataItem& item, const char* name)
+bool setStyle(StillFrameData& layer, StillFrameScriptDataItem& item, const char* style)
 {
-    // No particle is ever set, so removing one always holds.
-    return !name || !*name || missing("a particle", item);
+    VariablesCore* const variables = variablesCore();
+    const ScriptVariable* const globals = variables ? variables->globals().root() : nullptr;
+    return setItemStyle(item, layerFonts(layer), globals, style);
 }
 
-bool pauseParticle(StillFrameScriptDataItem& item, bool)
+bool setParticle(StillFrameData& layer, StillFrameScriptDataItem& item, const char* name)
 {
-    return missing("a particle", item);
+    return item.particles.set(layer, item, name);
 }
 
-void setParticlePosition(StillFrameScriptDataItem&, bool, float, bool, float) {}
-
-void setParticleMaskPower(StillFrameScriptDataItem&, float) {}
-
-bool loadParticleMask(StillFrameScriptDataItem& item, const char*)
+bool pauseParticle(StillFrameData& layer, StillFrameScriptDataItem& item, bool paused)
 {
-    return missing("a particle mask", item);
+    return item.particles.pause(paused, layerTime(layer));
 }
 
-bool setParticleEffect(StillFrameScriptDataItem& item, int32_t, bool)
+void setParticlePosition(StillFrameScriptDataItem& item, bool hasX, float x, bool hasY, float y)
 {
-    return missing("a particle", item);
+    if (hasX)
+        item.particles.x = x;
+    if (hasY)
+        item.particles.y = y;
 }
 
-void setParticleOrder(StillFrameScriptDataItem&, int32_t) {}
-
-bool setupScroll(StillFrameData&, StillFrameScriptDataItem& item, const char*, const char*, const char*)
+void setParticleMaskPower(StillFrameScriptDataItem& item, float power)
 {
-    return missing("scrolling", item);
+    item.particles.maskPower = power;
+}
+
+bool loadParticleMask(StillFrameScriptDataItem& item, const char* image)
+{
+    return item.loadParticleMask(image);
+}
+
+bool setParticleEffect(StillFrameScriptDataItem& item, const char* effectName, bool play)
+{
+    return item.particles.setEffect(effectName, play, item.name());
+}
+
+void setParticleOrder(StillFrameScriptDataItem& item, int32_t order)
+{
+    item.particles.order = order;
+}
+
+bool setupScroll(StillFrameData& layer, StillFrameScriptDataItem& item, const char* x, const char* y,
+    const char* xy)
+{
+    return item.scroll.setup(layer, item, x, y, xy);
 }
 
 } // namespace kv::loader_calls

@@ -23,19 +23,22 @@ bool attachToParent(StillFrameData& layer, StillFrameScriptDataItem& item, Still
 
 // The text of the localised cell in the font ("name" with an optional
 // alignment suffix) at the size.
-bool setText(StillFrameScriptDataItem& item, const ScriptVariable& text, const char* font, float size);
+bool setText(StillFrameData& layer, StillFrameScriptDataItem& item, const ScriptVariable& text, const char* font,
+    float size);
 // The height of one line of text, in virtual-screen units.
 void setTextHeight(StillFrameScriptDataItem& item, float height);
-bool setStyle(StillFrameScriptDataItem& item, const char* style);
+// The style "group.sub" from the global variables' text styles.
+bool setStyle(StillFrameData& layer, StillFrameScriptDataItem& item, const char* style);
 
 // The particle effect by name; the empty name removes it.
-bool setParticle(StillFrameScriptDataItem& item, const char* name);
-bool pauseParticle(StillFrameScriptDataItem& item, bool paused);
+bool setParticle(StillFrameData& layer, StillFrameScriptDataItem& item, const char* name);
+bool pauseParticle(StillFrameData& layer, StillFrameScriptDataItem& item, bool paused);
 void setParticlePosition(StillFrameScriptDataItem& item, bool hasX, float x, bool hasY, float y);
 void setParticleMaskPower(StillFrameScriptDataItem& item, float power);
 bool loadParticleMask(StillFrameScriptDataItem& item, const char* image);
-// The effect kind (0..11) during which the particle plays (true) or pauses.
-bool setParticleEffect(StillFrameScriptDataItem& item, int32_t kind, bool play);
+// The item effect, by its text name in any case ("show"), during which the
+// particle plays (true) or pauses.
+bool setParticleEffect(StillFrameScriptDataItem& item, const char* effectName, bool play);
 void setParticleOrder(StillFrameScriptDataItem& item, int32_t order);
 
 // The items that scroll the item; empty names leave that direction alone.

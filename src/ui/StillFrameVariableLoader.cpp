@@ -1,12 +1,11 @@
 #include "ui/StillFrameVariableLoader.h"
 
 #include "core/log/Logger.h"
-#include "core/util/StringUtils.h"
 #include "core/variables/ScriptVariable.h"
 #include "core/variables/VariableScriptClass.h"
 #include "core/variables/VariablesCore.h"
 #include "ui/StillFrameData.h"
-#include "ui/StillFrameDescriptionRow.h"
+#include "ui/StillFrameVariableRow.h"
 #include "ui/StillFrameLoaderItemCalls.h"
 #include "ui/StillFrameScriptDataItem.h"
 
@@ -104,7 +103,7 @@ private:
     StillFrameData& layer_;
     ScriptVariable& variable_;
     ScriptVariable& sf_;
-    StillFrameDescriptionRow row_;
+    StillFrameVariableRow row_;
     const bool flag_;
     bool replace_ = false;
     std::string key_;
@@ -362,31 +361,19 @@ bool RowLoad::applyEffects()
     return true;
 }
 
-int32_t effectKindByName(const std::string& name)
-{
-    std::string lowered = name;
-    for (char& c : lowered)
-        c = lowerAscii(c);
-    for (int32_t kind = 0; kind < STILLFRAME_EFFECT_COUNT; ++kind) {
-        if (lowered == stillFrameEffectName(kind))
-            return kind;
-    }
-    return -1;
-}
-
 bool RowLoad::applyParticle()
 {
     StillFrameScriptDataItem& item = *item_;
     std::string particle;
     if (!row_.text("particle", particle)) {
-        if (!loader_calls::setParticle(item, ""))
+        if (!loader_calls::setParticle(layer_, item, ""))
             return stringFailed("imageSF->particle.setParticle");
         return true;
     }
-    if (!loader_calls::setParticle(item, particle.c_str()))
+    if (!loader_calls::setParticle(layer_, item, particle.c_str()))
         return stringFailed("imageSF->particle.setParticle");
     bool paused = false;
-    if (row_.boolean("particle_pause", paused) && !loader_calls::pauseParticle(item, paused))
+    if (row_.boolean("particle_pause", paused) && !loader_calls::pauseParticle(layer_, item, paused))
         return boolFailed("imageSF->particle.pauseParticle");
     float x = 0.0f;
     float y = 0.0f;
@@ -403,8 +390,7 @@ bool RowLoad::applyParticle()
         std::string name;
         if (!row_.text(play ? "particle_play_effect" : "particle_pause_effect", name))
             continue;
-        const int32_t kind = effectKindByName(name);
-        if (kind < 0 || !loader_calls::setParticleEffect(item, kind, play))
+        if (!loader_calls::setParticleEffect(item, name.c_str(), play))
             return stringFailed("imageSF->particle.setEffect");
     }
     return true;
@@ -491,7 +477,7 @@ bool RowLoad::applyText()
     row_.text("font", font);
     float size = 1.0f;
     row_.number("font_size", size);
-    if (!loader_calls::setText(text, *localised, font.c_str(), size)) {
+    if (!loader_calls::setText(layer_, text, *localised, font.c_str(), size)) {
         ScriptVariable::reportError(&variable_, "Can't set text from [%s] for stillframe [%s]", path.c_str(),
             key_.c_str());
         return false;
@@ -544,9 +530,9 @@ bool RowLoad::applyFinish()
     StillFrameScriptDataItem& item = *item_;
     std::string style;
     if (row_.text("style", style)) {
-        if (text_ && !loader_calls::setStyle(*text_, style.c_str()))
+        if (text_ && !loader_calls::setStyle(layer_, *text_, style.c_str()))
             return stringFailed("textSF->setStyle");
-        if (!loader_calls::setStyle(item, style.c_str()))
+        if (!loader_calls::setStyle(layer_, item, style.c_str()))
             return stringFailed("imageSF->setStyle");
     }
     item.image.animSpeed = 0;

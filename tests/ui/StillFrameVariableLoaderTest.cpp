@@ -2,9 +2,11 @@
 // base resolutions, replaces, effects started by the loader and the rows it
 // refuses, over cells built in memory.
 #include "ui/StillFrameDescriptionBuilder.h"
-#include "ui/StillFrameFixture.h"
+#include "ui/TextFontFixture.h"
 
+#include "core/script/LuaTestState.h"
 #include "core/variables/VariablesCore.h"
+#include "ui/StillFrameScript.h"
 #include "ui/StillFrameVariableLoader.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +18,12 @@ using test::DescriptionRow;
 using test::joined;
 using test::wholeImage;
 
-class StillFrameVariableLoaderTest : public test::StillFrameFixture, public testing::Test {
+class StillFrameVariableLoaderTest : public test::TextFontFixture, public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(ready());
+        addFont("console", simpleTestFont());
         ScriptVariable& locales = variables->locales().ensureRoot();
         ASSERT_TRUE(locales.create("menu.start"));
         locales.get("menu.start")->setWideText(u"Start");
@@ -135,7 +138,7 @@ TEST_F(StillFrameVariableLoaderTest, ABaseResolutionScalesWhatTheRowGives)
 {
     row("half", "half", {{"x_base", 512.0}, {"x", 10.0}, {"dx", 20.0}, {"y", 30.0}, {"text_x", 4.0},
                             {"text_dx", 8.0}, {"text", std::string("menu.start")}});
-    createAll();
+    EXPECT_TRUE(createAll());
     const StillFrameScriptDataItem& made = *item("half");
     EXPECT_EQ(made.x, 20.0f);
     EXPECT_EQ(made.width, 40.0f);
@@ -145,6 +148,35 @@ TEST_F(StillFrameVariableLoaderTest, ABaseResolutionScalesWhatTheRowGives)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->x, 8.0f);
     EXPECT_EQ(text->width, 16.0f);
+}
+
+TEST_F(StillFrameVariableLoaderTest, TheTextItemSitsOnItsItemInBlackAndPassesItsClicksOn)
+{
+    test::LuaTestState lua;
+    registerStillFrameScript(lua.L(), *layer);
+    game.L = lua.L();
+    ASSERT_EQ(lua.run("clicked = '' function click(item) clicked = item:getName() end"), "");
+    row("button", "button",
+        {{"order", 3.0}, {"tag", 4.0}, {"state", 2.0}, {"x", 100.0}, {"y", 50.0}, {"visible", false},
+            {"angle", 10.0}, {"blur", 2.0}, {"onUp", std::string("click")}, {"text", std::string("menu.start")},
+            {"text_x", 110.0}, {"text_y", 60.0}, {"text_dx", 80.0}, {"tb", 0.25}});
+    ASSERT_TRUE(createAll());
+    StillFrameScriptDataItem& button = *item("button4");
+    StillFrameScriptDataItem* label = item("button4_text");
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->glyphs.empty());
+    EXPECT_EQ(label->link.parent, &button);
+    EXPECT_EQ(label->colour, (ARGBColor {0.0f, 0.0f, 0.25f, 1.0f}));
+    EXPECT_EQ(label->order, 4);
+    EXPECT_EQ(label->tag, 4);
+    EXPECT_EQ(label->state, 2);
+    EXPECT_FALSE(label->visible());
+    EXPECT_EQ(label->angle, 10.0f);
+    EXPECT_EQ(label->effect.blur, 2);
+    EXPECT_EQ(label->x, 110.0f);
+    EXPECT_EQ(label->width, 80.0f);
+    data().sendItemEvent(label, S_EVENT_ON_MOUSE_UP);
+    EXPECT_EQ(lua.eval("return clicked"), "button4");
 }
 
 TEST_F(StillFrameVariableLoaderTest, ABaseBelowOneFailsAfterEventsOrderAndPositionWereSet)
@@ -169,6 +201,21 @@ TEST_F(StillFrameVariableLoaderTest, AReplaceClearsTheAlphaTestAndKeepsCreateOnl
     EXPECT_STREQ(existing->events.get(S_EVENT_ON_MOUSE_OVER), "");
     EXPECT_EQ(existing->x, 7.0f);
     EXPECT_EQ(item("row"), nullptr);
+}
+
+TEST_F(StillFrameVariableLoaderTest, TheParticleOrderFollowsTheOrderUnlessTheRowGivesIt)
+{
+    StillFrameScriptDataItem* existing = whiteItem("panel", 3);
+    existing->particles.order = 9;
+    row("plain", "plain");
+    row("ordered", "ordered", {{"order", 6.0}});
+    row("given", "given", {{"particle_order", 1.0}});
+    EXPECT_TRUE(loader.replaceElement(screen, "panel", "plain", true));
+    EXPECT_EQ(existing->particles.order, 5);
+    EXPECT_TRUE(loader.replaceElement(screen, "panel", "ordered", true));
+    EXPECT_EQ(existing->particles.order, 8);
+    EXPECT_TRUE(loader.replaceElement(screen, "panel", "given", true));
+    EXPECT_EQ(existing->particles.order, 1);
 }
 
 TEST_F(StillFrameVariableLoaderTest, AReplaceOfAnUnknownItemCreatesOneNamedByTheRow)

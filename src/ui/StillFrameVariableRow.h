@@ -10,11 +10,11 @@ namespace kv {
 
 class ScriptVariable;
 
-class StillFrameDescriptionRow {
+class StillFrameVariableRow {
 public:
     // Row 1 is the first cell of each column; 0 or less reads each key's
     // cell under `sf` as the value.
-    StillFrameDescriptionRow(const ScriptVariable& sf, int32_t row) : sf_(sf), row_(row) {}
+    StillFrameVariableRow(const ScriptVariable& sf, int32_t row) : sf_(sf), row_(row) {}
 
     // The cell of the key in this row, whatever its type; null when the
     // column is missing or too short.

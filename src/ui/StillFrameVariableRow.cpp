@@ -1,4 +1,4 @@
-#include "ui/StillFrameDescriptionRow.h"
+#include "ui/StillFrameVariableRow.h"
 
 #include "core/variables/ScriptVariable.h"
 
@@ -7,7 +7,7 @@
 
 namespace kv {
 
-const ScriptVariable* StillFrameDescriptionRow::cell(const char* key) const
+const ScriptVariable* StillFrameVariableRow::cell(const char* key) const
 {
     // Keys hold no dots, so the lookup takes exactly one level.
     const ScriptVariable* const column = sf_.find(key);
@@ -16,13 +16,13 @@ const ScriptVariable* StillFrameDescriptionRow::cell(const char* key) const
     return row_ <= column->childCount() ? column->childAt(row_ - 1) : nullptr;
 }
 
-const ScriptVariable* StillFrameDescriptionRow::value(const char* key) const
+const ScriptVariable* StillFrameVariableRow::value(const char* key) const
 {
     const ScriptVariable* const found = cell(key);
     return found && found->type() != VARIABLE_EMPTY ? found : nullptr;
 }
 
-bool StillFrameDescriptionRow::text(const char* key, std::string& out) const
+bool StillFrameVariableRow::text(const char* key, std::string& out) const
 {
     const ScriptVariable* const found = value(key);
     if (!found)
@@ -34,7 +34,7 @@ bool StillFrameDescriptionRow::text(const char* key, std::string& out) const
     return true;
 }
 
-bool StillFrameDescriptionRow::number(const char* key, float& out) const
+bool StillFrameVariableRow::number(const char* key, float& out) const
 {
     const ScriptVariable* const found = value(key);
     if (found)
@@ -42,7 +42,7 @@ bool StillFrameDescriptionRow::number(const char* key, float& out) const
     return found != nullptr;
 }
 
-bool StillFrameDescriptionRow::integer(const char* key, int32_t& out) const
+bool StillFrameVariableRow::integer(const char* key, int32_t& out) const
 {
     float read = 0.0f;
     if (!number(key, read))
@@ -56,7 +56,7 @@ bool StillFrameDescriptionRow::integer(const char* key, int32_t& out) const
     return true;
 }
 
-bool StillFrameDescriptionRow::boolean(const char* key, bool& out) const
+bool StillFrameVariableRow::boolean(const char* key, bool& out) const
 {
     const ScriptVariable* const found = value(key);
     if (found)
