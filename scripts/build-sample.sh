@@ -141,6 +141,14 @@ done
 # default one build-game.sh gives every game without its own.
 "$kvimage" solid 256 256 FF3A6EA5 "$sources/.texture/default/splash_screen.dds"
 "$kvimage" quadrants 64 64 "$sources/.texture/default/badge.png"
+# The 2D text's "console" font: DejaVu Sans (fonts-dejavu-core) rasterized
+# by kvfont into its header (fonts/) and its atlas, white with the glyphs'
+# coverage as alpha: a PNG alone, packed with the masks under the font's name.
+kvfont="$build/tools/kvfont/kvfont"
+[ -x "$kvfont" ] || { echo "build-sample.sh: $kvfont is not built (scripts/build.sh release kvfont)" >&2; exit 1; }
+mkdir -p "$sources/fonts"
+"$kvfont" --ttf /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf --size 24 --ranges 32-126,160-255,1024-1119 \
+  --name console --png "$sources/masks/console.png" "$sources/fonts/console.font4"
 "$root/scripts/build-game.sh" --build "$build" "$sources" "$out"
 cp "$root/samples/demo/game-portrait.ini" "$out/game-portrait.ini"
 cp "$root/samples/demo/game-effects.ini" "$out/game-effects.ini"

@@ -5,7 +5,9 @@
 #include "core/util/StringUtils.h"
 #include "core/variables/ScriptVariable.h"
 #include "platform/text/CodePage.h"
+#include "render/frame/RenderCore.h"
 #include "render/resource/texture/TextureRef.h"
+#include "ui/StillFrameData.h"
 #include "ui/FontMetrics.h"
 #include "ui/StillFrameScriptDataItem.h"
 #include "ui/StillFrameTextLayout.h"
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <optional>
 
 namespace kv {
@@ -66,6 +69,12 @@ std::u16string cutAtWholeCharacter(std::u16string text, size_t limit)
 
 } // namespace
 
+FontData* layerFonts(StillFrameData* layer)
+{
+    RenderCore* render = layer ? layer->renderCore() : nullptr;
+    return render ? &render->fonts() : nullptr;
+}
+
 const KvFontHandler* findFont(FontData* fonts, std::string_view name)
 {
     if (!fonts)
@@ -117,7 +126,9 @@ bool StillFrameItemText::setText(StillFrameScriptDataItem& item, FontData* fonts
         item.image.variant = 0;
         (void)item.loadImage(name.c_str());
     }
-    request.width = static_cast<int32_t>(std::clamp(item.width, -2.0e9f, 2.0e9f));
+    // A width beyond any screen (or none at all from a script) lays out at the
+    // text's own width or the widest allowed.
+    request.width = std::isfinite(item.width) ? static_cast<int32_t>(std::clamp(item.width, -2.0e9f, 2.0e9f)) : 0;
     request.size = fontSize;
     request.boxHeight = boxHeight;
     // 8-bit text always wraps.

@@ -12,6 +12,7 @@ namespace kv {
 class FontData;
 class KvFontHandler;
 class ScriptVariable;
+class StillFrameData;
 class StillFrameScriptDataItem;
 
 struct StillFrameItemText {
@@ -74,6 +75,9 @@ struct StillFrameItemText {
     // Glyphs, both copies and the item's picture let go.
     void clear(StillFrameScriptDataItem& item);
 };
+
+// The fonts of the renderer the layer draws through; none without one.
+FontData* layerFonts(StillFrameData* layer);
 
 // The font of that name, its header loaded; none (logged) when it has no
 // header file or the header cannot be read.

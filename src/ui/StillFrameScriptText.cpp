@@ -4,7 +4,6 @@
 #include "core/script/bind/ClassBuilder.h"
 #include "core/script/bind/ObjectHeader.h"
 #include "core/variables/ScriptVariable.h"
-#include "render/frame/RenderCore.h"
 #include "ui/StillFrameCore.h"
 #include "ui/StillFrameData.h"
 #include "ui/StillFrameTextStyle.h"
@@ -14,11 +13,9 @@ namespace {
 
 using Item = StillFrameScriptDataItem;
 
-FontData* layerFonts(StillFrameCore& core)
+FontData* fontsOf(StillFrameCore& core)
 {
-    StillFrameData* data = core.data();
-    RenderCore* render = data ? data->renderCore() : nullptr;
-    return render ? &render->fonts() : nullptr;
+    return kv::layerFonts(core.data());
 }
 
 // The script global `globals`, the root of the game's global variables;
@@ -45,29 +42,29 @@ void addItemTextMembers(bind::ClassBuilder<Item>& image, StillFrameCore& core)
     image
         .method("setText",
             [&core](Item& item, const char* text) {
-                return item.text.setText(item, layerFonts(core), nullptr, text, -1.0f, "");
+                return item.text.setText(item, fontsOf(core), nullptr, text, -1.0f, "");
             },
             "Shows the text in its font and size; a line feed or \"\\n \" breaks a line, a tab or \"\\t \" is "
             "eight blanks; long lines wrap at its width. Without the font it shows a white square (still true).")
         .method("setText",
             [&core](Item& item, const char* text, float size, const char* font) {
-                return item.text.setText(item, layerFonts(core), nullptr, text, size, font);
+                return item.text.setText(item, fontsOf(core), nullptr, text, size, font);
             },
             "As setText, in that size (0 or less keeps it) and font (\"\" keeps it); the font name may end in "
             "\".left\", \".right\", \".center\" or \".align\" (both edges).")
         .method("setText",
             [&core](Item& item, const ScriptVariable* cell) {
-                return item.text.setTextFromVariable(item, layerFonts(core), cell, -1.0f, "");
+                return item.text.setTextFromVariable(item, fontsOf(core), cell, -1.0f, "");
             },
             "Shows a Variable's value as text (localized texts keep their characters).")
         .method("setText",
             [&core](Item& item, const ScriptVariable* cell, float size, const char* font) {
-                return item.text.setTextFromVariable(item, layerFonts(core), cell, size, font);
+                return item.text.setTextFromVariable(item, fontsOf(core), cell, size, font);
             },
             "Shows a Variable's value as text in that size and font.")
         .method("setTextUTF8",
             [&core](Item& item, std::string_view text) {
-                return item.text.setTextUtf8(item, layerFonts(core), text);
+                return item.text.setTextUtf8(item, fontsOf(core), text);
             },
             "Shows UTF-8 text (at most 999 UTF-16 units; a longer one is cut at a whole character, broken "
             "bytes show as a replacement character).")
@@ -75,13 +72,13 @@ void addItemTextMembers(bind::ClassBuilder<Item>& image, StillFrameCore& core)
             "The width of its text's last line, times the font size.")
         .method("setStyle",
             [&core](Item& item, lua_State* L, const char* style) {
-                return setItemStyle(item, layerFonts(core), scriptGlobals(L), style);
+                return setItemStyle(item, fontsOf(core), scriptGlobals(L), style);
             },
             "Applies the text style \"group.sub\" (the row sub of the table globals.style.text.group: size, "
             "font, hex, r, g, b, a, shadow, shex, sx, sy, sw, sh); \"#v\" takes the variant sub#v of its "
             "style, quietly false when missing, and \"#\" returns to the base style.")
         .method("setStyle",
-            [&core](Item& item) { return setItemStyle(item, layerFonts(core), nullptr, nullptr); },
+            [&core](Item& item) { return setItemStyle(item, fontsOf(core), nullptr, nullptr); },
             "Forgets its style; true.")
         .property("auto", [](const Item& item) { return item.text.autoWidth(); },
             [](Item& item, bool on) { item.text.setAutoWidth(on); },

@@ -4,6 +4,7 @@
 #include "ui/FontMetrics.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kv {
 namespace {
@@ -111,6 +112,9 @@ public:
         result.lines = static_cast<int32_t>(lines_.size());
         result.tokens = static_cast<int32_t>(tokens_.size());
         result.height = static_cast<float>(lines_.size()) * (font_.cellHeight() + font_.lineGap()) * request_.size;
+        // Glyphs are placed in fractions of the height.
+        if (!(result.height > 0.0f) || !std::isfinite(result.height))
+            return logger().error("Text has no height to lay out in");
         place(glyphs, result.height);
         return true;
     }

@@ -41,11 +41,13 @@ TEST_F(StillFrameScriptTextTest, TextMembersFromScripts)
         {"return label:setStyle()", "true"},
         {"return label:setStyle('menu')", "false"},
         {"return label:setStyle('menu.button')", "false"},
+        {"return label:setText(nil)", "false"},
     };
     for (const auto& [code, expected] : cases)
         EXPECT_EQ(lua.eval(code), expected) << code;
     EXPECT_TRUE(logged("Stillframe: invalid style name [menu] for stillframe [label]"));
     EXPECT_TRUE(logged("\n\nCan't find script variable [globals.style.text.menu]"));
+    EXPECT_TRUE(logged("Stillframe: Can't set wchar text to NULL ptr for stillframe [label]"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // advance + 2 and bearing 1.
 #include "ui/TextFontFixture.h"
 
+#include "core/variables/ScriptVariable.h"
 #include "ui/FontMetrics.h"
 #include "ui/StillFrameTextLayout.h"
 #include "render/resource/texture/TextureRef.h"
@@ -199,6 +200,23 @@ TEST_F(StillFrameTextTest, Utf8TextLaysOutAsItsUtf16)
     EXPECT_EQ(fromUtf8.text.wide.size(), 998u);
     ASSERT_TRUE(fromUtf8.text.setTextUtf8(fromUtf8, &fonts(), "bad \xff byte"));
     EXPECT_EQ(fromUtf8.text.wide, u"bad \uFFFD byte");
+}
+
+TEST_F(StillFrameTextTest, AVariableGivesItsValueAsWideText)
+{
+    ScriptVariable cell("label");
+    cell.setWideText(u"ab\u0416");
+    StillFrameScriptDataItem& item = textItem("label", 0.0f);
+    ASSERT_TRUE(item.text.setTextFromVariable(item, &fonts(), &cell, 2.0f, "console.right"));
+    EXPECT_EQ(item.text.wide, u"ab\u0416");
+    EXPECT_TRUE(item.text.hasWide);
+    EXPECT_FALSE(item.text.hasNarrow);
+    EXPECT_FLOAT_EQ(item.text.fontSize, 2.0f);
+    EXPECT_EQ(item.glyphs.size(), 3u);
+    cell.setNumber(12.5f);
+    ASSERT_TRUE(item.text.setTextFromVariable(item, &fonts(), &cell, -1.0f, ""));
+    EXPECT_EQ(item.text.wide, cell.asWideText());
+    EXPECT_FLOAT_EQ(item.text.fontSize, 2.0f);
 }
 
 TEST_F(StillFrameTextTest, AMissingFontShowsTheWhiteMap)

@@ -113,4 +113,14 @@ function title_start()
         shadow.a = 0.5
         button.shadow_color = shadow
     end
+    local label = stillframe:get("title_start_text")
+    log(string.format("demo: the title_start label sits on %s, %.0f wide",
+        label:getAttachedImage():getName(), label:textWidth()))
+    -- The game's name over the panel, centred in the "console" font.
+    local title = stillframe:create("title_name")
+    title.x, title.y, title.width = 312, 196, 400
+    title.order = 3
+    title:setText("Bellmoray", 1, "console.center")
+    log(string.format("demo: the title name is %.0f wide in the console font, %.0f high",
+        title:textWidth(), title.height))
 end
