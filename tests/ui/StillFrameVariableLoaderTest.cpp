@@ -5,6 +5,7 @@
 #include "ui/TextFontFixture.h"
 
 #include "core/script/LuaTestState.h"
+#include "core/variables/VariableScriptClass.h"
 #include "core/variables/VariablesCore.h"
 #include "ui/StillFrameScript.h"
 #include "ui/StillFrameVariableLoader.h"
@@ -345,6 +346,25 @@ TEST_F(StillFrameVariableLoaderTest, WithoutALocaleStoreTextsAreNotFound)
     EXPECT_TRUE(logged("\n\nCan't find script variable [locales.menu.start]"));
     EXPECT_TRUE(logged("Can't find localization path [menu.start] for stillframe [row]"));
     EXPECT_EQ(item("row_text"), nullptr);
+}
+
+TEST_F(StillFrameVariableLoaderTest, ScriptsReachTheLoaderThroughVariable)
+{
+    ScriptVariable& globals = variables->globals().ensureRoot();
+    test::DescriptionBuilder title(globals.appendChild("title", VARIABLE_ARRAY));
+    title.row("row", "made", joined({{"image", std::string("procwhitemap")}}, wholeImage()));
+    test::LuaTestState lua;
+    registerVariableScript(lua.L(), variables.get());
+    installStillFrameVariableLoader(&data());
+    EXPECT_EQ(lua.eval("return globals:get('title'):image_Replace('', 'other', true)"), "false");
+    EXPECT_TRUE(logged("Can't replace SF image [] : element [other] not found"));
+    EXPECT_EQ(lua.eval("return globals:get('title'):image_Replace('', 'row', true)"), "true");
+    EXPECT_EQ(lua.eval("return globals:get('title'):image_Create()"), "false");
+    EXPECT_EQ(lua.eval("return globals:get('title'):image_Replace('row', 1, false)"), "true");
+    installStillFrameVariableLoader(nullptr);
+    EXPECT_EQ(lua.eval("return globals:get('title'):image_Create()"), "false");
+    EXPECT_TRUE(logged("Still frames are not available to build from variables"));
+    EXPECT_NE(item("row"), nullptr);
 }
 
 TEST_F(StillFrameVariableLoaderTest, TheSingleItemFormReadsEachKeyAsItsValue)
