@@ -433,7 +433,11 @@ void RowLoad::applyScroll()
     std::string x;
     std::string y;
     std::string xy;
-    const bool any = row_.text("scrollX", x) | row_.text("scrollY", y) | row_.text("scrollXY", xy);
+    // Each name is read whether or not another was given.
+    const bool hasX = row_.text("scrollX", x);
+    const bool hasY = row_.text("scrollY", y);
+    const bool hasXY = row_.text("scrollXY", xy);
+    const bool any = hasX || hasY || hasXY;
     // The controllers report their own failures; the row does not depend on them.
     if (any)
         (void)loader_calls::setupScroll(layer_, *item_, x.c_str(), y.c_str(), xy.c_str());

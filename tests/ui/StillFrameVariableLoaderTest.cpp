@@ -125,6 +125,17 @@ TEST_F(StillFrameVariableLoaderTest, PlainKeysReachTheItem)
     EXPECT_EQ(made.link.ax, 5.0f);
 }
 
+TEST_F(StillFrameVariableLoaderTest, ParentsAndScrollKnobsAreFoundByName)
+{
+    StillFrameScriptDataItem* panel = whiteItem("panel", 0);
+    StillFrameScriptDataItem* knob = whiteItem("knob", 0);
+    row("list", "list", {{"parent", std::string("Panel")}, {"scrollY", std::string("knob")}, {"x", 30.0}});
+    EXPECT_TRUE(createAll());
+    EXPECT_EQ(item("list")->link.parent, panel);
+    EXPECT_EQ(item("list")->link.ax, 30.0f);
+    EXPECT_EQ(data().findByScroll(knob), item("list"));
+}
+
 TEST_F(StillFrameVariableLoaderTest, HexColoursAreHalvedAndBadOnesFailTheRow)
 {
     row("good", "good", {{"rgb", std::string("FF8000")}});
