@@ -147,13 +147,15 @@ for landmark in "log():demo: the title screen came from variables: true, 8 items
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
 # The cursor marker follows the pointer by its attachment; the title
-# screen's list scrolls by its knob, dragged to the bottom.
+# screen's list scrolls by its knob, dragged to the bottom; its sparks are
+# an effect made outside the scene, emitted from a mask.
 for landmark in "log():demo: the cursor marker follows the pointer true" \
                 "log():demo: the list's knob set up true" \
                 "log():demo: the list of 20 entries can scroll, 354 units down" \
                 "log():demo: the list's knob grabbed, following the pointer true" \
                 "log():demo: the list reached its end, its first entry at y -44" \
-                "log():demo: the list's knob let go at y 502"; do
+                "log():demo: the list's knob let go at y 502" \
+                "log():demo: the title's sparks true, from a mask true, emitted from 120,116"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
 # The title's name is laid out in the "console" font kvfont made.

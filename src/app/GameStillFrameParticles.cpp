@@ -26,6 +26,10 @@ public:
     bool initialize(const PoseMatrix& pose) override { return particle_->initialize(pose, false); }
     bool showAndPush() override
     {
+        // A new effect starts out shown: it is only pushed. Showing one
+        // that is not pushes it too.
+        if (particle_->visible())
+            return particle_->push();
         (void)particle_->setVisible(true);
         return particle_->pushed();
     }

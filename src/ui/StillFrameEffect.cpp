@@ -110,8 +110,12 @@ bool StillFrameItemEffects::set(StillFrameScriptDataItem& item, int32_t kind, fl
 void StillFrameItemEffects::update(StillFrameScriptDataItem& item, double now, StillFramePlacement& placement,
     float pointerX, float pointerY)
 {
+    // A scrolled parent places its children itself: their moves wait.
+    const bool scrolledParent = item.link.parent && item.link.parent->scroll.hasControllers();
     for (const STILLFRAME_EFFECT kind : UPDATE_ORDER) {
         if ((running_ & bit(kind)) == 0)
+            continue;
+        if (scrolledParent && (kind == STILLFRAME_EFFECT_MOVE || kind == STILLFRAME_EFFECT_SCROLL_MOVE))
             continue;
         const size_t k = static_cast<size_t>(kind);
         // Its first update fixes the start. A flag rather than the sign of

@@ -67,7 +67,10 @@ bool StillFrameItemParticles::set(StillFrameData& layer, StillFrameScriptDataIte
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (system && system->effectName() == lowered)
         return true;
-    remove();
+    // A mask set before the first effect stays for it; one effect replaced
+    // by another takes its mask and ties with it.
+    if (lowered.empty() || system)
+        remove();
     if (lowered.empty())
         return true;
     x = owner.width * 0.5f;

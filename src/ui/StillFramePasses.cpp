@@ -64,16 +64,16 @@ void StillFrameData::update(const CurrentTime& time)
                 waiting = true;
                 return;
             }
-            // One onAction for each effect that completed; a handler may
-            // delete the item.
+            // The scroll events of the update in event order, then one
+            // onAction for each effect that completed; a handler may
+            // delete the item, so both are taken first.
             const uint64_t handle = item.handle();
-            // The scroll events of the update, in event order.
             const uint32_t scrolled = item.scroll.takeEvents();
+            const uint32_t finished = item.effect.takeFinished();
             for (int32_t event = 0; event < S_EVENT_COUNT; ++event)
                 if ((scrolled & (1u << event)) != 0)
                     if (StillFrameScriptDataItem* alive = byHandle(handle))
                         sendItemEvent(alive, event);
-            const uint32_t finished = item.effect.takeFinished();
             for (int32_t kind = 0; kind < STILLFRAME_EFFECT_COUNT; ++kind)
                 if ((finished & (1u << kind)) != 0)
                     if (StillFrameScriptDataItem* alive = byHandle(handle))

@@ -10,14 +10,14 @@ namespace kv {
 
 void addImageAttachMethods(bind::ClassBuilder<StillFrameScriptDataItem>& image, StillFrameCore& core)
 {
-    using Item = StillFrameScriptDataItem;
+    using Attached = StillFrameScriptDataItem;
     image
-        .method("attachImage", [](Item& item, Item* parent) { return item.attachImage(parent); },
+        .method("attachImage", [](Attached& item, Attached* parent) { return item.attachImage(parent); },
             "Attaches it to another item where it stands now, so that it keeps its offset as that item moves; "
             "false for nil.")
         .method("attachSF",
-            [&core](Item& item, const char* name) {
-                Item* parent = core.data() && name && *name ? core.data()->find(name) : nullptr;
+            [&core](Attached& item, const char* name) {
+                Attached* parent = core.data() && name && *name ? core.data()->find(name) : nullptr;
                 if (!parent) {
                     item.clearAttachment();
                     return logger().error("Can't attach SF [%s] to [%s]", item.name().c_str(), name ? name : "");
@@ -26,13 +26,13 @@ void addImageAttachMethods(bind::ClassBuilder<StillFrameScriptDataItem>& image, 
             },
             "As attachImage, with the item found by name; false, logged, when there is none.")
         .method("attach",
-            [&core](Item& item, bool on) {
+            [&core](Attached& item, bool on) {
                 item.clearAttachment();
                 StillFrameData* layer = core.data();
                 if (!layer)
                     return true;
                 // A scroll knob is dragged whatever the argument says.
-                if (Item* owner = layer->findByScroll(&item)) {
+                if (Attached* owner = layer->findByScroll(&item)) {
                     owner->scroll.beginDrag(*layer, *owner, item);
                     return true;
                 }
@@ -44,13 +44,13 @@ void addImageAttachMethods(bind::ClassBuilder<StillFrameScriptDataItem>& image, 
             "true: it follows the pointer, keeping its present offset from it; false: it is detached. A scroll knob "
             "is dragged either way, the pointer held to the knob's travel. True.")
         .method("attachModel",
-            [&core](Item& item, const char* model) {
+            [&core](Attached& item, const char* model) {
                 return item.attachModel(core.data() ? core.data()->host() : nullptr, model, nullptr);
             },
             "Its top-left corner follows the screen point of a model of the current scene (then ax, ay offset it); "
             "false, logged, when the scene has no such model.")
         .method("attachModel",
-            [&core](Item& item, const char* model, const char* action) {
+            [&core](Attached& item, const char* model, const char* action) {
                 return item.attachModel(core.data() ? core.data()->host() : nullptr, model, action);
             },
             "The same, following one of the model's action items by name; false, logged, when the model has "

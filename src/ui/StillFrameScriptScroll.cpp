@@ -9,22 +9,22 @@ namespace kv {
 
 void addImageScrollMethods(bind::ClassBuilder<StillFrameScriptDataItem>& image, StillFrameCore& core)
 {
-    using Item = StillFrameScriptDataItem;
+    using Owner = StillFrameScriptDataItem;
     image
         .method("setupScroll",
-            [&core](Item& item, const char* x, const char* y, const char* xy) {
+            [&core](Owner& item, const char* x, const char* y, const char* xy) {
                 return core.data() && item.scroll.setup(*core.data(), item, x, y, xy);
             },
             "Names the knobs (items) that scroll what is attached to it: across, down and both ways; \"\" for "
             "none. False, logged, when a name finds no item or a knob already scrolls an item (itself included: "
             "clear the knobs with empty names before naming them again).")
-        .method("getScrollX", [](const Item& item) { return item.scroll.x; }, "Its knob across, or nil.")
-        .method("getScrollY", [](const Item& item) { return item.scroll.y; }, "Its knob down, or nil.")
-        .method("getScrollXY", [](const Item& item) { return item.scroll.xy; }, "Its two-way knob, or nil.")
-        .method("wrapScrollX", [](const Item& item, float value) { return item.scroll.wrapX(value); },
+        .method("getScrollX", [](const Owner& item) { return item.scroll.x; }, "Its knob across, or nil.")
+        .method("getScrollY", [](const Owner& item) { return item.scroll.y; }, "Its knob down, or nil.")
+        .method("getScrollXY", [](const Owner& item) { return item.scroll.xy; }, "Its two-way knob, or nil.")
+        .method("wrapScrollX", [](const Owner& item, float value) { return item.scroll.wrapX(value); },
             "The value as a share of how far its content overflows it across (a scroll step); 0 while nothing "
             "overflows.")
-        .method("wrapScrollY", [](const Item& item, float value) { return item.scroll.wrapY(value); },
+        .method("wrapScrollY", [](const Owner& item, float value) { return item.scroll.wrapY(value); },
             "The same, down.");
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/script/LuaTestState.h"
 #include "render/resource/shader/ShaderCore.h"
+#include "render/resource/texture/TextureRef.h"
 #include "ui/StillFrameScript.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,18 @@ TEST_F(StillFrameParticlesTest, AnEffectIsMadeOnceByNameAndPlacedOnTheItem)
     EXPECT_EQ(lua.eval("return item:pauseParticle(true)"), "false");
 }
 
+TEST_F(StillFrameParticlesTest, AMaskSetFirstStaysForTheFirstEffectOnly)
+{
+    StillFrameScriptDataItem* item = box("sparks", 0.0f, 0.0f, 64.0f, 64.0f);
+    ASSERT_EQ(lua.run("item = stillframe:get('sparks')"), "");
+    EXPECT_EQ(lua.eval("return item:setParticleMask('procwhitemap')"), "true");
+    EXPECT_EQ(lua.eval("return item:setParticle('sparks')"), "true");
+    EXPECT_NE(item->particles.mask.texture->currentHandler(), nullptr);
+    EXPECT_EQ(lua.eval("return item:setParticle('smoke')"), "true");
+    EXPECT_EQ(item->particles.mask.texture->currentHandler(), nullptr);
+    EXPECT_EQ(lua.eval("return item:setParticleMask('')"), "false");
+}
+
 TEST_F(StillFrameParticlesTest, AnEffectThatCannotBeMadeLeavesNone)
 {
     box("smoke", 0.0f, 0.0f, 64.0f, 64.0f);
@@ -111,6 +124,32 @@ TEST_F(StillFrameParticlesTest, ItemEffectsPlayOrPauseTheEffect)
     ASSERT_EQ(lua.run("item:setEffect(Image.Show, 10)"), "");
     frame();
     EXPECT_FALSE(made->isPaused);
+}
+
+TEST_F(StillFrameParticlesTest, EffectsAreTiedByTheirTextNamesInAnyCase)
+{
+    StillFrameItemParticles particles;
+    struct Case {
+        const char* name;
+        bool play;
+        bool accepted;
+        int32_t effect;
+    };
+    const Case cases[] = {
+        {"show", true, true, STILLFRAME_EFFECT_SHOW},
+        {"HIDE", false, true, STILLFRAME_EFFECT_HIDE},
+        {"Move", true, true, STILLFRAME_EFFECT_MOVE},
+        {"bogus", true, false, -1},
+        {"", true, false, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(particles.setEffect(c.name, c.play, "sparks"), c.accepted) << c.name;
+        if (c.accepted) {
+            EXPECT_TRUE(particles.testEffect(c.effect, c.play)) << c.name;
+        }
+    }
+    EXPECT_TRUE(logged("Can't set undefined effect [bogus] for [sparks] Sf particle"));
+    EXPECT_TRUE(logged("Can't set undefined effect [] for [sparks] Sf particle"));
 }
 
 TEST_F(StillFrameParticlesTest, ALaterParticleOrderDrawsOverTheItemsBetween)

@@ -186,6 +186,25 @@ TEST_F(StillFrameScrollTest, ChildrenAreDrawnShiftedByTheScroll)
     EXPECT_EQ(placed->x, 10.0f);
 }
 
+TEST_F(StillFrameScrollTest, AMoveUnderAScrolledParentWaits)
+{
+    StillFrameScriptDataItem* owner = viewport();
+    StillFrameScriptDataItem* entry = child(owner, "entry", 100.0f, 150.0f);
+    box("knob", 0.0f, 0.0f, 10.0f, 10.0f);
+    entry->effect.moveX = 500.0f;
+    ASSERT_TRUE(entry->effect.set(*entry, STILLFRAME_EFFECT_MOVE, 0.2f));
+    ASSERT_TRUE(owner->scroll.setup(data(), *owner, "knob", "", ""));
+    for (int32_t i = 0; i < 5; ++i)
+        frame();
+    EXPECT_TRUE(entry->effect.running(STILLFRAME_EFFECT_MOVE));
+    EXPECT_EQ(entry->x, 100.0f);
+    // Without knobs the parent no longer scrolls, and the move ends.
+    ASSERT_TRUE(owner->scroll.setup(data(), *owner, "", "", ""));
+    for (int32_t i = 0; i < 5; ++i)
+        frame();
+    EXPECT_FALSE(entry->effect.running(STILLFRAME_EFFECT_MOVE));
+}
+
 TEST_F(StillFrameScrollTest, KnobsAreNamedOnceAndAnswerTheirOwner)
 {
     StillFrameScriptDataItem* owner = viewport();

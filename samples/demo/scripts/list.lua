@@ -2,9 +2,13 @@
 -- viewport that shows eight of them, and a knob beside it that scrolls the
 -- list. Once the list reports that it can scroll, the demo drags the knob
 -- with the pointer to the bottom, waits for the list to report its end,
--- lets go and logs where the entries went.
+-- lets go and logs where the entries went. A player's mouse may hold the
+-- pointer elsewhere (the pointer follows it in some camera modes): the knob
+-- is let go after three seconds all the same, so that the pointer's limits
+-- never outlast the drag.
 
-local list = { stage = "wait", shown = false, ended = false }
+local list = { stage = "wait", shown = false, ended = false, pulls = 0 }
+local PULLS = 3
 local ENTRIES, ENTRY_HEIGHT, GAP = 20, 24, 6
 
 local function panel(name, x, y, width, height, r, g, b)
@@ -64,11 +68,13 @@ function list_second()
     elseif list.stage == "drag" then
         -- The pointer stops where the knob meets the bottom of the list.
         input.cursor:set(input.cursor.x, 700)
-        list.stage = "pulled"
-    elseif list.stage == "pulled" and list.ended then
-        list.knob:deattach()
-        input.cursor:resetLimit()
-        log("demo: the list's knob let go at y " .. string.format("%.0f", list.knob.y))
-        list.stage = "done"
+        list.pulls = list.pulls + 1
+        if list.ended or list.pulls >= PULLS then
+            list.knob:deattach()
+            input.cursor:resetLimit()
+            log("demo: the list's knob let go at y " .. string.format("%.0f", list.knob.y)
+                .. (list.ended and "" or " before the list's end"))
+            list.stage = "done"
+        end
     end
 end

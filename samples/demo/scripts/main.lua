@@ -5,9 +5,9 @@
 -- gives the player a turn with the mouse and the keys once the world's tour
 -- is over (input.lua) and then ends (four seconds later when it started
 -- with bloom or depth of field, effects.lua). screen.lua puts a few 2D
--- items over the frame, list.lua a list scrolled by its knob; world.lua
--- shows the world's scene commands and camera modes and saves the game
--- again, with the cube's shadow; cameras.lua
+-- items over the frame, list.lua a list scrolled by its knob, sparks.lua
+-- sparks from a mask; world.lua shows the world's scene commands and camera
+-- modes and saves the game again, with the cube's shadow; cameras.lua
 -- plays the scripted camera's words once the player's turn is over; input.lua
 -- shows the cursor, the mouse-driven camera and the virtual buttons;
 -- sound.lua plays the sample's ambient loop, music, clicks and voice;
@@ -58,6 +58,7 @@ function game_start()
     start_clock()
     screen_start()
     list_start()
+    sparks_start()
     -- Scenes and saved games load only from queued events.
     sendEvent("demo_enter")
 end
