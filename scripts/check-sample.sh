@@ -147,6 +147,11 @@ grep -q "log():demo: the title name is [1-9][0-9]* wide in the console font" "$l
 if grep -qF 'Can`t find font [' "$log"; then
   fail "a font is missing: $(grep -m1 -F 'Can`t find font [' "$log")"
 fi
+# The title screen is built from its description in the globals.
+for landmark in "log():demo: the title screen came from variables: true, 8 items" \
+                "log():demo: the title_start label sits on title_start, "; do
+  grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
+done
 # The cursor marker follows the pointer by its attachment; the title
 # screen's list scrolls by its knob, dragged to the bottom; its sparks are
 # an effect made outside the scene, emitted from a mask.

@@ -175,6 +175,9 @@ bool variableFiles(SeedFolder& seeds, const std::filesystem::path& sample, const
             }
             seeds.write("variable_store", name + ".ptxt4", single);
             seeds.write("variable_resource", name + ".txt4", resource);
+            // The sample's title screen is described in its globals.
+            if (name == "globals")
+                seeds.write("stillframe_description", "sample-globals.ptxt4", single);
             // The package takes the compiled store in place of its source.
             std::ofstream out(staging / folder / (name + ".ptxt4"), std::ios::binary);
             out.write(reinterpret_cast<const char*>(single.data()), single.size());
@@ -405,6 +408,7 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("physics_header", "keeper-body.fh4", kv::fuzz::writePhysicsHeaderSeed);
     seeds.record("physics_data", "keeper-body.fx4", kv::fuzz::writePhysicsDataSeed);
     seeds.record("surface_source", "sand.txt", kv::fuzz::writeSurfaceSourceSeed);
+    seeds.record("stillframe_description", "four-rows.ptxt4", kv::fuzz::writeStillFrameDescriptionSeed);
     {
         const char* const sequenceTexts[][2] = {{"one-item.txt", "[walk]"}, {"play-time-and-speed.txt", "0.3[walk 2,1.5]"},
             {"start-and-passes.txt", "[x0.5 walk x3]"}, {"random-start.txt", "[x* walk]"}, {"reverse.txt", "[-walk]"},

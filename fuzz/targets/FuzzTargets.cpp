@@ -80,6 +80,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"physics_header", fuzzPhysicsHeader},
     FuzzTarget{"physics_data", fuzzPhysicsData},
     FuzzTarget{"surface_source", fuzzSurfaceSource},
+    FuzzTarget{"stillframe_description", fuzzStillFrameDescription},
 };
 
 } // namespace

@@ -107,6 +107,8 @@ void fuzzAnimationChannelRecord(std::span<const uint8_t> bytes);
 void fuzzPhysicsHeader(std::span<const uint8_t> bytes);
 void fuzzPhysicsData(std::span<const uint8_t> bytes);
 void fuzzSurfaceSource(std::span<const uint8_t> bytes);
+// 2D items built from the still-frame descriptions of a variable file.
+void fuzzStillFrameDescription(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -165,6 +167,9 @@ int32_t writeAnimationChannelSeed(DataStream& out);
 int32_t writePhysicsHeaderSeed(DataStream& out);
 int32_t writePhysicsDataSeed(DataStream& out);
 int32_t writeSurfaceSourceSeed(DataStream& out);
+// A variable file, as kvvars writes it, describing a few still frames that
+// touch the loader's refusals.
+int32_t writeStillFrameDescriptionSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the

@@ -94,6 +94,7 @@
 #include "ui/StillFrameCore.h"
 #include "ui/StillFrameData.h"
 #include "ui/StillFrameScript.h"
+#include "ui/StillFrameVariableLoader.h"
 
 namespace kv {
 
@@ -216,6 +217,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     stillFrameHost_->setParticles(std::make_unique<GameStillFrameParticles>(*render_, *video_, *commands_));
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
                                     [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
+    // 2D screens described in variables: Variable's image_Create and image_Replace.
+    installStillFrameVariableLoader(stillFrames_->data());
     video_->connect(*renderHost_, *render_);
     animation_ = std::make_unique<AnimationCore>(*resourceContext_);
     physics_ = std::make_unique<PhysicsCore>(*resourceContext_);
@@ -372,6 +375,7 @@ GameParts::~GameParts()
     waypoints_.reset();
     sceneRegistry_.reset();
     stillPicture_.reset();
+    installStillFrameVariableLoader(nullptr);
     render_.reset();
     sceneKinds_.reset();
     sceneServices_.reset();

@@ -60,9 +60,11 @@ function screen_start()
         .. window.width .. "x" .. window.height)
 end
 
--- The title screen: three shadowed buttons that light up under the pointer
--- and log their clicks, a panel behind them fading in and out, and a strip of four
--- cells stepping along.
+-- The title screen, described in the globals (screens.title): three
+-- shadowed buttons that light up under the pointer and log their clicks, a
+-- panel behind them fading in and out, and a strip of four cells stepping
+-- along. The description gives the items, their colours and handlers; the
+-- drop shadows are set here.
 local BUTTONS = {"title_start", "title_load", "title_quit"}
 local title_fades = 0
 
@@ -99,27 +101,21 @@ function title_panel_faded(item)
 end
 
 function title_start()
-    local panel = place("title_panel", "procwhitemap", 392, 240, 240, 232)
-    tint(panel, 0.1, 0.1, 0.2)
-    panel.order = 2
-    local colour = panel.color
-    colour.a = 0
-    panel.color = colour
-    panel:setEvent(6, "title_panel_faded")
-    panel:setEffect(Image.Show, 1)
-    for i, name in ipairs(BUTTONS) do
-        local button = place(name, "procwhitemap", 432, 200 + 72 * i, 160, 48)
-        button.order = 3
+    local before = stillframe:count()
+    local made = globals:get("screens.title"):image_Create()
+    log("demo: the title screen came from variables: " .. tostring(made) .. ", "
+        .. (stillframe:count() - before) .. " items")
+    for _, name in ipairs(BUTTONS) do
+        local button = stillframe:get(name)
         -- A half-dark drop shadow, four units right and down.
         button.shadow_dx, button.shadow_dy = 4, 4
         local shadow = button.shadow_color
         shadow.a = 0.5
         button.shadow_color = shadow
-        title_out(button)
-        button:setEvent(0, "title_over")
-        button:setEvent(1, "title_out")
-        button:setEvent(3, "title_click")
     end
+    local label = stillframe:get("title_start_text")
+    log(string.format("demo: the title_start label sits on %s, %.0f wide",
+        label:getAttachedImage():getName(), label:textWidth()))
     -- The game's name over the panel, centred in the "console" font.
     local title = stillframe:create("title_name")
     title.x, title.y, title.width = 312, 196, 400
@@ -127,9 +123,4 @@ function title_start()
     title:setText("Bellmoray", 1, "console.center")
     log(string.format("demo: the title name is %.0f wide in the console font, %.0f high",
         title:textWidth(), title.height))
-    -- Four cells side by side, one shown at a time, four a second.
-    local strip = place("title_strip", "preview_dds", 656, 272, 64, 64)
-    strip.order = 3
-    strip.anim_frames, strip.anim_speed = 4, 4
-    strip:setEffect(Image.Animate, 1e9)
 end

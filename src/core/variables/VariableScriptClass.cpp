@@ -47,6 +47,12 @@ bool imagesMissing()
     return logger().scriptError("Still frames are not available to build from variables");
 }
 
+// A nil item name stays distinguishable from an empty one (null data).
+std::string_view optionalName(const char* name)
+{
+    return name ? std::string_view(name) : std::string_view();
+}
+
 bind::PushedResults pushValue(const ScriptVariable& cell, lua_State* L)
 {
     switch (cell.type()) {
@@ -103,8 +109,9 @@ void bindClass(lua_State* L, VariablesCore& core, const VariableServices& servic
     bind::ClassBuilder<Cell>(L, "Variable")
         .handles(handles)
         .classof("Variable")
-        .note("`image_Create` and `image_Replace` answer false (\"Still frames are not available to build from "
-              "variables\") until the 2D screens exist.")
+        .note("`image_Create` and `image_Replace` build 2D items from the description under the cell's child "
+              "\"sf\": each child of \"sf\" is a column named by its key, each of its cells one row; the first "
+              "column's cell names are the row keys.")
         .property("id", [](const Cell& cell) { return cell.name(); }, &ignoreAssignment,
             "The cell's name (the last part of its path); assigning it changes nothing.")
         .property("value", &pushValue, &assignValue,
@@ -172,20 +179,23 @@ void bindClass(lua_State* L, VariablesCore& core, const VariableServices& servic
             "is refused and logged.")
         .method("image_Create",
                 [](Cell& cell) { return imageHooks.create ? imageHooks.create(cell) : imagesMissing(); },
-            "Builds the 2D items the cell describes; false until the 2D screens exist.")
+            "Builds one new 2D item from every row of the description; true when every row held (an empty "
+            "description included), else false after trying them all.")
         .method("image_Replace",
                 [](Cell& cell, const char* name, std::string_view element, bool flag) {
-                    return imageHooks.replaceByElement ? imageHooks.replaceByElement(cell, name, element, flag)
-                                                       : imagesMissing();
+                    return imageHooks.replaceByElement
+                               ? imageHooks.replaceByElement(cell, optionalName(name), element, flag)
+                               : imagesMissing();
                 },
-            "(item, element, flag): rebuilds one element of a 2D item from the cell; false until the 2D screens "
-            "exist.")
+            "(item, element, flag): applies the row whose key is element to the item (a new item from the row when "
+            "no item has that name); with flag false an existing text item is left as it is.")
         .method("image_Replace",
                 [](Cell& cell, const char* name, int32_t row, bool flag) {
-                    return imageHooks.replaceByRow ? imageHooks.replaceByRow(cell, name, row, flag)
+                    return imageHooks.replaceByRow ? imageHooks.replaceByRow(cell, optionalName(name), row, flag)
                                                    : imagesMissing();
                 },
-            "(item, row, flag): rebuilds a 2D item from a row of the cell; false until the 2D screens exist.")
+            "(item, row, flag): the same with the row by number (from 1; 0 or less reads each key's cell under "
+            "\"sf\" as the value).")
         .method("tools_save",
                 [services](Cell& cell, const char* section, const char* prefix) {
                     return services.paths ? toolsSave(cell, section, prefix, services.paths->get(PATH_TOOLS_INI))
