@@ -77,6 +77,8 @@ constexpr std::array TARGETS = {
     FuzzTarget{"morph_record", fuzzMorphRecord},
     FuzzTarget{"animation_instance_record", fuzzAnimationInstanceRecord},
     FuzzTarget{"animation_channel_record", fuzzAnimationChannelRecord},
+    // Physics objects and scene blend sets.
+    FuzzTarget{"blend_set_record", fuzzBlendSetRecord},
 };
 
 } // namespace

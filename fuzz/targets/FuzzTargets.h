@@ -104,6 +104,8 @@ void fuzzMorphTrack(std::span<const uint8_t> bytes);
 void fuzzMorphRecord(std::span<const uint8_t> bytes);
 void fuzzAnimationInstanceRecord(std::span<const uint8_t> bytes);
 void fuzzAnimationChannelRecord(std::span<const uint8_t> bytes);
+// Physics objects and scene blend sets: their saved records.
+void fuzzBlendSetRecord(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -138,6 +140,8 @@ int32_t writeParticleLayerSeed(DataStream& out);
 // A detached particle of a two-layer effect, its first layer a second into
 // its emission.
 int32_t writeParticleRecordSeed(DataStream& out);
+// A scene blend set of a named item and an unnamed one.
+int32_t writeBlendSetSeed(DataStream& out);
 // A model object with every field of its record set.
 int32_t writeModelRecordSeed(DataStream& out);
 // A looping two-track animation with stored and text events, as kvanim
