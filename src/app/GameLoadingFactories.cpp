@@ -2,6 +2,7 @@
 
 #include "app/GameSceneSounds.h"
 #include "app/LoadingStandIns.h"
+#include "character/PhysicsTrigger.h"
 #include "core/log/Logger.h"
 #include "core/resource/ResourceManagerCore.h"
 #include "core/resource/kinds/DialogDataManager.h"
@@ -151,7 +152,10 @@ std::unique_ptr<GameObject> GameLoadingFactories::loadTrigger(const std::string&
 
 std::unique_ptr<GameObject> GameLoadingFactories::loadPhysicsTrigger(const std::string& name, int32_t sceneIndex)
 {
-    std::unique_ptr<GameObject> object = cores_.standIns.create(OBJECT_PHYSICS_TRIGGER, name, 0, sceneIndex);
+    // Not pushed, both links empty until its record is read.
+    std::unique_ptr<GameObject> object;
+    if (cores_.standIns.allow(OBJECT_PHYSICS_TRIGGER, name, 0, sceneIndex))
+        object = std::make_unique<PhysicsTrigger>(name);
     if (!object)
         logger().error("Can't create physics trigger [%s] for loading", name.c_str());
     return object;

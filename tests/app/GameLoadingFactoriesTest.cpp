@@ -7,6 +7,7 @@
 #include "app/GameCore.h"
 #include "app/GameCoreFixture.h"
 #include "app/LoadingStandIns.h"
+#include "character/PhysicsTrigger.h"
 #include "core/script/ScriptEngine.h"
 #include "model/Model.h"
 #include "render/device/VideoCore.h"
@@ -135,7 +136,10 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
                 *soundLink = sound->selfLink();
             continue;
         }
-        std::unique_ptr<GameObject> object = std::make_unique<StandInObject>(r.kind, r.name, r.subtype, r.sceneIndex);
+        // Physics triggers save their two links.
+        std::unique_ptr<GameObject> object = r.kind == OBJECT_PHYSICS_TRIGGER
+            ? std::unique_ptr<GameObject>(std::make_unique<PhysicsTrigger>(r.name))
+            : std::make_unique<StandInObject>(r.kind, r.name, r.subtype, r.sceneIndex);
         EXPECT_GT(objects.allocate(object), 0);
     }
     // The game's loading step made the renderer's device data again, which
@@ -204,7 +208,8 @@ TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
         {OBJECT_PARTICLE, "smoke", 0, 1}, {OBJECT_MODEL, "cube", 0, 1}, {OBJECT_MODEL, "lamp", 0, 1},
         {OBJECT_MODEL, "hero", 0, 1}, {OBJECT_LIGHT, "lantern", 0, 1}, {OBJECT_SPRITE, "screen", 0, 1},
         {OBJECT_SPRITE, "map", 0, 1}, {OBJECT_GRID, "paths", 0, 1},
-        {OBJECT_PHYSICS_MODEL, "hull", 0, 1}, {OBJECT_PHYSICS_TRIGGER, "gate", 0, 1}, {OBJECT_DIALOG, "talk", 0, 1},
+        // A physics trigger gives its owner's link (none here) as its scene.
+        {OBJECT_PHYSICS_MODEL, "hull", 0, 1}, {OBJECT_PHYSICS_TRIGGER, "gate", 0, 0}, {OBJECT_DIALOG, "talk", 0, 1},
     };
     EXPECT_EQ(app->loadingStandIns().made(), expected);
     ASSERT_NE(app->commands().currentScene(), nullptr);
