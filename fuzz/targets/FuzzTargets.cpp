@@ -79,6 +79,8 @@ constexpr std::array TARGETS = {
     FuzzTarget{"animation_channel_record", fuzzAnimationChannelRecord},
     // Physics objects and scene blend sets.
     FuzzTarget{"blend_set_record", fuzzBlendSetRecord},
+    FuzzTarget{"physics_model_record", fuzzPhysicsModelRecord},
+    FuzzTarget{"physics_trigger_record", fuzzPhysicsTriggerRecord},
 };
 
 } // namespace

@@ -106,6 +106,8 @@ void fuzzAnimationInstanceRecord(std::span<const uint8_t> bytes);
 void fuzzAnimationChannelRecord(std::span<const uint8_t> bytes);
 // Physics objects and scene blend sets: their saved records.
 void fuzzBlendSetRecord(std::span<const uint8_t> bytes);
+void fuzzPhysicsModelRecord(std::span<const uint8_t> bytes);
+void fuzzPhysicsTriggerRecord(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -142,6 +144,9 @@ int32_t writeParticleLayerSeed(DataStream& out);
 int32_t writeParticleRecordSeed(DataStream& out);
 // A scene blend set of a named item and an unnamed one.
 int32_t writeBlendSetSeed(DataStream& out);
+// A controller physics model of two joints, teleported; an unlinked trigger.
+int32_t writePhysicsModelSeed(DataStream& out);
+int32_t writePhysicsTriggerSeed(DataStream& out);
 // A model object with every field of its record set.
 int32_t writeModelRecordSeed(DataStream& out);
 // A looping two-track animation with stored and text events, as kvanim

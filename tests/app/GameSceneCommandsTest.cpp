@@ -333,6 +333,7 @@ TEST_F(SceneCommands, PhysicsElementsNeedTheScenesPhysicsModel)
 {
     EXPECT_FALSE(app->commands().setCollisionVisible(nullptr, true));
     EXPECT_TRUE(game.logged("Can't change scene physics elements visibility: Create scene physics model first"));
+    EXPECT_EQ(app->commands().scene_physicsScene(), nullptr) << "no physics engine makes a physics scene";
     test::FakePhysicsEntryState entry;
     entry.name = "harbour";
     entry.actors = {"floor", "wall"};

@@ -11,6 +11,8 @@ TEST(PhysicsObjectTargets, TheSeedsAndTheirMutantsRunThrough)
 {
     runSeedsAndMutants({
         {"blend set", writeBlendSetSeed, fuzzBlendSetRecord},
+        {"physics model", writePhysicsModelSeed, fuzzPhysicsModelRecord},
+        {"physics trigger", writePhysicsTriggerSeed, fuzzPhysicsTriggerRecord},
     });
 }
 
