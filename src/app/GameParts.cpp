@@ -215,7 +215,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                                     [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
     video_->connect(*renderHost_, *render_);
     animation_ = std::make_unique<AnimationCore>(*resourceContext_);
-    physics_ = std::make_unique<PhysicsCore>();
+    physics_ = std::make_unique<PhysicsCore>(*resourceContext_);
     pathGrids_ = std::make_unique<PathGridDataManager>(*resourceContext_);
     guideBook_ = std::make_unique<XmlData>();
     textInput_ = std::make_unique<UnicodeInputBox>();

@@ -5,12 +5,9 @@
 #include "character/PhysicsModelData.h"
 #include "character/PhysicsModelDataManager.h"
 #include "core/stream/MemoryStream.h"
-#include "core/thread/SpinLock.h"
-#include "core/time/TimeCore.h"
 #include "core/xml/XmlTag.h"
-#include "kvphys/PhysFileWriter.h"
+#include "character/PhysicsGame.h"
 #include "support/LoggedTexts.h"
-#include "support/PackageGame.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +20,8 @@ using tools::PhysActorFields;
 using tools::PhysJointFields;
 using tools::PhysModelFields;
 
-MemoryStream headerOf(const PhysModelFields& model)
-{
-    MemoryStream stream;
-    EXPECT_GE(tools::writePhysHeader(stream, model), 0);
-    (void)stream.setPosition(0);
-    return stream;
-}
-
-MemoryStream dataOf(const PhysModelFields& model)
-{
-    MemoryStream stream;
-    EXPECT_GE(tools::writePhysData(stream, model), 0);
-    (void)stream.setPosition(0);
-    return stream;
-}
+MemoryStream headerOf(const PhysModelFields& model) { return physHeaderOf(model); }
+MemoryStream dataOf(const PhysModelFields& model) { return physDataOf(model); }
 
 PhysActorFields actor(const char* name, int32_t kind, std::vector<float> kindData = {})
 {
@@ -139,7 +123,7 @@ TEST_F(PhysicsModelDataTest, HeadersLoadOrFailWithTheirMessages)
         if (!c.messages.empty()) {
             EXPECT_EQ(loggedTexts(log.get()), c.messages);
         } else if (c.loads) {
-            EXPECT_EQ(log->errorCount(), 0);
+            EXPECT_EQ(loggedTexts(log.get()), std::vector<std::string> {});
         }
     }
 }
@@ -323,32 +307,6 @@ TEST_F(PhysicsModelDataTest, DamagedDataFilesFailWithoutReadingPastThem)
 
 // The manager over packed files: the header and data loads, a damaged
 // header discarded with the loader's message, a missing file.
-struct PhysicsGame : PackageGame {
-    SpinLock loadingLock {5};
-    TimeCore clocks;
-    uint32_t stateFlags = 0;
-    std::unique_ptr<ResourceContext> context;
-
-    PhysicsGame() : PackageGame("[data#.pak]\n.fh4 >> files\n.fx4 >> files\n") {}
-
-    void description(const std::string& name, const PhysModelFields& model)
-    {
-        MemoryStream header = headerOf(model);
-        MemoryStream data = dataOf(model);
-        loose("files/" + name + ".fh4", contentsOf(header));
-        loose("files/" + name + ".fx4", contentsOf(data));
-    }
-    bool start()
-    {
-        if (!build() || !open())
-            return false;
-        context = std::make_unique<ResourceContext>(
-            ResourceContext {*db, loadingLock, clocks, [](int32_t, float) {}, &stateFlags});
-        log->clear();
-        return true;
-    }
-};
-
 TEST(PhysicsModelDataManagerTest, LoadsDescriptionsFromThePackagesAndDiscardsDamagedOnes)
 {
     PhysicsGame game;
@@ -370,7 +328,7 @@ TEST(PhysicsModelDataManagerTest, LoadsDescriptionsFromThePackagesAndDiscardsDam
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->rigits.size(), 2u);
     EXPECT_EQ(model->rigits[1]->vertices.size(), 1u);
-    EXPECT_EQ(game.log->errorCount(), 0);
+    EXPECT_EQ(loggedTexts(game.log.get()), std::vector<std::string> {});
 
     ResourceEntry* damaged = manager.findOrCreate("broken", true);
     ASSERT_NE(damaged, nullptr);
