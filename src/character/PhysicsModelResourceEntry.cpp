@@ -3,47 +3,61 @@
 #include "character/PhysicsModelData.h"
 #include "core/object/GameObject.h"
 #include "core/resource/ResourceEntry.h"
+#include "core/resource/ResourceManagerCore.h"
 
 namespace kv {
 
-PhysicsModelResourceEntry::PhysicsModelResourceEntry(ResourceEntry& entry) : entry_(&entry), name_(entry.name()) {}
+PhysicsModelResourceEntry::PhysicsModelResourceEntry(ResourceManagerCore& manager, const std::string& name)
+    : manager_(manager), name_(name)
+{
+}
 
 PhysicsModelResourceEntry::~PhysicsModelResourceEntry()
 {
     // An owner never outlives its place in the entry's list.
-    if (entry_ && pushedIntoResource())
-        (void)entry_->pop(*this);
+    ResourceEntry* held = entry();
+    if (held && pushedIntoResource())
+        (void)held->pop(*this);
+}
+
+ResourceEntry* PhysicsModelResourceEntry::entry() const
+{
+    return manager_.find(name_);
 }
 
 const KvPhysicsModelData* PhysicsModelResourceEntry::data() const
 {
-    return entry_ ? static_cast<const KvPhysicsModelData*>(entry_->slot().data()) : nullptr;
+    ResourceEntry* held = entry();
+    return held ? static_cast<const KvPhysicsModelData*>(held->slot().data()) : nullptr;
 }
 
 bool PhysicsModelResourceEntry::invalid() const
 {
-    return !entry_ || entry_->slot().has(SLOT_UNAVAILABLE);
+    const ResourceEntry* held = entry();
+    return !held || held->slot().has(SLOT_UNAVAILABLE);
 }
 
 bool PhysicsModelResourceEntry::loadHeader()
 {
-    if (!entry_)
+    ResourceEntry* held = entry();
+    if (!held)
         return false;
-    if (entry_->slot().has(SLOT_HEADER) && data())
+    if (held->slot().has(SLOT_HEADER) && data())
         return true;
-    return !invalid() && entry_->slot().loadHeader(nullptr) && data();
+    return !invalid() && held->slot().loadHeader(nullptr) && data();
 }
 
 bool PhysicsModelResourceEntry::allocate()
 {
     if (allocated())
         return true;
-    return loadHeader() && entry_->slot().allocate();
+    return loadHeader() && entry()->slot().allocate();
 }
 
 bool PhysicsModelResourceEntry::allocated() const
 {
-    return entry_ && entry_->slot().has(SLOT_ALLOCATED);
+    const ResourceEntry* held = entry();
+    return held && held->slot().has(SLOT_ALLOCATED);
 }
 
 int32_t PhysicsModelResourceEntry::actorCount() const
@@ -66,23 +80,26 @@ int32_t PhysicsModelResourceEntry::findActor(const std::string& name) const
 
 bool PhysicsModelResourceEntry::addOwner(GameObject& owner)
 {
-    if (!entry_)
+    ResourceEntry* held = entry();
+    if (!held)
         return false;
     ownerName_ = owner.name();
-    return entry_->push(*this);
+    return held->push(*this);
 }
 
 void PhysicsModelResourceEntry::removeOwner(GameObject& owner)
 {
     (void)owner;
-    if (entry_ && pushedIntoResource())
-        (void)entry_->pop(*this);
+    ResourceEntry* held = entry();
+    if (held && pushedIntoResource())
+        (void)held->pop(*this);
 }
 
 void PhysicsModelResourceEntry::unloadUnowned()
 {
-    if (entry_ && !entry_->hasOwners())
-        entry_->slot().release();
+    ResourceEntry* held = entry();
+    if (held && !held->hasOwners())
+        held->slot().release();
 }
 
 } // namespace kv

@@ -1,6 +1,8 @@
 // A physics model's description as an entry of the physics model manager:
 // the entry's slot loads and allocates it, and a pushed physics model is
-// one of the entry's owners. Each physics model has its own.
+// one of the entry's owners. Each physics model has its own. The entry is
+// looked up by name at every use, since the manager may drop its entries
+// (a new game) while saved objects still live.
 #pragma once
 
 #include "character/PhysicsModelEntry.h"
@@ -12,10 +14,11 @@ namespace kv {
 
 class KvPhysicsModelData;
 class ResourceEntry;
+class ResourceManagerCore;
 
 class PhysicsModelResourceEntry final : public PhysicsModelEntry, public ResourceOwner {
 public:
-    explicit PhysicsModelResourceEntry(ResourceEntry& entry);
+    PhysicsModelResourceEntry(ResourceManagerCore& manager, const std::string& name);
     ~PhysicsModelResourceEntry() override;
 
     const std::string& resourceName() const override { return name_; }
@@ -31,13 +34,12 @@ public:
     void unloadUnowned() override;
 
     const char* resourceOwnerName() const override { return ownerName_.c_str(); }
-    // The manager deletes the entry: nothing here reaches it again.
-    void resourceGone() override { entry_ = nullptr; }
 
 private:
+    ResourceEntry* entry() const;
     const KvPhysicsModelData* data() const;
 
-    ResourceEntry* entry_;
+    ResourceManagerCore& manager_;
     std::string name_;
     std::string ownerName_;
 };
