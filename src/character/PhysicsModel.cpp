@@ -171,6 +171,16 @@ bool PhysicsModel::setVisible(bool visible, const char* element)
     return true;
 }
 
+bool PhysicsModel::beginUpdate()
+{
+    if (!(flags_ & FLAG_CONTROLLER) || rootActor_ < 0 || static_cast<size_t>(rootActor_) >= actors_.size())
+        return false;
+    const bool enabled = (actors_[static_cast<size_t>(rootActor_)].flags & PhysicsActor::FLAG_ENABLED) != 0;
+    if (enabled && entry_ && entry_->loadHeader())
+        flags_ |= FLAG_INITIALIZING;
+    return false;
+}
+
 void PhysicsModel::updateBoneActors(bool always)
 {
     if (!(flags_ & (FLAG_BONE_UPDATE | FLAG_BONE_UPDATE_ALT)) || !resolveLink(sourceModel_))

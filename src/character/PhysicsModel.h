@@ -98,6 +98,10 @@ public:
     // Enables or disables the actor of that description name, or all of
     // them for none; showing needs the description allocated.
     [[nodiscard]] bool setVisible(bool visible, const char* element = nullptr);
+    // Before the source model's animation step: a controller model whose
+    // root actor is enabled and whose description is loaded is marked as
+    // updating (0x1). Always false: no engine body was moved.
+    bool beginUpdate();
     // The source model's bone-following actors lose their pending mark.
     void updateBoneActors(bool always);
     void markTeleported() { flags_ |= FLAG_TELEPORTED; }

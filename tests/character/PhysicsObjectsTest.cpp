@@ -188,6 +188,8 @@ TEST_F(PhysicsObjects, OnlyAControllerModelMovesAndNoPoseIsPlaced)
         {PhysicsModel::FLAG_CONTROLLER, -1, {PhysicsActor::FLAG_ENABLED}, true, false, {},
             "an enabled actor is visited, with nothing to place"},
         {PhysicsModel::FLAG_CONTROLLER, 0, {0}, true, false, step, "the root actor gathers the move"},
+        {PhysicsModel::FLAG_CONTROLLER, 0, {PhysicsActor::FLAG_ENABLED}, true, false, step,
+            "an enabled root actor gathers it too"},
     };
     for (const Case& c : cases) {
         ScopedLogger caseLog;
@@ -206,6 +208,9 @@ TEST_F(PhysicsObjects, OnlyAControllerModelMovesAndNoPoseIsPlaced)
         }
         EXPECT_EQ(body->setPose(PoseMatrix::translation({3.0f, 0.0f, 0.0f})), c.placed) << c.what;
         EXPECT_EQ(body->setScale({2.0f, 2.0f, 2.0f}), c.actors.empty()) << "no engine actor takes a scale: " << c.what;
+        EXPECT_FALSE(body->beginUpdate()) << c.what;
+        EXPECT_EQ((body->flags() & PhysicsModel::FLAG_INITIALIZING) != 0, c.root >= 0 && c.actors[0] != 0)
+            << "only an enabled root actor marks the update: " << c.what;
         (void)body->release();
     }
 }
