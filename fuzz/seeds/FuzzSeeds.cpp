@@ -409,6 +409,10 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("physics_data", "keeper-body.fx4", kv::fuzz::writePhysicsDataSeed);
     seeds.record("surface_source", "sand.txt", kv::fuzz::writeSurfaceSourceSeed);
     seeds.record("stillframe_description", "four-rows.ptxt4", kv::fuzz::writeStillFrameDescriptionSeed);
+    // Physics objects and scene blend sets.
+    seeds.record("blend_set_record", "named-and-unnamed-items", kv::fuzz::writeBlendSetSeed);
+    seeds.record("physics_model_record", "controller-two-joints", kv::fuzz::writePhysicsModelSeed);
+    seeds.record("physics_trigger_record", "unlinked-gate", kv::fuzz::writePhysicsTriggerSeed);
     {
         const char* const sequenceTexts[][2] = {{"one-item.txt", "[walk]"}, {"play-time-and-speed.txt", "0.3[walk 2,1.5]"},
             {"start-and-passes.txt", "[x0.5 walk x3]"}, {"random-start.txt", "[x* walk]"}, {"reverse.txt", "[-walk]"},

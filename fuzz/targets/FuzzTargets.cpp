@@ -81,6 +81,10 @@ constexpr std::array TARGETS = {
     FuzzTarget{"physics_data", fuzzPhysicsData},
     FuzzTarget{"surface_source", fuzzSurfaceSource},
     FuzzTarget{"stillframe_description", fuzzStillFrameDescription},
+    // Physics objects and scene blend sets.
+    FuzzTarget{"blend_set_record", fuzzBlendSetRecord},
+    FuzzTarget{"physics_model_record", fuzzPhysicsModelRecord},
+    FuzzTarget{"physics_trigger_record", fuzzPhysicsTriggerRecord},
 };
 
 } // namespace

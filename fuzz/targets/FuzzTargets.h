@@ -109,6 +109,10 @@ void fuzzPhysicsData(std::span<const uint8_t> bytes);
 void fuzzSurfaceSource(std::span<const uint8_t> bytes);
 // 2D items built from the still-frame descriptions of a variable file.
 void fuzzStillFrameDescription(std::span<const uint8_t> bytes);
+// Physics objects and scene blend sets: their saved records.
+void fuzzBlendSetRecord(std::span<const uint8_t> bytes);
+void fuzzPhysicsModelRecord(std::span<const uint8_t> bytes);
+void fuzzPhysicsTriggerRecord(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -143,6 +147,11 @@ int32_t writeParticleLayerSeed(DataStream& out);
 // A detached particle of a two-layer effect, its first layer a second into
 // its emission.
 int32_t writeParticleRecordSeed(DataStream& out);
+// A scene blend set of a named item and an unnamed one.
+int32_t writeBlendSetSeed(DataStream& out);
+// A controller physics model of two joints, teleported; an unlinked trigger.
+int32_t writePhysicsModelSeed(DataStream& out);
+int32_t writePhysicsTriggerSeed(DataStream& out);
 // A model object with every field of its record set.
 int32_t writeModelRecordSeed(DataStream& out);
 // A looping two-track animation with stored and text events, as kvanim

@@ -91,6 +91,10 @@ public:
     // How the pointer is routed for the current camera; -1 without one.
     int32_t cameraRoute();
 
+    // The current scene's physics scene object; null without a scene and,
+    // with no physics engine to make one, always.
+    GameObject* scene_physicsScene();
+
     // The main character and its controller; none (silently) without one.
     bool scene_setMainCharacter(Model* model);
     [[nodiscard]] bool setMainCharacter(const char* name);

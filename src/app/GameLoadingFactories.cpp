@@ -2,6 +2,10 @@
 
 #include "app/GameSceneSounds.h"
 #include "app/LoadingStandIns.h"
+#include "character/PhysicsModel.h"
+#include "character/PhysicsModelDataManager.h"
+#include "character/PhysicsModelResourceEntry.h"
+#include "character/PhysicsTrigger.h"
 #include "core/log/Logger.h"
 #include "core/resource/ResourceManagerCore.h"
 #include "core/resource/kinds/DialogDataManager.h"
@@ -28,7 +32,8 @@ ResourceManagerCore* GameLoadingFactories::loadingDataManager(int32_t kind)
     case OBJECT_DIALOG: return &cores_.dialogs;
     case OBJECT_SPRITE: return &cores_.render.sprites();
     case OBJECT_GRID: return &cores_.pathGrids;
-    default: return nullptr; // physics models: the physics core has no data yet
+    case OBJECT_PHYSICS_MODEL: return &cores_.physicsModels;
+    default: return nullptr;
     }
 }
 
@@ -127,7 +132,13 @@ std::unique_ptr<GameObject> GameLoadingFactories::loadScene(const std::string& n
 
 std::unique_ptr<GameObject> GameLoadingFactories::loadPhysicsModel(const std::string& name, int32_t sceneIndex)
 {
-    std::unique_ptr<GameObject> object = cores_.standIns.create(OBJECT_PHYSICS_MODEL, name, 0, sceneIndex);
+    // Made of its description, which must be there; its record brings the
+    // links, the actors and the joints.
+    std::unique_ptr<GameObject> object;
+    ResourceEntry* entry = cores_.physicsModels.findOrCreate(name, true);
+    if (entry && !entry->slot().has(SLOT_UNAVAILABLE) &&
+        cores_.standIns.allow(OBJECT_PHYSICS_MODEL, name, 0, sceneIndex))
+        object = std::make_unique<PhysicsModel>(name, std::make_unique<PhysicsModelResourceEntry>(cores_.physicsModels, name));
     if (!object)
         logger().error("Can't create physics model [%s] for loading", name.c_str());
     return object;
@@ -151,7 +162,10 @@ std::unique_ptr<GameObject> GameLoadingFactories::loadTrigger(const std::string&
 
 std::unique_ptr<GameObject> GameLoadingFactories::loadPhysicsTrigger(const std::string& name, int32_t sceneIndex)
 {
-    std::unique_ptr<GameObject> object = cores_.standIns.create(OBJECT_PHYSICS_TRIGGER, name, 0, sceneIndex);
+    // Not pushed, both links empty until its record is read.
+    std::unique_ptr<GameObject> object;
+    if (cores_.standIns.allow(OBJECT_PHYSICS_TRIGGER, name, 0, sceneIndex))
+        object = std::make_unique<PhysicsTrigger>(name);
     if (!object)
         logger().error("Can't create physics trigger [%s] for loading", name.c_str());
     return object;

@@ -19,6 +19,7 @@ class GameSceneSounds;
 class LoadingStandIns;
 class ObjectRepository;
 class PathGridDataManager;
+class PhysicsModelDataManager;
 class RenderCore;
 class ResourceManagerCore;
 
@@ -28,6 +29,8 @@ struct GameLoadingCores {
     DialogDataManager& dialogs;
     PathGridDataManager& pathGrids;
     GameSceneSounds& sceneSounds;
+    // The physics core's descriptions, which loaded physics models are made of.
+    PhysicsModelDataManager& physicsModels;
     // What the factories make until the subsystems' objects exist.
     LoadingStandIns& standIns;
 };
@@ -57,7 +60,7 @@ public:
 private:
     // The object registered under `link`; null when there is none.
     GameObject* placeLoaded(std::unique_ptr<GameObject> object, int32_t link);
-    // The data manager of a kind's loading factory; none for physics models.
+    // The data manager of a kind's loading factory.
     ResourceManagerCore* loadingDataManager(int32_t kind);
 
     GameLoadingCores cores_;

@@ -262,7 +262,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     poseHost_->setRandomizer(npcs_.get());
     sceneNames_ = std::make_unique<GameSceneNames>(*commands_, *resources_, npcs_->randomizer());
     loadingFactories_ = std::make_unique<GameLoadingFactories>(
-        GameLoadingCores{*objects_, *render_, *dialogs_, *pathGrids_, *sceneSounds_, *loadingStandIns_});
+        GameLoadingCores{*objects_, *render_, *dialogs_, *pathGrids_, *sceneSounds_, physics_->models(),
+            *loadingStandIns_});
     saveState_ = std::make_unique<GameSaveState>(
         GameSaveCores{*session_, *quests_, script_->engine(), *input_, *clocks_, *variables_, *resources_, *objects_,
                       *render_, *loadingFactories_},

@@ -89,7 +89,7 @@ bool GamePoseHost::deleteModel(Model& model)
 void GamePoseHost::teleportPhysics(Model& model)
 {
     if (model.physicsModel)
-        model.physicsModel->teleported = true;
+        model.physicsModel->markTeleported();
 }
 
 void GamePoseHost::scalePhysics(Model& model, const Vector3& scale)

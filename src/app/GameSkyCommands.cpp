@@ -117,7 +117,7 @@ bool GameCommands::setCollisionVisible(const char* element, bool visible)
         return logger().error("Can't change scene physics elements visibility: Create scene first");
     if (!scene->physicsModel)
         return logger().error("Can't change scene physics elements visibility: Create scene physics model first");
-    return scene->physicsModel->setVisible(element, visible);
+    return scene->physicsModel->setVisible(visible, element);
 }
 
 } // namespace kv

@@ -483,6 +483,9 @@ public:
     // mode. Saved with the scene.
     void chooseAmbientArea();
     const std::string& ambientAreaName() const { return kept_.ambientAreaName; }
+    // The scene's physics scene, as its record keeps it: without a physics
+    // engine no physics scene is made, so it never names a live one.
+    GameObjectLink physicsSceneLink() const { return kept_.physicsScene; }
     // The random background characters of the waypoint set drawn again:
     // those in view too with `includeVisible`, new ones too with `all`.
     void recreateRandomNpcs(bool includeVisible = false, bool all = false);

@@ -5,9 +5,9 @@
 // values come back here unchanged and are written again by the next save.
 #pragma once
 
+#include "character/SceneBlendSet.h"
 #include "core/object/GameObjectLink.h"
 #include "scene/LinkFields.h"
-#include "scene/SceneBlendSet.h"
 #include "scene/TeleportPoints.h"
 
 #include <string>

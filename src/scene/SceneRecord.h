@@ -9,15 +9,15 @@
 // error and -1 before anything is read into a buffer or allocated.
 #pragma once
 
+#include "character/SceneBlendSet.h"
 #include "core/math/PoseMatrix.h"
 #include "core/volume/IntersectionOBBox.h"
 #include "scene/CameraCoreRecord.h"
 #include "scene/LinkFields.h"
 #include "scene/SceneActionsRecord.h"
-#include "scene/SceneBlendSet.h"
-#include "scene/pvs/ScenePVS.h"
 #include "scene/SceneSky.h"
 #include "scene/TeleportPoints.h"
+#include "scene/pvs/ScenePVS.h"
 #include "scene/trigger/TriggerLinks.h"
 
 #include <array>

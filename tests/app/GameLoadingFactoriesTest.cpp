@@ -7,6 +7,9 @@
 #include "app/GameCore.h"
 #include "app/GameCoreFixture.h"
 #include "app/LoadingStandIns.h"
+#include "character/PhysicsModel.h"
+#include "character/PhysicsTrigger.h"
+#include "kvphys/PhysFileWriter.h"
 #include "core/script/ScriptEngine.h"
 #include "model/Model.h"
 #include "render/device/VideoCore.h"
@@ -135,7 +138,17 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
                 *soundLink = sound->selfLink();
             continue;
         }
-        std::unique_ptr<GameObject> object = std::make_unique<StandInObject>(r.kind, r.name, r.subtype, r.sceneIndex);
+        // Physics objects save their links (and a model its empty lists).
+        std::unique_ptr<GameObject> object;
+        if (r.kind == OBJECT_PHYSICS_TRIGGER) {
+            object = std::make_unique<PhysicsTrigger>(r.name);
+        } else if (r.kind == OBJECT_PHYSICS_MODEL) {
+            auto body = std::make_unique<PhysicsModel>(r.name, nullptr);
+            body->setFlags(PhysicsModel::FLAG_INITIALIZED);
+            object = std::move(body);
+        } else {
+            object = std::make_unique<StandInObject>(r.kind, r.name, r.subtype, r.sceneIndex);
+        }
         EXPECT_GT(objects.allocate(object), 0);
     }
     // The game's loading step made the renderer's device data again, which
@@ -164,10 +177,19 @@ struct SavedGame {
         game.folder.dir.write("src/sprites/map.sprite", test::compiledSprite(test::TEST_BARE_SCREEN_SOURCE));
         // The particle effect the saved blocks add: without layers, as the
         // writer's scene (which has no effect data) saves its particle.
-        game.folder.dir.write("src/data.txt", game.folder.dir.read("src/data.txt") + "particle.effect >> particles\n");
+        game.folder.dir.write("src/data.txt", game.folder.dir.read("src/data.txt") + "particle.effect >> particles\n" +
+                                                  ".fh4 >> physics\n.fx4 >> physics\n");
         SceneSourceResult smoke = compilePlainEffect("effect smoke\ntype system\n");
         ASSERT_TRUE(smoke.written);
         game.folder.dir.write("src/particles/smoke.effect", test::contentsOf(smoke.bytes));
+        // The description of the physics model the saved blocks add: empty,
+        // as a body of a model without collision is.
+        MemoryStream hullHeader;
+        MemoryStream hullData;
+        ASSERT_GE(tools::writePhysHeader(hullHeader, tools::PhysModelFields{}), 0);
+        ASSERT_GE(tools::writePhysData(hullData, tools::PhysModelFields{}), 0);
+        game.folder.dir.write("src/physics/hull.fh4", test::contentsOf(hullHeader));
+        game.folder.dir.write("src/physics/hull.fx4", test::contentsOf(hullData));
         ASSERT_TRUE(game.folder.build());
         ASSERT_NE(game.makeAndEnter(), nullptr);
         app = game.core.get();
@@ -204,7 +226,9 @@ TEST_F(LoadingFactories, EveryKindReachesItsFactoryAndSavesTheSameBlockAgain)
         {OBJECT_PARTICLE, "smoke", 0, 1}, {OBJECT_MODEL, "cube", 0, 1}, {OBJECT_MODEL, "lamp", 0, 1},
         {OBJECT_MODEL, "hero", 0, 1}, {OBJECT_LIGHT, "lantern", 0, 1}, {OBJECT_SPRITE, "screen", 0, 1},
         {OBJECT_SPRITE, "map", 0, 1}, {OBJECT_GRID, "paths", 0, 1},
-        {OBJECT_PHYSICS_MODEL, "hull", 0, 1}, {OBJECT_PHYSICS_TRIGGER, "gate", 0, 1}, {OBJECT_DIALOG, "talk", 0, 1},
+        // A physics object gives its physics scene's or owner's link (none
+        // here) as its scene.
+        {OBJECT_PHYSICS_MODEL, "hull", 0, 0}, {OBJECT_PHYSICS_TRIGGER, "gate", 0, 0}, {OBJECT_DIALOG, "talk", 0, 1},
     };
     EXPECT_EQ(app->loadingStandIns().made(), expected);
     ASSERT_NE(app->commands().currentScene(), nullptr);
@@ -280,6 +304,8 @@ TEST_F(LoadingFactories, ARefusedRecordFailsTheLoadWithItsKindsMessage)
         {{OBJECT_PHYSICS_TRIGGER, "gate", 1, 0}, OBJECT_PHYSICS_TRIGGER,
             "Can't create physics trigger [gate] for loading"},
         {{OBJECT_PHYSICS_MODEL, "hull", 1, 0}, OBJECT_PHYSICS_MODEL, "Can't create physics model [hull] for loading"},
+        // No description of that name among the physics files.
+        {{OBJECT_PHYSICS_MODEL, "raft", 1, 0}, -1, "Can't create physics model [raft] for loading"},
         {{OBJECT_GRID, "paths", 1, 0}, -1, nullptr},
         {{OBJECT_GRID, "paths", 1, 0}, OBJECT_SCENE, "Can't create scene [harbour] for loading"},
     };

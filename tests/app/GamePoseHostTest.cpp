@@ -43,13 +43,11 @@ TEST_F(GamePoses, PosesMakeTheirObjectsInTheCurrentScene)
     ASSERT_TRUE(crate.createInstance(0));
     Model* model = scene->findModel("crate");
     ASSERT_NE(model, nullptr);
-    PhysicsModel body("crate");
-    body.setPosition({5.0f, 6.0f, 7.0f});
+    PhysicsModel body("crate", nullptr);
     model->physicsModel = &body;
     crate.applyToInstance(false);
     EXPECT_EQ(body.scale(), crate.size);
-    EXPECT_EQ(body.position(), (Vector3{5.0f, 6.0f, 7.0f}));
-    EXPECT_TRUE(body.teleported);
+    EXPECT_NE(body.flags() & PhysicsModel::FLAG_TELEPORTED, 0u);
     model->physicsModel = nullptr;
 
     KvPose_Light glow;

@@ -13,6 +13,7 @@
 #include "app/GameCoreFixture.h"
 #include "character/ModelController.h"
 #include "character/PhysicsModel.h"
+#include "character/PhysicsObjectFakes.h"
 #include "core/debug/StandInTrace.h"
 #include "core/math/PoseMatrix.h"
 #include "core/script/ScriptEngine.h"
@@ -332,17 +333,24 @@ TEST_F(SceneCommands, PhysicsElementsNeedTheScenesPhysicsModel)
 {
     EXPECT_FALSE(app->commands().setCollisionVisible(nullptr, true));
     EXPECT_TRUE(game.logged("Can't change scene physics elements visibility: Create scene physics model first"));
-    PhysicsModel physics("harbour");
-    physics.addElement("floor");
-    physics.addElement("wall");
-    scene->physicsModel = &physics;
+    EXPECT_EQ(app->commands().scene_physicsScene(), nullptr) << "no physics engine makes a physics scene";
+    test::FakePhysicsEntryState entry;
+    entry.name = "harbour";
+    entry.actors = {"floor", "wall"};
+    test::PhysicsModelRecord record;
+    record.actorFlags = {0, 0};
+    std::unique_ptr<PhysicsModel> physics = test::loadedPhysicsModel(entry, record);
+    ASSERT_NE(physics, nullptr);
+    scene->physicsModel = physics.get();
+    const auto shown = [&](size_t actor) { return (physics->actors()[actor].flags & PhysicsActor::FLAG_ENABLED) != 0; };
     EXPECT_TRUE(app->commands().setCollisionVisible("floor", true));
-    EXPECT_TRUE(physics.visible("floor"));
-    EXPECT_FALSE(physics.visible("wall"));
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(1));
     EXPECT_TRUE(app->commands().setCollisionVisible(nullptr, true));
-    EXPECT_TRUE(physics.visible("wall"));
+    EXPECT_TRUE(shown(1));
     EXPECT_FALSE(app->commands().setCollisionVisible("roof", false));
     scene->physicsModel = nullptr;
+    (void)physics->release();
 }
 
 TEST_F(SceneCommands, TheFixedCameraGoesOnTheNamedWaypoint)

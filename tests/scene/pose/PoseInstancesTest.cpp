@@ -304,13 +304,11 @@ TEST_F(PoseInstances, ThePoseSizeReachesABoundPhysicsModelAsItsScale)
     ASSERT_TRUE(crate.createInstance(0));
     Model* model = modelOf(crate);
     ASSERT_NE(model, nullptr);
-    PhysicsModel body("crate");
-    body.setPosition({5.0f, 6.0f, 7.0f});
+    PhysicsModel body("crate", nullptr);
     model->physicsModel = &body;
     crate.applyToInstance(false);
     EXPECT_EQ(body.scale(), crate.size);
-    EXPECT_EQ(body.position(), (Vector3{5.0f, 6.0f, 7.0f}));
-    EXPECT_TRUE(body.teleported);
+    EXPECT_NE(body.flags() & PhysicsModel::FLAG_TELEPORTED, 0u);
     EXPECT_EQ(model->scale(), crate.size);
     model->physicsModel = nullptr;
     crate.releaseInstance();

@@ -82,7 +82,7 @@ public:
     void teleportPhysics(Model& model) override
     {
         if (model.physicsModel)
-            model.physicsModel->teleported = true;
+            model.physicsModel->markTeleported();
     }
     void scalePhysics(Model& model, const Vector3& scale) override
     {

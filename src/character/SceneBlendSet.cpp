@@ -1,4 +1,4 @@
-#include "scene/SceneBlendSet.h"
+#include "character/SceneBlendSet.h"
 
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
@@ -27,8 +27,10 @@ int32_t SceneBlendSet::read(DataStream& stream)
     in(first)(second).count(count, MIN_ITEM_SIZE);
     if (in.failed())
         return in.result();
-    items.assign(static_cast<size_t>(count), SceneBlendSetItem{});
+    // Items already held are overwritten; fewer leaves only the new count.
+    items.resize(static_cast<size_t>(count));
     for (SceneBlendSetItem& item : items) {
+        item.name.clear();
         in(item.value).record(item.envelope).string16(item.name);
         if (in.failed())
             break;

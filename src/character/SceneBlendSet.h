@@ -1,6 +1,7 @@
 // One record of a scene's blend-set list. Nothing fills a blend set beyond
 // restoring it from a saved game, so a scene keeps what it read and writes it
-// back.
+// back; what the two values and an item's value mean is nobody's business
+// but the saved game's.
 #pragma once
 
 #include "core/util/BlenderHeader.h"
@@ -29,7 +30,7 @@ struct SceneBlendSet {
     int32_t second = 0;
     std::vector<SceneBlendSetItem> items;
 
-    // Frees the items and zeroes the second value.
+    // Frees the items (count 0) and zeroes the second value.
     void clear();
     // The two values, the item count and the items (value, envelope,
     // uint16-counted name); bytes or the first negative result.
