@@ -108,6 +108,9 @@ TEST(PathGridFileTest, ATruncatedFileIsRefusedAtEveryLength)
         (void)cut.setPosition(0);
         KvModelGrid model;
         EXPECT_LT(model.readModel(cut), 0) << length;
+        // The rows read whole before the cut stay, and only those.
+        for (const PathGrid::Row& row : model.grid.rows)
+            EXPECT_EQ(row.size(), 2u) << length;
     }
 }
 
