@@ -141,6 +141,12 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: on the timer the keeper plays [walk] again"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
+# The title's name is laid out in the "console" font kvfont made.
+grep -q "log():demo: the title name is [1-9][0-9]* wide in the console font" "$log" ||
+  fail "the title name was not laid out: \"$(grep -o "log():demo: the title name[^\"]*" "$log" | head -n 1)\""
+if grep -qF 'Can`t find font [' "$log"; then
+  fail "a font is missing: $(grep -m1 -F 'Can`t find font [' "$log")"
+fi
 # The rain map generator sees the cube and the sea from above.
 if grep -q "Rain map segment \[0_0\] is empty" "$log"; then
   fail "the scene's models drew nothing into the rain map"
