@@ -405,6 +405,7 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("anim_control_record", "stand-item-named-map", kv::fuzz::writeAnimControlSeed);
     seeds.record("animation_instance_record", "walk-mid-stride", kv::fuzz::writeAnimationInstanceSeed);
     seeds.record("animation_channel_record", "idle-of-two", kv::fuzz::writeAnimationChannelSeed);
+    seeds.record("path_grid_file", "two-floors-and-a-ramp.grid", kv::fuzz::writePathGridSeed);
     seeds.record("physics_header", "keeper-body.fh4", kv::fuzz::writePhysicsHeaderSeed);
     seeds.record("physics_data", "keeper-body.fx4", kv::fuzz::writePhysicsDataSeed);
     seeds.record("surface_source", "sand.txt", kv::fuzz::writeSurfaceSourceSeed);

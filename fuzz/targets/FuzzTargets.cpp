@@ -77,6 +77,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"morph_record", fuzzMorphRecord},
     FuzzTarget{"animation_instance_record", fuzzAnimationInstanceRecord},
     FuzzTarget{"animation_channel_record", fuzzAnimationChannelRecord},
+    FuzzTarget{"path_grid_file", fuzzPathGridFile},
     FuzzTarget{"physics_header", fuzzPhysicsHeader},
     FuzzTarget{"physics_data", fuzzPhysicsData},
     FuzzTarget{"surface_source", fuzzSurfaceSource},

@@ -104,6 +104,8 @@ void fuzzMorphTrack(std::span<const uint8_t> bytes);
 void fuzzMorphRecord(std::span<const uint8_t> bytes);
 void fuzzAnimationInstanceRecord(std::span<const uint8_t> bytes);
 void fuzzAnimationChannelRecord(std::span<const uint8_t> bytes);
+// Path grids: the ".grid" file, and a search on what was read.
+void fuzzPathGridFile(std::span<const uint8_t> bytes);
 void fuzzPhysicsHeader(std::span<const uint8_t> bytes);
 void fuzzPhysicsData(std::span<const uint8_t> bytes);
 void fuzzSurfaceSource(std::span<const uint8_t> bytes);
@@ -171,6 +173,9 @@ int32_t writeAnimRulesSeed(DataStream& out);
 int32_t writeAnimControlSeed(DataStream& out);
 int32_t writeAnimationInstanceSeed(DataStream& out);
 int32_t writeAnimationChannelSeed(DataStream& out);
+// A grid of two stacked floors joined by a ramp, with blocked cells, as
+// kvgrid writes it.
+int32_t writePathGridSeed(DataStream& out);
 // A keeper's body of four actor kinds, a cloth among them, and two joints,
 // as kvphys writes it; a surface source with every line read.
 int32_t writePhysicsHeaderSeed(DataStream& out);
