@@ -398,6 +398,7 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("anim_control_record", "stand-item-named-map", kv::fuzz::writeAnimControlSeed);
     seeds.record("animation_instance_record", "walk-mid-stride", kv::fuzz::writeAnimationInstanceSeed);
     seeds.record("animation_channel_record", "idle-of-two", kv::fuzz::writeAnimationChannelSeed);
+    seeds.record("teleport_record", "two-points-refreshed", kv::fuzz::writeTeleportRecordSeed);
     {
         const char* const sequenceTexts[][2] = {{"one-item.txt", "[walk]"}, {"play-time-and-speed.txt", "0.3[walk 2,1.5]"},
             {"start-and-passes.txt", "[x0.5 walk x3]"}, {"random-start.txt", "[x* walk]"}, {"reverse.txt", "[-walk]"},

@@ -77,6 +77,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"morph_record", fuzzMorphRecord},
     FuzzTarget{"animation_instance_record", fuzzAnimationInstanceRecord},
     FuzzTarget{"animation_channel_record", fuzzAnimationChannelRecord},
+    FuzzTarget{"teleport_record", fuzzTeleportRecord},
 };
 
 } // namespace

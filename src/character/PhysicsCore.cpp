@@ -8,8 +8,6 @@ void readCompanionSettings(IniConfig&) { traceStandIn("settings: companion"); }
 void readCharacterSettings(IniConfig&) { traceStandIn("settings: characters"); }
 void readBoatSettings(IniConfig&) { traceStandIn("settings: boats"); }
 void readPhysicsDebugSettings(IniConfig&) { traceStandIn("settings: physics debug"); }
-void readTeleportSettings(IniConfig&) { traceStandIn("settings: teleport"); }
-void readPathFindSettings(IniConfig&) { traceStandIn("settings: path finding"); }
 void readPhysicsSettings(IniConfig&) { traceStandIn("settings: physics"); }
 
 } // namespace kv

@@ -16,8 +16,6 @@ void readCompanionSettings(IniConfig& settings);     // character
 void readCharacterSettings(IniConfig& settings);     // character
 void readBoatSettings(IniConfig& settings);          // boat
 void readPhysicsDebugSettings(IniConfig& settings);  // debug, controller
-void readTeleportSettings(IniConfig& settings);      // companion
-void readPathFindSettings(IniConfig& settings);      // pathfind
 void readPhysicsSettings(IniConfig& settings);       // physics
 
 } // namespace kv

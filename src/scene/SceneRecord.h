@@ -17,7 +17,7 @@
 #include "scene/SceneBlendSet.h"
 #include "scene/pvs/ScenePVS.h"
 #include "scene/SceneSky.h"
-#include "scene/TeleportPoints.h"
+#include "character/TeleportPoints.h"
 #include "scene/trigger/TriggerLinks.h"
 
 #include <array>

@@ -36,14 +36,14 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
         // The fixed-function light, grid and model settings, read after the
         // companion's, are no stand-ins, nor are the sprites', the
         // particles', the visibility areas', the instancing groups', the
-        // action items', the 2D layer's or the animation debug settings.
+        // action items', the 2D layer's, the animation debug settings or the
+        // teleport points' and path following's.
         "settings: companion",
         "settings: lights",
         "settings: camera",
         "settings: characters",
         "settings: boats", "settings: physics debug",
-        "settings: teleport",
-        "settings: path finding", "settings: physics", "settings: default key map",
+        "settings: physics", "settings: default key map",
     };
     EXPECT_EQ(trace.calls(), expected);
 }

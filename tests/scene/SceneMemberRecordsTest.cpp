@@ -1,6 +1,7 @@
 // The records the scene's members add to its saved record while the members
 // are stand-ins: each writes the layout saved games hold, reads back what it
 // wrote, and refuses a stored count or name it could not hold.
+#include "character/TeleportPoints.h"
 #include "core/log/Logger.h"
 #include "core/stream/FieldWriter.h"
 #include "core/stream/MemoryStream.h"
@@ -10,7 +11,6 @@
 #include "scene/SceneBlendSet.h"
 #include "scene/pvs/ScenePVS.h"
 #include "scene/SceneSky.h"
-#include "scene/TeleportPoints.h"
 #include "scene/trigger/TriggerLinks.h"
 #include "support/StreamBytes.h"
 
