@@ -5,7 +5,7 @@
 #include "core/log/Logger.h"
 #include "core/resource/ResourceManagerCore.h"
 #include "core/resource/kinds/DialogDataManager.h"
-#include "core/resource/kinds/PathGridDataManager.h"
+#include "character/PathGridDataManager.h"
 #include "render/frame/RenderCore.h"
 #include "model/Model.h"
 #include "scene/Light.h"

@@ -8,7 +8,7 @@
 #include "app/GameSetup.h"
 #include "core/resource/kinds/DialogDataManager.h"
 #include "core/resource/kinds/LightSetLibrary.h"
-#include "core/resource/kinds/PathGridDataManager.h"
+#include "character/PathGridDataManager.h"
 #include "core/resource/kinds/QuestDataManager.h"
 #include "core/resource/kinds/SceneActionDataManager.h"
 #include "core/resource/kinds/SkyDataManager.h"

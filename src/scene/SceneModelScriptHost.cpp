@@ -1,8 +1,7 @@
 #include "scene/SceneModelScriptHost.h"
 
 #include "core/math/PoseMatrix.h"
-#include "core/resource/kinds/GridData.h"
-#include "core/resource/kinds/PathGridDataManager.h"
+#include "character/PathGridDataManager.h"
 #include "model/Model.h"
 #include "scene/CameraCore.h"
 #include "scene/Scene.h"
@@ -44,16 +43,13 @@ ModelScriptHost::GridProbe SceneModelScriptHost::probePathGrid(const Model& mode
 {
     GridProbe probe;
     Scene* scene = sceneOf(model);
-    ResourceEntry* entry = scene ? scene->pathGridData() : nullptr;
-    if (!entry || (!entry->slot().data() && !entry->slot().loadHeader(nullptr)))
-        return probe;
-    const KvGridData* data = PathGridDataManager::dataOf(*entry);
-    if (!data || !data->cells)
+    const PathGrid* grid = PathGridDataManager::usableGrid(scene ? scene->pathGridData() : nullptr);
+    if (!grid)
         return probe;
     probe.grid = true;
     Vector3 centre;
-    const int32_t cell = data->cells->findCell(point, true, -1.0f);
-    if (cell != 0 && data->cells->cellPosition(cell, centre)) {
+    const GridCellRef cell = grid->findCell(point, true, -1.0f);
+    if (cell != 0 && grid->cellPosition(cell, centre)) {
         probe.cell = true;
         probe.cellHeight = centre.y;
     }

@@ -4,7 +4,7 @@
 
 #include "core/debug/StandInTrace.h"
 #include "core/log/Logger.h"
-#include "core/resource/kinds/PathGridDataManager.h"
+#include "character/PathGridDataManager.h"
 #include "core/time/CurrentTime.h"
 #include "scene/ObjectRepository.h"
 #include "scene/SceneHost.h"
@@ -41,15 +41,15 @@ bool Scene::updateGridBlocking(const CurrentTime& time)
     ResourceEntry* entry = pathGridData();
     if (!entry)
         return true;
-    ResourceSlot& slot = entry->slot();
-    if (!slot.data() && !slot.loadHeader(nullptr))
-        return true;
-    // Any data of the grid kind is grid data.
-    if (!PathGridDataManager::dataOf(*entry))
+    PathGrid* grid = PathGridDataManager::usableGrid(entry);
+    if (!grid)
         return true;
     gridBlocking_.startRefresh();
     // No body reports the cells it covers, so none is found.
-    gridBlocking_.apply([](int32_t, bool) { traceStandIn("path grid: cell blocked or released"); });
+    gridBlocking_.apply([grid](int32_t cell, bool blocked) {
+        traceStandIn("path grid: cell blocked or released");
+        grid->setBlocked({static_cast<GridCellRef>(cell)}, blocked);
+    });
     return true;
 }
 
@@ -60,7 +60,7 @@ constexpr int32_t OPEN_GROUND_REACH = 3;
 
 // The cell `steps` links away along `next`; 0 when a link is missing.
 template <class Next>
-int32_t walkGrid(const GridData& grid, int32_t cell, int32_t steps, Next next)
+GridCellRef walkGrid(const PathGrid& grid, GridCellRef cell, int32_t steps, Next next)
 {
     for (int32_t i = 0; i < steps && cell != 0; ++i)
         cell = (grid.*next)(cell);
@@ -70,11 +70,11 @@ int32_t walkGrid(const GridData& grid, int32_t cell, int32_t steps, Next next)
 // Every cell of the 7 x 7 block around `cell` passable and linked: three to
 // the left and right of it, and three towards the previous and next rows of
 // each of those seven.
-bool inOpenGround(const GridData& grid, int32_t cell)
+bool inOpenGround(const PathGrid& grid, GridCellRef cell)
 {
-    std::vector<int32_t> row{cell};
-    for (int32_t (GridData::*side)(int32_t) const : {&GridData::left, &GridData::right}) {
-        int32_t at = cell;
+    std::vector<GridCellRef> row{cell};
+    for (GridCellRef (PathGrid::*side)(GridCellRef) const : {&PathGrid::leftNeighbor, &PathGrid::rightNeighbor}) {
+        GridCellRef at = cell;
         for (int32_t i = 0; i < OPEN_GROUND_REACH; ++i) {
             at = (grid.*side)(at);
             if (at == 0)
@@ -82,9 +82,9 @@ bool inOpenGround(const GridData& grid, int32_t cell)
             row.push_back(at);
         }
     }
-    for (const int32_t each : row)
-        if (walkGrid(grid, each, OPEN_GROUND_REACH, &GridData::previousRow) == 0 ||
-            walkGrid(grid, each, OPEN_GROUND_REACH, &GridData::nextRow) == 0)
+    for (const GridCellRef each : row)
+        if (walkGrid(grid, each, OPEN_GROUND_REACH, &PathGrid::prevRowNeighbor) == 0 ||
+            walkGrid(grid, each, OPEN_GROUND_REACH, &PathGrid::nextRowNeighbor) == 0)
             return false;
     return true;
 }
@@ -115,14 +115,11 @@ GameObject* Scene::createGrid(const char* name)
 
 bool Scene::findGridNode(Vector3& position)
 {
-    ResourceEntry* entry = pathGridData();
-    if (!entry || (!entry->slot().data() && !entry->slot().loadHeader(nullptr)))
+    const PathGrid* found = PathGridDataManager::usableGrid(pathGridData());
+    if (!found)
         return false;
-    const KvGridData* data = PathGridDataManager::dataOf(*entry);
-    if (!data || !data->cells)
-        return false;
-    const GridData& grid = *data->cells;
-    const int32_t cell = grid.findCell(Vector3{position.x, position.y + 0.5f, position.z}, true, -1.0f);
+    const PathGrid& grid = *found;
+    const GridCellRef cell = grid.findCell(Vector3{position.x, position.y + 0.5f, position.z}, true, -1.0f);
     if (cell == 0 || !inOpenGround(grid, cell))
         return false;
     return grid.cellPosition(cell, position);

@@ -1,16 +1,23 @@
 // The path grid "grid_harbour" of the test scene "harbour", in a package,
-// with the path-grid data manager that finds it.
+// with the path-grid data manager that finds it. The grid is made from a
+// floor plan by the grid writer; without a plan the file holds bytes that
+// are no grid.
 #pragma once
 
+#include "character/PathGridDataManager.h"
 #include "core/resource/ResourceContext.h"
-#include "core/resource/kinds/PathGridDataManager.h"
 #include "core/thread/SpinLock.h"
 #include "core/time/TimeCore.h"
+#include "kvgrid/GridPlan.h"
 #include "support/PackageGame.h"
 
 #include <memory>
+#include <string>
 
 namespace kv::test {
+
+// Four walkable cells.
+inline constexpr const char* SMALL_GRID_PLAN = "level 0\n..\n..\n";
 
 struct PathGridGame {
     PackageGame game{"[data#.pak]\n.grid >> files\n"};
@@ -19,9 +26,16 @@ struct PathGridGame {
     std::unique_ptr<ResourceContext> context;
     std::unique_ptr<PathGridDataManager> grids;
 
-    bool start()
+    bool start(const std::string& plan = SMALL_GRID_PLAN)
     {
-        game.loose("files/grid_harbour.grid", "cells");
+        std::string bytes = "cells";
+        if (!plan.empty()) {
+            std::vector<uint8_t> file;
+            if (!tools::gridFileFromPlan(plan, file).empty())
+                return false;
+            bytes.assign(file.begin(), file.end());
+        }
+        game.loose("files/grid_harbour.grid", bytes);
         if (!game.build() || !game.open())
             return false;
         context = std::make_unique<ResourceContext>(ResourceContext{*game.db, loadingLock, clocks});

@@ -5,7 +5,7 @@
 #include "core/package/ResourceDB.h"
 #include "core/resource/ResourceContext.h"
 #include "core/resource/ResourceEntry.h"
-#include "core/resource/kinds/PathGridDataManager.h"
+#include "character/PathGridDataManager.h"
 #include "core/settings/IniConfig.h"
 #include "core/stream/MemoryStream.h"
 #include "core/thread/SpinLock.h"

@@ -8,7 +8,7 @@
 #include "model/Model.h"
 #include "model/ModelScript.h"
 #include "core/resource/ResourceEntry.h"
-#include "core/resource/kinds/PathGridDataManager.h"
+#include "character/PathGridDataManager.h"
 #include "scene/FakeSceneHost.h"
 #include "scene/ObjectRepository.h"
 #include "scene/PathGridGame.h"
@@ -85,22 +85,28 @@ TEST_F(SceneModelScriptHostTest, TheGridAnswersWithTheCellUnderThePoint)
     // No scene is current: the cube's own scene answers.
     const Vector3 middle {2.9f, 1.0f, 1.6f};
     EXPECT_FALSE(scripts.probePathGrid(*cube, middle).grid) << "no path-grid data manager";
+    {
+        test::PathGridGame broken;
+        ASSERT_TRUE(broken.start(""));
+        host.grids = broken.grids.get();
+        EXPECT_FALSE(scripts.probePathGrid(*cube, middle).grid) << "a file that holds no grid";
+        host.grids = nullptr;
+    }
+    // Twelve by twelve cells of half a unit from z = -1, all passable but
+    // one, each column 0.1 higher than the one before.
+    std::string plan = "cell 0.5\norigin 0 -2\nheights 0 3.2767\n";
+    for (int32_t column = 0; column < 12; ++column) {
+        plan += "level " + std::to_string(0.25f + 0.1f * static_cast<float>(column)) + "\n";
+        for (int32_t row = 0; row < 12; ++row)
+            plan += std::string(static_cast<size_t>(column), '-') + (column == 9 && row == 9 ? "x" : ".") + "\n";
+    }
     test::PathGridGame grid;
-    ASSERT_TRUE(grid.start());
+    ASSERT_TRUE(grid.start(plan));
     host.grids = grid.grids.get();
-    EXPECT_FALSE(scripts.probePathGrid(*cube, middle).grid) << "data without cells is no grid";
-    KvGridData* data = PathGridDataManager::dataOf(*scene->pathGridData());
-    ASSERT_NE(data, nullptr);
-    // Twelve by twelve cells of half a unit from z = -1, all passable but one.
-    data->cells = std::make_unique<GridData>(0.5f, -2, 12, 12);
-    for (int32_t row = 0; row < 12; ++row)
-        for (int32_t column = 0; column < 12; ++column)
-            ASSERT_TRUE(data->cells->setCell(column, row, 0.25f + 0.1f * static_cast<float>(column),
-                !(column == 9 && row == 9)));
 
     const ModelScriptHost::GridProbe found = scripts.probePathGrid(*cube, middle);
     EXPECT_TRUE(found.grid && found.cell);
-    EXPECT_FLOAT_EQ(found.cellHeight, 0.75f) << "column 5";
+    EXPECT_NEAR(found.cellHeight, 0.75f, 1e-4f) << "column 5";
     const ModelScriptHost::GridProbe closed = scripts.probePathGrid(*cube, {4.75f, 1.0f, 3.75f});
     EXPECT_TRUE(closed.grid && !closed.cell) << "the cell that cannot be walked";
     const ModelScriptHost::GridProbe outside = scripts.probePathGrid(*cube, {-3.0f, 1.0f, 1.6f});

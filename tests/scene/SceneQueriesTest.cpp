@@ -7,7 +7,7 @@
 #include "core/resource/ResourceContext.h"
 #include "core/resource/ResourceEntry.h"
 #include "core/resource/kinds/KvSceneDataInstance.h"
-#include "core/resource/kinds/PathGridDataManager.h"
+#include "character/PathGridDataManager.h"
 #include "core/settings/IniConfig.h"
 #include "core/stream/MemoryStream.h"
 #include "core/thread/SpinLock.h"
@@ -300,19 +300,22 @@ TEST_F(SceneQueriesTest, AGridNodeLiesInOpenGround)
 {
     Vector3 nowhere{6.0f, 0.0f, 6.0f};
     EXPECT_FALSE(scene->findGridNode(nowhere)) << "no path-grid data manager";
-    test::PathGridGame grid;
-    ASSERT_TRUE(grid.start());
-    host.grids = grid.grids.get();
-    EXPECT_FALSE(scene->findGridNode(nowhere)) << "data without cells is no grid data";
-    ResourceEntry* entry = scene->pathGridData();
-    ASSERT_NE(entry, nullptr);
-    KvGridData* data = PathGridDataManager::dataOf(*entry);
-    ASSERT_NE(data, nullptr);
+    {
+        test::PathGridGame broken;
+        ASSERT_TRUE(broken.start(""));
+        host.grids = broken.grids.get();
+        EXPECT_FALSE(scene->findGridNode(nowhere)) << "a file that holds no grid";
+        host.grids = nullptr;
+    }
     // Twelve by twelve cells of half a unit from z = -1, all passable but one.
-    data->cells = std::make_unique<GridData>(0.5f, -2, 12, 12);
+    std::string plan = "cell 0.5\norigin 0 -2\nlevel 0.25\n";
     for (int32_t row = 0; row < 12; ++row)
-        for (int32_t column = 0; column < 12; ++column)
-            ASSERT_TRUE(data->cells->setCell(column, row, 0.25f, !(column == 9 && row == 9)));
+        plan += row == 9 ? ".........x..\n" : "............\n";
+    test::PathGridGame game;
+    ASSERT_TRUE(game.start(plan));
+    host.grids = game.grids.get();
+    PathGrid* grid = PathGridDataManager::usableGrid(scene->pathGridData());
+    ASSERT_NE(grid, nullptr);
     struct Case {
         const char* what;
         Vector3 at;
@@ -336,7 +339,7 @@ TEST_F(SceneQueriesTest, AGridNodeLiesInOpenGround)
         EXPECT_EQ(scene->findGridNode(position), c.found);
         EXPECT_TRUE(test::near(position, c.found ? c.centre : c.at));
     }    // A blocked cell at the block's far row closes the middle's ground.
-    data->cells->setBlocked(data->cells->findCell({2.75f, 0.25f, 3.25f}, false, -1.0f), true);
+    grid->setBlocked({grid->findCell({2.75f, 0.25f, 3.25f}, false, -1.0f)}, true);
     Vector3 middle{2.9f, 0.0f, 1.6f};
     EXPECT_FALSE(scene->findGridNode(middle));
 }

@@ -1,5 +1,7 @@
 // The model kinds the scene code makes for the model data reader: sprite
-// models (type 1) and the light records that model files carry.
+// models (type 1), path grids (type 2, the characters' data) and the light
+// records that model files carry.
+#include "character/KvModelGrid.h"
 #include "scene/light/SceneModelLight.h"
 #include "scene/sprite/KvModelSprite.h"
 
@@ -10,8 +12,8 @@ std::unique_ptr<KvModel> makeSceneModelKind(int32_t type)
 {
     if (type == KvModel::TYPE_SPRITE)
         return std::make_unique<KvModelSprite>();
-    // Path grids (type 2) are the characters' and keep the model code's
-    // stand-in until their data class comes.
+    if (type == KvModel::TYPE_GRID)
+        return KvModelGrid::make();
     return nullptr;
 }
 

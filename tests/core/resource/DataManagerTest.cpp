@@ -2,7 +2,6 @@
 #include "core/resource/FontData.h"
 #include "core/resource/kinds/DialogDataManager.h"
 #include "core/resource/kinds/LightSetLibrary.h"
-#include "core/resource/kinds/PathGridDataManager.h"
 #include "core/resource/kinds/PhysicsModelDataManager.h"
 #include "core/resource/kinds/QuestDataManager.h"
 #include "core/resource/kinds/SceneActionDataManager.h"
@@ -49,7 +48,6 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
     } cases[] = {
         {std::make_unique<FontData>(context), RESOURCE_FONT},
         {std::make_unique<SkyDataManager>(context), RESOURCE_SKY},
-        {std::make_unique<PathGridDataManager>(context), RESOURCE_PATH_GRID},
         {std::make_unique<DialogDataManager>(context), RESOURCE_DIALOG},
         {std::make_unique<QuestDataManager>(context), RESOURCE_QUEST},
         {std::make_unique<SceneActionDataManager>(context), RESOURCE_SCENE_ACTIONS},
@@ -59,8 +57,8 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
     // renderer; its tests are the renderer's. The model and animation managers are
     // the model code's. The managers of sprites,
     // particles, scene data, lights, rain maps and waypoints are the scene
-    // code's, and so are their tests.
-    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 12);
+    // code's, and so are their tests; the path grids' are the characters'.
+    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 13);
     for (const auto& c : cases)
         EXPECT_EQ(&c.manager->type(), &resourceType(c.kind)) << resourceType(c.kind).title;
 
