@@ -399,6 +399,8 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("animation_instance_record", "walk-mid-stride", kv::fuzz::writeAnimationInstanceSeed);
     seeds.record("animation_channel_record", "idle-of-two", kv::fuzz::writeAnimationChannelSeed);
     seeds.record("teleport_record", "two-points-refreshed", kv::fuzz::writeTeleportRecordSeed);
+    seeds.record("path_object_record", "steered-along-ten-cells", kv::fuzz::writePathObjectRecordSeed);
+    seeds.record("path_object_record", "a-line-of-its-own", kv::fuzz::writePathLineRecordSeed);
     {
         const char* const sequenceTexts[][2] = {{"one-item.txt", "[walk]"}, {"play-time-and-speed.txt", "0.3[walk 2,1.5]"},
             {"start-and-passes.txt", "[x0.5 walk x3]"}, {"random-start.txt", "[x* walk]"}, {"reverse.txt", "[-walk]"},

@@ -78,6 +78,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"animation_instance_record", fuzzAnimationInstanceRecord},
     FuzzTarget{"animation_channel_record", fuzzAnimationChannelRecord},
     FuzzTarget{"teleport_record", fuzzTeleportRecord},
+    FuzzTarget{"path_object_record", fuzzPathObjectRecord},
 };
 
 } // namespace

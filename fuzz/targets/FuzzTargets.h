@@ -104,8 +104,9 @@ void fuzzMorphTrack(std::span<const uint8_t> bytes);
 void fuzzMorphRecord(std::span<const uint8_t> bytes);
 void fuzzAnimationInstanceRecord(std::span<const uint8_t> bytes);
 void fuzzAnimationChannelRecord(std::span<const uint8_t> bytes);
-// Navigation: a scene's teleport points.
+// Navigation: a scene's teleport points and a path object.
 void fuzzTeleportRecord(std::span<const uint8_t> bytes);
+void fuzzPathObjectRecord(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -159,8 +160,11 @@ int32_t writeAnimRulesSeed(DataStream& out);
 int32_t writeAnimControlSeed(DataStream& out);
 int32_t writeAnimationInstanceSeed(DataStream& out);
 int32_t writeAnimationChannelSeed(DataStream& out);
-// Two teleport points after a refresh.
+// Two teleport points after a refresh; a path object steered along its
+// path, and one holding a line of its own.
 int32_t writeTeleportRecordSeed(DataStream& out);
+int32_t writePathObjectRecordSeed(DataStream& out);
+int32_t writePathLineRecordSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the

@@ -11,6 +11,8 @@ TEST(NavigationTargets, TheSeedsAndTheirMutantsRunThrough)
 {
     runSeedsAndMutants({
         {"teleport", writeTeleportRecordSeed, fuzzTeleportRecord},
+        {"path object", writePathObjectRecordSeed, fuzzPathObjectRecord},
+        {"path line", writePathLineRecordSeed, fuzzPathObjectRecord},
     });
 }
 
