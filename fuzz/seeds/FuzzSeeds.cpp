@@ -401,6 +401,7 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("teleport_record", "two-points-refreshed", kv::fuzz::writeTeleportRecordSeed);
     seeds.record("path_object_record", "steered-along-ten-cells", kv::fuzz::writePathObjectRecordSeed);
     seeds.record("path_object_record", "a-line-of-its-own", kv::fuzz::writePathLineRecordSeed);
+    seeds.record("path_grid_file", "two-floors-and-a-ramp.grid", kv::fuzz::writePathGridSeed);
     {
         const char* const sequenceTexts[][2] = {{"one-item.txt", "[walk]"}, {"play-time-and-speed.txt", "0.3[walk 2,1.5]"},
             {"start-and-passes.txt", "[x0.5 walk x3]"}, {"random-start.txt", "[x* walk]"}, {"reverse.txt", "[-walk]"},

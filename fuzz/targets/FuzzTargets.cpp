@@ -79,6 +79,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"animation_channel_record", fuzzAnimationChannelRecord},
     FuzzTarget{"teleport_record", fuzzTeleportRecord},
     FuzzTarget{"path_object_record", fuzzPathObjectRecord},
+    FuzzTarget{"path_grid_file", fuzzPathGridFile},
 };
 
 } // namespace

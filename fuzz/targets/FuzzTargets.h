@@ -107,6 +107,8 @@ void fuzzAnimationChannelRecord(std::span<const uint8_t> bytes);
 // Navigation: a scene's teleport points and a path object.
 void fuzzTeleportRecord(std::span<const uint8_t> bytes);
 void fuzzPathObjectRecord(std::span<const uint8_t> bytes);
+// Path grids: the ".grid" file, and a search on what was read.
+void fuzzPathGridFile(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -165,6 +167,9 @@ int32_t writeAnimationChannelSeed(DataStream& out);
 int32_t writeTeleportRecordSeed(DataStream& out);
 int32_t writePathObjectRecordSeed(DataStream& out);
 int32_t writePathLineRecordSeed(DataStream& out);
+// A grid of two stacked floors joined by a ramp, with blocked cells, as
+// kvgrid writes it.
+int32_t writePathGridSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the

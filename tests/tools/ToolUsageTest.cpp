@@ -36,7 +36,7 @@ UsageRun runTool(const std::string& name, const std::vector<std::string>& argume
 TEST(ToolUsage, HelpAnswersWithTheUsageAndSuccess)
 {
     for (const char* tool : {"kvpack", "kvshader", "kvvars", "kvfont", "kvluadoc", "kvmesh", "kvmodel", "kvanim",
-             "kvmaterial", "kvsound", "kvmovie", "kvimage", "kvscene", "gfxdemo"}) {
+             "kvmaterial", "kvsound", "kvmovie", "kvimage", "kvscene", "kvgrid", "gfxdemo"}) {
         const UsageRun run = runTool(tool, {"--help"});
         EXPECT_EQ(run.status, 0) << tool << "\n" << run.output;
         EXPECT_EQ(run.output.rfind("Usage:", 0), 0u) << tool << "\n" << run.output;

@@ -19,18 +19,18 @@ struct PlannedCell {
     bool blocked = false;
 };
 
-// The index in `row` of the cell of `column` nearest in height to `height`
-// within `step`; -1 when none.
+// The index in `row` (sorted by column) of the cell of `column` nearest in
+// height to `height` within `step`, the lower of two as near; -1 when none.
 int32_t linkTarget(const std::vector<PlannedCell>& row, int32_t column, float height, float step)
 {
+    auto at = std::lower_bound(row.begin(), row.end(), column,
+        [](const PlannedCell& cell, int32_t wanted) { return cell.column < wanted; });
     int32_t found = -1;
     float nearest = 0.0f;
-    for (size_t i = 0; i < row.size(); ++i) {
-        if (row[i].column != column)
-            continue;
-        const float apart = std::fabs(row[i].height - height);
+    for (; at != row.end() && at->column == column; ++at) {
+        const float apart = std::fabs(at->height - height);
         if (apart <= step && (found < 0 || apart < nearest)) {
-            found = static_cast<int32_t>(i);
+            found = static_cast<int32_t>(at - row.begin());
             nearest = apart;
         }
     }
