@@ -53,7 +53,9 @@ PathObject::~PathObject()
 std::unique_ptr<PathObject> createPathObject(bool loading, ResourceEntry* resource, int32_t owner,
     const std::string& name)
 {
-    if (!resource || resource->slot().has(SLOT_UNAVAILABLE))
+    // A grid that cannot be read now is reported when the object is used,
+    // so that a saved game whose grid went missing still loads.
+    if (!resource)
         return nullptr;
     return std::make_unique<PathObject>(resource, owner, loading ? std::string() : name);
 }

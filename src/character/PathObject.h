@@ -125,7 +125,7 @@ private:
 
 // A path object bound to `resource` for the scene `owner`, named `name`, or
 // unnamed while a saved game is read (its record brings the name); none
-// when the resource is marked as failed.
+// without a resource.
 std::unique_ptr<PathObject> createPathObject(bool loading, ResourceEntry* resource, int32_t owner,
     const std::string& name);
 

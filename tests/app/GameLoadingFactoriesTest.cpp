@@ -2,6 +2,8 @@
 // (the last record) is one the repository's own writer made: every kind
 // reaches its factory and the game saves the same block again; a record the
 // factory of its kind refuses fails the load with the kind's message.
+#include "character/PathGrid.h"
+#include "character/PathObject.h"
 #include "app/GameCommands.h"
 #include "app/GameSaveState.h"
 #include "app/GameCore.h"
@@ -82,6 +84,20 @@ struct DummySoundHost final : SceneSoundHost {
     SoundCore& sounds;
 };
 
+// A scene's path object as the repository saves it: under its grid's name,
+// with an empty path object's record.
+struct SavedPathObject final : GameObject {
+    SavedPathObject(const char* grid, int32_t owner) : GameObject(grid), scene(owner) {}
+    int32_t type() const override { return OBJECT_GRID; }
+    int32_t sceneIndex() const override { return scene; }
+    int32_t write(DataStream& stream) const override
+    {
+        PathGrid none;
+        return PathObject(none, "").write(stream);
+    }
+    int32_t scene;
+};
+
 // The saved block of the scene "harbour" (with the objects "cube" and
 // "lamp" and the sprite "screen" its data places, at links 2 to 4) and the
 // records. Its camera's projection follows `video`'s display mode.
@@ -135,7 +151,9 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
                 *soundLink = sound->selfLink();
             continue;
         }
-        std::unique_ptr<GameObject> object = std::make_unique<StandInObject>(r.kind, r.name, r.subtype, r.sceneIndex);
+        std::unique_ptr<GameObject> object = r.kind == OBJECT_GRID
+            ? std::unique_ptr<GameObject>(std::make_unique<SavedPathObject>(r.name, r.sceneIndex))
+            : std::make_unique<StandInObject>(r.kind, r.name, r.subtype, r.sceneIndex);
         EXPECT_GT(objects.allocate(object), 0);
     }
     // The game's loading step made the renderer's device data again, which

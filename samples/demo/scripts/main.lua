@@ -16,8 +16,10 @@
 -- anims.lua lists the packages' animations by group.
 -- object.lua logs what the keeper's and a crate's Objects say of them.
 -- links.lua hangs the lantern from the keeper's hand and has the visitor wave.
--- controller.lua, last, gives the keeper a character controller whose
+-- controller.lua gives the keeper a character controller whose
 -- animation rules pick his idle and walk as he walks to a waypoint.
+-- paths.lua, last, shows the path grid under the visitor and the teleport
+-- points that bring the following keeper back near him.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -123,7 +125,7 @@ function demo_second(timer)
     keeper_second()
     links_second()
     if input_second(demo.seconds, step) and effects_second(demo.seconds) and camera_words_second()
-        and areas_second() and controller_second() then
+        and areas_second() and controller_second() and paths_second() then
         log("demo: done after " .. demo.frames .. " frames")
         timer:stop()
         world:quitGame()
