@@ -107,8 +107,13 @@ function demo_shadows_saved()
     options_start()
 end
 
--- Runs once per frame: each call queues the next.
+-- Runs once per frame: each call queues the next, until paths.lua holds the
+-- frames while it restores a saved game (an event queued across a restore
+-- is refused).
 function demo_frame()
+    if paths_holding_frames() then
+        return
+    end
     demo.frames = demo.frames + 1
     input_frame()
     voice_frame()

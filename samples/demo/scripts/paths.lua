@@ -61,25 +61,35 @@ function paths_second()
             else
                 paths.camera = world.camera
                 log("demo: saved with the teleport points " .. tostring(game:save("paths")))
-                paths.stage = "restoring"
-                sendEvent("paths_restore")
+                -- The frames stop queueing themselves before the restore.
+                paths.stage = "holding"
             end
         elseif paths.waited > PATIENCE then
             log("demo: the keeper was not placed, " .. string.format("%.3f", away) .. " from the visitor")
             paths.stage = "done"
         end
+    elseif stage == "holding" then
+        paths.stage = "restoring"
+        sendEvent("paths_restore")
     elseif stage == "done" then
         return true
     end
     return false
 end
 
--- Restoring a saved game deletes the timers: the clock starts again, and
--- the camera takes the mode it had, in which the world runs.
+-- Whether the demo's frames wait for the restore.
+function paths_holding_frames()
+    return paths.stage == "holding" or paths.stage == "restoring"
+end
+
+-- Restoring a saved game deletes the timers: the clock starts again, the
+-- camera takes the mode it had, in which the world runs, and the frames go
+-- on.
 function paths_restore()
     log("demo: restored with the teleport points " .. tostring(game:restore("paths")))
     start_clock()
     world.camera = paths.camera
+    sendEvent("demo_frame")
     paths.restored = true
     sendKeeperAway()
 end
