@@ -33,7 +33,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 out=${2:?output folder}
-for program in kvmesh kvimage kvsound kvmovie kvscene kvmodel kvanim kvgrid; do
+for program in kvmesh kvimage kvsound kvmovie kvscene kvmodel kvanim kvphys kvgrid; do
   if [ ! -x "$build/tools/$program/$program" ]; then
     echo "build-sample.sh: $build/tools/$program/$program is not built (scripts/build.sh release $program)" >&2
     exit 1
@@ -83,6 +83,13 @@ for source in "$sources"/anims/*.txt; do
     *.trk.txt) "$build/tools/kvanim/kvanim" "$source" "${source%.trk.txt}.lip" ;;
     *) "$build/tools/kvanim/kvanim" "$source" "${source%.txt}.ani4" ;;
   esac
+done
+# The keeper's body (physics/*.txt, a list of actors and joints) as a
+# physics engine would take it (.fh4 and .fx4), read back by kvphys dump;
+# the game packs and reads none, having no physics engine.
+for body in "$sources"/physics/*.txt; do
+  "$build/tools/kvphys/kvphys" build "$body" "${body%.txt}"
+  "$build/tools/kvphys/kvphys" dump "${body%.txt}" > "${body%.txt}.xml"
 done
 kvimage="$build/tools/kvimage/kvimage"
 kvsound="$build/tools/kvsound/kvsound"
@@ -145,6 +152,14 @@ done
 # default one build-game.sh gives every game without its own.
 "$kvimage" solid 256 256 FF3A6EA5 "$sources/.texture/default/splash_screen.dds"
 "$kvimage" quadrants 64 64 "$sources/.texture/default/badge.png"
+# The 2D text's "console" font: DejaVu Sans (fonts-dejavu-core) rasterized
+# by kvfont into its header (fonts/) and its atlas, white with the glyphs'
+# coverage as alpha: a PNG alone, packed with the masks under the font's name.
+kvfont="$build/tools/kvfont/kvfont"
+[ -x "$kvfont" ] || { echo "build-sample.sh: $kvfont is not built (scripts/build.sh release kvfont)" >&2; exit 1; }
+mkdir -p "$sources/fonts"
+"$kvfont" --ttf /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf --size 24 --ranges 32-126,160-255,1024-1119 \
+  --name console --png "$sources/masks/console.png" "$sources/fonts/console.font4"
 "$root/scripts/build-game.sh" --build "$build" "$sources" "$out"
 cp "$root/samples/demo/game-portrait.ini" "$out/game-portrait.ini"
 cp "$root/samples/demo/game-effects.ini" "$out/game-effects.ini"

@@ -154,6 +154,12 @@ for placed in "from the visitor[[:space:]]*$" "from the visitor after the restor
   awk -v d="${distance:-0}" 'BEGIN { exit !(d >= 2 && d <= 10) }' ||
     fail "the follow mode did not place the keeper near the visitor ($placed): $(grep -o "log():demo: the keeper[^\"]*visitor.*" "$log" | tail -n 2 | tr '\n' ' ')"
 done
+# The title's name is laid out in the "console" font kvfont made.
+grep -q "log():demo: the title name is [1-9][0-9]* wide in the console font" "$log" ||
+  fail "the title name was not laid out: \"$(grep -o "log():demo: the title name[^\"]*" "$log" | head -n 1)\""
+if grep -qF 'Can`t find font [' "$log"; then
+  fail "a font is missing: $(grep -m1 -F 'Can`t find font [' "$log")"
+fi
 # The rain map generator sees the cube and the sea from above.
 if grep -q "Rain map segment \[0_0\] is empty" "$log"; then
   fail "the scene's models drew nothing into the rain map"

@@ -9,6 +9,7 @@
 //       writes <output-folder>/<target>/<seed>
 #include "VariableSource.h"
 #include "kvfont/FontHeaderWriter.h"
+#include "kvfont/FontMetricsWriter.h"
 #include "kvmaterial/MaterialSource.h"
 #include "kvmesh/MeshSource.h"
 #include "kvmovie/MovieWriter.h"
@@ -251,7 +252,8 @@ void sampleShaderPackage(SeedFolder& seeds, const std::filesystem::path& templat
     std::filesystem::remove_all(scratch);
 }
 
-// Font headers as kvfont writes them: with both record tables and empty.
+// Font headers as kvfont writes them: with both record tables, empty, and
+// from metrics.
 void fontHeaders(SeedFolder& seeds)
 {
     kv::FontHeaderImage font;
@@ -263,7 +265,9 @@ void fontHeaders(SeedFolder& seeds)
         font.records32.push_back({i, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     for (uint8_t i = 0; i < 3; ++i)
         font.records16.push_back({i, 17, 18, 19, 20, 21, 22, 23});
-    const std::pair<const char*, kv::FontHeaderImage> fonts[] = {{"font.font4", font}, {"empty.font4", {}}};
+    // And a font the text layout reads, made from metrics.
+    const std::pair<const char*, kv::FontHeaderImage> fonts[] = {{"font.font4", font}, {"empty.font4", {}},
+        {"metrics.font4", kv::fontHeaderOf(kv::simpleTestFont())}};
     for (const auto& [name, header] : fonts) {
         // Structured bindings cannot be captured by the fuzz build's compiler.
         const kv::FontHeaderImage& image = header;
@@ -402,6 +406,9 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("path_object_record", "steered-along-ten-cells", kv::fuzz::writePathObjectRecordSeed);
     seeds.record("path_object_record", "a-line-of-its-own", kv::fuzz::writePathLineRecordSeed);
     seeds.record("path_grid_file", "two-floors-and-a-ramp.grid", kv::fuzz::writePathGridSeed);
+    seeds.record("physics_header", "keeper-body.fh4", kv::fuzz::writePhysicsHeaderSeed);
+    seeds.record("physics_data", "keeper-body.fx4", kv::fuzz::writePhysicsDataSeed);
+    seeds.record("surface_source", "sand.txt", kv::fuzz::writeSurfaceSourceSeed);
     {
         const char* const sequenceTexts[][2] = {{"one-item.txt", "[walk]"}, {"play-time-and-speed.txt", "0.3[walk 2,1.5]"},
             {"start-and-passes.txt", "[x0.5 walk x3]"}, {"random-start.txt", "[x* walk]"}, {"reverse.txt", "[-walk]"},

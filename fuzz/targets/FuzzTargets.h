@@ -109,6 +109,9 @@ void fuzzTeleportRecord(std::span<const uint8_t> bytes);
 void fuzzPathObjectRecord(std::span<const uint8_t> bytes);
 // Path grids: the ".grid" file, and a search on what was read.
 void fuzzPathGridFile(std::span<const uint8_t> bytes);
+void fuzzPhysicsHeader(std::span<const uint8_t> bytes);
+void fuzzPhysicsData(std::span<const uint8_t> bytes);
+void fuzzSurfaceSource(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -170,6 +173,11 @@ int32_t writePathLineRecordSeed(DataStream& out);
 // A grid of two stacked floors joined by a ramp, with blocked cells, as
 // kvgrid writes it.
 int32_t writePathGridSeed(DataStream& out);
+// A keeper's body of four actor kinds, a cloth among them, and two joints,
+// as kvphys writes it; a surface source with every line read.
+int32_t writePhysicsHeaderSeed(DataStream& out);
+int32_t writePhysicsDataSeed(DataStream& out);
+int32_t writeSurfaceSourceSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the

@@ -168,6 +168,10 @@ public:
     // Between two entities' poses; one that is not found counts as the origin.
     float distance2object(const char* first, const char* second);
 
+    // The current scene's physics ray over `distance` for the collision
+    // `mask`: without a physics engine nothing is hit, so the whole distance.
+    float scene_physicsParam(float distance, uint32_t mask) const;
+
     // Aims, linked models, the physics elements.
     [[nodiscard]] bool catchAim(const char* name);
     [[nodiscard]] bool moveAim(const char* name, const char* target, const char* source);

@@ -16,6 +16,7 @@
 namespace kv::platform {
 class GfxSystem;
 class MessageBox;
+class MouseButtonSwap;
 class Registry;
 class WebLauncher;
 class Window;
@@ -47,6 +48,8 @@ struct GameEnvironment {
     std::string instanceLockFolder;
     // Where game.openWeb sends addresses; null refuses them all.
     platform::WebLauncher* webLauncher = nullptr;
+    // Whether the desktop swaps the mouse buttons; null asks the desktop.
+    const platform::MouseButtonSwap* mouseButtons = nullptr;
     // "Build from: [%s]": when the executable was built, as ctime writes it.
     std::string buildStamp;
 

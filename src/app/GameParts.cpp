@@ -209,16 +209,16 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     movieSounds_ = std::make_unique<GameMovieSounds>(*sound_, *resources_);
     render_->movies().setSoundHost(movieSounds_.get());
     // The 2D layer's pointer, clock and handlers.
-    stillFrameHost_ = std::make_unique<GameStillFrameHost>(*commands_, *input_, *script_, *clocks_, *video_);
+    stillFrameHost_ = std::make_unique<GameStillFrameHost>(*commands_, *input_, *script_, *clocks_, *video_,
+                                                           environment_.mouseButtons);
     stillFrames_->setHost(stillFrameHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
                                     [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
     video_->connect(*renderHost_, *render_);
     animation_ = std::make_unique<AnimationCore>(*resourceContext_);
-    physics_ = std::make_unique<PhysicsCore>();
+    physics_ = std::make_unique<PhysicsCore>(*resourceContext_);
     pathGrids_ = std::make_unique<PathGridDataManager>(*resourceContext_);
     guideBook_ = std::make_unique<XmlData>();
-    textInput_ = std::make_unique<UnicodeInputBox>();
     worldHost_ = std::make_unique<GameWorldHost>(*process_, *commands_, *script_, *clocks_, *render_, mainWindow_);
     world_ = std::make_unique<ScriptWorld>(*worldHost_, *paths_);
     sceneHost_ = std::make_unique<GameSceneHost>(*world_,
@@ -324,7 +324,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     state_.viewParameters = VIEW_VALUES_INITIAL;
     windowHost_ = std::make_unique<GameWindowHost>(*process_, script_->engine());
     mainWindow_ = std::make_unique<ThisMainWindow>(
-        *windowHost_, MainWindowParts{environment_.openWindowSystem, *video_, *variables_, *textInput_, *input_,
+        *windowHost_, MainWindowParts{environment_.openWindowSystem, *video_, *variables_, *input_,
                                       *stillFrames_, script_->engine()});
     mainLoopHost_ = std::make_unique<GameMainLoopHost>(*process_, *commands_, *session_);
     mainLoop_ = std::make_unique<ThisMainLoop>(
@@ -390,7 +390,6 @@ GameParts::~GameParts()
     physics_.reset();
     paths_.reset();
     stillFrames_ = nullptr;
-    textInput_.reset();
     sceneTriggers_.reset();
     world_.reset();
     installLogger(nullptr);

@@ -78,7 +78,6 @@ class ThisMainWindow;
 class TimeCore;
 class TimerCore;
 class TimerCoreAPI;
-class UnicodeInputBox;
 class VariablesCore;
 class VideoCore;
 class WaypointDataManager;
@@ -204,7 +203,6 @@ private:
     // Owned by the render core.
     StillFrameCore* stillFrames_ = nullptr;
     std::unique_ptr<GameStillFrameHost> stillFrameHost_;
-    std::unique_ptr<UnicodeInputBox> textInput_;
     std::unique_ptr<ScriptWorld> world_;
     std::unique_ptr<SceneTriggers> sceneTriggers_;
     // The window and the loop drive the cores above, so they come after them.

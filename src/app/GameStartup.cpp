@@ -234,13 +234,13 @@ void GameCore::readSettings()
     readBoatSettings(parts_.settings());
     readPvsSettings(parts_.settings());
     SaveGame::readSettings(parts_.settings());
-    readPhysicsDebugSettings(parts_.settings());
+    PhysicsCore::readDebugSettings(parts_.settings());
     readInstancingSettings(parts_.settings());
     applyMeshRenderCacheSettings(parts_.render());
     readSoundSettings(parts_.settings(), parts_.sound());
     readTeleportSettings(parts_.settings());
     readPathFindSettings(parts_.settings());
-    readPhysicsSettings(parts_.settings());
+    PhysicsCore::readSettings(parts_.settings());
     GameSetup::readDefaults(parts_.settings());
     readDefaultKeyMap(parts_.settings());
     readStillFrameSettings(parts_.settings());

@@ -11,6 +11,14 @@
 
 namespace kv {
 
+GameStillFrameHost::GameStillFrameHost(GameCommands& commands, InputCore& input, ScriptContext& scripts,
+    TimeCore& clocks, VideoCore& video, const platform::MouseButtonSwap* buttons)
+    : commands_(commands), input_(input), scripts_(scripts), clocks_(clocks), video_(video),
+      desktopButtons_(buttons ? nullptr : platform::openMouseButtonSwap()),
+      buttons_(buttons ? buttons : desktopButtons_.get())
+{
+}
+
 int32_t GameStillFrameHost::inputClass() const
 {
     return inputClassByCameraMode(commands_.frameCameraMode());

@@ -1,8 +1,12 @@
 // What the 2D layer asks of the game: the camera mode's input class, the
-// virtual pointer, the script engine, the game clock and the video settings.
+// virtual pointer, the desktop's button swap, the script engine, the game
+// clock and the video settings.
 #pragma once
 
+#include "platform/input/MouseButtonSwap.h"
 #include "ui/StillFrameHost.h"
+
+#include <memory>
 
 namespace kv {
 
@@ -14,18 +18,17 @@ class VideoCore;
 
 class GameStillFrameHost final : public StillFrameHost {
 public:
+    // `buttons` answers whether the desktop swaps the mouse buttons; none
+    // asks the desktop itself.
     GameStillFrameHost(GameCommands& commands, InputCore& input, ScriptContext& scripts, TimeCore& clocks,
-        VideoCore& video)
-        : commands_(commands), input_(input), scripts_(scripts), clocks_(clocks), video_(video)
-    {
-    }
+        VideoCore& video, const platform::MouseButtonSwap* buttons = nullptr);
 
     int32_t inputClass() const override;
     int32_t cameraMode() const override;
     float cursorX() const override;
     float cursorY() const override;
-    // The desktop swaps the buttons before the window sees them.
-    bool mouseButtonsSwapped() const override { return false; }
+    // Asked again on every button, so a changed setting counts at once.
+    bool mouseButtonsSwapped() const override { return buttons_->swapped(); }
     CurrentTime currentTime() const override;
     lua_State* scriptState() const override;
     bool eventsBlocked() const override;
@@ -40,6 +43,8 @@ private:
     ScriptContext& scripts_;
     TimeCore& clocks_;
     VideoCore& video_;
+    std::unique_ptr<platform::MouseButtonSwap> desktopButtons_;
+    const platform::MouseButtonSwap* buttons_ = nullptr;
 };
 
 } // namespace kv

@@ -8,6 +8,7 @@
 #include "input/InputCore.h"
 #include "render/device/VideoCore.h"
 #include "ui/StillFrameCore.h"
+#include "ui/UnicodeInputBox.h"
 
 #include <cstdlib>
 #include <utility>
@@ -125,8 +126,9 @@ void ThisMainWindow::handle(const platform::WindowEvent& event)
     case WindowEventType::MINIMIZED: minimize(); break;
     case WindowEventType::RESTORED: restore(); break;
     case WindowEventType::TEXT_INPUT:
-        for (int32_t i = 0; i < event.textLength && i < platform::WindowEvent::TEXT_CAPACITY; ++i)
-            parts_.textInput.onChar(event.text[i]);
+        if (UnicodeInputBox* box = parts_.stillFrames.textInput())
+            for (int32_t i = 0; i < event.textLength && i < platform::WindowEvent::TEXT_CAPACITY; ++i)
+                box->onChar(event.text[i]);
         break;
     case WindowEventType::DISPLAY_CHANGED: reposition(); break;
     case WindowEventType::MOVED: parts_.input.updatePointerFromSystemCursor(); break;
@@ -191,7 +193,7 @@ void ThisMainWindow::restore()
 
 bool ThisMainWindow::dispatchKey(int32_t key, bool pressed)
 {
-    if (parts_.textInput.onKey(key, pressed))
+    if (UnicodeInputBox* box = parts_.stillFrames.textInput(); box && box->onKey(key, pressed))
         return true;
     const uint32_t modifiers = parts_.input.modifierState();
     if ((modifiers & INPUT_MODIFIER_ALT) != 0 && (modifiers & INPUT_MODIFIER_OTHERS) == 0 && key == ENGINE_KEY_RETURN &&

@@ -19,7 +19,6 @@ class InputCore;
 class ScriptEngine;
 class ScriptEvent;
 class StillFrameCore;
-class UnicodeInputBox;
 class VariablesCore;
 class VideoCore;
 
@@ -46,7 +45,6 @@ struct MainWindowParts {
     std::function<std::unique_ptr<platform::WindowSystem>()> openWindowSystem;
     VideoCore& video;
     VariablesCore& variables;
-    UnicodeInputBox& textInput;
     InputCore& input;
     StillFrameCore& stillFrames;
     ScriptEngine& scripts;

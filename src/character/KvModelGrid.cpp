@@ -15,7 +15,7 @@ std::unique_ptr<KvModel> KvModelGrid::make()
     return std::make_unique<KvModelGrid>();
 }
 
-int32_t KvModelGrid::readModel(DataStream& stream, const char* name)
+int32_t KvModelGrid::readModel(DataStream& stream)
 {
     FieldReader in(stream, "path grid header");
     uint32_t magic = 0;
@@ -24,18 +24,18 @@ int32_t KvModelGrid::readModel(DataStream& stream, const char* name)
     if (in.failed())
         return in.result();
     if (magic != HEADER_MAGIC) {
-        logger().error("Can't read path grid [%s]: not model data (magic 0x%08X)", name, magic);
+        logger().error("Can't read path grid: not model data (magic 0x%08X)", magic);
         return -1;
     }
     in(modelType);
     if (in.failed())
         return in.result();
     if (modelType != TYPE_GRID) {
-        logger().error("Can't read path grid [%s]: model type %d is not a path grid", name, modelType);
+        logger().error("Can't read path grid: model type %d is not a path grid", modelType);
         return -1;
     }
     in(headerWord)(pose);
-    in.part([this, name](DataStream& body) { return read(body, true, name); });
+    in.part([this](DataStream& body) { return read(body, true, nullptr); });
     return in.result();
 }
 

@@ -20,8 +20,8 @@ public:
     ~KvModelGrid() override;
 
     // The model header, which must name a grid, and the body; bytes read or
-    // the first negative result. `name` names the resource in messages.
-    [[nodiscard]] int32_t readModel(DataStream& stream, const char* name);
+    // the first negative result.
+    [[nodiscard]] int32_t readModel(DataStream& stream);
     // The whole ".grid" file; bytes written or the first negative result.
     [[nodiscard]] int32_t writeModel(DataStream& stream) const;
 

@@ -5,6 +5,7 @@
 #include "core/stream/FieldWriter.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kv {
 namespace {
@@ -171,11 +172,12 @@ int32_t PathGrid::read(DataStream& stream)
             logger().error("Can't read path grid: %d cells in row %d, more than %d", cells, i, MAX_ROW_CELLS);
             return -1;
         }
-        Row& row = rows.emplace_back(static_cast<size_t>(cells));
+        Row row(static_cast<size_t>(cells));
         for (PathGridCell& cell : row)
             in(cell);
         if (in.failed())
             return in.result();
+        rows.push_back(std::move(row));
     }
     in(extra[0])(extra[1])(extra[2]);
     if (in.failed())

@@ -9,7 +9,7 @@ int32_t KvGridData::create(DataStream& stream, std::unique_ptr<KvGridData>& out)
     auto created = std::make_unique<KvGridData>();
     created->model_ = std::make_unique<KvModelGrid>();
     // The manager logs the failure with the resource's name.
-    const int32_t result = created->model_->readModel(stream, "");
+    const int32_t result = created->model_->readModel(stream);
     if (result >= 0)
         out = std::move(created);
     return result;

@@ -1,7 +1,10 @@
 #include "ui/StillFrameCore.h"
 
 #include "core/time/CurrentTime.h"
+#include "ui/ScreenConsole.h"
+#include "ui/ScreenLogView.h"
 #include "ui/StillFrameData.h"
+#include "ui/UnicodeInputBox.h"
 
 namespace kv {
 
@@ -13,6 +16,9 @@ void StillFrameCore::initialize(RenderCore& render)
 {
     data_ = std::make_unique<StillFrameData>(&render);
     data_->setHost(host_);
+    logView_ = std::make_unique<ScreenLogView>();
+    console_ = std::make_unique<ScreenConsole>();
+    textInput_ = std::make_unique<UnicodeInputBox>();
     flags_ |= FLAG_INITIALIZED;
 }
 
@@ -52,7 +58,10 @@ void StillFrameCore::clear()
 
 void StillFrameCore::release()
 {
+    console_.reset();
+    logView_.reset();
     data_.reset();
+    textInput_.reset();
     flags_ = 0;
 }
 
@@ -85,6 +94,8 @@ void StillFrameCore::update(const CurrentTime& time)
     CurrentTime gameTime = time;
     gameTime.world = gameTime.game;
     data_->update(gameTime);
+    logView_->skipToEnd();
+    console_->update();
 }
 
 void StillFrameCore::setHost(StillFrameHost* host)

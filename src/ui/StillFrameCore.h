@@ -1,8 +1,7 @@
 // The 2D layer's root: the render core owns it and draws it over the scene;
-// the frame updates it and the key routing ends in it. It holds the item
-// manager (`StillFrameData`). The console, the text input box and the guide
-// book join it with the 2D interface; until then the guide book's document
-// and the text input box below are empty stand-ins.
+// the frame updates it and the key routing ends in it. It builds and owns
+// the item manager (`StillFrameData`), the log view and the console that
+// bring the log onto the screen, and the one text input box.
 #pragma once
 
 #include "render/frame/RenderLayer2D.h"
@@ -16,8 +15,11 @@ namespace kv {
 
 class CurrentTime;
 class IniConfig;
+class ScreenConsole;
+class ScreenLogView;
 class StillFrameData;
 class StillFrameHost;
+class UnicodeInputBox;
 
 class StillFrameCore final : public RenderLayer2D {
 public:
@@ -46,6 +48,10 @@ public:
     void setHost(StillFrameHost* host);
     // None before initialize and after release.
     StillFrameData* data() { return data_.get(); }
+    ScreenLogView* logView() { return logView_.get(); }
+    ScreenConsole* console() { return console_.get(); }
+    // The text input box the window hands keys and typed characters first.
+    UnicodeInputBox* textInput() { return textInput_.get(); }
 
     // Kept for scripts; nothing in the layer reads them.
     bool eventDebug = false;
@@ -56,17 +62,14 @@ private:
     uint32_t flags_ = 0;
     StillFrameHost* host_ = nullptr;
     std::unique_ptr<StillFrameData> data_;
+    std::unique_ptr<ScreenLogView> logView_;
+    std::unique_ptr<ScreenConsole> console_;
+    std::unique_ptr<UnicodeInputBox> textInput_;
 };
 
 class XmlData {
 public:
     void clear() {}
-};
-
-class UnicodeInputBox {
-public:
-    bool onKey(int32_t key, bool pressed) { (void)key; (void)pressed; return false; }
-    bool onChar(char16_t character) { (void)character; return false; }
 };
 
 

@@ -5,6 +5,8 @@
 #include "render/device/VideoCore.h"
 #include "render/device/VideoDevice.h"
 #include "render/pass/batch/DXPrimitiveBatch.h"
+#include "render/resource/shader/ShaderCore.h"
+#include "render/resource/shader/ShaderStateBlock.h"
 #include "render/device/mesh/BufferDevice.h"
 #include "render/device/state/DeviceStateCache.h"
 #include "render/resource/texture/TextureRef.h"
@@ -272,6 +274,9 @@ bool StillFrameData::render(int32_t layer)
         return true;
     collectDrawRecords(layer);
     flushDrawRecords();
+    // The batch chose its blending draw by draw; the next pass must set its
+    // own mode again rather than trust the one the batch left cached.
+    render_->shaders().stateBlock().setBlend(BLEND_MODE_KEEP);
     return true;
 }
 

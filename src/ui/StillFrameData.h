@@ -69,6 +69,8 @@ public:
     // calls no handler.
     void setHost(StillFrameHost* host) { host_ = host; }
     StillFrameHost* host() const { return host_; }
+    // The renderer the layer draws through: its fonts lay out item texts.
+    RenderCore* renderCore() const { return render_; }
 
     // Once a frame: the pointer's item, then every item once, parents
     // before children; a parent loop is cut (logged).

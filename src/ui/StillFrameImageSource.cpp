@@ -1,10 +1,14 @@
 #include "ui/StillFrameImageSource.h"
 
+#include "render/resource/movie/MovieDataManager.h"
+#include "render/resource/movie/MovieInstance.h"
 #include "render/resource/texture/DXTextureHandler.h"
+#include "render/resource/texture/TextureManager.h"
 #include "render/resource/texture/TextureRef.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace kv {
 
@@ -66,6 +70,58 @@ bool StillFrameImageSource::opaqueAt(float u, float v)
     DXTextureHandler* handler = texture->currentHandler();
     const int32_t alpha = handler ? handler->getPixel(u * dx + x, v * dy + y, true) : -1;
     return alpha != 0;
+}
+
+MovieInstance* StillFrameImageSource::movie() const
+{
+    DXTextureHandler* handler = texture->currentHandler();
+    if (!handler)
+        return nullptr;
+    MovieDataManager* movies = textures ? textures->environment().movies : nullptr;
+    for (size_t i = 0; movies && i < movies->instanceCount(); ++i)
+        if (&movies->instance(i)->handler() == handler)
+            return movies->instance(i);
+    return nullptr;
+}
+
+bool StillFrameImageSource::startVideo()
+{
+    // A video loads as a picture whose companion movie plays into it.
+    DXTextureHandler* handler = texture->currentHandler();
+    if (!handler || !handler->startMovie())
+        return false;
+    MovieInstance* player = movie();
+    if (!player)
+        return false;
+    if (std::string_view(texture->name()).find("_loop") == std::string_view::npos)
+        player->clearFlags(MOVIE_LOOP);
+    if (!player->hasFlag(MOVIE_PLAYING) && !player->start())
+        return false;
+    videoStarted = true;
+    return true;
+}
+
+bool StillFrameImageSource::takeVideoEnd()
+{
+    if (!videoStarted)
+        return false;
+    if (!texture->currentHandler() || (flags & VIDEO) == 0) {
+        videoStarted = false;
+        return false;
+    }
+    const MovieInstance* player = movie();
+    if (player && player->hasFlag(MOVIE_PLAYING))
+        return false;
+    videoStarted = false;
+    // The movie texture goes with its player: nothing keeps a stopped one.
+    texture->release(true);
+    return true;
+}
+
+void StillFrameImageSource::releaseTexture()
+{
+    videoStarted = false;
+    texture->release(movie() != nullptr);
 }
 
 void StillFrameImageSource::resetFrame()

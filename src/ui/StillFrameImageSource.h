@@ -8,6 +8,8 @@
 
 namespace kv {
 
+class MovieInstance;
+class TextureManager;
 class TextureRef;
 
 struct StillFrameImageSource {
@@ -36,8 +38,24 @@ struct StillFrameImageSource {
     bool opaqueAt(float u, float v);
     // The frame, its rates and its animation values back to their defaults.
     void resetFrame();
+    // The player of the video shown (the render core advances it once a
+    // frame); none for a picture or before the video is loaded.
+    MovieInstance* movie() const;
+    // Starts the loaded video's player. Movie textures ask for looping
+    // players, but a video plays once unless its name holds "_loop". False
+    // when there is no player or it cannot start.
+    [[nodiscard]] bool startVideo();
+    // True once when a started video has reached its end: its texture is
+    // let go then. A video let go otherwise (stopVideo, a new picture) has
+    // no end to report.
+    bool takeVideoEnd();
+    // Lets the texture go for good: a video's player stops with it (its
+    // sound too) instead of waiting, silent or not, for the texture cache.
+    void releaseTexture();
 
     std::unique_ptr<TextureRef> texture;
+    // Where the texture is loaded, and its videos' players found.
+    TextureManager* textures = nullptr;
     uint32_t flags = 0;
     // The texture variant: 0 for ordinary pictures.
     int32_t variant = 0;
@@ -61,6 +79,8 @@ struct StillFrameImageSource {
     float textureFrameFps = 0.0f;
     // 0..1 through the texture's animation frames.
     float textureFramePos = 0.0f;
+    // A video was started and has not been seen to end yet.
+    bool videoStarted = false;
 };
 
 } // namespace kv

@@ -67,6 +67,9 @@ void StillFrameData::update(const CurrentTime& time)
                 if ((finished & (1u << kind)) != 0)
                     if (StillFrameScriptDataItem* alive = byHandle(handle))
                         sendItemEvent(alive, S_EVENT_ON_ACTION);
+            // A video at its end sends one onAction more.
+            if (StillFrameScriptDataItem* alive = byHandle(handle); alive && alive->image.takeVideoEnd())
+                sendItemEvent(alive, S_EVENT_ON_ACTION);
         });
     }
     if (!waiting)

@@ -4,9 +4,11 @@
 #include "core/script/bind/ClassBuilder.h"
 #include "core/script/bind/Module.h"
 #include "core/volume/IntersectionHelperData2D.h"
-#include "ui/StillFrameCore.h"
 #include "render/resource/texture/TextureRef.h"
+#include "ui/StillFrameColourScript.h"
+#include "ui/StillFrameCore.h"
 #include "ui/StillFrameData.h"
+#include "ui/StillFrameScriptText.h"
 
 #include <algorithm>
 #include <string>
@@ -47,6 +49,8 @@ uint64_t frameHandle(void* context, void* object)
         if (object == &item->image || object == &item->mask)
             return item->handle() << 1 | (object == &item->mask ? 1 : 0);
     }
+    if (!data)
+        return 0;
     Item& root = data->root();
     return root.handle() << 1 | (object == &root.mask ? 1 : 0);
 }
@@ -80,8 +84,8 @@ void registerImage(lua_State* L, StillFrameCore& core)
     const auto [maskU, setMaskU] = wrapProperty(&Item::mask, StillFrameImageSource::WRAP_U);
     const auto [maskV, setMaskV] = wrapProperty(&Item::mask, StillFrameImageSource::WRAP_V);
 
-    bind::ClassBuilder<Item>(L, "Image")
-        .handles({&core, &resolveItem, &itemHandle})
+    bind::ClassBuilder<Item> image(L, "Image");
+    image.handles({&core, &resolveItem, &itemHandle})
         .classof("Image")
         .constant("None", STILLFRAME_EFFECT_NONE, "Effect: stops every effect.")
         .constant("Show", STILLFRAME_EFFECT_SHOW, "Effect: fades it in from its present alpha.")
@@ -106,10 +110,10 @@ void registerImage(lua_State* L, StillFrameCore& core)
         .field("order", &Item::order, "Items are drawn in ascending order, so a higher one lies above (0 at first).")
         .field("power", &Item::power, "How much of the post effect shows: 0 none (at first), 1 all.")
         .property("visible", &Item::visible, &Item::setVisible, "Whether it is drawn (true at first).")
-        .property("color", [](const Item& item) { return item.colour; },
-            [](Item& item, const ARGBColor& colour) { item.colour = colour; },
-            "Its tint, doubled when drawn (0.5, 0.5, 0.5, 1 at first shows the picture as it is); reading gives a "
-            "copy, assign a Color to change it.")
+        .property("color", [](Item& item) { return &item.colour; },
+            [](Item& item, const StillFrameColourArgument& colour) { item.colour = colour.value; },
+            "Its tint, doubled when drawn (0.5, 0.5, 0.5, 1 at first shows the picture as it is): the item's own "
+            "colour, so `item.color.r = 1` changes it; assigning a Color (or another item's colour) copies it.")
         .property("wrap_imageU", imageU, setImageU,
             "Whether the image repeats across where the item's frame goes past it, instead of stretching its edge.")
         .property("wrap_imageV", imageV, setImageV, "The same, down.")
@@ -125,9 +129,9 @@ void registerImage(lua_State* L, StillFrameCore& core)
         .field("shadow_dy", &Item::shadowDy, "How far below the item its shadow lies (1 at first).")
         .field("shadow_dw", &Item::shadowDw, "How much wider than the item its shadow is (0 at first).")
         .field("shadow_dh", &Item::shadowDh, "How much taller than the item its shadow is (0 at first).")
-        .property("shadow_color", [](const Item& item) { return item.shadowColour; },
-            [](Item& item, const ARGBColor& colour) { item.shadowColour = colour; },
-            "The shadow's colour; alpha 0 (at first) draws no shadow.")
+        .property("shadow_color", [](Item& item) { return &item.shadowColour; },
+            [](Item& item, const StillFrameColourArgument& colour) { item.shadowColour = colour.value; },
+            "The shadow's colour, the item's own as `color` is; alpha 0 (at first) draws no shadow.")
         .property("alpha_test", [](const Item& item) { return (item.flags & Item::FLAG_ALPHA_TEST) != 0; },
             [](Item& item, bool on) {
                 item.flags = on ? item.flags | Item::FLAG_ALPHA_TEST : item.flags & ~Item::FLAG_ALPHA_TEST;
@@ -207,10 +211,10 @@ void registerImage(lua_State* L, StillFrameCore& core)
             "Plays the movie of that name on it; false, logged, when it cannot play.")
         .method("stopVideo",
             [](Item& item) {
-                item.image.texture->release(false);
+                item.image.releaseTexture();
                 return true;
             },
-            "Lets go of its picture, which ends a playing movie; true.")
+            "Lets go of its picture, which ends a playing movie and its sound; no onAction follows; true.")
         .method("setMask", [](Item& item, const char* name) { return item.loadMask(name); },
             "Multiplies the image by the alpha of the texture of that name; false, logged, when there is none.")
         .method("setEffect", [](Item& item, const char* name) { return item.setPostEffect(name); },
@@ -259,7 +263,8 @@ void registerImage(lua_State* L, StillFrameCore& core)
             [](Item& item, float v) { item.effect.blurSpeed = v; }, "How fast the blur swings; 0 keeps it still.")
         .note("The 2D layer is a first subset: placement, order, visibility, colour, image, mask and the post "
               "effect (`setEffect` \"none\", \"bw\" or \"sepia\", shown by `power` from 0 to 1). `color` "
-              "reads a copy of the item's colour; assign a Color to change it (`item.color = c`).");
+              "is the item's own colour (`item.color.r = 1`), and `item.color = c` copies a Color into it.");
+    addItemTextMembers(image, core);
 }
 
 void registerStillFrame(lua_State* L, StillFrameCore& core)
@@ -319,6 +324,7 @@ void registerStillFrameScript(lua_State* L, StillFrameCore& core)
     registerImage(L, core);
     registerStillFrame(L, core);
     registerFrame(L, core);
+    registerStillFrameColour(L, core);
 }
 
 void addIntersectionItemSetup(bind::ClassBuilder<IntersectionHelperData2D>& rectangle)

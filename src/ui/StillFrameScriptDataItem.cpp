@@ -38,6 +38,8 @@ StillFrameScriptDataItem::StillFrameScriptDataItem(const std::string& name, uint
     TextureManager* textures)
     : handle_(nextItemHandle()), textures_(textures)
 {
+    image.textures = textures;
+    mask.textures = textures;
     if (name.empty()) {
         char generated[32];
         std::snprintf(generated, sizeof generated, "$auto0x%08X", uniqueValue);
@@ -75,8 +77,10 @@ void StillFrameScriptDataItem::leaveHandler()
 void StillFrameScriptDataItem::release()
 {
     clearAttachment();
-    releaseTextures();
+    image.releaseTexture();
+    mask.releaseTexture();
     glyphs.clear();
+    text.clearCopies();
     shadowColour = {0.0f, 0.0f, 0.0f, 0.0f};
     shadowDx = shadowDy = 1.0f;
     shadowDw = shadowDh = 0.0f;
@@ -98,6 +102,7 @@ void StillFrameScriptDataItem::reset()
     image.resetFrame();
     mask.resetFrame();
     glyphs.clear();
+    text.reset();
     shadowColour = {0.0f, 0.0f, 0.0f, 0.0f};
     shadowDx = shadowDy = 1.0f;
     shadowDw = shadowDh = 0.0f;
@@ -181,7 +186,9 @@ bool StillFrameScriptDataItem::allocateSource(StillFrameImageSource& source, boo
             // Movies and the renderer's own targets make their textures
             // when they first draw.
             const DXTextureHandler* handler = texture.slot(index);
-            const bool later = handler && (handler->kind() == TEXTURE_KIND_MOVIE || handler->isProcedural());
+            const bool later = handler
+                && ((source.flags & StillFrameImageSource::VIDEO) != 0 || handler->kind() == TEXTURE_KIND_MOVIE
+                    || handler->isProcedural());
             if (handler && !later && !handler->texture()) {
                 logger().error("Can't allocate %s [%s](%i) for stillframe [%s]", source.kindWord(),
                     texture.name().c_str(), index, name_.c_str());
@@ -191,7 +198,7 @@ bool StillFrameScriptDataItem::allocateSource(StillFrameImageSource& source, boo
         if (!complete)
             return true;
     }
-    if ((source.flags & StillFrameImageSource::VIDEO) != 0 && !texture.currentHandler()) {
+    if ((source.flags & StillFrameImageSource::VIDEO) != 0 && (!texture.currentHandler() || !source.startVideo())) {
         logger().error("Can't play %s [%s] on stillframe [%s]", source.kindWord(), texture.name().c_str(),
             name_.c_str());
         return false;

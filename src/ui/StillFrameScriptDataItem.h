@@ -6,11 +6,12 @@
 #pragma once
 
 #include "core/script/EventSlots.h"
-#include "core/util/ARGBColor.h"
 #include "render/frame/RenderLayer2D.h"
 #include "render/pass/batch/StillFrameDrawItem.h"
+#include "ui/StillFrameColour.h"
 #include "ui/StillFrameEffect.h"
 #include "ui/StillFrameImageSource.h"
+#include "ui/StillFrameItemText.h"
 
 #include <cstdint>
 #include <memory>
@@ -135,7 +136,7 @@ public:
     float width = 64.0f;
     float height = 64.0f;
     float angle = 0.0f;
-    ARGBColor colour {0.5f, 0.5f, 0.5f, 1.0f};
+    StillFrameColour colour {0.5f, 0.5f, 0.5f, 1.0f};
     int32_t order = 0;
     int32_t postEffect = POST_EFFECT_NONE;
     // How much of the post effect shows: 0 none, 1 all.
@@ -148,9 +149,11 @@ public:
     float shadowDy = 1.0f;
     float shadowDw = 0.0f;
     float shadowDh = 0.0f;
-    ARGBColor shadowColour {0.0f, 0.0f, 0.0f, 0.0f};
+    StillFrameColour shadowColour {0.0f, 0.0f, 0.0f, 0.0f};
     // Laid-out text, one quad per glyph; empty for a plain item.
     std::vector<StillFrameItemImage> glyphs;
+    // Text: what was set, its font and size, what the layout left.
+    StillFrameItemText text;
     // Free values for scripts.
     int32_t tag = 0;
     int32_t state = 0;

@@ -11,6 +11,7 @@
 #include "app/GameEnvironment.h"
 #include "core/log/Logger.h"
 #include "core/script/ScriptEngine.h"
+#include "platform/input/FakeMouseButtonSwap.h"
 #include "platform/process/Process.h"
 #include "platform/window/SdlWindowHandle.h"
 #include "support/GameLog.h"
@@ -81,6 +82,7 @@ protected:
         chosen.registry = &registry;
         chosen.messageBox = &messageBox;
         chosen.webLauncher = nullptr;
+        chosen.mouseButtons = &buttons;
         chosen.openAudioDevice = platform::createNullAudioDevice;
         chosen.paths.executablePath = sample() + "/game";
         chosen.paths.applicationData = dir.file("share");
@@ -178,12 +180,12 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
 
-    void pushButton(Uint32 type, int32_t x, int32_t y)
+    void pushButton(Uint32 type, int32_t x, int32_t y, Uint8 button = SDL_BUTTON_LEFT)
     {
         SDL_Event event {};
         event.type = type;
         event.button.windowID = windowId();
-        event.button.button = SDL_BUTTON_LEFT;
+        event.button.button = button;
         event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.button.clicks = 1;
         event.button.x = x;
@@ -203,6 +205,7 @@ protected:
     platform::FakeClock clock {1'000'000};
     platform::FakeRegistry registry;
     platform::FakeMessageBox messageBox;
+    platform::FakeMouseButtonSwap buttons;
     std::unique_ptr<test::TestGame> game;
 };
 
@@ -240,6 +243,25 @@ TEST_F(SampleTitleScreen, AButtonLightsUnderThePointerAndLogsItsClickOverItsShad
     ASSERT_TRUE(framesUntil([&] { return countLogged("demo: clicked title_start") > 0; })) << lastLines();
     EXPECT_EQ(countLogged("demo: clicked title_start"), 1);
     EXPECT_EQ(countLogged("demo: clicked title_load"), 0);
+
+    // The desktop swaps the buttons now: the layer asks at every button, so
+    // the left button is the secondary one (the title buttons take none) and
+    // the right one clicks.
+    buttons.answer = true;
+    const int32_t asked = buttons.asked;
+    pushButton(SDL_MOUSEBUTTONDOWN, centreX, centreY);
+    frame();
+    pushButton(SDL_MOUSEBUTTONUP, centreX, centreY);
+    frame();
+    frame();
+    EXPECT_GE(buttons.asked, asked + 2);
+    EXPECT_EQ(countLogged("demo: clicked title_start"), 1);
+    pushButton(SDL_MOUSEBUTTONDOWN, centreX, centreY, SDL_BUTTON_RIGHT);
+    frame();
+    pushButton(SDL_MOUSEBUTTONUP, centreX, centreY, SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(framesUntil([&] { return countLogged("demo: clicked title_start") > 1; })) << lastLines();
+    EXPECT_EQ(countLogged("demo: clicked title_start"), 2);
+    buttons.answer = false;
 
     // The panel behind the buttons fades in and out: the shadow is read over
     // it once it is whole.

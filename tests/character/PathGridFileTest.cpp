@@ -5,6 +5,8 @@
 #include "character/KvModelGrid.h"
 #include "character/PathGridDataManager.h"
 #include "character/PathSearch.h"
+#include "core/log/Logger.h"
+#include "model/data/MeshRuntime.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,7 @@ TEST(PathGridFileTest, AWrittenGridReadsBackTheSame)
     ASSERT_GT(size, 0);
     (void)stream.setPosition(0);
     KvModelGrid model;
-    EXPECT_EQ(model.readModel(stream, "grid_test"), size);
+    EXPECT_EQ(model.readModel(stream), size);
     const PathGrid& read = model.grid;
     EXPECT_EQ(read.cellSize, 0.5f);
     EXPECT_EQ(read.rowOrigin, 7);
@@ -46,6 +48,29 @@ TEST(PathGridFileTest, AWrittenGridReadsBackTheSame)
     EXPECT_TRUE(model.grid.rows.empty());
 }
 
+TEST(PathGridFileTest, AReleaseIsLoggedUnderTheResourceLogFlagWhenNamed)
+{
+    ScopedLogger log;
+    bool logging = false;
+    meshRuntime().settings.resourceLog = [&logging] { return logging; };
+    const auto released = [&log] {
+        int32_t count = 0;
+        for (int32_t i = 0; i < log->recordCount(); ++i)
+            count += log->record(i).text.find("Release path finding grid [grid_quay]") != std::string::npos;
+        return count;
+    };
+    KvModelGrid model;
+    model.grid = gridFromPlan("level 0\n..\n");
+    EXPECT_TRUE(model.release("grid_quay"));
+    EXPECT_EQ(released(), 0) << "the flag is off";
+    logging = true;
+    EXPECT_TRUE(model.release(nullptr));
+    EXPECT_EQ(released(), 0) << "no name";
+    EXPECT_TRUE(model.release("grid_quay"));
+    EXPECT_EQ(released(), 1);
+    meshRuntime().settings.resourceLog = nullptr;
+}
+
 TEST(PathGridFileTest, DamagedCountsAndCellSizesAreRefused)
 {
     const struct {
@@ -65,7 +90,7 @@ TEST(PathGridFileTest, DamagedCountsAndCellSizesAreRefused)
     for (const auto& c : cases) {
         MemoryStream stream = gridFileFromPlan(std::string(TWO_BY_TWO) + c.damage + "\n");
         KvModelGrid model;
-        EXPECT_LT(model.readModel(stream, "grid_test"), 0) << c.what;
+        EXPECT_LT(model.readModel(stream), 0) << c.what;
         std::unique_ptr<KvGridData> data;
         (void)stream.setPosition(0);
         EXPECT_LT(KvGridData::create(stream, data), 0) << c.what;
@@ -82,7 +107,10 @@ TEST(PathGridFileTest, ATruncatedFileIsRefusedAtEveryLength)
         ASSERT_EQ(cut.write(whole.data(), length), length);
         (void)cut.setPosition(0);
         KvModelGrid model;
-        EXPECT_LT(model.readModel(cut, "grid_test"), 0) << length;
+        EXPECT_LT(model.readModel(cut), 0) << length;
+        // The rows read whole before the cut stay, and only those.
+        for (const PathGrid::Row& row : model.grid.rows)
+            EXPECT_EQ(row.size(), 2u) << length;
     }
 }
 
@@ -103,7 +131,7 @@ TEST(PathGridFileTest, LinksOutOfTheRowsOrCellsAreNoNeighbours)
     for (const auto& c : cases) {
         MemoryStream stream = gridFileFromPlan(std::string("level 0\n.\n..\n") + c.link + "\n");
         KvModelGrid model;
-        ASSERT_GT(model.readModel(stream, "grid_test"), 0) << c.what;
+        ASSERT_GT(model.readModel(stream), 0) << c.what;
         PathGrid& grid = model.grid;
         for (const GridCellRef ref : {makeCellRef(0, 0), makeCellRef(1, 0), makeCellRef(1, 1)}) {
             const GridCellRef found[] = {grid.prevRowNeighbor(ref), grid.nextRowNeighbor(ref),

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <string>
 
 namespace kv::test {
 namespace {
@@ -172,6 +174,84 @@ TEST(PathGridTest, TheNearestCellSearchEndsOnAGridWithoutPassableCells)
     EXPECT_EQ(PathGrid {}.findNearestCell({}, {}, -1.0f), 0u) << "no rows";
     EXPECT_EQ(gridFromPlan("level 0\n-\n.\n").findNearestCell({0.5f, 0.0f, 1.5f}, {}, -1.0f), 0u)
         << "a grid whose first row is empty answers none";
+}
+
+// The nearest cell the plain way: every ring up to `rings`, each cell of a
+// ring looked up as it comes.
+GridCellRef plainNearestCell(const PathGrid& grid, const Vector3& point, const Vector3& direction, float maxDistance,
+    int32_t rings)
+{
+    const int32_t column = grid.columnOf(point.x);
+    const int32_t row = grid.rowOf(point.z);
+    const bool directed = direction.x != 0.0f || direction.y != 0.0f || direction.z != 0.0f;
+    float best = -1.0f;
+    GridCellRef bestRef = 0;
+    const auto score = [&](int32_t c, int32_t r) {
+        const int32_t rowIndex = r - grid.rowOrigin;
+        if (rowIndex < 0 || rowIndex >= static_cast<int32_t>(grid.rows.size()))
+            return;
+        const PathGrid::Row& cells = grid.rows[static_cast<size_t>(rowIndex)];
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (cells[i].column != c || cells[i].blocked())
+                continue;
+            const GridCellRef ref = makeCellRef(rowIndex, static_cast<int32_t>(i));
+            Vector3 centre;
+            (void)grid.cellPosition(ref, centre);
+            const Vector3 v = centre + Vector3 {grid.cellSize * 0.5f, 0.0f, grid.cellSize * 0.5f} - point;
+            const float value = (directed && dot(v, direction) < 0.0f) || v.y > 0.25f ? 1e10f : length(v);
+            if (best < 0.0f || value <= best) {
+                best = value;
+                bestRef = ref;
+            }
+        }
+    };
+    for (int32_t k = 0; k <= rings; ++k) {
+        const float reach = static_cast<float>(k) * grid.cellSize;
+        if ((best >= 0.0f && reach >= best) || (maxDistance >= 0.0f && reach >= maxDistance))
+            break;
+        if (k == 0)
+            score(column, row);
+        for (int32_t i = 0; i < k; ++i) {
+            score(column - k + i, row - i);
+            score(column + i, row - k + i);
+            score(column + k - i, row + i);
+            score(column - i, row + k - i);
+        }
+    }
+    return bestRef;
+}
+
+TEST(PathGridTest, TheNearestCellMatchesThePlainRingSearchOnRandomGrids)
+{
+    std::mt19937 random(87u);
+    const auto uniform = [&random](float low, float high) {
+        return low + (high - low) * static_cast<float>(random() % 10000) / 10000.0f;
+    };
+    for (int32_t round = 0; round < 30; ++round) {
+        std::string plan = "cell 0.5\norigin -6 -4\nheights 0 4\n";
+        for (const char* level : {"level 0\n", "level 1.5\n"}) {
+            plan += level;
+            for (int32_t row = 0; row < 12; ++row) {
+                std::string line;
+                for (int32_t column = 0; column < 14; ++column) {
+                    const uint32_t pick = random() % 100;
+                    line += pick < 12 ? '.' : (pick < 30 ? 'x' : '-');
+                }
+                plan += line + "\n";
+            }
+        }
+        const PathGrid grid = gridFromPlan(plan);
+        for (int32_t probe = 0; probe < 40; ++probe) {
+            const Vector3 point {uniform(-8.0f, 8.0f), uniform(-1.0f, 2.0f), uniform(-6.0f, 8.0f)};
+            const Vector3 directions[] = {{}, {1.0f, 0.0f, 0.0f}, {-0.3f, 0.0f, 1.0f}};
+            const Vector3 direction = directions[random() % 3];
+            const float limits[] = {-1.0f, 0.0f, 1.2f, 3.0f};
+            const float maxDistance = limits[random() % 4];
+            ASSERT_EQ(grid.findNearestCell(point, direction, maxDistance),
+                plainNearestCell(grid, point, direction, maxDistance, 80))
+                << "round " << round << " probe " << probe;
+        }
+    }
 }
 
 } // namespace

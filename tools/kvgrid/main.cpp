@@ -75,7 +75,7 @@ int print(const std::string& path)
         return EXIT_FAILED;
     }
     kv::KvModelGrid model;
-    if (model.readModel(*file, path.c_str()) < 0) {
+    if (model.readModel(*file) < 0) {
         std::fprintf(stderr, "kvgrid: [%s] is not a readable path grid\n", path.c_str());
         return EXIT_FAILED;
     }

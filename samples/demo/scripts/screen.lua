@@ -120,6 +120,13 @@ function title_start()
         button:setEvent(1, "title_out")
         button:setEvent(3, "title_click")
     end
+    -- The game's name over the panel, centred in the "console" font.
+    local title = stillframe:create("title_name")
+    title.x, title.y, title.width = 312, 196, 400
+    title.order = 3
+    title:setText("Bellmoray", 1, "console.center")
+    log(string.format("demo: the title name is %.0f wide in the console font, %.0f high",
+        title:textWidth(), title.height))
     -- Four cells side by side, one shown at a time, four a second.
     local strip = place("title_strip", "preview_dds", 656, 272, 64, 64)
     strip.order = 3

@@ -2,11 +2,9 @@
 #include "core/resource/FontData.h"
 #include "core/resource/kinds/DialogDataManager.h"
 #include "core/resource/kinds/LightSetLibrary.h"
-#include "core/resource/kinds/PhysicsModelDataManager.h"
 #include "core/resource/kinds/QuestDataManager.h"
 #include "core/resource/kinds/SceneActionDataManager.h"
 #include "core/resource/kinds/SkyDataManager.h"
-#include "core/resource/kinds/SurfaceDataManager.h"
 #include "kvfont/FontHeaderWriter.h"
 
 #include <gtest/gtest.h>
@@ -51,14 +49,13 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
         {std::make_unique<DialogDataManager>(context), RESOURCE_DIALOG},
         {std::make_unique<QuestDataManager>(context), RESOURCE_QUEST},
         {std::make_unique<SceneActionDataManager>(context), RESOURCE_SCENE_ACTIONS},
-        {std::make_unique<PhysicsModelDataManager>(context), RESOURCE_PHYSICS_MODEL},
     };
     // The movie manager plays its movies into textures and lives with the
     // renderer; its tests are the renderer's. The model and animation managers are
-    // the model code's. The managers of sprites,
+    // the model code's, the physics models the character code's. The managers of sprites,
     // particles, scene data, lights, rain maps and waypoints are the scene
     // code's, and so are their tests; the path grids' are the characters'.
-    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 13);
+    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 14);
     for (const auto& c : cases)
         EXPECT_EQ(&c.manager->type(), &resourceType(c.kind)) << resourceType(c.kind).title;
 
@@ -78,7 +75,6 @@ TEST_F(DataManagerTest, DataManagersAnswerTheirKindsDescription)
         {std::make_unique<DialogDataManager>(context), 37, ".dlg"},
         {std::make_unique<LightSetLibrary>(context), 41, ".ls"},
         {std::make_unique<SkyDataManager>(context), 42, ".sky"},
-        {std::make_unique<SurfaceDataManager>(context), 43, ".mat"},
         {std::make_unique<SceneActionDataManager>(context), 45, ".as"},
     };
     for (const auto& c : cases) {

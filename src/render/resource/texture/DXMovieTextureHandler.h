@@ -23,8 +23,6 @@ public:
     int32_t kind() const override { return TEXTURE_KIND_MOVIE; }
     // True when the movie's instance is registered.
     [[nodiscard]] bool load() override;
-    // A texture of the frame's size; false (logged) when it cannot be made.
-    [[nodiscard]] bool createFrameTexture(int32_t width, int32_t height, bool alpha) override;
     void freeData() override;
 
 private:

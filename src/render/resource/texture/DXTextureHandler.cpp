@@ -2,6 +2,7 @@
 
 #include "core/log/Logger.h"
 #include "render/device/image/TextureFileInfo.h"
+#include "render/resource/texture/ProcTexMap.h"
 #include "render/resource/texture/TextureFileLoader.h"
 #include "render/resource/texture/TextureNames.h"
 #include "render/resource/texture/TextureRef.h"
@@ -347,6 +348,26 @@ bool DXTextureHandler::detach(int32_t frameIndex, TextureRef& reference, bool un
         if (unload)
             release();
     }
+    return true;
+}
+
+bool DXTextureHandler::createFrameTexture(int32_t width, int32_t height, bool alpha)
+{
+    setAlpha(alpha);
+    followSpecialUsage();
+    int32_t levels = 1;
+    GfxFormat format = alpha ? GFX_FORMAT_A8R8G8B8 : GFX_FORMAT_X8R8G8B8;
+    GfxPool pool = GFX_POOL_MANAGED;
+    int32_t madeWidth = width;
+    int32_t madeHeight = height;
+    std::unique_ptr<GfxTexture> created =
+        ProcTexMap::createTexture(environment(), name(), &madeWidth, &madeHeight, &levels, usage_, &format, &pool);
+    if (!created) {
+        freeData();
+        return logger().error("Can't create movie texture [%s] with %ix%i", name().c_str(), width, height);
+    }
+    adoptTexture(std::move(created), format);
+    accountMemory(true);
     return true;
 }
 

@@ -76,9 +76,10 @@ public:
     virtual int32_t kind() const = 0;
     [[nodiscard]] virtual bool load() = 0;
     [[nodiscard]] virtual bool createMovieTexture() { return false; }
-    // The texture a movie plays into, at the movie's frame size; only movie
-    // textures make one.
-    [[nodiscard]] virtual bool createFrameTexture(int32_t, int32_t, bool) { return false; }
+    // The texture a movie plays into, at the movie's frame size: a movie
+    // texture's own, or the one a picture's companion movie replaces it
+    // with. False (logged) when it cannot be made.
+    [[nodiscard]] virtual bool createFrameTexture(int32_t width, int32_t height, bool alpha);
     virtual void release();
     virtual void freeData() {}
     virtual void unload();

@@ -1,0 +1,135 @@
+#include "ui/StillFrameTextStyle.h"
+
+#include "core/log/Logger.h"
+#include "core/variables/ScriptVariable.h"
+#include "ui/StillFrameScriptDataItem.h"
+
+#include <string>
+
+namespace kv {
+namespace {
+
+// One row of a style table.
+class StyleRow {
+public:
+    StyleRow(const ScriptVariable& table, int32_t row) : table_(table), row_(row) {}
+
+    const ScriptVariable* cell(const char* key) const
+    {
+        const ScriptVariable* column = table_.find(key);
+        return column ? column->childAt(row_) : nullptr;
+    }
+    bool has(const char* key) const { return cell(key) != nullptr; }
+
+private:
+    const ScriptVariable& table_;
+    int32_t row_;
+};
+
+bool setColourText(ARGBColor& colour, const std::string& text, const char* function, const std::string& item)
+{
+    if (colour.setRGBText(text.c_str()))
+        return true;
+    return logger().scriptError("Fail execute string func [%s] for %s [%s]", function, "stillframe", item.c_str());
+}
+
+// The keys of a style that apply to an item showing text.
+bool applyTextKeys(StillFrameScriptDataItem& item, FontData* fonts, const StyleRow& row)
+{
+    StillFrameItemText& text = item.text;
+    const std::string& name = item.name();
+    float size = text.fontSize;
+    std::string font = text.fontName;
+    if (const ScriptVariable* cell = row.cell("size"))
+        size = cell->asNumber();
+    if (const ScriptVariable* cell = row.cell("font"))
+        font = cell->asText();
+    if (const ScriptVariable* cell = row.cell("hex")) {
+        if (!setColourText(item.colour, cell->asText(), "color.setRGBText", name))
+            return false;
+    }
+    // Red, green and blue are stored halved, as hex text stores them.
+    if (const ScriptVariable* cell = row.cell("r"))
+        item.colour.r = cell->asNumber() * 0.5f;
+    if (const ScriptVariable* cell = row.cell("g"))
+        item.colour.g = cell->asNumber() * 0.5f;
+    if (const ScriptVariable* cell = row.cell("b"))
+        item.colour.b = cell->asNumber() * 0.5f;
+    if (const ScriptVariable* cell = row.cell("a"))
+        item.colour.a = cell->asNumber();
+
+    bool result = true;
+    if ((row.has("size") || row.has("font")) && (size != text.fontSize || font != text.fontName)) {
+        // The copies go with the old layout: keep the text to set again.
+        const bool wide = text.hasWide;
+        const std::u16string wideText = text.wide;
+        const std::string narrowText = text.narrow;
+        result = wide ? text.setText(item, fonts, wideText.c_str(), nullptr, size, font.c_str())
+                      : text.setText(item, fonts, nullptr, narrowText.c_str(), size, font.c_str());
+    }
+    if (const ScriptVariable* cell = row.cell("shadow"))
+        item.shadowColour.a = cell->asNumber();
+    if (const ScriptVariable* cell = row.cell("shex")) {
+        if (!setColourText(item.shadowColour, cell->asText(), "this->shadow.color.setRGBText", name))
+            return false;
+    }
+    if (const ScriptVariable* cell = row.cell("sx"))
+        item.shadowDx = cell->asNumber();
+    if (const ScriptVariable* cell = row.cell("sy"))
+        item.shadowDy = cell->asNumber();
+    if (const ScriptVariable* cell = row.cell("sw"))
+        item.shadowDw = cell->asNumber();
+    if (const ScriptVariable* cell = row.cell("sh"))
+        item.shadowDh = cell->asNumber();
+    return result;
+}
+
+} // namespace
+
+bool setItemStyle(StillFrameScriptDataItem& item, FontData* fonts, const ScriptVariable* globals, const char* style)
+{
+    StillFrameItemText& text = item.text;
+    if (!style) {
+        text.styleName.clear();
+        return true;
+    }
+    std::string name = style;
+    bool quiet = false;
+    if (name.starts_with('#')) {
+        if (text.styleName.empty())
+            return false;
+        std::string base = text.styleName.substr(0, text.styleName.find('#'));
+        quiet = name.size() > 1;
+        name = quiet ? base + name : base;
+    }
+    name.resize(std::min(name.size(), StillFrameItemText::STYLE_NAME_LIMIT));
+    text.styleName = name;
+
+    const size_t dot = name.size() > 1 ? name.find('.', 1) : std::string::npos;
+    if (dot == std::string::npos)
+        return logger().scriptError("Stillframe: invalid style name [%s] for stillframe [%s]", name.c_str(),
+            item.name().c_str());
+    const std::string path = "style.text." + name.substr(0, dot);
+    const std::string sub = name.substr(dot + 1);
+    if (!globals)
+        return logger().scriptError("\n\nCan't find script variable [%s.%s]", "globals", path.c_str());
+    const ScriptVariable* table = globals->find(path);
+    if (!table) {
+        if (quiet)
+            return false;
+        return logger().scriptError("Stillframe: Can't find style [%s] for stillframe [%s]", name.c_str(),
+            item.name().c_str());
+    }
+    const int32_t row = sub.size() <= ScriptVariable::MAX_NAME ? table->findInFirstChild(sub) : -1;
+    if (row < 0) {
+        if (quiet)
+            return false;
+        return logger().scriptError("Stillframe: Can't find sub-style [%s] for stillframe [%s]", sub.c_str(),
+            item.name().c_str());
+    }
+    const StyleRow values(*table, row);
+    // Particles of an item without text are its particle layer's to set.
+    return item.glyphs.empty() || applyTextKeys(item, fonts, values);
+}
+
+} // namespace kv

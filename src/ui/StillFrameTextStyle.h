@@ -1,0 +1,21 @@
+// Text styles: rows of the variable table "style.text.<group>" (one column
+// per key, one row per sub-style, rows named by the first column's cells)
+// that set an item's font, size, colour and shadow. A style name is
+// "group.sub", optionally with a variant "#v"; a name of just "#v" is a
+// variant of the item's current style, and "#" returns to its base.
+#pragma once
+
+namespace kv {
+
+class FontData;
+class ScriptVariable;
+class StillFrameScriptDataItem;
+
+// Applies the style to the item. A null name forgets the item's style
+// (true). A variant that is missing answers false without a message; any
+// other missing table or row is logged. `globals` is the root of the game's
+// global variables (none: logged).
+[[nodiscard]] bool setItemStyle(StillFrameScriptDataItem& item, FontData* fonts, const ScriptVariable* globals,
+    const char* style);
+
+} // namespace kv
