@@ -141,6 +141,19 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: on the timer the keeper plays [walk] again"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
+# The path grid under the visitor, and the keeper whom the follow mode puts
+# on a teleport point 2 to 10 from him, before and after a save and restore.
+for landmark in "log():demo: the visitor is the main character, on the path grid on the quay true" \
+                "log():demo: on the tower's roof the visitor is on the path grid false" \
+                "log():demo: restored with the teleport points true"; do
+  grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
+done
+for placed in "from the visitor[[:space:]]*$" "from the visitor after the restore"; do
+  distance=$(grep -o "log():demo: the keeper's follow mode placed him [0-9.]* $placed" "$log" | head -n 1 |
+             grep -o '[0-9][0-9.]*' | head -n 1 || true)
+  awk -v d="${distance:-0}" 'BEGIN { exit !(d >= 2 && d <= 10) }' ||
+    fail "the follow mode did not place the keeper near the visitor ($placed): $(grep -o "log():demo: the keeper[^\"]*visitor.*" "$log" | tail -n 2 | tr '\n' ' ')"
+done
 # The title's name is laid out in the "console" font kvfont made.
 grep -q "log():demo: the title name is [1-9][0-9]* wide in the console font" "$log" ||
   fail "the title name was not laid out: \"$(grep -o "log():demo: the title name[^\"]*" "$log" | head -n 1)\""

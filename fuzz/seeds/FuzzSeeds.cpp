@@ -405,6 +405,9 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("anim_control_record", "stand-item-named-map", kv::fuzz::writeAnimControlSeed);
     seeds.record("animation_instance_record", "walk-mid-stride", kv::fuzz::writeAnimationInstanceSeed);
     seeds.record("animation_channel_record", "idle-of-two", kv::fuzz::writeAnimationChannelSeed);
+    seeds.record("teleport_record", "two-points-refreshed", kv::fuzz::writeTeleportRecordSeed);
+    seeds.record("path_object_record", "steered-along-ten-cells", kv::fuzz::writePathObjectRecordSeed);
+    seeds.record("path_object_record", "a-line-of-its-own", kv::fuzz::writePathLineRecordSeed);
     seeds.record("path_grid_file", "two-floors-and-a-ramp.grid", kv::fuzz::writePathGridSeed);
     seeds.record("physics_header", "keeper-body.fh4", kv::fuzz::writePhysicsHeaderSeed);
     seeds.record("physics_data", "keeper-body.fx4", kv::fuzz::writePhysicsDataSeed);

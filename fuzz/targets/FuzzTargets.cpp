@@ -77,6 +77,8 @@ constexpr std::array TARGETS = {
     FuzzTarget{"morph_record", fuzzMorphRecord},
     FuzzTarget{"animation_instance_record", fuzzAnimationInstanceRecord},
     FuzzTarget{"animation_channel_record", fuzzAnimationChannelRecord},
+    FuzzTarget{"teleport_record", fuzzTeleportRecord},
+    FuzzTarget{"path_object_record", fuzzPathObjectRecord},
     FuzzTarget{"path_grid_file", fuzzPathGridFile},
     FuzzTarget{"physics_header", fuzzPhysicsHeader},
     FuzzTarget{"physics_data", fuzzPhysicsData},

@@ -104,6 +104,9 @@ void fuzzMorphTrack(std::span<const uint8_t> bytes);
 void fuzzMorphRecord(std::span<const uint8_t> bytes);
 void fuzzAnimationInstanceRecord(std::span<const uint8_t> bytes);
 void fuzzAnimationChannelRecord(std::span<const uint8_t> bytes);
+// Navigation: a scene's teleport points and a path object.
+void fuzzTeleportRecord(std::span<const uint8_t> bytes);
+void fuzzPathObjectRecord(std::span<const uint8_t> bytes);
 // Path grids: the ".grid" file, and a search on what was read.
 void fuzzPathGridFile(std::span<const uint8_t> bytes);
 void fuzzPhysicsHeader(std::span<const uint8_t> bytes);
@@ -173,6 +176,11 @@ int32_t writeAnimRulesSeed(DataStream& out);
 int32_t writeAnimControlSeed(DataStream& out);
 int32_t writeAnimationInstanceSeed(DataStream& out);
 int32_t writeAnimationChannelSeed(DataStream& out);
+// Two teleport points after a refresh; a path object steered along its
+// path, and one holding a line of its own.
+int32_t writeTeleportRecordSeed(DataStream& out);
+int32_t writePathObjectRecordSeed(DataStream& out);
+int32_t writePathLineRecordSeed(DataStream& out);
 // A grid of two stacked floors joined by a ramp, with blocked cells, as
 // kvgrid writes it.
 int32_t writePathGridSeed(DataStream& out);

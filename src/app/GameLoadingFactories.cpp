@@ -10,6 +10,7 @@
 #include "core/resource/ResourceManagerCore.h"
 #include "core/resource/kinds/DialogDataManager.h"
 #include "character/PathGridDataManager.h"
+#include "character/PathObject.h"
 #include "render/frame/RenderCore.h"
 #include "model/Model.h"
 #include "scene/Light.h"
@@ -112,6 +113,12 @@ GameObject* GameLoadingFactories::loadSceneChild(int32_t kind, const std::string
         const std::string label = dot == std::string::npos ? std::string() : name.substr(dot + 1);
         if (cores_.standIns.allow(kind, name, 0, sceneIndex))
             placed = placeLoaded(std::make_unique<Dialog>(name, label, sceneIndex), link);
+    } else if (kind == OBJECT_GRID) {
+        // A path object of the scene's grid; its own name comes with its
+        // record.
+        if (cores_.standIns.allow(kind, name, 0, sceneIndex))
+            placed = placeLoaded(createPathObject(true, cores_.pathGrids.findOrCreate(name, true), sceneIndex, name),
+                link);
     } else {
         placed = placeLoaded(cores_.standIns.create(kind, name, 0, sceneIndex), link);
     }

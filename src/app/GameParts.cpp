@@ -249,7 +249,9 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                                const std::string label = event.label();
                                return script_->engine().postEvent(label.c_str(), event);
                            },
-                           [this] { return npcs_.get(); }});
+                           [this] { return npcs_.get(); },
+                           [this] { return commands_->scene_isDialogActive(); },
+                           [this] { return session_->loading(); }});
     objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
     script_->engine().modules().set(SCRIPT_MODULE_LIGHT, [this](lua_State* L) { registerLightScript(L, *objects_); });

@@ -143,6 +143,10 @@ struct GameSceneHostParts {
     // The game's crowd chooser, whose tables the models' group sequences
     // read; none while it is not made yet.
     std::function<GameNpcRandomizer*()> crowd;
+    // For the teleport points: the current scene's main dialog runs, and a
+    // saved game is being read.
+    std::function<bool()> dialogActive;
+    std::function<bool()> loadingSavedGame;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -203,6 +207,8 @@ public:
     // Through the game's crowd chooser (GameSceneHostCrowd.cpp).
     bool crowdSequences(Scene& scene, const std::string& group, const std::string& modelName, int32_t textureSet,
         std::string& body, std::string& face) override;
+    bool dialogActive() const override { return parts_.dialogActive && parts_.dialogActive(); }
+    bool loadingSavedGame() const override { return parts_.loadingSavedGame && parts_.loadingSavedGame(); }
 
 private:
     ScriptWorld& world_;

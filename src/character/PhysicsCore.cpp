@@ -23,7 +23,5 @@ void PhysicsCore::releaseAll() { models_->clear(); }
 void readCompanionSettings(IniConfig&) { traceStandIn("settings: companion"); }
 void readCharacterSettings(IniConfig&) { traceStandIn("settings: characters"); }
 void readBoatSettings(IniConfig&) { traceStandIn("settings: boats"); }
-void readTeleportSettings(IniConfig&) { traceStandIn("settings: teleport"); }
-void readPathFindSettings(IniConfig&) { traceStandIn("settings: path finding"); }
 
 } // namespace kv

@@ -76,7 +76,5 @@ private:
 void readCompanionSettings(IniConfig& settings);     // character
 void readCharacterSettings(IniConfig& settings);     // character
 void readBoatSettings(IniConfig& settings);          // boat
-void readTeleportSettings(IniConfig& settings);      // companion
-void readPathFindSettings(IniConfig& settings);      // pathfind
 
 } // namespace kv

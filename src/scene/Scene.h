@@ -74,6 +74,7 @@ class ObjectRepository;
 class Particle;
 class PhysicsModel;
 class Sprite;
+struct TeleportPoints;
 class SceneParticleHost;
 class SceneModelHost;
 class SceneSpriteHost;
@@ -569,6 +570,14 @@ public:
     // "Can't find grid object [%s] in scene [%s]" for one not in the list.
     bool deleteGrid(GameObject* grid);
     const PathGridBlocking& gridBlocking() const { return gridBlocking_; }
+
+    // Teleport points (SceneTeleportPoints.cpp): refreshed around a visible,
+    // pushed main character each frame the world runs and no dialog is
+    // active; the free point is the first usable one the current camera
+    // does not see.
+    bool refreshTeleportPoints(const CurrentTime& time);
+    bool findFreeTeleportPoint(PoseMatrix& out) const;
+    TeleportPoints& teleportPoints();
 
     SceneActions& actions() { return actions_; }
     const SceneActions& actions() const { return actions_; }

@@ -151,6 +151,12 @@ public:
         return false;
     }
 
+    // Teleport points: whether the current scene's main dialog runs (their
+    // refresh waits), and whether a saved game is being read (no camera
+    // sees a point then).
+    virtual bool dialogActive() const { return false; }
+    virtual bool loadingSavedGame() const { return false; }
+
 protected:
     ~SceneHost() = default;
 };

@@ -8,7 +8,7 @@
 #include "character/SceneBlendSet.h"
 #include "core/object/GameObjectLink.h"
 #include "scene/LinkFields.h"
-#include "scene/TeleportPoints.h"
+#include "character/TeleportPoints.h"
 
 #include <string>
 #include <vector>

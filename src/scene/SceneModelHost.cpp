@@ -287,10 +287,7 @@ bool SceneModelHost::dialogRunning() const
 
 bool SceneModelHost::findFreeTeleportPoint(PoseMatrix& out)
 {
-    const CameraCore* camera = scene_.currentSceneCamera();
-    return scene_.kept_.teleportPoints.findFreePoint(out, [camera](const IntersectionOBBox& place) {
-        return camera && place.intersects(camera->frustum());
-    });
+    return scene_.findFreeTeleportPoint(out);
 }
 
 bool SceneModelHost::screenSpriteShows(const Model& model) const

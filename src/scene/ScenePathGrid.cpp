@@ -5,12 +5,12 @@
 #include "core/debug/StandInTrace.h"
 #include "core/log/Logger.h"
 #include "character/PathGridDataManager.h"
+#include "character/PathObject.h"
 #include "core/time/CurrentTime.h"
 #include "scene/ObjectRepository.h"
 #include "scene/SceneHost.h"
 #include "scene/SceneRecord.h"
 #include "scene/SceneSettings.h"
-#include "scene/StandInObject.h"
 
 #include <algorithm>
 #include <memory>
@@ -103,7 +103,7 @@ GameObject* Scene::createGrid(const char* name)
     const bool valid = entry && (entry->slot().data() || entry->slot().loadHeader(nullptr));
     std::unique_ptr<GameObject> made;
     if (valid && repository_)
-        made = std::make_unique<StandInObject>(OBJECT_GRID, name, 0, selfLink());
+        made = createPathObject(false, entry, selfLink(), name);
     const int32_t link = made ? repository_->allocate(made) : 0;
     if (link == 0) {
         logger().error("Cannot create grid instance [%s] in scene [%s]", name ? name : "", scene);

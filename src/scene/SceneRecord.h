@@ -16,7 +16,6 @@
 #include "scene/LinkFields.h"
 #include "scene/SceneActionsRecord.h"
 #include "scene/SceneSky.h"
-#include "scene/TeleportPoints.h"
 #include "scene/pvs/ScenePVS.h"
 #include "scene/trigger/TriggerLinks.h"
 

@@ -72,6 +72,8 @@ bool Scene::update(const CurrentTime& time, int32_t)
     for (Particle* particle : finishedParticles)
         (void)deleteParticle(particle);
     deletePendingSounds();
+    if (runs && !(host_ && host_->dialogActive()))
+        (void)refreshTeleportPoints(time);
     return true;
 }
 

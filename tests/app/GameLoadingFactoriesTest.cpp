@@ -2,6 +2,8 @@
 // (the last record) is one the repository's own writer made: every kind
 // reaches its factory and the game saves the same block again; a record the
 // factory of its kind refuses fails the load with the kind's message.
+#include "character/PathGrid.h"
+#include "character/PathObject.h"
 #include "app/GameCommands.h"
 #include "app/GameSaveState.h"
 #include "app/GameCore.h"
@@ -85,6 +87,20 @@ struct DummySoundHost final : SceneSoundHost {
     SoundCore& sounds;
 };
 
+// A scene's path object as the repository saves it: under its grid's name,
+// with an empty path object's record.
+struct SavedPathObject final : GameObject {
+    SavedPathObject(const char* grid, int32_t owner) : GameObject(grid), scene(owner) {}
+    int32_t type() const override { return OBJECT_GRID; }
+    int32_t sceneIndex() const override { return scene; }
+    int32_t write(DataStream& stream) const override
+    {
+        PathGrid none;
+        return PathObject(none, "").write(stream);
+    }
+    int32_t scene;
+};
+
 // The saved block of the scene "harbour" (with the objects "cube" and
 // "lamp" and the sprite "screen" its data places, at links 2 to 4) and the
 // records. Its camera's projection follows `video`'s display mode.
@@ -138,7 +154,8 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
                 *soundLink = sound->selfLink();
             continue;
         }
-        // Physics objects save their links (and a model its empty lists).
+        // Physics objects and path objects save their links (and a model its
+        // empty lists).
         std::unique_ptr<GameObject> object;
         if (r.kind == OBJECT_PHYSICS_TRIGGER) {
             object = std::make_unique<PhysicsTrigger>(r.name);
@@ -146,6 +163,8 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
             auto body = std::make_unique<PhysicsModel>(r.name, nullptr);
             body->setFlags(PhysicsModel::FLAG_INITIALIZED);
             object = std::move(body);
+        } else if (r.kind == OBJECT_GRID) {
+            object = std::make_unique<SavedPathObject>(r.name, r.sceneIndex);
         } else {
             object = std::make_unique<StandInObject>(r.kind, r.name, r.subtype, r.sceneIndex);
         }

@@ -37,14 +37,12 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
         // companion's, are no stand-ins, nor are the sprites', the
         // particles', the visibility areas', the instancing groups', the
         // action items', the 2D layer's, the animation debug settings or the
-        // physics core's.
+        // physics core's, the teleport points' or path following's.
         "settings: companion",
         "settings: lights",
         "settings: camera",
         "settings: characters",
-        "settings: boats",
-        "settings: teleport",
-        "settings: path finding", "settings: default key map",
+        "settings: boats", "settings: default key map",
     };
     EXPECT_EQ(trace.calls(), expected);
 }

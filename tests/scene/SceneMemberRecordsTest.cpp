@@ -2,6 +2,7 @@
 // are stand-ins: each writes the layout saved games hold, reads back what it
 // wrote, and refuses a stored count or name it could not hold.
 #include "character/SceneBlendSet.h"
+#include "character/TeleportPoints.h"
 #include "core/log/Logger.h"
 #include "core/stream/FieldWriter.h"
 #include "core/stream/MemoryStream.h"
@@ -9,7 +10,6 @@
 #include "scene/CameraCoreRecord.h"
 #include "scene/SceneActions.h"
 #include "scene/SceneSky.h"
-#include "scene/TeleportPoints.h"
 #include "scene/pvs/ScenePVS.h"
 #include "scene/trigger/TriggerLinks.h"
 #include "support/StreamBytes.h"

@@ -17,8 +17,10 @@
 -- anims.lua lists the packages' animations by group.
 -- object.lua logs what the keeper's and a crate's Objects say of them.
 -- links.lua hangs the lantern from the keeper's hand and has the visitor wave.
--- controller.lua, last, gives the keeper a character controller whose
+-- controller.lua gives the keeper a character controller whose
 -- animation rules pick his idle and walk as he walks to a waypoint.
+-- paths.lua, last, shows the path grid under the visitor and the teleport
+-- points that bring the following keeper back near him.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -108,8 +110,13 @@ function demo_shadows_saved()
     options_start()
 end
 
--- Runs once per frame: each call queues the next.
+-- Runs once per frame: each call queues the next, until paths.lua holds the
+-- frames while it restores a saved game (an event queued across a restore
+-- is refused).
 function demo_frame()
+    if paths_holding_frames() then
+        return
+    end
     demo.frames = demo.frames + 1
     input_frame()
     voice_frame()
@@ -127,7 +134,7 @@ function demo_second(timer)
     links_second()
     list_second()
     if input_second(demo.seconds, step) and effects_second(demo.seconds) and camera_words_second()
-        and areas_second() and controller_second() then
+        and areas_second() and controller_second() and paths_second() then
         log("demo: done after " .. demo.frames .. " frames")
         timer:stop()
         world:quitGame()
