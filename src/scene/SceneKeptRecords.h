@@ -6,9 +6,9 @@
 #pragma once
 
 #include "character/SceneBlendSet.h"
+#include "character/TeleportPoints.h"
 #include "core/object/GameObjectLink.h"
 #include "scene/LinkFields.h"
-#include "character/TeleportPoints.h"
 
 #include <string>
 #include <vector>

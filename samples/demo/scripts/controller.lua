@@ -64,11 +64,6 @@ function controller_second()
         log("demo: the keeper walks to " .. walk.place .. " " .. tostring(control:go2waypoint(walk.place)))
         walk.from = world:distance2object("keeper", walk.place)
         walk.stage, walk.waited = "walking", 0
-    elseif walk.stage == "walking" and movement == "walk" and body() == "walk"
-        and world:distance2object("keeper", walk.place) < walk.from - 0.3 then
-        log("demo: the keeper's rules play [" .. body() .. "] as he walks, "
-            .. string.format("%.3f", world:distance2object("keeper", walk.place)) .. " from " .. walk.place)
-        walk.stage, walk.waited = "arriving", 0
     elseif walk.stage == "arriving" and movement == "idle" and body() == "idle" then
         log("demo: the keeper's rules play [" .. body() .. "] again where he stopped, "
             .. string.format("%.3f", world:distance2object("keeper", walk.place)) .. " from " .. walk.place)
@@ -85,6 +80,20 @@ function controller_second()
         walk.stage = "done"
     end
     return walk.stage == "done"
+end
+
+-- Each frame: the walk is seen while it lasts. A short walk can begin and
+-- end between two seconds, so a once-a-second look could miss it.
+function controller_frame()
+    if walk.stage ~= "walking" then
+        return
+    end
+    local away = world:distance2object("keeper", walk.place)
+    if walk.control:getState("movement") == "walk" and body() == "walk" and away < walk.from - 0.3 then
+        log("demo: the keeper's rules play [" .. body() .. "] as he walks, "
+            .. string.format("%.3f", away) .. " from " .. walk.place)
+        walk.stage, walk.waited = "arriving", 0
+    end
 end
 
 -- The timer's handler: a walk sequence, then his idle again.

@@ -121,6 +121,7 @@ function demo_frame()
     input_frame()
     voice_frame()
     keeper_frame()
+    controller_frame()
     rain_frame(demo.frames)
     sendEvent("demo_frame")
 end
