@@ -258,6 +258,9 @@ void StillFrameData::del(StillFrameScriptDataItem* item)
 void StillFrameData::clear()
 {
     hovered_ = nullptr;
+    // The root stays, but the knobs its scroll slots name go with the items.
+    if (root_)
+        root_->scroll.reset();
     for (const auto& item : items_)
         item->release();
     // Items go one by one, so that a handler's caller finds them gone.

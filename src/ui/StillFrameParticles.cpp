@@ -34,12 +34,25 @@ Matrix3 turnBackAboutZ(float degrees)
     return PoseMatrix::fromAxisAngle(-degrees * RADIANS_PER_DEGREE, {0.0f, 0.0f, 1.0f});
 }
 
-// A frame coordinate brought back to at most 1.
+// A frame coordinate brought back to at most 1 by whole frames. Taken in
+// one step: subtracting 1 at a time never ends on a float too large to
+// change by 1.
 float wrappedFrame(float value)
 {
-    while (value > 1.0f)
-        value -= 1.0f;
+    if (!std::isfinite(value))
+        return 0.0f;
+    if (value > 1.0f)
+        value -= std::ceil(value - 1.0f);
     return value;
+}
+
+// Mask samples an emission takes along one side: one per unit of half the
+// item, at most as many as an item twice the virtual screen would take.
+int32_t emissionSamples(float half, int32_t limit)
+{
+    if (!(half > 0.0f))
+        return 0;
+    return half >= static_cast<float>(limit) ? limit : static_cast<int32_t>(std::ceil(half));
 }
 
 } // namespace
@@ -209,8 +222,10 @@ void StillFrameItemParticles::emitPoints(StillFrameHost& host, const StillFrameS
     const float s = std::sin(radians);
     const float ex = x - placement.width * 0.5f - owner.rx;
     const float ey = y - placement.height * 0.5f - owner.ry;
-    for (int32_t i = 0; static_cast<float>(i) < hx; ++i) {
-        for (int32_t j = 0; static_cast<float>(j) < hy; ++j) {
+    const int32_t columns = emissionSamples(hx, 1024);
+    const int32_t rows = emissionSamples(hy, 768);
+    for (int32_t i = 0; i < columns; ++i) {
+        for (int32_t j = 0; j < rows; ++j) {
             const float u = frameX + static_cast<float>(i) * frameDx / hx;
             const float v = frameY + static_cast<float>(j) * frameDy / hy;
             const int32_t alpha = alphaAt(u, v);

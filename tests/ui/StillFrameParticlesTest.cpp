@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kv {
 namespace {
@@ -219,6 +221,37 @@ TEST_F(StillFrameParticlesTest, AMaskOpaqueOnItsLeftHalfEmitsOnlyThere)
     ASSERT_EQ(made->positions.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(made->positions[i].x, first[i].x);
+}
+
+TEST_F(StillFrameParticlesTest, HostileFramesAndSizesEmitFromABoundedMask)
+{
+    StillFrameScriptDataItem* item = box("sparks", 0.0f, 0.0f, 40.0f, 20.0f);
+    ASSERT_TRUE(item->particles.set(data(), *item, "sparks"));
+    test::StillFrameParticleFake* made = world.particle;
+    // A frame place far beyond the texture comes back within it in one
+    // step (taking off one frame at a time never ends at 1e8).
+    item->image.x = 1.0e8f;
+    item->image.y = std::numeric_limits<float>::infinity();
+    float highestU = 0.0f;
+    int32_t samples = 0;
+    const auto seen = [&](float u, float) {
+        highestU = std::max(highestU, u);
+        ++samples;
+        return 0;
+    };
+    item->particles.emitPoints(world, *item, {0.0f, 0.0f, 40.0f, 20.0f, 0.0f}, seen);
+    EXPECT_EQ(samples, 20 * 10);
+    EXPECT_LE(highestU, 2.0f);
+    // An item far wider than the screen, or of no real height, takes a
+    // bounded number of samples instead of billions.
+    samples = 0;
+    item->particles.emitPoints(world, *item, {0.0f, 0.0f, 1.0e9f, 2.0f, 0.0f}, seen);
+    EXPECT_EQ(samples, 1024);
+    samples = 0;
+    item->particles.emitPoints(world, *item,
+        {0.0f, 0.0f, 40.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f}, seen);
+    EXPECT_EQ(samples, 0);
+    EXPECT_TRUE(made->positions.empty());
 }
 
 } // namespace

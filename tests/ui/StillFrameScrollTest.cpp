@@ -246,6 +246,14 @@ TEST_F(StillFrameScrollTest, ADeletedKnobLeavesItsSlot)
     EXPECT_EQ(owner->scroll.y, nullptr);
     EXPECT_FALSE(owner->scroll.hasControllers());
     frame();
+
+    // The layer's root outlives a clear of the layer; the knobs its slots
+    // named do not.
+    StillFrameScriptDataItem& root = data().root();
+    box("knob", 0.0f, 0.0f, 10.0f, 10.0f);
+    ASSERT_TRUE(root.scroll.setup(data(), root, "knob", "", ""));
+    data().clear();
+    EXPECT_FALSE(root.scroll.hasControllers());
 }
 
 TEST_F(StillFrameScrollTest, AKnobAsWideAsItsOwnerSetsNoScroll)
