@@ -157,66 +157,42 @@ bool StillFrameRowLoad::applyImageFrame()
             return false;
         }
     }
-    StillFrameImageSource& frame = item.image;
-    float across = 0.0f;
-    float down = 0.0f;
-    const bool hasAcross = divisor("image_dx", across);
-    const bool hasDown = divisor("image_dy", down);
-    float value = 0.0f;
-    if (hasAcross && row_.number("u", value))
-        frame.x = value / across;
-    if (hasAcross && row_.number("du", value))
-        frame.dx = value / across;
-    if (hasDown && row_.number("v", value))
-        frame.y = value / down;
-    if (hasDown && row_.number("dv", value))
-        frame.dy = value / down;
-    bool on = false;
-    if (row_.boolean("wrapU", on))
-        item.setWrap(frame, StillFrameImageSource::WRAP_U, on);
-    if (row_.boolean("wrapV", on))
-        item.setWrap(frame, StillFrameImageSource::WRAP_V, on);
-    if (hasAcross && row_.number("su", value))
-        frame.sx = value / across;
-    if (hasAcross && row_.number("sdu", value))
-        frame.sdx = value / across;
-    if (hasDown && row_.number("sv", value))
-        frame.sy = value / down;
-    if (hasDown && row_.number("sdv", value))
-        frame.sdy = value / down;
+    applyFrame(item.image, "");
     return true;
 }
 
 void StillFrameRowLoad::applyMaskFrame()
 {
+    applyFrame(item_->mask, "mask_");
+}
+
+void StillFrameRowLoad::applyFrame(StillFrameImageSource& frame, const std::string& prefix)
+{
     StillFrameScriptDataItem& item = *item_;
-    StillFrameImageSource& frame = item.mask;
+    const auto key = [&prefix](const char* name) { return prefix + name; };
     float across = 0.0f;
     float down = 0.0f;
-    const bool hasAcross = divisor("mask_image_dx", across);
-    const bool hasDown = divisor("mask_image_dy", down);
-    float value = 0.0f;
-    if (hasAcross && row_.number("mask_u", value))
-        frame.x = value / across;
-    if (hasAcross && row_.number("mask_du", value))
-        frame.dx = value / across;
-    if (hasDown && row_.number("mask_v", value))
-        frame.y = value / down;
-    if (hasDown && row_.number("mask_dv", value))
-        frame.dy = value / down;
+    const bool hasAcross = divisor(key("image_dx").c_str(), across);
+    const bool hasDown = divisor(key("image_dy").c_str(), down);
+    // Pixel places and sizes across, then down, as texture coordinates.
+    const auto place = [&](const char* name, bool has, float by, float& out) {
+        float value = 0.0f;
+        if (has && row_.number(key(name).c_str(), value))
+            out = value / by;
+    };
+    place("u", hasAcross, across, frame.x);
+    place("du", hasAcross, across, frame.dx);
+    place("v", hasDown, down, frame.y);
+    place("dv", hasDown, down, frame.dy);
     bool on = false;
-    if (row_.boolean("mask_wrapU", on))
+    if (row_.boolean(key("wrapU").c_str(), on))
         item.setWrap(frame, StillFrameImageSource::WRAP_U, on);
-    if (row_.boolean("mask_wrapV", on))
+    if (row_.boolean(key("wrapV").c_str(), on))
         item.setWrap(frame, StillFrameImageSource::WRAP_V, on);
-    if (hasAcross && row_.number("mask_su", value))
-        frame.sx = value / across;
-    if (hasAcross && row_.number("mask_sdu", value))
-        frame.sdx = value / across;
-    if (hasDown && row_.number("mask_sv", value))
-        frame.sy = value / down;
-    if (hasDown && row_.number("mask_sdv", value))
-        frame.sdy = value / down;
+    place("su", hasAcross, across, frame.sx);
+    place("sdu", hasAcross, across, frame.sdx);
+    place("sv", hasDown, down, frame.sy);
+    place("sdv", hasDown, down, frame.sdy);
 }
 
 void StillFrameRowLoad::applyAttachment()

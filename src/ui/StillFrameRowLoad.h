@@ -15,6 +15,7 @@ namespace kv {
 
 class ScriptVariable;
 class StillFrameData;
+struct StillFrameImageSource;
 class StillFrameScriptDataItem;
 
 class StillFrameRowLoad {
@@ -47,6 +48,9 @@ private:
     bool applyColour();
     bool applyImageFrame();
     void applyMaskFrame();
+    // The keys of a picture's frame, named with `prefix` ("mask_" for the
+    // mask's).
+    void applyFrame(StillFrameImageSource& frame, const std::string& prefix);
     void applyAttachment();
     void applyEvents();
     void applyPlacement();
