@@ -2,31 +2,9 @@
 
 #include "core/settings/SettingsAccess.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <string>
 
 namespace kv {
-
-namespace {
-
-// An integer key in C decimal notation; absent or unreadable keeps the
-// default.
-int32_t readIntKey(const IniConfig& settings, const char* section, const char* key, int32_t defaultValue)
-{
-    const std::string text = readTextSetting(settings, section, key, "");
-    if (text.empty())
-        return defaultValue;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || errno != 0 || value < INT32_MIN || value > INT32_MAX)
-        return defaultValue;
-    return static_cast<int32_t>(value);
-}
-
-} // namespace
 
 void NavigationSettings::rebuildWeights()
 {
@@ -66,13 +44,13 @@ void readPathFindSettings(IniConfig& settings)
 {
     NavigationSettings& values = navigationSettings();
     const char* section = "pathfind";
-    values.details = readIntKey(settings, section, "path_details", values.details);
+    values.details = readDecimalSetting(settings, section, "path_details", values.details);
     values.weightCoeff = readFloatSetting(settings, section, "path_weight_coeff", values.weightCoeff);
-    values.weightLength = readIntKey(settings, section, "path_weight_length", values.weightLength);
-    values.lockLookup = readIntKey(settings, section, "path_lock_lookup", values.lockLookup);
-    values.eyeLookup = readIntKey(settings, section, "path_eye_lookup", values.eyeLookup);
-    values.headLookup = readIntKey(settings, section, "path_head_lookup", values.headLookup);
-    values.obstaclesLookup = readIntKey(settings, section, "path_obtacles_lookup", values.obstaclesLookup);
+    values.weightLength = readDecimalSetting(settings, section, "path_weight_length", values.weightLength);
+    values.lockLookup = readDecimalSetting(settings, section, "path_lock_lookup", values.lockLookup);
+    values.eyeLookup = readDecimalSetting(settings, section, "path_eye_lookup", values.eyeLookup);
+    values.headLookup = readDecimalSetting(settings, section, "path_head_lookup", values.headLookup);
+    values.obstaclesLookup = readDecimalSetting(settings, section, "path_obtacles_lookup", values.obstaclesLookup);
     values.pathfindDisabled = readBoolSetting(settings, section, "debug_disable_pathfind", values.pathfindDisabled);
     values.rebuildWeights();
 }

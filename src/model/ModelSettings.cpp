@@ -4,28 +4,8 @@
 
 #include "core/settings/SettingsAccess.h"
 
-#include <cerrno>
-#include <cstdlib>
 
 namespace kv {
-
-namespace {
-
-// Decimal text; a key that is absent or not a number keeps the default.
-int32_t readModelIntSetting(const IniConfig& settings, const char* section, const char* key, int32_t defaultValue)
-{
-    const std::string text = readTextSetting(settings, section, key, "");
-    if (text.empty())
-        return defaultValue;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || errno != 0 || value < INT32_MIN || value > INT32_MAX)
-        return defaultValue;
-    return static_cast<int32_t>(value);
-}
-
-} // namespace
 
 ModelSettings& modelSettings()
 {
@@ -38,7 +18,7 @@ void readModelSettings(IniConfig& settings)
     const ModelSettings defaults;
     ModelSettings& values = modelSettings();
     values.maxFfpModelLights =
-        readModelIntSetting(settings, "render_ffp", "max_ffp_model_lights", defaults.maxFfpModelLights);
+        readDecimalSetting(settings, "render_ffp", "max_ffp_model_lights", defaults.maxFfpModelLights);
     values.lod1Footsteps = readBoolSetting(settings, "render", "enable_lod1_footsteps", defaults.lod1Footsteps);
     values.lod1Sounds = readBoolSetting(settings, "render", "enable_lod1_sounds", defaults.lod1Sounds);
     values.lod1Particles = readBoolSetting(settings, "render", "enable_lod1_particles", defaults.lod1Particles);
@@ -54,7 +34,7 @@ void readModelSettings(IniConfig& settings)
     static constexpr const char* PERIOD_KEYS[] = {"ffp_animation_lod_update_period[0]",
         "ffp_animation_lod_update_period[1]", "ffp_animation_lod_update_period[2]"};
     for (size_t i = 0; i < values.element.ffpAnimationLodUpdatePeriod.size(); ++i)
-        values.element.ffpAnimationLodUpdatePeriod[i] = readModelIntSetting(settings, "render_ffp", PERIOD_KEYS[i],
+        values.element.ffpAnimationLodUpdatePeriod[i] = readDecimalSetting(settings, "render_ffp", PERIOD_KEYS[i],
             defaults.element.ffpAnimationLodUpdatePeriod[i]);
     values.debugModelName = readTextSetting(settings, "debug", "debug_model_name", "");
     values.interestDistance =

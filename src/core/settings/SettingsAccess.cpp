@@ -2,6 +2,10 @@
 
 #include "core/settings/IniConfig.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
 namespace kv {
 
 const IniVariable* findSetting(const IniConfig& settings, const char* section, const char* key)
@@ -33,6 +37,19 @@ float readFloatSetting(const IniConfig& settings, const char* section, const cha
     if (const IniVariable* variable = findSetting(settings, section, key))
         variable->readFloat(value, defaultValue);
     return value;
+}
+
+int32_t readDecimalSetting(const IniConfig& settings, const char* section, const char* key, int32_t defaultValue)
+{
+    const std::string text = readTextSetting(settings, section, key, "");
+    if (text.empty())
+        return defaultValue;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno != 0 || value < INT32_MIN || value > INT32_MAX)
+        return defaultValue;
+    return static_cast<int32_t>(value);
 }
 
 } // namespace kv
