@@ -394,10 +394,12 @@ GameParts::~GameParts()
     setup_.reset();
     input_.reset();
     scriptSources_.reset();
+    // The physics core's managers release their entries through the
+    // resource context.
+    physics_.reset();
     resourceContext_.reset();
     resources_.reset();
     session_.reset();
-    physics_.reset();
     paths_.reset();
     stillFrames_ = nullptr;
     sceneTriggers_.reset();
