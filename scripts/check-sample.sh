@@ -141,10 +141,13 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: on the timer the keeper plays [walk] again"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
-# The path grid under the visitor, and the keeper whom the follow mode puts
-# on a teleport point 2 to 10 from him, before and after a save and restore.
+# The path grid under the visitor, the teleport points he leaves on the
+# quay, and the keeper whom the follow mode puts on one of them 2 to 10 from
+# him, before and after a save and restore.
 for landmark in "log():demo: the visitor is the main character, on the path grid on the quay true" \
                 "log():demo: on the tower's roof the visitor is on the path grid false" \
+                "log():demo: the visitor stands on the quay's open ground for its teleport points, on the path grid true" \
+                "log():demo: the visitor left teleport points on the quay and is back in his place, on the path grid true" \
                 "log():demo: restored with the teleport points true"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done

@@ -1,14 +1,17 @@
 // The sample's lighthouse grid, from its floor plan: the quay and the
 // tower's floor at the ground, the footbridge's deck over the quay's path
-// with the path still walkable beneath it, and ways between them.
+// with the path still walkable beneath it, ways between them, and open
+// ground on the quay wide enough for teleport points.
 #include "character/GridPlans.h"
 #include "character/PathSearch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace kv::test {
 namespace {
@@ -41,6 +44,7 @@ TEST(LighthouseGridTest, TheQuayTheTowerAndTheFootbridgeLieWhereTheSceneHasThem)
         {{0.25f, 2.5f, 1.75f}, 2.5f, "the footbridge's deck"},
         {{0.25f, 0.0f, 1.75f}, 0.0f, "the quay's path beneath the deck"},
         {{3.25f, 0.0f, 2.25f}, -100.0f, "a crate's cell is blocked"},
+        {{4.25f, 0.0f, 5.25f}, 0.0f, "the quay's far corner"},
         {{0.0f, 0.0f, 8.0f}, -100.0f, "the sea"},
     };
     for (const auto& c : cases)
@@ -55,6 +59,7 @@ TEST(LighthouseGridTest, PathsLeadFromTheHallToTheQuayAndUpOntoTheDeck)
         Vector3 to;
     } cases[] = {
         {{0.0f, 0.0f, -5.0f}, {4.25f, 0.0f, 3.25f}},
+        {{0.0f, 0.0f, -5.0f}, {-2.75f, 0.0f, 5.25f}},
         {{-2.75f, 0.0f, 1.75f}, {0.25f, 2.5f, 1.75f}},
         {{0.25f, 2.5f, 1.75f}, {0.25f, 0.0f, 1.25f}},
     };
@@ -70,6 +75,53 @@ TEST(LighthouseGridTest, PathsLeadFromTheHallToTheQuayAndUpOntoTheDeck)
             EXPECT_LE(std::fabs(grid.cellHeight(*grid.cellAt(path[i])) - grid.cellHeight(*grid.cellAt(path[i - 1]))),
                 0.6f)
                 << "no step higher than the plan's";
+    }
+}
+
+// Whether the cells `reach` to either side of `cell`, and `reach` rows
+// before and after each of them, are there and linked at the ground.
+bool openAround(const PathGrid& grid, GridCellRef cell, int32_t reach)
+{
+    std::vector<GridCellRef> row{cell};
+    for (GridCellRef (PathGrid::*side)(GridCellRef) const : {&PathGrid::leftNeighbor, &PathGrid::rightNeighbor}) {
+        GridCellRef at = cell;
+        for (int32_t i = 0; i < reach && at != 0; ++i) {
+            at = (grid.*side)(at);
+            row.push_back(at);
+        }
+    }
+    for (const GridCellRef each : row) {
+        for (GridCellRef (PathGrid::*along)(GridCellRef) const :
+            {&PathGrid::prevRowNeighbor, &PathGrid::nextRowNeighbor}) {
+            GridCellRef at = each;
+            for (int32_t i = 0; i < reach && at != 0; ++i)
+                at = (grid.*along)(at);
+            if (at == 0 || grid.cellHeight(*grid.cellAt(at)) != 0.0f)
+                return false;
+        }
+    }
+    return std::find(row.begin(), row.end(), GridCellRef{0}) == row.end();
+}
+
+TEST(LighthouseGridTest, TheQuayBeyondTheFootbridgeIsOpenGroundForTeleportPoints)
+{
+    const PathGrid grid = lighthouseGrid();
+    const struct {
+        Vector3 at;
+        bool open;
+        const char* what;
+    } cases[] = {
+        {{-1.2f, 0.0f, 3.75f}, true, "the west end of the quay's open ground"},
+        {{0.7f, 0.0f, 3.75f}, true, "its east end"},
+        {{1.2f, 0.0f, 3.75f}, false, "beside the lantern"},
+        {{0.0f, 0.0f, 3.25f}, false, "next to the footbridge"},
+        {{0.3f, 0.0f, 1.8f}, false, "the visitor's place beneath the footbridge"},
+        {{0.0f, 0.0f, 5.25f}, false, "the quay's edge"},
+    };
+    for (const auto& c : cases) {
+        const GridCellRef cell = grid.findCell(c.at, true, -1.0f);
+        ASSERT_NE(cell, 0u) << c.what;
+        EXPECT_EQ(openAround(grid, cell, 3), c.open) << c.what;
     }
 }
 

@@ -1,9 +1,9 @@
 -- Paths and teleport points, once the rest of the demo is over. The visitor
 -- becomes the main character: standing on the quay he is on the path grid,
--- on the tower's roof he is not. He is then teleported step by step across
--- the tower's hall and back to his place on the quay, and the scene's
--- teleport points fill with the open floor he passed. The keeper, who
--- follows him, is sent out beyond the villager's place, out of view and
+-- on the tower's roof he is not. He is then teleported step by step along
+-- the quay's open ground beyond the footbridge and back to his place, and
+-- the scene's teleport points fill on the quay where he stood. The keeper,
+-- who follows him, is sent out beyond the villager's place, out of view and
 -- farther than 15 from him: the model's follow mode puts him back on a
 -- free teleport point near the visitor. The game is saved and restored and
 -- the same happens again, the points coming back with the scene.
@@ -11,8 +11,9 @@
 local paths = { stage = nil, step = 0, waited = 0, restored = false, camera = nil }
 -- Seconds to wait for the keeper to be placed.
 local PATIENCE = 10
--- Where along the hall's line the visitor stands, one step a second.
-local HALL_STEPS = { -1.4, -0.2, 1.0 }
+-- Where along the quay's line the visitor stands, one step a second: the
+-- two ends of the open ground, far enough apart to be two points.
+local QUAY_STEPS = { -1.2, 0.7 }
 
 local function visitor() return world:object("visitor") end
 local function keeper() return world:object("keeper") end
@@ -38,14 +39,16 @@ function paths_second()
         paths.stage = "roof"
     elseif stage == "roof" then
         log("demo: on the tower's roof the visitor is on the path grid " .. tostring(visitor():isOnPathGrid()))
-        paths.stage, paths.step = "hall", 0
-    elseif stage == "hall" then
+        paths.stage, paths.step = "quay", 0
+    elseif stage == "quay" then
         paths.step = paths.step + 1
-        if paths.step <= #HALL_STEPS then
-            visitor():teleport("paths_hall", HALL_STEPS[paths.step])
+        if paths.step <= #QUAY_STEPS then
+            visitor():teleport("paths_quay", QUAY_STEPS[paths.step])
+            log("demo: the visitor stands on the quay's open ground for its teleport points, on the path grid "
+                .. tostring(visitor():isOnPathGrid()))
         else
             visitor():teleport("visitor", 0)
-            log("demo: the visitor crossed the hall and is back on the quay, on the path grid "
+            log("demo: the visitor left teleport points on the quay and is back in his place, on the path grid "
                 .. tostring(visitor():isOnPathGrid()))
             keeper().walk_distance = 3
             sendKeeperAway()

@@ -44,12 +44,8 @@ std::unique_ptr<KvModel> KvModel::create(int32_t type)
         return std::make_unique<KvModelDefault>();
     if (type != TYPE_SPRITE && type != TYPE_GRID)
         return nullptr;
-    if (registeredModelKinds && registeredModelKinds->create) {
-        if (std::unique_ptr<KvModel> made = registeredModelKinds->create(type))
-            return made;
-    }
-    if (type == TYPE_GRID)
-        return std::make_unique<KvModelGridStandIn>();
+    if (registeredModelKinds && registeredModelKinds->create)
+        return registeredModelKinds->create(type);
     return nullptr;
 }
 
@@ -86,21 +82,6 @@ int32_t KvModel::readHeader(DataStream& stream, std::unique_ptr<KvModel>& out, c
     (void)model->registerLights(resourceName);
     out = std::move(model);
     return in.result() + body;
-}
-
-int32_t KvModelGridStandIn::read(DataStream& stream, bool header, const char* resourceName)
-{
-    (void)stream;
-    (void)header;
-    logger().error("Can't read model [%s]: path grid data is not supported", resourceName);
-    return -1;
-}
-
-int32_t KvModelGridStandIn::write(DataStream& stream, bool header) const
-{
-    (void)stream;
-    (void)header;
-    return -1;
 }
 
 } // namespace kv

@@ -96,9 +96,9 @@ public:
     // The periodic sweep of device data not drawn for a while.
     virtual void refresh() {}
 
-    // An empty model of the type: 0 the mesh model, 1 and 2 what the
-    // registered kinds make (2 a stand-in that reads nothing until then);
-    // null for any other type.
+    // An empty model of the type: 0 the mesh model, 1 (sprites) and 2 (path
+    // grids) what the registered kinds make; null for any other type, and
+    // for 1 and 2 without registered kinds.
     static std::unique_ptr<KvModel> create(int32_t type);
     // Reads a header file; bytes read or negative, out null on every failure.
     [[nodiscard]] static int32_t readHeader(DataStream& stream, std::unique_ptr<KvModel>& out, const char* resourceName);
@@ -116,14 +116,6 @@ public:
     std::unique_ptr<ObjectContext> renderContext;
     RenderObject* renderObject = nullptr;
     ModelLodRanges lodRanges;
-};
-
-// The path grid's place until its own data class comes: reading fails.
-class KvModelGridStandIn final : public KvModel {
-public:
-    int32_t type() const override { return TYPE_GRID; }
-    int32_t read(DataStream& stream, bool header, const char* resourceName) override;
-    int32_t write(DataStream& stream, bool header) const override;
 };
 
 } // namespace kv

@@ -35,7 +35,7 @@ TEST_F(ModelFileTest, DamagedHeaderFilesAreRefused)
         {"another header magic", [](KvModelDefault&, ModelFileFields& f) { f.headerMagic = 0xFA840098; }},
         {"model type 3", [](KvModelDefault&, ModelFileFields& f) { f.type = 3; }},
         {"model type -1", [](KvModelDefault&, ModelFileFields& f) { f.type = -1; }},
-        {"a grid, not yet readable", [](KvModelDefault&, ModelFileFields& f) { f.type = KvModel::TYPE_GRID; }},
+        {"a mesh model labelled a path grid", [](KvModelDefault&, ModelFileFields& f) { f.type = KvModel::TYPE_GRID; }},
         {"a sprite, not made by the model code", [](KvModelDefault&, ModelFileFields& f) { f.type = 1; }},
         {"another property magic", [](KvModelDefault&, ModelFileFields& f) { f.propertyMagic = 0x983FFA06; }},
         {"another element magic", [](KvModelDefault& m, ModelFileFields&) { m.elements[1]->magic = 0x81190FA9; }},
@@ -180,17 +180,20 @@ TEST_F(ModelFileTest, TheFactoryMakesTheKindsItKnows)
     EXPECT_EQ(KvModel::create(KvModel::TYPE_DEFAULT)->type(), KvModel::TYPE_DEFAULT);
     EXPECT_EQ(KvModel::create(KvModel::TYPE_GRID)->type(), KvModel::TYPE_GRID);
     EXPECT_FALSE(KvModel::create(3));
-    // Sprite models are the scene's: without registered kinds there are none.
+    // Sprites and path grids are the registered kinds': without them there
+    // are none, and a kind the registered maker refuses is not made either.
     KvModel::setKinds(nullptr);
     EXPECT_FALSE(KvModel::create(KvModel::TYPE_SPRITE));
+    EXPECT_FALSE(KvModel::create(KvModel::TYPE_GRID));
+    EXPECT_EQ(KvModel::create(KvModel::TYPE_DEFAULT)->type(), KvModel::TYPE_DEFAULT);
     static const ModelKinds sprites {[](int32_t type) -> std::unique_ptr<KvModel> {
-                                         return type == KvModel::TYPE_SPRITE ? std::make_unique<KvModelGridStandIn>()
+                                         return type == KvModel::TYPE_SPRITE ? std::make_unique<KvModelDefault>()
                                                                              : nullptr;
                                      },
                                      nullptr};
     KvModel::setKinds(&sprites);
     EXPECT_TRUE(KvModel::create(KvModel::TYPE_SPRITE));
-    EXPECT_EQ(KvModel::create(KvModel::TYPE_GRID)->type(), KvModel::TYPE_GRID);
+    EXPECT_FALSE(KvModel::create(KvModel::TYPE_GRID));
 }
 
 TEST_F(ModelFileTest, ADataFileRefusedHalfwayKeepsTheHeadersNamesAndZones)
