@@ -80,7 +80,7 @@ TEST_F(SpriteModelKind, TheFactoryAnswersEachTypeAsTheKindsAllow)
     } cases[] = {
         {nullptr, KvModel::TYPE_SPRITE, false, "without the scene's kinds no sprite model is made"},
         {&sceneModelKinds(), KvModel::TYPE_SPRITE, true, "the scene makes sprite models"},
-        {&sceneModelKinds(), KvModel::TYPE_GRID, true, "path grids keep the stand-in"},
+        {&sceneModelKinds(), KvModel::TYPE_GRID, true, "the scene makes path grid models"},
         {&sceneModelKinds(), KvModel::TYPE_DEFAULT, true, "meshes are the model code's own"},
         {&sceneModelKinds(), 3, false, "no type 3"},
     };
@@ -94,10 +94,11 @@ TEST_F(SpriteModelKind, TheFactoryAnswersEachTypeAsTheKindsAllow)
     }
 }
 
-TEST_F(SpriteModelKind, AGridHeaderIsRefusedByTheStandIn)
+TEST_F(SpriteModelKind, ASpriteFileLabelledAPathGridIsRefused)
 {
     KvModel::setKinds(&sceneModelKinds());
-    // A sprite file relabelled as a path grid: the stand-in reads nothing.
+    // A sprite file relabelled as a path grid: the grid reader finds no grid
+    // in a sprite's bytes.
     std::string bytes = kindSpriteFile();
     bytes[4] = static_cast<char>(KvModel::TYPE_GRID);
     MemoryStream stream = test::memoryStreamOf(bytes);
