@@ -63,7 +63,7 @@ bool setStyle(StillFrameData& layer, StillFrameScriptDataItem& item, const char*
 {
     VariablesCore* const variables = variablesCore();
     const ScriptVariable* const globals = variables ? variables->globals().root() : nullptr;
-    return setItemStyle(item, layerFonts(layer), globals, style);
+    return setItemStyle(item, layerFonts(layer), globals, style, &layer);
 }
 
 bool setParticle(StillFrameData& layer, StillFrameScriptDataItem& item, const char* name)

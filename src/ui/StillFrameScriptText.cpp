@@ -72,10 +72,11 @@ void addItemTextMembers(bind::ClassBuilder<Item>& image, StillFrameCore& core)
             "The width of its text's last line, times the font size.")
         .method("setStyle",
             [&core](Item& item, lua_State* L, const char* style) {
-                return setItemStyle(item, fontsOf(core), scriptGlobals(L), style);
+                return setItemStyle(item, fontsOf(core), scriptGlobals(L), style, core.data());
             },
             "Applies the text style \"group.sub\" (the row sub of the table globals.style.text.group: size, "
-            "font, hex, r, g, b, a, shadow, shex, sx, sy, sw, sh); \"#v\" takes the variant sub#v of its "
+            "font, hex, r, g, b, a, shadow, shex, sx, sy, sw, sh; without text particle, and with a particle "
+            "particle_pause, particle_power, particle_mask, particle_play_effect, particle_pause_effect); \"#v\" takes the variant sub#v of its "
             "style, quietly false when missing, and \"#\" returns to the base style.")
         .method("setStyle",
             [&core](Item& item) { return setItemStyle(item, fontsOf(core), nullptr, nullptr); },

@@ -1,7 +1,10 @@
 #include "ui/StillFrameTextStyle.h"
 
 #include "core/log/Logger.h"
+#include "core/time/CurrentTime.h"
 #include "core/variables/ScriptVariable.h"
+#include "ui/StillFrameData.h"
+#include "ui/StillFrameHost.h"
 #include "ui/StillFrameScriptDataItem.h"
 
 #include <string>
@@ -84,9 +87,53 @@ bool applyTextKeys(StillFrameScriptDataItem& item, FontData* fonts, const StyleR
     return result;
 }
 
+bool failedParticle(const char* kind, const char* function, const std::string& item)
+{
+    return logger().scriptError("Fail execute %s func [%s] for %s [%s]", kind, function, "stillframe", item.c_str());
+}
+
+// The keys of a style for the particle effect: an item without text may
+// take an effect by name; one that has an effect takes its pause, mask and
+// the item effects it follows.
+bool applyParticleKeys(StillFrameScriptDataItem& item, StillFrameData* layer, const StyleRow& row)
+{
+    const std::string& name = item.name();
+    StillFrameItemParticles& particles = item.particles;
+    if (item.glyphs.empty()) {
+        if (const ScriptVariable* cell = row.cell("particle")) {
+            const std::string effect = cell->asText();
+            if (!layer || !particles.set(*layer, item, effect.c_str()))
+                return failedParticle("string", "this->particle.setParticle", name);
+        }
+    }
+    if (!particles.system)
+        return true;
+    if (const ScriptVariable* cell = row.cell("particle_pause")) {
+        StillFrameHost* host = layer ? layer->host() : nullptr;
+        if (!particles.pause(cell->asBool(), host ? host->currentTime() : CurrentTime()))
+            return failedParticle("bool", "particle.pauseParticle", name);
+    }
+    if (const ScriptVariable* cell = row.cell("particle_power"))
+        particles.maskPower = cell->asNumber();
+    if (const ScriptVariable* cell = row.cell("particle_mask")) {
+        if (cell->asBool() && !item.loadParticleMask(name.c_str()))
+            return failedParticle("bool", "particle.mask.setImage", name);
+    }
+    for (const bool play : {true, false}) {
+        const ScriptVariable* cell = row.cell(play ? "particle_play_effect" : "particle_pause_effect");
+        if (!cell)
+            continue;
+        const std::string effect = cell->asText();
+        if (!particles.setEffect(effect.c_str(), play, name))
+            return failedParticle("string", "particle.setEffect", name);
+    }
+    return true;
+}
+
 } // namespace
 
-bool setItemStyle(StillFrameScriptDataItem& item, FontData* fonts, const ScriptVariable* globals, const char* style)
+bool setItemStyle(StillFrameScriptDataItem& item, FontData* fonts, const ScriptVariable* globals, const char* style,
+    StillFrameData* layer)
 {
     StillFrameItemText& text = item.text;
     if (!style) {
@@ -128,8 +175,8 @@ bool setItemStyle(StillFrameScriptDataItem& item, FontData* fonts, const ScriptV
             item.name().c_str());
     }
     const StyleRow values(*table, row);
-    // Particles of an item without text are its particle layer's to set.
-    return item.glyphs.empty() || applyTextKeys(item, fonts, values);
+    const bool textSet = item.glyphs.empty() || applyTextKeys(item, fonts, values);
+    return applyParticleKeys(item, layer, values) && textSet;
 }
 
 } // namespace kv

@@ -25,7 +25,9 @@
 #include <SDL.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <ios>
 #include <string>
@@ -45,6 +47,18 @@ constexpr int32_t SHADOW_OFFSET = 4;
 constexpr int32_t MASKED_X = 192;
 constexpr int32_t MASKED_Y = 16;
 constexpr int32_t MASKED_WIDTH = 160;
+// The scrolled list: its viewport, the knob beside it, the entries' pitch.
+constexpr int32_t LIST_X = 760;
+constexpr int32_t LIST_Y = 310;
+constexpr int32_t LIST_HEIGHT = 240;
+constexpr int32_t KNOB_X = 964;
+constexpr int32_t KNOB_WIDTH = 16;
+constexpr int32_t KNOB_HEIGHT = 48;
+constexpr int32_t ENTRY_X = 768;
+constexpr int32_t ENTRY_WIDTH = 184;
+constexpr int32_t ENTRY_HEIGHT = 24;
+constexpr int32_t ENTRY_PITCH = 30;
+constexpr int32_t ENTRIES = 20;
 // Frames a wait may take before it counts as never coming; a frame is a
 // sixtieth of a second of the game clock.
 constexpr int32_t FRAMES_AT_MOST = 3000;
@@ -165,6 +179,32 @@ protected:
         return value;
     }
 
+    // Runs a chunk of Lua in the game's script state; its error, or empty.
+    std::string run(const std::string& chunk)
+    {
+        lua_State* L = game->scriptEngine().state();
+        if (luaL_dostring(L, chunk.c_str()) == 0)
+            return {};
+        std::string error = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return error;
+    }
+
+    // Moves the pointer a step at a time until the game's cursor stands at
+    // (x, y): the camera mode in which it follows the mouse may come later.
+    bool pointerTo(int32_t x, int32_t y)
+    {
+        const std::string wanted = std::to_string(x) + "," + std::to_string(y);
+        int32_t step = 0;
+        return framesUntil([&] {
+            if (evaluate("string.format('%d,%d', input.cursor.x, input.cursor.y)") == wanted)
+                return true;
+            movePointer(x, y, step % 2 == 0 ? -1 : 1);
+            ++step;
+            return false;
+        });
+    }
+
     // Moves the system's pointer in the game's window, as the mouse does: SDL
     // holds the new position, and a motion event carries the step (SDL's
     // warp sends its own motion with no step, which no mouse makes).
@@ -198,6 +238,47 @@ protected:
     {
         platform::GfxDevice& gfx = *game->video().device().gfxDevice();
         return test::readPixel(gfx, gfx.backBuffer(), x, y);
+    }
+
+    // The last frame drawn, read back once: width, height and its pixels
+    // row by row (0xAARRGGBB), empty when it cannot be read.
+    struct Picture {
+        int32_t width = 0;
+        int32_t height = 0;
+        std::vector<uint32_t> pixels;
+        uint32_t at(int32_t x, int32_t y) const
+        {
+            return x >= 0 && y >= 0 && x < width && y < height
+                ? pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]
+                : 0;
+        }
+    };
+    Picture picture()
+    {
+        platform::GfxDevice& gfx = *game->video().device().gfxDevice();
+        platform::GfxSurface* surface = gfx.backBuffer();
+        const platform::GfxSurfaceDesc desc = surface->desc();
+        Picture read;
+        std::unique_ptr<platform::GfxSurface> copy;
+        if (desc.format != platform::GFX_FORMAT_X8R8G8B8
+            || gfx.createOffscreenPlainSurface(desc.width, desc.height, desc.format, platform::GFX_POOL_SYSTEMMEM,
+                   &copy)
+                != platform::GFX_OK
+            || gfx.getRenderTargetData(surface, copy.get()) != platform::GFX_OK)
+            return read;
+        platform::GfxLockedRect locked;
+        if (copy->lockRect(&locked, nullptr, platform::GFX_LOCK_READONLY) != platform::GFX_OK)
+            return read;
+        read.width = static_cast<int32_t>(desc.width);
+        read.height = static_cast<int32_t>(desc.height);
+        read.pixels.resize(static_cast<size_t>(read.width) * static_cast<size_t>(read.height));
+        for (int32_t y = 0; y < read.height; ++y)
+            std::memcpy(&read.pixels[static_cast<size_t>(y) * static_cast<size_t>(read.width)],
+                locked.bits + static_cast<size_t>(y) * static_cast<size_t>(locked.pitch),
+                static_cast<size_t>(read.width) * 4);
+        if (copy->unlockRect() != platform::GFX_OK)
+            read.pixels.clear();
+        return read;
     }
 
     test::TempDir dir;
@@ -292,6 +373,136 @@ TEST_F(SampleTitleScreen, AButtonLightsUnderThePointerAndLogsItsClickOverItsShad
     EXPECT_GT(channel(kept, 16), channel(kept, 8) + 100) << std::hex << kept;
     const uint32_t cut = pixel(MASKED_X + MASKED_WIDTH - 2, MASKED_Y + 4);
     EXPECT_LT(channel(cut, 8), channel(cut, 16) + channel(cut, 0) + 40) << std::hex << cut;
+}
+
+// Pixels of the frame in a box whose colour is near the title's magenta.
+bool magenta(uint32_t colour)
+{
+    return channel(colour, 16) > channel(colour, 8) + 80 && channel(colour, 0) > channel(colour, 8) + 80;
+}
+
+TEST_F(SampleTitleScreen, TheListScrollsUnderAKnobThePlayerDragsAndTheTitleNameIsInkedCentred)
+{
+    // The demo leaves the knob to the player.
+    ASSERT_EQ(run("demo_list_knob_by_player = true"), "");
+    ASSERT_TRUE(framesUntil([&] { return countLogged("demo: saved with the cube's shadow") > 0; }, 1.0 / 20.0))
+        << lastLines();
+    ASSERT_EQ(countLogged("demo: the list of 20 entries can scroll, 354 units down"), 1) << lastLines();
+
+    // Press on the knob, drag it past the bottom of the list, let go.
+    const int32_t grabX = KNOB_X + KNOB_WIDTH / 2;
+    const int32_t grabY = LIST_Y + KNOB_HEIGHT / 2;
+    ASSERT_TRUE(pointerTo(grabX, grabY)) << evaluate("input.cursor.x .. ',' .. input.cursor.y") << "\n"
+                                         << lastLines();
+    pushButton(SDL_MOUSEBUTTONDOWN, grabX, grabY);
+    ASSERT_TRUE(framesUntil([&] { return countLogged("demo: the list's knob grabbed by the player") > 0; }))
+        << lastLines();
+    EXPECT_EQ(countLogged("demo: the list's knob grabbed by the player, following the pointer true"), 1);
+    EXPECT_EQ(countLogged("demo: the list scrolls away from its start"), 0);
+    int32_t y = grabY;
+    int32_t step = 0;
+    ASSERT_TRUE(framesUntil([&] {
+        if (countLogged("demo: the list reached its end") > 0)
+            return true;
+        y = std::min(y + 8, 700);
+        movePointer(grabX, y, step % 2 == 0 ? -1 : 1);
+        ++step;
+        return false;
+    })) << evaluate("stillframe:get('list_knob').y") << "\n"
+        << lastLines();
+    EXPECT_EQ(countLogged("demo: the list scrolls away from its start"), 1);
+    EXPECT_EQ(countLogged("demo: the list reached its end, its first entry at y -44"), 1) << lastLines();
+    pushButton(SDL_MOUSEBUTTONUP, grabX, y);
+    ASSERT_TRUE(framesUntil([&] { return countLogged("demo: the list's knob let go") > 0; })) << lastLines();
+    EXPECT_EQ(countLogged("demo: the list's knob let go at y 502"), 1) << lastLines();
+    EXPECT_EQ(countLogged("demo: the list's knob grabbed, following"), 0);
+
+    // The scrolled children: the last entry's bottom meets the list's, and
+    // an entry's top edge lies where the scroll puts it, the list's own
+    // colour in the gap above it.
+    frame();
+    EXPECT_EQ(evaluate("stillframe:get('list_entry20').y"), std::to_string(LIST_Y + LIST_HEIGHT - ENTRY_HEIGHT));
+    const int32_t scrolled = ENTRY_PITCH * (ENTRIES - 1) + ENTRY_HEIGHT - LIST_HEIGHT;
+    const int32_t entry13Top = LIST_Y + 12 * ENTRY_PITCH - scrolled;
+    EXPECT_EQ(evaluate("stillframe:get('list_entry13').y"), std::to_string(entry13Top));
+    const int32_t middleX = ENTRY_X + ENTRY_WIDTH / 2;
+    const uint32_t gap = pixel(middleX, entry13Top - 2);
+    const uint32_t entry = pixel(middleX, entry13Top + 1);
+    EXPECT_GT(channel(entry, 8), channel(gap, 8) + 20) << std::hex << entry << " against " << gap;
+    EXPECT_NEAR(channel(gap, 8), channel(pixel(LIST_X + 2, entry13Top - 2), 8), 6) << std::hex << gap;
+
+    // The game's name, inked magenta: its ink lies within its item and
+    // within the line laid out centred in it.
+    ASSERT_EQ(run("local t = stillframe:get('title_name'); local c = t.color; c.r, c.g, c.b, c.a = 1, 0, 1, 1; "
+                  "t.color = c"),
+        "");
+    const auto number = [&](const std::string& expression) {
+        return std::stoi(evaluate("string.format('%d', " + expression + ")"));
+    };
+    const int32_t itemX = number("stillframe:get('title_name').x");
+    const int32_t itemY = number("stillframe:get('title_name').y");
+    const int32_t itemWidth = number("stillframe:get('title_name').width");
+    const int32_t itemHeight = number("stillframe:get('title_name').height");
+    ASSERT_GT(itemHeight, 0);
+    // The ink's box in the item and a margin of a few units round it, which
+    // shows whether ink spills; false when there is none.
+    struct Ink {
+        int32_t left = 0;
+        int32_t right = 0;
+        int32_t top = 0;
+        int32_t bottom = 0;
+    };
+    const auto inkOf = [&](Ink& ink) {
+        frame();
+        frame();
+        const Picture shown = picture();
+        bool found = false;
+        for (int32_t py = itemY - 4; py < itemY + itemHeight + 4; ++py)
+            for (int32_t px = itemX - 4; px < itemX + itemWidth + 4; ++px) {
+                if (!magenta(shown.at(px, py)))
+                    continue;
+                if (!found)
+                    ink = {px, px, py, py};
+                found = true;
+                ink.left = std::min(ink.left, px);
+                ink.right = std::max(ink.right, px);
+                ink.top = std::min(ink.top, py);
+                ink.bottom = std::max(ink.bottom, py);
+            }
+        return found;
+    };
+    Ink name;
+    ASSERT_TRUE(inkOf(name)) << "no ink of the title name";
+    const double lineWidth = std::stod(evaluate("stillframe:get('title_name'):textWidth()"));
+    ASSERT_GT(lineWidth, 0.0);
+    const double lineLeft = itemX + (itemWidth - lineWidth) / 2.0;
+    EXPECT_GE(name.left, lineLeft - 1.0) << "the line starts at " << lineLeft;
+    EXPECT_LE(name.right + 1, lineLeft + lineWidth + 1.0) << "the line ends at " << lineLeft + lineWidth;
+    EXPECT_GE(name.top, itemY);
+    EXPECT_LT(name.bottom, itemY + itemHeight);
+
+    // Centred: the same line set flush left and flush right shows the room
+    // its first and last glyphs leave beside their ink; less that room, the
+    // centred line's margins to the item's edges differ by at most one unit
+    // of the virtual screen (a pixel here).
+    const auto inkAligned = [&](const std::string& align, Ink& ink) {
+        EXPECT_EQ(run("stillframe:get('title_name'):setText('Bellmoray', 1, 'console." + align + "')"), "");
+        return inkOf(ink);
+    };
+    Ink left;
+    Ink right;
+    Ink centred;
+    ASSERT_TRUE(inkAligned("left", left));
+    ASSERT_TRUE(inkAligned("right", right));
+    ASSERT_TRUE(inkAligned("center", centred));
+    EXPECT_EQ(right.right - right.left, left.right - left.left);
+    EXPECT_EQ(centred.right - centred.left, left.right - left.left);
+    const int32_t roomBefore = left.left - itemX;
+    const int32_t roomAfter = itemX + itemWidth - (right.right + 1);
+    const int32_t leftMargin = centred.left - itemX - roomBefore;
+    const int32_t rightMargin = itemX + itemWidth - (centred.right + 1) - roomAfter;
+    EXPECT_LE(std::abs(leftMargin - rightMargin), 1) << leftMargin << " left against " << rightMargin << " right";
+    EXPECT_GT(leftMargin, 0);
 }
 
 } // namespace

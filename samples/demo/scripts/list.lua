@@ -5,7 +5,9 @@
 -- lets go and logs where the entries went. A player's mouse may hold the
 -- pointer elsewhere (the pointer follows it in some camera modes): the knob
 -- is let go after three seconds all the same, so that the pointer's limits
--- never outlast the drag.
+-- never outlast the drag. When the global `demo_list_knob_by_player` is
+-- true the demo keeps its hands off: the player presses on the knob, drags
+-- it and lets go, and the same lines are logged.
 
 local list = { stage = "wait", shown = false, ended = false, pulls = 0 }
 local PULLS = 3
@@ -36,6 +38,8 @@ function list_start()
     list.view:setEvent(18, "list_can_scroll")
     list.view:setEvent(22, "list_at_limit")
     list.view:setEvent(23, "list_left_limit")
+    list.knob:setEvent(2, "list_knob_down")
+    list.knob:setEvent(3, "list_knob_up")
     log("demo: the list's knob set up " .. tostring(list.view:setupScroll("", "list_knob", "")))
 end
 
@@ -57,9 +61,39 @@ function list_left_limit(view)
     log("demo: the list scrolls away from its start")
 end
 
+local function byPlayer()
+    return rawget(_G, "demo_list_knob_by_player") == true
+end
+
+local function letGo()
+    list.knob:deattach()
+    input.cursor:resetLimit()
+    log("demo: the list's knob let go at y " .. string.format("%.0f", list.knob.y)
+        .. (list.ended and "" or " before the list's end"))
+    list.stage = "done"
+end
+
+-- The player's press on the knob grabs it; letting go of the button drops it.
+function list_knob_down(knob)
+    if byPlayer() and list.stage == "wait" then
+        knob:attach(true)
+        log("demo: the list's knob grabbed by the player, following the pointer " .. tostring(knob.attached))
+        list.stage = "held"
+    end
+end
+
+function list_knob_up(knob)
+    if byPlayer() and list.stage == "held" then
+        letGo()
+    end
+end
+
 -- Each second: grab the knob, pull it down, then let it go once the list
 -- says it is at its end.
 function list_second()
+    if byPlayer() then
+        return
+    end
     if list.stage == "wait" and list.shown then
         input.cursor:set(list.knob.x + 8, list.knob.y + 24)
         list.knob:attach(true)
@@ -70,11 +104,7 @@ function list_second()
         input.cursor:set(input.cursor.x, 700)
         list.pulls = list.pulls + 1
         if list.ended or list.pulls >= PULLS then
-            list.knob:deattach()
-            input.cursor:resetLimit()
-            log("demo: the list's knob let go at y " .. string.format("%.0f", list.knob.y)
-                .. (list.ended and "" or " before the list's end"))
-            list.stage = "done"
+            letGo()
         end
     end
 end
