@@ -86,8 +86,17 @@ void fuzzPathObjectRecord(std::span<const uint8_t> bytes)
     const int32_t read = object.read(stream);
     if (read < 0)
         return;
+    // Written back it reads the same. (Not byte for byte against the input:
+    // a stored name ends at its first zero, so bytes after it do not come
+    // back.)
     MemoryStream written;
-    if (object.write(written) != read || std::memcmp(written.data(), bytes.data(), static_cast<size_t>(read)) != 0)
+    const int32_t size = object.write(written);
+    if (size < 0 || size > read || written.setPosition(0) != 0)
+        __builtin_trap();
+    PathObject again(grid, "");
+    MemoryStream rewritten;
+    if (again.read(written) != size || again.write(rewritten) != size ||
+        std::memcmp(rewritten.data(), written.data(), static_cast<size_t>(size)) != 0)
         __builtin_trap();
     // What a controller does next with a restored path object: steer it,
     // cells blocked ahead, and release it.

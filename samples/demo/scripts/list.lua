@@ -9,7 +9,7 @@
 -- true the demo keeps its hands off: the player presses on the knob, drags
 -- it and lets go, and the same lines are logged.
 
-local list = { stage = "wait", shown = false, ended = false, pulls = 0 }
+local list = { stage = "wait", shown = false, ended = false, pulls = 0, frames = 0, pulledAt = 0 }
 local PULLS = 3
 local ENTRIES, ENTRY_HEIGHT, GAP = 20, 24, 6
 
@@ -88,6 +88,13 @@ function list_knob_up(knob)
     end
 end
 
+-- Frames drawn: a pull counts only once a frame has shown the one before,
+-- since two seconds of the game clock can pass within one frame (after the
+-- device is made again), and the list reports its end on a frame.
+function list_frame()
+    list.frames = list.frames + 1
+end
+
 -- Each second: grab the knob, pull it down, then let it go once the list
 -- says it is at its end.
 function list_second()
@@ -98,11 +105,11 @@ function list_second()
         input.cursor:set(list.knob.x + 8, list.knob.y + 24)
         list.knob:attach(true)
         log("demo: the list's knob grabbed, following the pointer " .. tostring(list.knob.attached))
-        list.stage = "drag"
-    elseif list.stage == "drag" then
+        list.stage, list.pulledAt = "drag", list.frames
+    elseif list.stage == "drag" and list.frames > list.pulledAt then
         -- The pointer stops where the knob meets the bottom of the list.
         input.cursor:set(input.cursor.x, 700)
-        list.pulls = list.pulls + 1
+        list.pulls, list.pulledAt = list.pulls + 1, list.frames
         if list.ended or list.pulls >= PULLS then
             letGo()
         end

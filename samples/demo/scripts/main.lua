@@ -122,6 +122,7 @@ function demo_frame()
     voice_frame()
     keeper_frame()
     controller_frame()
+    list_frame()
     rain_frame(demo.frames)
     sendEvent("demo_frame")
 end
