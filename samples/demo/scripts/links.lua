@@ -16,7 +16,10 @@ function links_start()
     local linked = world:object("lantern"):link_object("keeper", "bip01 r hand")
     log("demo: the lantern hangs from the keeper's right hand, linked " .. tostring(linked) .. ", "
         .. distance("lantern", "keeper_start") .. " from his start")
-    log("demo: the visitor waves " .. tostring(world:object("visitor"):sequence("[wave] [idle x100]")))
+    -- Twice: an event whose frames fall in the frame in which the options
+    -- make the display again can go unseen (a known fault, to be mended),
+    -- and the first wave's event lies close to that moment.
+    log("demo: the visitor waves " .. tostring(world:object("visitor"):sequence("[wave x2] [idle x100]")))
 end
 
 -- Each second: once the keeper has walked off his start, where the lantern
