@@ -4,6 +4,7 @@
 #include "app/GameCommands.h"
 #include "app/GameCore.h"
 #include "app/GameCoreFixture.h"
+#include "core/script/LuaTestState.h"
 #include "core/script/ScriptEngine.h"
 #include "core/script/ScriptEvent.h"
 #include "scene/Scene.h"
@@ -32,15 +33,7 @@ struct ScriptTriggers : test::HarbourGameTest {
     // The value of the Lua expression, as text.
     std::string eval(const std::string& expression)
     {
-        lua_State* L = app->scriptEngine().state();
-        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
-            std::string error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return "error: " + error;
-        }
-        std::string value = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return value;
+        return test::executeLua(app->scriptEngine().state(), "return " + expression, true);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "app/GameCoreFixture.h"
 #include "app/GameEnvironment.h"
 #include "core/log/Logger.h"
+#include "core/script/LuaTestState.h"
 #include "core/script/ScriptEngine.h"
 #include "platform/input/FakeMouseButtonSwap.h"
 #include "platform/process/Process.h"
@@ -23,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <lua.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -168,26 +168,13 @@ protected:
     // state, as text.
     std::string evaluate(const std::string& expression)
     {
-        lua_State* L = game->scriptEngine().state();
-        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0) {
-            std::string error = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return "error: " + error;
-        }
-        std::string value = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return value;
+        return test::executeLua(game->scriptEngine().state(), "return " + expression, true);
     }
 
     // Runs a chunk of Lua in the game's script state; its error, or empty.
     std::string run(const std::string& chunk)
     {
-        lua_State* L = game->scriptEngine().state();
-        if (luaL_dostring(L, chunk.c_str()) == 0)
-            return {};
-        std::string error = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return error;
+        return test::executeLua(game->scriptEngine().state(), chunk, false);
     }
 
     // Moves the pointer a step at a time until the game's cursor stands at
