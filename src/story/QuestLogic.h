@@ -2,6 +2,9 @@
 // definition and an empty quest stack.
 #pragma once
 
+#include "core/container/NamedList.h"
+#include "story/QuestObjectState.h"
+
 #include <cstdint>
 
 namespace kv {
@@ -18,6 +21,14 @@ public:
     void executeStack(bool global);
     // Bit 0x8 of the runtime's flags.
     bool global() const { return false; }
+
+    // The current quest's record of `object`, made with the defaults (action
+    // -1) at its sorted place on first use. Screen actions read its action.
+    QuestObjectState& currentObjectState(const char* object);
+
+private:
+    NamedListTable<QuestObjectState> objectStates_;
+    char currentName_[NAME_CAPACITY] = {};
 };
 
 } // namespace kv
