@@ -16,22 +16,12 @@ function links_start()
     local linked = world:object("lantern"):link_object("keeper", "bip01 r hand")
     log("demo: the lantern hangs from the keeper's right hand, linked " .. tostring(linked) .. ", "
         .. distance("lantern", "keeper_start") .. " from his start")
-end
-
--- The visitor waves once the options have made the display again: an event
--- whose frames fall while the display is made again goes unseen (a known
--- fault, to be mended).
-local function wave()
-    links.waved = true
     log("demo: the visitor waves " .. tostring(world:object("visitor"):sequence("[wave] [idle x100]")))
 end
 
 -- Each second: once the keeper has walked off his start, where the lantern
 -- went with him.
 function links_second()
-    if not links.waved and rawget(_G, "options_device_back") then
-        wave()
-    end
     if not links.reported and world:distance2object("keeper", "keeper_start") > 0.5 then
         links.reported = true
         log("demo: the keeper walked " .. distance("keeper", "keeper_start") .. " and the lantern with him, now "

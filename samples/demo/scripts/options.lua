@@ -54,7 +54,6 @@ end
 function options_reload_start() log("options: the device is made again") end
 function options_reload_finish()
     log("options: the device is back")
-    options_device_back = true
     sendEvent("options_keeper_again")
 end
 

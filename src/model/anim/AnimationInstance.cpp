@@ -352,15 +352,16 @@ void AnimationInstance::handleEvents(const CurrentTime& time, bool quiet)
                 setBit(firedBits, i, false);
             }
         } else {
-            // Remembered for the next update that fires.
+            // Remembered for the next update that fires. A leave keeps an
+            // entry not yet delivered: a window crossed whole while the
+            // instance is quiet or faded low (one long frame is enough) still
+            // reaches the model, entry then exit; a fired entry ignores it.
             if (enter) {
                 setBit(leftBits, i, false);
                 setBit(enteredBits, i, true);
             }
-            if (leave) {
-                setBit(enteredBits, i, false);
+            if (leave)
                 setBit(leftBits, i, true);
-            }
         }
     }
     if (!has(FLAG_SOUND_PLAYED))

@@ -112,15 +112,22 @@ TEST_F(AnimationInstanceTest, EventsAreDeliveredOnceAtAWeightAboveSevenTenths)
     };
     struct Case {
         std::vector<Step> steps;
+        bool leftByThen;
         const char* what;
     };
     const Case cases[] = {
         {{{0.38, false, 0, "before frame 10"}, {0.12, false, 0, "weight 0.5"},
              {0.1, false, 0, "frame 10 crossed at 0.6: remembered"}, {0.2, false, 1, "weight 0.8: delivered"}},
-            "fading in"},
+            false, "fading in"},
         {{{0.3, true, 0, "quiet"}, {0.2, true, 0, "quiet"}, {0.1, true, 0, "quiet over frame 10"},
              {0.2, false, 1, "first loud update"}},
-            "quiet updates"},
+            false, "quiet updates"},
+        // A frame that takes long (the display made again) carries the clock
+        // over the whole window while no one sees the model: the entry is
+        // still delivered, then the exit.
+        {{{0.3, true, 0, "quiet"}, {0.6, true, 0, "quiet"}, {0.1, true, 0, "quiet over frames 10 to 20"},
+             {0.1, false, 1, "first loud update: entered and left"}},
+            true, "a quiet jump over the window"},
     };
     model->flags &= ~ModelFlag::POTENTIALLY_VISIBLE;
     const GameObjectLink bell = scene.createParticle(model->compoundName("ring"), "sparks", {}, PoseMatrix::identity());
@@ -139,7 +146,7 @@ TEST_F(AnimationInstanceTest, EventsAreDeliveredOnceAtAWeightAboveSevenTenths)
             ASSERT_EQ(scene.restarted.size(), step.delivered);
         }
         EXPECT_EQ(scene.restarted[0], model->compoundName("ring"));
-        EXPECT_FALSE(scene.particles[bell].paused) << "entered, not left";
+        EXPECT_EQ(scene.particles[bell].paused, c.leftByThen);
         // On past frame 20 and the end: the exit, and nothing more.
         for (int32_t i = 0; i < 6; ++i)
             ASSERT_TRUE(instance->update(worldStep(0.1), false));
