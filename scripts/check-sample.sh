@@ -164,7 +164,7 @@ if grep -qF 'Can`t find font [' "$log"; then
   fail "a font is missing: $(grep -m1 -F 'Can`t find font [' "$log")"
 fi
 # The title screen is built from its description in the globals.
-for landmark in "log():demo: the title screen came from variables: true, 8 items" \
+for landmark in "log():demo: the title screen came from variables: true, 31 items" \
                 "log():demo: the title_start label sits on title_start, "; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
@@ -177,7 +177,7 @@ for landmark in "log():demo: the cursor marker follows the pointer true" \
                 "log():demo: the list's knob grabbed, following the pointer true" \
                 "log():demo: the list reached its end, its first entry at y -44" \
                 "log():demo: the list's knob let go at y 502" \
-                "log():demo: the title's sparks true, from a mask true, emitted from 120,116"; do
+                "log():demo: the title's sparks drawn at order 2 from a mask of power 0.01, emitted from 120,116"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
 # The rain map generator sees the cube and the sea from above.

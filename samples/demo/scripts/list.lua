@@ -1,46 +1,25 @@
 -- A scrolled list on the title screen: twenty entries attached to a
 -- viewport that shows eight of them, and a knob beside it that scrolls the
--- list. Once the list reports that it can scroll, the demo drags the knob
+-- list. The title screen's description (screens.title.sf in globals.vars)
+-- makes them, attaches the entries, sets up the knob and names the handlers
+-- below. Once the list reports that it can scroll, the demo drags the knob
 -- with the pointer to the bottom, waits for the list to report its end,
 -- lets go and logs where the entries went. A player's mouse may hold the
 -- pointer elsewhere (the pointer follows it in some camera modes): the knob
--- is let go after three seconds all the same, so that the pointer's limits
+-- is let go after three pulls all the same, so that the pointer's limits
 -- never outlast the drag. When the global `demo_list_knob_by_player` is
 -- true the demo keeps its hands off: the player presses on the knob, drags
 -- it and lets go, and the same lines are logged.
 
 local list = { stage = "wait", shown = false, ended = false, pulls = 0, frames = 0, pulledAt = 0 }
 local PULLS = 3
-local ENTRIES, ENTRY_HEIGHT, GAP = 20, 24, 6
 
-local function panel(name, x, y, width, height, r, g, b)
-    local item = stillframe:create(name)
-    item.x, item.y, item.width, item.height = x, y, width, height
-    if not item:set("procwhitemap") then
-        log("demo: no texture for " .. name)
-    end
-    local colour = item.color
-    colour.r, colour.g, colour.b = r, g, b
-    item.color = colour
-    return item
-end
-
+-- After the title screen is made.
 function list_start()
-    list.view = panel("list_view", 760, 310, 200, 240, 0.15, 0.15, 0.2)
-    for i = 1, ENTRIES do
-        local entry = panel("list_entry" .. i, 768, 310 + (i - 1) * (ENTRY_HEIGHT + GAP), 184, ENTRY_HEIGHT,
-            0.2 + i * 0.015, 0.3, 0.35)
-        entry.order = 1
-        entry:attachImage(list.view)
-    end
-    list.knob = panel("list_knob", 964, 310, 16, 48, 0.45, 0.4, 0.2)
-    list.knob.order = 1
-    list.view:setEvent(18, "list_can_scroll")
-    list.view:setEvent(22, "list_at_limit")
-    list.view:setEvent(23, "list_left_limit")
-    list.knob:setEvent(2, "list_knob_down")
-    list.knob:setEvent(3, "list_knob_up")
-    log("demo: the list's knob set up " .. tostring(list.view:setupScroll("", "list_knob", "")))
+    list.view = stillframe:get("list_view")
+    list.knob = stillframe:get("list_knob")
+    local knob = list.view:getScrollY()
+    log("demo: the list's knob set up " .. tostring(knob ~= nil and knob:getName() == "list_knob"))
 end
 
 function list_can_scroll(view)
