@@ -37,7 +37,9 @@ bool setColourText(ARGBColor& colour, const std::string& text, const char* funct
 }
 
 // The keys of a style that apply to an item showing text.
-bool applyTextKeys(StillFrameScriptDataItem& item, FontData* fonts, const StyleRow& row)
+// False when a colour is refused, which ends the style there; `result` is
+// the outcome of setting the text again with a new size or font.
+bool applyTextKeys(StillFrameScriptDataItem& item, FontData* fonts, const StyleRow& row, bool& result)
 {
     StillFrameItemText& text = item.text;
     const std::string& name = item.name();
@@ -61,7 +63,7 @@ bool applyTextKeys(StillFrameScriptDataItem& item, FontData* fonts, const StyleR
     if (const ScriptVariable* cell = row.cell("a"))
         item.colour.a = cell->asNumber();
 
-    bool result = true;
+    result = true;
     if ((row.has("size") || row.has("font")) && (size != text.fontSize || font != text.fontName)) {
         // The copies go with the old layout: keep the text to set again.
         const bool wide = text.hasWide;
@@ -84,7 +86,7 @@ bool applyTextKeys(StillFrameScriptDataItem& item, FontData* fonts, const StyleR
         item.shadowDw = cell->asNumber();
     if (const ScriptVariable* cell = row.cell("sh"))
         item.shadowDh = cell->asNumber();
-    return result;
+    return true;
 }
 
 bool failedParticle(const char* kind, const char* function, const std::string& item)
@@ -175,7 +177,9 @@ bool setItemStyle(StillFrameScriptDataItem& item, FontData* fonts, const ScriptV
             item.name().c_str());
     }
     const StyleRow values(*table, row);
-    const bool textSet = item.glyphs.empty() || applyTextKeys(item, fonts, values);
+    bool textSet = true;
+    if (!item.glyphs.empty() && !applyTextKeys(item, fonts, values, textSet))
+        return false;
     return applyParticleKeys(item, layer, values) && textSet;
 }
 

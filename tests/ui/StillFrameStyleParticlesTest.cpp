@@ -2,6 +2,7 @@
 // effect and sets its pause, mask power, mask and the item effects it
 // follows; a refused key fails the style with a message.
 #include "ui/StillFrameWorldFake.h"
+#include "ui/TextFontFixture.h"
 
 #include "core/variables/ScriptVariable.h"
 #include "render/resource/texture/TextureRef.h"
@@ -17,7 +18,7 @@
 namespace kv {
 namespace {
 
-class StillFrameStyleParticlesTest : public test::StillFrameWorldFixture, public testing::Test {
+class StillFrameStyleParticlesTest : public test::TextFontsOn<test::StillFrameWorldFixture>, public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(ready()); }
     void TearDown() override { render.release(); }
@@ -116,6 +117,28 @@ TEST_F(StillFrameStyleParticlesTest, AStyleRowSetsTheParticleOfAnItemWithoutText
             EXPECT_TRUE(logged(c.message)) << c.message;
         }
     }
+}
+
+// A refused colour ends the style there: the particle keys after it are not
+// applied to an item that has both text and an effect.
+TEST_F(StillFrameStyleParticlesTest, ARefusedColourStopsBeforeTheParticleKeys)
+{
+    table("lit", {text("particle", "sparks")});
+    table("broken", {text("hex", "12345"), number("particle_power", 0.5f)});
+    table("fine", {text("hex", "FF0000"), number("particle_power", 0.5f)});
+    addFont("console", simpleTestFont());
+    StillFrameScriptDataItem* item = box("label", 0.0f, 0.0f, 64.0f, 64.0f);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(setItemStyle(*item, &fonts(), &globals, "lit.fx", &data()));
+    ASSERT_NE(item->particles.system, nullptr);
+    ASSERT_TRUE(setNarrow(*item, "ab", 1.0f, "console"));
+    ASSERT_FALSE(item->glyphs.empty());
+
+    EXPECT_FALSE(setItemStyle(*item, &fonts(), &globals, "broken.fx", &data()));
+    EXPECT_TRUE(logged("Fail execute string func [color.setRGBText] for stillframe [label]"));
+    EXPECT_FLOAT_EQ(item->particles.maskPower, 0.0f);
+    EXPECT_TRUE(setItemStyle(*item, &fonts(), &globals, "fine.fx", &data()));
+    EXPECT_FLOAT_EQ(item->particles.maskPower, 0.5f);
 }
 
 } // namespace

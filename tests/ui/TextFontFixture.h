@@ -13,8 +13,10 @@
 
 namespace kv::test {
 
-struct TextFontFixture : StillFrameFixture {
-    FontData& fonts() { return render.fonts(); }
+// Fonts over a layer fixture (the plain layer, or one on a host).
+template <typename LayerFixture>
+struct TextFontsOn : LayerFixture {
+    FontData& fonts() { return this->render.fonts(); }
 
     // Puts a font of that name into the font manager, its header read.
     void addFont(const char* name, const FontHeaderImage& header)
@@ -33,7 +35,7 @@ struct TextFontFixture : StillFrameFixture {
     // An item of that name and width.
     StillFrameScriptDataItem& textItem(const char* name, float width)
     {
-        StillFrameScriptDataItem* item = data().create(name);
+        StillFrameScriptDataItem* item = this->data().create(name);
         EXPECT_NE(item, nullptr);
         item->width = width;
         return *item;
@@ -47,5 +49,7 @@ struct TextFontFixture : StillFrameFixture {
         return item.text.setText(item, &fonts(), text, nullptr, size, font);
     }
 };
+
+using TextFontFixture = TextFontsOn<StillFrameFixture>;
 
 } // namespace kv::test
