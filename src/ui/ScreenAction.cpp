@@ -109,7 +109,8 @@ bool ScreenAction::isAvailable(const char* screen, ScreenActionWorld* world) con
 int32_t ScreenAction::write(DataStream& stream) const
 {
     int32_t total = 0;
-    const bool written = addStoredResult(total, writeStoredName(stream, name)) && writeStoredField(stream, total, order) &&
+    const bool written = addStoredResult(total, writeStoredName(stream, name)) &&
+                         writeStoredField(stream, total, order) &&
                          writeStoredField(stream, total, help.x) && writeStoredField(stream, total, help.y) &&
                          writeStoredField(stream, total, red) && writeStoredField(stream, total, green) &&
                          writeStoredField(stream, total, blue) &&

@@ -30,7 +30,8 @@ struct HitCase {
 TEST(ActionScreenTest, HitTestFindsTheHighestAvailableOrder)
 {
     const std::vector<HitCase> cases = {
-        {"equal orders: the later in name order", {actionOver("a", 5, 0, 0, 20, 20), actionOver("b", 5, 10, 10, 30, 30)},
+        {"equal orders: the later in name order",
+         {actionOver("a", 5, 0, 0, 20, 20), actionOver("b", 5, 10, 10, 30, 30)},
          {{"a", 0}, {"b", 0}}, 15, 15, 1, -1},
         {"an unavailable higher order hides nothing below it",
          {actionOver("high", 9, 0, 0, 50, 50), actionOver("low", 3, 0, 0, 50, 50)}, {{"high", -1}, {"low", 0}}, 7, 7,
