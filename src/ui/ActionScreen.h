@@ -47,6 +47,13 @@ struct ActionScreen : NamedList<ScreenAction> {
     // none.
     bool removeAction(int32_t index);
 
+    // Reads a "screen" line (empty lines before it passed over) and the
+    // actions that follow into this screen, which it names; an action whose
+    // name the screen already holds is dropped, the first one read stays.
+    // False, reading nothing more, when no screen line comes (the end, or
+    // another field, which is logged).
+    [[nodiscard]] bool readText(DataStream& stream, const std::string& source);
+
     // Bytes written, or the first negative result.
     [[nodiscard]] int32_t write(DataStream& stream) const;
     // Replaces name and actions. Bytes read, or negative: a stream error, or

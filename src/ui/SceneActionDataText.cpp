@@ -6,44 +6,38 @@
 #include "ui/SceneActionData.h"
 
 namespace kv {
-namespace {
 
-// Reads the actions that follow a screen line into `screen`; an action whose
-// name the screen already holds is dropped, the first one read stays.
-void readScreenActions(DataStream& stream, const std::string& source, ActionScreen& screen)
+bool ActionScreen::readText(DataStream& stream, const std::string& source)
 {
+    clear();
+    std::string value;
+    int32_t bytes = 0;
+    if (readValidData(stream, "screen", std::string(), bytes, value, source, true) != TEXT_FIELD_FOUND)
+        return false;
+    copyString128(name, value);
+    // An empty name would sort first yet could never be selected.
+    if (name[0] == '\0')
+        reportTextError(stream, source, "screen without a name: its block is dropped");
     ScreenAction action;
     while (true) {
-        const ScreenActionTextResult result = readScreenActionText(stream, source, action);
+        const ScreenActionTextResult result = action.readText(stream, source);
         if (result == ACTION_TEXT_SKIPPED)
             continue;
         if (result != ACTION_TEXT_READ)
-            return;
-        const NamePosition position = screen.actionPosition(action.name);
-        if (!position.found)
-            (void)screen.insertAction(action);
+            return true;
+        if (!actionPosition(action.name).found)
+            (void)insertAction(action);
     }
 }
 
-} // namespace
-
 int32_t KvSceneActionData::readText(DataStream& stream, const std::string& source)
 {
-    std::string value;
     while (true) {
-        int32_t bytes = 0;
-        if (readValidData(stream, "screen", std::string(), bytes, value, source, true) != TEXT_FIELD_FOUND)
+        ActionScreen screen;
+        if (!screen.readText(stream, source))
             return 0;
-        ActionScreen screen(value.c_str());
-        // An empty name would sort first yet could never be selected.
-        const bool unnamed = screen.name[0] == '\0';
-        if (unnamed)
-            reportTextError(stream, source, "screen without a name: its block is dropped");
-        readScreenActions(stream, source, screen);
-        if (unnamed || findScreen(screen.name) >= 0) {
-            screen.clear();
+        if (screen.name[0] == '\0' || findScreen(screen.name) >= 0)
             continue;
-        }
         (void)insertScreen(std::move(screen));
     }
 }

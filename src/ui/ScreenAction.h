@@ -24,6 +24,14 @@ namespace kv {
 class DataStream;
 class ScreenActionWorld;
 
+// How reading one action of a text source ended.
+enum ScreenActionTextResult : int32_t {
+    ACTION_TEXT_READ = 0,    // the action is read: keep it
+    ACTION_TEXT_SKIPPED = 1, // the block is read but dropped; the screen goes on
+    ACTION_TEXT_END = 2,     // no action follows (a "screen" line, another field, the end)
+    ACTION_TEXT_BROKEN = 3,  // the action is dropped and the screen's action list ends
+};
+
 struct ScreenActionPoint {
     int32_t x = 0;
     int32_t y = 0;
@@ -76,6 +84,14 @@ struct ScreenAction {
     // Replaces the record. Bytes read, or negative: a stream error, or -1 with
     // a logged error for a name longer than 127 bytes or a record cut short.
     [[nodiscard]] int32_t read(DataStream& stream);
+
+    // The text source of one action: its "grid" line, then order, help.x,
+    // help.y, color.r, color.g, color.b and flags, then rows d00 to d191 of
+    // "X" and "." characters. The record is replaced. Problems are logged as
+    // "[source] line N: message".
+    [[nodiscard]] ScreenActionTextResult readText(DataStream& stream, const std::string& source);
+    // The 192 rows of the grid: ACTION_TEXT_READ or ACTION_TEXT_BROKEN.
+    [[nodiscard]] ScreenActionTextResult readGridText(DataStream& stream, const std::string& source);
 };
 
 static_assert(sizeof(ScreenAction) == 6300, "a screen action record is 6,300 bytes");
@@ -84,22 +100,5 @@ static_assert(offsetof(ScreenAction, order) == 128 && offsetof(ScreenAction, hel
                   offsetof(ScreenAction, red) == 140 && offsetof(ScreenAction, grid) == 152 &&
                   offsetof(ScreenAction, flags) == 6296,
               "the screen action record keeps its field layout");
-
-// How reading one action of a text source ended.
-enum ScreenActionTextResult : int32_t {
-    ACTION_TEXT_READ = 0,    // the action is read: keep it
-    ACTION_TEXT_SKIPPED = 1, // the block is read but dropped; the screen goes on
-    ACTION_TEXT_END = 2,     // no action follows (a "screen" line, another field, the end)
-    ACTION_TEXT_BROKEN = 3,  // the action is dropped and the screen's action list ends
-};
-
-// The text source of one action: its "grid" line, then order, help.x,
-// help.y, color.r, color.g, color.b and flags, then rows d00 to d191 of "X"
-// and "." characters. Problems are logged as "[source] line N: message".
-[[nodiscard]] ScreenActionTextResult readScreenActionText(DataStream& stream, const std::string& source,
-                                                          ScreenAction& action);
-// The 192 rows of an action's grid: ACTION_TEXT_READ or ACTION_TEXT_BROKEN.
-[[nodiscard]] ScreenActionTextResult readScreenActionGridText(DataStream& stream, const std::string& source,
-                                                              ScreenAction& action);
 
 } // namespace kv

@@ -81,7 +81,7 @@ void readRealField(DataStream& stream, const char* field, const std::string& sou
 
 } // namespace
 
-ScreenActionTextResult readScreenActionGridText(DataStream& stream, const std::string& source, ScreenAction& action)
+ScreenActionTextResult ScreenAction::readGridText(DataStream& stream, const std::string& source)
 {
     std::string value;
     for (int32_t y = 0; y < ScreenAction::GRID_ROWS; ++y) {
@@ -104,32 +104,32 @@ ScreenActionTextResult readScreenActionGridText(DataStream& stream, const std::s
                                 static_cast<unsigned>(static_cast<unsigned char>(c)));
                 return ACTION_TEXT_BROKEN;
             }
-            action.setCell(x, y, c == 'X');
+            setCell(x, y, c == 'X');
         }
     }
     return ACTION_TEXT_READ;
 }
 
-ScreenActionTextResult readScreenActionText(DataStream& stream, const std::string& source, ScreenAction& action)
+ScreenActionTextResult ScreenAction::readText(DataStream& stream, const std::string& source)
 {
-    action = ScreenAction();
+    *this = ScreenAction();
     std::string value;
     int32_t bytes = 0;
     if (readValidData(stream, "grid", "screen", bytes, value, source, true) != TEXT_FIELD_FOUND)
         return ACTION_TEXT_END;
-    copyString128(action.name, value);
+    copyString128(name, value);
     // An empty name would sort first yet could never be found again.
-    const bool unnamed = action.name[0] == '\0';
+    const bool unnamed = name[0] == '\0';
     if (unnamed)
         reportTextError(stream, source, "screen action without a name: its block is dropped");
-    readIntegerField(stream, "order", source, action.order);
-    readIntegerField(stream, "help.x", source, action.help.x);
-    readIntegerField(stream, "help.y", source, action.help.y);
-    readRealField(stream, "color.r", source, action.red);
-    readRealField(stream, "color.g", source, action.green);
-    readRealField(stream, "color.b", source, action.blue);
-    readIntegerField(stream, "flags", source, action.flags);
-    if (readScreenActionGridText(stream, source, action) == ACTION_TEXT_BROKEN)
+    readIntegerField(stream, "order", source, order);
+    readIntegerField(stream, "help.x", source, help.x);
+    readIntegerField(stream, "help.y", source, help.y);
+    readRealField(stream, "color.r", source, red);
+    readRealField(stream, "color.g", source, green);
+    readRealField(stream, "color.b", source, blue);
+    readIntegerField(stream, "flags", source, flags);
+    if (readGridText(stream, source) == ACTION_TEXT_BROKEN)
         return ACTION_TEXT_BROKEN;
     return unnamed ? ACTION_TEXT_SKIPPED : ACTION_TEXT_READ;
 }
