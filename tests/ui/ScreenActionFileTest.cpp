@@ -2,6 +2,7 @@
 // writer agree, and hostile lengths, counts, orders and cut files are refused
 // with nothing left behind.
 #include "core/log/Logger.h"
+#include "core/resource/KvResourceManager.h"
 #include "support/FailingStream.h"
 #include "support/LoggedTexts.h"
 #include "ui/ScreenActionFiles.h"
@@ -18,6 +19,9 @@ namespace {
 using test::actionOver;
 using tools::ActionDataFields;
 using tools::ActionScreenFields;
+
+// The resource manager loads the data through its loader.
+static_assert(ResourceDataClass<KvSceneActionData>);
 
 ActionDataFields twoScreens()
 {
