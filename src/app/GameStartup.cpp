@@ -9,7 +9,7 @@
 #include "core/resource/kinds/DialogDataManager.h"
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "character/PathGridDataManager.h"
-#include "core/resource/kinds/QuestDataManager.h"
+#include "story/QuestDataManager.h"
 #include "core/resource/kinds/SceneActionDataManager.h"
 #include "core/resource/kinds/SkyDataManager.h"
 #include "app/ThisMainLoop.h"

@@ -2,7 +2,6 @@
 #include "core/resource/FontData.h"
 #include "core/resource/kinds/DialogDataManager.h"
 #include "core/resource/kinds/LightSetLibrary.h"
-#include "core/resource/kinds/QuestDataManager.h"
 #include "core/resource/kinds/SceneActionDataManager.h"
 #include "core/resource/kinds/SkyDataManager.h"
 #include "kvfont/FontHeaderWriter.h"
@@ -27,7 +26,6 @@ protected:
         ASSERT_GE(writeFontHeader(badFont, font), 0);
         game.file("broken.font4", test::contentsOf(badFont));
         game.file("harbour.as", "actions of the harbour");
-        game.file("intro.quest", "quest file");
         MemoryStream sky;
         ASSERT_EQ(KvSkyDataInstance().write(sky), KvSkyDataInstance::FILE_SIZE);
         game.file("dusk.sky", test::contentsOf(sky));
@@ -47,15 +45,15 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
         {std::make_unique<FontData>(context), RESOURCE_FONT},
         {std::make_unique<SkyDataManager>(context), RESOURCE_SKY},
         {std::make_unique<DialogDataManager>(context), RESOURCE_DIALOG},
-        {std::make_unique<QuestDataManager>(context), RESOURCE_QUEST},
         {std::make_unique<SceneActionDataManager>(context), RESOURCE_SCENE_ACTIONS},
     };
     // The movie manager plays its movies into textures and lives with the
     // renderer; its tests are the renderer's. The model and animation managers are
-    // the model code's, the physics models the character code's. The managers of sprites,
+    // the model code's, the physics models the character code's, the quests
+    // the story code's. The managers of sprites,
     // particles, scene data, lights, rain maps and waypoints are the scene
     // code's, and so are their tests; the path grids' are the characters'.
-    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 14);
+    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 15);
     for (const auto& c : cases)
         EXPECT_EQ(&c.manager->type(), &resourceType(c.kind)) << resourceType(c.kind).title;
 
@@ -71,7 +69,6 @@ TEST_F(DataManagerTest, DataManagersAnswerTheirKindsDescription)
         int32_t typeId;
         const char* compiled;
     } cases[] = {
-        {std::make_unique<QuestDataManager>(context), 36, ".quest"},
         {std::make_unique<DialogDataManager>(context), 37, ".dlg"},
         {std::make_unique<LightSetLibrary>(context), 41, ".ls"},
         {std::make_unique<SkyDataManager>(context), 42, ".sky"},
@@ -143,23 +140,6 @@ TEST_F(DataManagerTest, CompilingIsRefusedWithTheDatabaseReady)
         EXPECT_EQ(game.log->record(game.log->recordCount() - 1).kind, LOG_ERROR);
         EXPECT_TRUE(unread.ready()) << c.message;
     }
-}
-
-TEST_F(DataManagerTest, QuestsReadFromAStreamByName)
-{
-    QuestDataManager quests(*game.context);
-    MemoryStream stream = test::memoryStreamOf("streamed quest");
-    EXPECT_EQ(quests.readResource(stream, "intro", 0), 0);
-    const ResourceEntry* const intro = quests.find("intro");
-    ASSERT_NE(intro, nullptr);
-    EXPECT_EQ(quests.dataOf(*intro)->headerBytes().size(), 14u);
-
-    MemoryStream again = test::memoryStreamOf("streamed quest");
-    EXPECT_EQ(quests.readResource(again, "intro", 0), -1);
-    EXPECT_EQ(game.log->lastText(), "Can't twice load quest data [intro] header resource: Already in RAM");
-    EXPECT_EQ(quests.readResource(again, "outro", 0), -1);
-    EXPECT_EQ(game.log->lastText(), "Fail while create quest data [outro]: Resource file [outro.quest] not found");
-    quests.releaseAll();
 }
 
 TEST_F(DataManagerTest, ScreenActionsExportTheirHeaders)
