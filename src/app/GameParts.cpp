@@ -91,6 +91,7 @@
 #include "scene/waypoint/WaypointDataManager.h"
 #include "sound/SoundCore.h"
 #include "story/QuestLogic.h"
+#include "story/QuestScript.h"
 #include "ui/StillFrameCore.h"
 #include "ui/StillFrameData.h"
 #include "ui/StillFrameScript.h"
@@ -293,6 +294,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     script_->engine().modules().set(SCRIPT_MODULE_COLOR, registerColorScript);
     script_->engine().modules().set(SCRIPT_MODULE_PARTICLE, registerParticleScript);
     script_->engine().modules().set(SCRIPT_MODULE_SPRITE, registerSpriteScript);
+    // The scripts' quest runtime: the class Quest and the global quest.
+    script_->engine().modules().set(SCRIPT_MODULE_QUEST, [this](lua_State* L) { registerQuestScript(L, *quests_); });
     modelScriptHost_ = std::make_unique<SceneModelScriptHost>(
         [this] { return commands_->currentScene(); }, [this] { return CurrentTime(*clocks_, -1.0); });
     script_->engine().modules().set(SCRIPT_MODULE_OBJECT,
