@@ -8,11 +8,11 @@
 namespace kv::tools {
 namespace {
 
-constexpr size_t OBJECT_FIELD_SIZE = 128;
+constexpr size_t QUEST_OBJECT_FIELD_SIZE = 128;
 
-class Writer {
+class QuestImageWriter {
 public:
-    explicit Writer(DataStream& stream) : stream_(stream) {}
+    explicit QuestImageWriter(DataStream& stream) : stream_(stream) {}
 
     int32_t result() const { return result_; }
 
@@ -73,9 +73,9 @@ public:
     {
         count(g.objects, g.objectCount);
         for (const std::string& object : g.objects) {
-            char field[OBJECT_FIELD_SIZE] = {};
-            std::copy_n(object.data(), std::min(object.size(), OBJECT_FIELD_SIZE), field);
-            bytes(field, OBJECT_FIELD_SIZE);
+            char field[QUEST_OBJECT_FIELD_SIZE] = {};
+            std::copy_n(object.data(), std::min(object.size(), QUEST_OBJECT_FIELD_SIZE), field);
+            bytes(field, QUEST_OBJECT_FIELD_SIZE);
         }
         count(g.actions, g.actionCount);
         for (const QuestActionFields& action : g.actions) {
@@ -100,7 +100,7 @@ private:
 
 int32_t writeQuestFile(DataStream& stream, const QuestFileFields& file)
 {
-    Writer writer(stream);
+    QuestImageWriter writer(stream);
     writer.count(file.quests, file.questCount);
     for (const QuestFields& quest : file.quests)
         writer.quest(quest);

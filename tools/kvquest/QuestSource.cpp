@@ -9,19 +9,19 @@
 namespace kv::tools {
 namespace {
 
-constexpr size_t LONG_NAME_LIMIT = 127; // quests and objects
-constexpr size_t SHORT_NAME_LIMIT = 63; // events, actions, cases, calls
-constexpr size_t ARGUMENT_LIMIT = 0xFFFF;
+constexpr size_t QUEST_LONG_NAME_LIMIT = 127; // quests and objects
+constexpr size_t QUEST_SHORT_NAME_LIMIT = 63; // events, actions, cases, calls
+constexpr size_t QUEST_ARGUMENT_LIMIT = 0xFFFF;
 
-bool isBlank(char c)
+bool isQuestBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
 // One line taken apart word by word; every method reports into `error`.
-class LineWords {
+class QuestLineWords {
 public:
-    LineWords(std::string_view text, std::string& error) : text_(text), error_(error) {}
+    QuestLineWords(std::string_view text, std::string& error) : text_(text), error_(error) {}
 
     bool atEnd()
     {
@@ -42,7 +42,7 @@ public:
         if (at('"'))
             return quoted(out);
         const size_t start = pos_;
-        while (pos_ < text_.size() && !isBlank(text_[pos_]) && text_[pos_] != ';' && text_[pos_] != '"' &&
+        while (pos_ < text_.size() && !isQuestBlank(text_[pos_]) && text_[pos_] != ';' && text_[pos_] != '"' &&
                text_[pos_] != '#')
             ++pos_;
         if (pos_ == start)
@@ -89,7 +89,7 @@ public:
 private:
     void skipBlanks()
     {
-        while (pos_ < text_.size() && isBlank(text_[pos_]))
+        while (pos_ < text_.size() && isQuestBlank(text_[pos_]))
             ++pos_;
     }
 
@@ -98,11 +98,11 @@ private:
     size_t pos_ = 0;
 };
 
-enum class CallKind { TEST, COMMAND };
+enum class QuestCallKind { TEST, COMMAND };
 
-class SourceReader {
+class QuestSourceReader {
 public:
-    SourceReader(QuestFileFields& file, std::string& error, std::vector<std::string>& warnings)
+    QuestSourceReader(QuestFileFields& file, std::string& error, std::vector<std::string>& warnings)
         : file_(file), error_(error), warnings_(warnings)
     {
     }
@@ -114,7 +114,7 @@ public:
         while (indent < text.size() && text[indent] == ' ')
             ++indent;
         std::string problem;
-        LineWords words(text.substr(indent), problem);
+        QuestLineWords words(text.substr(indent), problem);
         if (words.atEnd())
             return true;
         if (indent % 2 != 0)
@@ -146,7 +146,7 @@ private:
         return true;
     }
 
-    bool name(LineWords& words, size_t limit, const char* what, std::string& out)
+    bool name(QuestLineWords& words, size_t limit, const char* what, std::string& out)
     {
         if (!words.word(out))
             return false;
@@ -158,12 +158,12 @@ private:
         return true;
     }
 
-    bool lineEnds(LineWords& words) { return words.atEnd() || fail("unexpected text at the end of the line"); }
+    bool lineEnds(QuestLineWords& words) { return words.atEnd() || fail("unexpected text at the end of the line"); }
 
     // A call: a name and up to three quoted arguments; stops before ';'.
-    bool call(LineWords& words, CallKind kind, QuestCallFields& out)
+    bool call(QuestLineWords& words, QuestCallKind kind, QuestCallFields& out)
     {
-        if (!name(words, SHORT_NAME_LIMIT, "call", out.name))
+        if (!name(words, QUEST_SHORT_NAME_LIMIT, "call", out.name))
             return false;
         size_t n = 0;
         while (!words.atEnd() && !words.at(';')) {
@@ -171,26 +171,26 @@ private:
                 return fail("a call takes at most three arguments");
             if (!words.quoted(out.args[n]))
                 return false;
-            if (out.args[n].size() > ARGUMENT_LIMIT)
+            if (out.args[n].size() > QUEST_ARGUMENT_LIMIT)
                 return fail("an argument is longer than 65535 bytes");
             ++n;
         }
-        const bool known = kind == CallKind::TEST
+        const bool known = kind == QuestCallKind::TEST
             ? questNameListed(questVocabularyTests, out.name)
             : questNameListed(questVocabularyCommands, out.name) || questNameListed(questReservedNames, out.name);
         if (!known)
-            warn("'" + out.name + "' is no known quest " + (kind == CallKind::TEST ? "test" : "command"));
+            warn("'" + out.name + "' is no known quest " + (kind == QuestCallKind::TEST ? "test" : "command"));
         return true;
     }
 
-    bool item(const std::string& key, size_t level, LineWords& words)
+    bool item(const std::string& key, size_t level, QuestLineWords& words)
     {
         if (key == "quest") {
             if (!atLevel(level, 0, "quest", true))
                 return false;
             QuestFields& quest = file_.quests.emplace_back();
             section_ = Section::QUEST;
-            return name(words, LONG_NAME_LIMIT, "quest", quest.name) && lineEnds(words);
+            return name(words, QUEST_LONG_NAME_LIMIT, "quest", quest.name) && lineEnds(words);
         }
         QuestFields* const quest = file_.quests.empty() ? nullptr : &file_.quests.back();
         if (key == "event") {
@@ -198,7 +198,7 @@ private:
                 return false;
             QuestEventFields& event = quest->events.emplace_back();
             section_ = Section::EVENT;
-            return name(words, SHORT_NAME_LIMIT, "event", event.name) && lineEnds(words);
+            return name(words, QUEST_SHORT_NAME_LIMIT, "event", event.name) && lineEnds(words);
         }
         if (key == "objects") {
             if (!atLevel(level, 1, "objects", quest))
@@ -207,7 +207,7 @@ private:
             section_ = Section::GROUP;
             while (!words.atEnd()) {
                 std::string object;
-                if (!name(words, LONG_NAME_LIMIT, "object", object))
+                if (!name(words, QUEST_LONG_NAME_LIMIT, "object", object))
                     return false;
                 group.objects.push_back(object);
             }
@@ -220,7 +220,7 @@ private:
                 return false;
             QuestActionFields& action = group->actions.emplace_back();
             section_ = Section::ACTION;
-            return name(words, SHORT_NAME_LIMIT, "action", action.name) && lineEnds(words);
+            return name(words, QUEST_SHORT_NAME_LIMIT, "action", action.name) && lineEnds(words);
         }
         QuestActionFields* const action =
             group && !group->actions.empty() && section_ >= Section::ACTION ? &group->actions.back() : nullptr;
@@ -229,7 +229,7 @@ private:
                 return false;
             QuestCaseFields& c = action->cases.emplace_back();
             section_ = Section::CASE;
-            return name(words, SHORT_NAME_LIMIT, "case", c.name) && lineEnds(words);
+            return name(words, QUEST_SHORT_NAME_LIMIT, "case", c.name) && lineEnds(words);
         }
         QuestCaseFields* const c =
             action && !action->cases.empty() && section_ == Section::CASE ? &action->cases.back() : nullptr;
@@ -238,7 +238,7 @@ private:
                 return false;
             QuestLineFields& line = c->rules.emplace_back();
             while (!words.atEnd()) {
-                if (!call(words, CallKind::TEST, line.tests.emplace_back()))
+                if (!call(words, QuestCallKind::TEST, line.tests.emplace_back()))
                     return false;
                 if (words.at(';')) {
                     words.take();
@@ -259,7 +259,7 @@ private:
                     return false;
                 commands = &c->commands;
             }
-            return call(words, CallKind::COMMAND, commands->emplace_back()) && lineEnds(words);
+            return call(words, QuestCallKind::COMMAND, commands->emplace_back()) && lineEnds(words);
         }
         return fail("'" + key + "' is none of quest, event, objects, action, case, rule, command");
     }
@@ -273,7 +273,7 @@ private:
     Section section_ = Section::QUEST;
 };
 
-std::string quotedText(std::string_view text)
+std::string questQuoted(std::string_view text)
 {
     std::string out = "\"";
     for (const char c : text) {
@@ -289,20 +289,20 @@ std::string quotedText(std::string_view text)
 }
 
 // A name as a bare word when it reads back as one.
-std::string nameText(std::string_view name)
+std::string questNameText(std::string_view name)
 {
     const bool bare = !name.empty() && name.find_first_of(" \t;\"#\\\n") == std::string_view::npos;
-    return bare ? std::string(name) : quotedText(name);
+    return bare ? std::string(name) : questQuoted(name);
 }
 
-std::string callText(const QuestCall& call)
+std::string questCallText(const QuestCall& call)
 {
-    std::string text = nameText(call.name.view());
+    std::string text = questNameText(call.name.view());
     size_t used = call.args.size();
     while (used > 0 && call.args[used - 1].empty())
         --used;
     for (size_t n = 0; n < used; ++n)
-        text += " " + quotedText(call.args[n]);
+        text += " " + questQuoted(call.args[n]);
     return text;
 }
 
@@ -311,7 +311,7 @@ std::string callText(const QuestCall& call)
 bool parseQuestSource(const std::string& text, QuestFileFields& file, std::string& error,
                       std::vector<std::string>& warnings)
 {
-    SourceReader reader(file, error, warnings);
+    QuestSourceReader reader(file, error, warnings);
     int32_t number = 0;
     size_t start = 0;
     while (start <= text.size()) {
@@ -333,29 +333,29 @@ std::string printQuestSource(const KvQuestData& data)
 {
     std::string out;
     for (const QuestDefinition& quest : data.quests) {
-        out += "quest " + nameText(quest.name.view()) + "\n";
+        out += "quest " + questNameText(quest.name.view()) + "\n";
         for (const QuestEvent& event : quest.events) {
-            out += "  event " + nameText(event.name.view()) + "\n";
+            out += "  event " + questNameText(event.name.view()) + "\n";
             for (const QuestCall& call : event.calls)
-                out += "    command " + callText(call) + "\n";
+                out += "    command " + questCallText(call) + "\n";
         }
         for (const QuestObjectAction& group : quest.objectActions) {
             out += "  objects";
             for (const QuestLongName& object : group.objects)
-                out += " " + nameText(object.view());
+                out += " " + questNameText(object.view());
             out += "\n";
             for (const QuestAction& action : group.actions) {
-                out += "    action " + nameText(action.name.view()) + "\n";
+                out += "    action " + questNameText(action.name.view()) + "\n";
                 for (const QuestCase& c : action.cases) {
-                    out += "      case " + nameText(c.name.view()) + "\n";
+                    out += "      case " + questNameText(c.name.view()) + "\n";
                     for (const QuestRuleLine& line : c.rules) {
                         out += "        rule";
                         for (size_t n = 0; n < line.tests.size(); ++n)
-                            out += (n == 0 ? " " : "; ") + callText(line.tests[n]);
+                            out += (n == 0 ? " " : "; ") + questCallText(line.tests[n]);
                         out += "\n";
                     }
                     for (const QuestCall& call : c.commands)
-                        out += "        command " + callText(call) + "\n";
+                        out += "        command " + questCallText(call) + "\n";
                 }
             }
         }
