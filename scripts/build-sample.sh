@@ -28,12 +28,13 @@
 # (anims/*.txt to .ani4: his walk, idle and look), the tracker maps
 # (anims/*.amap.txt to .amap: the keeper's own and "default", the map of
 # every model without one) and his animation rules (anims/*.adb.txt to
-# .adb).
+# .adb). kvquest compiles the quests (quests/*.txt to .quest): the
+# lighthouse quest and the shared one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 out=${2:?output folder}
-for program in kvmesh kvimage kvsound kvmovie kvscene kvmodel kvanim kvphys kvgrid; do
+for program in kvmesh kvimage kvsound kvmovie kvscene kvmodel kvanim kvphys kvgrid kvquest; do
   if [ ! -x "$build/tools/$program/$program" ]; then
     echo "build-sample.sh: $build/tools/$program/$program is not built (scripts/build.sh release $program)" >&2
     exit 1
@@ -71,6 +72,10 @@ done
 # The scenes' path grids: grids/<scene>.txt, floor plans, to grid_<scene>.grid.
 for plan in "$sources"/grids/*.txt; do
   "$build/tools/kvgrid/kvgrid" build "$plan" "$(dirname "$plan")/grid_$(basename "${plan%.txt}").grid"
+done
+# The quests: quests/*.txt, their text form, to .quest.
+for quest in "$sources"/quests/*.txt; do
+  "$build/tools/kvquest/kvquest" build "$quest" "${quest%.txt}.quest"
 done
 for model in "$sources"/models/*.model; do
   "$build/tools/kvmodel/kvmodel" "$model" "${model%.model}.mh4"

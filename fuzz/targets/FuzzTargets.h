@@ -109,6 +109,8 @@ void fuzzTeleportRecord(std::span<const uint8_t> bytes);
 void fuzzPathObjectRecord(std::span<const uint8_t> bytes);
 // Path grids: the ".grid" file, and a search on what was read.
 void fuzzPathGridFile(std::span<const uint8_t> bytes);
+// Quests: the ".quest" file, and contexts built from what was read.
+void fuzzQuestFile(std::span<const uint8_t> bytes);
 void fuzzPhysicsHeader(std::span<const uint8_t> bytes);
 void fuzzPhysicsData(std::span<const uint8_t> bytes);
 void fuzzSurfaceSource(std::span<const uint8_t> bytes);
@@ -184,6 +186,9 @@ int32_t writePathLineRecordSeed(DataStream& out);
 // A grid of two stacked floors joined by a ramp, with blocked cells, as
 // kvgrid writes it.
 int32_t writePathGridSeed(DataStream& out);
+// Two quests and a shared one with every part a quest holds, as kvquest
+// writes them.
+int32_t writeQuestSeed(DataStream& out);
 // A keeper's body of four actor kinds, a cloth among them, and two joints,
 // as kvphys writes it; a surface source with every line read.
 int32_t writePhysicsHeaderSeed(DataStream& out);

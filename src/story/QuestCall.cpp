@@ -13,9 +13,10 @@ int32_t readQuestBytes(DataStream& stream, void* bytes, int32_t n)
     if (n == 0)
         return 0;
     const int32_t result = stream.read(bytes, n);
-    if (result < 0)
+    if (result == n)
         return result;
-    return result == n ? result : -1;
+    logger().resourceError("Quest data cut short: %i bytes wanted at byte %i", n, stream.tell());
+    return result < 0 ? result : -1;
 }
 
 int32_t readQuestText8(DataStream& stream, size_t maxLength, std::string& out)

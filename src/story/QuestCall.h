@@ -39,7 +39,7 @@ struct QuestCall {
 
 // The pieces the quest readers and writers share: a name with a uint8 length
 // (at most `maxLength` characters; -1, logged, for a longer one or a short
-// read) and exact reads whose short result is -1.
+// read) and exact reads whose short result is logged and -1.
 [[nodiscard]] int32_t readQuestText8(DataStream& stream, size_t maxLength, std::string& out);
 [[nodiscard]] int32_t writeQuestText8(DataStream& stream, std::string_view text);
 [[nodiscard]] int32_t readQuestBytes(DataStream& stream, void* bytes, int32_t n);

@@ -18,13 +18,22 @@ const KvQuestData* questsOf(ResourceEntry& entry)
     return QuestDataManager::dataOf(entry);
 }
 
-void appendQuest(QuestDefinition& context, const QuestDefinition& quest)
-{
-    context.events.insert(context.events.end(), quest.events.begin(), quest.events.end());
-    context.objectActions.insert(context.objectActions.end(), quest.objectActions.begin(), quest.objectActions.end());
-}
-
 } // namespace
+
+bool addQuestsToContext(QuestDefinition& context, const KvQuestData& data, std::string_view name)
+{
+    bool matched = false;
+    for (const QuestDefinition& quest : data.quests) {
+        if (quest.name != name && quest.name != QUEST_SHARED_NAME)
+            continue;
+        context.name.assign(name);
+        context.events.insert(context.events.end(), quest.events.begin(), quest.events.end());
+        context.objectActions.insert(context.objectActions.end(), quest.objectActions.begin(),
+                                     quest.objectActions.end());
+        matched = true;
+    }
+    return matched;
+}
 
 bool buildQuestContext(QuestDataManager& quests, QuestDefinition& context, const char* name)
 {
@@ -34,15 +43,8 @@ bool buildQuestContext(QuestDataManager& quests, QuestDefinition& context, const
     bool matched = false;
     for (int32_t n = 0; n < quests.count(); ++n) {
         const KvQuestData* const data = questsOf(quests.entryAt(n));
-        if (!data)
-            continue;
-        for (const QuestDefinition& quest : data->quests) {
-            if (quest.name != wanted && quest.name != QUEST_SHARED_NAME)
-                continue;
-            context.name.assign(wanted);
-            appendQuest(context, quest);
+        if (data && addQuestsToContext(context, *data, wanted))
             matched = true;
-        }
     }
     if (!matched)
         return logger().questError("Can't create quest context with name [%s]: NOT found", name ? name : "");

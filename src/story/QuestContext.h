@@ -9,6 +9,7 @@
 
 namespace kv {
 
+class KvQuestData;
 class QuestDataManager;
 
 inline constexpr const char* QUEST_SHARED_NAME = "shared";
@@ -18,5 +19,10 @@ inline constexpr const char* QUEST_SHARED_NAME = "shared";
 // matched, the context then named `name`; otherwise logged, false, the
 // context empty and its name as it was. A null name reads as "".
 [[nodiscard]] bool buildQuestContext(QuestDataManager& quests, QuestDefinition& context, const char* name);
+
+// One resource's step of the build: appends copies of the events and groups
+// of each quest of `data` named `name` or "shared", in file order, naming
+// the context `name` when one matched. True when one matched.
+bool addQuestsToContext(QuestDefinition& context, const KvQuestData& data, std::string_view name);
 
 } // namespace kv
