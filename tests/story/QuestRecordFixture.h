@@ -91,9 +91,9 @@ struct QuestRecordData {
 };
 
 // Action items of one model, as the host hands them out.
-class RecordedActionItems final : public QuestActionItems {
+class SaveTestActionItems final : public QuestActionItems {
 public:
-    explicit RecordedActionItems(std::vector<std::string> names) : names_(std::move(names)), on_(names_.size()) {}
+    explicit SaveTestActionItems(std::vector<std::string> names) : names_(std::move(names)), on_(names_.size()) {}
     int32_t count() const override { return static_cast<int32_t>(names_.size()); }
     const char* name(int32_t index) const override { return names_[static_cast<size_t>(index)].c_str(); }
     void setEnabled(int32_t index, bool on) override
@@ -112,7 +112,7 @@ private:
 
 // A game with one model "door" (items handle and knob). Script calls go to
 // `onTest` and `onRun`; without them every function is missing.
-class RecordingQuestHost final : public QuestHost {
+class SaveTestQuestHost final : public QuestHost {
 public:
     bool scriptTest(const char* function) override { return onTest ? onTest(function) : false; }
     bool scriptRun(const char* function, const char* argument) override
@@ -129,7 +129,7 @@ public:
     std::function<bool(const char*)> onTest;
     std::function<bool(const char*, const char*)> onRun;
     std::vector<std::string> runs;
-    RecordedActionItems door{{"handle", "knob"}};
+    SaveTestActionItems door{{"handle", "knob"}};
 };
 
 } // namespace kv::test

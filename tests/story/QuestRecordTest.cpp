@@ -18,7 +18,7 @@
 namespace kv::test {
 namespace {
 
-QuestFunctionEntry entryOf(int32_t chain, const char* name, const char* object, const char* origin,
+QuestFunctionEntry savedEntry(int32_t chain, const char* name, const char* object, const char* origin,
                            std::array<std::string, 3> args = {})
 {
     QuestFunctionEntry entry;
@@ -30,14 +30,14 @@ QuestFunctionEntry entryOf(int32_t chain, const char* name, const char* object, 
     return entry;
 }
 
-std::string recordOf(const QuestLogic& logic)
+std::string savedRecordOf(const QuestLogic& logic)
 {
     MemoryStream out;
     EXPECT_GE(logic.write(out), 0);
     return contentsOf(out);
 }
 
-bool contains(const std::vector<std::string>& texts, const std::string& wanted)
+bool hasText(const std::vector<std::string>& texts, const std::string& wanted)
 {
     return std::find(texts.begin(), texts.end(), wanted) != texts.end();
 }
@@ -45,7 +45,7 @@ bool contains(const std::vector<std::string>& texts, const std::string& wanted)
 struct QuestRecordTest : ::testing::Test {
     ScopedLogger log;
     QuestRecordData data{{{"lighthouse", RECORD_TEST_QUESTS}}};
-    RecordingQuestHost host;
+    SaveTestQuestHost host;
 
     void attach(QuestLogic& logic)
     {
@@ -61,8 +61,8 @@ struct QuestRecordTest : ::testing::Test {
         attach(logic);
         ASSERT_TRUE(logic.begin("lighthouse"));
         logic.setFlags(QuestLogic::FLAG_DEBUG | QuestLogic::FLAG_GLOBAL);
-        logic.stack().pushEntry(entryOf(2, "anim", "door", "start"));
-        logic.stack().pushEntry(entryOf(0, "anim", "door", "start"));
+        logic.stack().pushEntry(savedEntry(2, "anim", "door", "start"));
+        logic.stack().pushEntry(savedEntry(0, "anim", "door", "start"));
         ASSERT_TRUE(logic.stack().popFunction("saved"));
         logic.stack().setPending(3);
         logic.setMode("lighthouse", "door", "locked");
@@ -73,7 +73,7 @@ struct QuestRecordTest : ::testing::Test {
 TEST_F(QuestRecordTest, AnEmptyRuntimeWritesThirtyEightBytesAndReadsBackWithoutAnyQuest)
 {
     QuestLogic empty;
-    const std::string record = recordOf(empty);
+    const std::string record = savedRecordOf(empty);
     EXPECT_EQ(record.size(), 38u);
 
     QuestRecordData none;
@@ -83,8 +83,8 @@ TEST_F(QuestRecordTest, AnEmptyRuntimeWritesThirtyEightBytesAndReadsBackWithoutA
     MemoryStream in = memoryStreamOf(record);
     EXPECT_EQ(reader.read(in), 1) << "the game still loads";
     const auto texts = loggedTexts(log.get());
-    EXPECT_TRUE(contains(texts, "Can't create quest context with name []: NOT found"));
-    EXPECT_TRUE(contains(texts, "Can't restore quest []: NOT FOUND"));
+    EXPECT_TRUE(hasText(texts, "Can't create quest context with name []: NOT found"));
+    EXPECT_TRUE(hasText(texts, "Can't restore quest []: NOT FOUND"));
 }
 
 TEST_F(QuestRecordTest, ARoundTripRestoresEverythingButTheTargetsAndAppliesNothing)
@@ -95,21 +95,21 @@ TEST_F(QuestRecordTest, ARoundTripRestoresEverythingButTheTargetsAndAppliesNothi
     saved.setFlags(QuestLogic::FLAG_DEBUG | QuestLogic::FLAG_DEBUG_TRACE_RUN | QuestLogic::FLAG_GLOBAL);
     // Two groups set aside, one left on the stack, a current entry with all
     // three arguments.
-    saved.stack().pushEntry(entryOf(0, "walk", "keeper", "open=locked", {"quay", "", "fast"}));
-    saved.stack().pushEntry(entryOf(0, "look", "keeper", "start", {"sea"}));
-    saved.stack().pushEntry(entryOf(1, "speak", "", "start", {"keeper", "hello"}));
+    saved.stack().pushEntry(savedEntry(0, "walk", "keeper", "open=locked", {"quay", "", "fast"}));
+    saved.stack().pushEntry(savedEntry(0, "look", "keeper", "start", {"sea"}));
+    saved.stack().pushEntry(savedEntry(1, "speak", "", "start", {"keeper", "hello"}));
     ASSERT_TRUE(saved.stack().popFunction("zeta"));
-    saved.stack().pushEntry(entryOf(0, "hide", "lantern", "greet"));
+    saved.stack().pushEntry(savedEntry(0, "hide", "lantern", "greet"));
     ASSERT_TRUE(saved.stack().popFunction("alpha"));
-    saved.stack().pushEntry(entryOf(5, "sound_play", "door", "open", {"click01", "", ""}));
-    saved.stack().current() = entryOf(4, "rattle", "door", "open=locked", {"a", "b", "c"});
+    saved.stack().pushEntry(savedEntry(5, "sound_play", "door", "open", {"click01", "", ""}));
+    saved.stack().current() = savedEntry(4, "rattle", "door", "open=locked", {"a", "b", "c"});
     saved.stack().setPending(2);
     ASSERT_TRUE(saved.stack().addTarget("recorded"));
     saved.setMode("lighthouse", "door", "locked");
     saved.setTag("lighthouse", "door", 7);
     saved.setNumber("lighthouse", "door:handle", 2, 1.5f);
     saved.setState("harbour", "boat", -3);
-    const std::string record = recordOf(saved);
+    const std::string record = savedRecordOf(saved);
 
     QuestLogic restored;
     attach(restored);
@@ -118,7 +118,7 @@ TEST_F(QuestRecordTest, ARoundTripRestoresEverythingButTheTargetsAndAppliesNothi
     EXPECT_EQ(restored.read(in), static_cast<int32_t>(record.size()));
     EXPECT_EQ(host.door.switches, switchesBefore) << "records are applied when models are placed, not on reading";
 
-    EXPECT_EQ(recordOf(restored), record);
+    EXPECT_EQ(savedRecordOf(restored), record);
     EXPECT_EQ(restored.flags(), saved.flags());
     EXPECT_STREQ(restored.name(), "lighthouse");
     EXPECT_EQ(restored.current().events.size(), 1u) << "the context is built again by name";
@@ -175,7 +175,7 @@ TEST_F(QuestRecordTest, DamagedRecordsAreRefusedAndChangeNothing)
 {
     QuestLogic small;
     fillSmall(small);
-    const std::string good = recordOf(small);
+    const std::string good = savedRecordOf(small);
     ASSERT_EQ(good.size(), SMALL_RECORD_SIZE);
     ASSERT_EQ(static_cast<uint8_t>(good[QUEST_NAME_LENGTH]), 10u);
     ASSERT_EQ(good.substr(STATE_MODE_LENGTH + 2, 6), "locked");
@@ -205,11 +205,11 @@ TEST_F(QuestRecordTest, DamagedRecordsAreRefusedAndChangeNothing)
         QuestLogic reader;
         fillSmall(reader);
         reader.stack().setPending(9);
-        const std::string before = recordOf(reader);
+        const std::string before = savedRecordOf(reader);
         log->clear();
         MemoryStream in = memoryStreamOf(bad);
         EXPECT_EQ(reader.read(in), -1);
-        EXPECT_EQ(recordOf(reader), before);
+        EXPECT_EQ(savedRecordOf(reader), before);
         EXPECT_FALSE(loggedTexts(log.get()).empty()) << "a refusal is logged";
     }
 }
@@ -218,14 +218,14 @@ TEST_F(QuestRecordTest, EveryCutShortRecordIsRefused)
 {
     QuestLogic small;
     fillSmall(small);
-    const std::string good = recordOf(small);
+    const std::string good = savedRecordOf(small);
     QuestLogic reader;
     attach(reader);
-    const std::string before = recordOf(reader);
+    const std::string before = savedRecordOf(reader);
     for (size_t length = 0; length < good.size(); ++length) {
         MemoryStream in = memoryStreamOf(good.substr(0, length));
         EXPECT_LT(reader.read(in), 0) << length << " bytes";
-        ASSERT_EQ(recordOf(reader), before) << length << " bytes";
+        ASSERT_EQ(savedRecordOf(reader), before) << length << " bytes";
     }
 }
 
@@ -235,12 +235,12 @@ TEST_F(QuestRecordTest, BackupsOrTablesOutOfNameOrderAreRefused)
     // renaming the first to sort after the second.
     QuestLogic saved;
     attach(saved);
-    saved.stack().pushEntry(entryOf(0, "a", "", ""));
+    saved.stack().pushEntry(savedEntry(0, "a", "", ""));
     ASSERT_TRUE(saved.stack().popFunction("bb"));
     ASSERT_TRUE(saved.stack().popFunction("cc"));
     saved.setState("qa", "x", 1);
     saved.setState("qb", "x", 1);
-    const std::string good = recordOf(saved);
+    const std::string good = savedRecordOf(saved);
     for (const auto& [from, to] : {std::pair{"bb", "dd"}, std::pair{"qa", "qc"}}) {
         std::string bad = good;
         bad.replace(bad.find(from), 2, to);
@@ -258,7 +258,7 @@ TEST_F(QuestRecordTest, TheStackFlagsOfARunningPassStayAsTheyAreWhenReading)
     std::string savedInside;
     host.onRun = [&](const char* function, const char*) {
         if (std::string(function) == "quest_cmd")
-            savedInside = recordOf(saving);
+            savedInside = savedRecordOf(saving);
         return true;
     };
     saving.stack().entries().clear();
@@ -289,7 +289,7 @@ TEST_F(QuestRecordTest, TheStackFlagsOfARunningPassStayAsTheyAreWhenReading)
     // A load from inside a command: the pass keeps its flag until it ends.
     QuestLogic running;
     fillSmall(running);
-    const std::string outside = recordOf(running);
+    const std::string outside = savedRecordOf(running);
     bool executingAfterLoad = false;
     bool loadedOnce = false;
     host.onRun = [&](const char*, const char*) {
@@ -311,7 +311,7 @@ TEST_F(QuestRecordTest, AQuestNameNoResourceHoldsStillLoads)
 {
     QuestLogic saved;
     fillSmall(saved);
-    const std::string record = recordOf(saved);
+    const std::string record = savedRecordOf(saved);
 
     QuestRecordData other{{{"harbour", "quest harbour\n  event start\n    command call\n"}}};
     QuestLogic reader;
@@ -320,7 +320,7 @@ TEST_F(QuestRecordTest, AQuestNameNoResourceHoldsStillLoads)
     log->clear();
     MemoryStream in = memoryStreamOf(record);
     EXPECT_EQ(reader.read(in), 1);
-    EXPECT_TRUE(contains(loggedTexts(log.get()), "Can't restore quest [lighthouse]: NOT FOUND"));
+    EXPECT_TRUE(hasText(loggedTexts(log.get()), "Can't restore quest [lighthouse]: NOT FOUND"));
     EXPECT_STREQ(reader.name(), "harbour") << "the name stays as it was before loading";
     EXPECT_TRUE(reader.current().events.empty());
     EXPECT_EQ(reader.stack().pending(), 3) << "the rest of the record is restored";

@@ -49,7 +49,7 @@ public:
         return std::string(model) == "door" ? &door : nullptr;
     }
 
-    RecordedActionItems door{{"handle", "knob"}};
+    SaveTestActionItems door{{"handle", "knob"}};
 
 private:
     ScriptEngine& engine_;
