@@ -24,7 +24,8 @@ struct QuestName {
             value = value.substr(0, end);
         const size_t n = value.size() < MAX_LENGTH ? value.size() : MAX_LENGTH;
         std::memset(text, 0, N);
-        std::memcpy(text, value.data(), n);
+        if (n > 0)
+            std::memcpy(text, value.data(), n);
     }
 
     std::string_view view() const { return {text, ::strnlen(text, MAX_LENGTH)}; }
