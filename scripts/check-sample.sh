@@ -157,6 +157,22 @@ for placed in "from the visitor[[:space:]]*$" "from the visitor after the restor
   awk -v d="${distance:-0}" 'BEGIN { exit !(d >= 2 && d <= 10) }' ||
     fail "the follow mode did not place the keeper near the visitor ($placed): $(grep -o "log():demo: the keeper[^\"]*visitor.*" "$log" | tail -n 2 | tr '\n' ' ')"
 done
+# The lighthouse quest: selected, its event run one command per request
+# with a call holding the rest, saved, changed and restored (the label shows
+# what came back), then its locked door rattled open by the door's mode.
+for landmark in "Build quest [lighthouse]" "log():demo: quest begins true" \
+                "log():quest: var_set for [] (lighthouse_visited, 1, )" "log():quest: call for [] (, , )" \
+                "log():demo: the quest label shows before the save: quest [lighthouse], door state 0 mode [locked], handle action 0, stack holding commands" \
+                "log():demo: the quest label shows changed: quest [lighthouse], door state 5 mode [open], handle action 0, stack empty" \
+                "log():demo: the quest label shows restored: quest [lighthouse], door state 0 mode [locked], handle action 0, stack holding commands" \
+                "log():quest: sound_play for [] (click01, , )" "log():quest: state_set for [] (door, 1, )" \
+                "log():demo: quest action open on the locked door true" \
+                "log():quest: state_test for [door] (door, 0, )" "log():quest: mode_set for [door] (door, unlocked, )" \
+                "log():demo: quest action open on the unlocked door true" \
+                "log():quest: door_move for [door] (door, open, )" \
+                "log():demo: the quest label shows opened: quest [lighthouse], door state 1 mode [unlocked], handle action 0, stack empty"; do
+  grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
+done
 # The title's name is laid out in the "console" font kvfont made.
 grep -q "log():demo: the title name is [1-9][0-9]* wide in the console font" "$log" ||
   fail "the title name was not laid out: \"$(grep -o "log():demo: the title name[^\"]*" "$log" | head -n 1)\""

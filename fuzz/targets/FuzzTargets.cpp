@@ -92,6 +92,8 @@ constexpr std::array TARGETS = {
     // Screen actions.
     FuzzTarget{"screen_action_file", fuzzScreenActionFile},
     FuzzTarget{"screen_action_text", fuzzScreenActionText},
+    // The quest runtime's saved record.
+    FuzzTarget{"quest_save_record", fuzzQuestSaveRecord},
 };
 
 } // namespace

@@ -106,6 +106,8 @@ void fuzzAnimationInstanceRecord(std::span<const uint8_t> bytes);
 void fuzzAnimationChannelRecord(std::span<const uint8_t> bytes);
 // Navigation: a scene's teleport points and a path object.
 void fuzzTeleportRecord(std::span<const uint8_t> bytes);
+// The quest runtime's saved record.
+void fuzzQuestSaveRecord(std::span<const uint8_t> bytes);
 void fuzzPathObjectRecord(std::span<const uint8_t> bytes);
 // Path grids: the ".grid" file, and a search on what was read.
 void fuzzPathGridFile(std::span<const uint8_t> bytes);
@@ -204,6 +206,9 @@ int32_t writeStillFrameDescriptionSeed(DataStream& out);
 // text source.
 int32_t writeScreenActionFileSeed(DataStream& out);
 int32_t writeScreenActionTextSeed(DataStream& out);
+// The quest runtime in the middle of a game: a stack with a group set aside,
+// a running call, records of two quests.
+int32_t writeQuestSaveRecordSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the

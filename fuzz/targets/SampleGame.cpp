@@ -3,6 +3,8 @@
 #include "FuzzInput.h"
 
 #include "VariableSource.h"
+#include "kvquest/QuestFileWriter.h"
+#include "kvquest/QuestSource.h"
 #include "kvscene/SceneDataWriter.h"
 #include "app/GameCore.h"
 #include "app/GameParts.h"
@@ -90,6 +92,34 @@ bool compileSampleLightSets(const fs::path& staging)
     return !error;
 }
 
+// The sample's quests compiled in place of their text form, as kvquest does:
+// a saved quest is restored by rebuilding its context. False (told) when one
+// does not compile.
+bool compileSampleQuests(const fs::path& staging)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(staging / "quests", error)) {
+        if (entry.path().extension() != ".txt")
+            continue;
+        tools::QuestFileFields quests;
+        std::string why;
+        std::vector<std::string> warnings;
+        MemoryStream compiled;
+        if (!tools::parseQuestSource(sampleFileText(entry.path()), quests, why, warnings) ||
+            tools::writeQuestFile(compiled, quests) < 0) {
+            std::fprintf(stderr, "sample game: quests %s do not compile: %s\n", entry.path().c_str(), why.c_str());
+            return false;
+        }
+        fs::path target = entry.path();
+        std::ofstream out(target.replace_extension(".quest"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(compiled.data()), compiled.size());
+        if (!out)
+            return false;
+        fs::remove(entry.path(), error);
+    }
+    return !error;
+}
+
 // Builds the sample's data into `game` (packages, rules, game.ini).
 bool buildSampleData(const fs::path& sample, const fs::path& game)
 {
@@ -97,7 +127,8 @@ bool buildSampleData(const fs::path& sample, const fs::path& game)
     std::error_code error;
     fs::remove_all(staging, error);
     fs::copy(sample, staging, fs::copy_options::recursive, error);
-    if (error || !compileSampleVariables(staging) || !compileSampleLightSets(staging))
+    if (error || !compileSampleVariables(staging) || !compileSampleLightSets(staging) ||
+        !compileSampleQuests(staging))
         return false;
     PackageBuildOptions options;
     options.sourceFolder = staging.string();

@@ -91,6 +91,8 @@
 #include "scene/waypoint/WaypointDataManager.h"
 #include "sound/SoundCore.h"
 #include "story/QuestLogic.h"
+#include "story/QuestScript.h"
+#include "app/GameQuestHost.h"
 #include "ui/StillFrameCore.h"
 #include "ui/StillFrameData.h"
 #include "ui/StillFrameScript.h"
@@ -146,6 +148,12 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     commands_ = std::make_unique<GameCommands>(
         GameCommandCores{*session_, *objects_, *clocks_, *input_, *sound_, *sceneSounds_}, state_);
     poseHost_ = std::make_unique<GamePoseHost>(*commands_, *objects_, *sound_, *clocks_);
+    // The quest runtime: its script calls, log bit and models, its compiled
+    // quests, and the models placed in scenes.
+    questHost_ = std::make_unique<GameQuestHost>(script_->engine(), state_, *commands_);
+    quests_->setHost(questHost_.get());
+    quests_->setData(questData_.get());
+    poseHost_->setQuests(quests_.get(), questHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_CORE,
                                     [this](lua_State* L) { registerInputCoreScript(L, *input_); });
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_SETUP, registerInputSetupScript);
@@ -293,6 +301,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     script_->engine().modules().set(SCRIPT_MODULE_COLOR, registerColorScript);
     script_->engine().modules().set(SCRIPT_MODULE_PARTICLE, registerParticleScript);
     script_->engine().modules().set(SCRIPT_MODULE_SPRITE, registerSpriteScript);
+    // The scripts' quest runtime: the class Quest and the global quest.
+    script_->engine().modules().set(SCRIPT_MODULE_QUEST, [this](lua_State* L) { registerQuestScript(L, *quests_); });
     modelScriptHost_ = std::make_unique<SceneModelScriptHost>(
         [this] { return commands_->currentScene(); }, [this] { return CurrentTime(*clocks_, -1.0); });
     script_->engine().modules().set(SCRIPT_MODULE_OBJECT,

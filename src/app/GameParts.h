@@ -56,6 +56,7 @@ class PhysicsCore;
 class PlatformLogBridge;
 class QuestDataManager;
 class QuestLogic;
+class GameQuestHost;
 class RenderCore;
 class ResourceDB;
 class ResourceScriptSources;
@@ -177,6 +178,8 @@ private:
     std::unique_ptr<WaypointDataManager> waypoints_;
     std::unique_ptr<QuestDataManager> questData_;
     std::unique_ptr<QuestLogic> quests_;
+    // What the quest runtime asks of the game.
+    std::unique_ptr<GameQuestHost> questHost_;
     std::unique_ptr<DialogDataManager> dialogs_;
     std::unique_ptr<InputCore> input_;
     std::unique_ptr<GameSoundHost> soundHost_;

@@ -3,6 +3,7 @@
 #include "app/GameNpcRandomizer.h"
 
 #include "app/GameCommands.h"
+#include "app/GameQuestHost.h"
 #include "character/ModelController.h"
 #include "character/PhysicsModel.h"
 #include "core/log/Logger.h"
@@ -152,9 +153,10 @@ const NpcCandidate* GamePoseHost::chooseNpcCandidate(const char* group, const Po
     return npcs_ && group ? npcs_->chooseNpcRandomization(group, pose) : nullptr;
 }
 
-void GamePoseHost::applyQuestRecords(const std::string&, GameObject&)
+void GamePoseHost::applyQuestRecords(const std::string& poseName, GameObject& object)
 {
-    // The quest runtime keeps no object records yet.
+    if (quests_ && questHost_ && object.type() == OBJECT_MODEL)
+        questHost_->applyToPlacedModel(*quests_, static_cast<Model&>(object), poseName.c_str());
 }
 
 CurrentTime GamePoseHost::currentTime()

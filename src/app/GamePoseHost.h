@@ -10,7 +10,9 @@ namespace kv {
 
 class GameCommands;
 class GameNpcRandomizer;
+class GameQuestHost;
 class ObjectRepository;
+class QuestLogic;
 class Scene;
 class SoundCore;
 class TimeCore;
@@ -24,6 +26,12 @@ public:
 
     // What draws the random characters; none draws none.
     void setRandomizer(GameNpcRandomizer* npcs) { npcs_ = npcs; }
+    // Placed models get the current quest's records through these.
+    void setQuests(QuestLogic* quests, GameQuestHost* host)
+    {
+        quests_ = quests;
+        questHost_ = host;
+    }
 
     GameObjectLink findObject(const std::string& name) override;
     Trigger* findTrigger(const char* name) override;
@@ -60,6 +68,8 @@ private:
     SoundCore& sound_;
     TimeCore& clocks_;
     GameNpcRandomizer* npcs_ = nullptr;
+    QuestLogic* quests_ = nullptr;
+    GameQuestHost* questHost_ = nullptr;
 };
 
 } // namespace kv

@@ -172,6 +172,7 @@ float GameSessionHost::progressMaxFps() const
 
 void GameSessionHost::resetQuests()
 {
+    cores_.quests.resetAllObjectStates();
     cores_.quests.clear();
 }
 

@@ -10,6 +10,7 @@
 #include "scene/Scene.h"
 #include "core/time/TimeCore.h"
 #include "app/GameCoreFixture.h"
+#include "story/QuestLogic.h"
 
 #include <algorithm>
 #include <string>
@@ -62,9 +63,14 @@ TEST_F(MainLoop, AFrameAdvancesTheSubsystemsInOrder)
     const int32_t before = presents();
     const int32_t scenesBefore = game.windowGfx->log().count("beginScene");
     const std::vector<std::string> expected = {
-        "timers", "simulation step", "quests",
+        "timers", "simulation step",
     };
+    // A pending quest command runs in the frame's quest step.
+    started().quests().stack().push("frame_probe", "", "", 0);
+    started().quests().stack().setPending(1);
     EXPECT_EQ(frameAfter(0.0), expected);
+    EXPECT_TRUE(started().quests().stack().empty());
+    EXPECT_EQ(started().quests().stack().pending(), 0);
     EXPECT_EQ(game.windowGfx->log().count("beginScene"), scenesBefore + 1) << "the render step draws one scene";
     EXPECT_EQ(presents(), before + 1) << "the render step ends with the present";
 }

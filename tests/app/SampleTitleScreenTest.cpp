@@ -15,6 +15,7 @@
 #include "platform/input/FakeMouseButtonSwap.h"
 #include "platform/process/Process.h"
 #include "platform/window/SdlWindowHandle.h"
+#include "render/device/VideoCore.h"
 #include "support/GameLog.h"
 #include "support/GlTestDevice.h"
 #include "support/SampleRun.h"

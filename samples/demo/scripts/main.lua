@@ -21,6 +21,8 @@
 -- animation rules pick his idle and walk as he walks to a waypoint.
 -- paths.lua, last, shows the path grid under the visitor and the teleport
 -- points that bring the following keeper back near him.
+-- quest.lua selects the lighthouse quest before the first save, changes it
+-- after, and shows on a label what the restore brought back.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -73,6 +75,7 @@ function demo_enter()
     log("demo: scene " .. game.scene .. ", visit " .. visits.value .. ", keeper "
         .. globals:get("demo.keeper").value .. ", " .. locales:get("menu.greeting").value)
     sound_scene_start()
+    quest_start()
     local saved = game:save("demo1", locales:get("menu.save_title"))
     sound_scene_hold()
     game:dir_build()
@@ -83,6 +86,7 @@ function demo_enter()
     -- Change the state, then restore the save: the visit count comes back.
     visits.value = 100
     globals:get("demo.keeper").value = "nobody"
+    quest_change()
     sendEvent("demo_restore")
 end
 
@@ -91,6 +95,7 @@ function demo_restore()
     log("demo: restored " .. tostring(restored) .. ", scene " .. game.scene .. ", visit "
         .. globals:get("demo.visits").value .. ", keeper " .. globals:get("demo.keeper").value)
     start_clock()
+    quest_restored()
     world_start()
     keeper_start()
     object_start()
@@ -123,6 +128,7 @@ function demo_frame()
     keeper_frame()
     controller_frame()
     list_frame()
+    quest_frame()
     rain_frame(demo.frames)
     sendEvent("demo_frame")
 end
