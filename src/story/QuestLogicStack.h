@@ -66,8 +66,10 @@ public:
     // Appends an entry as given on top.
     void pushEntry(const QuestFunctionEntry& entry) { entries_.push_back(entry); }
 
-    // Moves the top group into the backup function `name`; see the source
-    // for the group's extent.
+    // Moves the top group into the backup function `name` (replacing one of
+    // that name), the former top first: a chain-0 top alone, else the
+    // chained entries down to and including the first chain 0 (or all). An
+    // empty stack gives an empty backup.
     bool popFunction(const char* name);
     // Puts the backup function `name` back on top and deletes it.
     bool pushFunction(const char* name);
