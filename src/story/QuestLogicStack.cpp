@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -27,7 +28,9 @@ bool QuestLogicStack::run(bool global)
 {
     if (owner_->questTraceEnabled())
         logger().scriptInfo("Q:run(%i cmds, %i commands on stack);", pending_, static_cast<int32_t>(entries_.size()));
-    ++pending_;
+    // A restored count may already stand at the top; it stays there.
+    if (pending_ < std::numeric_limits<int32_t>::max())
+        ++pending_;
     if (executing())
         return false;
     return execute(global);
@@ -50,15 +53,14 @@ bool QuestLogicStack::execute(bool global)
         // or empty the stack; only this copy is read after the call.
         const QuestCall call = current_.call;
         const int32_t noted = pending_;
-        if (!owner_->runStackCall(call, global)) {
-            // A missing function uses no request, unless its own script made one.
-            if (pending_ == noted)
-                ++pending_;
+        const bool ran = owner_->runStackCall(call, global);
+        if (!ran)
             logger().questError("------------------------------- QUEST CRITICAL ERROR "
                                 "-----------------------------(%s)----",
                                 call.name.c_str());
-        }
-        --pending_;
+        // A missing function uses no request, unless its own script made one.
+        if (ran || pending_ != noted)
+            --pending_;
         if (isReservedName(call.name.c_str()))
             break;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace kv::test {
 namespace quest_stack_test {
@@ -42,6 +43,19 @@ TEST(QuestStack, AMissingFunctionUsesNoRequestAndIsReportedOnce)
     EXPECT_EQ(countOf(f.logSince(first), critical("missing")), 1);
     EXPECT_EQ(f.logic.stack().pending(), 0);
     EXPECT_TRUE(f.logic.stack().empty());
+}
+
+// A restored record may hold any count: at the top a request or a missing
+// function leaves it there instead of overflowing.
+TEST(QuestStack, ARequestCountAtItsTopStaysThere)
+{
+    QuestLogicFixture f;
+    f.host.define("quest_call");
+    pushAll(f.logic, {{"missing", 0}, {"call", 0}});
+    f.logic.stack().setPending(std::numeric_limits<int32_t>::max());
+    EXPECT_TRUE(f.logic.run());
+    EXPECT_EQ(f.host.calls, (std::vector<std::string>{"run quest_missing", "run quest_call"}));
+    EXPECT_EQ(f.logic.stack().pending(), std::numeric_limits<int32_t>::max() - 1);
 }
 
 TEST(QuestStack, ACallEndsThePassAndTheNextFrameGoesOn)
