@@ -97,10 +97,10 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
 {
     const std::vector<std::string> patterns =
         test::expectedErrorPatterns(readFileToString(test::sourceDir() + "/docs/making-a-game.md"));
-    ASSERT_EQ(patterns.size(), 16u) << "the scene and model loaders, a model without model data, a camera "
+    ASSERT_EQ(patterns.size(), 18u) << "the scene and model loaders, a model without model data, a camera "
                                        "target's bone and its removal, the controller, the physics model and a "
                                        "model's physics (named or not yet), the triggers made and switched on, the waypoint set, the "
-                                       "path grid and the rain map's refused write";
+                                       "path grid, the rain map's refused write and a save without a quest";
     const struct {
         const char* line;
         bool expected;
@@ -119,6 +119,8 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
         {"Camera target: Can't find model [keeper]", false},
         {"Cant attach physics: Physics Scene not defined in object [crate_01]", true},
         {"Cant attach physics: Physics Scene not defined in object []", true},
+        {"Can't restore quest []: NOT FOUND", true},
+        {"Can't restore quest [lighthouse]: NOT FOUND", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(test::unexpectedErrors({c.line}, patterns).empty(), c.expected) << c.line;
