@@ -80,6 +80,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"teleport_record", fuzzTeleportRecord},
     FuzzTarget{"path_object_record", fuzzPathObjectRecord},
     FuzzTarget{"path_grid_file", fuzzPathGridFile},
+    FuzzTarget{"dialog_file", fuzzDialogFile},
     FuzzTarget{"physics_header", fuzzPhysicsHeader},
     FuzzTarget{"physics_data", fuzzPhysicsData},
     FuzzTarget{"surface_source", fuzzSurfaceSource},

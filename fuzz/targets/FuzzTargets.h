@@ -109,6 +109,8 @@ void fuzzTeleportRecord(std::span<const uint8_t> bytes);
 void fuzzPathObjectRecord(std::span<const uint8_t> bytes);
 // Path grids: the ".grid" file, and a search on what was read.
 void fuzzPathGridFile(std::span<const uint8_t> bytes);
+// Dialogs: the ".dlg" file, written back and read again.
+void fuzzDialogFile(std::span<const uint8_t> bytes);
 void fuzzPhysicsHeader(std::span<const uint8_t> bytes);
 void fuzzPhysicsData(std::span<const uint8_t> bytes);
 void fuzzSurfaceSource(std::span<const uint8_t> bytes);
@@ -184,6 +186,9 @@ int32_t writePathLineRecordSeed(DataStream& out);
 // A grid of two stacked floors joined by a ramp, with blocked cells, as
 // kvgrid writes it.
 int32_t writePathGridSeed(DataStream& out);
+// Two dialog labels with every kind of command, a skip program and an end
+// program, as kvdlg writes them.
+int32_t writeDialogSeed(DataStream& out);
 // A keeper's body of four actor kinds, a cloth among them, and two joints,
 // as kvphys writes it; a surface source with every line read.
 int32_t writePhysicsHeaderSeed(DataStream& out);
