@@ -1,5 +1,6 @@
 #include "story/DialogDataFields.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kv::dialog_fields {

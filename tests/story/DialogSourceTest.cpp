@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
 namespace kv::test {
 namespace {
 
@@ -41,6 +45,29 @@ TEST(DialogSourceTest, RefusesWrongStatementsByLine)
         EXPECT_EQ(tools::dialogFromSource(c.source, data), c.error) << c.source;
         EXPECT_TRUE(data.labels.empty());
     }
+}
+
+TEST(DialogSourceTest, TheSamplesKeeperGreetsSkipsAndEnds)
+{
+    std::ifstream file(std::string(KV_SAMPLES_DIR) + "/demo/dialogs/keeper.txt");
+    std::stringstream source;
+    source << file.rdbuf();
+    const KvDialogData keeper = dialogFrom(source.str());
+    const DialogLabel* const greeting = keeper.findLabel("greeting");
+    ASSERT_NE(greeting, nullptr);
+    // Three phrases and the end program a stop plays; the second has a skip
+    // program, the third waits to be skipped or stopped.
+    ASSERT_EQ(greeting->phrases.size(), 4u);
+    ASSERT_NE(greeting->endPhrase(), nullptr);
+    EXPECT_FALSE(greeting->phrases[1].skip.empty());
+    EXPECT_LT(greeting->phrases[2].delay, 0.0f);
+    std::vector<std::pair<int32_t, std::string>> commands;
+    for (const DialogPhrase& phrase : greeting->phrases)
+        for (const DialogCommand& command : phrase.commands)
+            commands.emplace_back(command.kind, command.text);
+    for (const auto& wanted : {std::pair<int32_t, std::string>{DIALOG_COMMAND_VOICE, "keeper\\hello"},
+                               {DIALOG_COMMAND_SCRIPT, "foo bar"}, {DIALOG_COMMAND_CAMERA, "1 [3 cam_quay *keeper]"}})
+        EXPECT_NE(std::find(commands.begin(), commands.end(), wanted), commands.end()) << wanted.second;
 }
 
 } // namespace
