@@ -165,6 +165,14 @@ kvfont="$build/tools/kvfont/kvfont"
 mkdir -p "$sources/fonts"
 "$kvfont" --ttf /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf --size 24 --ranges 32-126,160-255,1024-1119 \
   --name console --png "$sources/masks/console.png" "$sources/fonts/console.font4"
+# The keeper's dialog: dialogs/*.txt, the text form, to .dlg by kvdlg, with
+# its XML dump read back beside it (not packed).
+kvdlg="$build/tools/kvdlg/kvdlg"
+[ -x "$kvdlg" ] || { echo "build-sample.sh: $kvdlg is not built (scripts/build.sh release kvdlg)" >&2; exit 1; }
+for dialog in "$sources"/dialogs/*.txt; do
+  "$kvdlg" build "$dialog" "${dialog%.txt}.dlg"
+  "$kvdlg" xml "${dialog%.txt}.dlg" "${dialog%.txt}.dlg.xml"
+done
 "$root/scripts/build-game.sh" --build "$build" "$sources" "$out"
 cp "$root/samples/demo/game-portrait.ini" "$out/game-portrait.ini"
 cp "$root/samples/demo/game-effects.ini" "$out/game-effects.ini"

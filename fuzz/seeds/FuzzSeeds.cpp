@@ -410,6 +410,7 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("path_object_record", "a-line-of-its-own", kv::fuzz::writePathLineRecordSeed);
     seeds.record("path_grid_file", "two-floors-and-a-ramp.grid", kv::fuzz::writePathGridSeed);
     seeds.record("quest_file", "lighthouse-and-shared.quest", kv::fuzz::writeQuestSeed);
+    seeds.record("dialog_file", "keeper-greeting.dlg", kv::fuzz::writeDialogSeed);
     seeds.record("physics_header", "keeper-body.fh4", kv::fuzz::writePhysicsHeaderSeed);
     seeds.record("physics_data", "keeper-body.fx4", kv::fuzz::writePhysicsDataSeed);
     seeds.record("surface_source", "sand.txt", kv::fuzz::writeSurfaceSourceSeed);

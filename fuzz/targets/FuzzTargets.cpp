@@ -81,6 +81,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"path_object_record", fuzzPathObjectRecord},
     FuzzTarget{"path_grid_file", fuzzPathGridFile},
     FuzzTarget{"quest_file", fuzzQuestFile},
+    FuzzTarget{"dialog_file", fuzzDialogFile},
     FuzzTarget{"physics_header", fuzzPhysicsHeader},
     FuzzTarget{"physics_data", fuzzPhysicsData},
     FuzzTarget{"surface_source", fuzzSurfaceSource},

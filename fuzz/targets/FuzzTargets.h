@@ -113,6 +113,8 @@ void fuzzPathObjectRecord(std::span<const uint8_t> bytes);
 void fuzzPathGridFile(std::span<const uint8_t> bytes);
 // Quests: the ".quest" file, and contexts built from what was read.
 void fuzzQuestFile(std::span<const uint8_t> bytes);
+// Dialogs: the ".dlg" file, written back and read again.
+void fuzzDialogFile(std::span<const uint8_t> bytes);
 void fuzzPhysicsHeader(std::span<const uint8_t> bytes);
 void fuzzPhysicsData(std::span<const uint8_t> bytes);
 void fuzzSurfaceSource(std::span<const uint8_t> bytes);
@@ -194,6 +196,9 @@ int32_t writePathGridSeed(DataStream& out);
 // Two quests and a shared one with every part a quest holds, as kvquest
 // writes them.
 int32_t writeQuestSeed(DataStream& out);
+// Two dialog labels with every kind of command, a skip program and an end
+// program, as kvdlg writes them.
+int32_t writeDialogSeed(DataStream& out);
 // A keeper's body of four actor kinds, a cloth among them, and two joints,
 // as kvphys writes it; a surface source with every line read.
 int32_t writePhysicsHeaderSeed(DataStream& out);

@@ -8,7 +8,7 @@
 #include "character/PhysicsTrigger.h"
 #include "core/log/Logger.h"
 #include "core/resource/ResourceManagerCore.h"
-#include "core/resource/kinds/DialogDataManager.h"
+#include "story/DialogDataManager.h"
 #include "character/PathGridDataManager.h"
 #include "character/PathObject.h"
 #include "render/frame/RenderCore.h"

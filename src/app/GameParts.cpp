@@ -34,7 +34,7 @@
 #include "core/package/ResourceDB.h"
 #include "core/path/PathTable.h"
 #include "core/resource/ResourceContext.h"
-#include "core/resource/kinds/DialogDataManager.h"
+#include "story/DialogDataManager.h"
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "character/PathGridDataManager.h"
 #include "story/QuestDataManager.h"

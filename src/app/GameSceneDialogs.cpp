@@ -3,7 +3,7 @@
 #include "app/GameWorldHost.h"
 
 #include "core/resource/ResourceEntry.h"
-#include "core/resource/kinds/DialogDataManager.h"
+#include "story/DialogDataManager.h"
 #include "story/Dialog.h"
 
 namespace kv {
@@ -24,9 +24,9 @@ std::unique_ptr<GameObject> GameSceneHost::createDialog(const std::string& name,
 {
     ResourceEntry* entry = parts_.dialogs ? parts_.dialogs->findOrCreate(dialog, true) : nullptr;
     // Data whose file is missing or broken makes no dialog.
-    if (!entry || entry->slot().has(SLOT_UNAVAILABLE))
+    if (!entry)
         return nullptr;
-    return std::make_unique<Dialog>(name, label, sceneLink);
+    return KvDialogData::createObject(*entry, sceneLink, name, label);
 }
 
 bool GameSceneHost::pushDialog(GameObject& object)

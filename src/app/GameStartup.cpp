@@ -6,7 +6,7 @@
 #include "app/GameCore.h"
 #include "app/GameParts.h"
 #include "app/GameSetup.h"
-#include "core/resource/kinds/DialogDataManager.h"
+#include "story/DialogDataManager.h"
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "character/PathGridDataManager.h"
 #include "story/QuestDataManager.h"

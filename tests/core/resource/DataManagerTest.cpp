@@ -1,6 +1,5 @@
 #include "ResourceGame.h"
 #include "core/resource/FontData.h"
-#include "core/resource/kinds/DialogDataManager.h"
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "core/resource/kinds/SceneActionDataManager.h"
 #include "core/resource/kinds/SkyDataManager.h"
@@ -44,16 +43,15 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
     } cases[] = {
         {std::make_unique<FontData>(context), RESOURCE_FONT},
         {std::make_unique<SkyDataManager>(context), RESOURCE_SKY},
-        {std::make_unique<DialogDataManager>(context), RESOURCE_DIALOG},
         {std::make_unique<SceneActionDataManager>(context), RESOURCE_SCENE_ACTIONS},
     };
     // The movie manager plays its movies into textures and lives with the
     // renderer; its tests are the renderer's. The model and animation managers are
     // the model code's, the physics models the character code's, the quests
-    // the story code's. The managers of sprites,
+    // and the dialogs the story code's. The managers of sprites,
     // particles, scene data, lights, rain maps and waypoints are the scene
     // code's, and so are their tests; the path grids' are the characters'.
-    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 15);
+    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 16);
     for (const auto& c : cases)
         EXPECT_EQ(&c.manager->type(), &resourceType(c.kind)) << resourceType(c.kind).title;
 
@@ -69,7 +67,6 @@ TEST_F(DataManagerTest, DataManagersAnswerTheirKindsDescription)
         int32_t typeId;
         const char* compiled;
     } cases[] = {
-        {std::make_unique<DialogDataManager>(context), 37, ".dlg"},
         {std::make_unique<LightSetLibrary>(context), 41, ".ls"},
         {std::make_unique<SkyDataManager>(context), 42, ".sky"},
         {std::make_unique<SceneActionDataManager>(context), 45, ".as"},
@@ -124,7 +121,6 @@ TEST_F(DataManagerTest, CompilingIsRefusedWithTheDatabaseReady)
         std::string source;
         std::string message;
     } cases[] = {
-        {make<DialogDataManager>, source, "dialog compilation NOT possible in game"},
         {make<SkyDataManager>, source, "Failed while write to file [" + game.dir.file("out.bin") + "]"},
         {make<LightSetLibrary>, source, "Failed while write to file [" + game.dir.file("out.bin") + "]"},
         {make<SkyDataManager>, source + ".missing", "Sky: Can't open file [" + source + ".missing]"},
