@@ -417,6 +417,7 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("blend_set_record", "named-and-unnamed-items", kv::fuzz::writeBlendSetSeed);
     seeds.record("physics_model_record", "controller-two-joints", kv::fuzz::writePhysicsModelSeed);
     seeds.record("physics_trigger_record", "unlinked-gate", kv::fuzz::writePhysicsTriggerSeed);
+    seeds.record("guide_xml", "two-chapters.xml", kv::fuzz::writeGuideXmlSeed);
     {
         const char* const sequenceTexts[][2] = {{"one-item.txt", "[walk]"}, {"play-time-and-speed.txt", "0.3[walk 2,1.5]"},
             {"start-and-passes.txt", "[x0.5 walk x3]"}, {"random-start.txt", "[x* walk]"}, {"reverse.txt", "[-walk]"},

@@ -88,6 +88,8 @@ constexpr std::array TARGETS = {
     FuzzTarget{"blend_set_record", fuzzBlendSetRecord},
     FuzzTarget{"physics_model_record", fuzzPhysicsModelRecord},
     FuzzTarget{"physics_trigger_record", fuzzPhysicsTriggerRecord},
+    // The guide book.
+    FuzzTarget{"guide_xml", fuzzGuideXml},
 };
 
 } // namespace
