@@ -72,7 +72,9 @@ public:
         std::filesystem::create_directories(loose, error);
         ImageBuffer picture = solidPicture(64, 64, 0xFFFFFFFF);
         const std::string png = encodedPicture(picture, IMAGE_FORMAT_PNG);
-        std::ofstream(loose / "console.png", std::ios::binary).write(png.data(), static_cast<std::streamsize>(png.size()));
+        std::ofstream file(loose / "console.png", std::ios::binary);
+        file.write(png.data(), static_cast<std::streamsize>(png.size()));
+        file.close();
         return textures.registerExternal("console.png", true);
     }
 
@@ -126,7 +128,8 @@ void BM_ConsoleStepOf40Lines(benchmark::State& state)
     ScreenConsole& console = *frame.layer->console();
     console.show(LINE_COUNT - 1);
     for (int32_t i = 0; i < RECORDS_BEFORE; ++i)
-        frame.log->append(i % LOG_CHANNEL_COUNT, i % 4, ("record " + std::to_string(i) + " of the bench's log").c_str());
+        frame.log->append(i % LOG_CHANNEL_COUNT, i % 4,
+            ("record " + std::to_string(i) + " of the bench's log").c_str());
     console.render();
     const int32_t errorsBefore = frame.log->errorCount();
     int64_t frames = 0;

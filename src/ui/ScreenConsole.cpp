@@ -88,8 +88,7 @@ void ScreenConsole::show(int32_t lineCount)
     }
     background_ = background ? background->handle() : 0;
     // Lines deleted behind the console's back are made again.
-    lines_.erase(std::remove_if(lines_.begin(), lines_.end(), [this](uint64_t handle) { return !layer_.byHandle(handle); }),
-        lines_.end());
+    std::erase_if(lines_, [this](uint64_t handle) { return !layer_.byHandle(handle); });
     while (static_cast<int32_t>(lines_.size()) <= lineCount_) {
         char name[32];
         std::snprintf(name, sizeof(name), "%s%02d", LINE_ITEM_PREFIX, static_cast<int>(lines_.size()));

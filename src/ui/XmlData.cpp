@@ -41,6 +41,23 @@ std::string keepQuoteEntities(std::string_view text)
     return kept;
 }
 
+// TinyXML reads and frees nested elements by recursion: a hostile depth
+// would run the stack out. The count is rough (markup inside comments counts
+// too), which only makes it stricter.
+bool nestingWithin(std::string_view text, int32_t limit)
+{
+    int32_t depth = 0;
+    for (size_t at = 0; at + 1 < text.size(); ++at) {
+        if (text[at] == '<' && text[at + 1] == '/')
+            --depth;
+        else if (text[at] == '<' && text[at + 1] != '!' && text[at + 1] != '?' && ++depth > limit)
+            return false;
+        else if (text[at] == '/' && text[at + 1] == '>')
+            --depth;
+    }
+    return true;
+}
+
 std::string plainQuotes(std::string text)
 {
     replaceAll(text, "&ldquo;", '"');
@@ -100,6 +117,8 @@ bool XmlData::openText(std::string_view text, const std::string& where)
     auto document = std::make_unique<TiXmlDocument>(where.c_str());
     // TinyXML reads a terminated text: one with a zero byte ends there.
     const std::string kept = keepQuoteEntities(text.substr(0, text.find('\0')));
+    if (!nestingWithin(kept, MAX_NESTING))
+        return logger().error("Brix: Can't load xml file '%s'", where.c_str());
     (void)document->Parse(kept.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
     if (document->Error())
         return logger().error("Brix: Can't load xml file '%s'", where.c_str());

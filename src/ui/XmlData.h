@@ -24,6 +24,9 @@ class PathTable;
 
 class XmlData {
 public:
+    // Documents nested deeper than this are refused.
+    static constexpr int32_t MAX_NESTING = 256;
+
     explicit XmlData(const PathTable& paths);
     ~XmlData();
     XmlData(const XmlData&) = delete;

@@ -96,6 +96,8 @@ TEST(XmlData, ScriptNumbersCountFromOneAndOutsideGivesNothing)
         {"QGuide:getText(0, 1)", ""},
         {"QGuide:getText(1, 3)", ""},
         {"QGuide:getText(6, 1)", ""},
+        {"QGuide:getText(-2147483648, -2147483648)", ""},
+        {"QGuide:getHeader(-2147483648)", ""},
         {"QGuide:getTextCount(1)", "2"},
         {"QGuide:getTextCount(6)", "0"},
         {"QGuide:getHeader(1)", "The shore"},
@@ -158,8 +160,8 @@ TEST(XmlData, ChapterWithoutHeaderMovesLaterHeadersUp)
 
 TEST(XmlData, MissingPartsGiveAnEmptyReader)
 {
-    for (const char* xml : {"<book><guide><chapter><page/></chapter></guide></book>", "<xml/>", "<?xml version=\"1.0\"?>"
-                            "<xml><toc/></xml>"}) {
+    for (const char* xml : {"<book><guide><chapter><page/></chapter></guide></book>", "<xml/>",
+             "<?xml version=\"1.0\"?><xml><toc/></xml>"}) {
         GuideFolder folder;
         folder.write("guide", xml);
         ASSERT_TRUE(folder.guide.open("guide")) << xml;
@@ -202,6 +204,10 @@ TEST(XmlData, RefusedFilesAndNamesKeepWhatIsHeld)
     GuideFolder folder;
     folder.write("guide", TWO_CHAPTERS);
     folder.write("broken", "<xml><guide><chapter></guide></xml>");
+    std::string deep = "<xml>";
+    for (int32_t i = 0; i < 100'000; ++i)
+        deep += "<a>";
+    folder.write("deep", deep);
     folder.dir.write("sub/inner.xml", TWO_CHAPTERS);
     ASSERT_TRUE(folder.guide.open("guide"));
     struct Case {
@@ -210,6 +216,7 @@ TEST(XmlData, RefusedFilesAndNamesKeepWhatIsHeld)
     } cases[] = {
         {"missing", "no such file"},
         {"broken", "malformed XML"},
+        {"deep", "nesting deep enough to run the parser's stack out"},
         {"sub/inner", "a name with a slash leaves the guide folder"},
         {"sub\\inner", "a backslash too"},
         {"../guide", "a name with .."},
