@@ -49,8 +49,12 @@ void ScreenConsole::readBackgroundSettings(const IniConfig& settings)
 
 bool ScreenConsole::loadBackground(TextureManager& textures, IniConfig* settings, const PathTable* paths)
 {
-    if (!textures.registerExternal(backgroundFile_, true))
-        logger().error("Can't import texture [%s]", backgroundFile_.c_str());
+    // A device made again finds the picture registered the first time. The
+    // console is hidden in the game, so a missing picture is worth a warning,
+    // not an error of the run.
+    if (!textures.query(textureName(backgroundFile_), TEXTURE_FIND_AUTOMATIC)
+        && !textures.registerExternal(backgroundFile_, false))
+        logger().warning("Can't import texture [%s]", backgroundFile_.c_str());
     displayPosition_ = 0;
     if (settings && paths) {
         const std::string& file = paths->get(PATH_CONSOLE_INI);

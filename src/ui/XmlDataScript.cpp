@@ -23,7 +23,7 @@ void XmlData::registerScript(lua_State* L)
     clear();
     bind::ClassBuilder<XmlData>(L, "XmlData")
         .method("open", [](XmlData& self, const char* name) { return self.open(name); },
-            "(name): reads the guide <game folder>/<name>.xml, adding to what is held (close first to read "
+            "(name): reads the guide `<game folder>/<name>.xml`, adding to what is held (close first to read "
             "another guide alone); false, logged, when the file cannot be read or the name leaves the folder.")
         .method("close", &XmlData::close, "Forgets the guide; always true.")
         .method("getChptrCount", &XmlData::chapterCount, "The number of chapters.")
@@ -63,8 +63,8 @@ void XmlData::registerScript(lua_State* L)
             "(index): the index-th entry of the table of contents; \"\" outside.")
         .method("getTocTextCount", &XmlData::tocEntryCount, "The number of entries of the table of contents.")
         .classof("XmlData")
-        .note("Numbers count from 1. Typographic quotes written as entities (&ldquo; and the like) read as plain "
-              "quotes in list texts.");
+        .note("Numbers count from 1. Typographic quotes written as entities (`&ldquo;` and the like) read as "
+              "plain quotes in list texts.");
     bind::Module(L).global("QGuide", *this, "The game's guide book.");
 }
 

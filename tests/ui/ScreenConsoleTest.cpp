@@ -3,9 +3,13 @@
 // where the log or the console's items run out, its settings and console.ini.
 #include "ui/TextFontFixture.h"
 
+#include "core/image/ImageFile.h"
 #include "core/path/PathSlot.h"
 #include "core/path/PathTable.h"
 #include "core/settings/IniConfig.h"
+#include "kvimage/ImageWriter.h"
+#include "kvimage/TextureFixtures.h"
+#include "render/resource/texture/TextureManager.h"
 #include "support/TempDir.h"
 #include "ui/ScreenConsole.h"
 
@@ -180,13 +184,29 @@ TEST_F(ScreenConsoleTest, ClearDeletesItsItemsAndHides)
 TEST_F(ScreenConsoleTest, MissingBackgroundIsLoggedAndTheConsoleGoesOn)
 {
     log->clear();
+    const int32_t errors = log->errorCount();
     EXPECT_TRUE(console().loadBackground(render.textures(), nullptr, nullptr));
     EXPECT_TRUE(logged("Can't import texture [console_bg.png]")) << log->lastText();
+    EXPECT_EQ(log->errorCount(), errors) << "a hidden console's picture fails no run";
     EXPECT_EQ(console().displayPosition(), 0);
     console().show(0);
     log->append(LOG_CHANNEL_GENERAL, LOG_WARNING, "still here");
     console().render();
     EXPECT_EQ(console().lineItems()[0]->text.narrow, "still here");
+}
+
+TEST_F(ScreenConsoleTest, APresentBackgroundIsImportedOnceAcrossDevices)
+{
+    test::TempDir folder;
+    host.paths.set(PATH_WORK_FOLDER, folder.path());
+    ImageBuffer picture = solidPicture(8, 8, 0xFF202020);
+    folder.write(".texture/default/console_bg.png", encodedPicture(picture, IMAGE_FORMAT_PNG));
+    log->clear();
+    EXPECT_TRUE(console().loadBackground(render.textures(), nullptr, nullptr));
+    EXPECT_TRUE(console().loadBackground(render.textures(), nullptr, nullptr)) << "the device made again";
+    for (int32_t i = 0; i < log->recordCount(); ++i)
+        EXPECT_GT(log->record(i).kind, LOG_WARNING) << log->record(i).text;
+    EXPECT_TRUE(render.textures().query("console_bg", TEXTURE_FIND_NONE));
 }
 
 TEST_F(ScreenConsoleTest, SettingsWithDefaultsAndConsoleIniAddedOnlyAsAFile)
