@@ -176,3 +176,5 @@ done
 "$root/scripts/build-game.sh" --build "$build" "$sources" "$out"
 cp "$root/samples/demo/game-portrait.ini" "$out/game-portrait.ini"
 cp "$root/samples/demo/game-effects.ini" "$out/game-effects.ini"
+# The guide book, which scripts open by name from the game's folder.
+cp "$root/samples/demo/guide/keeper.xml" "$out/keeper.xml"

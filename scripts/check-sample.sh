@@ -115,6 +115,7 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: the stairs lamp is drawn from the tower (the door animating)" \
                 "log():demo: the stairs lamp is hidden from the tower (facing away)" \
                 "log():demo: rain shown true" "Rain [lighthouse] drew drops in" \
+                "log():demo: guide of 2 chapters, 2 pages in the first, headed [The quay], page 1 says: The keeper's walk starts at the quay." \
                 "log():demo: rain hidden true" "Rain [lighthouse] released" \
                 "Detected scene bounds:" "Generate rain for bounds:" "Prepare rain map render tracer (1x1)..." \
                 "rain map progress = 100%" "Rain map render tracer is DONE" \

@@ -128,6 +128,10 @@ void fuzzPhysicsTriggerRecord(std::span<const uint8_t> bytes);
 void fuzzScreenActionFile(std::span<const uint8_t> bytes);
 void fuzzScreenActionText(std::span<const uint8_t> bytes);
 
+// The guide book's XML document.
+void fuzzGuideXml(std::span<const uint8_t> bytes);
+int32_t writeGuideXmlSeed(DataStream& out);
+
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
 // Three rooms joined by two portals, one tied to a door; a registry with an

@@ -97,6 +97,7 @@
 #include "ui/StillFrameData.h"
 #include "ui/StillFrameScript.h"
 #include "ui/StillFrameVariableLoader.h"
+#include "ui/XmlData.h"
 
 namespace kv {
 
@@ -222,6 +223,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     stillFrameHost_ = std::make_unique<GameStillFrameHost>(*commands_, *input_, *script_, *clocks_, *video_,
                                                            environment_.mouseButtons);
     stillFrames_->setHost(stillFrameHost_.get());
+    // console.ini adds to the game's settings when the device is made.
+    stillFrames_->setConsoleSettings(settings_.get(), paths_.get());
     stillFrameHost_->setParticles(std::make_unique<GameStillFrameParticles>(*render_, *video_, *commands_));
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
                                     [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
@@ -231,7 +234,9 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     animation_ = std::make_unique<AnimationCore>(*resourceContext_);
     physics_ = std::make_unique<PhysicsCore>(*resourceContext_);
     pathGrids_ = std::make_unique<PathGridDataManager>(*resourceContext_);
-    guideBook_ = std::make_unique<XmlData>();
+    // The guide book, read by scripts through QGuide.
+    guideBook_ = std::make_unique<XmlData>(*paths_);
+    script_->engine().modules().set(SCRIPT_MODULE_XML_DATA, [this](lua_State* L) { guideBook_->registerScript(L); });
     worldHost_ = std::make_unique<GameWorldHost>(*process_, *commands_, *script_, *clocks_, *render_, mainWindow_);
     world_ = std::make_unique<ScriptWorld>(*worldHost_, *paths_);
     sceneHost_ = std::make_unique<GameSceneHost>(*world_,

@@ -43,6 +43,7 @@
 #include "sound/SoundCore.h"
 #include "story/QuestLogic.h"
 #include "ui/StillFrameCore.h"
+#include "ui/XmlData.h"
 #include "core/variables/VariablesCore.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "ui/StillFrameCore.h"
 
 #include "core/time/CurrentTime.h"
+#include "render/frame/RenderCore.h"
 #include "ui/ScreenConsole.h"
 #include "ui/ScreenLogView.h"
 #include "ui/StillFrameData.h"
@@ -17,7 +18,7 @@ void StillFrameCore::initialize(RenderCore& render)
     data_ = std::make_unique<StillFrameData>(&render);
     data_->setHost(host_);
     logView_ = std::make_unique<ScreenLogView>();
-    console_ = std::make_unique<ScreenConsole>();
+    console_ = std::make_unique<ScreenConsole>(*data_);
     textInput_ = std::make_unique<UnicodeInputBox>();
     flags_ |= FLAG_INITIALIZED;
 }
@@ -95,7 +96,7 @@ void StillFrameCore::update(const CurrentTime& time)
     gameTime.world = gameTime.game;
     data_->update(gameTime);
     logView_->skipToEnd();
-    console_->update();
+    console_->render();
 }
 
 void StillFrameCore::setHost(StillFrameHost* host)
@@ -110,5 +111,35 @@ bool StillFrameCore::onKey(int32_t key, bool pressed)
     return data_ && data_->onKey(key, pressed);
 }
 
+void StillFrameCore::readConsoleSettings(const IniConfig& settings)
+{
+    if (console_)
+        console_->readSettings(settings);
+}
+
+void StillFrameCore::readConsoleBackgroundSettings(const IniConfig& settings)
+{
+    if (console_)
+        console_->readBackgroundSettings(settings);
+}
+
+void StillFrameCore::loadConsoleBackground()
+{
+    RenderCore* render = data_ ? data_->renderCore() : nullptr;
+    if (console_ && render)
+        (void)console_->loadBackground(render->textures(), consoleSettings_, consolePaths_);
+}
+
+void StillFrameCore::clearConsole()
+{
+    if (console_)
+        console_->clear();
+}
+
+void StillFrameCore::setConsoleSettings(IniConfig* settings, const PathTable* paths)
+{
+    consoleSettings_ = settings;
+    consolePaths_ = paths;
+}
 
 } // namespace kv

@@ -15,6 +15,7 @@ namespace kv {
 
 class CurrentTime;
 class IniConfig;
+class PathTable;
 class ScreenConsole;
 class ScreenLogView;
 class StillFrameData;
@@ -39,6 +40,14 @@ public:
     RenderLayerItem* create(const char* name) override;
     void deleteByName(const char* name) override;
     [[nodiscard]] bool drawQuad() override;
+
+    // The console's hooks; console.ini is looked for through `paths` and
+    // added to `settings` (neither set: not looked for).
+    void readConsoleSettings(const IniConfig& settings) override;
+    void readConsoleBackgroundSettings(const IniConfig& settings) override;
+    void loadConsoleBackground() override;
+    void clearConsole() override;
+    void setConsoleSettings(IniConfig* settings, const PathTable* paths);
 
     // The per-frame step of the items.
     void update(const CurrentTime& time);
@@ -65,11 +74,8 @@ private:
     std::unique_ptr<ScreenLogView> logView_;
     std::unique_ptr<ScreenConsole> console_;
     std::unique_ptr<UnicodeInputBox> textInput_;
-};
-
-class XmlData {
-public:
-    void clear() {}
+    IniConfig* consoleSettings_ = nullptr;
+    const PathTable* consolePaths_ = nullptr;
 };
 
 

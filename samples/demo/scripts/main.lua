@@ -6,8 +6,9 @@
 -- is over (input.lua) and then ends (four seconds later when it started
 -- with bloom or depth of field, effects.lua). screen.lua puts a few 2D
 -- items over the frame, list.lua a list scrolled by its knob, sparks.lua
--- sparks from a mask; world.lua shows the world's scene commands and camera
--- modes and saves the game again, with the cube's shadow; cameras.lua
+-- sparks from a mask, guide.lua a page of the keeper's guide book;
+-- world.lua shows the world's scene commands and camera modes and saves
+-- the game again, with the cube's shadow; cameras.lua
 -- plays the scripted camera's words once the player's turn is over; input.lua
 -- shows the cursor, the mouse-driven camera and the virtual buttons;
 -- sound.lua plays the sample's ambient loop, music, clicks and voice;
@@ -63,6 +64,7 @@ function game_start()
     screen_start()
     list_start()
     sparks_start()
+    guide_start()
     -- Scenes and saved games load only from queued events.
     sendEvent("demo_enter")
 end

@@ -138,7 +138,8 @@ bool RenderCore::initializeDevice()
         return false;
     stateCache_->reset(device.gfxDevice(), device.currentSettings().details == 0);
     stateCache_->applyDefaults(device.currentSettings().aa > 0);
-    // The screen console's background joins here with the console.
+    if (layer2D_)
+        layer2D_->loadConsoleBackground();
     frameLayers_->clear(layer2D_.get());
     // Without its programs the frame still runs (the passes find none); the
     // reason is logged.
@@ -425,8 +426,10 @@ void RenderCore::releaseUnreferenced()
 void RenderCore::release()
 {
     deallocateRenderData();
-    if (layer2D_)
+    if (layer2D_) {
+        layer2D_->clearConsole();
         layer2D_->clear();
+    }
     frameLayers_->clear(layer2D_.get());
     shaders_->releaseAll();
     lights_->clear();
@@ -464,7 +467,10 @@ void RenderCore::readSettings(const IniConfig& settings)
     settings_.shadowTextureMaxHeight = shadowSettings_.shadow_texture_max_height;
     settings_.shadowSoftTextureMax = shadowSettings_.shadow_soft_texture_max;
     settings_.debugShaderName = readTextSetting(settings, "debug", "debug_shader_name", std::string());
-    // The console's text and background settings join here with the console.
+    if (layer2D_) {
+        layer2D_->readConsoleSettings(settings);
+        layer2D_->readConsoleBackgroundSettings(settings);
+    }
     sharedObjects_->skyDome().readSkySettings(settings);
     host_.sceneServices().readRainSettings(settings);
     settings_.fixedWater = readFixedWaterSettings(settings);

@@ -9,6 +9,7 @@
 
 namespace kv {
 
+class IniConfig;
 class RenderCore;
 
 // An item of the layer as the renderer places one.
@@ -63,6 +64,14 @@ public:
     // with the current programs and states: the full-screen passes of
     // post-processing. False when the layer has no device objects.
     [[nodiscard]] virtual bool drawQuad() = 0;
+
+    // The on-screen console the layer keeps: its text settings, then its
+    // background's, read with the renderer's; its background imported when
+    // the device is made; its items let go with the renderer's data.
+    virtual void readConsoleSettings(const IniConfig&) {}
+    virtual void readConsoleBackgroundSettings(const IniConfig&) {}
+    virtual void loadConsoleBackground() {}
+    virtual void clearConsole() {}
 };
 
 } // namespace kv
