@@ -19,6 +19,8 @@
 -- links.lua hangs the lantern from the keeper's hand and has the visitor wave.
 -- controller.lua gives the keeper a character controller whose
 -- animation rules pick his idle and walk as he walks to a waypoint.
+-- savename.lua puts a "save name" button on the title screen, whose click
+-- lets the player type the name into a field.
 -- paths.lua, last, shows the path grid under the visitor and the teleport
 -- points that bring the following keeper back near him.
 
@@ -61,6 +63,7 @@ function game_start()
     screen_start()
     list_start()
     sparks_start()
+    savename_start()
     -- Scenes and saved games load only from queued events.
     sendEvent("demo_enter")
 end
