@@ -197,6 +197,10 @@ for landmark in "log():demo: the cursor marker follows the pointer true" \
                 "log():demo: the title's sparks drawn at order 2 from a mask of power 0.01, emitted from 120,116"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
+# The title screen's "save name" button is there to be clicked; nobody types
+# in a run without a player (tests/app/SampleSaveNameTest types through it).
+grep -qF -- "log():demo: the save name button waits for a click" "$log" ||
+  fail "the game's log has no \"log():demo: the save name button waits for a click\""
 # The rain map generator sees the cube and the sea from above.
 if grep -q "Rain map segment \[0_0\] is empty" "$log"; then
   fail "the scene's models drew nothing into the rain map"

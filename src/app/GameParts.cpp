@@ -97,6 +97,8 @@
 #include "ui/StillFrameData.h"
 #include "ui/StillFrameScript.h"
 #include "ui/StillFrameVariableLoader.h"
+#include "ui/UnicodeEditScript.h"
+#include "ui/UnicodeInputBox.h"
 #include "ui/XmlData.h"
 
 namespace kv {
@@ -228,6 +230,10 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     stillFrameHost_->setParticles(std::make_unique<GameStillFrameParticles>(*render_, *video_, *commands_));
     script_->engine().modules().set(SCRIPT_MODULE_STILL_FRAME,
                                     [this](lua_State* L) { registerStillFrameScript(L, *stillFrames_); });
+    script_->engine().modules().set(SCRIPT_MODULE_UNICODE_EDIT, [this](lua_State* L) {
+        if (UnicodeInputBox* box = stillFrames_->textInput())
+            registerUnicodeEditScript(L, *box);
+    });
     // 2D screens described in variables: Variable's image_Create and image_Replace.
     installStillFrameVariableLoader(stillFrames_->data());
     video_->connect(*renderHost_, *render_);

@@ -54,6 +54,10 @@ public:
     uint32_t particleRandom() override;
     float particleUnit() override;
 
+    // The text input box's script calls (GameStillFrameHostScripts.cpp).
+    void addScriptEvent(const char* function, const char* source) override;
+    bool callScriptTest(const char* function) override;
+
 private:
     GameCommands& commands_;
     InputCore& input_;

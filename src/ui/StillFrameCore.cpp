@@ -20,6 +20,7 @@ void StillFrameCore::initialize(RenderCore& render)
     logView_ = std::make_unique<ScreenLogView>();
     console_ = std::make_unique<ScreenConsole>(*data_);
     textInput_ = std::make_unique<UnicodeInputBox>();
+    textInput_->setLayer(data_.get());
     flags_ |= FLAG_INITIALIZED;
 }
 

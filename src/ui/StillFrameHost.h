@@ -75,6 +75,14 @@ public:
     // The engine's uniform numbers in [0, 1], for where in its cell a mask
     // point lies.
     virtual float particleUnit() { return 0.5f; }
+
+    // The text input box's script calls. Queues a call of the global
+    // function `function` without arguments; `source` names the sender in
+    // the log.
+    virtual void addScriptEvent(const char* /*function*/, const char* /*source*/) {}
+    // Calls the global function `function` at once without arguments;
+    // whether it answered true.
+    virtual bool callScriptTest(const char* /*function*/) { return false; }
 };
 
 } // namespace kv

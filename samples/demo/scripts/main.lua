@@ -20,6 +20,8 @@
 -- links.lua hangs the lantern from the keeper's hand and has the visitor wave.
 -- controller.lua gives the keeper a character controller whose
 -- animation rules pick his idle and walk as he walks to a waypoint.
+-- savename.lua puts a "save name" button on the title screen, whose click
+-- lets the player type the name into a field.
 -- paths.lua, last, shows the path grid under the visitor and the teleport
 -- points that bring the following keeper back near him.
 -- quest.lua selects the lighthouse quest before the first save, changes it
@@ -65,6 +67,7 @@ function game_start()
     list_start()
     sparks_start()
     guide_start()
+    savename_start()
     -- Scenes and saved games load only from queued events.
     sendEvent("demo_enter")
 end
