@@ -124,7 +124,9 @@ bool Scene::push()
         logger().error("Can't push scene [%s] waypoints data", scene.c_str());
         result = false;
     }
-    if (actions_->resource() && !SceneActionDataManager::push(*actions_)) {
+    // A scene without screen-action data has nothing to push.
+    ResourceEntry* const screens = actions_->resource();
+    if (screens && !screens->slot().has(SLOT_UNAVAILABLE) && !SceneActionDataManager::push(*actions_)) {
         logger().error("Can't push scene [%s] actions data", scene.c_str());
         result = false;
     }
