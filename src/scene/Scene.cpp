@@ -16,7 +16,6 @@
 #include "scene/Sprite.h"
 #include "scene/waypoint/WaypointDataManager.h"
 #include "scene/waypoint/WaypointDataInstance.h"
-#include "ui/ActionScreen.h"
 #include "ui/SceneActionDataManager.h"
 #include "render/frame/RenderCore.h"
 #include "render/pass/batch/RenderSharedObjects.h"
@@ -258,10 +257,10 @@ bool Scene::setCameraLightSet(const std::string& screen, int32_t mode, const std
 
 LightSet* Scene::modelLightSet(const Vector3& point, int32_t mode) const
 {
-    const ActionScreen* const screen =
-        host_ && host_->worldCameraMode() == CAMERA_MODE_2D ? actions_->currentScreen() : nullptr;
-    const std::string named = screen ? std::string(screen->name) : std::string();
-    return lightSets_.modelLightSet(point, mode, screen ? &named : nullptr);
+    // In the 2D camera mode the selected screen's name picks the camera area.
+    const bool onScreen = host_ && host_->worldCameraMode() == CAMERA_MODE_2D && actions_->selectedScreen()[0];
+    const std::string screen = onScreen ? actions_->selectedScreen() : std::string();
+    return lightSets_.modelLightSet(point, mode, onScreen ? &screen : nullptr);
 }
 
 std::string Scene::lightSet(int32_t mode) const

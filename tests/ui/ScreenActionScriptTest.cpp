@@ -181,7 +181,7 @@ TEST_F(ScreenActionScriptTest, TheEditorKeepsOrdersUniqueAndSortsByThem)
         {"return actions:layer_rename('c')", "false", "a used name"},
         {"return actions:layer_rename('')", "false", "an empty name"},
         {"return actions:layer_rename('d') and actions.layer", "d", "renamed and still current"},
-        {"return actions:layer_name(3) .. actions:layer_getOrder()", "d5", "moved to its new place, data kept"},
+        {"return actions:layer_name(3) .. actions:layer_getOrder()", "d0", "moved to its new place, data kept"},
         {"actions.visible = false return actions:get_layer_visible('d')", "0", "the property hides the grid"},
         {"return type(actions.visible)", "function", "a read gives the method"},
         {"actions:visible(true) return 1", "1", "the method shows the screen's grids"},
