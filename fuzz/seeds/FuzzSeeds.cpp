@@ -418,6 +418,9 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("blend_set_record", "named-and-unnamed-items", kv::fuzz::writeBlendSetSeed);
     seeds.record("physics_model_record", "controller-two-joints", kv::fuzz::writePhysicsModelSeed);
     seeds.record("physics_trigger_record", "unlinked-gate", kv::fuzz::writePhysicsTriggerSeed);
+    // Screen actions.
+    seeds.record("screen_action_file", "desk-drawer.as", kv::fuzz::writeScreenActionFileSeed);
+    seeds.record("screen_action_text", "desk-drawer.txt", kv::fuzz::writeScreenActionTextSeed);
     {
         const char* const sequenceTexts[][2] = {{"one-item.txt", "[walk]"}, {"play-time-and-speed.txt", "0.3[walk 2,1.5]"},
             {"start-and-passes.txt", "[x0.5 walk x3]"}, {"random-start.txt", "[x* walk]"}, {"reverse.txt", "[-walk]"},

@@ -89,6 +89,9 @@ constexpr std::array TARGETS = {
     FuzzTarget{"blend_set_record", fuzzBlendSetRecord},
     FuzzTarget{"physics_model_record", fuzzPhysicsModelRecord},
     FuzzTarget{"physics_trigger_record", fuzzPhysicsTriggerRecord},
+    // Screen actions.
+    FuzzTarget{"screen_action_file", fuzzScreenActionFile},
+    FuzzTarget{"screen_action_text", fuzzScreenActionText},
 };
 
 } // namespace

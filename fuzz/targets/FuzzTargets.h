@@ -120,6 +120,9 @@ void fuzzStillFrameDescription(std::span<const uint8_t> bytes);
 void fuzzBlendSetRecord(std::span<const uint8_t> bytes);
 void fuzzPhysicsModelRecord(std::span<const uint8_t> bytes);
 void fuzzPhysicsTriggerRecord(std::span<const uint8_t> bytes);
+// Screen actions: the .as file and the text source, then the hit test.
+void fuzzScreenActionFile(std::span<const uint8_t> bytes);
+void fuzzScreenActionText(std::span<const uint8_t> bytes);
 
 // Seeds made by the engine's own writers of those records.
 int32_t writeShadowsSeed(DataStream& out);
@@ -195,6 +198,10 @@ int32_t writeSurfaceSourceSeed(DataStream& out);
 // A variable file, as kvvars writes it, describing a few still frames that
 // touch the loader's refusals.
 int32_t writeStillFrameDescriptionSeed(DataStream& out);
+// A desk screen with a sprite-linked drawer, as kvactions writes it, and its
+// text source.
+int32_t writeScreenActionFileSeed(DataStream& out);
+int32_t writeScreenActionTextSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the

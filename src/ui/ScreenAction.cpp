@@ -7,7 +7,6 @@
 #include "ui/ScreenActionWorld.h"
 
 #include <cstring>
-#include <string>
 
 namespace kv {
 namespace {
@@ -16,33 +15,36 @@ constexpr const char SPRITE_PREFIX[] = "spr:";
 
 // The object and element an action's name ties it to: "zone:lamp=on" gives
 // the object "lamp" and the element "on"; "hotspot" the object "hotspot".
+// Fixed buffers: the frame's hit test asks this of many actions.
 struct ActionLink {
-    std::string object;
-    std::string element;
+    char object[NAME_CAPACITY + 1] = {}; // room for the "=" of a 1:N prefix
+    bool hasElement = false;
 };
 
 ActionLink linkOf(const char* name)
 {
-    const std::string_view whole(name, strnlen(name, NAME_CAPACITY - 1));
     ActionLink link;
-    const size_t colon = whole.find(':');
-    std::string_view object = colon != std::string_view::npos && colon >= 1 ? whole.substr(colon + 1) : whole;
-    const size_t equals = object.find('=');
-    if (equals != std::string_view::npos && equals >= 1) {
-        link.element = std::string(object.substr(equals + 1));
-        object = object.substr(0, equals);
+    const char* object = name;
+    const char* const colon = std::strchr(name, ':');
+    if (colon && colon != name)
+        object = colon + 1;
+    const char* const equals = std::strchr(object, '=');
+    size_t length = std::strlen(object);
+    if (equals && equals != object) {
+        link.hasElement = equals[1] != '\0';
+        length = static_cast<size_t>(equals - object);
     }
-    link.object = std::string(object);
+    std::memcpy(link.object, object, length);
     return link;
 }
 
 // The sprite part of the check: the screen's sprite must hold the element the
 // name links to, shown.
-bool spriteLinkShown(const char* actionName, const ActionLink& link, const char* screen, ScreenActionWorld& world)
+bool spriteLinkShown(const char* actionName, ActionLink& link, const char* screen, ScreenActionWorld& world)
 {
     if (!world.hasScreenSprite(screen))
         return false;
-    if (!link.element.empty()) {
+    if (link.hasElement) {
         const char* const fullElement = actionName + sizeof(SPRITE_PREFIX) - 1;
         const int32_t index = world.findElement(screen, fullElement);
         if (index < 0) {
@@ -51,13 +53,14 @@ bool spriteLinkShown(const char* actionName, const ActionLink& link, const char*
         }
         return world.isElementShown(screen, index);
     }
-    const int32_t index = world.findElement(screen, link.object.c_str());
+    const int32_t index = world.findElement(screen, link.object);
     if (index >= 0)
         return world.isElementShown(screen, index);
-    const std::string prefix = link.object + "=";
-    const int32_t visible = world.isElementVisible(screen, prefix.c_str());
+    char* const prefix = link.object;
+    std::strcat(prefix, "=");
+    const int32_t visible = world.isElementVisible(screen, prefix);
     if (visible < 0) {
-        logger().error("Expected 1:N linked sprite with name [%s???]", prefix.c_str());
+        logger().error("Expected 1:N linked sprite with name [%s???]", prefix);
         return false;
     }
     return visible > 0;
@@ -96,20 +99,24 @@ bool ScreenAction::isAvailable(const char* screen, ScreenActionWorld* world) con
     if (!world)
         return true;
     // Copies: the world may change the records this action lives among.
-    const std::string actionName(name, strnlen(name, NAME_CAPACITY - 1));
-    const std::string screenName = screen ? boundedName(screen) : std::string();
-    const ActionLink link = linkOf(actionName.c_str());
-    if (world->objectAction(link.object.c_str()) < 0)
+    char actionName[NAME_CAPACITY] = {};
+    char screenName[NAME_CAPACITY] = {};
+    std::memcpy(actionName, name, strnlen(name, NAME_CAPACITY - 1));
+    if (screen)
+        std::memcpy(screenName, screen, strnlen(screen, NAME_CAPACITY - 1));
+    ActionLink link = linkOf(actionName);
+    if (world->objectAction(link.object) < 0)
         return false;
-    if (actionName.compare(0, sizeof(SPRITE_PREFIX) - 1, SPRITE_PREFIX) != 0)
+    if (std::strncmp(actionName, SPRITE_PREFIX, sizeof(SPRITE_PREFIX) - 1) != 0)
         return true;
-    return spriteLinkShown(actionName.c_str(), link, screenName.c_str(), *world);
+    return spriteLinkShown(actionName, link, screenName, *world);
 }
 
 int32_t ScreenAction::write(DataStream& stream) const
 {
     int32_t total = 0;
-    const bool written = addStoredResult(total, writeStoredName(stream, name)) && writeStoredField(stream, total, order) &&
+    const bool written = addStoredResult(total, writeStoredName(stream, name)) &&
+                         writeStoredField(stream, total, order) &&
                          writeStoredField(stream, total, help.x) && writeStoredField(stream, total, help.y) &&
                          writeStoredField(stream, total, red) && writeStoredField(stream, total, green) &&
                          writeStoredField(stream, total, blue) &&

@@ -14,6 +14,7 @@
 #include "core/container/NamedList.h"
 #include "core/util/StringUtils.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -79,6 +80,10 @@ struct ScreenAction {
 
 static_assert(sizeof(ScreenAction) == 6300, "a screen action record is 6,300 bytes");
 static_assert(std::is_trivially_copyable_v<ScreenAction>, "screen actions move as raw bytes");
+static_assert(offsetof(ScreenAction, order) == 128 && offsetof(ScreenAction, help) == 132 &&
+                  offsetof(ScreenAction, red) == 140 && offsetof(ScreenAction, grid) == 152 &&
+                  offsetof(ScreenAction, flags) == 6296,
+              "the screen action record keeps its field layout");
 
 // How reading one action of a text source ended.
 enum ScreenActionTextResult : int32_t {
