@@ -33,7 +33,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 out=${2:?output folder}
-for program in kvmesh kvimage kvsound kvmovie kvscene kvmodel kvanim kvphys kvgrid; do
+for program in kvmesh kvimage kvsound kvmovie kvscene kvmodel kvanim kvphys kvgrid kvactions; do
   if [ ! -x "$build/tools/$program/$program" ]; then
     echo "build-sample.sh: $build/tools/$program/$program is not built (scripts/build.sh release $program)" >&2
     exit 1
@@ -71,6 +71,10 @@ done
 # The scenes' path grids: grids/<scene>.txt, floor plans, to grid_<scene>.grid.
 for plan in "$sources"/grids/*.txt; do
   "$build/tools/kvgrid/kvgrid" build "$plan" "$(dirname "$plan")/grid_$(basename "${plan%.txt}").grid"
+done
+# The scenes' screen actions: actions/<scene>.txt to <scene>.as.
+for screens in "$sources"/actions/*.txt; do
+  "$build/tools/kvactions/kvactions" "$screens" "${screens%.txt}.as"
 done
 for model in "$sources"/models/*.model; do
   "$build/tools/kvmodel/kvmodel" "$model" "${model%.model}.mh4"
