@@ -28,7 +28,9 @@
 # (anims/*.txt to .ani4: his walk, idle and look), the tracker maps
 # (anims/*.amap.txt to .amap: the keeper's own and "default", the map of
 # every model without one) and his animation rules (anims/*.adb.txt to
-# .adb).
+# .adb). kvactions compiles the scene's screen actions (actions/<scene>.txt
+# to .as): the screen "desk" with its drawer, a hotspot, and a letter tied to
+# the desk sprite's element "letter".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}

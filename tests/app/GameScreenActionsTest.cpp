@@ -4,6 +4,8 @@
 #include "app/GameCommands.h"
 #include "app/GameCoreFixture.h"
 #include "core/resource/ResourceEntry.h"
+#include "core/script/LuaTestState.h"
+#include "core/time/CurrentTime.h"
 #include "input/InputCore.h"
 #include "scene/Scene.h"
 #include "story/QuestLogic.h"
@@ -43,6 +45,7 @@ struct GameScreenActions : test::HarbourGameTest {
         entry->slot().setFlags(SLOT_HEADER);
     }
     void pointAt(float x, float y) { app->input().virtualDevices().cursor().set(x, y); }
+    std::string lua(const std::string& chunk) { return test::executeLua(app->scriptEngine().state(), chunk, true); }
 };
 
 TEST_F(GameScreenActions, TheHitTestAsksTheQuestsOfEachAction)
@@ -67,6 +70,23 @@ TEST_F(GameScreenActions, TheHitTestAsksTheQuestsOfEachAction)
     EXPECT_EQ(app->commands().testActionAtCursor(), 0) << "cell (21, 21): the drawer alone";
     pointAt(1000.0f, 700.0f);
     EXPECT_EQ(app->commands().testActionAtCursor(), -1) << "nothing there";
+}
+
+TEST_F(GameScreenActions, TheCameraRaisesTheLayerEventAndScriptsNameTheAction)
+{
+    giveScreens();
+    app->quests().currentObjectState("drawer").action = 0;
+    ASSERT_EQ(lua("function layer_over(w) over = actions:layer_name(actions:test()) .. ' ' .. w:getActionLayer() end "
+                  "world:setEvent(9, 'layer_over') actions.screen = 'desk' return actions.screen"),
+              "desk");
+    // A cursor mode: the camera announces the screen action under the pointer.
+    ASSERT_TRUE(app->commands().setCameraMode(CAMERA_EDITOR, CurrentTime(app->clocks(), -1.0)));
+    pointAt(84.0f, 84.0f);
+    (void)scene->update(CurrentTime(app->clocks(), -1.0), 0);
+    (void)scene->update(CurrentTime(app->clocks(), -1.0), 0);
+    app->scriptEngine().dispatchEvents();
+    EXPECT_EQ(lua("return over"), "drawer drawer");
+    EXPECT_EQ(app->commands().actionLayer(), "drawer");
 }
 
 TEST_F(GameScreenActions, TheCommandsKeepFlagsAndCursorOnTheInstance)

@@ -3,7 +3,6 @@
 #include "core/resource/kinds/DialogDataManager.h"
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "core/resource/kinds/QuestDataManager.h"
-#include "core/resource/kinds/SceneActionDataManager.h"
 #include "core/resource/kinds/SkyDataManager.h"
 #include "kvfont/FontHeaderWriter.h"
 
@@ -26,7 +25,6 @@ protected:
         MemoryStream badFont;
         ASSERT_GE(writeFontHeader(badFont, font), 0);
         game.file("broken.font4", test::contentsOf(badFont));
-        game.file("harbour.as", "actions of the harbour");
         game.file("intro.quest", "quest file");
         MemoryStream sky;
         ASSERT_EQ(KvSkyDataInstance().write(sky), KvSkyDataInstance::FILE_SIZE);
@@ -48,14 +46,14 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
         {std::make_unique<SkyDataManager>(context), RESOURCE_SKY},
         {std::make_unique<DialogDataManager>(context), RESOURCE_DIALOG},
         {std::make_unique<QuestDataManager>(context), RESOURCE_QUEST},
-        {std::make_unique<SceneActionDataManager>(context), RESOURCE_SCENE_ACTIONS},
     };
     // The movie manager plays its movies into textures and lives with the
     // renderer; its tests are the renderer's. The model and animation managers are
-    // the model code's, the physics models the character code's. The managers of sprites,
+    // the model code's, the physics models the character code's, the screen
+    // actions the 2D interface's. The managers of sprites,
     // particles, scene data, lights, rain maps and waypoints are the scene
     // code's, and so are their tests; the path grids' are the characters'.
-    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 14);
+    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 15);
     for (const auto& c : cases)
         EXPECT_EQ(&c.manager->type(), &resourceType(c.kind)) << resourceType(c.kind).title;
 
@@ -75,7 +73,6 @@ TEST_F(DataManagerTest, DataManagersAnswerTheirKindsDescription)
         {std::make_unique<DialogDataManager>(context), 37, ".dlg"},
         {std::make_unique<LightSetLibrary>(context), 41, ".ls"},
         {std::make_unique<SkyDataManager>(context), 42, ".sky"},
-        {std::make_unique<SceneActionDataManager>(context), 45, ".as"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.manager->typeId(), c.typeId) << c.manager->title();
@@ -160,19 +157,6 @@ TEST_F(DataManagerTest, QuestsReadFromAStreamByName)
     EXPECT_EQ(quests.readResource(again, "outro", 0), -1);
     EXPECT_EQ(game.log->lastText(), "Fail while create quest data [outro]: Resource file [outro.quest] not found");
     quests.releaseAll();
-}
-
-TEST_F(DataManagerTest, ScreenActionsExportTheirHeaders)
-{
-    SceneActionDataManager actions(*game.context);
-    MemoryStream out;
-    EXPECT_EQ(actions.exportResource(out, "harbour"), 22);
-    EXPECT_EQ(test::contentsOf(out), "actions of the harbour");
-    EXPECT_EQ(actions.exportResource(out, "harbour"), 22); // loaded once, written again
-    EXPECT_EQ(game.log->recordCount(), 0);
-
-    EXPECT_EQ(actions.exportResource(out, "cellar"), -1);
-    EXPECT_EQ(game.log->lastText(), "Can't export to file screen actions resource [cellar]");
 }
 
 TEST_F(DataManagerTest, FontsLoadThroughTheirHeaderReader)
