@@ -205,6 +205,8 @@ public:
     [[nodiscard]] bool finishActionDraw();
     [[nodiscard]] bool setScreenCursor(int32_t cursor);
     [[nodiscard]] bool showActionsScreen(bool show);
+    // Selects the screen (null clears the selection) and, on success with a
+    // name, signals the switch.
     [[nodiscard]] bool selectActionsScreen(const char* name);
     // The current actions screen; none without a scene or a selected screen.
     ActionScreen* currentActionLayer();

@@ -60,7 +60,11 @@ bool GameCommands::selectActionsScreen(const char* name)
     Scene* scene = currentScene();
     if (!scene)
         return logger().error("Can't select actions screen: load scene first");
-    return scene->actions().selectScreen(name);
+    if (!scene->actions().selectScreen(name))
+        return false;
+    if (name)
+        (void)switchScreen();
+    return true;
 }
 
 ActionScreen* GameCommands::currentActionLayer()

@@ -56,6 +56,7 @@ TEST_F(GameScreenActions, TheHitTestAsksTheQuestsOfEachAction)
     EXPECT_TRUE(game.logged("Can't select screen [cellar]: screen with specified name NOT exist"));
     ASSERT_TRUE(app->commands().selectActionsScreen("desk"));
     ASSERT_NE(app->commands().currentActionLayer(), nullptr);
+    EXPECT_EQ(game.countLogged("Switch current screen to [desk]"), 0) << "without the camera log";
     EXPECT_NE(app->commands().scene_actionsData(), nullptr);
 
     // (100, 100) is cell (25, 25): under both actions.
