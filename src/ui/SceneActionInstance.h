@@ -15,7 +15,7 @@
 
 namespace kv {
 
-class ActionScreen;
+struct ActionScreen;
 class DataStream;
 class KvSceneActionData;
 class ResourceEntry;
