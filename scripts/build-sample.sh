@@ -29,12 +29,14 @@
 # (anims/*.amap.txt to .amap: the keeper's own and "default", the map of
 # every model without one) and his animation rules (anims/*.adb.txt to
 # .adb). kvquest compiles the quests (quests/*.txt to .quest): the
-# lighthouse quest and the shared one.
+# lighthouse quest and the shared one. kvactions compiles the scene's screen
+# actions (actions/<scene>.txt to .as): the screen "desk" with its drawer, a
+# hotspot, and a letter tied to the desk sprite's element "letter".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
 out=${2:?output folder}
-for program in kvmesh kvimage kvsound kvmovie kvscene kvmodel kvanim kvphys kvgrid kvquest; do
+for program in kvmesh kvimage kvsound kvmovie kvscene kvmodel kvanim kvphys kvgrid kvquest kvactions; do
   if [ ! -x "$build/tools/$program/$program" ]; then
     echo "build-sample.sh: $build/tools/$program/$program is not built (scripts/build.sh release $program)" >&2
     exit 1
@@ -76,6 +78,10 @@ done
 # The quests: quests/*.txt, their text form, to .quest.
 for quest in "$sources"/quests/*.txt; do
   "$build/tools/kvquest/kvquest" build "$quest" "${quest%.txt}.quest"
+done
+# The scenes' screen actions: actions/<scene>.txt to <scene>.as.
+for screens in "$sources"/actions/*.txt; do
+  "$build/tools/kvactions/kvactions" "$screens" "${screens%.txt}.as"
 done
 for model in "$sources"/models/*.model; do
   "$build/tools/kvmodel/kvmodel" "$model" "${model%.model}.mh4"

@@ -381,6 +381,7 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("scene_record", "set-up-debug-scene", kv::fuzz::writeSceneSeed);
     seeds.record("trigger_record", "door-and-model-trigger", kv::fuzz::writeTriggersSeed);
     seeds.record("sprite_record", "chart-door-shown", kv::fuzz::writeSpriteRecordSeed);
+    seeds.record("scene_action_instance_record", "desk-shown-drawing", kv::fuzz::writeSceneActionInstanceSeed);
     seeds.record("saved_light", "placed-point-lamp", kv::fuzz::writeSavedLightSeed);
     seeds.record("camera_record", "placed-crazy-camera", kv::fuzz::writeCameraSeed);
     seeds.record("camera_blender_record", "picture-cut-then-target", kv::fuzz::writeCameraBlenderSeed);

@@ -49,6 +49,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"sprite_file", fuzzSpriteFile},
     FuzzTarget{"light_record", fuzzLightRecord},
     FuzzTarget{"sprite_record", fuzzSpriteRecord},
+    FuzzTarget{"scene_action_instance_record", fuzzSceneActionInstanceRecord},
     FuzzTarget{"saved_light", fuzzSavedLight},
     FuzzTarget{"camera_record", fuzzCameraRecord},
     FuzzTarget{"camera_blender_record", fuzzCameraBlenderRecord},

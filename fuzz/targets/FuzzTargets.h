@@ -75,6 +75,8 @@ void fuzzTriggerRecord(std::span<const uint8_t> bytes);
 void fuzzSpriteFile(std::span<const uint8_t> bytes);
 void fuzzLightRecord(std::span<const uint8_t> bytes);
 void fuzzSpriteRecord(std::span<const uint8_t> bytes);
+// A scene's screen-action record.
+void fuzzSceneActionInstanceRecord(std::span<const uint8_t> bytes);
 void fuzzSavedLight(std::span<const uint8_t> bytes);
 void fuzzCameraRecord(std::span<const uint8_t> bytes);
 void fuzzCameraBlenderRecord(std::span<const uint8_t> bytes);
@@ -149,6 +151,7 @@ int32_t writeSceneRecordSeed(DataStream& out);
 // A scene's trigger list and two static triggers' bodies.
 int32_t writeTriggersSeed(DataStream& out);
 int32_t writeSpriteRecordSeed(DataStream& out);
+int32_t writeSceneActionInstanceSeed(DataStream& out);
 // A placed camera with an effect and a played command list.
 int32_t writeCameraSeed(DataStream& out);
 // A camera blender blending from a picture cut into a word with a target.

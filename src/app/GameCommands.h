@@ -7,7 +7,6 @@
 #pragma once
 
 #include "app/GameState.h"
-#include "scene/SceneActions.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +16,9 @@
 namespace kv {
 
 class TimerCore;
+struct ActionScreen;
+class KvSceneActionData;
+class ScreenActionWorld;
 
 class CurrentTime;
 class GameObject;
@@ -203,11 +205,20 @@ public:
     [[nodiscard]] bool finishActionDraw();
     [[nodiscard]] bool setScreenCursor(int32_t cursor);
     [[nodiscard]] bool showActionsScreen(bool show);
+    // Selects the screen (null clears the selection) and, on success with a
+    // name, signals the switch.
     [[nodiscard]] bool selectActionsScreen(const char* name);
     // The current actions screen; none without a scene or a selected screen.
-    const SceneActions::Screen* currentActionLayer();
-    // The current screen's action under the pointer; -1 for none.
+    ActionScreen* currentActionLayer();
+    // The current scene's screen-action data, loaded when it is not; none
+    // without a scene or data.
+    KvSceneActionData* scene_actionsData();
+    // The current screen's action under the pointer, the pointer's position
+    // on the action grid (a quarter of the virtual screen's); -1 for none.
+    // Availability is asked of the action world; without one every action
+    // counts as available.
     int32_t testActionAtCursor();
+    void setScreenActionWorld(ScreenActionWorld* world) { actionWorld_ = world; }
     // What the current camera's cursor record says: the object it rests on
     // ("none" otherwise), that object's action ("" for none), whether it is
     // inside its area, and the recorded layer's name ("none" otherwise).
@@ -260,6 +271,7 @@ private:
 
     GameCommandCores cores_;
     GameProcessState& state_;
+    ScreenActionWorld* actionWorld_ = nullptr;
 };
 
 } // namespace kv

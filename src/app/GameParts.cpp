@@ -38,7 +38,9 @@
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "character/PathGridDataManager.h"
 #include "story/QuestDataManager.h"
-#include "core/resource/kinds/SceneActionDataManager.h"
+#include "app/GameScreenActionWorld.h"
+#include "ui/SceneActionDataManager.h"
+#include "ui/ScreenActionScript.h"
 #include "core/resource/kinds/SkyDataManager.h"
 #include "core/script/ScriptContext.h"
 #include "core/script/ScriptEngine.h"
@@ -150,6 +152,13 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
         LuaSoundCaller::Hooks{[this] { return script_->engine().state(); }, [this] { return script_->eventsBlocked(); }});
     commands_ = std::make_unique<GameCommands>(
         GameCommandCores{*session_, *objects_, *clocks_, *input_, *sound_, *sceneSounds_}, state_);
+    // Screen actions: availability through the quests and the scene, the
+    // script object `actions`.
+    screenActionWorld_ = std::make_unique<GameScreenActionWorld>(*commands_, *quests_);
+    commands_->setScreenActionWorld(screenActionWorld_.get());
+    screenActionScript_ = std::make_unique<ScreenActionScript>(*screenActionWorld_);
+    script_->engine().modules().set(SCRIPT_MODULE_SCREEN_ACTIONS,
+                                    [this](lua_State* L) { screenActionScript_->registerScript(L); });
     poseHost_ = std::make_unique<GamePoseHost>(*commands_, *objects_, *sound_, *clocks_);
     // The quest runtime: its script calls, log bit and models, its compiled
     // quests, and the models placed in scenes.
@@ -270,7 +279,7 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
                            },
                            [this] { return npcs_.get(); },
                            [this] { return commands_->scene_isDialogActive(); },
-                           [this] { return session_->loading(); }});
+                           [this] { return session_->loading(); }, sceneActions_.get()});
     objects_->setHost(sceneHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_WORLD, [this](lua_State* L) { world_->registerScript(L); });
     script_->engine().modules().set(SCRIPT_MODULE_LIGHT, [this](lua_State* L) { registerLightScript(L, *objects_); });
@@ -368,6 +377,9 @@ GameParts::~GameParts()
     guideBook_.reset();
     // Poses released from now on find no scene, as without a game.
     poseHost_.reset();
+    commands_->setScreenActionWorld(nullptr);
+    screenActionScript_.reset();
+    screenActionWorld_.reset();
     sceneActions_.reset();
     lightSets_.reset();
     ffpLightSettings().detailLevel = nullptr;

@@ -62,6 +62,8 @@ class ResourceDB;
 class ResourceScriptSources;
 class SaveGame;
 class SceneActionDataManager;
+class GameScreenActionWorld;
+class ScreenActionScript;
 class SceneDataRegistry;
 class SceneKindFactory;
 class SceneModelScriptHost;
@@ -175,6 +177,9 @@ private:
     std::unique_ptr<ScriptContext> script_;
     std::unique_ptr<VariablesCore> variables_;
     std::unique_ptr<SceneActionDataManager> sceneActions_;
+    // The game's side of the screen actions and the script object `actions`.
+    std::unique_ptr<GameScreenActionWorld> screenActionWorld_;
+    std::unique_ptr<ScreenActionScript> screenActionScript_;
     std::unique_ptr<WaypointDataManager> waypoints_;
     std::unique_ptr<QuestDataManager> questData_;
     std::unique_ptr<QuestLogic> quests_;

@@ -7,8 +7,8 @@
 #include "core/math/Vector3.h"
 #include "model/Model.h"
 #include "scene/Scene.h"
-
-#include <cmath>
+#include "ui/ActionScreen.h"
+#include "ui/SceneActionDataManager.h"
 
 namespace kv {
 
@@ -19,9 +19,9 @@ bool GameCommands::beginActionDraw(bool on)
         return logger().error("Can't begin action draw: load scene first");
     uint32_t& flags = scene->actions().flags;
     if (on)
-        flags = (flags | SceneActions::FLAG_DRAWING) & ~SceneActions::FLAG_DRAW_FINISHED;
+        flags = (flags | SceneActionInstance::FLAG_DRAWING) & ~SceneActionInstance::FLAG_DRAW_FINISHED;
     else
-        flags = (flags & ~SceneActions::FLAG_DRAWING) | SceneActions::FLAG_DRAW_FINISHED;
+        flags = (flags & ~SceneActionInstance::FLAG_DRAWING) | SceneActionInstance::FLAG_DRAW_FINISHED;
     return true;
 }
 
@@ -30,7 +30,7 @@ bool GameCommands::finishActionDraw()
     Scene* scene = currentScene();
     if (!scene)
         return logger().error("Can't finish action draw: load scene first");
-    scene->actions().flags &= ~(SceneActions::FLAG_DRAWING | SceneActions::FLAG_DRAW_FINISHED);
+    scene->actions().flags &= ~(SceneActionInstance::FLAG_DRAWING | SceneActionInstance::FLAG_DRAW_FINISHED);
     return true;
 }
 
@@ -49,9 +49,9 @@ bool GameCommands::showActionsScreen(bool show)
     if (!scene)
         return logger().error("Can't show actions screen: load scene first");
     if (show)
-        scene->actions().flags |= SceneActions::FLAG_SHOWN;
+        scene->actions().flags |= SceneActionInstance::FLAG_SHOWN;
     else
-        scene->actions().flags &= ~SceneActions::FLAG_SHOWN;
+        scene->actions().flags &= ~SceneActionInstance::FLAG_SHOWN;
     return true;
 }
 
@@ -60,24 +60,37 @@ bool GameCommands::selectActionsScreen(const char* name)
     Scene* scene = currentScene();
     if (!scene)
         return logger().error("Can't select actions screen: load scene first");
-    return scene->actions().selectScreen(name ? name : "");
+    if (!scene->actions().selectScreen(name))
+        return false;
+    if (name)
+        (void)switchScreen();
+    return true;
 }
 
-const SceneActions::Screen* GameCommands::currentActionLayer()
+ActionScreen* GameCommands::currentActionLayer()
 {
     Scene* scene = currentScene();
     return scene ? scene->actions().currentScreen() : nullptr;
 }
 
-int32_t GameCommands::testActionAtCursor()
+KvSceneActionData* GameCommands::scene_actionsData()
 {
     Scene* scene = currentScene();
-    if (!scene || !scene->actions().currentScreen())
+    ResourceEntry* const resource = scene ? scene->actions().resource() : nullptr;
+    return resource ? SceneActionDataManager::loadedData(*resource) : nullptr;
+}
+
+int32_t GameCommands::testActionAtCursor()
+{
+    const Scene* scene = currentScene();
+    const ActionScreen* screen = scene ? scene->actions().currentScreen() : nullptr;
+    if (!screen)
         return -1;
-    // The action grid is a quarter of the virtual screen's size.
+    // The action grid is a quarter of the virtual screen's size; positions
+    // are cut toward zero.
     const Vector3 pointer = pointerPosition();
-    return scene->actions().hitTest(static_cast<int32_t>(std::floor(pointer.x * 0.25f)),
-        static_cast<int32_t>(std::floor(pointer.y * 0.25f)));
+    return screen->hitTest(static_cast<int32_t>(pointer.x * 0.25f), static_cast<int32_t>(pointer.y * 0.25f),
+        actionWorld_);
 }
 
 std::string GameCommands::actionName()
@@ -99,11 +112,10 @@ bool GameCommands::cursorInCurrentArea()
 std::string GameCommands::actionLayer()
 {
     const CameraCore* camera = scene_camera(nullptr);
-    const SceneActions::Screen* screen = currentActionLayer();
-    if (!camera || !screen || camera->actionLayer() < 0 ||
-        camera->actionLayer() >= static_cast<int32_t>(screen->layers.size()))
+    const ActionScreen* screen = camera ? currentActionLayer() : nullptr;
+    if (!screen || camera->actionLayer() < 0 || camera->actionLayer() >= screen->actionCount())
         return "none";
-    return screen->layers[static_cast<size_t>(camera->actionLayer())];
+    return screen->action(camera->actionLayer()).name;
 }
 
 } // namespace kv

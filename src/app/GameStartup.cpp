@@ -10,7 +10,7 @@
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "character/PathGridDataManager.h"
 #include "story/QuestDataManager.h"
-#include "core/resource/kinds/SceneActionDataManager.h"
+#include "ui/SceneActionDataManager.h"
 #include "core/resource/kinds/SkyDataManager.h"
 #include "app/ThisMainLoop.h"
 #include "app/ThisMainWindow.h"

@@ -147,6 +147,8 @@ struct GameSceneHostParts {
     // saved game is being read.
     std::function<bool()> dialogActive;
     std::function<bool()> loadingSavedGame;
+    // Where the scenes' screen actions take their data.
+    SceneActionDataManager* screenActions = nullptr;
 };
 
 class GameSceneHost final : public SceneHost {
@@ -175,6 +177,7 @@ public:
     bool dialogLookPoint(GameObject& dialog, PoseMatrix& out, const GameObject& looker) override;
     PathGridDataManager* pathGrids() override { return parts_.pathGrids; }
     WaypointDataManager* waypointSets() override { return parts_.waypointSets; }
+    SceneActionDataManager* screenActionData() override { return parts_.screenActions; }
     std::array<float, 16>* skyEffectValues() override { return parts_.viewValues; }
     LightDataManager* lightData() override { return parts_.lightData; }
     int32_t testActionAtCursor() override { return parts_.actionAtCursor ? parts_.actionAtCursor() : -1; }

@@ -16,6 +16,7 @@
 #include "scene/Sprite.h"
 #include "scene/waypoint/WaypointDataManager.h"
 #include "scene/waypoint/WaypointDataInstance.h"
+#include "ui/SceneActionDataManager.h"
 #include "render/frame/RenderCore.h"
 #include "render/pass/batch/RenderSharedObjects.h"
 #include "render/pass/shadow/SceneShadows.h"
@@ -58,8 +59,11 @@ Scene::Scene(std::string name, RenderCore* render, SceneHost* host, ObjectReposi
     if (WaypointDataManager* sets = host_ ? host_->waypointSets() : nullptr)
         if (ResourceEntry* entry = sets->findOrCreate(GameObject::name(), false))
             waypointSet_ = sets->createReference(*entry, 0);
-    actions_.addScreen(SceneActions::Screen{"main", {"background", "door"}, {{0, 0, 256, 192}, {96, 48, 160, 144}}});
-    (void)actions_.selectScreen("main");
+    // The screen actions of the scene's name, their entry made when new.
+    SceneActionDataManager* const screenActions = host_ ? host_->screenActionData() : nullptr;
+    ResourceEntry* const screens = screenActions ? screenActions->findOrCreate(GameObject::name(), false) : nullptr;
+    actions_ = screenActions ? screenActions->createInstance(screens, GameObject::name())
+                             : std::make_unique<SceneActionInstance>(nullptr, GameObject::name());
 }
 
 void Scene::makeDefaultCamera()
@@ -253,9 +257,10 @@ bool Scene::setCameraLightSet(const std::string& screen, int32_t mode, const std
 
 LightSet* Scene::modelLightSet(const Vector3& point, int32_t mode) const
 {
-    const SceneActions::Screen* screen =
-        host_ && host_->worldCameraMode() == CAMERA_MODE_2D ? actions_.currentScreen() : nullptr;
-    return lightSets_.modelLightSet(point, mode, screen ? &screen->name : nullptr);
+    // In the 2D camera mode the selected screen's name picks the camera area.
+    const bool onScreen = host_ && host_->worldCameraMode() == CAMERA_MODE_2D && actions_->selectedScreen()[0];
+    const std::string screen = onScreen ? actions_->selectedScreen() : std::string();
+    return lightSets_.modelLightSet(point, mode, onScreen ? &screen : nullptr);
 }
 
 std::string Scene::lightSet(int32_t mode) const

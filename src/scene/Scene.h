@@ -39,7 +39,7 @@
 #include "render/pass/RenderScene.h"
 #include "render/pass/element/ElementLight.h"
 #include "scene/PathGridBlocking.h"
-#include "scene/SceneActions.h"
+#include "ui/SceneActionInstance.h"
 #include "scene/SceneContext.h"
 #include "scene/CameraCore.h"
 #include "scene/SceneCameraHost.h"
@@ -579,12 +579,15 @@ public:
     bool findFreeTeleportPoint(PoseMatrix& out) const;
     TeleportPoints& teleportPoints();
 
-    SceneActions& actions() { return actions_; }
-    const SceneActions& actions() const { return actions_; }
+    // The scene's screen actions: its reference to the screen-action data
+    // named after the scene, and the selected screen. Made with the scene,
+    // pushed, popped and saved with it.
+    SceneActionInstance& actions() { return *actions_; }
+    const SceneActionInstance& actions() const { return *actions_; }
     // The name of the scene's 2D screen, the sprite the screen camera takes
-    // its pose from: the screen actions' name when a sprite bears it, else
-    // the first sprite's (the screen actions have no data to name it yet),
-    // else the actions' name still.
+    // its pose from: the selected screen's name when a sprite bears it, else
+    // the first sprite's, else the selected screen's name still ("screen"
+    // while none is selected).
     std::string screenName() const;
     // The scene's triggers: pushed, popped, saved and released with it.
     TriggersCore& triggers() { return triggers_; }
@@ -819,7 +822,7 @@ private:
     ScenePVS pvs_;
     TriggersCore triggers_{*this, repository_};
     GameObjectLink mainCharacter_;
-    SceneActions actions_{SCREEN_SPRITE};
+    std::unique_ptr<SceneActionInstance> actions_;
     std::unique_ptr<SceneShadowWorld> shadowWorld_;
     std::unique_ptr<SceneShadows> shadows_;
     std::unique_ptr<TimerCore> timers_;

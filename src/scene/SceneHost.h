@@ -27,6 +27,7 @@ class LightDataManager;
 class PathGridDataManager;
 class AnimCtrlRulesManager;
 class Scene;
+class SceneActionDataManager;
 class AnimationDataManager;
 class AnimationTrackerMapManager;
 class MorphDataManager;
@@ -105,6 +106,8 @@ public:
     // The waypoint data manager the scenes take their waypoint sets from;
     // without one a scene has no static waypoints.
     virtual WaypointDataManager* waypointSets() { return nullptr; }
+    // The screen-action data manager; without one a scene has no screens.
+    virtual SceneActionDataManager* screenActionData() { return nullptr; }
     // The light data manager whose entries lights are made from; without
     // one, or without an entry of a light's data name, a light has no data
     // and lights nothing.

@@ -21,6 +21,7 @@
 #include "scene/SceneSpriteHost.h"
 #include "scene/Sprite.h"
 #include "scene/waypoint/WaypointDataInstance.h"
+#include "ui/SceneActionDataManager.h"
 
 #include <exception>
 
@@ -121,6 +122,12 @@ bool Scene::push()
     }
     if (waypointSet_ && !waypointSet_->push()) {
         logger().error("Can't push scene [%s] waypoints data", scene.c_str());
+        result = false;
+    }
+    // A scene without screen-action data has nothing to push.
+    ResourceEntry* const screens = actions_->resource();
+    if (screens && !screens->slot().has(SLOT_UNAVAILABLE) && !SceneActionDataManager::push(*actions_)) {
+        logger().error("Can't push scene [%s] actions data", scene.c_str());
         result = false;
     }
     if (!pushLights())
@@ -255,6 +262,8 @@ bool Scene::pop(bool unload)
     }
     if (waypointSet_ && waypointSet_->flags() == WaypointDataRef::FLAG_PUSHED && !waypointSet_->pop())
         logger().error("Can't pop scene [%s] waypoints data", scene.c_str());
+    if (actions_->pushedIntoResource() && !SceneActionDataManager::pop(*actions_))
+        logger().error("Can't pop scene [%s] actions data", scene.c_str());
     popRenderModels();
     result = popSounds() && result;
     sceneFlags |= SCENE_LIGHTING_CHANGED;

@@ -14,7 +14,7 @@
 #include "core/volume/IntersectionOBBox.h"
 #include "scene/CameraCoreRecord.h"
 #include "scene/LinkFields.h"
-#include "scene/SceneActionsRecord.h"
+#include "ui/SceneActionInstanceRecord.h"
 #include "scene/SceneSky.h"
 #include "scene/pvs/ScenePVS.h"
 #include "scene/trigger/TriggerLinks.h"
@@ -70,7 +70,7 @@ struct SceneRecord {
     SceneSky sky;
     // Dynamic waypoints keep neither name nor placement in the record.
     int32_t dynamicWaypoints = 0;
-    SceneActionsRecord actions;
+    SceneActionInstanceRecord actions;
     std::string ambientAreaName;
     LinkList grids;
     LinkList models;

@@ -61,7 +61,7 @@ int32_t Scene::write(DataStream& out) const
     record.teleportPoints = kept_.teleportPoints;
     record.sky = sky_;
     record.dynamicWaypoints = dynamicWaypointCount();
-    record.actions = actions_.record();
+    record.actions = actions_->record();
     record.ambientAreaName = kept_.ambientAreaName;
     record.grids = kept_.grids;
     record.models = lists_.models.links();
@@ -147,7 +147,7 @@ void Scene::restoreRecord(const SceneRecord& record)
     dynamicWaypoints_.clear();
     for (int32_t i = 0; i < record.dynamicWaypoints; ++i)
         dynamicWaypoints_.push_back(std::make_unique<KvPose_Point>(std::string_view(), zeroPlacement()));
-    actions_.restore(record.actions);
+    actions_->restore(record.actions);
     kept_.ambientAreaName = record.ambientAreaName;
 
     kept_.grids = record.grids;

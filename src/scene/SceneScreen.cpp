@@ -7,7 +7,7 @@ namespace kv {
 
 std::string Scene::screenName() const
 {
-    const std::string& named = actions_.name();
+    const std::string named = actions_->selectedScreen()[0] ? actions_->selectedScreen() : SCREEN_SPRITE;
     const Sprite* first = nullptr;
     for (int32_t i = 0; i < spriteCount(); ++i) {
         const Sprite* sprite = spriteAt(i);

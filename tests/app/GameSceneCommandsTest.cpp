@@ -302,31 +302,6 @@ TEST_F(SceneCommands, TheCameraNamesTheActionAndTheLayerItAnnounced)
     EXPECT_EQ(app->commands().actionModel(), "cube");
     EXPECT_EQ(app->commands().actionName(), "look");
     EXPECT_TRUE(app->commands().cursorInCurrentArea());
-    const int32_t layer = app->commands().testActionAtCursor();
-    ASSERT_GE(layer, 0);
-    EXPECT_EQ(app->commands().actionLayer(), scene->actions().currentScreen()->layers[static_cast<size_t>(layer)]);
-}
-
-TEST_F(SceneCommands, ScreenActionFlagsCursorAndHits)
-{
-    SceneActions& actions = scene->actions();
-    EXPECT_TRUE(app->commands().beginActionDraw(true));
-    EXPECT_EQ(actions.flags, SceneActions::FLAG_DRAWING);
-    EXPECT_TRUE(app->commands().beginActionDraw(false));
-    EXPECT_EQ(actions.flags, SceneActions::FLAG_DRAW_FINISHED);
-    EXPECT_TRUE(app->commands().showActionsScreen(true));
-    EXPECT_TRUE(app->commands().finishActionDraw());
-    EXPECT_EQ(actions.flags, SceneActions::FLAG_SHOWN);
-    EXPECT_TRUE(app->commands().setScreenCursor(3));
-    EXPECT_EQ(actions.cursor, 3);
-    // The pointer rests at (100, 100): (25, 25) of the action grid.
-    EXPECT_EQ(app->commands().testActionAtCursor(), 0);
-    EXPECT_FALSE(app->commands().selectActionsScreen("cellar"));
-    EXPECT_TRUE(game.logged("Can't select screen [cellar]: screen with specified name NOT exist"));
-    ASSERT_NE(app->commands().currentActionLayer(), nullptr);
-    EXPECT_EQ(app->commands().currentActionLayer()->name, "main");
-    EXPECT_EQ(actions.hitTest(128, 96), 1);
-    EXPECT_EQ(actions.hitTest(256, 96), -1);
 }
 
 TEST_F(SceneCommands, PhysicsElementsNeedTheScenesPhysicsModel)

@@ -65,6 +65,7 @@ TEST_F(SceneLightAreasTest, AModelTakesTheLightSetOfTheAreaItStandsIn)
     }
     ASSERT_TRUE(sets.setAreaLightSet("gate", boxAround({0, 0, 0}, 4), 2, "harbour_dusk"));
     ASSERT_TRUE(sets.setCameraLightSet("main", 1, "harbour_chart"));
+    scene->actions().setSelectedName("main");
     const struct {
         const char* what;
         Vector3 point;

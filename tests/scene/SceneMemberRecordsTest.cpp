@@ -8,7 +8,7 @@
 #include "core/stream/MemoryStream.h"
 #include "render/pass/RenderCameraMatrices.h"
 #include "scene/CameraCoreRecord.h"
-#include "scene/SceneActions.h"
+#include "ui/SceneActionInstance.h"
 #include "scene/SceneSky.h"
 #include "scene/pvs/ScenePVS.h"
 #include "scene/trigger/TriggerLinks.h"
@@ -66,7 +66,7 @@ TEST(SceneMemberRecords, SizesOfTheStoredForms)
     triggers.triggers = {GameObjectLink(3), GameObjectLink(9)};
     TeleportPoints teleport;
     teleport.points.resize(2);
-    SceneActionsRecord actions;
+    SceneActionInstanceRecord actions;
     actions.screen = "map";
     const struct {
         std::string bytes;
@@ -79,7 +79,7 @@ TEST(SceneMemberRecords, SizesOfTheStoredForms)
         {memberBytesOf(triggers), 12, "two trigger links"},
         {memberBytesOf(TeleportPoints{}), 12, "no point, then the two ranges"},
         {memberBytesOf(teleport), 4 + 2 * 64 + 8, "64 bytes a point"},
-        {memberBytesOf(SceneActionsRecord{}), 18, "no screen: an empty name and four values"},
+        {memberBytesOf(SceneActionInstanceRecord{}), 18, "no screen: an empty name and four values"},
         {memberBytesOf(actions), 21, "a screen name without terminator"},
         {memberBytesOf(SceneBlendSet{}), 12, "an empty blend set"},
         {memberBytesOf(sampleMemberBlendSet()), 12 + 2 * (4 + 81 + 2) + 4, "items: value, envelope, counted name"},
@@ -137,23 +137,18 @@ TEST(SceneMemberRecords, ReadsRestoreTheirMembersState)
     EXPECT_EQ(loadedSky.timeOfDay, 3);
     EXPECT_EQ(loadedSky.cloudOffset[1], 0.25f);
 
-    SceneActions actions("screen");
-    actions.addScreen({"map", {}, {}});
-    actions.addScreen({"desk", {}, {}});
-    ASSERT_TRUE(actions.selectScreen("desk"));
-    actions.flags = SceneActionsRecord::FLAG_PUSHED | SceneActions::FLAG_SHOWN;
+    SceneActionInstance actions(nullptr, "scene");
+    actions.setSelectedName("desk");
+    actions.flags = SceneActionInstance::FLAG_PUSHED | SceneActionInstance::FLAG_SHOWN;
     actions.cursor = 4;
-    SceneActions loadedActions("screen");
-    loadedActions.addScreen({"map", {}, {}});
-    loadedActions.addScreen({"desk", {}, {}});
+    SceneActionInstance loadedActions(nullptr, "scene");
     MemoryStream actionStream = test::memoryStreamOf(memberBytesOf(actions));
     ASSERT_GT(loadedActions.read(actionStream), 0);
-    ASSERT_NE(loadedActions.currentScreen(), nullptr);
-    EXPECT_EQ(loadedActions.currentScreen()->name, "desk");
-    EXPECT_EQ(loadedActions.flags, SceneActions::FLAG_SHOWN) << "a restored instance is not pushed";
+    EXPECT_STREQ(loadedActions.selectedScreen(), "desk");
+    EXPECT_EQ(loadedActions.flags, SceneActionInstance::FLAG_SHOWN) << "a restored instance is not pushed";
     EXPECT_EQ(loadedActions.cursor, 4);
-    EXPECT_EQ(loadedActions.record().first, -1);
-    EXPECT_EQ(loadedActions.record().second, -1);
+    EXPECT_EQ(loadedActions.first, -1);
+    EXPECT_EQ(loadedActions.second, -1);
 
     const SceneBlendSet set = sampleMemberBlendSet();
     SceneBlendSet loadedSet;
@@ -173,7 +168,7 @@ TEST(SceneMemberRecords, RefusesHostileCountsAndNames)
     triggers.triggers = {GameObjectLink(3)};
     TeleportPoints teleport;
     teleport.points.resize(1);
-    SceneActionsRecord actions;
+    SceneActionInstanceRecord actions;
     actions.screen = "map";
     CameraCoreRecord camera;
     // The blender's item count follows the fixed camera fields and its two
@@ -198,7 +193,7 @@ TEST(SceneMemberRecords, RefusesHostileCountsAndNames)
         {"teleport count -5", [&] { TeleportPoints t; return readMemberPatched(teleport, 0, test::int32Bytes(-5), t); },
          "Can't read teleport points: invalid element count -5"},
         {"screen name of 200",
-         [&] { SceneActionsRecord a; return readMemberPatched(actions, 0, memberUint16Bytes(200), a); },
+         [&] { SceneActionInstanceRecord a; return readMemberPatched(actions, 0, memberUint16Bytes(200), a); },
          "Can't read screen actions: name of 200 characters is longer than 127"},
         {"blend item count huge",
          [&] { SceneBlendSet s; return readMemberPatched(sampleMemberBlendSet(), 8, test::int32Bytes(1000000), s); },

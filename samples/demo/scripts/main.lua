@@ -16,6 +16,7 @@
 -- poses.lua shows the scene's triggers, an aim and its random villager.
 -- areas.lua, at the end, shows the scene's visibility areas from the tower.
 -- anims.lua lists the packages' animations by group.
+-- desk.lua selects the scene's screen of actions and edits it.
 -- object.lua logs what the keeper's and a crate's Objects say of them.
 -- links.lua hangs the lantern from the keeper's hand and has the visitor wave.
 -- controller.lua gives the keeper a character controller whose
@@ -102,6 +103,7 @@ function demo_restore()
     start_clock()
     quest_restored()
     world_start()
+    desk_start()
     keeper_start()
     object_start()
     links_start()

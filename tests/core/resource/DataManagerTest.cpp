@@ -1,7 +1,6 @@
 #include "ResourceGame.h"
 #include "core/resource/FontData.h"
 #include "core/resource/kinds/LightSetLibrary.h"
-#include "core/resource/kinds/SceneActionDataManager.h"
 #include "core/resource/kinds/SkyDataManager.h"
 #include "kvfont/FontHeaderWriter.h"
 
@@ -24,7 +23,6 @@ protected:
         MemoryStream badFont;
         ASSERT_GE(writeFontHeader(badFont, font), 0);
         game.file("broken.font4", test::contentsOf(badFont));
-        game.file("harbour.as", "actions of the harbour");
         MemoryStream sky;
         ASSERT_EQ(KvSkyDataInstance().write(sky), KvSkyDataInstance::FILE_SIZE);
         game.file("dusk.sky", test::contentsOf(sky));
@@ -43,15 +41,15 @@ TEST_F(DataManagerTest, EveryKindHasItsManagerWithItsStages)
     } cases[] = {
         {std::make_unique<FontData>(context), RESOURCE_FONT},
         {std::make_unique<SkyDataManager>(context), RESOURCE_SKY},
-        {std::make_unique<SceneActionDataManager>(context), RESOURCE_SCENE_ACTIONS},
     };
     // The movie manager plays its movies into textures and lives with the
     // renderer; its tests are the renderer's. The model and animation managers are
     // the model code's, the physics models the character code's, the quests
-    // and the dialogs the story code's. The managers of sprites,
+    // and the dialogs the story code's, the screen actions the 2D interface's.
+    // The managers of sprites,
     // particles, scene data, lights, rain maps and waypoints are the scene
     // code's, and so are their tests; the path grids' are the characters'.
-    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 16);
+    static_assert(std::size(cases) == RESOURCE_KIND_COUNT - 17);
     for (const auto& c : cases)
         EXPECT_EQ(&c.manager->type(), &resourceType(c.kind)) << resourceType(c.kind).title;
 
@@ -69,7 +67,6 @@ TEST_F(DataManagerTest, DataManagersAnswerTheirKindsDescription)
     } cases[] = {
         {std::make_unique<LightSetLibrary>(context), 41, ".ls"},
         {std::make_unique<SkyDataManager>(context), 42, ".sky"},
-        {std::make_unique<SceneActionDataManager>(context), 45, ".as"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.manager->typeId(), c.typeId) << c.manager->title();
@@ -136,19 +133,6 @@ TEST_F(DataManagerTest, CompilingIsRefusedWithTheDatabaseReady)
         EXPECT_EQ(game.log->record(game.log->recordCount() - 1).kind, LOG_ERROR);
         EXPECT_TRUE(unread.ready()) << c.message;
     }
-}
-
-TEST_F(DataManagerTest, ScreenActionsExportTheirHeaders)
-{
-    SceneActionDataManager actions(*game.context);
-    MemoryStream out;
-    EXPECT_EQ(actions.exportResource(out, "harbour"), 22);
-    EXPECT_EQ(test::contentsOf(out), "actions of the harbour");
-    EXPECT_EQ(actions.exportResource(out, "harbour"), 22); // loaded once, written again
-    EXPECT_EQ(game.log->recordCount(), 0);
-
-    EXPECT_EQ(actions.exportResource(out, "cellar"), -1);
-    EXPECT_EQ(game.log->lastText(), "Can't export to file screen actions resource [cellar]");
 }
 
 TEST_F(DataManagerTest, FontsLoadThroughTheirHeaderReader)

@@ -1,5 +1,6 @@
-// The saved record of a scene's screen actions: the selected screen's name,
-// the flags, the cursor and two values kept for the screens to come.
+// The saved form of a scene's screen actions: the selected screen's name, the
+// flags, the cursor and two values nothing reads yet but the record keeps.
+// It is part of the scene's save record.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@ namespace kv {
 
 class DataStream;
 
-struct SceneActionsRecord {
+struct SceneActionInstanceRecord {
     // Registered with the screen-action data (pushed with the scene).
     static constexpr uint32_t FLAG_PUSHED = 0x2;
 
@@ -23,7 +24,7 @@ struct SceneActionsRecord {
     // bytes or the first negative result.
     [[nodiscard]] int32_t write(DataStream& stream) const;
     // A restored record is not pushed. A name longer than 127 is refused
-    // before it is read; the record changes only when all was read.
+    // (-1) before it is read; the record changes only when all was read.
     [[nodiscard]] int32_t read(DataStream& stream);
 };
 

@@ -1,20 +1,20 @@
-#include "scene/SceneActionsRecord.h"
+#include "ui/SceneActionInstanceRecord.h"
 
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
 
 namespace kv {
 
-int32_t SceneActionsRecord::write(DataStream& stream) const
+int32_t SceneActionInstanceRecord::write(DataStream& stream) const
 {
     FieldWriter out(stream);
     out.string16(screen)(flags)(cursor)(second)(first);
     return out.result();
 }
 
-int32_t SceneActionsRecord::read(DataStream& stream)
+int32_t SceneActionInstanceRecord::read(DataStream& stream)
 {
-    SceneActionsRecord loaded;
+    SceneActionInstanceRecord loaded;
     FieldReader in(stream, "screen actions");
     in.string16(loaded.screen)(loaded.flags)(loaded.cursor)(loaded.second)(loaded.first);
     if (in.failed())

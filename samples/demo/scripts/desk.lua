@@ -1,0 +1,34 @@
+-- The lighthouse scene's screen actions (actions/lighthouse.txt, compiled by
+-- kvactions): the screen "desk" with its drawer and a letter tied to the
+-- desk sprite's element "letter". The demo selects the screen, names what
+-- lies under the pointer whenever the camera announces a screen action, and
+-- has the editor add an action and show the screen's grids.
+
+function desk_layer_over(w)
+    local index = actions:test()
+    local name = index > 0 and actions:layer_name(index) or "nothing"
+    log("demo: the pointer is over the desk's " .. name .. " (" .. w:getActionLayer() .. ")")
+end
+
+function desk_start()
+    if world:getEvent(9) == "" then
+        world:setEvent(9, "desk_layer_over")
+    end
+    actions.screen = "desk"
+    log("demo: screen " .. actions.screen .. " of " .. actions:screen_count() .. ", its actions "
+        .. actions:layer_name(1) .. " and " .. actions:layer_name(2) .. ", under the pointer "
+        .. actions:test())
+    -- The editor: a new action takes the palette's next colour and a cell of
+    -- the grid; the screen's grids are shown, then hidden again.
+    local added = actions:layer_add("note")
+    actions.layer = "note"
+    actions:layer_set(10, 10, true)
+    actions:visible(true)
+    log("demo: the editor added " .. actions:layer_name(2) .. " " .. tostring(added) .. ", "
+        .. actions:layer_count() .. " actions, colour "
+        .. string.format("%02X%02X%02X", math.floor(actions:layer_getColorR() * 255 + 0.5),
+            math.floor(actions:layer_getColorG() * 255 + 0.5), math.floor(actions:layer_getColorB() * 255 + 0.5))
+        .. ", grid shown " .. actions:get_layer_visible("note"))
+    actions:visible(false)
+    actions:layer_del()
+end
