@@ -97,10 +97,10 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
 {
     const std::vector<std::string> patterns =
         test::expectedErrorPatterns(readFileToString(test::sourceDir() + "/docs/making-a-game.md"));
-    ASSERT_EQ(patterns.size(), 18u) << "the scene and model loaders, a model without model data, a camera "
+    ASSERT_EQ(patterns.size(), 19u) << "the scene and model loaders, a model without model data, a camera "
                                        "target's bone and its removal, the controller, the physics model and a "
                                        "model's physics (named or not yet), the triggers made and switched on, the waypoint set, the "
-                                       "path grid, the rain map's refused write and a save without a quest";
+                                       "path grid, the rain map's refused write, a scene without screen actions and a save without a quest";
     const struct {
         const char* line;
         bool expected;
