@@ -86,6 +86,7 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: restored true" "log():demo: your turn:" \
                 "log():demo: screen desk of 1, its actions drawer and spr:letter, under the pointer 0" \
                 "log():demo: the editor added note true, 3 actions, colour 8522AA, grid shown 1" \
+                "log():demo: the pointer is over the desk's drawer" \
                 "log():demo: the player's turn is over" "log():demo: done after" "Exit from game." \
                 " Cannot create static trigger [door]: physics scene not found" \
                 "log():demo: trigger door true, switched on false; the gate's model trigger true" \

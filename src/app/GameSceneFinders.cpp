@@ -105,7 +105,7 @@ bool GameCommands::switchScreen()
     if (!scene)
         return logger().error("Invalid screen switch signal");
     if ((state_.debugFlags & DEBUG_CAMERA_LOG) != 0)
-        logger().info("Switch current screen to [%s]", scene->screenName().c_str());
+        logger().info("Switch current screen to [%s]", scene->actions().selectedScreen());
     return true;
 }
 

@@ -575,7 +575,7 @@ TEST_F(ObjectCommands, FindersAndCreatorsOfParticlesSpritesAndLights)
     EXPECT_EQ(app->commands().scene_screenName(), "screen");
     EXPECT_EQ(app->commands().scene_triggerName("hero"), "^hero");
     EXPECT_TRUE(app->commands().switchScreen());
-    EXPECT_TRUE(game.logged("Switch current screen to [screen]"));
+    EXPECT_TRUE(game.logged("Switch current screen to []")) << "the selected screen of actions: none";
 
     ASSERT_NE(app->commands().scene_createParticle("smoke", "chimney", PoseMatrix::identity()), nullptr);
     EXPECT_EQ(app->commands().scene_findParticle("smoke", false), scene->findParticle("smoke"));

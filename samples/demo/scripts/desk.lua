@@ -2,7 +2,9 @@
 -- kvactions): the screen "desk" with its drawer and a letter tied to the
 -- desk sprite's element "letter". The demo selects the screen, names what
 -- lies under the pointer whenever the camera announces a screen action, and
--- has the editor add an action and show the screen's grids.
+-- has the editor add an action and show the screen's grids. The drawer is a
+-- hotspot of the quest: it takes the pointer once the lighthouse quest sets
+-- its action, and the chart's 2D view (world.lua) puts the pointer on it.
 
 function desk_layer_over(w)
     local index = actions:test()
@@ -15,6 +17,7 @@ function desk_start()
         world:setEvent(9, "desk_layer_over")
     end
     actions.screen = "desk"
+    quest:setAction("lighthouse", "drawer", 0)
     log("demo: screen " .. actions.screen .. " of " .. actions:screen_count() .. ", its actions "
         .. actions:layer_name(1) .. " and " .. actions:layer_name(2) .. ", under the pointer "
         .. actions:test())
@@ -31,4 +34,10 @@ function desk_start()
         .. ", grid shown " .. actions:get_layer_visible("note"))
     actions:visible(false)
     actions:layer_del()
+end
+
+-- The pointer on the drawer's cells (grid column 100, row 130; a cell is 4
+-- units): a camera mode that follows the pointer then announces it.
+function desk_pointer_on_drawer()
+    input.cursor:set(402, 522)
 end
