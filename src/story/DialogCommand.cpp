@@ -35,8 +35,14 @@ int32_t DialogCommand::read(DataStream& stream)
     FieldReader in(stream, "dialog command");
     in(read.delay).string16(read.object)(read.kind);
     dialog_fields::readText16(in, read.text);
-    if (!in.failed())
-        *this = std::move(read);
+    if (in.failed())
+        return in.result();
+    // The kind picks the command's action and its name from a fixed table.
+    if (read.kind < 0 || read.kind >= DIALOG_COMMAND_KIND_COUNT) {
+        logger().error("Can't read dialog command of unknown kind %i", read.kind);
+        return -1;
+    }
+    *this = std::move(read);
     return in.result();
 }
 

@@ -79,6 +79,10 @@ int32_t writeQuestCall(DataStream& stream, const QuestCall& call)
     if (total < 0)
         return total;
     for (const std::string& arg : call.args) {
+        // The stored length has sixteen bits: a longer argument is cut, and said so.
+        if (arg.size() > 0xFFFF)
+            logger().warning("Quest call [%s] argument of %zu characters saved cut to 65535", call.name.c_str(),
+                arg.size());
         const auto length = static_cast<uint16_t>(arg.size() < 0xFFFF ? arg.size() : 0xFFFF);
         const int32_t head = stream.writeValue(length);
         if (head < 0)

@@ -53,13 +53,18 @@ bool QuestLogicStack::execute(bool global)
         // or empty the stack; only this copy is read after the call.
         const QuestCall call = current_.call;
         const int32_t noted = pending_;
+        const uint32_t restoresBefore = restores_;
         const bool ran = owner_->runStackCall(call, global);
         if (!ran)
             logger().questError("------------------------------- QUEST CRITICAL ERROR "
                                 "-----------------------------(%s)----",
                                 call.name.c_str());
+        // A command that loaded a game ends the pass: the requests and the
+        // stack are the loaded game's, left as saved for the next frame.
+        if (restores_ != restoresBefore)
+            break;
         // A missing function uses no request, unless its own script made one.
-        if (ran || pending_ != noted)
+        if ((ran || pending_ != noted) && pending_ > 0)
             --pending_;
         if (isReservedName(call.name.c_str()))
             break;

@@ -84,6 +84,8 @@ public:
     bool empty() const { return entries_.empty(); }
     int32_t pending() const { return pending_; }
     void setPending(int32_t pending) { pending_ = pending; }
+    // Marks the stack as read back from a saved game.
+    void noteRestored() { ++restores_; }
     int32_t flags() const { return flags_; }
     void setFlags(int32_t flags) { flags_ = flags; }
     bool executing() const { return (flags_ & FLAG_EXECUTING) != 0; }
@@ -121,6 +123,9 @@ private:
     QuestStackOwner* owner_;
     int32_t pending_ = 0;
     int32_t flags_ = 0;
+    // Counts the records read into the stack: a command that loads a game
+    // leaves the loaded requests as they were saved.
+    uint32_t restores_ = 0;
     std::vector<QuestFunctionEntry> entries_;
     std::vector<QuestBackupFunction> backups_;
     std::vector<QuestLongName> targets_;

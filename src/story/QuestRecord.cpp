@@ -196,6 +196,7 @@ int32_t QuestLogicStack::read(DataStream& in)
 
     pending_ = pending;
     flags_ = (flags & ~LIVE_STACK_FLAGS) | (flags_ & LIVE_STACK_FLAGS);
+    noteRestored();
     entries_ = std::move(entries);
     backups_ = std::move(backups);
     current_ = std::move(current);
@@ -289,6 +290,7 @@ int32_t QuestLogic::read(DataStream& in)
     stack_.backups() = std::move(stack.backups());
     stack_.current() = std::move(stack.current());
     stack_.clearTargets();
+    stack_.noteRestored();
     objectStates_ = std::move(objectStates);
 
     // The records are not applied here: models apply theirs when the

@@ -189,6 +189,32 @@ TEST(DialogDataTest, RefusesDamagedFilesAndKeepsNothing)
              .name8("a")
              .bytes(),
          true},
+        // Kinds index the kind table; the runtime's "done" mark never comes
+        // from a file.
+        {"command kind past the table",
+         DialogRawWriter()
+             .int32(1)
+             .int32(1)
+             .name8("p")
+             .float32(0)
+             .int32(1)
+             .command(0, "keeper", DIALOG_COMMAND_DONE, "")
+             .int32(0)
+             .name8("a")
+             .bytes(),
+         true},
+        {"negative command kind",
+         DialogRawWriter()
+             .int32(1)
+             .int32(1)
+             .name8("p")
+             .float32(0)
+             .int32(1)
+             .command(0, "keeper", -1, "")
+             .int32(0)
+             .name8("a")
+             .bytes(),
+         true},
         {"cut inside a label", good.substr(0, good.size() - 3), true},
         {"cut inside the label count", good.substr(0, 2), false},
     };

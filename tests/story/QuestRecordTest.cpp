@@ -305,6 +305,8 @@ TEST_F(QuestRecordTest, TheStackFlagsOfARunningPassStayAsTheyAreWhenReading)
     EXPECT_TRUE(running.run());
     EXPECT_TRUE(executingAfterLoad);
     EXPECT_FALSE(running.stack().executing());
+    // The load ended the pass: the loaded game's requests wait, as saved.
+    EXPECT_EQ(savedRecordOf(running), outside);
 }
 
 TEST_F(QuestRecordTest, AQuestNameNoResourceHoldsStillLoads)
