@@ -66,10 +66,11 @@ bool SceneActionDataManager::compile(const std::string& sourcePath, const std::s
     MemoryStream compiled;
     if (data.write(compiled) < 0)
         return logger().error("Can't save actions [%s] data to RAM file", name.c_str());
-    // The game writes no data files. The destination is opened without
-    // truncating it, so a compiled file already there stays whole.
+    // The game writes no data files. An existing destination is opened
+    // without truncating it, so a compiled file there stays whole, and a
+    // missing one is not made (an empty file would shadow the packages').
     const std::unique_ptr<FileStream> target =
-        FileStream::open(targetPath, platform::FileAccess::WRITE, platform::FileCreation::OPEN_ALWAYS);
+        FileStream::open(targetPath, platform::FileAccess::WRITE, platform::FileCreation::OPEN_EXISTING);
     if (!target)
         return logger().error("Can't open actions destination file [%s]", targetPath.c_str());
     logger().error("Stream save not possible in release exe");

@@ -42,18 +42,57 @@ std::string keepQuoteEntities(std::string_view text)
 }
 
 // TinyXML reads and frees nested elements by recursion: a hostile depth
-// would run the stack out. The count is rough (markup inside comments counts
-// too), which only makes it stricter.
+// would run the stack out. Depth counts real tags only: an element's start
+// tag opens a level, its end tag or its own "/>" closes it; text, quoted
+// attribute values, comments, CDATA and declarations change nothing. The
+// count never falls below 0, so stray closings cannot buy depth.
 bool nestingWithin(std::string_view text, int32_t limit)
 {
     int32_t depth = 0;
-    for (size_t at = 0; at + 1 < text.size(); ++at) {
-        if (text[at] == '<' && text[at + 1] == '/')
-            --depth;
-        else if (text[at] == '<' && text[at + 1] != '!' && text[at + 1] != '?' && ++depth > limit)
+    const auto skipPast = [&text](size_t from, std::string_view end) {
+        const size_t found = text.find(end, from);
+        return found == std::string_view::npos ? text.size() : found + end.size();
+    };
+    size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] != '<') {
+            ++at;
+            continue;
+        }
+        const std::string_view rest = text.substr(at);
+        if (rest.starts_with("<!--")) {
+            at = skipPast(at + 4, "-->");
+            continue;
+        }
+        if (rest.starts_with("<![CDATA[")) {
+            at = skipPast(at + 9, "]]>");
+            continue;
+        }
+        if (rest.starts_with("<!") || rest.starts_with("<?")) {
+            at = skipPast(at + 2, ">");
+            continue;
+        }
+        const bool closing = rest.starts_with("</");
+        // The tag runs to its '>' outside quoted values.
+        char quote = 0;
+        size_t end = at + 1;
+        for (; end < text.size(); ++end) {
+            const char c = text[end];
+            if (quote != 0) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        const bool selfClosing = !closing && end < text.size() && text[end - 1] == '/';
+        if (closing)
+            depth = std::max(depth - 1, 0);
+        else if (!selfClosing && ++depth > limit)
             return false;
-        else if (text[at] == '/' && text[at + 1] == '>')
-            --depth;
+        at = end + 1;
     }
     return true;
 }

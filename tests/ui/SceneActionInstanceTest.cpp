@@ -192,6 +192,11 @@ TEST_F(SceneActionsGame, ExportWritesTheCompiledFormAndCompileNeverWrites)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
     EXPECT_FALSE(manager->compile(folder + "/missing.txt", target, "desk"));
     EXPECT_TRUE(logged("Can't open actions source file [" + folder + "/missing.txt]"));
+    // No destination yet: none is made.
+    const std::string fresh = folder + "/fresh.as";
+    EXPECT_FALSE(manager->compile(source, fresh, "desk"));
+    EXPECT_TRUE(logged("Can't open actions destination file [" + fresh + "]"));
+    EXPECT_FALSE(std::ifstream(fresh).is_open());
 }
 
 } // namespace

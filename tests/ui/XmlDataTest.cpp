@@ -208,6 +208,11 @@ TEST(XmlData, RefusedFilesAndNamesKeepWhatIsHeld)
     for (int32_t i = 0; i < 100'000; ++i)
         deep += "<a>";
     folder.write("deep", deep);
+    // Closings in text, in quoted values and in comments close nothing.
+    std::string disguised = "<xml>";
+    for (int32_t i = 0; i < 100'000; ++i)
+        disguised += "<a b='/>'>/><!-- </a> -->";
+    folder.write("disguised", disguised);
     folder.dir.write("sub/inner.xml", TWO_CHAPTERS);
     ASSERT_TRUE(folder.guide.open("guide"));
     struct Case {
@@ -217,6 +222,7 @@ TEST(XmlData, RefusedFilesAndNamesKeepWhatIsHeld)
         {"missing", "no such file"},
         {"broken", "malformed XML"},
         {"deep", "nesting deep enough to run the parser's stack out"},
+        {"disguised", "the same depth with closings that close nothing"},
         {"sub/inner", "a name with a slash leaves the guide folder"},
         {"sub\\inner", "a backslash too"},
         {"../guide", "a name with .."},
