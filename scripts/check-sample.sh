@@ -26,7 +26,7 @@ elif [ -z "$build" ] || [ ! -x "$build/sample-data/game" ]; then
   exit 2
 fi
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+trap '[ -n "${KEEP_HOME:-}" ] || rm -rf "$home"' EXIT
 mkdir -m 700 "$home/run"
 game_environment=(SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 XDG_DATA_HOME="$home/data"
                   XDG_RUNTIME_DIR="$home/run" XDG_CACHE_HOME="$home/cache")

@@ -4,7 +4,11 @@
 -- lies under the pointer whenever the camera announces a screen action, and
 -- has the editor add an action and show the screen's grids. The drawer is a
 -- hotspot of the quest: it takes the pointer once the lighthouse quest sets
--- its action, and the chart's 2D view (world.lua) puts the pointer on it.
+-- its action, and once the title's list lets the pointer go, the demo puts
+-- the pointer on it while the automatic camera, which follows the pointer,
+-- runs.
+
+local desk = { started = false, pointed = false, resting = 0 }
 
 function desk_layer_over(w)
     local index = actions:test()
@@ -17,6 +21,7 @@ function desk_start()
         world:setEvent(9, "desk_layer_over")
     end
     actions.screen = "desk"
+    desk.started = true
     quest:setAction("lighthouse", "drawer", 0)
     log("demo: screen " .. actions.screen .. " of " .. actions:screen_count() .. ", its actions "
         .. actions:layer_name(1) .. " and " .. actions:layer_name(2) .. ", under the pointer "
@@ -36,8 +41,27 @@ function desk_start()
     actions:layer_del()
 end
 
--- The pointer on the drawer's cells (grid column 100, row 130; a cell is 4
--- units): a camera mode that follows the pointer then announces it.
-function desk_pointer_on_drawer()
-    input.cursor:set(402, 522)
+-- The automatic camera (3d) follows the pointer and announces the screen
+-- action under it; the demo's tour runs it after the title's list is done.
+local POINTER_MODE = World.Auto
+-- Frames the pointer must rest before the demo takes it: a player moving
+-- the mouse keeps it.
+local RESTING_FRAMES = 60
+
+-- Each frame, once the screen is selected: the first time the pointer
+-- rests in that mode it goes to the drawer's cells (grid column 100, row
+-- 130; a cell is 4 units), once.
+function desk_frame()
+    local x, y = input.cursor.x, input.cursor.y
+    if x ~= desk.x or y ~= desk.y then
+        desk.x, desk.y, desk.resting = x, y, 0
+    else
+        desk.resting = desk.resting + 1
+    end
+    if desk.started and not desk.pointed and desk.resting >= RESTING_FRAMES and list_done()
+        and world.camera == POINTER_MODE then
+        desk.pointed = true
+        input.cursor:set(402, 522)
+        log("demo: the pointer rests: the demo puts it on the desk's drawer")
+    end
 end

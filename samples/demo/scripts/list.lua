@@ -52,6 +52,11 @@ local function letGo()
     list.stage = "done"
 end
 
+-- True once the knob is let go: the pointer is free again.
+function list_done()
+    return list.stage == "done"
+end
+
 -- The player's press on the knob grabs it; letting go of the button drops it.
 function list_knob_down(knob)
     if byPlayer() and list.stage == "wait" then

@@ -131,6 +131,7 @@ function demo_frame()
     end
     demo.frames = demo.frames + 1
     input_frame()
+    desk_frame()
     voice_frame()
     keeper_frame()
     controller_frame()

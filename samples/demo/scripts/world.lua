@@ -146,7 +146,6 @@ function world_second()
         -- the chart does.
         tour.chart = true
         world.camera = World.Sprite
-        desk_pointer_on_drawer()
     elseif tour.step == 1 then
         -- On a loaded machine a second can pass without the camera's update:
         -- wait for it (a few seconds at most) rather than for the clock.
