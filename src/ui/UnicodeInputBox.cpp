@@ -64,17 +64,10 @@ void UnicodeInputBox::show(std::u16string_view text)
         text_.resize(length(maxLength));
     if (target_.empty())
         return;
-    StillFrameScriptDataItem* item = targetItem();
-    if (!item) {
-        logger().error("Unicode Input Box pointed to deleted sf [%s]. Exit from input box before releasing",
-            target_.c_str());
-        return lostTarget();
-    }
-    ScriptVariable* variable = destination();
-    if (!variable) {
-        logger().error("Unicode Input Box pointed to NULL variable");
-        return lostTarget();
-    }
+    StillFrameScriptDataItem* item = nullptr;
+    ScriptVariable* variable = nullptr;
+    if (!reachTargets(LostItemWording::SHOWING, item, variable))
+        return;
     if (!enabled)
         return display(*item, *variable, text_);
     std::u16string shown = text_;
@@ -91,6 +84,36 @@ void UnicodeInputBox::show(std::u16string_view text)
     display(*item, *variable, shown);
 }
 
+bool UnicodeInputBox::reachTargets(LostItemWording wording, StillFrameScriptDataItem*& item,
+    ScriptVariable*& variable)
+{
+    item = targetItem();
+    if (!item) {
+        const char* name = target_.c_str();
+        switch (wording) {
+        case LostItemWording::SHOWING:
+            logger().error("Unicode Input Box pointed to deleted sf [%s]. Exit from input box before releasing", name);
+            break;
+        case LostItemWording::APPLYING:
+            logger().error(
+                "Unicode Input Box pointed to deleted sf [%s]. Exit from UnicodeInputBox before releasing", name);
+            break;
+        case LostItemWording::CANCELLING:
+            logger().error("Input Box pointed to deleted sf [%s]. Exit from input box before releasing", name);
+            break;
+        }
+        lostTarget();
+        return false;
+    }
+    variable = destination();
+    if (!variable) {
+        logger().error("Unicode Input Box pointed to NULL variable");
+        lostTarget();
+        return false;
+    }
+    return true;
+}
+
 bool UnicodeInputBox::apply()
 {
     if (!onValidateText.empty()) {
@@ -100,19 +123,10 @@ bool UnicodeInputBox::apply()
             return false;
         }
     }
-    StillFrameScriptDataItem* item = targetItem();
-    if (!item) {
-        logger().error("Unicode Input Box pointed to deleted sf [%s]. Exit from UnicodeInputBox before releasing",
-            target_.c_str());
-        lostTarget();
+    StillFrameScriptDataItem* item = nullptr;
+    ScriptVariable* variable = nullptr;
+    if (!reachTargets(LostItemWording::APPLYING, item, variable))
         return false;
-    }
-    ScriptVariable* variable = destination();
-    if (!variable) {
-        logger().error("Unicode Input Box pointed to NULL variable");
-        lostTarget();
-        return false;
-    }
     display(*item, *variable, text_);
     detach();
     finish("Unicode Edit finished");
@@ -121,19 +135,10 @@ bool UnicodeInputBox::apply()
 
 bool UnicodeInputBox::cancel()
 {
-    StillFrameScriptDataItem* item = targetItem();
-    if (!item) {
-        logger().error("Input Box pointed to deleted sf [%s]. Exit from input box before releasing",
-            target_.c_str());
-        lostTarget();
+    StillFrameScriptDataItem* item = nullptr;
+    ScriptVariable* variable = nullptr;
+    if (!reachTargets(LostItemWording::CANCELLING, item, variable))
         return false;
-    }
-    ScriptVariable* variable = destination();
-    if (!variable) {
-        logger().error("Unicode Input Box pointed to NULL variable");
-        lostTarget();
-        return false;
-    }
     text_ = start_;
     display(*item, *variable, text_);
     detach();

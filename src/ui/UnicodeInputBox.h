@@ -93,6 +93,11 @@ private:
     // Ends an edit whose item or variable went away (the caller logged
     // which): detaches, and when an edit ran ends it as a cancel does.
     void lostTarget();
+    // Each step words a lost item its own way.
+    enum class LostItemWording { SHOWING, APPLYING, CANCELLING };
+    // Both the item and the variable of the edit, or false after logging
+    // which is gone and letting go.
+    bool reachTargets(LostItemWording wording, StillFrameScriptDataItem*& item, ScriptVariable*& variable);
     // Clears `enabled` and queues `onFinish` when an edit ran.
     void finish(const char* logged);
     // Writes `shown` into the variable and lets the item show it.
