@@ -27,10 +27,7 @@ constexpr int32_t FIELD_Y = 296;
 constexpr int32_t FIELD_WIDTH = 304;
 constexpr int32_t FIELD_HEIGHT = 24;
 
-int32_t channel(uint32_t colour, int32_t shift)
-{
-    return static_cast<int32_t>((colour >> shift) & 0xFF);
-}
+using test::channel;
 
 // The field's text is inked magenta by the test, over its dark strip.
 bool magenta(uint32_t colour)

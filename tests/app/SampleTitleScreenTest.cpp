@@ -42,10 +42,7 @@ constexpr int32_t ENTRY_HEIGHT = 24;
 constexpr int32_t ENTRY_PITCH = 30;
 constexpr int32_t ENTRIES = 20;
 
-int32_t channel(uint32_t colour, int32_t shift)
-{
-    return static_cast<int32_t>((colour >> shift) & 0xFF);
-}
+using test::channel;
 
 int32_t brightness(uint32_t colour)
 {

@@ -33,6 +33,12 @@
 
 namespace kv::test {
 
+// One 8-bit channel of a 0xAARRGGBB pixel: 16 red, 8 green, 0 blue.
+inline int32_t channel(uint32_t colour, int32_t shift)
+{
+    return static_cast<int32_t>((colour >> shift) & 0xFF);
+}
+
 class SampleWindowFixture : public testing::Test {
 protected:
     // Frames a wait may take before it counts as never coming; a frame is a
