@@ -180,6 +180,21 @@ public:
     DialogCommandHost& host() { return host_; }
 
 private:
+    // The kinds' actions (true on success); `link` is the resolved object.
+    bool act(DialogCommandScope& dialog, const DialogCommandPhrase& phrase, DialogCommand& command, int32_t link,
+        const CurrentTime& time, bool stop);
+    bool playCamera(DialogCommandScope& dialog, const DialogCommand& command, const CurrentTime& time);
+    bool playModelAnimation(const DialogCommand& command, int32_t link, const CurrentTime& time, bool face);
+    bool startVoice(DialogCommandScope& dialog, const DialogCommandPhrase& phrase, const DialogCommand& command,
+        int32_t link);
+    bool startSound(DialogCommandScope& dialog, const DialogCommandPhrase& phrase, const DialogCommand& command,
+        int32_t link);
+    bool postScriptCall(DialogCommandScope& dialog, const DialogCommand& command, int32_t link);
+    void checkVoice(DialogCommandScope& dialog, const DialogCommandPhrase& phrase, DialogCommand& command,
+        int32_t link, const CurrentTime& time, bool stop);
+    void checkSound(DialogCommandScope& dialog, const DialogCommandPhrase& phrase, DialogCommand& command,
+        bool stop);
+
     DialogCommandHost& host_;
 };
 
