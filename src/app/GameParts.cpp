@@ -95,6 +95,7 @@
 #include "story/QuestLogic.h"
 #include "story/QuestScript.h"
 #include "app/GameQuestHost.h"
+#include "app/GameDialogCommandHost.h"
 #include "ui/StillFrameCore.h"
 #include "ui/StillFrameData.h"
 #include "ui/StillFrameScript.h"
@@ -166,6 +167,8 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     quests_->setHost(questHost_.get());
     quests_->setData(questData_.get());
     poseHost_->setQuests(quests_.get(), questHost_.get());
+    dialogCommandHost_ = std::make_unique<GameDialogCommandHost>(
+        GameDialogCommandCores{*commands_, *objects_, script_->engine(), *sound_, *sceneSounds_});
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_CORE,
                                     [this](lua_State* L) { registerInputCoreScript(L, *input_); });
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_SETUP, registerInputSetupScript);
@@ -377,6 +380,7 @@ GameParts::~GameParts()
     guideBook_.reset();
     // Poses released from now on find no scene, as without a game.
     poseHost_.reset();
+    dialogCommandHost_.reset();
     commands_->setScreenActionWorld(nullptr);
     screenActionScript_.reset();
     screenActionWorld_.reset();
