@@ -58,6 +58,7 @@ class QuestDataManager;
 class QuestLogic;
 class GameQuestHost;
 class GameDialogCommandHost;
+class GameDialogHost;
 class RenderCore;
 class ResourceDB;
 class ResourceScriptSources;
@@ -189,6 +190,8 @@ private:
     // What the quest runtime asks of the game.
     std::unique_ptr<GameQuestHost> questHost_;
     std::unique_ptr<GameDialogCommandHost> dialogCommandHost_;
+    // What the scenes' dialogs act through.
+    std::unique_ptr<GameDialogHost> dialogHost_;
     std::unique_ptr<DialogDataManager> dialogs_;
     std::unique_ptr<InputCore> input_;
     std::unique_ptr<GameSoundHost> soundHost_;
