@@ -49,8 +49,8 @@ Dialog::~Dialog()
 {
     (void)release();
     // The entry keeps a pointer to every dialog in its list: one destroyed
-    // while still listed must not stay there.
-    if (entry_ && entry_->owners().indexOf(this) >= 0)
+    // while still listed must not stay there. Only a pushed dialog can be.
+    if (pushed() && entry_ && entry_->owners().indexOf(this) >= 0)
         (void)entry_->pop(*this);
 }
 
