@@ -38,8 +38,8 @@ CurrentTime at(double seconds)
 
 struct DialogCommandsTest : ::testing::Test {
     ScopedLogger log;
-    FakeDialogGame game;
-    FakeDialog dialog;
+    RecordedDialogGame game;
+    RecordedDialog dialog;
     DialogCommands commands{game};
     DialogCommandPhrase phrase{2, "intro\\welcome", 10.0};
 
