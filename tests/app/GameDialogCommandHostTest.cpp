@@ -218,6 +218,15 @@ TEST_F(GameDialogCommandsTest, ObjectCommandsMoveTheScene)
     EXPECT_EQ(program[1].kind, DIALOG_COMMAND_INVALID) << "a model is no particle effect";
     EXPECT_EQ(program[2].kind, DIALOG_COMMAND_INVALID);
     EXPECT_FALSE(commands.runDue(dialog, phrase, program, now()));
+
+    // The waypoint "start" stands one unit before the origin.
+    std::vector<DialogCommand> moves(1);
+    moves[0].kind = DIALOG_COMMAND_TELEPORT;
+    moves[0].object = "cube";
+    moves[0].text = "start";
+    EXPECT_FALSE(commands.runDue(dialog, phrase, moves, now()));
+    EXPECT_EQ(moves[0].kind, DIALOG_COMMAND_DONE);
+    EXPECT_EQ(scene->findModel("cube")->ownPose().origin, (Vector3{0.0f, 0.0f, -1.0f}));
 }
 
 } // namespace
