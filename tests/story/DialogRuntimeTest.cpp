@@ -60,7 +60,7 @@ std::string phraseFinished(const char* full)
 }
 
 // The dlg_ functions the commands of a run called, by name.
-std::vector<std::string> scriptNames(const FakeDialogGame& game)
+std::vector<std::string> scriptNames(const RecordedDialogGame& game)
 {
     std::vector<std::string> names;
     for (const std::string& call : game.scriptCalls) {
@@ -160,7 +160,7 @@ TEST_F(DialogRuntime, SkipCutsThePhrasePlaysItsSkipProgramAndStopPlaysTheEndPhra
 {
     const char* full = "keeper.talk";
     std::unique_ptr<Dialog> dialog = game.make("keeper", "talk");
-    FakeDialogGame& world = game.host.game;
+    RecordedDialogGame& world = game.host.game;
     ASSERT_TRUE(dialog->play(1));
     EXPECT_TRUE(dialog->skip()) << "nothing loaded yet: nothing to skip";
     EXPECT_EQ(dialog->phraseIndex(), 0);
