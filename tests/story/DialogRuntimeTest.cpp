@@ -234,6 +234,7 @@ TEST_F(DialogRuntime, ALabelThatCannotBePlayedFinishesAtTheFirstUpdate)
         const char* message;
         const char* full;
     } cases[] = {
+        {"nowhere", "greeting", "Can't read dialog [nowhere.greeting] data", "nowhere.greeting"},
         {"broken", "greeting", "Can't read dialog [broken.greeting] data", "broken.greeting"},
         {"keeper", "missing", "Can't play dialog [keeper.missing] label missing: Label not found", "keeper.missing"},
         {"keeper", "empty", "Can't play dialog [keeper.empty] label empty: Label is EMPTY", "keeper.empty"},
@@ -241,8 +242,14 @@ TEST_F(DialogRuntime, ALabelThatCannotBePlayedFinishesAtTheFirstUpdate)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        std::unique_ptr<Dialog> dialog = game.make(c.data, c.label);
+        // The data manager makes no dialog of a missing file: that one is
+        // made by hand.
+        std::unique_ptr<Dialog> dialog = std::string(c.data) == "nowhere"
+            ? std::make_unique<Dialog>(game.entry(c.data), game.host, 7, c.label)
+            : game.make(c.data, c.label);
         ASSERT_NE(dialog, nullptr);
+        dialog->setHandler(DIALOG_ON_STARTED, "started");
+        dialog->setHandler(DIALOG_ON_FINISHED, "finished");
         ASSERT_TRUE(dialog->play(1));
         game.log->clear();
         EXPECT_FALSE(dialog->update(game.host.at(0.0), 0));
