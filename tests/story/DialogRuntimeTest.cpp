@@ -43,6 +43,11 @@ label noend
 phrase only -1
 command 0 script - only
 label empty
+label quick
+phrase empty 0
+label stuck
+phrase early 0
+command -1 hide lamp
 label camera
 phrase view 0
 command 0 camera - 1 [3 cam_quay *keeper]
@@ -154,6 +159,26 @@ TEST_F(DialogRuntime, APhraseWithANegativeDelayWaitsForSkip)
     EXPECT_GE(game.runToEnd(*dialog, 61.0, 62.0), 0.0);
     EXPECT_EQ(game.takeEvents(), (std::vector<std::string>{phraseStarted("keeper.held"), phraseFinished("keeper.held"),
                                      finished("keeper.held")}));
+}
+
+TEST_F(DialogRuntime, AnEmptyPhraseEndsAtTheNextStepAndAStoredNegativeDelayNeverRuns)
+{
+    std::unique_ptr<Dialog> quick = game.make("keeper", "quick");
+    ASSERT_TRUE(quick->play(1));
+    EXPECT_TRUE(quick->update(game.host.at(0.0), 0));
+    EXPECT_EQ(game.takeEvents(), (std::vector<std::string>{started("keeper.quick"), phraseStarted("keeper.quick")}));
+    EXPECT_TRUE(quick->update(game.host.at(0.1), 0));
+    EXPECT_EQ(game.takeEvents(), (std::vector<std::string>{phraseFinished("keeper.quick"), finished("keeper.quick")}));
+
+    // A hide stored as already started is never run and holds its phrase
+    // until it is cut short, which does not run it either.
+    std::unique_ptr<Dialog> stuck = game.make("keeper", "stuck");
+    ASSERT_TRUE(stuck->play(1));
+    game.run(*stuck, 0.0, 30.0, 0.5);
+    EXPECT_TRUE(stuck->isPlaying());
+    EXPECT_TRUE(stuck->stop());
+    EXPECT_FALSE(stuck->isPlaying());
+    EXPECT_TRUE(game.host.game.calls.empty());
 }
 
 TEST_F(DialogRuntime, SkipCutsThePhrasePlaysItsSkipProgramAndStopPlaysTheEndPhrase)
