@@ -235,7 +235,10 @@ const KvDialogData* Dialog::data()
 bool Dialog::advance(bool skip, const CurrentTime& time)
 {
     if (!skip) {
-        ++phraseIndex_;
+        // A saved game may carry any index: the last one stays past every
+        // label rather than wrap round.
+        if (phraseIndex_ < std::numeric_limits<int32_t>::max())
+            ++phraseIndex_;
         flags_ &= ~FLAG_FINAL_PROGRAM;
     } else if (phraseIndex_ == 0) {
         phraseIndex_ = 1;

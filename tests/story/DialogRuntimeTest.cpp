@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace kv::test {
 namespace {
 
@@ -281,6 +283,18 @@ TEST_F(DialogRuntime, ALabelThatCannotBePlayedFinishesAtTheFirstUpdate)
         EXPECT_TRUE(game.logged(c.message));
         EXPECT_EQ(game.takeEvents(), (std::vector<std::string>{started(c.full), finished(c.full)}));
         EXPECT_EQ(dialog->phraseIndex(), Dialog::PHRASE_FINISHED);
+    }
+}
+
+TEST_F(DialogRuntime, ARestoredIndexPastEveryLabelFinishesWithoutWrappingRound)
+{
+    for (const int32_t index : {3, 1000, std::numeric_limits<int32_t>::max()}) {
+        SCOPED_TRACE(index);
+        std::unique_ptr<Dialog> dialog = game.make("keeper", "three");
+        dialog->restoreState(index, 0);
+        EXPECT_TRUE(dialog->update(game.host.at(0.0), 0));
+        EXPECT_EQ(dialog->phraseIndex(), Dialog::PHRASE_FINISHED);
+        EXPECT_EQ(game.takeEvents(), (std::vector<std::string>{finished("keeper.three")}));
     }
 }
 
