@@ -57,6 +57,8 @@ class PlatformLogBridge;
 class QuestDataManager;
 class QuestLogic;
 class GameQuestHost;
+class GameDialogCommandHost;
+class GameDialogHost;
 class RenderCore;
 class ResourceDB;
 class ResourceScriptSources;
@@ -119,6 +121,8 @@ public:
     QuestDataManager& questData() { return *questData_; }
     QuestLogic& quests() { return *quests_; }
     DialogDataManager& dialogs() { return *dialogs_; }
+    // What dialogs' commands act through.
+    GameDialogCommandHost& dialogCommandHost() { return *dialogCommandHost_; }
     InputCore& input() { return *input_; }
     SoundCore& sound() { return *sound_; }
     VideoCore& video() { return *video_; }
@@ -185,6 +189,9 @@ private:
     std::unique_ptr<QuestLogic> quests_;
     // What the quest runtime asks of the game.
     std::unique_ptr<GameQuestHost> questHost_;
+    std::unique_ptr<GameDialogCommandHost> dialogCommandHost_;
+    // What the scenes' dialogs act through.
+    std::unique_ptr<GameDialogHost> dialogHost_;
     std::unique_ptr<DialogDataManager> dialogs_;
     std::unique_ptr<InputCore> input_;
     std::unique_ptr<GameSoundHost> soundHost_;
