@@ -1,0 +1,172 @@
+// The dialog's saved record: its empty size, a round trip of aliases and
+// handler names in order, long handler names cut while their bytes are
+// consumed, and damaged records refused with nothing kept.
+#include "core/log/Logger.h"
+#include "core/stream/FieldWriter.h"
+#include "core/stream/MemoryStream.h"
+#include "story/DialogRecord.h"
+#include "support/FailingStream.h"
+#include "support/LoggedTexts.h"
+#include "support/StreamBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace kv::test {
+namespace {
+
+std::string recordBytes(const DialogRecordFields& fields)
+{
+    MemoryStream out;
+    const int32_t written = writeDialogRecord(out, fields);
+    EXPECT_EQ(written, out.size());
+    return contentsOf(out);
+}
+
+// A dialog that played to its second phrase, was pushed, has three aliases
+// (in table order) and every handler set.
+DialogRecordFields savedDialog()
+{
+    DialogRecordFields fields;
+    fields.phraseIndex = 2;
+    fields.flags = 0x1u | 0x8000u | 0x10000u;
+    fields.aliases = {
+        {"keeper", "keeper", "", 0x01000003u, 1},
+        {"speaker", "keeper", "visitor", 0x3u, 2},
+        {"visitor", "visitor", "", 0, 0},
+    };
+    fields.currentSpeaker = 3;
+    fields.previousSpeaker = 7;
+    fields.handlers = {"on_started", "on_finished", "", "on_phrase_finished", "subtitle_on", "subtitle_off"};
+    return fields;
+}
+
+TEST(DialogRecordTest, AnEmptyDialogWritesFortyFourBytesAndReadsBack)
+{
+    const DialogRecordFields empty;
+    const std::string bytes = recordBytes(empty);
+    ASSERT_EQ(bytes.size(), 44u);
+    EXPECT_EQ(bytes.substr(0, 4), int32Bytes(-1));
+
+    DialogRecordFields read = savedDialog();
+    MemoryStream in = memoryStreamOf(bytes);
+    EXPECT_EQ(readDialogRecord(in, read), 44);
+    EXPECT_EQ(read, empty);
+}
+
+TEST(DialogRecordTest, AliasesSpeakersFlagsAndHandlersRoundTripInOrder)
+{
+    const DialogRecordFields saved = savedDialog();
+    const std::string bytes = recordBytes(saved);
+    DialogRecordFields read;
+    MemoryStream in = memoryStreamOf(bytes);
+    EXPECT_EQ(readDialogRecord(in, read), static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(read, saved);
+    ASSERT_EQ(read.aliases.size(), 3u);
+    EXPECT_EQ(read.aliases[1].name, "speaker");
+    EXPECT_EQ(read.aliases[1].lookTarget, "visitor");
+    EXPECT_EQ(read.aliases[1].lookMode, 2);
+    EXPECT_EQ(read.aliases[0].link, 0x01000003u);
+    EXPECT_EQ(recordBytes(read), bytes);
+}
+
+TEST(DialogRecordTest, AHandlerNameAboveTheBufferIsCutWhileTheRestStillReads)
+{
+    DialogRecordFields saved = savedDialog();
+    saved.handlers[DIALOG_HANDLER_PHRASE_STARTED] = std::string(3000, 'h');
+    DialogRecordFields read;
+    const std::string bytes = recordBytes(saved);
+    MemoryStream in = memoryStreamOf(bytes);
+    EXPECT_EQ(readDialogRecord(in, read), static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(read.handlers[DIALOG_HANDLER_PHRASE_STARTED], std::string(2047, 'h'));
+    // The handlers after it are where they were.
+    EXPECT_EQ(read.handlers[DIALOG_HANDLER_PHRASE_FINISHED], "on_phrase_finished");
+    EXPECT_EQ(read.handlers[DIALOG_HANDLER_SUBTITLE_FINISHED], "subtitle_off");
+}
+
+// Where the fields of the one-alias record lie.
+constexpr int32_t DLG_ALIAS_COUNT = 8;
+constexpr int32_t DLG_ALIAS_NAME_LENGTH = 12;
+constexpr int32_t DLG_ALIAS_TARGET_LENGTH = 21; // after "speaker"
+constexpr int32_t DLG_ALIAS_LOOK_LENGTH = 29;   // after "keeper"
+constexpr int32_t DLG_FIRST_HANDLER_LENGTH = 54; // after "visitor", link, mode and both speakers
+constexpr int32_t DLG_LAST_HANDLER_LENGTH = 76;  // after "go" and four empty handlers
+
+struct DialogRecordDamage {
+    const char* what;
+    int32_t offset;
+    int32_t value;
+    int32_t width; // 2 or 4 bytes
+};
+
+TEST(DialogRecordTest, DamagedRecordsAreRefusedAndKeepNothing)
+{
+    DialogRecordFields small;
+    small.phraseIndex = 1;
+    small.aliases = {{"speaker", "keeper", "visitor", 3, 2}};
+    small.handlers[DIALOG_HANDLER_STARTED] = "go";
+    small.handlers[DIALOG_HANDLER_SUBTITLE_FINISHED] = "end";
+    const std::string good = recordBytes(small);
+    ASSERT_EQ(good.size(), 83u);
+    ASSERT_EQ(good.substr(DLG_ALIAS_NAME_LENGTH + 2, 7), "speaker");
+    ASSERT_EQ(good.substr(DLG_FIRST_HANDLER_LENGTH, 4), int32Bytes(2));
+    ASSERT_EQ(good.substr(DLG_LAST_HANDLER_LENGTH, 4), int32Bytes(3));
+
+    const DialogRecordDamage damages[] = {
+        {"a negative alias count", DLG_ALIAS_COUNT, -1, 4},
+        {"more aliases than bytes left", DLG_ALIAS_COUNT, 6, 4},
+        {"an alias count near the top of int32", DLG_ALIAS_COUNT, 0x7fffffff, 4},
+        {"an alias name above 127", DLG_ALIAS_NAME_LENGTH, 128, 2},
+        {"an alias target above 127", DLG_ALIAS_TARGET_LENGTH, 200, 2},
+        {"a look target above 127", DLG_ALIAS_LOOK_LENGTH, 0xffff, 2},
+        {"a negative handler length", DLG_FIRST_HANDLER_LENGTH, -2, 4},
+        {"the smallest int32 as a handler length", DLG_FIRST_HANDLER_LENGTH, INT32_MIN, 4},
+        {"a handler longer than the bytes left", DLG_LAST_HANDLER_LENGTH, 4, 4},
+        {"a handler length near the top of int32", DLG_LAST_HANDLER_LENGTH, 0x7ffffff0, 4},
+    };
+    ScopedLogger log;
+    for (const DialogRecordDamage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        std::string bad = good;
+        std::memcpy(bad.data() + damage.offset, &damage.value, static_cast<size_t>(damage.width));
+        DialogRecordFields kept = savedDialog();
+        log->clear();
+        MemoryStream in = memoryStreamOf(bad);
+        EXPECT_EQ(readDialogRecord(in, kept), -1);
+        EXPECT_EQ(kept, savedDialog());
+        EXPECT_FALSE(loggedTexts(log.get()).empty()) << "a refusal is logged";
+    }
+}
+
+TEST(DialogRecordTest, EveryCutShortRecordIsRefused)
+{
+    const std::string good = recordBytes(savedDialog());
+    ScopedLogger log;
+    for (size_t length = 0; length < good.size(); ++length) {
+        DialogRecordFields kept;
+        MemoryStream in = memoryStreamOf(good.substr(0, length));
+        EXPECT_LT(readDialogRecord(in, kept), 0) << length << " bytes";
+        ASSERT_EQ(kept, DialogRecordFields{}) << length << " bytes";
+    }
+}
+
+TEST(DialogRecordTest, AStreamErrorEndsTheWriteOrReadWithItsResult)
+{
+    const std::string good = recordBytes(savedDialog());
+    ScopedLogger log;
+    for (const int32_t goodCalls : {0, 3, 10, 20}) {
+        SCOPED_TRACE(goodCalls);
+        FailingStream out(goodCalls, -7);
+        EXPECT_EQ(writeDialogRecord(out, savedDialog()), -7);
+        FailingStream in(good, goodCalls, -7);
+        DialogRecordFields kept;
+        EXPECT_EQ(readDialogRecord(in, kept), -7);
+        EXPECT_EQ(kept, DialogRecordFields{});
+    }
+}
+
+} // namespace
+} // namespace kv::test
