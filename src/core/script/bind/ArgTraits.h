@@ -228,7 +228,8 @@ struct ArgTraits<T, std::enable_if_t<IS_BOUND_CLASS<T>>> {
     static std::string name(const Binding& binding) { return binding.className(typeIdOf<T>()); }
 };
 
-// An object by pointer; nil gives null.
+// An object by pointer; nil gives null, and so does a gone object of a class
+// whose handles allow it (HandlePolicy::goneAsNull).
 template <typename T>
 struct ArgTraits<T*, std::enable_if_t<IS_BOUND_CLASS<std::remove_cv_t<T>>>> {
     using Holder = T*;
@@ -245,6 +246,8 @@ struct ArgTraits<T*, std::enable_if_t<IS_BOUND_CLASS<std::remove_cv_t<T>>>> {
         void* object = nullptr;
         const FetchStatus status = fetchObject(L, index, binding, typeIdOf<T>(), object);
         out = static_cast<T*>(object);
+        if (status == FETCH_GONE && goneReadsAsNull(L, index, binding))
+            return FETCH_OK;
         return status;
     }
     static T* unwrap(Holder holder) { return holder; }
