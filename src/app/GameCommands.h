@@ -146,8 +146,10 @@ public:
     // A light of the light data `data` named `name` at the placement.
     Light* scene_addLight(const char* data, const char* name, const PoseMatrix& placement);
     bool play3dParticle(const char* name, const char* data);
-    // The object name the running main dialog gives `name`; "" without one.
-    std::string scene_lookObject(const char* name);
+    // The link of the object the main dialog's alias `name` stands for
+    // (added for the object of that name when new); 0 without a main
+    // dialog or such an object.
+    int32_t scene_lookObject(const char* name);
     bool scene_isDialogActive();
     // The request name of the scene's dialog `index` (from 0); "INVALID
     // DIALOG INDEX" outside the list, "NULL DIALOG PTR" for an entry whose

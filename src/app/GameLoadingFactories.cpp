@@ -108,11 +108,12 @@ GameObject* GameLoadingFactories::loadSceneChild(int32_t kind, const std::string
                 placed = scene->createSprite(name, name, PoseMatrix::identity(), link);
         }
     } else if (kind == OBJECT_DIALOG) {
-        // A dialog's name is its request, "dialog.label".
-        const size_t dot = name.find('.');
-        const std::string label = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-        if (cores_.standIns.allow(kind, name, 0, sceneIndex))
-            placed = placeLoaded(std::make_unique<Dialog>(name, label, sceneIndex), link);
+        // A saved dialog is named by its dialog data and comes back without
+        // its label; its record brings the rest.
+        ResourceEntry* entry = cores_.dialogs.findOrCreate(name, true);
+        DialogHost* host = cores_.dialogs.dialogHost();
+        if (entry && host && cores_.standIns.allow(kind, name, 0, sceneIndex))
+            placed = placeLoaded(KvDialogData::createObject(*entry, *host, sceneIndex, nullptr), link);
     } else if (kind == OBJECT_GRID) {
         // A path object of the scene's grid; its own name comes with its
         // record.

@@ -213,7 +213,7 @@ Dialog* mainDialogOf(const Scene* scene)
 bool GameCommands::scene_isDialogActive()
 {
     const Dialog* dialog = mainDialogOf(currentScene());
-    return dialog && dialog->stateIndex >= 0;
+    return dialog && dialog->isPlaying();
 }
 
 std::string GameCommands::scene_dialogName(int32_t index)
@@ -243,10 +243,10 @@ TimerCore* GameCommands::scene_timers()
     return &scene->timers();
 }
 
-std::string GameCommands::scene_lookObject(const char* name)
+int32_t GameCommands::scene_lookObject(const char* name)
 {
     Dialog* dialog = mainDialogOf(currentScene());
-    return dialog ? dialog->findOrAddAlias(boundedName(name)) : std::string();
+    return dialog ? dialog->findOrAddAlias(boundedName(name), false) : 0;
 }
 
 bool GameCommands::testObjectAim(const char* name)
@@ -342,18 +342,19 @@ bool GameCommands::get_pose(PoseMatrix& out, const char* entity, const char* bon
         entityBone = name.substr(colon + 1);
         name.resize(colon);
     }
-    // While the main dialog runs, names are its aliases.
-    if (scene_isDialogActive())
-        name = lowerCase(scene_lookObject(name.c_str()));
-    if (Model* model = scene_findObject(name.c_str(), false)) {
-        if ((flags & POSE_MARK_READ) != 0)
-            model->flagsEx |= ModelFlagEx::POSE_REQUESTED;
+    // While the main dialog runs, names are its aliases, which may stand
+    // for particle effects too.
+    GameObject* object = scene_isDialogActive() ? GameObjectLink(scene_lookObject(name.c_str())).object()
+                                                : scene_findObject(name.c_str(), false);
+    if (object) {
+        if ((flags & POSE_MARK_READ) != 0 && object->type() == OBJECT_MODEL)
+            static_cast<Model*>(object)->flagsEx |= ModelFlagEx::POSE_REQUESTED;
         std::string boneName = boundedName(bone);
         if (boneName.empty() || ((flags & POSE_ENTITY_BONE_WINS) != 0 && !entityBone.empty()))
             boneName = entityBone.empty() ? boneName : entityBone;
         if (!boneName.empty()) {
-            const int32_t index = model->findBone(boneName);
-            if (index >= 0 && model->getBoneWorldPose(out, index)) {
+            const int32_t index = object->findBone(boneName);
+            if (index >= 0 && object->getBoneWorldPose(out, index)) {
                 // The bone's up axis becomes the pose's forward axis.
                 const Vector3 second = out.rotation.row[1];
                 out.rotation.row[1] = out.rotation.row[2] * -1.0f;
@@ -362,11 +363,11 @@ bool GameCommands::get_pose(PoseMatrix& out, const char* entity, const char* bon
             }
             if ((flags & POSE_BONE_OPTIONAL) == 0)
                 return logger().error("get_pose: Can't find bone [%s] in model [%s]", boneName.c_str(),
-                    model->name().c_str());
+                    object->name().c_str());
             if ((flags & POSE_NO_FALLBACK) != 0)
                 return false;
         }
-        model->getWorldPose(out);
+        object->getWorldPose(out);
         return true;
     }
     if (const KvPose* waypoint = scene_findWaypointIndex(name.c_str())) {

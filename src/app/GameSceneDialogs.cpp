@@ -19,44 +19,43 @@ Dialog* dialogOf(GameObject& object)
 
 } // namespace
 
-std::unique_ptr<GameObject> GameSceneHost::createDialog(const std::string& name, const std::string& dialog,
+std::unique_ptr<GameObject> GameSceneHost::createDialog(const std::string&, const std::string& dialog,
     const std::string& label, int32_t sceneLink)
 {
     ResourceEntry* entry = parts_.dialogs ? parts_.dialogs->findOrCreate(dialog, true) : nullptr;
+    DialogHost* host = parts_.dialogs ? parts_.dialogs->dialogHost() : nullptr;
     // Data whose file is missing or broken makes no dialog.
-    if (!entry)
+    if (!entry || !host)
         return nullptr;
-    return KvDialogData::createObject(*entry, sceneLink, name, label);
+    return KvDialogData::createObject(*entry, *host, sceneLink, label.c_str());
 }
 
 bool GameSceneHost::pushDialog(GameObject& object)
 {
-    if (Dialog* dialog = dialogOf(object))
-        dialog->pushed = true;
-    return true;
+    Dialog* dialog = dialogOf(object);
+    return !dialog || dialog->push();
 }
 
 bool GameSceneHost::popDialog(GameObject& object, bool)
 {
-    if (Dialog* dialog = dialogOf(object))
-        dialog->pushed = false;
-    return true;
+    Dialog* dialog = dialogOf(object);
+    return !dialog || dialog->pop();
 }
 
 bool GameSceneHost::dialogPushed(const GameObject& object) const
 {
-    return object.type() == OBJECT_DIALOG && static_cast<const Dialog&>(object).pushed;
+    return object.type() == OBJECT_DIALOG && static_cast<const Dialog&>(object).pushed();
 }
 
 void GameSceneHost::releaseDialog(GameObject& object)
 {
     if (Dialog* dialog = dialogOf(object))
-        dialog->stateIndex = -1;
+        (void)dialog->release();
 }
 
 bool GameSceneHost::dialogLookPoint(GameObject& object, PoseMatrix& out, const GameObject& looker)
 {
-    const Dialog* dialog = dialogOf(object);
+    Dialog* dialog = dialogOf(object);
     return dialog && dialog->getLookPoint(out, looker);
 }
 

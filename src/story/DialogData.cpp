@@ -70,14 +70,14 @@ const DialogLabel* KvDialogData::findLabel(const std::string& name) const
     return nullptr;
 }
 
-std::unique_ptr<Dialog> KvDialogData::createObject(const ResourceEntry& entry, int32_t sceneLink,
-                                                   const std::string& name, const std::string& label)
+std::unique_ptr<Dialog> KvDialogData::createObject(ResourceEntry& entry, DialogHost& host, int32_t sceneLink,
+                                                   const char* label)
 {
     if (entry.slot().has(SLOT_UNAVAILABLE)) {
         logger().error("%s[%s]: %s", entry.slot().title(), entry.name(), "resource is invalid");
         return nullptr;
     }
-    return std::make_unique<Dialog>(name, label, sceneLink);
+    return std::make_unique<Dialog>(entry, host, sceneLink, label);
 }
 
 } // namespace kv

@@ -19,6 +19,7 @@
 namespace kv {
 
 class Dialog;
+class DialogHost;
 class ResourceEntry;
 class ResourceSlot;
 class XmlTag;
@@ -45,10 +46,11 @@ public:
     // not found reliably; names with capitals are never asked for.
     const DialogLabel* findLabel(const std::string& name) const;
 
-    // A dialog for `label` in the scene at `sceneLink`, named by its request
-    // `name`; null, logged, when the entry's data is marked invalid.
-    [[nodiscard]] static std::unique_ptr<Dialog> createObject(const ResourceEntry& entry, int32_t sceneLink,
-                                                              const std::string& name, const std::string& label);
+    // A dialog of the entry's data for `label` (null for a dialog restored
+    // from a saved game) in the scene at `sceneLink`, acting through `host`;
+    // null, logged, when the entry's data is marked invalid.
+    [[nodiscard]] static std::unique_ptr<Dialog> createObject(ResourceEntry& entry, DialogHost& host,
+                                                              int32_t sceneLink, const char* label);
 
     std::vector<DialogLabel> labels;
 };

@@ -12,6 +12,8 @@
 
 namespace kv {
 
+class DialogHost;
+
 class DialogDataManager final : public ResourceDataManager<KvDialogData, NO_PROGRESS_STAGE, NO_PROGRESS_STAGE> {
 public:
     explicit DialogDataManager(ResourceContext& context) : ResourceDataManager(context, RESOURCE_DIALOG, DATA_DIALOGS)
@@ -31,6 +33,14 @@ public:
     // The entry's package, loading it when needed; null when it cannot be
     // had (a failed load is reported once and not tried again).
     const KvDialogData* data(ResourceEntry& entry);
+
+    // What the dialogs made of this data act through; null until the game
+    // sets it, and then no dialog is made.
+    DialogHost* dialogHost() const { return dialogHost_; }
+    void setDialogHost(DialogHost* host) { dialogHost_ = host; }
+
+private:
+    DialogHost* dialogHost_ = nullptr;
 };
 
 } // namespace kv

@@ -11,7 +11,7 @@ namespace kv {
 
 namespace {
 
-const char* textOf(const char* text)
+const char* scriptTextOf(const char* text)
 {
     return text ? text : "";
 }
@@ -65,82 +65,82 @@ void registerQuestScript(lua_State* L, QuestLogic& quests)
         .method("run", [](Self& self) { return self.run(); },
                 "A run request: the stack runs one more command, now or, while it runs, in the same pass. False "
                 "while a pass runs.")
-        .method("begin", [](Self& self, const char* name) { return self.begin(textOf(name)); },
+        .method("begin", [](Self& self, const char* name) { return self.begin(scriptTextOf(name)); },
                 "(name): selects the current quest (with every quest named shared) and applies its object "
                 "records; deletes the backup functions. False when no quest of that name or shared exists.")
-        .method("event", [](Self& self, const char* name) { return self.event(textOf(name)); },
+        .method("event", [](Self& self, const char* name) { return self.event(scriptTextOf(name)); },
                 "(name): pushes the commands of the current quest's event; false for an unknown event.")
         .method("action", [](Self& self, const char* object, const char* action) {
-                    return self.action(textOf(object), textOf(action));
+                    return self.action(scriptTextOf(object), scriptTextOf(action));
                 },
                 "(object, action): pushes the commands of the first case whose rules pass, the object's "
                 "\"action=mode\" first; unknown actions and objects are logged, false.")
-        .method("init", [](Self& self, const char* action) { return self.init(textOf(action)); },
+        .method("init", [](Self& self, const char* action) { return self.init(scriptTextOf(action)); },
                 "(action): the action for every object of every group, unknown actions logged.")
-        .method("recall", [](Self& self, const char* action) { return self.recall(textOf(action)); },
+        .method("recall", [](Self& self, const char* action) { return self.recall(scriptTextOf(action)); },
                 "(action): the action for every object of every group, silent on unknown actions.")
         .method("setState", [](Self& self, const char* quest, const char* object, int32_t value) {
-                    self.setState(textOf(quest), textOf(object), value);
+                    self.setState(scriptTextOf(quest), scriptTextOf(object), value);
                 },
                 "(quest, object, state): sets the object's state in that quest's records.")
         .method("setTag", [](Self& self, const char* quest, const char* object, int32_t value) {
-                    self.setTag(textOf(quest), textOf(object), value);
+                    self.setTag(scriptTextOf(quest), scriptTextOf(object), value);
                 },
                 "(quest, object, tag): sets the object's tag.")
         .method("setAction", [](Self& self, const char* quest, const char* object, int32_t value) {
-                    self.setAction(textOf(quest), textOf(object), value);
+                    self.setAction(scriptTextOf(quest), scriptTextOf(object), value);
                 },
                 "(quest, object, action): sets the object's action and applies it: 0 or more switches the "
                 "model's action items (\"model:item\" for one) on, below 0 off.")
         .method("setMode", [](Self& self, const char* quest, const char* object, const char* mode) {
-                    self.setMode(textOf(quest), textOf(object), textOf(mode));
+                    self.setMode(scriptTextOf(quest), scriptTextOf(object), scriptTextOf(mode));
                 },
                 "(quest, object, mode): sets the object's mode (63 characters), which picks action=mode first.")
         .method("setNumber", [](Self& self, const char* quest, const char* object, int32_t index, float value) {
-                    self.setNumber(textOf(quest), textOf(object), index, value);
+                    self.setNumber(scriptTextOf(quest), scriptTextOf(object), index, value);
                 },
                 "(quest, object, index, number): sets number 0, 1 or 2 of the object; another index is logged.")
         .method("getState", [](Self& self, const char* quest, const char* object) {
-                    return self.objectState(textOf(quest), textOf(object)).state;
+                    return self.objectState(scriptTextOf(quest), scriptTextOf(object)).state;
                 },
                 "(quest, object): the object's state (0 for a new record).")
         .method("getTag", [](Self& self, const char* quest, const char* object) {
-                    return self.objectState(textOf(quest), textOf(object)).tag;
+                    return self.objectState(scriptTextOf(quest), scriptTextOf(object)).tag;
                 },
                 "(quest, object): the object's tag (0 for a new record).")
         .method("getAction", [](Self& self, const char* quest, const char* object) {
-                    return self.objectState(textOf(quest), textOf(object)).action;
+                    return self.objectState(scriptTextOf(quest), scriptTextOf(object)).action;
                 },
                 "(quest, object): the object's action (-1 for a new record).")
         .method("getMode", [](Self& self, const char* quest, const char* object) {
-                    return std::string(self.objectState(textOf(quest), textOf(object)).mode);
+                    return std::string(self.objectState(scriptTextOf(quest), scriptTextOf(object)).mode);
                 },
                 "(quest, object): the object's mode (\"\" for a new record).")
         .method("getNumber", [](Self& self, const char* quest, const char* object, int32_t index) {
-                    return self.getNumber(textOf(quest), textOf(object), index);
+                    return self.getNumber(scriptTextOf(quest), scriptTextOf(object), index);
                 },
                 "(quest, object, index): number 0, 1 or 2 of the object; another index is logged and gives 0.")
         .method("defined", [](const Self& self, const char* quest, const char* object) {
-                    return self.defined(textOf(quest), textOf(object));
+                    return self.defined(scriptTextOf(quest), scriptTextOf(object));
                 },
                 "(quest, object): true when that quest holds a record of the object; makes none.")
         .method("push", [](Self& self, const char* name, const char* first, const char* second) {
-                    self.stack().push(textOf(name), textOf(first), textOf(second), 0);
+                    self.stack().push(scriptTextOf(name), scriptTextOf(first), scriptTextOf(second), 0);
                 },
                 "(name, first, second): pushes a command that starts a group, with the running call's object "
                 "and origin. Nothing runs.")
         .method("push_noindex", [](Self& self, const char* name, const char* first, const char* second) {
-                    self.stack().push(textOf(name), textOf(first), textOf(second), 1);
+                    self.stack().push(scriptTextOf(name), scriptTextOf(first), scriptTextOf(second), 1);
                 },
                 "(name, first, second): pushes a command chained to the one below it.")
-        .method("push_function", [](Self& self, const char* name) { return self.stack().pushFunction(textOf(name)); },
+        .method("push_function", [](Self& self, const char* name) { return self.stack().pushFunction(scriptTextOf(name)); },
                 "(name): puts the backup function back on the stack and deletes it; false when there is none.")
-        .method("pop_function", [](Self& self, const char* name) { return self.stack().popFunction(textOf(name)); },
+        .method("pop_function", [](Self& self, const char* name) { return self.stack().popFunction(scriptTextOf(name)); },
                 "(name): moves the top group of the stack into the backup function of that name, replacing one "
                 "of the same name.")
-        .method("test", [](const Self& self, const char* name) { return self.stack().hasFunction(textOf(name)); },
+        .method("test", [](const Self& self, const char* name) { return self.stack().hasFunction(scriptTextOf(name)); },
                 "(name): true when a backup function of that name exists.")
-        .method("add_target", [](Self& self, const char* name) { return self.stack().addTarget(textOf(name)); },
+        .method("add_target", [](Self& self, const char* name) { return self.stack().addTarget(scriptTextOf(name)); },
                 "(name): from now on every command the stack runs is recorded into the backup function of that "
                 "name. True when the name was added, false when it was there.")
         .method("clear_target", [](Self& self) { self.stack().clearTargets(); }, "Removes every target name.")

@@ -360,19 +360,21 @@ TEST_F(SceneCommands, TheScenesDialogsAnswerByIndexAndTheMainOneChoosesTheLookTa
     EXPECT_EQ(app->commands().scene_dialogName(0), "INVALID DIALOG INDEX");
     auto* dialog = static_cast<Dialog*>(scene->createDialog("Captain.Start", true));
     ASSERT_NE(dialog, nullptr) << game.logTexts().back();
-    EXPECT_EQ(dialog->label(), "start");
+    EXPECT_EQ(dialog->labelName(), "start");
     EXPECT_EQ(scene->createDialog("ghost.start", false), nullptr) << "no dialog data of that name";
     EXPECT_TRUE(game.logged("Cannot create dialog instance [ghost.start] (in scene [harbour]"));
-    EXPECT_EQ(app->commands().scene_dialogName(0), "Captain.Start");
+    EXPECT_EQ(app->commands().scene_dialogName(0), "captain.start");
     EXPECT_EQ(app->commands().scene_dialogName(1), "INVALID DIALOG INDEX");
     EXPECT_EQ(app->commands().scene_dialogName(-1), "INVALID DIALOG INDEX");
 
     PoseMatrix target;
     const Model* cube = scene->findModel("cube");
     EXPECT_FALSE(app->commands().scene_chooseLookTarget(target, cube)) << "the dialog names nothing";
-    dialog->lookPoint = Vector3{1.0f, 2.0f, 3.0f};
-    EXPECT_TRUE(app->commands().scene_chooseLookTarget(target, cube));
-    EXPECT_EQ(target.origin, (Vector3{1.0f, 2.0f, 3.0f}));
+    // The cube looks at the lamp's head, which the lamp has none of.
+    EXPECT_TRUE(dialog->addAlias("cube", "actor", "Lamp"));
+    app->log().clear();
+    EXPECT_FALSE(app->commands().scene_chooseLookTarget(target, cube));
+    EXPECT_TRUE(game.logged("get_pose: Can't find bone [bip01 head] in model [lamp]"));
 
     // The dialog went without its scene knowing.
     app->objects().destroy(dialog->selfLink());
@@ -413,15 +415,18 @@ TEST_F(SceneCommands, WhileTheMainDialogRunsNamesAreItsAliases)
     auto* made = static_cast<Dialog*>(scene->createDialog("captain.start", true));
     ASSERT_NE(made, nullptr);
     Dialog& dialog = *made;
-    dialog.addAlias("hero", "cube");
+    EXPECT_TRUE(dialog.addAlias("cube", "hero", "none"));
     EXPECT_FALSE(app->commands().scene_isDialogActive());
     // "start" is one unit before the origin, the cube's top half a unit above it.
     EXPECT_FLOAT_EQ(app->commands().distance2object("start", "hero:top"), 1.0f) << "hero is nobody yet";
     EXPECT_TRUE(game.logged("Can't find object or waypoint position with name [hero]"));
-    dialog.stateIndex = 0;
+    EXPECT_TRUE(dialog.play(1));
     EXPECT_TRUE(app->commands().scene_isDialogActive());
     EXPECT_FLOAT_EQ(app->commands().distance2object("start", "HERO:top"), std::sqrt(1.25f));
-    EXPECT_EQ(app->commands().scene_lookObject("lamp"), "lamp") << "a new name stands for itself";
+    const Model* lamp = scene->findModel("lamp");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(app->commands().scene_lookObject("lamp"), lamp->selfLink()) << "a new name stands for itself";
+    EXPECT_EQ(app->commands().scene_lookObject("nobody"), 0);
     EXPECT_TRUE(scene->delDialog("captain.start"));
     EXPECT_FALSE(app->commands().scene_isDialogActive());
 }

@@ -2,6 +2,7 @@
 // found through requests with their data loaded on first use, and damaged
 // or missing files reported once and never retried.
 #include "DialogDataFiles.h"
+#include "DialogRuntimeFakes.h"
 #include "core/resource/ResourceContext.h"
 #include "core/thread/SpinLock.h"
 #include "core/time/TimeCore.h"
@@ -119,7 +120,8 @@ TEST(DialogDataManagerTest, ADamagedFileIsReportedOnceAndStaysInvalid)
               (std::vector<std::string>{"Can't find dialog [broken]. Full request name is [broken.greeting]"}));
 
     game.log->clear();
-    EXPECT_EQ(KvDialogData::createObject(broken, 3, "broken.greeting", "greeting"), nullptr);
+    FakeDialogHost host;
+    EXPECT_EQ(KvDialogData::createObject(broken, host, 3, "greeting"), nullptr);
     EXPECT_EQ(game.log->lastText(), "dialog data[broken]: resource is invalid");
 }
 
@@ -130,16 +132,25 @@ TEST(DialogDataManagerTest, CreatesDialogObjectsForUsableEntries)
     ASSERT_TRUE(game.start());
     DialogDataManager dialogs(*game.context);
     ResourceEntry& keeper = *dialogs.findOrCreate("keeper", true);
-    const std::unique_ptr<Dialog> dialog = KvDialogData::createObject(keeper, 3, "keeper.greeting", "greeting");
+    FakeDialogHost host;
+    const std::unique_ptr<Dialog> dialog = KvDialogData::createObject(keeper, host, 3, "greeting");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->name(), "keeper.greeting");
-    EXPECT_EQ(dialog->label(), "greeting");
+    EXPECT_EQ(dialog->GameObject::name(), "keeper");
+    EXPECT_EQ(dialog->labelName(), "greeting");
     EXPECT_EQ(dialog->sceneIndex(), 3);
+    EXPECT_EQ(dialog->phraseIndex(), Dialog::PHRASE_NEVER_PLAYED);
+
+    // A saved dialog comes back without its label.
+    const std::unique_ptr<Dialog> restored = KvDialogData::createObject(keeper, host, 3, nullptr);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->name(), "");
+    EXPECT_EQ(restored->GameObject::name(), "keeper");
 
     game.log->clear();
     ResourceEntry& missing = *dialogs.findOrCreate("nowhere", true);
     EXPECT_EQ(game.log->lastText(), "Fail while create dialog data [nowhere]: Resource file [nowhere.dlg] not found");
-    EXPECT_EQ(KvDialogData::createObject(missing, 3, "nowhere.greeting", "greeting"), nullptr);
+    EXPECT_EQ(KvDialogData::createObject(missing, host, 3, "greeting"), nullptr);
     EXPECT_EQ(game.log->lastText(), "dialog data[nowhere]: resource is invalid");
 }
 
