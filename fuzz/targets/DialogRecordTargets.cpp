@@ -35,7 +35,7 @@ void fuzzDialogSaveRecord(std::span<const uint8_t> bytes)
             __builtin_trap();
         return;
     }
-    for (const DialogRecordAlias& alias : fields.aliases)
+    for (const DialogAlias& alias : fields.aliases)
         if (alias.name.size() > DialogRecordFields::MAX_ALIAS_TEXT ||
             alias.target.size() > DialogRecordFields::MAX_ALIAS_TEXT ||
             alias.lookTarget.size() > DialogRecordFields::MAX_ALIAS_TEXT)
@@ -57,7 +57,7 @@ int32_t writeDialogSaveRecordSeed(DataStream& out)
     DialogRecordFields fields;
     fields.phraseIndex = 2;
     fields.flags = 0x1u | 0x8000u;
-    fields.aliases = {{"keeper", "keeper", "", 3, 1}, {"speaker", "keeper", "visitor", 3, 2}, {"visitor", "visitor", "", 5, 0}};
+    fields.aliases = {{"keeper", "keeper", 3, 1, ""}, {"speaker", "keeper", 3, 2, "visitor"}, {"visitor", "visitor", 5, 0, ""}};
     fields.currentSpeaker = 3;
     fields.previousSpeaker = 5;
     fields.handlers = {"dialog_started", "dialog_finished", "", "phrase_finished", "subtitle_on", "subtitle_off"};

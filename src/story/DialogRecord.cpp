@@ -14,13 +14,13 @@ namespace {
 constexpr const char* DIALOG_RECORD = "dialog record";
 static_assert(DialogRecordFields::MAX_ALIAS_TEXT == FieldReader::MAX_STRING16, "alias texts fill a name field");
 
-void writeDialogAlias(FieldWriter& out, const DialogRecordAlias& alias)
+void writeDialogAlias(FieldWriter& out, const DialogAlias& alias)
 {
     out.string16(alias.name).string16(alias.target).string16(alias.lookTarget);
     out(alias.link)(alias.lookMode);
 }
 
-void readDialogAlias(FieldReader& in, DialogRecordAlias& alias)
+void readDialogAlias(FieldReader& in, DialogAlias& alias)
 {
     in.string16(alias.name).string16(alias.target).string16(alias.lookTarget);
     in(alias.link)(alias.lookMode);
@@ -45,11 +45,46 @@ void readDialogHandler(FieldReader& in, std::string& handler)
 
 } // namespace
 
+DialogRecordFields DialogRecordFields::of(const Dialog& dialog)
+{
+    DialogRecordFields fields;
+    fields.phraseIndex = dialog.phraseIndex();
+    fields.flags = dialog.flags();
+    fields.aliases = dialog.aliases().records();
+    fields.currentSpeaker = dialog.aliases().currentSpeaker();
+    fields.previousSpeaker = dialog.aliases().previousSpeaker();
+    for (int32_t which = 0; which < DIALOG_HANDLER_COUNT; ++which)
+        fields.handlers[static_cast<size_t>(which)] = dialog.handler(which);
+    return fields;
+}
+
+void DialogRecordFields::applyTo(Dialog& dialog) const
+{
+    dialog.restoreState(phraseIndex, flags);
+    dialog.aliases().assign(aliases, currentSpeaker, previousSpeaker);
+    for (int32_t which = 0; which < DIALOG_HANDLER_COUNT; ++which)
+        dialog.setHandler(which, handlers[static_cast<size_t>(which)]);
+}
+
+int32_t Dialog::write(DataStream& stream) const
+{
+    return writeDialogRecord(stream, DialogRecordFields::of(*this));
+}
+
+int32_t Dialog::read(DataStream& stream)
+{
+    DialogRecordFields fields;
+    const int32_t result = readDialogRecord(stream, fields);
+    if (result >= 0)
+        fields.applyTo(*this);
+    return result;
+}
+
 int32_t writeDialogRecord(DataStream& stream, const DialogRecordFields& fields)
 {
     FieldWriter out(stream);
     out(fields.phraseIndex)(fields.flags)(static_cast<int32_t>(fields.aliases.size()));
-    for (const DialogRecordAlias& alias : fields.aliases)
+    for (const DialogAlias& alias : fields.aliases)
         writeDialogAlias(out, alias);
     out(fields.currentSpeaker)(fields.previousSpeaker);
     for (const std::string& handler : fields.handlers)
@@ -67,7 +102,7 @@ int32_t readDialogRecord(DataStream& stream, DialogRecordFields& fields)
     if (in.failed())
         return in.result();
     read.aliases.resize(static_cast<size_t>(aliasCount));
-    for (DialogRecordAlias& alias : read.aliases) {
+    for (DialogAlias& alias : read.aliases) {
         readDialogAlias(in, alias);
         if (in.failed())
             return in.result();

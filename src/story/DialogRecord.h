@@ -16,6 +16,9 @@
 // longer than 2,047 is cut there while all its bytes are consumed.
 #pragma once
 
+#include "story/Dialog.h"
+#include "story/DialogAlias.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -25,43 +28,29 @@ namespace kv {
 
 class DataStream;
 
-enum DialogHandler : int32_t {
-    DIALOG_HANDLER_STARTED = 0,
-    DIALOG_HANDLER_FINISHED,
-    DIALOG_HANDLER_PHRASE_STARTED,
-    DIALOG_HANDLER_PHRASE_FINISHED,
-    DIALOG_HANDLER_SUBTITLE_STARTED,
-    DIALOG_HANDLER_SUBTITLE_FINISHED,
-    DIALOG_HANDLER_COUNT
-};
-
-struct DialogRecordAlias {
-    std::string name;
-    std::string target;
-    std::string lookTarget;
-    uint32_t link = 0;
-    int32_t lookMode = 0;
-
-    bool operator==(const DialogRecordAlias&) const = default;
-};
-
 struct DialogRecordFields {
     // The longest alias text and handler name a record gives back.
-    static constexpr size_t MAX_ALIAS_TEXT = 127;
+    static constexpr size_t MAX_ALIAS_TEXT = DialogAlias::MAX_TEXT;
     static constexpr size_t MAX_HANDLER = 2047;
     // A record without aliases.
     static constexpr int32_t EMPTY_SIZE = 4 + 4 + 4 + 4 + 4 + DIALOG_HANDLER_COUNT * 4;
     // The smallest stored alias: three lengths, link and look mode.
     static constexpr int32_t MIN_ALIAS_SIZE = 3 * 2 + 4 + 4;
 
-    int32_t phraseIndex = -1;
+    int32_t phraseIndex = Dialog::PHRASE_NEVER_PLAYED;
     uint32_t flags = 0;
-    std::vector<DialogRecordAlias> aliases;
-    uint32_t currentSpeaker = 0;
-    uint32_t previousSpeaker = 0;
+    // In table order.
+    std::vector<DialogAlias> aliases;
+    GameObjectLink currentSpeaker;
+    GameObjectLink previousSpeaker;
     std::array<std::string, DIALOG_HANDLER_COUNT> handlers;
 
     bool operator==(const DialogRecordFields&) const = default;
+
+    // What `dialog` keeps across a save.
+    static DialogRecordFields of(const Dialog& dialog);
+    // Gives `dialog` these fields; its label and program stay as they are.
+    void applyTo(Dialog& dialog) const;
 };
 static_assert(DialogRecordFields::EMPTY_SIZE == 44, "an empty dialog record");
 

@@ -34,9 +34,9 @@ DialogRecordFields savedDialog()
     fields.phraseIndex = 2;
     fields.flags = 0x1u | 0x8000u | 0x10000u;
     fields.aliases = {
-        {"keeper", "keeper", "", 0x01000003u, 1},
-        {"speaker", "keeper", "visitor", 0x3u, 2},
-        {"visitor", "visitor", "", 0, 0},
+        {"keeper", "keeper", 0x01000003u, 1, ""},
+        {"speaker", "keeper", 0x3u, 2, "visitor"},
+        {"visitor", "visitor", 0, 0, ""},
     };
     fields.currentSpeaker = 3;
     fields.previousSpeaker = 7;
@@ -69,22 +69,22 @@ TEST(DialogRecordTest, AliasesSpeakersFlagsAndHandlersRoundTripInOrder)
     EXPECT_EQ(read.aliases[1].name, "speaker");
     EXPECT_EQ(read.aliases[1].lookTarget, "visitor");
     EXPECT_EQ(read.aliases[1].lookMode, 2);
-    EXPECT_EQ(read.aliases[0].link, 0x01000003u);
+    EXPECT_EQ(read.aliases[0].link.word(), 0x01000003u);
     EXPECT_EQ(recordBytes(read), bytes);
 }
 
 TEST(DialogRecordTest, AHandlerNameAboveTheBufferIsCutWhileTheRestStillReads)
 {
     DialogRecordFields saved = savedDialog();
-    saved.handlers[DIALOG_HANDLER_PHRASE_STARTED] = std::string(3000, 'h');
+    saved.handlers[DIALOG_ON_PHRASE_STARTED] = std::string(3000, 'h');
     DialogRecordFields read;
     const std::string bytes = recordBytes(saved);
     MemoryStream in = memoryStreamOf(bytes);
     EXPECT_EQ(readDialogRecord(in, read), static_cast<int32_t>(bytes.size()));
-    EXPECT_EQ(read.handlers[DIALOG_HANDLER_PHRASE_STARTED], std::string(2047, 'h'));
+    EXPECT_EQ(read.handlers[DIALOG_ON_PHRASE_STARTED], std::string(2047, 'h'));
     // The handlers after it are where they were.
-    EXPECT_EQ(read.handlers[DIALOG_HANDLER_PHRASE_FINISHED], "on_phrase_finished");
-    EXPECT_EQ(read.handlers[DIALOG_HANDLER_SUBTITLE_FINISHED], "subtitle_off");
+    EXPECT_EQ(read.handlers[DIALOG_ON_PHRASE_FINISHED], "on_phrase_finished");
+    EXPECT_EQ(read.handlers[DIALOG_ON_SUBTITLE_FINISHED], "subtitle_off");
 }
 
 // Where the fields of the one-alias record lie.
@@ -106,9 +106,9 @@ TEST(DialogRecordTest, DamagedRecordsAreRefusedAndKeepNothing)
 {
     DialogRecordFields small;
     small.phraseIndex = 1;
-    small.aliases = {{"speaker", "keeper", "visitor", 3, 2}};
-    small.handlers[DIALOG_HANDLER_STARTED] = "go";
-    small.handlers[DIALOG_HANDLER_SUBTITLE_FINISHED] = "end";
+    small.aliases = {{"speaker", "keeper", 3, 2, "visitor"}};
+    small.handlers[DIALOG_ON_STARTED] = "go";
+    small.handlers[DIALOG_ON_SUBTITLE_FINISHED] = "end";
     const std::string good = recordBytes(small);
     ASSERT_EQ(good.size(), 83u);
     ASSERT_EQ(good.substr(DLG_ALIAS_NAME_LENGTH + 2, 7), "speaker");
