@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <lua.hpp>
 #include <string>
 #include <string_view>
@@ -187,6 +188,31 @@ struct ArgTraits<std::string> {
     }
     static std::string& unwrap(Holder& holder) { return holder; }
     static std::string name(const Binding&) { return "string"; }
+};
+
+// A text or nil, for parameters where a missing text has a meaning of its
+// own (nil gives none).
+template <>
+struct ArgTraits<std::optional<std::string>> {
+    using Holder = std::optional<std::string>;
+    static constexpr bool CONSUMES = true;
+    static int32_t match(lua_State* L, const Binding&, int index)
+    {
+        return lua_isnil(L, index) ? 0 : matchText(L, index);
+    }
+    static FetchStatus fetch(lua_State* L, const Binding&, int index, Holder& out)
+    {
+        out.reset();
+        if (lua_isnil(L, index))
+            return FETCH_OK;
+        std::string_view text;
+        if (!fetchText(L, index, text))
+            return FETCH_NO_MATCH;
+        out.emplace(text);
+        return FETCH_OK;
+    }
+    static const std::optional<std::string>& unwrap(Holder& holder) { return holder; }
+    static std::string name(const Binding&) { return "string or nil"; }
 };
 
 // The state itself, for functions that need it; takes no argument.
