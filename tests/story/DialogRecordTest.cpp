@@ -1,6 +1,7 @@
 // The dialog's saved record: its empty size, a round trip of aliases and
 // handler names in order, long handler names cut while their bytes are
 // consumed, and damaged records refused with nothing kept.
+#include "DialogScriptFixture.h"
 #include "core/log/Logger.h"
 #include "core/stream/FieldWriter.h"
 #include "core/stream/MemoryStream.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -166,6 +168,117 @@ TEST(DialogRecordTest, AStreamErrorEndsTheWriteOrReadWithItsResult)
         EXPECT_EQ(readDialogRecord(in, kept), -7);
         EXPECT_EQ(kept, DialogRecordFields{});
     }
+}
+
+// Dialogs of the keeper's package saved and restored as the saved-game loader
+// restores them: without a label.
+struct DialogRecordRestore : ::testing::Test {
+    DialogScriptGame game;
+    FakeDialogHost runtime;
+    DialogLinkTable table;
+
+    DialogRecordRestore()
+    {
+        game.dialogs->setDialogHost(&runtime);
+        runtime.addModel(7, "keeper");
+        runtime.addModel(8, "visitor");
+    }
+    ResourceEntry& keeper() { return *game.dialogs->findOrCreate("keeper", true); }
+    std::unique_ptr<Dialog> make(const char* label) { return KvDialogData::createObject(keeper(), runtime, 1, label); }
+    std::string saved(const Dialog& dialog)
+    {
+        MemoryStream out;
+        const int32_t written = dialog.write(out);
+        EXPECT_EQ(written, out.size());
+        return contentsOf(out);
+    }
+};
+
+TEST_F(DialogRecordRestore, ARestoredDialogHasItsAliasesHandlersAndStateButNoLabel)
+{
+    const std::unique_ptr<Dialog> dialog = make("greeting");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->addAlias("keeper", "speaker", "Visitor"));
+    ASSERT_TRUE(dialog->addAlias("visitor", "guest", "auto"));
+    ASSERT_TRUE(dialog->addAlias("keeper", "host", "none"));
+    dialog->setHandler(DIALOG_ON_STARTED, "started");
+    dialog->setHandler(DIALOG_ON_FINISHED, "finished");
+    dialog->setHandler(DIALOG_ON_SUBTITLE_STARTED, "subtitle_on");
+    ASSERT_TRUE(dialog->push());
+    ASSERT_TRUE(dialog->play(1));
+    ASSERT_TRUE(dialog->update(runtime.at(1.0), 0));
+    ASSERT_EQ(dialog->phraseIndex(), 1);
+    const std::string bytes = saved(*dialog);
+
+    const std::unique_ptr<Dialog> restored = make(nullptr);
+    ASSERT_NE(restored, nullptr);
+    MemoryStream in = memoryStreamOf(bytes);
+    EXPECT_EQ(restored->read(in), static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(restored->aliases().records(), dialog->aliases().records());
+    ASSERT_EQ(restored->aliases().records().size(), 3u);
+    EXPECT_EQ(restored->aliases().records()[2].lookTarget, "visitor");
+    for (int32_t which = 0; which < DIALOG_HANDLER_COUNT; ++which)
+        EXPECT_EQ(restored->handler(which), dialog->handler(which)) << which;
+    EXPECT_EQ(restored->phraseIndex(), 1);
+    EXPECT_EQ(restored->flags(), dialog->flags());
+    EXPECT_EQ(restored->name(), "");
+    EXPECT_EQ(saved(*restored), bytes);
+    ASSERT_TRUE(dialog->pop());
+}
+
+TEST_F(DialogRecordRestore, ADialogSavedWhilePlayingFinishesAtItsFirstUpdateWithoutAName)
+{
+    const std::unique_ptr<Dialog> dialog = make("greeting");
+    ASSERT_NE(dialog, nullptr);
+    dialog->setHandler(DIALOG_ON_FINISHED, "finished");
+    ASSERT_TRUE(dialog->play(1));
+    ASSERT_TRUE(dialog->update(runtime.at(1.0), 0));
+    const std::unique_ptr<Dialog> restored = make(nullptr);
+    MemoryStream in = memoryStreamOf(saved(*dialog));
+    ASSERT_GT(restored->read(in), 0);
+    EXPECT_TRUE(restored->isPlaying());
+
+    runtime.events.clear();
+    game.log->clear();
+    EXPECT_FALSE(restored->update(runtime.at(2.0), 0));
+    const std::vector<std::string> texts = loggedTexts(game.log.get());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Can't play dialog [] label : Label not found"), texts.end());
+    EXPECT_EQ(runtime.events, (std::vector<std::string>{"Dialog.onFinished: finished('');"}));
+    EXPECT_EQ(restored->phraseIndex(), Dialog::PHRASE_FINISHED);
+}
+
+TEST_F(DialogRecordRestore, ARestoredPushedFlagRefusesPushAndCountsAsPopped)
+{
+    const std::unique_ptr<Dialog> dialog = make("greeting");
+    ASSERT_TRUE(dialog->push());
+    const std::string bytes = saved(*dialog);
+    ASSERT_TRUE(dialog->pop());
+
+    const std::unique_ptr<Dialog> restored = make(nullptr);
+    MemoryStream in = memoryStreamOf(bytes);
+    ASSERT_GT(restored->read(in), 0);
+    EXPECT_TRUE(restored->pushed());
+    game.log->clear();
+    EXPECT_FALSE(restored->push());
+    EXPECT_EQ(game.log->lastText(), "Can't push dialog [] twice");
+    EXPECT_TRUE(restored->pop());
+    EXPECT_FALSE(restored->pushed());
+    EXPECT_EQ(game.log->lastText(), "Can't delete dialog [] from dialog data references list [keeper]");
+}
+
+TEST_F(DialogRecordRestore, ARefusedRecordLeavesTheDialogAsItWas)
+{
+    const std::unique_ptr<Dialog> dialog = make("greeting");
+    ASSERT_TRUE(dialog->addAlias("keeper", "speaker", "visitor"));
+    dialog->setHandler(DIALOG_ON_STARTED, "started");
+    const std::string before = saved(*dialog);
+    std::string bad = recordBytes(savedDialog());
+    const int32_t hostile = -3;
+    std::memcpy(bad.data() + 8, &hostile, 4); // the alias count
+    MemoryStream in = memoryStreamOf(bad);
+    EXPECT_EQ(dialog->read(in), -1);
+    EXPECT_EQ(saved(*dialog), before);
+    EXPECT_EQ(dialog->phraseIndex(), Dialog::PHRASE_NEVER_PLAYED);
 }
 
 } // namespace
