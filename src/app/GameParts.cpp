@@ -97,6 +97,8 @@
 #include "story/QuestLogic.h"
 #include "story/QuestScript.h"
 #include "app/GameQuestHost.h"
+#include "app/GameDialogCommandHost.h"
+#include "app/GameDialogHost.h"
 #include "app/GameDialogScriptHost.h"
 #include "ui/StillFrameCore.h"
 #include "ui/StillFrameData.h"
@@ -169,6 +171,12 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     quests_->setHost(questHost_.get());
     quests_->setData(questData_.get());
     poseHost_->setQuests(quests_.get(), questHost_.get());
+    dialogCommandHost_ = std::make_unique<GameDialogCommandHost>(
+        GameDialogCommandCores{*commands_, *objects_, script_->engine(), *sound_, *sceneSounds_});
+    // The scenes' dialogs act through it; the dialog data hands it to every
+    // dialog it makes.
+    dialogHost_ = std::make_unique<GameDialogHost>(*commands_, script_->engine(), *clocks_, *dialogCommandHost_);
+    dialogs_->setDialogHost(dialogHost_.get());
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_CORE,
                                     [this](lua_State* L) { registerInputCoreScript(L, *input_); });
     script_->engine().modules().set(SCRIPT_MODULE_INPUT_SETUP, registerInputSetupScript);
@@ -387,6 +395,10 @@ GameParts::~GameParts()
     guideBook_.reset();
     // Poses released from now on find no scene, as without a game.
     poseHost_.reset();
+    if (dialogs_)
+        dialogs_->setDialogHost(nullptr);
+    dialogHost_.reset();
+    dialogCommandHost_.reset();
     commands_->setScreenActionWorld(nullptr);
     screenActionScript_.reset();
     screenActionWorld_.reset();

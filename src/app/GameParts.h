@@ -59,6 +59,8 @@ class PlatformLogBridge;
 class QuestDataManager;
 class QuestLogic;
 class GameQuestHost;
+class GameDialogCommandHost;
+class GameDialogHost;
 class RenderCore;
 class ResourceDB;
 class ResourceScriptSources;
@@ -121,6 +123,8 @@ public:
     QuestDataManager& questData() { return *questData_; }
     QuestLogic& quests() { return *quests_; }
     DialogDataManager& dialogs() { return *dialogs_; }
+    // What dialogs' commands act through.
+    GameDialogCommandHost& dialogCommandHost() { return *dialogCommandHost_; }
     InputCore& input() { return *input_; }
     SoundCore& sound() { return *sound_; }
     VideoCore& video() { return *video_; }
@@ -187,6 +191,9 @@ private:
     std::unique_ptr<QuestLogic> quests_;
     // What the quest runtime asks of the game.
     std::unique_ptr<GameQuestHost> questHost_;
+    std::unique_ptr<GameDialogCommandHost> dialogCommandHost_;
+    // What the scenes' dialogs act through.
+    std::unique_ptr<GameDialogHost> dialogHost_;
     std::unique_ptr<DialogDataManager> dialogs_;
     // What the scripts' dialog classes ask of the game, and the global dlg.
     std::unique_ptr<GameDialogScriptHost> dialogScriptHost_;

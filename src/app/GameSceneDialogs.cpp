@@ -56,7 +56,7 @@ void GameSceneHost::releaseDialog(GameObject& object)
 bool GameSceneHost::dialogLookPoint(GameObject& object, PoseMatrix& out, const GameObject& looker)
 {
     Dialog* dialog = dialogOf(object);
-    return dialog && dialog->getLookPoint(out, looker);
+    return dialog && dialog->getLookPoint(out, looker.selfLink());
 }
 
 } // namespace kv

@@ -123,9 +123,10 @@ public:
     bool addAlias(const std::string& object, const std::string& alias, const std::string& look);
     // The look setting of the model the actor `actor` names.
     bool aim(const std::string& actor, const std::string& look) override;
-    // Where `looker` looks while this is the scene's main dialog: the world
-    // pose of the "bip01 head" bone of its look target; false for none.
-    bool getLookPoint(PoseMatrix& out, const GameObject& looker);
+    // Where the model `looker` (a link) looks while this is the scene's
+    // main dialog: the world pose of the "bip01 head" bone of its look
+    // target; false for none.
+    bool getLookPoint(PoseMatrix& out, int32_t looker);
     DialogAliasTable& aliases() { return aliases_; }
     const DialogAliasTable& aliases() const { return aliases_; }
 

@@ -96,9 +96,9 @@ bool Dialog::aim(const std::string& actor, const std::string& look)
     return true;
 }
 
-bool Dialog::getLookPoint(PoseMatrix& out, const GameObject& looker)
+bool Dialog::getLookPoint(PoseMatrix& out, int32_t looker)
 {
-    const DialogAlias* const record = aliases_.firstWithLink(looker.selfLink());
+    const DialogAlias* const record = aliases_.firstWithLink(looker);
     if (!record || record->lookMode != DIALOG_LOOK_AT_TARGET)
         return false;
     // A copy: finding the pose may add aliases, which moves the records.

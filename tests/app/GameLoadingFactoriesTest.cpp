@@ -11,6 +11,7 @@
 #include "app/LoadingStandIns.h"
 #include "character/PhysicsModel.h"
 #include "character/PhysicsTrigger.h"
+#include "kvdlg/DialogRawWriter.h"
 #include "kvphys/PhysFileWriter.h"
 #include "core/script/ScriptEngine.h"
 #include "model/Model.h"
@@ -197,7 +198,9 @@ struct SavedGame {
         // The particle effect the saved blocks add: without layers, as the
         // writer's scene (which has no effect data) saves its particle.
         game.folder.dir.write("src/data.txt", game.folder.dir.read("src/data.txt") + "particle.effect >> particles\n" +
-                                                  ".fh4 >> physics\n.fx4 >> physics\n");
+                                                  ".fh4 >> physics\n.fx4 >> physics\ndialog.dlg >> dialogs\n");
+        // The dialog data the saved blocks' dialog is made of: no labels.
+        game.folder.dir.write("src/dialogs/talk.dlg", tools::dialogFileBytes(KvDialogData{}));
         SceneSourceResult smoke = compilePlainEffect("effect smoke\ntype system\n");
         ASSERT_TRUE(smoke.written);
         game.folder.dir.write("src/particles/smoke.effect", test::contentsOf(smoke.bytes));
