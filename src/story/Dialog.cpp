@@ -49,8 +49,8 @@ Dialog::~Dialog()
 {
     (void)release();
     // The entry keeps a pointer to every dialog in its list: one destroyed
-    // while still listed must not stay there.
-    if (entry_ && entry_->owners().indexOf(this) >= 0)
+    // while still listed must not stay there. Only a pushed dialog can be.
+    if (pushed() && entry_ && entry_->owners().indexOf(this) >= 0)
         (void)entry_->pop(*this);
 }
 
@@ -235,7 +235,10 @@ const KvDialogData* Dialog::data()
 bool Dialog::advance(bool skip, const CurrentTime& time)
 {
     if (!skip) {
-        ++phraseIndex_;
+        // A saved game may carry any index: the last one stays past every
+        // label rather than wrap round.
+        if (phraseIndex_ < std::numeric_limits<int32_t>::max())
+            ++phraseIndex_;
         flags_ &= ~FLAG_FINAL_PROGRAM;
     } else if (phraseIndex_ == 0) {
         phraseIndex_ = 1;

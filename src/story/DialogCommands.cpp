@@ -138,10 +138,7 @@ bool DialogCommands::runDue(DialogCommandScope& dialog, const DialogCommandPhras
 {
     const double elapsed = elapsedOf(phrase, time);
     bool pending = false;
-    // By index: a command may not hold a reference into the vector across
-    // calls that could reach the dialog.
-    for (size_t i = 0; i < commands.size(); ++i) {
-        DialogCommand& command = commands[i];
+    for (DialogCommand& command : commands) {
         if (command.kind == DIALOG_COMMAND_INVALID || command.kind == DIALOG_COMMAND_DONE)
             continue;
         if (static_cast<double>(command.delay) > elapsed) {
@@ -161,8 +158,7 @@ bool DialogCommands::runDue(DialogCommandScope& dialog, const DialogCommandPhras
 void DialogCommands::stopAll(DialogCommandScope& dialog, const DialogCommandPhrase& phrase,
     std::vector<DialogCommand>& commands, const CurrentTime& time)
 {
-    for (size_t i = 0; i < commands.size(); ++i) {
-        DialogCommand& command = commands[i];
+    for (DialogCommand& command : commands) {
         if (command.kind == DIALOG_COMMAND_INVALID || command.kind == DIALOG_COMMAND_DONE)
             continue;
         if (command.delay >= 0.0f)

@@ -19,7 +19,7 @@ inline const char* channelName(DialogSoundChannel channel)
     return channel == DialogSoundChannel::Voice ? "voice" : "effect";
 }
 
-class FakeDialogGame final : public DialogCommandHost {
+class RecordedDialogGame final : public DialogCommandHost {
 public:
     // What the game holds and how it answers.
     std::map<int32_t, DialogObjectInfo> objects;
@@ -120,7 +120,7 @@ private:
     }
 };
 
-class FakeDialog final : public DialogCommandScope {
+class RecordedDialog final : public DialogCommandScope {
 public:
     std::string full = "keeper.greeting";
     std::string label = "greeting";

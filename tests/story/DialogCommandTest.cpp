@@ -38,8 +38,8 @@ CurrentTime at(double seconds)
 
 struct DialogCommandsTest : ::testing::Test {
     ScopedLogger log;
-    FakeDialogGame game;
-    FakeDialog dialog;
+    RecordedDialogGame game;
+    RecordedDialog dialog;
     DialogCommands commands{game};
     DialogCommandPhrase phrase{2, "intro\\welcome", 10.0};
 
@@ -84,6 +84,38 @@ TEST_F(DialogCommandsTest, WritesOneTraceForEachCommandAndMarksItsOutcome)
                            "0.5#FAILED>>>    keeper.greeting:greeting[[DLG_CMD]](2)>  #lamp>> -- invalid command --(x)",
                        }));
     EXPECT_EQ(game.calls, (std::vector<std::string>{"hide 9 [glass]"}));
+}
+
+TEST_F(DialogCommandsTest, KindsOutsideTheTableFailAsInvalid)
+{
+    for (const int32_t kind : {INT32_MIN, -1, 0, 14, 15, 99, INT32_MAX}) {
+        SCOPED_TRACE(kind);
+        log->clear();
+        DialogCommand strange = command(kind, 0.0f, "lamp", "x");
+        EXPECT_FALSE(run(strange));
+        EXPECT_EQ(strange.kind, DIALOG_COMMAND_INVALID);
+        EXPECT_EQ(texts(), (std::vector<std::string>{"0.5#FAILED>>>    keeper.greeting:greeting[[DLG_CMD]](2)>  "
+                                                     "#lamp>> -- invalid command --(x)"}));
+    }
+    EXPECT_TRUE(game.calls.empty());
+}
+
+TEST_F(DialogCommandsTest, LongTextsReachTheGameWhole)
+{
+    const std::string longText(5000, 'a');
+    DialogCommand voice = command(DIALOG_COMMAND_VOICE, 0.0f, "", "group\\" + longText);
+    EXPECT_TRUE(run(voice));
+    DialogCommand sound = command(DIALOG_COMMAND_SOUND, 0.0f, "", longText);
+    EXPECT_TRUE(run(sound));
+    DialogCommand call = command(DIALOG_COMMAND_SCRIPT, 0.0f, "", longText + " " + longText);
+    EXPECT_TRUE(run(call));
+    ASSERT_EQ(game.calls.size(), 2u);
+    EXPECT_EQ(game.calls[0], "sound voice keeper.greeting." + longText + " <- group\\" + longText);
+    EXPECT_EQ(game.calls[1], "sound effect keeper.greeting." + longText + ".2 <- " + longText);
+    // The call's name and arguments are cut to their 127-character fields.
+    ASSERT_EQ(game.scriptCalls.size(), 1u);
+    EXPECT_EQ(game.scriptCalls[0],
+        "dialog call: dlg_" + std::string(123, 'a') + "('keeper.greeting', 'keeper', 'nul');");
 }
 
 TEST_F(DialogCommandsTest, ObjectCommandsReachTheirObjectsAndFailWhenTheGameRefuses)

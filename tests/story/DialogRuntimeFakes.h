@@ -18,7 +18,7 @@ namespace kv::test {
 
 class FakeDialogHost final : public DialogHost {
 public:
-    FakeDialogGame game;
+    RecordedDialogGame game;
     DialogCommands runner{game};
     // "label: f('a', 'b');" of every event, in order.
     std::vector<std::string> events;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace kv::test {
 namespace {
 
@@ -43,6 +45,11 @@ label noend
 phrase only -1
 command 0 script - only
 label empty
+label quick
+phrase empty 0
+label stuck
+phrase early 0
+command -1 hide lamp
 label camera
 phrase view 0
 command 0 camera - 1 [3 cam_quay *keeper]
@@ -60,7 +67,7 @@ std::string phraseFinished(const char* full)
 }
 
 // The dlg_ functions the commands of a run called, by name.
-std::vector<std::string> scriptNames(const FakeDialogGame& game)
+std::vector<std::string> scriptNames(const RecordedDialogGame& game)
 {
     std::vector<std::string> names;
     for (const std::string& call : game.scriptCalls) {
@@ -156,11 +163,31 @@ TEST_F(DialogRuntime, APhraseWithANegativeDelayWaitsForSkip)
                                      finished("keeper.held")}));
 }
 
+TEST_F(DialogRuntime, AnEmptyPhraseEndsAtTheNextStepAndAStoredNegativeDelayNeverRuns)
+{
+    std::unique_ptr<Dialog> quick = game.make("keeper", "quick");
+    ASSERT_TRUE(quick->play(1));
+    EXPECT_TRUE(quick->update(game.host.at(0.0), 0));
+    EXPECT_EQ(game.takeEvents(), (std::vector<std::string>{started("keeper.quick"), phraseStarted("keeper.quick")}));
+    EXPECT_TRUE(quick->update(game.host.at(0.1), 0));
+    EXPECT_EQ(game.takeEvents(), (std::vector<std::string>{phraseFinished("keeper.quick"), finished("keeper.quick")}));
+
+    // A hide stored as already started is never run and holds its phrase
+    // until it is cut short, which does not run it either.
+    std::unique_ptr<Dialog> stuck = game.make("keeper", "stuck");
+    ASSERT_TRUE(stuck->play(1));
+    game.run(*stuck, 0.0, 30.0, 0.5);
+    EXPECT_TRUE(stuck->isPlaying());
+    EXPECT_TRUE(stuck->stop());
+    EXPECT_FALSE(stuck->isPlaying());
+    EXPECT_TRUE(game.host.game.calls.empty());
+}
+
 TEST_F(DialogRuntime, SkipCutsThePhrasePlaysItsSkipProgramAndStopPlaysTheEndPhrase)
 {
     const char* full = "keeper.talk";
     std::unique_ptr<Dialog> dialog = game.make("keeper", "talk");
-    FakeDialogGame& world = game.host.game;
+    RecordedDialogGame& world = game.host.game;
     ASSERT_TRUE(dialog->play(1));
     EXPECT_TRUE(dialog->skip()) << "nothing loaded yet: nothing to skip";
     EXPECT_EQ(dialog->phraseIndex(), 0);
@@ -234,6 +261,7 @@ TEST_F(DialogRuntime, ALabelThatCannotBePlayedFinishesAtTheFirstUpdate)
         const char* message;
         const char* full;
     } cases[] = {
+        {"nowhere", "greeting", "Can't read dialog [nowhere.greeting] data", "nowhere.greeting"},
         {"broken", "greeting", "Can't read dialog [broken.greeting] data", "broken.greeting"},
         {"keeper", "missing", "Can't play dialog [keeper.missing] label missing: Label not found", "keeper.missing"},
         {"keeper", "empty", "Can't play dialog [keeper.empty] label empty: Label is EMPTY", "keeper.empty"},
@@ -241,14 +269,32 @@ TEST_F(DialogRuntime, ALabelThatCannotBePlayedFinishesAtTheFirstUpdate)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        std::unique_ptr<Dialog> dialog = game.make(c.data, c.label);
+        // The data manager makes no dialog of a missing file: that one is
+        // made by hand.
+        std::unique_ptr<Dialog> dialog = std::string(c.data) == "nowhere"
+            ? std::make_unique<Dialog>(game.entry(c.data), game.host, 7, c.label)
+            : game.make(c.data, c.label);
         ASSERT_NE(dialog, nullptr);
+        dialog->setHandler(DIALOG_ON_STARTED, "started");
+        dialog->setHandler(DIALOG_ON_FINISHED, "finished");
         ASSERT_TRUE(dialog->play(1));
         game.log->clear();
         EXPECT_FALSE(dialog->update(game.host.at(0.0), 0));
         EXPECT_TRUE(game.logged(c.message));
         EXPECT_EQ(game.takeEvents(), (std::vector<std::string>{started(c.full), finished(c.full)}));
         EXPECT_EQ(dialog->phraseIndex(), Dialog::PHRASE_FINISHED);
+    }
+}
+
+TEST_F(DialogRuntime, ARestoredIndexPastEveryLabelFinishesWithoutWrappingRound)
+{
+    for (const int32_t index : {3, 1000, std::numeric_limits<int32_t>::max()}) {
+        SCOPED_TRACE(index);
+        std::unique_ptr<Dialog> dialog = game.make("keeper", "three");
+        dialog->restoreState(index, 0);
+        EXPECT_TRUE(dialog->update(game.host.at(0.0), 0));
+        EXPECT_EQ(dialog->phraseIndex(), Dialog::PHRASE_FINISHED);
+        EXPECT_EQ(game.takeEvents(), (std::vector<std::string>{finished("keeper.three")}));
     }
 }
 
