@@ -177,6 +177,30 @@ for landmark in "Build quest [lighthouse]" "log():demo: quest begins true" \
                 "log():demo: the quest label shows opened: quest [lighthouse], door state 1 mode [unlocked], handle action 0, stack empty"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
+# The keeper's greeting, the scene's main dialog, once the paths are over:
+# "speaker" stands for the keeper, the handlers log every event, the first
+# phrase moves the camera, the second calls dlg_foo and waves until a timer
+# skips it into its skip program, the third waits until a stop plays "#end";
+# a save and restore after it brings back its aliases and handlers.
+for landmark in "log():demo: dialog keeper.greeting of 1 labels, 4 phrases; speaker alias true, plays true" \
+                "log():demo: dialog [keeper.greeting] started" "log():demo: dialog [keeper.greeting] phrase 1 started" \
+                "look(visitor)" "camera(1 [3 cam_quay *keeper])" \
+                "log():demo: dialog [keeper.greeting] subtitle keeper\\hello shown" \
+                "log():demo: dlg_foo(keeper.greeting, keeper, bar, keeper)" "anim([wave])" \
+                "log():demo: the timer skips phrase 2: true" "anim([idle])" \
+                "log():demo: dialog [keeper.greeting] phrase 3 started" \
+                "log():demo: the third phrase still waits; the dialog stops true" \
+                "log():demo: dialog [keeper.greeting] phrase 4 started" \
+                "log():demo: dlg_foo(keeper.greeting, keeper, end, nil)" \
+                "log():demo: dialog [keeper.greeting] program 5 finished" "log():demo: dialog [keeper.greeting] finished" \
+                "log():demo: saved after the dialog true" "log():demo: restored after the dialog true" \
+                "log():demo: the restored dialog [] of 1, phrase -2, handlers onStarted=dialog_started onFinished=dialog_finished onPhraseStarted=dialog_phrase_started onPhraseFinished=dialog_phrase_finished onSubtitleStarted=dialog_subtitle_on onSubtitleFinished=dialog_subtitle_off" \
+                "log():demo: the restored speaker alias aims at the visitor true"; do
+  grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
+done
+if grep -qF "Can't find game object with name [speaker]" "$log"; then
+  fail "the restored dialog lost its speaker alias"
+fi
 # The title's name is laid out in the "console" font kvfont made.
 grep -q "log():demo: the title name is [1-9][0-9]* wide in the console font" "$log" ||
   fail "the title name was not laid out: \"$(grep -o "log():demo: the title name[^\"]*" "$log" | head -n 1)\""

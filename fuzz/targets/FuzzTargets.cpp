@@ -96,6 +96,7 @@ constexpr std::array TARGETS = {
     FuzzTarget{"screen_action_text", fuzzScreenActionText},
     // The quest runtime's saved record.
     FuzzTarget{"quest_save_record", fuzzQuestSaveRecord},
+    FuzzTarget{"dialog_save_record", fuzzDialogSaveRecord},
     // The guide book.
     FuzzTarget{"guide_xml", fuzzGuideXml},
 };

@@ -35,6 +35,8 @@
 #include "core/path/PathTable.h"
 #include "core/resource/ResourceContext.h"
 #include "story/DialogDataManager.h"
+#include "story/DialogDataManagerScript.h"
+#include "story/DialogScript.h"
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "character/PathGridDataManager.h"
 #include "story/QuestDataManager.h"
@@ -97,6 +99,7 @@
 #include "app/GameQuestHost.h"
 #include "app/GameDialogCommandHost.h"
 #include "app/GameDialogHost.h"
+#include "app/GameDialogScriptHost.h"
 #include "ui/StillFrameCore.h"
 #include "ui/StillFrameData.h"
 #include "ui/StillFrameScript.h"
@@ -331,6 +334,13 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     script_->engine().modules().set(SCRIPT_MODULE_SPRITE, registerSpriteScript);
     // The scripts' quest runtime: the class Quest and the global quest.
     script_->engine().modules().set(SCRIPT_MODULE_QUEST, [this](lua_State* L) { registerQuestScript(L, *quests_); });
+    // The scripts' dialogs: the global dlg over the current scene's dialogs,
+    // and the class of the dialogs it hands out.
+    dialogScriptHost_ = std::make_unique<GameDialogScriptHost>(*commands_);
+    dialogScript_ = std::make_unique<DialogDataManagerScript>(*dialogs_, dialogScriptHost_.get());
+    script_->engine().modules().set(SCRIPT_MODULE_DIALOG_MANAGER,
+                                    [this](lua_State* L) { registerDialogDataManagerScript(L, *dialogScript_); });
+    script_->engine().modules().set(SCRIPT_MODULE_DIALOG, registerDialogScript);
     modelScriptHost_ = std::make_unique<SceneModelScriptHost>(
         [this] { return commands_->currentScene(); }, [this] { return CurrentTime(*clocks_, -1.0); });
     script_->engine().modules().set(SCRIPT_MODULE_OBJECT,

@@ -22,6 +22,8 @@ namespace kv {
 
 class AnimationCore;
 class DialogDataManager;
+class DialogDataManagerScript;
+class GameDialogScriptHost;
 class GameCommands;
 class GameInputHost;
 class GameLoadingFactories;
@@ -193,6 +195,9 @@ private:
     // What the scenes' dialogs act through.
     std::unique_ptr<GameDialogHost> dialogHost_;
     std::unique_ptr<DialogDataManager> dialogs_;
+    // What the scripts' dialog classes ask of the game, and the global dlg.
+    std::unique_ptr<GameDialogScriptHost> dialogScriptHost_;
+    std::unique_ptr<DialogDataManagerScript> dialogScript_;
     std::unique_ptr<InputCore> input_;
     std::unique_ptr<GameSoundHost> soundHost_;
     std::unique_ptr<SoundCore> sound_;

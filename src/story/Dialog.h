@@ -82,6 +82,11 @@ public:
     // Leaves it; "Can't pop dialog [%s]: push first".
     bool pop();
     bool pushed() const { return (flags_ & FLAG_PUSHED) != 0; }
+    // The saved record: phrase index, flags, aliases with both speakers and
+    // the handler names (DialogRecord.cpp). A record that cannot be read
+    // changes nothing.
+    [[nodiscard]] int32_t write(DataStream& stream) const override;
+    [[nodiscard]] int32_t read(DataStream& stream) override;
     // Frees the running program and the alias table; the phrase index, the
     // flags and the handlers stay. Voices and sounds go on. True.
     bool release();

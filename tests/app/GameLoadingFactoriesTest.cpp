@@ -27,6 +27,7 @@
 #include "sound/Sound.h"
 #include "sound/SoundAliases.h"
 #include "sound/SoundCore.h"
+#include "story/DialogRecord.h"
 #include "support/StreamBytes.h"
 #include "kvscene/PlainEffectSource.h"
 #include "platform/audio/NullAudioOutput.h"
@@ -86,6 +87,16 @@ struct DummySoundHost final : SceneSoundHost {
     void dispatchScriptEvents() override {}
 
     SoundCore& sounds;
+};
+
+// A scene's dialog as the repository saves it: under its dialog data's name,
+// with the record of a dialog never played.
+struct SavedDialog final : GameObject {
+    SavedDialog(const char* data, int32_t owner) : GameObject(data), scene(owner) {}
+    int32_t type() const override { return OBJECT_DIALOG; }
+    int32_t sceneIndex() const override { return scene; }
+    int32_t write(DataStream& stream) const override { return writeDialogRecord(stream, DialogRecordFields{}); }
+    int32_t scene;
 };
 
 // A scene's path object as the repository saves it: under its grid's name,
@@ -166,6 +177,8 @@ std::string blockOf(const std::vector<Record>& records, int32_t* soundLink = nul
             object = std::move(body);
         } else if (r.kind == OBJECT_GRID) {
             object = std::make_unique<SavedPathObject>(r.name, r.sceneIndex);
+        } else if (r.kind == OBJECT_DIALOG) {
+            object = std::make_unique<SavedDialog>(r.name, r.sceneIndex);
         } else {
             object = std::make_unique<StandInObject>(r.kind, r.name, r.subtype, r.sceneIndex);
         }

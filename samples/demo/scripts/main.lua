@@ -27,6 +27,8 @@
 -- points that bring the following keeper back near him.
 -- quest.lua selects the lighthouse quest before the first save, changes it
 -- after, and shows on a label what the restore brought back.
+-- dialog.lua, after the paths, plays the keeper's greeting as the scene's
+-- main dialog, then saves and restores the game with it.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -126,7 +128,7 @@ end
 -- frames while it restores a saved game (an event queued across a restore
 -- is refused).
 function demo_frame()
-    if paths_holding_frames() then
+    if paths_holding_frames() or dialog_holding_frames() then
         return
     end
     demo.frames = demo.frames + 1
@@ -150,7 +152,7 @@ function demo_second(timer)
     links_second()
     list_second()
     if input_second(demo.seconds, step) and effects_second(demo.seconds) and camera_words_second()
-        and areas_second() and controller_second() and paths_second() then
+        and areas_second() and controller_second() and paths_second() and dialog_second() then
         log("demo: done after " .. demo.frames .. " frames")
         timer:stop()
         world:quitGame()

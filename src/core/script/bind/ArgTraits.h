@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <lua.hpp>
 #include <string>
 #include <string_view>
@@ -189,6 +190,31 @@ struct ArgTraits<std::string> {
     static std::string name(const Binding&) { return "string"; }
 };
 
+// A text or nil, for parameters where a missing text has a meaning of its
+// own (nil gives none).
+template <>
+struct ArgTraits<std::optional<std::string>> {
+    using Holder = std::optional<std::string>;
+    static constexpr bool CONSUMES = true;
+    static int32_t match(lua_State* L, const Binding&, int index)
+    {
+        return lua_isnil(L, index) ? 0 : matchText(L, index);
+    }
+    static FetchStatus fetch(lua_State* L, const Binding&, int index, Holder& out)
+    {
+        out.reset();
+        if (lua_isnil(L, index))
+            return FETCH_OK;
+        std::string_view text;
+        if (!fetchText(L, index, text))
+            return FETCH_NO_MATCH;
+        out.emplace(text);
+        return FETCH_OK;
+    }
+    static const std::optional<std::string>& unwrap(Holder& holder) { return holder; }
+    static std::string name(const Binding&) { return "string or nil"; }
+};
+
 // The state itself, for functions that need it; takes no argument.
 template <>
 struct ArgTraits<lua_State*> {
@@ -228,7 +254,8 @@ struct ArgTraits<T, std::enable_if_t<IS_BOUND_CLASS<T>>> {
     static std::string name(const Binding& binding) { return binding.className(typeIdOf<T>()); }
 };
 
-// An object by pointer; nil gives null.
+// An object by pointer; nil gives null, and so does a gone object of a class
+// whose handles allow it (HandlePolicy::goneAsNull).
 template <typename T>
 struct ArgTraits<T*, std::enable_if_t<IS_BOUND_CLASS<std::remove_cv_t<T>>>> {
     using Holder = T*;
@@ -245,6 +272,8 @@ struct ArgTraits<T*, std::enable_if_t<IS_BOUND_CLASS<std::remove_cv_t<T>>>> {
         void* object = nullptr;
         const FetchStatus status = fetchObject(L, index, binding, typeIdOf<T>(), object);
         out = static_cast<T*>(object);
+        if (status == FETCH_GONE && goneReadsAsNull(L, index, binding))
+            return FETCH_OK;
         return status;
     }
     static T* unwrap(Holder holder) { return holder; }

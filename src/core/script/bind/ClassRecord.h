@@ -36,6 +36,10 @@ struct HandlePolicy {
     // The object of `handle` (as the class's own type), or null when it is gone.
     void* (*resolve)(void* context, uint64_t handle) = nullptr;
     uint64_t (*toHandle)(void* context, void* object) = nullptr;
+    // For classes whose members stand in for "no object" themselves: a gone
+    // object reaches a pointer parameter as null instead of failing the call.
+    // Parameters by reference still fail, so nothing dereferences it.
+    bool goneAsNull = false;
 };
 
 class OverloadSet;

@@ -46,6 +46,12 @@ int32_t matchObject(lua_State* L, int index, const Binding& binding, TypeId want
     return record->type == want || derivesFrom(*record, want, depth) ? depth : -1;
 }
 
+bool goneReadsAsNull(lua_State* L, int index, const Binding& binding)
+{
+    const ClassRecord* record = classAt(L, index, binding);
+    return record && record->hasHandles && record->handles.goneAsNull;
+}
+
 void* resolveObject(const ClassRecord& record, const ObjectHeader& header)
 {
     if (header.kind != OBJECT_HANDLE)

@@ -55,6 +55,10 @@ int32_t matchObject(lua_State* L, int index, const Binding& binding, TypeId want
 // The object at `index` as a `want`.
 FetchStatus fetchObject(lua_State* L, int index, const Binding& binding, TypeId want, void*& object);
 
+// Whether the value at `index` is a handle whose class lets a gone object
+// reach pointer parameters as null (HandlePolicy::goneAsNull).
+bool goneReadsAsNull(lua_State* L, int index, const Binding& binding);
+
 // The object of a userdata header of class `record`, resolving handles; null
 // when the object is gone.
 void* resolveObject(const ClassRecord& record, const ObjectHeader& header);
