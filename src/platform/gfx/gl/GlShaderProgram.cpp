@@ -193,7 +193,11 @@ void GlShaderProgram::send(Uniform uniform, Shape shape, const void* values, int
 
 void GlShaderProgram::upload(const GfxStateStore& state, const GlDrawTarget& target)
 {
-    uploadEpilogue(state, target);
+    if (state.settingsRevision() != epilogueRevision_ || target.alphaOnly != epilogueAlphaOnly_) {
+        uploadEpilogue(state, target);
+        epilogueRevision_ = state.settingsRevision();
+        epilogueAlphaOnly_ = target.alphaOnly;
+    }
     if (vertexTranslation_ != nullptr) {
         uploadConstants(GFX_SHADER_VERTEX, state.shaderConstants());
     } else {
