@@ -42,6 +42,13 @@ constexpr const char* ELEMENT_BOX_SOURCE = "element box\nmaterial kind 6 texture
                                            "lod 0 box 0.01 0.01 0.01\nlod 1 box 0.01 0.01 0.01\n"
                                            "lod 2 box 0.01 0.01 0.01\n";
 
+// The models all draw one model file's mesh: the bare program draws one
+// shared indexed cube too, its vertex array bound once a frame, of the
+// box's size (a hundredth of a unit wide), so its triangles reach the
+// rasterizer's set-up as the models' do.
+constexpr GlReferenceFrames::CubeGeometry ELEMENT_BARE_GEOMETRY = GlReferenceFrames::CubeGeometry::SHARED_INDEXED;
+constexpr float ELEMENT_BARE_HALF_SIZE = 0.005f;
+
 // `effects`: 0 none, 1 bloom and depth of field, 2 bloom alone, 3 depth of field alone.
 bool hasBloom(int64_t effects) { return effects == 1 || effects == 2; }
 bool hasDepthOfField(int64_t effects) { return effects == 1 || effects == 3; }
@@ -51,7 +58,7 @@ bool hasDepthOfField(int64_t effects) { return effects == 1 || effects == 3; }
 std::unique_ptr<GlReferenceFrames> openBareFrame(int32_t modelCount, int64_t effects)
 {
     std::unique_ptr<GlReferenceFrames> bare = GlReferenceFrames::open(1280, 720);
-    if (!bare || !bare->prepareLitCubes(modelCount, true)
+    if (!bare || !bare->prepareLitCubes(modelCount, false, ELEMENT_BARE_GEOMETRY, ELEMENT_BARE_HALF_SIZE)
         || (effects != 0 && !bare->preparePostChain(hasBloom(effects), hasDepthOfField(effects))))
         return nullptr;
     return bare;
@@ -139,7 +146,8 @@ void BM_ElementFrameFixedPasses(benchmark::State& state) { elementFrame(state, 0
 void BM_ElementFrameBareGl(benchmark::State& state)
 {
     std::unique_ptr<GlReferenceFrames> bare = GlReferenceFrames::open(1280, 720);
-    if (!bare || !bare->prepareLitCubes(static_cast<int32_t>(state.range(0)), true)) {
+    if (!bare || !bare->prepareLitCubes(static_cast<int32_t>(state.range(0)), false, ELEMENT_BARE_GEOMETRY,
+                       ELEMENT_BARE_HALF_SIZE)) {
         state.SkipWithError("no bare GL reference");
         return;
     }

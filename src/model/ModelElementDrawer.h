@@ -54,6 +54,7 @@ public:
 
 private:
     const std::vector<const ElementLight*>& lightList() const override { return lights; }
+    bool findPlacement(PoseMatrix& out) const;
     // The mBones palette of the level into the vertex program.
     void setBones(ShaderProgram& vertex);
     // One geometry draw of the level; false when it fails.
@@ -64,6 +65,13 @@ private:
     ElementPassTarget& target_;
     const FrameView& view_;
     int32_t group_;
+    // The placement worked out at its first use: the element does not move
+    // while one part draws, and every pass of the draw asks for it.
+    mutable PoseMatrix placed_;
+    mutable int8_t placedState_ = PLACED_UNKNOWN;
+    static constexpr int8_t PLACED_UNKNOWN = 0;
+    static constexpr int8_t PLACED = 1;
+    static constexpr int8_t PLACED_NOWHERE = 2;
 };
 
 } // namespace kv

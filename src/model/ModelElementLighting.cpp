@@ -35,6 +35,13 @@ int32_t countElementLights(std::vector<CountedLight>& lights, const Material& ma
 std::vector<LightPass> planLightPasses(const std::vector<int32_t>& passesPerLight, int32_t limit)
 {
     std::vector<LightPass> plan;
+    planLightPasses(passesPerLight, limit, plan);
+    return plan;
+}
+
+void planLightPasses(const std::vector<int32_t>& passesPerLight, int32_t limit, std::vector<LightPass>& plan)
+{
+    plan.clear();
     int32_t count = 0;
     for (size_t light = 0; light < passesPerLight.size(); ++light) {
         for (int32_t subPass = 0; subPass < passesPerLight[light]; ++subPass)
@@ -42,7 +49,6 @@ std::vector<LightPass> planLightPasses(const std::vector<int32_t>& passesPerLigh
         if (count > limit)
             break;
     }
-    return plan;
 }
 
 int32_t elementCullMode(int32_t cullMode, bool rightHanded, int32_t pass)

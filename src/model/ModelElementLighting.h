@@ -39,6 +39,8 @@ struct LightPass {
 // The passes of the used lights (1 or 3 each), light by light, stopping
 // after the light whose passes take the count beyond `limit`.
 std::vector<LightPass> planLightPasses(const std::vector<int32_t>& passesPerLight, int32_t limit);
+// The same into `plan`, which is cleared first (its storage is kept).
+void planLightPasses(const std::vector<int32_t>& passesPerLight, int32_t limit, std::vector<LightPass>& plan);
 
 // The cull mode of geometry pass `pass` (0 or 1) for a material of cull
 // mode `cullMode` (0, 1 or 2) on an element drawn right-handed or not; a

@@ -85,6 +85,65 @@ void addUsedLights(const std::vector<GameObjectLink>& links, const ModelSceneHos
     }
 }
 
+// The lists one part's draw works with, kept from draw to draw on their
+// thread so that a draw allocates nothing. A draw that begins inside
+// another (none does today) borrows lists of its own.
+struct PartDrawLists {
+    std::vector<CountedLight> counted;
+    std::vector<int32_t> passesPerLight;
+    std::vector<LightPass> plan;
+    std::vector<const ElementLight*> lights;
+    bool inUse = false;
+};
+
+class BorrowedPartLists {
+public:
+    BorrowedPartLists() : lists_(kept().inUse ? own_ : kept())
+    {
+        lists_.inUse = true;
+        lists_.counted.clear();
+        lists_.passesPerLight.clear();
+        lists_.plan.clear();
+        lists_.lights.clear();
+    }
+    ~BorrowedPartLists() { lists_.inUse = false; }
+    BorrowedPartLists(const BorrowedPartLists&) = delete;
+    BorrowedPartLists& operator=(const BorrowedPartLists&) = delete;
+    PartDrawLists* operator->() { return &lists_; }
+
+private:
+    static PartDrawLists& kept()
+    {
+        thread_local PartDrawLists lists;
+        return lists;
+    }
+
+    PartDrawLists own_;
+    PartDrawLists& lists_;
+};
+
+// The drawer's light list in the borrowed storage for the draw, handed
+// back when the draw ends.
+class LentLightList {
+public:
+    LentLightList(std::vector<const ElementLight*>& lent, std::vector<const ElementLight*>& user)
+        : lent_(lent), user_(user)
+    {
+        user_.swap(lent_);
+    }
+    ~LentLightList()
+    {
+        user_.swap(lent_);
+        lent_.clear();
+    }
+    LentLightList(const LentLightList&) = delete;
+    LentLightList& operator=(const LentLightList&) = delete;
+
+private:
+    std::vector<const ElementLight*>& lent_;
+    std::vector<const ElementLight*>& user_;
+};
+
 } // namespace
 
 bool ModelElement::drawPart(const FrameView& view, float ownDistance, int32_t part, int32_t group)
@@ -110,7 +169,9 @@ bool ModelElement::drawPart(const FrameView& view, float ownDistance, int32_t pa
 
     // Light counting.
     ModelSceneHost* scene = owner_->lightHost();
-    std::vector<CountedLight> counted(lights.size());
+    BorrowedPartLists lists;
+    std::vector<CountedLight>& counted = lists->counted;
+    counted.resize(lights.size());
     for (size_t link = 0; link < lights.size(); ++link) {
         if (!scene || !scene->drawLight(lights[link], counted[link].light))
             continue;
@@ -123,7 +184,8 @@ bool ModelElement::drawPart(const FrameView& view, float ownDistance, int32_t pa
 
     ModelElementDrawer drawer(*this, *owner_, target, view, group);
     drawer.partSelector = part;
-    std::vector<int32_t> passesPerLight;
+    const LentLightList lent(lists->lights, drawer.lights);
+    std::vector<int32_t>& passesPerLight = lists->passesPerLight;
     for (size_t link = 0; link < counted.size(); ++link) {
         if (!counted[link].used)
             continue;
@@ -144,7 +206,8 @@ bool ModelElement::drawPart(const FrameView& view, float ownDistance, int32_t pa
             return true;
         if (material->hasFlag(Material::FLAG_MARK_ELEMENT) && lightPasses > 0) {
             const int32_t limit = scene ? scene->lightPassLimit(currentLod) : ModelSceneHost::LIGHT_PASSES_UNLIMITED;
-            const std::vector<LightPass> plan = planLightPasses(passesPerLight, limit);
+            std::vector<LightPass>& plan = lists->plan;
+            planLightPasses(passesPerLight, limit, plan);
             for (const LightPass& lit : plan)
                 (void)pass(target, *material, drawer, lit.light, lit.ordinal, lit.subPass);
             if (!plan.empty())

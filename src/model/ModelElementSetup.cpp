@@ -56,6 +56,17 @@ ModelElementDrawer::ModelElementDrawer(ModelElement& element, ModelElementOwner&
 
 bool ModelElementDrawer::placement(PoseMatrix& out) const
 {
+    if (placedState_ == PLACED_UNKNOWN) {
+        placedState_ = findPlacement(placed_) ? PLACED : PLACED_NOWHERE;
+    }
+    if (placedState_ != PLACED)
+        return false;
+    out = placed_;
+    return true;
+}
+
+bool ModelElementDrawer::findPlacement(PoseMatrix& out) const
+{
     // A group's and a cloth's geometry already stand in the world.
     if (group_ >= 0 || element_.currentSlot().cloth) {
         out = PoseMatrix::identity();
@@ -155,9 +166,10 @@ void ModelElementDrawer::setupShaderConstants(const Material& material, ShaderPr
     const GfxMatrix view = toGfxMatrix(view_.camera.view);
     const GfxMatrix projection = toGfxMatrix(view_.camera.projection);
     if (vertex) {
+        const GfxMatrix worldView = gfxMultiply(world, view);
         setMatrix(*vertex, SV_WORLD, world);
-        setMatrix(*vertex, SV_WORLD_VIEW_PROJECTION, gfxMultiply(gfxMultiply(world, view), projection));
-        setMatrix(*vertex, SV_WORLD_VIEW, gfxMultiply(world, view));
+        setMatrix(*vertex, SV_WORLD_VIEW_PROJECTION, gfxMultiply(worldView, projection));
+        setMatrix(*vertex, SV_WORLD_VIEW, worldView);
         setFromGlobals(*vertex, SV_VIEW_PROJECTION, GLOBAL_VIEW_PROJECTION);
         setFromGlobals(*vertex, SV_VIEW_INVERSE, GLOBAL_VIEW_INVERSE);
         // The eye is the inverse view's fourth row, carried into the

@@ -1,6 +1,19 @@
 #include "platform/gfx/GfxStateStore.h"
 
+#include <atomic>
+
 namespace kv::platform {
+
+namespace {
+
+std::atomic<uint64_t> lastSettingsRevision {0};
+
+} // namespace
+
+void GfxStateStore::touch()
+{
+    settingsRevision_ = lastSettingsRevision.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 GfxStateStore::GfxStateStore()
 {
@@ -37,6 +50,7 @@ void GfxStateStore::resetStates(bool hasDepthBuffer)
     pixelShader_ = nullptr;
     constants_.clear();
     inScene_ = false;
+    touch();
 }
 
 GfxResult GfxStateStore::setShaderConstantF(GfxShaderStage stage, int32_t start, const float* values, int32_t count)
@@ -65,6 +79,9 @@ GfxResult GfxStateStore::setRenderState(GfxRenderState state, uint32_t value, bo
     uint32_t& stored = renderStates_[static_cast<size_t>(state)];
     *changed = stored != value;
     stored = value;
+    if (*changed) {
+        touch();
+    }
     return GFX_OK;
 }
 
@@ -138,6 +155,7 @@ GfxResult GfxStateStore::setTransform(GfxTransformState slot, const GfxMatrix& m
         return GFX_ERR_INVALID_CALL;
     }
     transforms_[static_cast<size_t>(index)] = matrix;
+    touch();
     return GFX_OK;
 }
 
@@ -153,6 +171,7 @@ GfxResult GfxStateStore::setLight(int32_t index, const GfxLight& light)
         return GFX_ERR_INVALID_CALL;
     }
     lights_[static_cast<size_t>(index)] = light;
+    touch();
     return GFX_OK;
 }
 
@@ -162,6 +181,7 @@ GfxResult GfxStateStore::lightEnable(int32_t index, bool enable)
         return GFX_ERR_INVALID_CALL;
     }
     lightEnabled_[static_cast<size_t>(index)] = enable;
+    touch();
     return GFX_OK;
 }
 
@@ -171,6 +191,7 @@ GfxResult GfxStateStore::setClipPlane(int32_t index, const GfxPlane& plane)
         return GFX_ERR_INVALID_CALL;
     }
     clipPlanes_[static_cast<size_t>(index)] = plane;
+    touch();
     return GFX_OK;
 }
 

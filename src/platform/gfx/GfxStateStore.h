@@ -8,6 +8,7 @@
 #include "platform/gfx/shader/GfxConstantRegisters.h"
 
 #include <array>
+#include <cstdint>
 
 namespace kv::platform {
 
@@ -45,12 +46,20 @@ public:
     GfxResult lightEnable(int32_t index, bool enable);
     const GfxLight& light(int32_t index) const { return lights_[static_cast<size_t>(index)]; }
     bool lightEnabled(int32_t index) const { return lightEnabled_[static_cast<size_t>(index)]; }
-    void setMaterial(const GfxMaterial& material) { material_ = material; }
+    void setMaterial(const GfxMaterial& material)
+    {
+        material_ = material;
+        touch();
+    }
     const GfxMaterial& material() const { return material_; }
     GfxResult setClipPlane(int32_t index, const GfxPlane& plane);
     GfxPlane clipPlane(int32_t index) const;
 
-    void setViewport(const GfxViewport& viewport) { viewport_ = viewport; }
+    void setViewport(const GfxViewport& viewport)
+    {
+        viewport_ = viewport;
+        touch();
+    }
     const GfxViewport& viewport() const { return viewport_; }
     void setScissorRect(const GfxRect& rect) { scissorRect_ = rect; }
     const GfxRect& scissorRect() const { return scissorRect_; }
@@ -79,6 +88,13 @@ public:
     GfxResult setShaderConstantB(GfxShaderStage stage, int32_t start, const int32_t* values, int32_t count);
     const GfxConstantRegisters& shaderConstants() const { return constants_; }
 
+    // Moves whenever a render state, transform, light, material, clip plane
+    // or the viewport may have changed: what a backend derives from those
+    // alone is still right while this holds. Values come from one counter
+    // shared by every store, so a store made in place of another never
+    // repeats one a backend has seen.
+    uint64_t settingsRevision() const { return settingsRevision_; }
+
     bool inScene() const { return inScene_; }
     void setInScene(bool inScene) { inScene_ = inScene; }
 
@@ -90,6 +106,9 @@ public:
     static GfxViewport fullViewport(const GfxSurface* surface);
 
 private:
+    void touch();
+
+    uint64_t settingsRevision_ = 0;
     std::array<uint32_t, GFX_RS_LIMIT> renderStates_ {};
     std::array<std::array<uint32_t, GFX_SAMP_LIMIT>, GFX_MAX_SAMPLERS> samplerStates_ {};
     std::array<std::array<uint32_t, GFX_TSS_LIMIT>, GFX_MAX_TEXTURE_STAGES> stageStates_ {};

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 namespace kv {
 namespace {
@@ -58,6 +59,35 @@ TEST(Matrix4Product, APoseAndItsInverseMakeTheIdentity)
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
             EXPECT_NEAR(product.m[row][column], row == column ? 1.0f : 0.0f, 1e-6f) << row << ", " << column;
+}
+
+// Saved poses and pixel comparisons rely on products coming out bit for bit
+// as the plain dot product gives them: each element adds its four terms in
+// order, starting from 0. Terms that cancel show the order: 1e8 + 1 is 1e8
+// in floats, so adding the 1 before the -1e8 loses it, and after keeps it.
+TEST(Matrix4Product, EachElementAddsItsTermsInOrder)
+{
+    Matrix4 left {};
+    left.m[0][0] = 1e8f;
+    left.m[0][1] = 1.0f;
+    left.m[0][2] = -1e8f;
+    left.m[1][0] = 1.0f;
+    left.m[1][1] = 1e8f;
+    left.m[1][2] = -1e8f;
+    left.m[2][3] = -0.0f;
+    Matrix4 right {};
+    for (int k = 0; k < 4; ++k)
+        for (int column = 0; column < 4; ++column)
+            right.m[k][column] = 1.0f;
+    const Matrix4 product = left * right;
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_EQ(product.m[0][column], 0.0f) << "the 1 lost between 1e8 and -1e8, column " << column;
+        EXPECT_EQ(product.m[1][column], 0.0f) << "the 1 lost before 1e8, column " << column;
+        EXPECT_FALSE(std::signbit(product.m[2][column])) << "a sum starts from +0, column " << column;
+    }
+    left.m[0][3] = 1.0f;
+    const Matrix4 kept = left * right;
+    EXPECT_EQ(kept.m[0][0], 1.0f) << "a 1 added after the cancelling pair stays";
 }
 
 } // namespace

@@ -767,7 +767,8 @@ bool GlDevice::prepareDraw(bool indexed)
         }
     }
     GlDrawTarget target;
-    target.alphaOnly = targetTraits().alphaOnly;
+    const GfxSurface* colour = state_.renderTarget();
+    target.alphaOnly = colour && colour->desc().format == GFX_FORMAT_A8;
     return pipeline_->bind(state_, target);
 }
 

@@ -136,6 +136,11 @@ struct GlReferenceFrames::Objects {
     GLint allLocation = -1;
     std::vector<GLuint> cubeBuffers;
     std::vector<GLuint> cubeArrays;
+    // The shared indexed cube: its buffers and vertex array; 0 on own buffers.
+    GLuint sharedVertices = 0;
+    GLuint sharedIndices = 0;
+    GLuint sharedArray = 0;
+    int32_t cubes = 0;
     std::vector<std::array<float, 16>> worlds;
     std::vector<std::array<float, 16>> alls;
 
@@ -186,6 +191,9 @@ GlReferenceFrames::~GlReferenceFrames()
     glUseProgram(0);
     glDeleteVertexArrays(static_cast<GLsizei>(o.cubeArrays.size()), o.cubeArrays.data());
     glDeleteBuffers(static_cast<GLsizei>(o.cubeBuffers.size()), o.cubeBuffers.data());
+    glDeleteVertexArrays(1, &o.sharedArray);
+    glDeleteBuffers(1, &o.sharedVertices);
+    glDeleteBuffers(1, &o.sharedIndices);
     glDeleteProgram(o.cubeProgram);
     glDeleteVertexArrays(1, &o.quadArray);
     glDeleteBuffers(1, &o.quadBuffer);
@@ -197,7 +205,7 @@ GlReferenceFrames::~GlReferenceFrames()
     glFinish();
 }
 
-bool GlReferenceFrames::prepareLitCubes(int32_t count, bool collapsed)
+bool GlReferenceFrames::prepareLitCubes(int32_t count, bool collapsed, CubeGeometry geometry, float halfSize)
 {
     Objects& o = *objects_;
     o.cubeProgram = linkReferenceProgram(CUBE_VERTEX_SOURCE, CUBE_PIXEL_SOURCE);
@@ -209,16 +217,8 @@ bool GlReferenceFrames::prepareLitCubes(int32_t count, bool collapsed)
     glProgramUniform3f(o.cubeProgram, glGetUniformLocation(o.cubeProgram, "lightPosition"), -1.5f, 1.0f, -2.5f);
     glProgramUniform3f(o.cubeProgram, glGetUniformLocation(o.cubeProgram, "eye"), 0.0f, 0.0f, -3.0f);
     glProgramUniform1i(o.cubeProgram, glGetUniformLocation(o.cubeProgram, "diffuseMap"), 0);
-    const std::vector<CubeVertex> cube = collapsed ? std::vector<CubeVertex>(36) : cubeVertices();
-    o.cubeBuffers.resize(static_cast<size_t>(count));
-    o.cubeArrays.resize(static_cast<size_t>(count));
-    glCreateBuffers(count, o.cubeBuffers.data());
-    glCreateVertexArrays(count, o.cubeArrays.data());
-    for (size_t i = 0; i < o.cubeBuffers.size(); ++i) {
-        glNamedBufferData(o.cubeBuffers[i], static_cast<GLsizeiptr>(cube.size() * sizeof(CubeVertex)), cube.data(),
-            GL_STATIC_DRAW);
-        const GLuint array = o.cubeArrays[i];
-        glVertexArrayVertexBuffer(array, 0, o.cubeBuffers[i], 0, sizeof(CubeVertex));
+    const auto describe = [](GLuint array, GLuint buffer) {
+        glVertexArrayVertexBuffer(array, 0, buffer, 0, sizeof(CubeVertex));
         for (GLuint location = 0; location < 3; ++location) {
             glEnableVertexArrayAttrib(array, location);
             glVertexArrayAttribBinding(array, location, 0);
@@ -226,9 +226,47 @@ bool GlReferenceFrames::prepareLitCubes(int32_t count, bool collapsed)
         glVertexArrayAttribFormat(array, 0, 3, GL_FLOAT, GL_FALSE, 0);
         glVertexArrayAttribFormat(array, 1, 3, GL_FLOAT, GL_FALSE, 12);
         glVertexArrayAttribFormat(array, 2, 2, GL_FLOAT, GL_FALSE, 24);
+    };
+    o.cubes = count;
+    if (geometry == CubeGeometry::SHARED_INDEXED) {
+        // Four corners a face, two triangles over them.
+        std::vector<CubeVertex> corners;
+        std::vector<uint16_t> indices;
+        const std::vector<CubeVertex> faces = cubeVertices();
+        for (size_t face = 0; face < faces.size(); face += 6) {
+            const auto first = static_cast<uint16_t>(corners.size());
+            for (const size_t corner : {0, 1, 2, 5}) {
+                corners.push_back(collapsed ? CubeVertex {} : faces[face + corner]);
+            }
+            for (const uint16_t index : {0, 1, 2, 0, 2, 3}) {
+                indices.push_back(static_cast<uint16_t>(first + index));
+            }
+        }
+        glCreateBuffers(1, &o.sharedVertices);
+        glNamedBufferData(o.sharedVertices, static_cast<GLsizeiptr>(corners.size() * sizeof(CubeVertex)),
+            corners.data(), GL_STATIC_DRAW);
+        glCreateBuffers(1, &o.sharedIndices);
+        glNamedBufferData(o.sharedIndices, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+            indices.data(), GL_STATIC_DRAW);
+        glCreateVertexArrays(1, &o.sharedArray);
+        describe(o.sharedArray, o.sharedVertices);
+        glVertexArrayElementBuffer(o.sharedArray, o.sharedIndices);
+    } else {
+        const std::vector<CubeVertex> cube = collapsed ? std::vector<CubeVertex>(36) : cubeVertices();
+        o.cubeBuffers.resize(static_cast<size_t>(count));
+        o.cubeArrays.resize(static_cast<size_t>(count));
+        glCreateBuffers(count, o.cubeBuffers.data());
+        glCreateVertexArrays(count, o.cubeArrays.data());
+        for (size_t i = 0; i < o.cubeBuffers.size(); ++i) {
+            glNamedBufferData(o.cubeBuffers[i], static_cast<GLsizeiptr>(cube.size() * sizeof(CubeVertex)),
+                cube.data(), GL_STATIC_DRAW);
+            describe(o.cubeArrays[i], o.cubeBuffers[i]);
+        }
+    }
+    for (int32_t i = 0; i < count; ++i) {
         // The element benchmark's layout: rows of 20 small cubes.
         std::array<float, 16> world {};
-        world[0] = world[5] = world[10] = 0.05f;
+        world[0] = world[5] = world[10] = halfSize;
         world[15] = 1.0f;
         world[12] = -1.0f + 0.1f * static_cast<float>(i % 20);
         world[13] = -0.5f + 0.1f * static_cast<float>(i / 20);
@@ -259,11 +297,20 @@ void GlReferenceFrames::drawLitCubes()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glUseProgram(o.cubeProgram);
     glBindTextureUnit(0, o.texture);
-    for (size_t i = 0; i < o.cubeArrays.size(); ++i) {
-        glUniformMatrix4fv(o.worldLocation, 1, GL_FALSE, o.worlds[i].data());
-        glUniformMatrix4fv(o.allLocation, 1, GL_FALSE, o.alls[i].data());
-        glBindVertexArray(o.cubeArrays[i]);
-        glDrawArrays(GL_TRIANGLES, 0, 36);
+    if (o.sharedArray != 0) {
+        glBindVertexArray(o.sharedArray);
+        for (size_t i = 0; i < static_cast<size_t>(o.cubes); ++i) {
+            glUniformMatrix4fv(o.worldLocation, 1, GL_FALSE, o.worlds[i].data());
+            glUniformMatrix4fv(o.allLocation, 1, GL_FALSE, o.alls[i].data());
+            glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
+        }
+    } else {
+        for (size_t i = 0; i < o.cubeArrays.size(); ++i) {
+            glUniformMatrix4fv(o.worldLocation, 1, GL_FALSE, o.worlds[i].data());
+            glUniformMatrix4fv(o.allLocation, 1, GL_FALSE, o.alls[i].data());
+            glBindVertexArray(o.cubeArrays[i]);
+            glDrawArrays(GL_TRIANGLES, 0, 36);
+        }
     }
     if (post_) {
         post_->run(o.framebuffer);

@@ -22,14 +22,20 @@ public:
     GlReferenceFrames(const GlReferenceFrames&) = delete;
     GlReferenceFrames& operator=(const GlReferenceFrames&) = delete;
 
-    // `count` lit, textured cubes (36 vertices each, one vertex buffer each),
-    // laid out like the element benchmark's models. `collapsed` puts every
-    // vertex at the origin, as the stand-in mesh of the element benchmark
-    // has them: the draws then cost their submission and nothing of the
-    // rasterizer's. False when the program does not build.
-    [[nodiscard]] bool prepareLitCubes(int32_t count, bool collapsed);
-    // One frame of them: clear, one draw per cube with its own world matrix,
-    // flush.
+    // How the cubes hold their geometry: a vertex buffer and vertex array
+    // each (36 unindexed vertices), or one indexed cube (24 vertices, 36
+    // indices) that every draw reads, bound once a frame, as models of one
+    // model file share their mesh.
+    enum class CubeGeometry { OWN_BUFFERS, SHARED_INDEXED };
+
+    // `count` lit, textured cubes of half-size `halfSize`, laid out like the
+    // element benchmark's models. `collapsed` puts every vertex at the
+    // origin: the draws then cost their submission alone, their triangles
+    // dropped before any setup. False when the program does not build.
+    [[nodiscard]] bool prepareLitCubes(int32_t count, bool collapsed,
+        CubeGeometry geometry = CubeGeometry::OWN_BUFFERS, float halfSize = 0.05f);
+    // One frame of them: clear, one draw per cube with its own world matrix
+    // (and, on own buffers, its own vertex array), flush.
     void drawLitCubes();
 
     // The post-processing chain (bloom, depth of field or both) after each

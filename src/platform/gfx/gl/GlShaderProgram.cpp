@@ -5,6 +5,7 @@
 #include "platform/gfx/gl/GlFixedVertexSource.h"
 #include "platform/gfx/gl/GlProgramEpilogue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -193,7 +194,11 @@ void GlShaderProgram::send(Uniform uniform, Shape shape, const void* values, int
 
 void GlShaderProgram::upload(const GfxStateStore& state, const GlDrawTarget& target)
 {
-    uploadEpilogue(state, target);
+    if (state.settingsRevision() != epilogueRevision_ || target.alphaOnly != epilogueAlphaOnly_) {
+        uploadEpilogue(state, target);
+        epilogueRevision_ = state.settingsRevision();
+        epilogueAlphaOnly_ = target.alphaOnly;
+    }
     if (vertexTranslation_ != nullptr) {
         uploadConstants(GFX_SHADER_VERTEX, state.shaderConstants());
     } else {
@@ -356,18 +361,30 @@ void GlShaderProgram::uploadConstants(GfxShaderStage stage, const GfxConstantReg
     const Uniform ints = stage == GFX_SHADER_VERTEX ? VERTEX_INTS : PIXEL_INTS;
     const Uniform bools = stage == GFX_SHADER_VERTEX ? VERTEX_BOOLS : PIXEL_BOOLS;
 
-    // Ranges past the end of a register file read zeros.
+    // Ranges past the end of a register file read zeros; each range's
+    // registers inside the file are one copy.
     const auto gather = [](const std::vector<GlShaderTranslation::RegisterRange>& ranges, const auto* file,
                             int32_t registers, int32_t width, auto& out) {
-        out.assign(static_cast<size_t>(GlShaderTranslation::slotsOf(ranges) * width), 0);
+        out.resize(static_cast<size_t>(GlShaderTranslation::slotsOf(ranges) * width));
+        const auto step = static_cast<size_t>(width);
         size_t at = 0;
         for (const GlShaderTranslation::RegisterRange& range : ranges) {
-            for (int32_t r = range.first; r < range.first + range.count; ++r, at += static_cast<size_t>(width)) {
-                if (r >= 0 && r < registers) {
-                    std::memcpy(out.data() + at, file + static_cast<size_t>(r) * static_cast<size_t>(width),
-                        static_cast<size_t>(width) * 4);
-                }
+            const int64_t count = std::max(range.count, 0);
+            const int64_t insideFirst = std::max<int64_t>(range.first, 0);
+            const int64_t insideEnd = std::min<int64_t>(int64_t {range.first} + count, registers);
+            const int64_t before = insideEnd > insideFirst ? insideFirst - range.first : count;
+            const int64_t inside = insideEnd > insideFirst ? insideEnd - insideFirst : 0;
+            const auto zerosBefore = static_cast<size_t>(before) * step;
+            const auto copied = static_cast<size_t>(inside) * step;
+            const auto zerosAfter = static_cast<size_t>(count - before - inside) * step;
+            std::fill_n(out.data() + at, zerosBefore, 0);
+            at += zerosBefore;
+            if (copied > 0) {
+                std::memcpy(out.data() + at, file + static_cast<size_t>(insideFirst) * step, copied * 4);
             }
+            at += copied;
+            std::fill_n(out.data() + at, zerosAfter, 0);
+            at += zerosAfter;
         }
     };
     if (slots_[floats].location >= 0) {

@@ -1,8 +1,10 @@
 // One linked GL program: a vertex stage (translated shader or generated
 // fixed-function stage) with a pixel stage (the same choice), and the
 // uniforms it takes from the device state before each draw. Values are sent
-// only when they differ from what the program last received, and a
-// translated stage's constants only when its register file changed since.
+// only when they differ from what the program last received, a translated
+// stage's constants only when its register file changed since, and the
+// epilogue's (clip planes, alpha test, fog) only when the device's settings
+// did.
 #pragma once
 
 #include "platform/gfx/GfxStateStore.h"
@@ -99,6 +101,10 @@ private:
     const GlShaderTranslation* vertexTranslation_ = nullptr;
     const GlShaderTranslation* pixelTranslation_ = nullptr;
     std::array<uint64_t, GFX_SHADER_STAGE_COUNT> constantRevisions_ {~0ull, ~0ull};
+    // The device settings the epilogue's uniforms were last worked out from:
+    // while they hold, a draw has nothing of them to look at.
+    uint64_t epilogueRevision_ = 0;
+    bool epilogueAlphaOnly_ = false;
     std::vector<float> floatScratch_;
     std::vector<int32_t> intScratch_;
 };

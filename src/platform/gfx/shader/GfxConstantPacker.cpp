@@ -290,15 +290,40 @@ uint64_t GfxConstantPacker::setLeaf(const GfxConstantDesc& desc, const Input& in
             sink_.setIntConstants(stage, desc.registerIndex + static_cast<int32_t>(i), vector.data(), 1);
         }
         return used;
-    case GFX_REGISTER_FLOAT4:
+    case GFX_REGISTER_FLOAT4: {
+        // Floats given for a float constant pass as they are.
+        const bool plain = numericType(input.type) == GFX_TYPE_FLOAT && numericType(desc.type) == GFX_TYPE_FLOAT;
+        const auto registerValue = [&](uint64_t offset) {
+            return std::bit_cast<float>(plain ? input.at(start + offset) : value(offset, GFX_TYPE_FLOAT));
+        };
+        constexpr uint64_t BLOCK_REGISTERS = 4;
+        if (registerCount > 0 && registerCount <= BLOCK_REGISTERS) {
+            // A matrix or vector goes in one write. A run the sink refuses
+            // whole (one reaching past the end of the file) goes again a
+            // register at a time, so the registers inside still take theirs.
+            std::array<float, 4 * BLOCK_REGISTERS> block {};
+            for (uint64_t i = 0; i < registerCount; ++i) {
+                for (uint64_t l = 0; l < registerSize; ++l) {
+                    block[i * 4 + l] = registerValue(i * rowStep + l * columnStep);
+                }
+            }
+            if (sink_.setFloatConstants(stage, desc.registerIndex, block.data(), static_cast<int32_t>(registerCount))) {
+                return used;
+            }
+            for (uint64_t i = 0; i < registerCount; ++i) {
+                sink_.setFloatConstants(stage, desc.registerIndex + static_cast<int32_t>(i), block.data() + i * 4, 1);
+            }
+            return used;
+        }
         for (uint64_t i = 0; i < registerCount; ++i) {
             std::array<float, 4> vector {};
             for (uint64_t l = 0; l < registerSize; ++l) {
-                vector[l] = std::bit_cast<float>(value(i * rowStep + l * columnStep, GFX_TYPE_FLOAT));
+                vector[l] = registerValue(i * rowStep + l * columnStep);
             }
             sink_.setFloatConstants(stage, desc.registerIndex + static_cast<int32_t>(i), vector.data(), 1);
         }
         return used;
+    }
     default:
         return 0;
     }

@@ -69,6 +69,7 @@ void DeviceStateCache::reset(GfxDevice* device, bool fixedPipeline)
 
     renderPending_.fill(UNKNOWN);
     renderCurrent_.fill(UNKNOWN);
+    renderDirty_ = true;
     transformPending_.fill(GfxMatrix::identity());
     transformCurrent_.fill(GfxMatrix::identity());
     transformDirty_.fill(false);
@@ -85,6 +86,7 @@ void DeviceStateCache::forget()
         stage.fill(UNKNOWN);
     stageDirty_.fill(true);
     renderCurrent_.fill(UNKNOWN);
+    renderDirty_ = true;
     transformDirty_.fill(true);
     forgetBindings();
     forgetLightsAndMaterial();
@@ -169,6 +171,7 @@ void DeviceStateCache::applyDefaults(bool antialias)
         if (row.hasDefault)
             renderPending_[static_cast<size_t>(state)] = row.defaultValue;
     }
+    renderDirty_ = true;
     commit();
 }
 
@@ -314,6 +317,9 @@ void DeviceStateCache::commitStages()
 
 void DeviceStateCache::commitRenderStates()
 {
+    if (!renderDirty_)
+        return;
+    renderDirty_ = false;
     for (int32_t state = 0; state < CACHED_RENDER_STATE_COUNT; ++state) {
         const auto i = static_cast<size_t>(state);
         // A state nobody has set has nothing to send.

@@ -98,7 +98,11 @@ public:
     // ---- setters: plain stores into the pending values
     void setRenderState(CachedRenderState state, uint32_t value)
     {
-        renderPending_[static_cast<size_t>(state)] = value;
+        StateValue& pending = renderPending_[static_cast<size_t>(state)];
+        if (pending != value) {
+            pending = value;
+            renderDirty_ = true;
+        }
     }
     void setRenderStateFloat(CachedRenderState state, float value);
     void setSamplerState(int32_t stage, platform::GfxSamplerState state, uint32_t value);
@@ -175,6 +179,9 @@ private:
 
     std::array<StateValue, CACHED_RENDER_STATE_COUNT> renderPending_ {};
     std::array<StateValue, CACHED_RENDER_STATE_COUNT> renderCurrent_ {};
+    // Some pending render state may differ from the device's: a commit
+    // that finds none dirty has no states to look through.
+    bool renderDirty_ = true;
 
     std::array<bool, CACHED_TRANSFORM_COUNT> transformDirty_ {};
     std::array<platform::GfxMatrix, CACHED_TRANSFORM_COUNT> transformPending_ {};

@@ -90,6 +90,7 @@ void ShaderProgram::buildBindings(const ShaderVariableTable& variables, const Sh
         return;
     }
     bindings_.reset();
+    present_.clear();
     constants_.reset();
     // A body without a readable table is logged by the reader; the program
     // then has no bindings.
@@ -163,6 +164,13 @@ void ShaderProgram::buildBindings(const ShaderVariableTable& variables, const Sh
         source.registerIndex = desc->registerIndex;
         binding = VertexData::create(kind, std::move(source));
     }
+    if (bindings_) {
+        for (const std::unique_ptr<VertexData>& binding : *bindings_) {
+            if (binding) {
+                present_.push_back(binding.get());
+            }
+        }
+    }
 }
 
 bool ShaderProgram::create(GfxDevice* device)
@@ -208,6 +216,7 @@ void ShaderProgram::releaseBindings()
     pendingVariables_ = nullptr;
     pendingGlobals_ = nullptr;
     bindings_.reset();
+    present_.clear();
     constants_.reset();
 }
 
@@ -235,12 +244,8 @@ bool ShaderProgram::commit(GfxConstantSink& sink, DeviceStateCache& cache)
                                            : cache.pendingPixelShader();
     const bool bound = hasFlag(FLAG_BOUND) && held == shader;
     readBindings();
-    if (bindings_) {
-        for (const std::unique_ptr<VertexData>& binding : *bindings_) {
-            if (binding) {
-                binding->upload(sink, bound);
-            }
-        }
+    for (VertexData* binding : present_) {
+        binding->upload(sink, bound);
     }
     if (!bound) {
         if (kind_ == KIND_VERTEX) {

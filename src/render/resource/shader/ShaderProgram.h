@@ -127,6 +127,8 @@ private:
     // Read at the first use (see readBindings), hence mutable; none until
     // then, as most programs of the package never draw.
     mutable std::unique_ptr<Bindings> bindings_;
+    // The bindings there are, in variable order: what a commit walks.
+    mutable std::vector<VertexData*> present_;
     mutable std::unique_ptr<platform::GfxConstantTable> constants_;
     // Set by a load until the bindings are built.
     mutable const ShaderVariableTable* pendingVariables_ = nullptr;

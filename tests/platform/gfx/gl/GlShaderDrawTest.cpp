@@ -520,6 +520,88 @@ TEST_F(GlShaderDrawTest, ClipPlaneIsInWorldSpaceForFixedFunctionAndClipSpaceForS
     EXPECT_PRED_FORMAT2(colorNear, pixel(240, MIDDLE_Y), CLEAR);
 }
 
+// The settings a translated program takes beside its constants (clip
+// planes, alpha test, fog) are looked at again only when the device's
+// settings moved: each change between two draws of one program reaches the
+// second draw.
+TEST_F(GlShaderDrawTest, SettingsChangedBetweenDrawsOfOneProgramReachTheSecond)
+{
+    using Change = std::function<void(GfxDevice&)>;
+    const struct {
+        const char* what;
+        uint32_t color;
+        Change first;
+        Change second;
+        uint32_t firstLeft;
+        uint32_t firstRight;
+        uint32_t secondLeft;
+        uint32_t secondRight;
+    } cases[] = {
+        {"a clip plane moved while on", 0xFFFFFFFF,
+            [](GfxDevice& d) {
+                EXPECT_EQ(d.setClipPlane(0, GfxPlane {1.0f, 0.0f, 0.0f, 0.0f}), GFX_OK);
+                EXPECT_EQ(d.setRenderState(GFX_RS_CLIPPLANEENABLE, 1), GFX_OK);
+            },
+            [](GfxDevice& d) { EXPECT_EQ(d.setClipPlane(0, GfxPlane {-1.0f, 0.0f, 0.0f, 0.0f}), GFX_OK); },
+            CLEAR, 0xFFFFFFFF, 0xFFFFFFFF, CLEAR},
+        {"the alpha reference raised", 0x4DFFFFFF,
+            [](GfxDevice& d) {
+                EXPECT_EQ(d.setRenderState(GFX_RS_ALPHATESTENABLE, 1), GFX_OK);
+                EXPECT_EQ(d.setRenderState(GFX_RS_ALPHAFUNC, GFX_CMP_GREATER), GFX_OK);
+                EXPECT_EQ(d.setRenderState(GFX_RS_ALPHAREF, 0x40), GFX_OK);
+            },
+            [](GfxDevice& d) { EXPECT_EQ(d.setRenderState(GFX_RS_ALPHAREF, 0x80), GFX_OK); },
+            0x4DFFFFFF, 0x4DFFFFFF, CLEAR, CLEAR},
+        {"fog turned on", 0xFFFF0000,
+            [](GfxDevice& d) {
+                EXPECT_EQ(d.setRenderState(GFX_RS_FOGCOLOR, 0xFF0000FF), GFX_OK);
+                EXPECT_EQ(d.setRenderState(GFX_RS_FOGTABLEMODE, GFX_FOG_LINEAR), GFX_OK);
+                EXPECT_EQ(d.setRenderState(GFX_RS_FOGSTART, gfxFloatState(0.2f)), GFX_OK);
+                EXPECT_EQ(d.setRenderState(GFX_RS_FOGEND, gfxFloatState(0.8f)), GFX_OK);
+            },
+            [](GfxDevice& d) { EXPECT_EQ(d.setRenderState(GFX_RS_FOGENABLE, 1), GFX_OK); },
+            0xFFFF0000, 0xFFFF0000, 0xFF800080, 0xFF800080},
+        {"the fog's end moved", 0xFFFF0000,
+            [](GfxDevice& d) {
+                EXPECT_EQ(d.setRenderState(GFX_RS_FOGENABLE, 1), GFX_OK);
+                EXPECT_EQ(d.setRenderState(GFX_RS_FOGCOLOR, 0xFF0000FF), GFX_OK);
+                EXPECT_EQ(d.setRenderState(GFX_RS_FOGTABLEMODE, GFX_FOG_LINEAR), GFX_OK);
+                EXPECT_EQ(d.setRenderState(GFX_RS_FOGSTART, gfxFloatState(0.2f)), GFX_OK);
+                EXPECT_EQ(d.setRenderState(GFX_RS_FOGEND, gfxFloatState(0.8f)), GFX_OK);
+            },
+            [](GfxDevice& d) { EXPECT_EQ(d.setRenderState(GFX_RS_FOGEND, gfxFloatState(0.5f)), GFX_OK); },
+            0xFF800080, 0xFF800080, 0xFF0000FF, 0xFF0000FF},
+    };
+    const auto vertex = vertexShader(TRANSFORMING_VERTEX_SHADER);
+    const auto pixelProgram = pixelShader(COLOR_PIXEL_SHADER);
+    ASSERT_TRUE(vertex && pixelProgram);
+    GfxDeviceConstantSink sink(*device);
+    const auto table = tableOf(*vertex);
+    ASSERT_TRUE(table);
+    const GfxMatrix identity = GfxMatrix::identity();
+    ASSERT_TRUE(table->setMatrix(sink, table->constantByName({}, "mWorldViewProjection"), identity.m.data()));
+    const float one[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    ASSERT_TRUE(table->setVector(sink, table->constantByName({}, "vColorScale"), one));
+    ASSERT_EQ(device->setVertexShader(vertex.get()), GFX_OK);
+    ASSERT_EQ(device->setPixelShader(pixelProgram.get()), GFX_OK);
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        for (const GfxRenderState off : {GFX_RS_CLIPPLANEENABLE, GFX_RS_ALPHATESTENABLE, GFX_RS_FOGENABLE}) {
+            ASSERT_EQ(device->setRenderState(off, 0), GFX_OK);
+        }
+        testCase.first(*device);
+        ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, CLEAR, 1.0f, 0), GFX_OK);
+        drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, testCase.color);
+        EXPECT_PRED_FORMAT2(colorNear, pixel(LEFT_X, MIDDLE_Y), testCase.firstLeft);
+        EXPECT_PRED_FORMAT2(colorNear, pixel(RIGHT_X, MIDDLE_Y), testCase.firstRight);
+        testCase.second(*device);
+        ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, CLEAR, 1.0f, 0), GFX_OK);
+        drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, testCase.color);
+        EXPECT_PRED_FORMAT2(colorNear, pixel(LEFT_X, MIDDLE_Y), testCase.secondLeft);
+        EXPECT_PRED_FORMAT2(colorNear, pixel(RIGHT_X, MIDDLE_Y), testCase.secondRight);
+    }
+}
+
 TEST_F(GlShaderDrawTest, ProgramsLinkOncePerCombinationAndGoWithTheirShaders)
 {
     auto vertex = vertexShader(TRANSFORMING_VERTEX_SHADER);

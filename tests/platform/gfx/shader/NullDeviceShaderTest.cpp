@@ -88,18 +88,37 @@ TEST_F(NullDeviceShaderTest, ConstantRegistersRefuseWritesPastTheirEnd)
     EXPECT_EQ(vertexRegister(255), (std::array<float, 4> {}));
 }
 
-TEST_F(NullDeviceShaderTest, TablesWriteThroughTheDeviceOneRegisterAtATime)
+// A constant of up to four registers reaches the device in one write; a
+// run the device refuses whole (one reaching past the end of the file) goes
+// again a register at a time, so the registers inside the file still take
+// their values.
+TEST_F(NullDeviceShaderTest, TablesWriteAConstantThroughTheDeviceInOneRun)
 {
-    const std::vector<uint8_t> bytecode = test::vertexShaderDeclaring({"row_major float4x3 m : c10"});
-    const auto table = GfxConstantTable::read(bytecode, "test");
-    ASSERT_NE(table, nullptr);
-    GfxDeviceConstantSink sink(*device);
-    const std::array<float, 16> matrix {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    ASSERT_TRUE(table->setMatrix(sink, table->constant({}, 0), matrix.data()));
-    EXPECT_EQ(system.log().texts(),
-        (std::vector<std::string> {"setVertexShaderConstantF(10, 1)", "setVertexShaderConstantF(11, 1)",
-            "setVertexShaderConstantF(12, 1)", "setVertexShaderConstantF(13, 1)"}));
-    EXPECT_EQ(vertexRegister(13), (std::array<float, 4> {13, 14, 15, 0}));
+    const struct {
+        const char* what;
+        const char* declaration;
+        std::vector<std::string> calls;
+        int32_t lastRegister;
+        std::array<float, 4> lastValues;
+    } cases[] = {
+        {"inside the file", "row_major float4x3 m : c10", {"setVertexShaderConstantF(10, 4)"}, 13, {13, 14, 15, 0}},
+        {"past its end", "row_major float4x3 m : c254",
+            {"setVertexShaderConstantF(254, 4)", "setVertexShaderConstantF(254, 1)", "setVertexShaderConstantF(255, 1)",
+                "setVertexShaderConstantF(256, 1)", "setVertexShaderConstantF(257, 1)"},
+            255, {5, 6, 7, 0}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        const std::vector<uint8_t> bytecode = test::vertexShaderDeclaring({testCase.declaration});
+        const auto table = GfxConstantTable::read(bytecode, "test");
+        ASSERT_NE(table, nullptr);
+        GfxDeviceConstantSink sink(*device);
+        const std::array<float, 16> matrix {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+        system.log().clear();
+        ASSERT_TRUE(table->setMatrix(sink, table->constant({}, 0), matrix.data()));
+        EXPECT_EQ(system.log().texts(), testCase.calls);
+        EXPECT_EQ(vertexRegister(testCase.lastRegister), testCase.lastValues);
+    }
 }
 
 } // namespace

@@ -220,6 +220,42 @@ TEST_F(DeviceStateCacheTest, AllOnesIsAValueLikeAnyOtherAfterAForget)
     }
 }
 
+// A commit looks through the render states only when one changed since the
+// last: every change still reaches the device, a change undone before the
+// commit sends nothing, and a forget makes the next commit send again.
+TEST_F(DeviceStateCacheTest, EveryRenderStateChangeBetweenCommitsReachesTheDevice)
+{
+    const struct {
+        const char* what;
+        std::vector<uint32_t> set; // CRS_LIGHTING values set before the commit
+        bool forgetFirst;
+        int32_t sends; // -1: after a forget every known state goes again
+        uint32_t held;
+    } steps[] = {
+        {"switched on", {1}, false, 1, 1},
+        {"off and on again before the commit", {0, 1}, false, 0, 1},
+        {"the same value again", {1}, false, 0, 1},
+        {"switched off", {0}, false, 1, 0},
+        {"after a forget, the value the cache already had", {0}, true, -1, 0},
+        {"nothing changed since", {}, false, 0, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.forgetFirst) {
+            ASSERT_EQ(null.device->setRenderState(GFX_RS_LIGHTING, 1), GFX_OK);
+            cache.forget();
+        }
+        for (const uint32_t value : step.set)
+            cache.setRenderState(CRS_LIGHTING, value);
+        null.calls().clear();
+        cache.commit();
+        if (step.sends >= 0) {
+            EXPECT_EQ(null.calls().count("setRenderState"), step.sends);
+        }
+        EXPECT_EQ(null.device->renderState(GFX_RS_LIGHTING), step.held);
+    }
+}
+
 TEST_F(DeviceStateCacheTest, WithoutADeviceNothingIsSent)
 {
     DeviceStateCache idle{declarations};
