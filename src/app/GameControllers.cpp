@@ -1,6 +1,5 @@
 #include "app/GameControllers.h"
 
-#include "character/Character.h"
 #include "model/Model.h"
 #include "model/ModelScriptHost.h"
 
@@ -8,11 +7,10 @@ namespace kv {
 
 ModelControllerMaker gameControllerMaker(ModelScriptHost* host)
 {
-    return [host](ModelControllerType type, Model& model) -> std::unique_ptr<ModelControllerSlot> {
-        if (type == ModelControllerType::Character)
-            return std::make_unique<Character>(model, [host](const std::string& waypoint) -> const PoseMatrix* {
-                return host ? host->waypointPose(waypoint) : nullptr;
-            });
+    // The kinds' own controllers reach models through the controller
+    // factory; until then a model keeps the plain, recording controller.
+    (void)host;
+    return [](ModelControllerType type, Model& model) -> std::unique_ptr<ModelControllerSlot> {
         return std::make_unique<ModelControllerSlot>(type, &model);
     };
 }

@@ -4,6 +4,7 @@
 #include "character/PhysicsCore.h"
 #include "app/GameCommands.h"
 #include "app/GameControllers.h"
+#include "app/GameCharacterHost.h"
 #include "app/GameInputHost.h"
 #include "app/GameStillFrameHost.h"
 #include "app/GameLoadingFactories.h"
@@ -202,6 +203,9 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
         GameInputCores{*session_, script_->engine(), *video_, *clocks_, *environment_.clock, mainWindow_}, *commands_,
         state_);
     input_->setHost(inputHost_.get());
+    // Characters walk in the scenes' path objects and take the rigs and
+    // walking buttons of input.
+    characterHost_ = std::make_unique<GameCharacterHost>(*commands_, *input_, *objects_, *session_, state_);
     // The render core owns the 2D layer; the frame and the key routing reach it here.
     auto stillFrames = std::make_unique<StillFrameCore>();
     stillFrames_ = stillFrames.get();

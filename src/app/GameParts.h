@@ -23,6 +23,7 @@ namespace kv {
 class AnimationCore;
 class DialogDataManager;
 class GameCommands;
+class GameCharacterHost;
 class GameInputHost;
 class GameLoadingFactories;
 class GameMainLoopHost;
@@ -224,6 +225,7 @@ private:
     std::unique_ptr<GamePoseHost> poseHost_;
     std::unique_ptr<GameScriptHost> scriptHost_;
     std::unique_ptr<GameInputHost> inputHost_;
+    std::unique_ptr<GameCharacterHost> characterHost_;
     std::unique_ptr<GameRenderHost> renderHost_;
     std::unique_ptr<GameWorldHost> worldHost_;
     std::unique_ptr<GameSceneHost> sceneHost_;

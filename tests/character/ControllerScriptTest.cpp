@@ -4,7 +4,6 @@
 // reference.
 #include "model/anim/AnimRulesFiles.h"
 
-#include "character/Character.h"
 #include "core/object/GameObjectLink.h"
 #include "core/script/LuaTestState.h"
 #include "core/script/bind/Module.h"
@@ -51,10 +50,6 @@ protected:
         waypoint = PoseMatrix::translation({0.0f, 0.0f, 3.0f});
         previous = setModelControllerMaker([this](ModelControllerType type, Model& owner)
                                                -> std::unique_ptr<ModelControllerSlot> {
-            if (type == ModelControllerType::Character)
-                return std::make_unique<Character>(owner, [this](const std::string& name) {
-                    return name == "gate" ? &waypoint : nullptr;
-                });
             return std::make_unique<ModelControllerSlot>(type, &owner);
         });
         registerModelScript(lua.L());
@@ -68,28 +63,6 @@ protected:
     OneModelTable table {*model};
     LuaTestState lua;
 };
-
-TEST_F(ControllerScriptTest, TheCharactersMembersDriveItsWalk)
-{
-    EXPECT_EQ(lua.eval("return tostring(keeper():control())"), "nil");
-    ASSERT_EQ(lua.run("keeper():add_control('character') c = keeper():control()"), "");
-    const struct {
-        const char* script;
-        const char* answer;
-    } cases[] = {
-        {"return c:classof()", "Controller"},
-        {"return c:isRun()", "false"},
-        {"return c:getState('movement')", "idle"},
-        {"return c:go2waypoint('nowhere')", "false"},
-        {"return c:go2waypoint('gate')", "true"},
-        {"return c:getState('Movement') .. ' ' .. c:getState('stance')", "walk stand"},
-        {"return c:stay()", "true"},
-        {"return c:getState('movement')", "idle"},
-        {"return c:getState('speed')", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(lua.eval(c.script), c.answer) << c.script;
-}
 
 TEST_F(ControllerScriptTest, ThePlainControllerAndAGoneOne)
 {
