@@ -64,6 +64,11 @@ Character::~Character()
     animator_.release();
 }
 
+std::unique_ptr<ModelController> makeCharacterController(Model& model, ControllerHost* host, const CurrentTime& now)
+{
+    return std::make_unique<Character>(model, host, now);
+}
+
 const char* Character::modelName() const { return model().name().c_str(); }
 
 bool Character::update(const CurrentTime& time)

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kv {
@@ -132,5 +133,8 @@ private:
     CharacterAnimator animator_;
     std::array<std::string, HANDLER_COUNT> handlers_;
 };
+
+// The controller factory's maker of kind character.
+std::unique_ptr<ModelController> makeCharacterController(Model& model, ControllerHost* host, const CurrentTime& now);
 
 } // namespace kv

@@ -15,10 +15,12 @@
 #include "character/NavigationSettings.h"
 #include "character/PathObject.h"
 #include "character/PhysicsModel.h"
+#include "core/object/GameObjectLink.h"
 #include "model/data/KvMesh.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +76,36 @@ public:
 
 private:
     ResourceEntry* grid_;
+};
+
+// Two objects that links find, as the repository finds them.
+class ObjectPairTable final : public ObjectTable {
+public:
+    ObjectPairTable(GameObject& first, GameObject& second) : objects_ {&first, &second}
+    {
+        registerObjectTable(*this);
+        assignSlot(first, this, 1);
+        assignSlot(second, this, 2);
+    }
+    ~ObjectPairTable()
+    {
+        for (GameObject* object : objects_)
+            assignSlot(*object, nullptr, 0);
+        unregisterObjectTable(*this);
+    }
+    ObjectPairTable(const ObjectPairTable&) = delete;
+    ObjectPairTable& operator=(const ObjectPairTable&) = delete;
+
+    int32_t slotCount() const override { return 2; }
+    GameObject* slotObject(int32_t position, bool& dead) const override
+    {
+        dead = false;
+        return position >= 0 && position < 2 ? objects_[static_cast<size_t>(position)] : nullptr;
+    }
+    void releaseSlot(int32_t) override {}
+
+private:
+    std::array<GameObject*, 2> objects_;
 };
 
 // Installs a character host for one test.

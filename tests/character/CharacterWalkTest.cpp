@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace kv::test {
 namespace {
@@ -276,6 +278,81 @@ TEST_F(CharacterWalkTest, AWalkReadBackInWalkFarGoesOnWithoutEvents)
     MemoryStream badStream = memoryStreamOf(bad);
     EXPECT_EQ(walker.read(badStream), -1);
     EXPECT_TRUE(logged("Character animator record: invalid walk state 99"));
+}
+
+
+TEST_F(CharacterWalkTest, AnAimBehindTurnsInPlaceAtTheTurnSpeedOfItsPace)
+{
+    // The blend of the idle rule is 0, so each frame's turn is applied.
+    const struct {
+        bool run;
+        float speed;
+    } cases[] = {{false, 3.0f}, {true, 5.0f}};
+    for (const auto& c : cases) {
+        place({START_X, 0.0f, START_Z}, {1.0f, 0.0f, 0.0f});
+        addWaypoint("behind", {START_X - 3.0f, 0.0f, START_Z + 0.01f});
+        Character& walker = attach();
+        if (c.run)
+            walker.setRun(true);
+        ASSERT_TRUE(walker.go2waypoint("behind", false));
+        ASSERT_TRUE(runUntil([&] { return walker.animator().state() == WALK_ROTATE_TO_AIM; }));
+        const float dt = 0.04f;
+        float previous = std::atan2(facing().z, facing().x);
+        for (int i = 0; i < 4; ++i) {
+            frame(dt);
+            const float now = std::atan2(facing().z, facing().x);
+            const float step = std::fabs(now - previous);
+            EXPECT_LE(step, c.speed * dt + 1e-4f) << c.run;
+            previous = now;
+        }
+        EXPECT_EQ(walker.getState("movement"), "rotate");
+        // Straight behind along the path, the wrapped angle is just above
+        // -pi: a turn to the right.
+        EXPECT_EQ(walker.getState("direction"), "right");
+        EXPECT_GT(std::fabs(previous), 0.1f) << "it turned";
+    }
+}
+
+TEST_F(CharacterWalkTest, StayEndsAWalkAndADestroyedWalkerSaysItWasStillWalking)
+{
+    addWaypoint("quay_end", {START_X + 4.0f, 0.0f, START_Z});
+    Character& walker = attach();
+    ASSERT_TRUE(walker.go2waypoint("quay_end", false));
+    ASSERT_TRUE(runUntil([&] { return walker.animator().state() == WALK_FAR; }));
+    EXPECT_TRUE(walker.isMoving());
+    PoseMatrix eye;
+    EXPECT_TRUE(walker.eyeGet(eye)) << "a walker looks ahead";
+    EXPECT_NEAR(length(eye.origin - position()), 1.0f, 1e-4f);
+    ASSERT_TRUE(walker.stay());
+    EXPECT_FALSE(walker.isMoving());
+    EXPECT_EQ(walker.animator().state(), WALK_WAIT_COMMAND);
+    EXPECT_EQ(walker.getState("movement"), "idle");
+    EXPECT_EQ(characterHost->objects.size(), 0u) << "the path object went with the walk";
+    EXPECT_FALSE(walker.eyeGet(eye));
+
+    ASSERT_TRUE(walker.go2waypoint("quay_end", false));
+    ASSERT_TRUE(runUntil([&] { return walker.animator().state() == WALK_FAR; }));
+    walker_.reset();
+    EXPECT_TRUE(logged("Stop character [hero] target before destructor call"));
+    EXPECT_EQ(characterHost->objects.size(), 0u);
+}
+
+TEST_F(CharacterWalkTest, AModelLinkedToAControlledOneCopiesItsAnimationInsteadOfWalking)
+{
+    Model parent("rider", PoseMatrix::identity());
+    Character leader(parent, &hosts, CurrentTime {});
+    leader.setMoveForward(true);
+    parent.controller = &leader;
+    // The link as the object table resolves it.
+    ObjectPairTable table {*model, parent};
+    model->parentLink.parent = GameObjectLink::fromObject(&parent);
+    Character& walker = attach();
+    frame();
+    EXPECT_EQ(walker.getState("movement"), "walk");
+    EXPECT_EQ(walker.getState("direction"), "fw");
+    EXPECT_TRUE(walker.animator().control().enabled());
+    model->parentLink.parent = 0;
+    parent.controller = nullptr;
 }
 
 } // namespace
