@@ -48,7 +48,7 @@ protected:
         model->dataName = "keeper";
         ASSERT_TRUE(addMap("keeper", "name keeper\nrule stance\nstance stand\nitem idle loop\n"));
         waypoint = PoseMatrix::translation({0.0f, 0.0f, 3.0f});
-        previous = setModelControllerMaker([this](ModelControllerType type, Model& owner)
+        previous = setModelControllerMaker([](ModelControllerType type, Model& owner)
                                                -> std::unique_ptr<ModelControllerSlot> {
             return std::make_unique<ModelControllerSlot>(type, &owner);
         });
