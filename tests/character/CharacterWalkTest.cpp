@@ -355,5 +355,24 @@ TEST_F(CharacterWalkTest, AModelLinkedToAControlledOneCopiesItsAnimationInsteadO
     parent.controller = nullptr;
 }
 
+TEST_F(CharacterWalkTest, AFollowerFarBehindRunsAndOffersItsGoalToTheTeleportPoints)
+{
+    hosts.models[7] = {"leader", PoseMatrix::translation({START_X + 9.0f, 0.0f, START_Z})};
+    hosts.onGrid = [](Vector3&) { return true; };
+    Character& walker = attach();
+    walker.flipRun();
+    walker.setRun(true);
+    ASSERT_FALSE(walker.isRun()) << "always run with switchmove held walks";
+    ASSERT_TRUE(walker.follow2model("leader", 1.0f, 5.0f));
+    // The first plan comes after the follow period (2 s).
+    ASSERT_TRUE(runUntil([&] { return walker.animator().state() == WALK_FAR; }, 200));
+    EXPECT_TRUE(walker.isRun()) << "farther than 1.5 x 5 from the leader";
+    EXPECT_EQ(walker.moveBits() & Character::MOVE_ALWAYS_RUN, 0u) << "the target took the pace over";
+    EXPECT_EQ(walker.getState("movement"), "run");
+    ASSERT_EQ(characterHost->offered.size(), 1u);
+    EXPECT_LT(length(characterHost->offered[0] - Vector3 {START_X + 9.0f, 0.0f, START_Z}), 1.5f)
+        << "the goal's cell, beside the leader";
+}
+
 } // namespace
 } // namespace kv::test
