@@ -5,7 +5,9 @@
 // and a walk read back from its record.
 #include "CharacterFixture.h"
 
+#include "character/ControllerSlot.h"
 #include "core/stream/MemoryStream.h"
+#include "model/ModelControllerFactory.h"
 #include "support/StreamBytes.h"
 
 #include <gtest/gtest.h>
@@ -372,6 +374,68 @@ TEST_F(CharacterWalkTest, AFollowerFarBehindRunsAndOffersItsGoalToTheTeleportPoi
     ASSERT_EQ(characterHost->offered.size(), 1u);
     EXPECT_LT(length(characterHost->offered[0] - Vector3 {START_X + 9.0f, 0.0f, START_Z}), 1.5f)
         << "the goal's cell, beside the leader";
+}
+
+// Through the model itself: it holds the character in its slot, hands it
+// the frame, and deletes it once the update that asked for it has returned.
+class CharacterOnModelTest : public CharacterWalkTest {
+protected:
+    void SetUp() override
+    {
+        CharacterWalkTest::SetUp();
+        previous_ = setModelControllerMaker(
+            [this](ModelControllerType type, Model& owner) -> std::unique_ptr<ModelControllerSlot> {
+                if (type != ModelControllerType::Character)
+                    return nullptr;
+                return std::make_unique<ControllerSlot>(
+                    std::make_unique<Character>(owner, &hosts, CurrentTime {}), CurrentTime {});
+            });
+    }
+    void TearDown() override
+    {
+        (void)setModelControllerMaker(std::move(previous_));
+        CharacterWalkTest::TearDown();
+    }
+    Character* held() const { return dynamic_cast<Character*>(model->controller); }
+    void modelFrame()
+    {
+        const CurrentTime time = worldStep(0.04);
+        (void)model->simulate(time, 0);
+        (void)model->update(time, 0);
+    }
+
+    ModelControllerMaker previous_;
+};
+
+TEST_F(CharacterOnModelTest, TheModelLetsGoOfABodilessWalkerWhereItsSteeringBegins)
+{
+    addWaypoint("quay_end", {START_X + 3.0f, 0.0f, START_Z});
+    ASSERT_TRUE(model->add_control("character"));
+    ASSERT_NE(held(), nullptr);
+    ASSERT_TRUE(held()->go2waypoint("quay_end", false));
+    int32_t frames = 0;
+    for (; held() && frames < 600; ++frames)
+        modelFrame();
+    ASSERT_LT(frames, 600) << "released";
+    EXPECT_EQ(model->controllerSlot(), nullptr);
+    EXPECT_EQ(model->controller, nullptr);
+    EXPECT_LE(length(Vector3 {START_X + 3.0f, 0.0f, START_Z} - position()), 1.2f + 0.1f);
+    EXPECT_EQ(loggedCount(" Try to walk model [hero] without physics: Movement encoder failed"), 1);
+    // The model goes on without one.
+    modelFrame();
+}
+
+TEST_F(CharacterOnModelTest, ABodilessMainCharacterUnderTheFirstRigLosesItsControllerOnItsFirstUpdate)
+{
+    scene.main = model.get();
+    characterHost->cameraKind = 4;
+    characterHost->cameraMode = 1;
+    ASSERT_TRUE(model->add_control("character"));
+    ASSERT_NE(held(), nullptr);
+    modelFrame();
+    EXPECT_EQ(model->controllerSlot(), nullptr);
+    EXPECT_TRUE(logged(" Try to walk model [hero] without physics: Movement encoder failed"));
+    scene.main = nullptr;
 }
 
 } // namespace
