@@ -98,6 +98,8 @@ constexpr std::array TARGETS = {
     FuzzTarget{"quest_save_record", fuzzQuestSaveRecord},
     // A character controller's saved record.
     FuzzTarget{"character_record", fuzzCharacterRecord},
+    // The controllers' saved records.
+    FuzzTarget{"controller_record", fuzzControllerRecord},
     // The guide book.
     FuzzTarget{"guide_xml", fuzzGuideXml},
 };
