@@ -136,10 +136,16 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "Object [keeper] footstep sound [fs_default(male)l_##]" \
                 "Object [keeper] footstep sound [fs_default(male)r_##]" \
                 "log():demo: the title panel faded in on the game clock" \
-                "log():demo: the keeper gets a Controller true, standing stand, running false" \
-                "log():demo: the keeper's rules play [idle] as he stands" \
-                "log():demo: the keeper's rules play [walk] as he walks" \
-                "log():demo: the keeper's rules play [idle] again where he stopped" \
+                "log():demo: the keeper gets a Controller true on the quay, placed true, standing stand, running false" \
+                "log():demo: the keeper's aim at the lamp true, 0.000 from him" \
+                "log():demo: the keeper turns to {lamp} true" \
+                "log():demo: the keeper's walk to {lamp} is about to end (keeper)" \
+                "log():demo: the keeper's walk to {lamp} ended, onMoveDone (keeper), facing the lamp true" \
+                "log():demo: the keeper walks to quay_end true" \
+                "log():demo: the keeper's rules play [stride] as he walks" \
+                " Try to walk model [keeper] without physics: Movement encoder failed" \
+                "log():demo: the keeper's walk to quay_end is about to end (keeper)" \
+                "log():demo: the keeper gets a new controller true" \
                 "log():demo: the keeper idles between [idle] and [look] true" \
                 "log():demo: on the timer the keeper walks true" \
                 "log():demo: on the timer the keeper plays [walk] again"; do
@@ -232,6 +238,15 @@ grep -qF -- "log():demo: the save name button waits for a click" "$log" ||
 if grep -q "Rain map segment \[0_0\] is empty" "$log"; then
   fail "the scene's models drew nothing into the rain map"
 fi
+# The keeper's controller walks him on his stride's root motion toward the
+# end of the quay and is let go of where its steering would need a body:
+# within 1.2 (distance_near) of the aim, having walked, his Object left
+# without one.
+gone=$(grep -o "log():demo: the keeper's controller is gone [0-9.]* from quay_end, having walked [0-9.]*, control nil" "$log" | head -n 1 || true)
+left=$(echo "$gone" | grep -o 'gone [0-9.]*' | grep -o '[0-9][0-9.]*' || true)
+walked=$(echo "$gone" | grep -o 'walked [0-9.]*' | grep -o '[0-9][0-9.]*' || true)
+awk -v l="${left:-9}" -v w="${walked:-0}" 'BEGIN { exit !(l <= 1.2 && w > 1) }' ||
+  fail "the keeper's controller was not let go of near the end of the quay: \"$gone\""
 # The keeper's walk moves him, by its root motion: along the quay at the
 # start, and again on the quay once the options have turned the details
 # down (his bones then skinned on the processor).

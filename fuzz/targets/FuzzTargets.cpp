@@ -97,6 +97,10 @@ constexpr std::array TARGETS = {
     // The quest runtime's saved record.
     FuzzTarget{"quest_save_record", fuzzQuestSaveRecord},
     FuzzTarget{"dialog_save_record", fuzzDialogSaveRecord},
+    // A character controller's saved record.
+    FuzzTarget{"character_record", fuzzCharacterRecord},
+    // The controllers' saved records.
+    FuzzTarget{"controller_record", fuzzControllerRecord},
     // The guide book.
     FuzzTarget{"guide_xml", fuzzGuideXml},
 };

@@ -112,6 +112,10 @@ void fuzzTeleportRecord(std::span<const uint8_t> bytes);
 void fuzzQuestSaveRecord(std::span<const uint8_t> bytes);
 // A dialog's saved record.
 void fuzzDialogSaveRecord(std::span<const uint8_t> bytes);
+// A character controller's saved record, with its encoder and animator.
+void fuzzCharacterRecord(std::span<const uint8_t> bytes);
+// The controllers' saved records: target slots, controllers by kind.
+void fuzzControllerRecord(std::span<const uint8_t> bytes);
 void fuzzPathObjectRecord(std::span<const uint8_t> bytes);
 // Path grids: the ".grid" file, and a search on what was read.
 void fuzzPathGridFile(std::span<const uint8_t> bytes);
@@ -225,6 +229,15 @@ int32_t writeScreenActionTextSeed(DataStream& out);
 int32_t writeQuestSaveRecordSeed(DataStream& out);
 // A pushed dialog in its second phrase with three aliases and its handlers.
 int32_t writeDialogSaveRecordSeed(DataStream& out);
+// A crouching, always-running character on its way to greet at a door, with
+// two handlers and motion gathered for its body.
+int32_t writeCharacterRecordSeed(DataStream& out);
+// Target slots of every kind and none; a position controller pushed off its
+// pose.
+int32_t writeControllerTargetsSeed(DataStream& out);
+int32_t writePositionControllerSeed(DataStream& out);
+// The character record's seed as a controller record (kind 1).
+int32_t writeCharacterControllerSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the

@@ -3,7 +3,9 @@
 #include "core/time/CurrentTime.h"
 #include "character/PhysicsCore.h"
 #include "app/GameCommands.h"
+#include "app/GameControllerHost.h"
 #include "app/GameControllers.h"
+#include "app/GameCharacterHost.h"
 #include "app/GameInputHost.h"
 #include "app/GameStillFrameHost.h"
 #include "app/GameLoadingFactories.h"
@@ -66,7 +68,7 @@
 #include "app/GameMeshRuntime.h"
 #include "model/anim/AnimationCore.h"
 #include "model/anim/AnimationsScript.h"
-#include "model/ModelControllerScript.h"
+#include "character/ControllerScript.h"
 #include "model/ModelScript.h"
 #include "model/MorphScript.h"
 #include "model/ModelSettings.h"
@@ -213,6 +215,9 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
         GameInputCores{*session_, script_->engine(), *video_, *clocks_, *environment_.clock, mainWindow_}, *commands_,
         state_);
     input_->setHost(inputHost_.get());
+    // Characters walk in the scenes' path objects and take the rigs and
+    // walking buttons of input.
+    characterHost_ = std::make_unique<GameCharacterHost>(*commands_, *input_, *objects_, *session_, state_);
     // The render core owns the 2D layer; the frame and the key routing reach it here.
     auto stillFrames = std::make_unique<StillFrameCore>();
     stillFrames_ = stillFrames.get();
@@ -348,7 +353,10 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     script_->engine().modules().set(SCRIPT_MODULE_BLENDER, registerBlenderScript);
     // Models get their controllers from the game: characters walk to the
     // current scene's waypoints.
-    (void)setModelControllerMaker(gameControllerMaker(modelScriptHost_.get()));
+    controllerHost_ = std::make_unique<GameControllerHost>(*commands_, script_->engine());
+    registerGameControllerKinds();
+    (void)setModelControllerMaker(gameControllerMaker(modelScriptHost_.get(), controllerHost_.get(),
+        [this] { return CurrentTime(*clocks_, -1.0); }));
     script_->engine().modules().set(SCRIPT_MODULE_CONTROLLER, registerControllerScript);
     // The animation files of the packages by group, for as long as the
     // registration (and with it the script engine) lives.

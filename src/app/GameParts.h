@@ -25,6 +25,7 @@ class DialogDataManager;
 class DialogDataManagerScript;
 class GameDialogScriptHost;
 class GameCommands;
+class GameCharacterHost;
 class GameInputHost;
 class GameLoadingFactories;
 class GameMainLoopHost;
@@ -71,6 +72,7 @@ class ScreenActionScript;
 class SceneDataRegistry;
 class SceneKindFactory;
 class SceneModelScriptHost;
+class GameControllerHost;
 class SceneRenderServices;
 class ScriptContext;
 class ScriptEngine;
@@ -173,6 +175,7 @@ private:
     // The script class "Object"'s waypoints and automatic camera: the
     // current scene's.
     std::unique_ptr<SceneModelScriptHost> modelScriptHost_;
+    std::unique_ptr<GameControllerHost> controllerHost_;
     std::unique_ptr<TimeCore> clocks_;
     // What the data managers load through: the database, the loading lock,
     // the clocks, the progress display and the state word.
@@ -236,6 +239,7 @@ private:
     std::unique_ptr<GamePoseHost> poseHost_;
     std::unique_ptr<GameScriptHost> scriptHost_;
     std::unique_ptr<GameInputHost> inputHost_;
+    std::unique_ptr<GameCharacterHost> characterHost_;
     std::unique_ptr<GameRenderHost> renderHost_;
     std::unique_ptr<GameWorldHost> worldHost_;
     std::unique_ptr<GameSceneHost> sceneHost_;

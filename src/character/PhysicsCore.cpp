@@ -20,8 +20,6 @@ PhysicsCore::~PhysicsCore()
 
 void PhysicsCore::releaseAll() { models_->clear(); }
 
-void readCompanionSettings(IniConfig&) { traceStandIn("settings: companion"); }
-void readCharacterSettings(IniConfig&) { traceStandIn("settings: characters"); }
 void readBoatSettings(IniConfig&) { traceStandIn("settings: boats"); }
 
 } // namespace kv

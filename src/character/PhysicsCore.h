@@ -73,8 +73,6 @@ private:
 
 // Settings readers of other character parts, still stand-ins here until
 // their owners read them.
-void readCompanionSettings(IniConfig& settings);     // character
-void readCharacterSettings(IniConfig& settings);     // character
 void readBoatSettings(IniConfig& settings);          // boat
 
 } // namespace kv

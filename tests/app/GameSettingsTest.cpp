@@ -37,11 +37,10 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
         // companion's, are no stand-ins, nor are the sprites', the
         // particles', the visibility areas', the instancing groups', the
         // action items', the 2D layer's, the animation debug settings or the
-        // physics core's, the teleport points' or path following's.
-        "settings: companion",
+        // physics core's, the teleport points' or path following's, nor
+        // the characters' two.
         "settings: lights",
         "settings: camera",
-        "settings: characters",
         "settings: boats", "settings: default key map",
     };
     EXPECT_EQ(trace.calls(), expected);

@@ -1,5 +1,5 @@
 // The sample's animation rules, written by kvanim from the sample's text:
-// the keeper stands and walks by them.
+// the keeper stands and strides by them.
 #include "model/anim/AnimRulesFiles.h"
 
 #include "model/anim/AnimControl.h"
@@ -14,6 +14,8 @@ using test::AnimControlTest;
 
 TEST_F(AnimControlTest, TheSamplesKeeperStandsAndWalksByHisRules)
 {
+    // His stride: his walk travelling along the way he faces.
+    addAnimation("stride", test::makeAnimation(5, true, {{"bip01", test::slide}}));
     ASSERT_TRUE(addMap("keeper", test::sampleText("anims/keeper.adb.txt")));
     AnimControl control(*model);
     ASSERT_TRUE(control.setRulesMap("keeper"));
@@ -24,8 +26,8 @@ TEST_F(AnimControlTest, TheSamplesKeeperStandsAndWalksByHisRules)
         const char* plays;
     } steps[] = {
         {AC_MOVEMENT_IDLE, AC_DIRECTION_NONE, "idle"},
-        {AC_MOVEMENT_WALK, AC_DIRECTION_FW, "walk"},
-        {AC_MOVEMENT_RUN, AC_DIRECTION_FW_LEFT, "walk"},
+        {AC_MOVEMENT_WALK, AC_DIRECTION_FW, "stride"},
+        {AC_MOVEMENT_RUN, AC_DIRECTION_FW_LEFT, "stride"},
         {AC_MOVEMENT_ROTATE, AC_DIRECTION_NONE, "idle"},
     };
     control.state.stance = AC_STANCE_STAND;

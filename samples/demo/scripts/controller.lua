@@ -1,15 +1,19 @@
 -- The keeper's character controller. Once the rest of the demo is over the
--- keeper gets a character controller: his animation rules (his model's
--- rules map, "keeper") pick what his body plays from what he does. Standing
--- he idles; told to walk to a nearby waypoint he turns to it and the rules
--- pick his walk, whose root motion carries him there; arrived, the rules
--- pick the idle again. Then the script takes over his body: an idle that
+-- keeper, on his place on the quay, gets a character controller: his
+-- animation rules (his model's rules map, "keeper") pick what his body
+-- plays from what he does. First a dynamic waypoint, "aim_lamp", is made
+-- where he stands, facing the lamp, and he is sent to it ("{lamp}"): too
+-- close to walk, he turns in place to face the lamp and his handlers hear
+-- that the walk is about to end and has ended. Then he is sent to the end
+-- of the quay: he turns toward the path and strides along it on his
+-- stride's own root motion, until within 1.2 of the aim the steering would
+-- need a body, which no model has: the controller is released and his
+-- Object has none. He is given a new one (the follow mode of paths.lua
+-- walks him through it), and the script takes over his body: an idle that
 -- alternates two animations, and a walk that a timer of the game clock
--- starts a second later. Each line waits for the controller's movement and
--- the animation his body plays, never for the clock alone.
+-- starts a second later. Each line waits for the controller or the
+-- animation his body plays, never for the clock alone.
 
--- Waypoints he may walk to: the nearest one more than a metre away.
-local PLACES = { "keeper", "keeper_quay", "keeper_tower", "keeper_start" }
 -- Seconds before the demo stops waiting for a step that never comes (the
 -- missing line then fails the sample's check).
 local PATIENCE = 30
@@ -27,24 +31,37 @@ local function body()
     return count > 0 and model:animation_name(count - 1) or ""
 end
 
-local function nearPlace()
-    local best, bestDistance = nil, nil
-    for _, place in ipairs(PLACES) do
-        local away = world:distance2object("keeper", place)
-        if away > 1 and (not bestDistance or away < bestDistance) then
-            best, bestDistance = place, away
-        end
+-- His controller as it is now: a restored game gives him a new one, and a
+-- reference to the old one no longer reaches anything.
+local function control()
+    return keeper():control()
+end
+
+local function away(place)
+    return string.format("%.3f", world:distance2object("keeper", place))
+end
+
+-- The handlers of the controller's events.
+function controller_before_finish(model)
+    log("demo: the keeper's walk to " .. walk.place .. " is about to end (" .. model .. ")")
+end
+
+function controller_finished(event, model, source)
+    log("demo: the keeper's walk to " .. source .. " ended, " .. event .. " (" .. model .. "), facing the lamp "
+        .. tostring(walk.stage == "turning"))
+    if walk.stage == "turning" then
+        walk.stage = "turned"
     end
-    return best
 end
 
 function controller_start()
     local model = keeper()
+    local placed = model:teleport("keeper_quay", 0)
     local given = model:add_control("character")
-    walk.control = model:control()
     walk.stage = "standing"
-    log("demo: the keeper gets a " .. walk.control:classof() .. " " .. tostring(given) .. ", standing "
-        .. walk.control:getState("stance") .. ", running " .. tostring(walk.control:isRun()))
+    log("demo: the keeper gets a " .. control():classof() .. " " .. tostring(given) .. " on the quay, placed "
+        .. tostring(placed) .. ", standing " .. control():getState("stance") .. ", running "
+        .. tostring(control():isRun()))
 end
 
 -- Each second once the rest of the demo is over; true when the walk is
@@ -54,19 +71,27 @@ function controller_second()
         controller_start()
         return false
     end
-    local control = walk.control
-    local movement = control:getState("movement")
     walk.waited = walk.waited + 1
-    if walk.stage == "standing" and movement == "idle" and body() == "idle" then
-        walk.place = nearPlace()
-        log("demo: the keeper's rules play [" .. body() .. "] as he stands, "
-            .. string.format("%.3f", world:distance2object("keeper", walk.place)) .. " from " .. walk.place)
-        log("demo: the keeper walks to " .. walk.place .. " " .. tostring(control:go2waypoint(walk.place)))
+    if walk.stage == "standing" then
+        walk.place = "{lamp}"
+        log("demo: the keeper's aim at the lamp " .. tostring(world:alignAim("aim_lamp", "lamp", "keeper")) .. ", "
+            .. away("aim_lamp") .. " from him")
+        log("demo: the keeper turns to " .. walk.place .. " " .. tostring(control():go2waypoint(walk.place)))
+        -- Handlers are set after the command, which clears them.
+        control():setEvent("onBeforeMoveDone", "controller_before_finish")
+        control():setEvent("OnMoveDone", "controller_finished")
+        walk.stage, walk.waited = "turning", 0
+    elseif walk.stage == "turned" then
+        walk.place = "quay_end"
+        log("demo: the keeper walks to " .. walk.place .. " " .. tostring(control():go2waypoint(walk.place)) .. ", "
+            .. away(walk.place) .. " from it")
+        control():setEvent("onBeforeMoveDone", "controller_before_finish")
         walk.from = world:distance2object("keeper", walk.place)
         walk.stage, walk.waited = "walking", 0
-    elseif walk.stage == "arriving" and movement == "idle" and body() == "idle" then
-        log("demo: the keeper's rules play [" .. body() .. "] again where he stopped, "
-            .. string.format("%.3f", world:distance2object("keeper", walk.place)) .. " from " .. walk.place)
+    elseif walk.stage == "released" then
+        -- A new controller for what follows (the follow mode walks him
+        -- through one).
+        log("demo: the keeper gets a new controller " .. tostring(keeper():add_control("character")))
         log("demo: the keeper idles between [idle] and [look] " .. tostring(keeper():sequence_idle("[idle] [look]")))
         local timer = timersAPI:getGlobal():create("demo_keeper_walk", 1.0)
         timer:setEvent(6, "controller_walk_timer")
@@ -75,24 +100,30 @@ function controller_second()
         log("demo: on the timer the keeper plays [" .. body() .. "] again")
         walk.stage = "done"
     elseif walk.stage ~= "done" and walk.waited > PATIENCE then
-        log("demo: the keeper's controller waited too long " .. walk.stage .. ", movement " .. movement
-            .. ", body [" .. body() .. "]")
+        log("demo: the keeper's controller waited too long " .. walk.stage .. ", body [" .. body() .. "]")
         walk.stage = "done"
     end
     return walk.stage == "done"
 end
 
--- Each frame: the walk is seen while it lasts. A short walk can begin and
--- end between two seconds, so a once-a-second look could miss it.
+-- Each frame: the walk is seen while it lasts, and the moment the
+-- controller goes.
 function controller_frame()
-    if walk.stage ~= "walking" then
+    if walk.stage ~= "walking" and walk.stage ~= "striding" then
         return
     end
-    local away = world:distance2object("keeper", walk.place)
-    if walk.control:getState("movement") == "walk" and body() == "walk" and away < walk.from - 0.3 then
-        log("demo: the keeper's rules play [" .. body() .. "] as he walks, "
-            .. string.format("%.3f", away) .. " from " .. walk.place)
-        walk.stage, walk.waited = "arriving", 0
+    if keeper():control() == nil then
+        log("demo: the keeper's controller is gone " .. away(walk.place) .. " from " .. walk.place
+            .. ", having walked " .. string.format("%.3f", walk.from - world:distance2object("keeper", walk.place))
+            .. ", control " .. tostring(keeper():control()))
+        walk.stage, walk.waited = "released", 0
+        return
+    end
+    if walk.stage == "walking" and control():getState("movement") == "walk" and body() == "stride"
+        and world:distance2object("keeper", walk.place) < walk.from - 0.3 then
+        log("demo: the keeper's rules play [" .. body() .. "] as he walks, " .. away(walk.place) .. " from "
+            .. walk.place)
+        walk.stage = "striding"
     end
 end
 
