@@ -22,6 +22,5 @@ void PhysicsCore::releaseAll() { models_->clear(); }
 
 void readCompanionSettings(IniConfig&) { traceStandIn("settings: companion"); }
 void readCharacterSettings(IniConfig&) { traceStandIn("settings: characters"); }
-void readBoatSettings(IniConfig&) { traceStandIn("settings: boats"); }
 
 } // namespace kv

@@ -75,6 +75,6 @@ private:
 // their owners read them.
 void readCompanionSettings(IniConfig& settings);     // character
 void readCharacterSettings(IniConfig& settings);     // character
-void readBoatSettings(IniConfig& settings);          // boat
+void readBoatSettings(IniConfig& settings);          // boat: BoatSettings.cpp reads it
 
 } // namespace kv

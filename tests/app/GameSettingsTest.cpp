@@ -1,5 +1,6 @@
 #include "app/GameProcessControl.h"
 #include "app/GameCore.h"
+#include "character/BoatSettings.h"
 #include "render/frame/RenderCore.h"
 #include "render/resource/texture/TextureManager.h"
 #include "core/debug/StandInTrace.h"
@@ -37,12 +38,13 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
         // companion's, are no stand-ins, nor are the sprites', the
         // particles', the visibility areas', the instancing groups', the
         // action items', the 2D layer's, the animation debug settings or the
-        // physics core's, the teleport points' or path following's.
+        // physics core's, the teleport points', path following's or the
+        // boats'.
         "settings: companion",
         "settings: lights",
         "settings: camera",
         "settings: characters",
-        "settings: boats", "settings: default key map",
+        "settings: default key map",
     };
     EXPECT_EQ(trace.calls(), expected);
 }
@@ -81,6 +83,18 @@ TEST_F(GameSettings, TheMeshKeysReachTheMeshes)
     EXPECT_EQ(read.minInstancesPerGroup, 3);
     EXPECT_FALSE(read.renderCaching);
     EXPECT_EQ(read.renderCacheTime, 4.0f);
+}
+
+TEST_F(GameSettings, TheBoatKeysReachTheBoats)
+{
+    game.folder.dir.write("game/user.ini", "[boat]\ndistance_near = 2.5\nboat_swim_power = 0.75\n");
+    test::TestGame& core = startPaths("");
+    core.readSettings();
+    const BoatSettings read = boatSettings();
+    boatSettings() = BoatSettings {};
+    EXPECT_EQ(read.distanceNear, 2.5f);
+    EXPECT_EQ(read.swimPower, 0.75f);
+    EXPECT_EQ(read.distanceSkip, 0.25f) << "an absent key keeps its default";
 }
 
 TEST_F(GameSettings, DebugKeysSetTheirBitsAndSayWhichAreOn)
