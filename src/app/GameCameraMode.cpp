@@ -108,7 +108,7 @@ bool GameCommands::applyCameraMode(bool restart, const CurrentTime& time)
             CAMERA_MODES[effective].name);
     if (currentScene())
         if (ModelController* controller = scene_getMainController())
-            controller->clearPendingMovement();
+            controller->clearDirectInput();
     CameraCore* camera = scene_camera(nullptr);
     if (!camera) {
         state_.stateFlags &= ~STATE_CAMERA_POINTER_CONTROL;

@@ -102,7 +102,7 @@ void GamePoseHost::scalePhysics(Model& model, const Vector3& scale)
 void GamePoseHost::followTrajectory(Model& model, const std::string& poseName)
 {
     if (model.controller)
-        model.controller->goToTrajectory(poseName, 1);
+        (void)model.controller->go2trajectory(poseName, true);
 }
 
 Particle* GamePoseHost::findParticle(const char* name, bool report)

@@ -97,8 +97,11 @@ bool GameCommands::onMainCharacterSelected()
     if (!model)
         return true;
     logger().info("Select main character [%s]", model->name().c_str());
-    if (model->controller)
-        model->controller->activate();
+    // The controller starts afresh and stands where the model is.
+    if (model->controller) {
+        model->controller->reset();
+        (void)model->controller->stay();
+    }
     return true;
 }
 
@@ -114,7 +117,7 @@ bool GameCommands::alignControlToMainCharacter(const CurrentTime& time)
     resetCharacterCameraRig(facing, time);
     if (!model->controller)
         return logger().error("Main character without controller: Attach conroller first");
-    model->controller->activate();
+    model->controller->reset();
     resetCharacterCameraRig(facing, time);
     return true;
 }

@@ -11,7 +11,7 @@
 #include "kvanim/MorphTrackWriter.h"
 #include "kvscene/PlainEffectSource.h"
 #include "app/GameCoreFixture.h"
-#include "character/ModelController.h"
+#include "character/RecordingController.h"
 #include "character/PhysicsModel.h"
 #include "character/PhysicsObjectFakes.h"
 #include "core/debug/StandInTrace.h"
@@ -143,19 +143,22 @@ TEST_F(SceneCommands, TheMainCharactersControllerTakesTheRoleAndDropsMovementOnC
     EXPECT_TRUE(game.logged("Main character without controller: Attach conroller first"));
     EXPECT_EQ(app->commands().scene_getMainController(), nullptr) << "a model without controller";
 
-    ModelController controller;
+    RecordingController controller(*scene->findModel("cube"), nullptr, now());
     scene->findModel("cube")->controller = &controller;
     EXPECT_TRUE(app->commands().setMainCharacter("cube"));
-    // The role passes from the previous main character (the cube again),
-    // then the controls follow it.
-    EXPECT_EQ(controller.activations(), 2);
+    // The role passes from the previous main character (the cube again):
+    // the selection starts its controller afresh where the model stands,
+    // then the controls follow it and the alignment resets it once more.
+    EXPECT_EQ(controller.calls.at(0), "reset");
+    EXPECT_EQ(controller.calls.at(1), "stay");
+    EXPECT_EQ(controller.calls.at(2), "reset");
     EXPECT_EQ(app->commands().scene_getMainController(), &controller);
     // The first-person rig looks the way the character faces.
     PoseMatrix eyes;
     app->input().characterRig().computePose(eyes, now());
     EXPECT_NEAR(eyes.rotation.row[2].z, 1.0f, 1e-4f);
     EXPECT_TRUE(app->commands().setCameraMode(CAMERA_EDITOR, now()));
-    EXPECT_EQ(controller.pendingMovementClears(), 1);
+    EXPECT_EQ(controller.count("clearDirectInput"), 1);
     scene->findModel("cube")->controller = nullptr;
 }
 

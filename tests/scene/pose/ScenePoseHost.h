@@ -92,7 +92,7 @@ public:
     void followTrajectory(Model& model, const std::string& poseName) override
     {
         if (model.controller)
-            model.controller->goToTrajectory(poseName, 1);
+            (void)model.controller->go2trajectory(poseName, true);
     }
     Particle* findParticle(const char* name, bool report) override
     {

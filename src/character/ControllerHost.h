@@ -1,0 +1,56 @@
+// What a controller asks of the game: the current scene's waypoints, models
+// and path grid, the script events it posts, and the script call site for its
+// messages. The game core implements it; tests give their own.
+#pragma once
+
+#include "core/math/PoseMatrix.h"
+#include "core/math/Vector3.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class ScriptEvent;
+
+// A waypoint as a trajectory target sees it.
+struct ControllerWaypoint {
+    PoseMatrix pose;
+    // Whether the waypoint is of the kind that can carry a trajectory.
+    bool carriesTrajectory = false;
+    // Its trajectory's points, in order (empty: none).
+    std::vector<Vector3> points;
+};
+
+class ControllerHost {
+public:
+    // Whether a scene is current.
+    virtual bool hasScene() const = 0;
+    // The dynamic waypoint of that name, else the static one nearest to
+    // `from`; false without either (or without a scene).
+    virtual bool nearestWaypoint(const std::string& name, const Vector3& from, PoseMatrix& pose) = 0;
+    // The current scene's waypoint of that name; false without.
+    virtual bool findWaypoint(const std::string& name, PoseMatrix& pose) = 0;
+    // The waypoint of that name with its trajectory; false without.
+    virtual bool findTrajectoryWaypoint(const std::string& name, ControllerWaypoint& waypoint) = 0;
+    // The link of the current scene's model of that name; 0 without (logged
+    // "Can't find game object with name [%s]").
+    virtual uint32_t findModel(const std::string& name) = 0;
+    // The world pose of the object behind a link; false when it is gone.
+    virtual bool objectPose(uint32_t link, PoseMatrix& pose) = 0;
+    // Whether the scene's path grid is loaded (on demand) and of the kind
+    // targets can walk.
+    virtual bool pathGridReady() = 0;
+    // Whether the position lies on a node of the scene's path grid.
+    virtual bool onGridNode(const Vector3& position) = 0;
+    // Posts a script event under a handler name (which becomes its name).
+    virtual void postEvent(const std::string& handler, ScriptEvent& event) = 0;
+    // Logs the script engine's call-site record.
+    virtual void logCallSite() = 0;
+
+protected:
+    ~ControllerHost() = default;
+};
+
+} // namespace kv
