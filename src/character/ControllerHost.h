@@ -34,16 +34,16 @@ public:
     virtual bool findWaypoint(const std::string& name, PoseMatrix& pose) = 0;
     // The waypoint of that name with its trajectory; false without.
     virtual bool findTrajectoryWaypoint(const std::string& name, ControllerWaypoint& waypoint) = 0;
-    // The link of the current scene's model of that name; 0 without (logged
-    // "Can't find game object with name [%s]").
+    // The link of the current scene's model of that name; 0 without.
     virtual uint32_t findModel(const std::string& name) = 0;
     // The world pose of the object behind a link; false when it is gone.
     virtual bool objectPose(uint32_t link, PoseMatrix& pose) = 0;
     // Whether the scene's path grid is loaded (on demand) and of the kind
     // targets can walk.
     virtual bool pathGridReady() = 0;
-    // Whether the position lies on a node of the scene's path grid.
-    virtual bool onGridNode(const Vector3& position) = 0;
+    // Whether the position lies on a node of the scene's path grid; the
+    // position may be moved onto the node.
+    virtual bool findGridNode(Vector3& position) = 0;
     // Posts a script event under a handler name (which becomes its name).
     virtual void postEvent(const std::string& handler, ScriptEvent& event) = 0;
     // Logs the script engine's call-site record.
