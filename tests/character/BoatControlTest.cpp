@@ -4,6 +4,7 @@
 #include "BoatGame.h"
 
 #include "support/LoggedTexts.h"
+#include "support/MathExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,33 @@ TEST_F(BoatControlTest, TheEyesAreAtMostOfTheModelsHeightAskedOnce)
     PoseMatrix camera = PoseMatrix::translation({0.0f, 1.0f, 0.0f});
     boatControl.cameraPose(camera);
     EXPECT_EQ(camera.origin, (Vector3 {10.5f, 1.0f, 10.5f}));
+}
+
+TEST_F(BoatControlTest, WhileSwimmingTheEyesLookOneUnitAheadAlongThePath)
+{
+    // Near its end the path looks the way the buoy faces.
+    struct Case {
+        float buoyDegrees;
+        Vector3 ahead;
+        const char* what;
+    } const cases[] = {
+        {45.0f, {0.70710677f, 0.0f, 0.70710677f}, "the path's look"},
+        {135.0f, {1.0f, 0.0f, 0.0f}, "a look backward: the boat's own facing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoatControl& boatControl = control(true);
+        PoseMatrix eye;
+        EXPECT_FALSE(boatControl.eyeGet(eye)) << "idle";
+        waypoint("buoy", boatPose(20.5f, 10.5f, c.buoyDegrees));
+        ASSERT_TRUE(boatControl.go2waypoint("buoy", false));
+        ASSERT_EQ(states(3), (std::vector<int32_t> {BOAT_ROTATE_TO_AIM, BOAT_SWIM, BOAT_SWIM}));
+        ASSERT_TRUE(boatControl.eyeGet(eye));
+        EXPECT_TRUE(test::near(eye.origin, Vector3 {10.5f, 0.0f, 10.5f} + c.ahead, 1e-4f));
+        EXPECT_TRUE(test::near(eye.rotation.row[0], {1.0f, 0.0f, 0.0f})) << "the boat's own axes";
+        EXPECT_TRUE(boatControl.stay());
+        EXPECT_FALSE(boatControl.eyeGet(eye)) << "stopped";
+    }
 }
 
 TEST_F(BoatControlTest, ThePlayersBoatMovesEveryUpdateSoWithoutABodyItLosesTheController)
