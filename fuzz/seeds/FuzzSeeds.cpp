@@ -409,6 +409,8 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("teleport_record", "two-points-refreshed", kv::fuzz::writeTeleportRecordSeed);
     seeds.record("path_object_record", "steered-along-ten-cells", kv::fuzz::writePathObjectRecordSeed);
     seeds.record("path_object_record", "a-line-of-its-own", kv::fuzz::writePathLineRecordSeed);
+    seeds.record("boat_controller_record", "to-the-buoy-to-greet", kv::fuzz::writeBoatControllerSeed);
+    seeds.record("boat_controller_record", "idle-with-a-handler", kv::fuzz::writeIdleBoatControllerSeed);
     seeds.record("path_grid_file", "two-floors-and-a-ramp.grid", kv::fuzz::writePathGridSeed);
     seeds.record("quest_file", "lighthouse-and-shared.quest", kv::fuzz::writeQuestSeed);
     seeds.record("dialog_file", "keeper-greeting.dlg", kv::fuzz::writeDialogSeed);
