@@ -426,6 +426,8 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("screen_action_file", "desk-drawer.as", kv::fuzz::writeScreenActionFileSeed);
     seeds.record("screen_action_text", "desk-drawer.txt", kv::fuzz::writeScreenActionTextSeed);
     seeds.record("quest_save_record", "stack-backup-and-two-quests", kv::fuzz::writeQuestSaveRecordSeed);
+    seeds.record("controller_record", "targets-of-every-kind", kv::fuzz::writeControllerTargetsSeed);
+    seeds.record("controller_record", "position-pushed-right", kv::fuzz::writePositionControllerSeed);
     seeds.record("guide_xml", "two-chapters.xml", kv::fuzz::writeGuideXmlSeed);
     {
         const char* const sequenceTexts[][2] = {{"one-item.txt", "[walk]"}, {"play-time-and-speed.txt", "0.3[walk 2,1.5]"},

@@ -97,6 +97,8 @@ constexpr std::array TARGETS = {
     FuzzTarget{"screen_action_text", fuzzScreenActionText},
     // The quest runtime's saved record.
     FuzzTarget{"quest_save_record", fuzzQuestSaveRecord},
+    // The controllers' saved records.
+    FuzzTarget{"controller_record", fuzzControllerRecord},
     // The guide book.
     FuzzTarget{"guide_xml", fuzzGuideXml},
 };

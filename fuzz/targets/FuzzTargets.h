@@ -110,6 +110,8 @@ void fuzzAnimationChannelRecord(std::span<const uint8_t> bytes);
 void fuzzTeleportRecord(std::span<const uint8_t> bytes);
 // The quest runtime's saved record.
 void fuzzQuestSaveRecord(std::span<const uint8_t> bytes);
+// The controllers' saved records: target slots, controllers by kind.
+void fuzzControllerRecord(std::span<const uint8_t> bytes);
 void fuzzPathObjectRecord(std::span<const uint8_t> bytes);
 // A boat controller's record, swum on after it was read.
 void fuzzBoatControllerRecord(std::span<const uint8_t> bytes);
@@ -226,6 +228,10 @@ int32_t writeScreenActionTextSeed(DataStream& out);
 // The quest runtime in the middle of a game: a stack with a group set aside,
 // a running call, records of two quests.
 int32_t writeQuestSaveRecordSeed(DataStream& out);
+// Target slots of every kind and none; a position controller pushed off its
+// pose.
+int32_t writeControllerTargetsSeed(DataStream& out);
+int32_t writePositionControllerSeed(DataStream& out);
 // A scene's own record, written by the scene.
 int32_t writeSceneSeed(DataStream& out);
 // The sample game's saved state and its object repository's block (the

@@ -1,14 +1,38 @@
 #include "app/GameControllers.h"
 
 #include "character/Character.h"
+#include "character/ControllerFactory.h"
+#include "character/ControllerSlot.h"
+#include "character/ModelController.h"
+#include "character/PositionController.h"
+#include "core/time/CurrentTime.h"
 #include "model/Model.h"
 #include "model/ModelScriptHost.h"
 
 namespace kv {
 
-ModelControllerMaker gameControllerMaker(ModelScriptHost* host)
+namespace {
+
+std::unique_ptr<ModelController> makePositionController(Model& model, ControllerHost* host, const CurrentTime& now)
 {
-    return [host](ModelControllerType type, Model& model) -> std::unique_ptr<ModelControllerSlot> {
+    return std::make_unique<PositionController>(model, host, now);
+}
+
+} // namespace
+
+void registerGameControllerKinds()
+{
+    (void)setControllerKindMaker(ModelControllerType::Position, makePositionController);
+}
+
+ModelControllerMaker gameControllerMaker(ModelScriptHost* host, ControllerHost* controllers,
+    std::function<CurrentTime()> clock)
+{
+    return [host, controllers, clock = std::move(clock)](ModelControllerType type,
+               Model& model) -> std::unique_ptr<ModelControllerSlot> {
+        const CurrentTime now = clock ? clock() : CurrentTime {};
+        if (std::unique_ptr<ModelController> made = createController(type, model, controllers, now))
+            return std::make_unique<ControllerSlot>(std::move(made), now);
         if (type == ModelControllerType::Character)
             return std::make_unique<Character>(model, [host](const std::string& waypoint) -> const PoseMatrix* {
                 return host ? host->waypointPose(waypoint) : nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/GameCommands.h"
 #include "app/ThisMainWindow.h"
+#include "character/ModelController.h"
 #include "core/log/Logger.h"
 #include "core/script/ScriptEngine.h"
 #include "core/session/SaveGame.h"
@@ -40,8 +41,9 @@ InputModelController* GameInputHost::mainController()
         logger().error("Can't get main character: load scene first");
         return nullptr;
     }
-    // Characters have no controllers yet.
-    return nullptr;
+    // The main character's controller, so the camera and the buttons follow it.
+    Model* model = commands_.currentScene()->mainCharacter();
+    return model ? model->controller : nullptr;
 }
 
 MainCharacterLink GameInputHost::mainCharacter(Vector3& facingOrigin)

@@ -3,6 +3,7 @@
 #include "core/time/CurrentTime.h"
 #include "character/PhysicsCore.h"
 #include "app/GameCommands.h"
+#include "app/GameControllerHost.h"
 #include "app/GameControllers.h"
 #include "app/GameInputHost.h"
 #include "app/GameStillFrameHost.h"
@@ -64,7 +65,7 @@
 #include "app/GameMeshRuntime.h"
 #include "model/anim/AnimationCore.h"
 #include "model/anim/AnimationsScript.h"
-#include "model/ModelControllerScript.h"
+#include "character/ControllerScript.h"
 #include "model/ModelScript.h"
 #include "model/MorphScript.h"
 #include "model/ModelSettings.h"
@@ -330,7 +331,10 @@ GameParts::GameParts(GameEnvironment environment) : environment_(std::move(envir
     script_->engine().modules().set(SCRIPT_MODULE_BLENDER, registerBlenderScript);
     // Models get their controllers from the game: characters walk to the
     // current scene's waypoints.
-    (void)setModelControllerMaker(gameControllerMaker(modelScriptHost_.get()));
+    controllerHost_ = std::make_unique<GameControllerHost>(*commands_, script_->engine());
+    registerGameControllerKinds();
+    (void)setModelControllerMaker(gameControllerMaker(modelScriptHost_.get(), controllerHost_.get(),
+        [this] { return CurrentTime(*clocks_, -1.0); }));
     script_->engine().modules().set(SCRIPT_MODULE_CONTROLLER, registerControllerScript);
     // The animation files of the packages by group, for as long as the
     // registration (and with it the script engine) lives.

@@ -67,6 +67,7 @@ class ScreenActionScript;
 class SceneDataRegistry;
 class SceneKindFactory;
 class SceneModelScriptHost;
+class GameControllerHost;
 class SceneRenderServices;
 class ScriptContext;
 class ScriptEngine;
@@ -167,6 +168,7 @@ private:
     // The script class "Object"'s waypoints and automatic camera: the
     // current scene's.
     std::unique_ptr<SceneModelScriptHost> modelScriptHost_;
+    std::unique_ptr<GameControllerHost> controllerHost_;
     std::unique_ptr<TimeCore> clocks_;
     // What the data managers load through: the database, the loading lock,
     // the clocks, the progress display and the state word.

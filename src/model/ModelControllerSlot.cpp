@@ -6,7 +6,43 @@
 
 #include <cstdio>
 
+#include <unordered_map>
+
 namespace kv {
+
+namespace {
+
+// The live controllers by serial (main thread only).
+std::unordered_map<uint64_t, ModelControllerSlot*>& liveControllerSlots()
+{
+    static std::unordered_map<uint64_t, ModelControllerSlot*> slots;
+    return slots;
+}
+
+uint64_t nextControllerSerial()
+{
+    static uint64_t last = 0;
+    return ++last;
+}
+
+} // namespace
+
+ModelControllerSlot::ModelControllerSlot(ModelControllerType type, Model* model)
+    : type_(type), model_(model), serial_(nextControllerSerial())
+{
+    liveControllerSlots()[serial_] = this;
+}
+
+ModelControllerSlot::~ModelControllerSlot()
+{
+    liveControllerSlots().erase(serial_);
+}
+
+ModelControllerSlot* ModelControllerSlot::bySerial(uint64_t serial)
+{
+    const auto found = liveControllerSlots().find(serial);
+    return found == liveControllerSlots().end() ? nullptr : found->second;
+}
 
 bool ModelControllerSlot::follow2model(const std::string& target, float speed, float distance)
 {

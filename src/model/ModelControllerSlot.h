@@ -18,6 +18,7 @@
 
 namespace kv {
 
+class CurrentTime;
 class DataStream;
 class Model;
 
@@ -25,8 +26,8 @@ class ModelControllerSlot {
 public:
     static constexpr int32_t RECORD_BYTES = 8;
 
-    explicit ModelControllerSlot(ModelControllerType type, Model* model = nullptr) : type_(type), model_(model) {}
-    virtual ~ModelControllerSlot() = default;
+    explicit ModelControllerSlot(ModelControllerType type, Model* model = nullptr);
+    virtual ~ModelControllerSlot();
     ModelControllerSlot(const ModelControllerSlot&) = delete;
     ModelControllerSlot& operator=(const ModelControllerSlot&) = delete;
 
@@ -34,17 +35,28 @@ public:
     static bool creatable(int32_t type) { return type >= 1 && type <= 3; }
 
     ModelControllerType type() const { return type_; }
+    // The number scripts hold a controller by: never used twice in a run, so
+    // a script's reference to a deleted controller finds nothing (not a
+    // newer controller at the same address).
+    uint64_t serial() const { return serial_; }
+    // The live controller of that number; null once it is deleted.
+    static ModelControllerSlot* bySerial(uint64_t serial);
     // The model it moves; null for a controller made without one.
     Model* model() const { return model_; }
 
     // A role without a result of its own ("placement changed", "push", ...).
-    void call(std::string role) { calls_.push_back(std::move(role)); }
+    virtual void call(std::string role) { calls_.push_back(std::move(role)); }
     const std::vector<std::string>& calls() const { return calls_; }
 
     // The frame's step. Counted, not listed: it comes every step for the
     // model's whole life.
     virtual void update() { ++updates_; }
+    // The frame's step with the frame's time; the plain controller counts it.
+    virtual void updateAt(const CurrentTime&) { update(); }
     int32_t updates() const { return updates_; }
+    // Whether the controller asked, during its own update, to be let go of:
+    // the model releases it once that update has returned.
+    virtual bool releaseRequested() const { return false; }
     // Whether it walks towards a target.
     virtual bool isMoving() const { return moving_; }
     virtual bool isRun() const { return false; }
@@ -99,6 +111,7 @@ public:
 private:
     ModelControllerType type_;
     Model* model_;
+    uint64_t serial_;
     std::vector<std::string> calls_;
     int32_t updates_ = 0;
     bool moving_ = false;

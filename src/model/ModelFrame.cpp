@@ -121,6 +121,9 @@ void Model::applyRootMotion()
     }
     animation.rootMotionActive = false;
     animation.rootMotion = BoneTransform {{}, {}, {}};
+    // A controller that gave up on the motion is deleted only now.
+    if (controllerSlot_ && controllerSlot_->releaseRequested())
+        releaseController();
 }
 
 bool Model::update(const CurrentTime& time, int32_t phaseFlags)
@@ -134,8 +137,12 @@ bool Model::update(const CurrentTime& time, int32_t phaseFlags)
         (void)followMainCharacter(time);
     if ((flags & ModelFlag::ROOT_SKELETON) != 0 && physicsAttached())
         beginPhysicsUpdate();
-    if (controllerSlot_ && ((flags & ROOT_MOTION_FLAGS) != 0 || animation.rootMotionActive))
-        controllerSlot_->update();
+    if (controllerSlot_ && ((flags & ROOT_MOTION_FLAGS) != 0 || animation.rootMotionActive)) {
+        controllerSlot_->updateAt(time);
+        // Deleted only now that its update has returned.
+        if (controllerSlot_->releaseRequested())
+            releaseController();
+    }
     if (potentiallyVisible)
         if (const Model* parent = parentModel())
             animation.syncToParent(parent->animation);

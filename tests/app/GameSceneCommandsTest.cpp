@@ -149,9 +149,14 @@ TEST_F(SceneCommands, TheMainCharactersControllerTakesTheRoleAndDropsMovementOnC
     // The role passes from the previous main character (the cube again):
     // the selection starts its controller afresh where the model stands,
     // then the controls follow it and the alignment resets it once more.
-    EXPECT_EQ(controller.calls.at(0), "reset");
-    EXPECT_EQ(controller.calls.at(1), "stay");
-    EXPECT_EQ(controller.calls.at(2), "reset");
+    // The input core's camera reset resets it too, before the alignment
+    // does. (The camera rig asks it for the eyes' height in between.)
+    std::vector<std::string> roles;
+    for (const std::string& call : controller.calls)
+        if (call.rfind("eyeHeight", 0) != 0)
+            roles.push_back(call);
+    EXPECT_EQ(roles, (std::vector<std::string> {"reset", "stay", "reset", "reset"}));
+    EXPECT_GE(controller.count("eyeHeight"), 1) << "the first-person rig follows the main character's eyes";
     EXPECT_EQ(app->commands().scene_getMainController(), &controller);
     // The first-person rig looks the way the character faces.
     PoseMatrix eyes;

@@ -72,9 +72,16 @@ public:
     int32_t updates = 0;
     bool releaseOnUpdate = false;
     bool takesActions = false;
+    // Where the calls are also noted, to be read after the controller is gone.
+    std::vector<std::string>* journal = nullptr;
 
 private:
-    void note(std::string call) const { calls.push_back(std::move(call)); }
+    void note(std::string call) const
+    {
+        if (journal)
+            journal->push_back(call);
+        calls.push_back(std::move(call));
+    }
 
     int32_t type_;
 };

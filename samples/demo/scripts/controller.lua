@@ -38,13 +38,18 @@ local function nearPlace()
     return best
 end
 
+-- His controller as it is now: a restored game gives him a new one, and a
+-- reference to the old one no longer reaches anything.
+local function control()
+    return keeper():control()
+end
+
 function controller_start()
     local model = keeper()
     local given = model:add_control("character")
-    walk.control = model:control()
     walk.stage = "standing"
-    log("demo: the keeper gets a " .. walk.control:classof() .. " " .. tostring(given) .. ", standing "
-        .. walk.control:getState("stance") .. ", running " .. tostring(walk.control:isRun()))
+    log("demo: the keeper gets a " .. control():classof() .. " " .. tostring(given) .. ", standing "
+        .. control():getState("stance") .. ", running " .. tostring(control():isRun()))
 end
 
 -- Each second once the rest of the demo is over; true when the walk is
@@ -54,14 +59,13 @@ function controller_second()
         controller_start()
         return false
     end
-    local control = walk.control
-    local movement = control:getState("movement")
+    local movement = control():getState("movement")
     walk.waited = walk.waited + 1
     if walk.stage == "standing" and movement == "idle" and body() == "idle" then
         walk.place = nearPlace()
         log("demo: the keeper's rules play [" .. body() .. "] as he stands, "
             .. string.format("%.3f", world:distance2object("keeper", walk.place)) .. " from " .. walk.place)
-        log("demo: the keeper walks to " .. walk.place .. " " .. tostring(control:go2waypoint(walk.place)))
+        log("demo: the keeper walks to " .. walk.place .. " " .. tostring(control():go2waypoint(walk.place)))
         walk.from = world:distance2object("keeper", walk.place)
         walk.stage, walk.waited = "walking", 0
     elseif walk.stage == "arriving" and movement == "idle" and body() == "idle" then
@@ -89,7 +93,7 @@ function controller_frame()
         return
     end
     local away = world:distance2object("keeper", walk.place)
-    if walk.control:getState("movement") == "walk" and body() == "walk" and away < walk.from - 0.3 then
+    if control():getState("movement") == "walk" and body() == "walk" and away < walk.from - 0.3 then
         log("demo: the keeper's rules play [" .. body() .. "] as he walks, "
             .. string.format("%.3f", away) .. " from " .. walk.place)
         walk.stage, walk.waited = "arriving", 0

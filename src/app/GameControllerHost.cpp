@@ -1,0 +1,91 @@
+#include "app/GameControllerHost.h"
+
+#include "app/GameCommands.h"
+#include "character/PathGridDataManager.h"
+#include "core/object/GameObject.h"
+#include "core/object/GameObjectLink.h"
+#include "core/script/ScriptEngine.h"
+#include "core/script/ScriptEvent.h"
+#include "core/util/StringUtils.h"
+#include "model/Model.h"
+#include "scene/Scene.h"
+#include "scene/pose/KvPose.h"
+#include "scene/pose/KvPoseKind.h"
+#include "scene/pose/KvPoseModel.h"
+
+namespace kv {
+
+bool GameControllerHost::hasScene() const
+{
+    return commands_.currentScene() != nullptr;
+}
+
+bool GameControllerHost::nearestWaypoint(const std::string& name, const Vector3& from, PoseMatrix& pose)
+{
+    const KvPose* found = commands_.scene_nearestWaypoint(name.c_str(), from);
+    if (!found)
+        return false;
+    pose = found->pose;
+    return true;
+}
+
+bool GameControllerHost::findWaypoint(const std::string& name, PoseMatrix& pose)
+{
+    Scene* scene = commands_.currentScene();
+    const KvPose* found = scene ? scene->findWaypoint(boundedName(name.c_str()).c_str()) : nullptr;
+    if (!found)
+        return false;
+    pose = found->pose;
+    return true;
+}
+
+bool GameControllerHost::findTrajectoryWaypoint(const std::string& name, ControllerWaypoint& waypoint)
+{
+    const KvPose* found = commands_.scene_findWaypointIndex(name.c_str());
+    if (!found)
+        return false;
+    waypoint.pose = found->pose;
+    waypoint.carriesTrajectory = found->kind() == KVPOSE_MODEL;
+    waypoint.points.clear();
+    if (waypoint.carriesTrajectory)
+        waypoint.points = static_cast<const KvPose_Model*>(found)->trajectory.points;
+    return true;
+}
+
+uint32_t GameControllerHost::findModel(const std::string& name)
+{
+    Scene* scene = commands_.currentScene();
+    const Model* model = scene ? scene->findModel(boundedName(name.c_str())) : nullptr;
+    return model ? GameObjectLink::fromObject(model).word() : 0;
+}
+
+bool GameControllerHost::objectPose(uint32_t link, PoseMatrix& pose)
+{
+    GameObject* object = GameObjectLink(link).object();
+    return object && object->getWorldPose(pose);
+}
+
+bool GameControllerHost::pathGridReady()
+{
+    Scene* scene = commands_.currentScene();
+    return scene && PathGridDataManager::usableGrid(scene->pathGridData()) != nullptr;
+}
+
+bool GameControllerHost::findGridNode(Vector3& position)
+{
+    Scene* scene = commands_.currentScene();
+    return scene && scene->findGridNode(position);
+}
+
+void GameControllerHost::postEvent(const std::string& handler, ScriptEvent& event)
+{
+    (void)scripts_.postEvent(handler.c_str(), event);
+    event.release();
+}
+
+void GameControllerHost::logCallSite()
+{
+    scripts_.printCallInfo();
+}
+
+} // namespace kv

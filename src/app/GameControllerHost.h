@@ -1,0 +1,31 @@
+// The current scene and the scripts as the controllers see them.
+#pragma once
+
+#include "character/ControllerHost.h"
+
+namespace kv {
+
+class GameCommands;
+class ScriptEngine;
+
+class GameControllerHost final : public ControllerHost {
+public:
+    GameControllerHost(GameCommands& commands, ScriptEngine& scripts) : commands_(commands), scripts_(scripts) {}
+
+    bool hasScene() const override;
+    bool nearestWaypoint(const std::string& name, const Vector3& from, PoseMatrix& pose) override;
+    bool findWaypoint(const std::string& name, PoseMatrix& pose) override;
+    bool findTrajectoryWaypoint(const std::string& name, ControllerWaypoint& waypoint) override;
+    uint32_t findModel(const std::string& name) override;
+    bool objectPose(uint32_t link, PoseMatrix& pose) override;
+    bool pathGridReady() override;
+    bool findGridNode(Vector3& position) override;
+    void postEvent(const std::string& handler, ScriptEvent& event) override;
+    void logCallSite() override;
+
+private:
+    GameCommands& commands_;
+    ScriptEngine& scripts_;
+};
+
+} // namespace kv
