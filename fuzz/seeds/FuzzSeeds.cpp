@@ -409,8 +409,6 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("teleport_record", "two-points-refreshed", kv::fuzz::writeTeleportRecordSeed);
     seeds.record("path_object_record", "steered-along-ten-cells", kv::fuzz::writePathObjectRecordSeed);
     seeds.record("path_object_record", "a-line-of-its-own", kv::fuzz::writePathLineRecordSeed);
-    seeds.record("boat_controller_record", "to-the-buoy-to-greet", kv::fuzz::writeBoatControllerSeed);
-    seeds.record("boat_controller_record", "idle-with-a-handler", kv::fuzz::writeIdleBoatControllerSeed);
     seeds.record("path_grid_file", "two-floors-and-a-ramp.grid", kv::fuzz::writePathGridSeed);
     seeds.record("quest_file", "lighthouse-and-shared.quest", kv::fuzz::writeQuestSeed);
     seeds.record("dialog_file", "keeper-greeting.dlg", kv::fuzz::writeDialogSeed);
@@ -428,6 +426,8 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("quest_save_record", "stack-backup-and-two-quests", kv::fuzz::writeQuestSaveRecordSeed);
     seeds.record("controller_record", "targets-of-every-kind", kv::fuzz::writeControllerTargetsSeed);
     seeds.record("controller_record", "position-pushed-right", kv::fuzz::writePositionControllerSeed);
+    seeds.record("controller_record", "boat-to-the-buoy-to-greet", kv::fuzz::writeBoatControllerSeed);
+    seeds.record("controller_record", "boat-idle-with-a-handler", kv::fuzz::writeIdleBoatControllerSeed);
     seeds.record("guide_xml", "two-chapters.xml", kv::fuzz::writeGuideXmlSeed);
     {
         const char* const sequenceTexts[][2] = {{"one-item.txt", "[walk]"}, {"play-time-and-speed.txt", "0.3[walk 2,1.5]"},

@@ -1,5 +1,6 @@
-// The boat controller's saved record: read into a boat on a small floor of
-// path cells, written back, and swum on for a few updates.
+// The boat controller's saved record, as the controller record target's
+// kind 2: read into a boat on a small floor of path cells, written back, and
+// swum on for a few updates.
 #include "targets/FuzzInput.h"
 #include "targets/FuzzTargets.h"
 
@@ -9,6 +10,7 @@
 #include "character/PathObject.h"
 #include "core/math/MathFields.h"
 #include "core/script/ScriptEvent.h"
+#include "core/stream/FieldWriter.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/CurrentTime.h"
 #include "model/Model.h"
@@ -20,6 +22,9 @@
 namespace kv::fuzz {
 
 namespace {
+
+// The controller record target's kind of a boat's record.
+constexpr int32_t BOAT_CONTROLLER_RECORD_KIND = 2;
 
 // A floor of 8 x 8 cells of size 1, every cell linked to its neighbours.
 PathGrid boatFuzzFloor()
@@ -95,10 +100,8 @@ private:
 
 } // namespace
 
-void fuzzBoatControllerRecord(std::span<const uint8_t> bytes)
+void fuzzBoatControllerRecord(DataStream& stream)
 {
-    FuzzInput input(bytes);
-    MemoryStream stream = input.stream();
     PathGrid grid = boatFuzzFloor();
     BoatFuzzHost host(grid);
     Model boat("boat", boatFuzzPose(1.5f, 2.5f));
@@ -146,7 +149,9 @@ int32_t writeBoatControllerSeed(DataStream& out)
     now.game.time += 0.1;
     now.game.delta = 0.1;
     (void)control.update(now);
-    return control.write(out);
+    FieldWriter fields(out);
+    fields(BOAT_CONTROLLER_RECORD_KIND).record(control);
+    return fields.result();
 }
 
 int32_t writeIdleBoatControllerSeed(DataStream& out)
@@ -155,7 +160,9 @@ int32_t writeIdleBoatControllerSeed(DataStream& out)
     CurrentTime now;
     BoatControl control(boat, nullptr, now);
     (void)control.setEvent("onbeforemovedone", "near");
-    return control.write(out);
+    FieldWriter fields(out);
+    fields(BOAT_CONTROLLER_RECORD_KIND).record(control);
+    return fields.result();
 }
 
 } // namespace kv::fuzz

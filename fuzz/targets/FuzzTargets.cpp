@@ -80,7 +80,6 @@ constexpr std::array TARGETS = {
     FuzzTarget{"animation_channel_record", fuzzAnimationChannelRecord},
     FuzzTarget{"teleport_record", fuzzTeleportRecord},
     FuzzTarget{"path_object_record", fuzzPathObjectRecord},
-    FuzzTarget{"boat_controller_record", fuzzBoatControllerRecord},
     FuzzTarget{"path_grid_file", fuzzPathGridFile},
     FuzzTarget{"quest_file", fuzzQuestFile},
     FuzzTarget{"dialog_file", fuzzDialogFile},

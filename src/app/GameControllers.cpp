@@ -1,5 +1,6 @@
 #include "app/GameControllers.h"
 
+#include "character/BoatControl.h"
 #include "character/Character.h"
 #include "character/ControllerFactory.h"
 #include "character/ControllerSlot.h"
@@ -23,6 +24,7 @@ std::unique_ptr<ModelController> makePositionController(Model& model, Controller
 void registerGameControllerKinds()
 {
     (void)setControllerKindMaker(ModelControllerType::Position, makePositionController);
+    (void)setControllerKindMaker(ModelControllerType::Boat, BoatControl::make);
 }
 
 ModelControllerMaker gameControllerMaker(ModelScriptHost* host, ControllerHost* controllers,

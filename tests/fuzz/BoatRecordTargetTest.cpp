@@ -1,4 +1,4 @@
-// The boat controller's record target on its seeds, cut at every length and
+// The controller record target on its boat seeds, cut at every length and
 // with every byte changed in turn: whatever the reader takes writes back as
 // it was read and swims on (the target traps otherwise).
 #include "SeedMutants.h"
@@ -10,8 +10,8 @@ namespace {
 TEST(BoatRecordTargets, TheSeedsAndTheirMutantsRunThrough)
 {
     runSeedsAndMutants({
-        {"swimming boat", writeBoatControllerSeed, fuzzBoatControllerRecord},
-        {"idle boat", writeIdleBoatControllerSeed, fuzzBoatControllerRecord},
+        {"swimming boat", writeBoatControllerSeed, fuzzControllerRecord},
+        {"idle boat", writeIdleBoatControllerSeed, fuzzControllerRecord},
     });
 }
 
