@@ -2,6 +2,7 @@
 
 #include "app/GameProcessControl.h"
 #include "app/GameSaveState.h"
+#include "character/ModelController.h"
 #include "character/PhysicsCore.h"
 #include "app/ThisMainWindow.h"
 #include "core/image/ImageBuffer.h"
@@ -20,7 +21,9 @@
 #include "core/package/ResourceDB.h"
 #include "core/session/WebAddress.h"
 #include "platform/window/WindowSystem.h"
+#include "model/Model.h"
 #include "scene/ObjectRepository.h"
+#include "scene/Scene.h"
 #include "sound/SoundCore.h"
 #include "story/QuestLogic.h"
 #include "ui/StillFrameCore.h"
@@ -113,6 +116,14 @@ bool GameSessionHost::resetGlobals()
 void GameSessionHost::setActiveSoundScene(int32_t link)
 {
     cores_.sound.setActiveScene(link);
+}
+
+void GameSessionHost::clearMainControllerInput(int32_t link)
+{
+    Scene* scene = link != 0 && cores_.objects.alive(link) ? cores_.objects.scene(link) : nullptr;
+    Model* main = scene ? scene->mainCharacter() : nullptr;
+    if (main && main->controller)
+        main->controller->clearDirectInput();
 }
 
 void GameSessionHost::finalizeSceneResources()

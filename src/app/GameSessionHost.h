@@ -74,6 +74,7 @@ public:
     void releaseTimersAndPhysics() override;
     bool resetGlobals() override;
     void setActiveSoundScene(int32_t link) override;
+    void clearMainControllerInput(int32_t link) override;
     void finalizeSceneResources() override;
     bool restoreSceneDeviceData() override;
     void releaseUnreferencedResources() override;

@@ -11,7 +11,9 @@
 #include "kvanim/MorphTrackWriter.h"
 #include "kvscene/PlainEffectSource.h"
 #include "app/GameCoreFixture.h"
+#include "character/PositionController.h"
 #include "character/RecordingController.h"
+#include "input/InputModelController.h"
 #include "character/PhysicsModel.h"
 #include "character/PhysicsObjectFakes.h"
 #include "core/debug/StandInTrace.h"
@@ -165,6 +167,41 @@ TEST_F(SceneCommands, TheMainCharactersControllerTakesTheRoleAndDropsMovementOnC
     EXPECT_TRUE(app->commands().setCameraMode(CAMERA_EDITOR, now()));
     EXPECT_EQ(controller.count("clearDirectInput"), 1);
     scene->findModel("cube")->controller = nullptr;
+}
+
+TEST_F(SceneCommands, AMainCharacterWithAPositionControllerIsDrivenByInput)
+{
+    Model* cube = scene->findModel("cube");
+    cube->setController(ModelControllerType::Position);
+    auto* position = dynamic_cast<PositionController*>(cube->controller);
+    ASSERT_NE(position, nullptr) << "the game's position kind, held in the model's slot";
+    EXPECT_TRUE(app->commands().setMainCharacter("cube"));
+    ModelController* main = app->commands().scene_getMainController();
+    ASSERT_EQ(main, position);
+    EXPECT_EQ(main->getType(), InputModelController::TYPE_POSITION);
+
+    // Input reaches it: a held button pushes the cube while the camera mode
+    // is kept, and applying the camera mode lets go of every button.
+    const Vector3 start = cube->ownPose().origin;
+    position->setMoveRight(true);
+    CurrentTime frame = now();
+    frame.game.delta = 0.5;
+    frame.game.time += 1.0;
+    for (int32_t step = 0; step < 3; ++step) {
+        frame.game.time += 0.5;
+        EXPECT_TRUE(cube->update(frame, 0));
+    }
+    EXPECT_GT(position->rawOffset().x, 0.3f);
+    EXPECT_GT(length(cube->ownPose().origin - start), 0.01f) << "the model glides off its base pose";
+    app->input().applyCameraMode();
+    const float held = position->rawOffset().x;
+    frame.game.time += 1.0;
+    EXPECT_TRUE(cube->update(frame, 0));
+    EXPECT_EQ(position->rawOffset().x, held);
+
+    cube->releaseController();
+    EXPECT_EQ(cube->controller, nullptr);
+    EXPECT_EQ(app->commands().scene_getMainController(), nullptr);
 }
 
 TEST_F(SceneCommands, TheSkyRecordAndItsTimeOfDay)

@@ -225,6 +225,7 @@ bool SaveGame::loadGame(const char* requested)
     host_->setActiveSoundScene(currentSceneLink());
     flags_ |= FLAG_LOADED;
     loading_ = false;
+    host_->clearMainControllerInput(currentSceneLink());
     setEventsBlocked(false);
     return true;
 }

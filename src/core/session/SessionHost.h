@@ -53,6 +53,9 @@ public:
 
     // The scene whose camera drives the listener; 0 clears it.
     virtual void setActiveSoundScene(int32_t link) = 0;
+    // A saved game was read: the main character of the scene `link`, when it
+    // has a controller, forgets the movement it was about to make.
+    virtual void clearMainControllerInput(int32_t) {}
 
     // Everything the outgoing scene left in the render and sound cores.
     virtual void finalizeSceneResources() = 0;

@@ -90,6 +90,7 @@ public:
     void releaseTimersAndPhysics() override {}
     bool resetGlobals() override { return true; }
     void setActiveSoundScene(int32_t link) override { activeSoundScene = link; }
+    void clearMainControllerInput(int32_t link) override { controllerInputCleared.push_back(link); }
     void finalizeSceneResources() override {}
     bool restoreSceneDeviceData() override { return true; }
     void releaseUnreferencedResources() override {}
@@ -177,6 +178,7 @@ public:
     }
 
     int32_t activeSoundScene = 0;
+    std::vector<int32_t> controllerInputCleared;
     int32_t progressFrames = 0;
     float maxProgressFps = 12.0f;
     std::vector<int32_t> shownSlots;

@@ -56,6 +56,8 @@ TEST(SavedGames, SaveListAndLoadBringBackTheSession)
     EXPECT_DOUBLE_EQ(fixture.session.gameTime(), savedTime);
     EXPECT_FALSE(fixture.session.loading());
     EXPECT_FALSE(fixture.scripts.context.eventsBlocked());
+    EXPECT_EQ(fixture.host.controllerInputCleared, std::vector<int32_t> {fixture.session.currentSceneLink()})
+        << "the main character's controller forgets its pending movement once the game is read";
 }
 
 TEST(SavedGames, AFailedSaveKeepsThePreviousFile)
