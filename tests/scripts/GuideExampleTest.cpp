@@ -97,9 +97,10 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
 {
     const std::vector<std::string> patterns =
         test::expectedErrorPatterns(readFileToString(test::sourceDir() + "/docs/making-a-game.md"));
-    ASSERT_EQ(patterns.size(), 19u) << "the scene and model loaders, a model without model data, a camera "
+    ASSERT_EQ(patterns.size(), 20u) << "the scene and model loaders, a model without model data, a camera "
                                        "target's bone and its removal, the controller, the physics model and a "
-                                       "model's physics (named or not yet), the triggers made and switched on, the waypoint set, the "
+                                       "model's physics (named or not yet), a controller's motion without a body, "
+                                       "the triggers made and switched on, the waypoint set, the "
                                        "path grid, the rain map's refused write, a scene without screen actions and a save without a quest";
     const struct {
         const char* line;
@@ -119,6 +120,8 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
         {"Camera target: Can't find model [keeper]", false},
         {"Cant attach physics: Physics Scene not defined in object [crate_01]", true},
         {"Cant attach physics: Physics Scene not defined in object []", true},
+        {" Try to walk model [visitor] without physics: Movement encoder failed", true},
+        {"Try to walk model [visitor] without physics: Movement encoder failed", false},
         {"Can't restore quest []: NOT FOUND", true},
         {"Can't restore quest [lighthouse]: NOT FOUND", false},
     };
