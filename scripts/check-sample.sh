@@ -167,6 +167,17 @@ for placed in "from the visitor[[:space:]]*$" "from the visitor after the restor
   awk -v d="${distance:-0}" 'BEGIN { exit !(d >= 2 && d <= 10) }' ||
     fail "the follow mode did not place the keeper near the visitor ($placed): $(grep -o "log():demo: the keeper[^\"]*visitor.*" "$log" | tail -n 2 | tr '\n' ' ')"
 done
+# The boat: sent to the buoy just ahead on its heading it tells both of its
+# events; sent behind, the turn it cannot make without a body ends its
+# controller.
+for landmark in "log():demo: the visitor is a boat, moored true, controller true, sent to the buoy 0.200 ahead true" \
+                "log():demo: the boat visitor is about to reach the buoy" \
+                "log():demo: the boat visitor reached the buoy" \
+                "log():demo: the boat reached the buoy (before true) and is sent behind true" \
+                " Try to walk model [visitor] without physics: Movement encoder failed" \
+                "log():demo: sent behind, the boat lost its controller at its first turn"; do
+  grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
+done
 # The lighthouse quest: selected, its event run one command per request
 # with a call holding the rest, saved, changed and restored (the label shows
 # what came back), then its locked door rattled open by the door's mode.

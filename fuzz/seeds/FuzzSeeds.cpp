@@ -429,6 +429,8 @@ void savedRecords(SeedFolder& seeds)
     seeds.record("controller_record", "targets-of-every-kind", kv::fuzz::writeControllerTargetsSeed);
     seeds.record("controller_record", "position-pushed-right", kv::fuzz::writePositionControllerSeed);
     seeds.record("controller_record", "character-greeting-walk", kv::fuzz::writeCharacterControllerSeed);
+    seeds.record("controller_record", "boat-to-the-buoy-to-greet", kv::fuzz::writeBoatControllerSeed);
+    seeds.record("controller_record", "boat-idle-with-a-handler", kv::fuzz::writeIdleBoatControllerSeed);
     seeds.record("guide_xml", "two-chapters.xml", kv::fuzz::writeGuideXmlSeed);
     {
         const char* const sequenceTexts[][2] = {{"one-item.txt", "[walk]"}, {"play-time-and-speed.txt", "0.3[walk 2,1.5]"},

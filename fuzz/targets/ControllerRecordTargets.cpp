@@ -1,8 +1,9 @@
 // The controllers' saved records. The input's first int32 says whose record
 // follows: 0 target slots (one after the other to the input's end), 1 a
-// character controller (the character record target's run), 3 a position
-// controller. What was read writes back as it reads, reads back to
-// the same record, and then runs as the frames after a load run it.
+// character controller (the character record target's run), 2 a boat
+// (BoatRecordTargets.cpp), 3 a position controller. What was read writes
+// back as it reads, reads back to the same record, and then runs as the
+// frames after a load run it.
 #include "targets/FuzzInput.h"
 #include "targets/FuzzTargets.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int32_t CONTROLLER_RECORD_TARGETS = 0;
 constexpr int32_t CONTROLLER_RECORD_CHARACTER = 1;
+constexpr int32_t CONTROLLER_RECORD_BOAT = 2;
 constexpr int32_t CONTROLLER_RECORD_POSITION = 3;
 
 // A scene with a waypoint "gate", its aim "aim_gate", a trajectory "quay" of
@@ -168,6 +170,8 @@ void fuzzControllerRecord(std::span<const uint8_t> bytes)
         fuzzCharacterRecord(bytes.subspan(sizeof(int32_t)));
     else if (kind == CONTROLLER_RECORD_POSITION)
         fuzzPosition(stream, host);
+    else if (kind == CONTROLLER_RECORD_BOAT)
+        fuzzBoatControllerRecord(stream);
 }
 
 int32_t writeControllerTargetsSeed(DataStream& out)

@@ -117,6 +117,9 @@ void fuzzCharacterRecord(std::span<const uint8_t> bytes);
 // The controllers' saved records: target slots, controllers by kind.
 void fuzzControllerRecord(std::span<const uint8_t> bytes);
 void fuzzPathObjectRecord(std::span<const uint8_t> bytes);
+// A boat controller's record (the controller record's kind 2) from the
+// stream's position, swum on after it was read.
+void fuzzBoatControllerRecord(DataStream& stream);
 // Path grids: the ".grid" file, and a search on what was read.
 void fuzzPathGridFile(std::span<const uint8_t> bytes);
 // Quests: the ".quest" file, and contexts built from what was read.
@@ -203,6 +206,10 @@ int32_t writeAnimationChannelSeed(DataStream& out);
 int32_t writeTeleportRecordSeed(DataStream& out);
 int32_t writePathObjectRecordSeed(DataStream& out);
 int32_t writePathLineRecordSeed(DataStream& out);
+// Controller records of kind 2: a boat on its way to an action at a
+// waypoint, and an idle one.
+int32_t writeBoatControllerSeed(DataStream& out);
+int32_t writeIdleBoatControllerSeed(DataStream& out);
 // A grid of two stacked floors joined by a ramp, with blocked cells, as
 // kvgrid writes it.
 int32_t writePathGridSeed(DataStream& out);

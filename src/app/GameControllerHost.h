@@ -22,6 +22,10 @@ public:
     bool findGridNode(Vector3& position) override;
     void postEvent(const std::string& handler, ScriptEvent& event) override;
     void logCallSite() override;
+    // The current scene's path objects (GameControllerPathObjects.cpp).
+    uint32_t createPathObject(const std::string& name) override;
+    PathObject* pathObject(uint32_t link) override;
+    bool deletePathObject(uint32_t link) override;
 
 private:
     GameCommands& commands_;

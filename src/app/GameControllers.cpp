@@ -1,5 +1,6 @@
 #include "app/GameControllers.h"
 
+#include "character/BoatControl.h"
 #include "character/Character.h"
 #include "character/ControllerFactory.h"
 #include "character/ControllerSlot.h"
@@ -24,6 +25,7 @@ void registerGameControllerKinds()
 {
     (void)setControllerKindMaker(ModelControllerType::Character, makeCharacterController);
     (void)setControllerKindMaker(ModelControllerType::Position, makePositionController);
+    (void)setControllerKindMaker(ModelControllerType::Boat, BoatControl::make);
 }
 
 ModelControllerMaker gameControllerMaker(ModelScriptHost* host, ControllerHost* controllers,

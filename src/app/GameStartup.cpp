@@ -1,6 +1,7 @@
 // The life of the process: the single-instance rule, system initialization,
 // engine initialization, the game state that runs the game, and the release.
 
+#include "character/BoatSettings.h"
 #include "character/CharacterSettings.h"
 #include "character/NavigationSettings.h"
 #include "character/PhysicsCore.h"

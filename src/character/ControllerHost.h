@@ -12,6 +12,9 @@
 
 namespace kv {
 
+class CurrentTime;
+class Model;
+class PathObject;
 class ScriptEvent;
 
 // A waypoint as a trajectory target sees it.
@@ -48,6 +51,44 @@ public:
     virtual void postEvent(const std::string& handler, ScriptEvent& event) = 0;
     // Logs the script engine's call-site record.
     virtual void logCallSite() = 0;
+
+    // Path objects of the current scene. A new one named `name` (its link;
+    // 0 when the scene cannot make it), the object behind a link (null when
+    // it is gone), and its removal from the scene. Without a scene none is
+    // made.
+    virtual uint32_t createPathObject(const std::string& name)
+    {
+        (void)name;
+        return 0;
+    }
+    virtual PathObject* pathObject(uint32_t link)
+    {
+        (void)link;
+        return nullptr;
+    }
+    virtual bool deletePathObject(uint32_t link)
+    {
+        (void)link;
+        return false;
+    }
+
+    // Whether the player steers `model` directly now: it is the scene's main
+    // character, no saved game is being read, and the current camera's mode
+    // routes the walking buttons to it. False by default.
+    virtual bool directlyControlled(const Model& model)
+    {
+        (void)model;
+        return false;
+    }
+    // The heading the player's camera faces at `time` (the first character
+    // camera rig's view direction, horizontal and normalised); false without
+    // one.
+    virtual bool cameraHeading(const CurrentTime& time, Vector3& heading)
+    {
+        (void)time;
+        (void)heading;
+        return false;
+    }
 
 protected:
     ~ControllerHost() = default;

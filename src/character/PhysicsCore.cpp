@@ -20,6 +20,5 @@ PhysicsCore::~PhysicsCore()
 
 void PhysicsCore::releaseAll() { models_->clear(); }
 
-void readBoatSettings(IniConfig&) { traceStandIn("settings: boats"); }
 
 } // namespace kv

@@ -71,8 +71,4 @@ private:
     std::unique_ptr<SurfaceDataManager> surfaces_;
 };
 
-// Settings readers of other character parts, still stand-ins here until
-// their owners read them.
-void readBoatSettings(IniConfig& settings);          // boat
-
 } // namespace kv

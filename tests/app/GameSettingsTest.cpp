@@ -1,5 +1,6 @@
 #include "app/GameProcessControl.h"
 #include "app/GameCore.h"
+#include "character/BoatSettings.h"
 #include "render/frame/RenderCore.h"
 #include "render/resource/texture/TextureManager.h"
 #include "core/debug/StandInTrace.h"
@@ -37,11 +38,11 @@ TEST_F(GameSettings, ReadersRunInTheirFixedOrder)
         // companion's, are no stand-ins, nor are the sprites', the
         // particles', the visibility areas', the instancing groups', the
         // action items', the 2D layer's, the animation debug settings or the
-        // physics core's, the teleport points' or path following's, nor
-        // the characters' two.
+        // physics core's, the teleport points', path following's, the
+        // characters' two or the boats'.
         "settings: lights",
         "settings: camera",
-        "settings: boats", "settings: default key map",
+        "settings: default key map",
     };
     EXPECT_EQ(trace.calls(), expected);
 }
@@ -80,6 +81,18 @@ TEST_F(GameSettings, TheMeshKeysReachTheMeshes)
     EXPECT_EQ(read.minInstancesPerGroup, 3);
     EXPECT_FALSE(read.renderCaching);
     EXPECT_EQ(read.renderCacheTime, 4.0f);
+}
+
+TEST_F(GameSettings, TheBoatKeysReachTheBoats)
+{
+    game.folder.dir.write("game/user.ini", "[boat]\ndistance_near = 2.5\nboat_swim_power = 0.75\n");
+    test::TestGame& core = startPaths("");
+    core.readSettings();
+    const BoatSettings read = boatSettings();
+    boatSettings() = BoatSettings {};
+    EXPECT_EQ(read.distanceNear, 2.5f);
+    EXPECT_EQ(read.swimPower, 0.75f);
+    EXPECT_EQ(read.distanceSkip, 0.25f) << "an absent key keeps its default";
 }
 
 TEST_F(GameSettings, DebugKeysSetTheirBitsAndSayWhichAreOn)

@@ -123,6 +123,8 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
         {"Camera target: Can't find model [keeper]", false},
         {"Cant attach physics: Physics Scene not defined in object [crate_01]", true},
         {"Cant attach physics: Physics Scene not defined in object []", true},
+        {" Try to walk model [visitor] without physics: Movement encoder failed", true},
+        {"Try to walk model [visitor] without physics: Movement encoder failed", false},
         {"Can't restore quest []: NOT FOUND", true},
         {"Can't restore quest [lighthouse]: NOT FOUND", false},
         {"0.2#FAILED>>>    keeper.greeting:greeting[[DLG_CMD]](1)>  #speaker>> voice(keeper\\hello)", true},

@@ -23,8 +23,10 @@
 -- animation rules pick his idle and walk as he walks to a waypoint.
 -- savename.lua puts a "save name" button on the title screen, whose click
 -- lets the player type the name into a field.
--- paths.lua, last, shows the path grid under the visitor and the teleport
+-- paths.lua shows the path grid under the visitor and the teleport
 -- points that bring the following keeper back near him.
+-- boats.lua, last, makes the visitor a boat that swims to a buoy just ahead
+-- and loses its controller when sent behind.
 -- quest.lua selects the lighthouse quest before the first save, changes it
 -- after, and shows on a label what the restore brought back.
 -- dialog.lua, after the paths, plays the keeper's greeting as the scene's
@@ -152,7 +154,8 @@ function demo_second(timer)
     links_second()
     list_second()
     if input_second(demo.seconds, step) and effects_second(demo.seconds) and camera_words_second()
-        and areas_second() and controller_second() and paths_second() and dialog_second() then
+        and areas_second() and controller_second() and paths_second() and dialog_second()
+        and boats_second() then
         log("demo: done after " .. demo.frames .. " frames")
         timer:stop()
         world:quitGame()
