@@ -4,6 +4,7 @@
 #include "core/time/TimeCore.h"
 #include "model/ModelSettings.h"
 #include "model/data/MeshRuntime.h"
+#include "render/device/VideoCore.h"
 #include "render/device/mesh/BufferDevice.h"
 #include "render/frame/RenderCore.h"
 #include "render/frame/RenderHost.h"
