@@ -27,6 +27,8 @@
 -- points that bring the following keeper back near him.
 -- quest.lua selects the lighthouse quest before the first save, changes it
 -- after, and shows on a label what the restore brought back.
+-- spots.lua, after the camera's words, puts the pointer on a crate's and
+-- the door's action items and logs what the engine finds under it.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -137,6 +139,7 @@ function demo_frame()
     controller_frame()
     list_frame()
     quest_frame()
+    spots_frame()
     rain_frame(demo.frames)
     sendEvent("demo_frame")
 end
@@ -150,7 +153,7 @@ function demo_second(timer)
     links_second()
     list_second()
     if input_second(demo.seconds, step) and effects_second(demo.seconds) and camera_words_second()
-        and areas_second() and controller_second() and paths_second() then
+        and spots_second() and areas_second() and controller_second() and paths_second() then
         log("demo: done after " .. demo.frames .. " frames")
         timer:stop()
         world:quitGame()
