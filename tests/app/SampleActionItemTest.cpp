@@ -62,7 +62,8 @@ protected:
         EXPECT_TRUE(framesUntil([&] { return changedNear(shown, picture(), x, y, 60); }))
             << "the frame stayed as it was near " << x << "," << y << " with " << name << " hidden";
         ASSERT_EQ(run("world:object('" + name + "'):show()"), "");
-        ASSERT_TRUE(framesUntil([&] { return !changedNear(shown, picture(), x, y, 24); }));
+        ASSERT_TRUE(framesUntil([&] { return !changedNear(shown, picture(), x, y, 24); }))
+            << "the frame did not come back near " << x << "," << y << " with " << name << " shown again";
     }
 
     // Once the restored scene is up the tour stops where it is, the pointer
@@ -72,7 +73,10 @@ protected:
     void standAt(const char* waypoint)
     {
         ASSERT_TRUE(framesUntil([&] { return countLogged("demo: objects:") > 0; }, 1.0 / 20.0)) << lastLines();
-        ASSERT_EQ(run("demo_pointer_by_player = true; function demo_second() end"), "");
+        // The tour's clock and the save with the shadow, which would turn
+        // to the still frames' mode, do nothing from here on.
+        ASSERT_EQ(run("demo_pointer_by_player = true; function demo_second() end; function world_shadows() end"),
+            "");
         ASSERT_EQ(run(std::string("world.camera = World.Fixed; assert(world:setCameraPose('") + waypoint + "', 0))"),
             "");
         ASSERT_TRUE(framesUntil([&] {
