@@ -66,8 +66,10 @@ local function under(spot)
 end
 
 local function report(spot, what)
-    log(string.format("demo: %s at %d,%d: under the pointer %s's %s, outline shown %s", what, spots.x, spots.y,
-        world:getActionModel(), world:getActionName(), tostring(outlined(spot))))
+    local model = world:getActionModel()
+    local found = model == "none" and "nothing" or model .. "'s " .. world:getActionName()
+    log(string.format("demo: %s at %d,%d: under the pointer %s, outline shown %s", what, spots.x, spots.y, found,
+        tostring(outlined(spot))))
 end
 
 -- The marker's centre: the action point on the virtual screen.
