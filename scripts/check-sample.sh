@@ -186,7 +186,7 @@ for landmark in "log():demo: the pointer on crate_01's open at [0-9]*,[0-9]*: un
                 "log():demo: the door's handle switched on again at [0-9]*,[0-9]*: under the pointer door's handle, outline shown true" \
                 "log():demo: the camera is over World's crate_01, action open" \
                 "log():demo: the camera is over World's door, action handle" \
-                "log():demo: the action items were shown under the pointer"; do
+                "log():demo: the action items were shown under the pointer, 2 of 2 answered"; do
   grep -q -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
 # The title's name is laid out in the "console" font kvfont made.

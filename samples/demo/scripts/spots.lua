@@ -23,7 +23,9 @@ local WAIT_SECONDS = 10
 -- The marker's side; it is centred on the action point.
 local MARKER_SIDE = 8
 
-local spots = { started = false, done = false, index = 0, step = nil, seconds = 0, marker = nil, x = -1, y = -1 }
+local spots = {
+    started = false, done = false, answered = 0, index = 0, step = nil, seconds = 0, marker = nil, x = -1, y = -1,
+}
 
 function pointer_by_player()
     return rawget(_G, "demo_pointer_by_player") == true
@@ -45,7 +47,8 @@ local function nextSpot()
         end
         spots.done = true
         spots.step = nil
-        log("demo: the action items were shown under the pointer")
+        log("demo: the action items were shown under the pointer, " .. spots.answered .. " of " .. #SPOTS
+            .. " answered")
         return
     end
     local spot = current()
@@ -54,7 +57,7 @@ local function nextSpot()
     goTo("stand")
 end
 
--- The model's item, its index and whether it has an outline on the screen.
+-- Whether the model's item has an outline on the screen now.
 local function outlined(spot)
     local model = world:object(spot.model)
     local index = model and model:action_index(spot.item) or -1
@@ -111,6 +114,7 @@ local STEPS = {
                 quest:setAction("lighthouse", spot.quest, -1)
                 goTo("off")
             else
+                spots.answered = spots.answered + 1
                 nextSpot()
             end
         end
@@ -126,6 +130,7 @@ local STEPS = {
     on = function(spot)
         if under(spot) then
             report(spot, "the " .. spot.model .. "'s " .. spot.item .. " switched on again")
+            spots.answered = spots.answered + 1
             nextSpot()
         end
     end,
