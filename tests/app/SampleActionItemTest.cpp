@@ -6,7 +6,8 @@
 // moved through SDL onto the door handle's action point. The handle, an
 // action item of the door that the lighthouse quest's object state for
 // "door:handle" switches, takes the pointer and has an outline on the
-// screen only while its action is switched on. Every wait is on the
+// screen only while its action is switched on. From the quay's camera the
+// crates' lid points lie on the crates as drawn. Every wait is on the
 // game's own state, counted in frames.
 #include "app/SampleWindowFixture.h"
 #include "model/Model.h"
@@ -14,10 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace kv::sample_action_items {
