@@ -40,28 +40,40 @@ protected:
     }
     Model* door() { return model("door"); }
 
-    // Some pixel within a few pixels of (x, y) differs by more than `least`
-    // between the two frames.
-    static bool changedNear(const Picture& before, const Picture& after, int32_t x, int32_t y, int32_t least)
+    // The largest colour difference of the two frames within a few pixels
+    // of (x, y).
+    static int32_t differenceNear(const Picture& before, const Picture& after, int32_t x, int32_t y)
     {
         constexpr int32_t RADIUS = 6;
         int32_t most = 0;
         for (int32_t py = y - RADIUS; py <= y + RADIUS; ++py)
             for (int32_t px = x - RADIUS; px <= x + RADIUS; ++px)
                 most = std::max(most, colourDistance(before.at(px, py), after.at(px, py)));
-        return most > least;
+        return most;
     }
 
-    // The model is drawn at (x, y): hiding it changes the frame there. It is
-    // shown again afterwards.
+    // The model is drawn at (x, y). Hidden, it leaves the frame there still
+    // (so what changes there is the model: its own texture may animate) and
+    // unlike the frame with the model; shown again, the model is drawn there
+    // once more.
     void expectDrawnAt(const std::string& name, int32_t x, int32_t y)
     {
+        constexpr int32_t STILL = 24;
+        constexpr int32_t UNLIKE = 120;
         frame();
         const Picture shown = picture();
         ASSERT_EQ(run("world:object('" + name + "'):hide()"), "");
-        EXPECT_TRUE(framesUntil([&] { return changedNear(shown, picture(), x, y, 60); }))
+        ASSERT_TRUE(framesUntil([&] { return differenceNear(shown, picture(), x, y) > UNLIKE; }))
             << "the frame stayed as it was near " << x << "," << y << " with " << name << " hidden";
+        frame();
+        const Picture hidden = picture();
+        for (int32_t i = 0; i < 10; ++i)
+            frame();
+        EXPECT_LE(differenceNear(hidden, picture(), x, y), STILL)
+            << "the frame near " << x << "," << y << " changes with " << name << " hidden";
         ASSERT_EQ(run("world:object('" + name + "'):show()"), "");
+        EXPECT_TRUE(framesUntil([&] { return differenceNear(hidden, picture(), x, y) > UNLIKE; }))
+            << name << " was not drawn near " << x << "," << y << " once shown again";
     }
 
     // Once the restored scene is up the tour stops where it is, the pointer
@@ -162,6 +174,8 @@ TEST_F(SampleActionItems, EachCratesLidPointLiesOnThatCrateAsDrawn)
     ASSERT_NO_FATAL_FAILURE(standAt("cam_quay"));
     // The crate stacked on the two would cover their lids.
     ASSERT_EQ(run("world:object('crate_03'):hide()"), "");
+    // Nobody walks past the crates meanwhile.
+    ASSERT_EQ(run("world:object('keeper'):hide()"), "");
     ASSERT_TRUE(pointerTo(40, 40)) << lastLines();
     for (const char* crate : {"crate_01", "crate_02"}) {
         SCOPED_TRACE(crate);
