@@ -218,6 +218,18 @@ done
 if grep -qF "Can't find game object with name [speaker]" "$log"; then
   fail "the restored dialog lost its speaker alias"
 fi
+# The models' action items under the pointer: the crate's lid and the door's
+# handle take it (the camera announces them) and have an outline on the
+# screen; the handle switched off by the quest lets it go and has none.
+for landmark in "log():demo: the pointer on crate_01's open at [0-9]*,[0-9]*: under the pointer crate_01's open, outline shown true" \
+                "log():demo: the pointer on door's handle at [0-9]*,[0-9]*: under the pointer door's handle, outline shown true" \
+                "log():demo: the door's handle switched off at [0-9]*,[0-9]*: under the pointer nothing, outline shown false" \
+                "log():demo: the door's handle switched on again at [0-9]*,[0-9]*: under the pointer door's handle, outline shown true" \
+                "log():demo: the camera is over World's crate_01, action open" \
+                "log():demo: the camera is over World's door, action handle" \
+                "log():demo: the action items were shown under the pointer, 2 of 2 answered"; do
+  grep -q -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
+done
 # The title's name is laid out in the "console" font kvfont made.
 grep -q "log():demo: the title name is [1-9][0-9]* wide in the console font" "$log" ||
   fail "the title name was not laid out: \"$(grep -o "log():demo: the title name[^\"]*" "$log" | head -n 1)\""

@@ -39,6 +39,8 @@ class SampleSaveName : public test::SampleWindowFixture {};
 
 TEST_F(SampleSaveName, ClickingTheButtonTypingAndReturnShowTheNameAndLogItFromOnFinish)
 {
+    // The pointer is the test's: the demo moves it nowhere.
+    ASSERT_EQ(run("demo_pointer_by_player = true"), "");
     ASSERT_TRUE(framesUntil([&] { return countLogged("demo: saved with the cube's shadow") > 0; }, 1.0 / 20.0))
         << lastLines();
     ASSERT_EQ(countLogged("demo: the save name button waits for a click"), 1);

@@ -53,6 +53,8 @@ class SampleTitleScreen : public test::SampleWindowFixture {};
 
 TEST_F(SampleTitleScreen, AButtonLightsUnderThePointerAndLogsItsClickOverItsShadowAndTheMaskedPicture)
 {
+    // The pointer is the test's: the demo moves it nowhere.
+    ASSERT_EQ(run("demo_pointer_by_player = true"), "");
     // The still frames follow the save with the cube's shadow; the 2D view
     // after them keeps the cursor following the mouse too.
     ASSERT_TRUE(framesUntil([&] { return countLogged("demo: saved with the cube's shadow") > 0; }, 1.0 / 20.0))
@@ -144,6 +146,8 @@ bool magenta(uint32_t colour)
 
 TEST_F(SampleTitleScreen, TheListScrollsUnderAKnobThePlayerDragsAndTheTitleNameIsInkedCentred)
 {
+    // The pointer is the test's: the demo moves it nowhere.
+    ASSERT_EQ(run("demo_pointer_by_player = true"), "");
     // The demo leaves the knob to the player.
     ASSERT_EQ(run("demo_list_knob_by_player = true"), "");
     ASSERT_TRUE(framesUntil([&] { return countLogged("demo: saved with the cube's shadow") > 0; }, 1.0 / 20.0))

@@ -6,7 +6,7 @@
 -- hotspot of the quest: it takes the pointer once the lighthouse quest sets
 -- its action, and once the title's list lets the pointer go, the demo puts
 -- the pointer on it while the automatic camera, which follows the pointer,
--- runs.
+-- runs (unless the player holds the pointer, spots.lua).
 
 local desk = { started = false, pointed = false, resting = 0 }
 
@@ -59,7 +59,7 @@ function desk_frame()
         desk.resting = desk.resting + 1
     end
     if desk.started and not desk.pointed and desk.resting >= RESTING_FRAMES and list_done()
-        and world.camera == POINTER_MODE then
+        and world.camera == POINTER_MODE and not pointer_by_player() then
         desk.pointed = true
         input.cursor:set(402, 522)
         log("demo: the pointer rests: the demo puts it on the desk's drawer")

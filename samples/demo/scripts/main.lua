@@ -31,6 +31,8 @@
 -- after, and shows on a label what the restore brought back.
 -- dialog.lua, after the paths, plays the keeper's greeting as the scene's
 -- main dialog, then saves and restores the game with it.
+-- spots.lua, after the camera's words, puts the pointer on a crate's and
+-- the door's action items and logs what the engine finds under it.
 
 local demo = { frames = 0, seconds = 0 }
 
@@ -141,6 +143,7 @@ function demo_frame()
     controller_frame()
     list_frame()
     quest_frame()
+    spots_frame()
     rain_frame(demo.frames)
     sendEvent("demo_frame")
 end
@@ -154,7 +157,7 @@ function demo_second(timer)
     links_second()
     list_second()
     if input_second(demo.seconds, step) and effects_second(demo.seconds) and camera_words_second()
-        and areas_second() and controller_second() and paths_second() and dialog_second()
+        and spots_second() and areas_second() and controller_second() and paths_second() and dialog_second()
         and boats_second() then
         log("demo: done after " .. demo.frames .. " frames")
         timer:stop()
