@@ -297,14 +297,16 @@ if grep -q "Can't push WP" "$log"; then
 fi
 # A save and a restore bring every model's record back: each restored record
 # (pose, flag words, element flags and levels of detail) is one that was
-# saved, the placed models' among them.
+# saved, the placed models' among them. The lists go to grep as here-strings:
+# a grep -q that stops at its first match would leave a pipe's writer to a
+# broken pipe, which pipefail reports as a failure.
 restored=$(grep -o 'Model \[[^]]*\] restored: .*' "$log" | sed 's/ restored: / /' | sort -u || true)
 saved=$(grep -o 'Model \[[^]]*\] saved: .*' "$log" | sed 's/ saved: / /' | sort -u || true)
 for model in cube sea door stair_lamp keeper crate_01 crate_02 crate_03 lantern; do
-  printf '%s\n' "$restored" | grep -qF "Model [$model] " || fail "the model [$model] was not restored"
+  grep -qF "Model [$model] " <<< "$restored" || fail "the model [$model] was not restored"
 done
 while IFS= read -r record; do
-  [ -z "$record" ] || printf '%s\n' "$saved" | grep -qxF -- "$record" ||
+  [ -z "$record" ] || grep -qxF -- "$record" <<< "$saved" ||
     fail "a restored model's record differs from every saved one: $record"
 done <<< "$restored"
 # The villager is drawn again and again, always under the same link.
