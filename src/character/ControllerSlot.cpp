@@ -84,6 +84,11 @@ bool ControllerSlot::isRun() const
     return controller_->isRun();
 }
 
+bool ControllerSlot::eyeGet(PoseMatrix& pose)
+{
+    return controller_->eyeGet(pose);
+}
+
 bool ControllerSlot::follow2model(const std::string& target, float speed, float distance)
 {
     return controller_->follow2model(target, speed, distance);

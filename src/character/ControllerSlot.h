@@ -40,6 +40,7 @@ public:
     bool releaseRequested() const override;
     bool isMoving() const override;
     bool isRun() const override;
+    bool eyeGet(PoseMatrix& pose) override;
     bool follow2model(const std::string& target, float speed, float distance) override;
     bool stay() override;
     bool go2waypoint(const std::string& waypoint) override;

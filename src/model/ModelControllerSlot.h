@@ -21,6 +21,7 @@ namespace kv {
 class CurrentTime;
 class DataStream;
 class Model;
+struct PoseMatrix;
 
 class ModelControllerSlot {
 public:
@@ -60,6 +61,8 @@ public:
     // Whether it walks towards a target.
     virtual bool isMoving() const { return moving_; }
     virtual bool isRun() const { return false; }
+    // Where its eyes are; the plain controller has none.
+    virtual bool eyeGet(PoseMatrix&) { return false; }
     // Walking after another model until told to stay. The plain controller
     // takes the target (listed with the target's name and distance) unless
     // told to refuse (false).

@@ -182,10 +182,16 @@ float Model::eyeHeight(bool) const
     return hasBounds_ ? boundsMax_.y - boundsMin_.y : 0.0f;
 }
 
-bool Model::eyeTarget(Vector3&) const
+bool Model::eyeTarget(Vector3& out) const
 {
-    // No controller gives an eye pose yet.
-    return false;
+    // The controller's eyes across the ground, at the height of the head.
+    PoseMatrix eyes;
+    if (!controllerSlot_ || !controllerSlot_->eyeGet(eyes))
+        return false;
+    PoseMatrix head;
+    headPose(head);
+    out = {eyes.origin.x, head.origin.y, eyes.origin.z};
+    return true;
 }
 
 bool Model::isRightHanded(const PoseMatrix& placement)

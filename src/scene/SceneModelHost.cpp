@@ -1,5 +1,6 @@
 #include "scene/SceneModelHost.h"
 
+#include "character/ModelController.h"
 #include "core/log/Logger.h"
 #include "core/resource/ResourceEntry.h"
 #include "core/resource/kinds/LightSetLibrary.h"
@@ -350,6 +351,11 @@ bool SceneModelHost::currentCameraPose(PoseMatrix& out) const
         return false;
     out = camera->pose;
     return true;
+}
+
+bool SceneModelHost::modelCrouching(const Model& model) const
+{
+    return model.controller && model.controller->isCrouch();
 }
 
 } // namespace kv

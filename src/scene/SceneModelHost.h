@@ -114,6 +114,7 @@ public:
     void restartParticle(GameObjectLink particle) override;
     bool playParticleEffect(const std::string& effect, const PoseMatrix& pose) override;
     Model* findModel(const std::string& name) override;
+    bool modelCrouching(const Model& model) const override;
 
 private:
     // A model made again from a save takes back the registration its record

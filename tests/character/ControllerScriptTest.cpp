@@ -216,6 +216,16 @@ TEST_F(ControllerScriptTest, TheModelsRolesReachTheirOperations)
     EXPECT_EQ(recording.calls[0], "reset");
     EXPECT_EQ(recording.calls[1], "stay") << "selection: reset, then stay";
 
+    // The head tracker looks at the controller's eyes, at the head's height.
+    Vector3 eyeTarget;
+    EXPECT_FALSE(model->eyeTarget(eyeTarget)) << "a controller without eyes";
+    recording.hasEyes = true;
+    recording.eyes = PoseMatrix::translation({4.0f, 9.0f, -2.0f});
+    ASSERT_TRUE(model->eyeTarget(eyeTarget));
+    EXPECT_EQ(eyeTarget.x, 4.0f);
+    EXPECT_EQ(eyeTarget.z, -2.0f);
+    EXPECT_NE(eyeTarget.y, 9.0f);
+
     recording.calls.clear();
     CurrentTime frame;
     frame.game.time = 2.0;

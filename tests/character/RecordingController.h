@@ -57,6 +57,14 @@ public:
         return 1.5f;
     }
     void clearDirectInput() override { note("clearDirectInput"); }
+    bool eyeGet(PoseMatrix& pose) override
+    {
+        if (!hasEyes)
+            return false;
+        pose = eyes;
+        return true;
+    }
+    bool isCrouch() const override { return crouching; }
     [[nodiscard]] int32_t write(DataStream&) const override { return 0; }
     [[nodiscard]] int32_t read(DataStream&) override { return 0; }
 
@@ -72,6 +80,9 @@ public:
     int32_t updates = 0;
     bool releaseOnUpdate = false;
     bool takesActions = false;
+    bool hasEyes = false;
+    PoseMatrix eyes;
+    bool crouching = false;
     // Where the calls are also noted, to be read after the controller is gone.
     std::vector<std::string>* journal = nullptr;
 
