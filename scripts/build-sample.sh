@@ -95,6 +95,11 @@ for source in "$sources"/anims/*.txt; do
     *) "$build/tools/kvanim/kvanim" "$source" "${source%.txt}.ani4" ;;
   esac
 done
+# The dialog's voice "keeper\hello" (dialogs/keeper.txt) is the keeper's line
+# again, from a subfolder: the packages name anims/keeper/hello.lip and
+# voice/keeper/hello.ogg "keeper\hello"; voice.lua says "keeper_hello".
+mkdir -p "$sources/anims/keeper"
+cp "$sources/anims/keeper_hello.lip" "$sources/anims/keeper/hello.lip"
 # The keeper's body (physics/*.txt, a list of actors and joints) as a
 # physics engine would take it (.fh4 and .fx4), read back by kvphys dump;
 # the game packs and reads none, having no physics engine.
@@ -117,6 +122,8 @@ for foot in l r; do
   done
 done
 "$kvsound" voice "$sources/voice/keeper_hello.ogg" 2
+mkdir -p "$sources/voice/keeper"
+cp "$sources/voice/keeper_hello.ogg" "$sources/voice/keeper/hello.ogg"
 # The lighthouse movie (a 4:2:0 Theora clip) and its companion ambient sound.
 "$build/tools/kvmovie/kvmovie" lighthouse "$sources/movie/lighthouse_loop.ogv" 64 48 30
 "$kvsound" ambient "$sources/ambient/lighthouse_loop.ogg" 3

@@ -128,7 +128,7 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "log():demo: animation group [villager_tom.] holds villager_tom.stay" \
                 "log():demo: objects: keeper keeper, 2 elements, first body, 1 action(s), first talk; crate_01 crate, 1 elements, first box, 1 action(s), first open" \
                 "log():demo: the keeper says his line, 2.00 seconds" \
-                "log():demo: lip-sync tracks 1, first keeper_hello, none at 0: Invalid INDEX" \
+                "log():demo: lip-sync tracks 2, first keeper\\hello, none at 0: Invalid INDEX" \
                 "log():demo: the keeper's lips moved for " \
                 "log():demo: the lantern hangs from the keeper's right hand, linked true" \
                 "and the lantern with him, now" "log():demo: the visitor waves true" \
@@ -196,13 +196,16 @@ for landmark in "Build quest [lighthouse]" "log():demo: quest begins true" \
 done
 # The keeper's greeting, the scene's main dialog, once the paths are over:
 # "speaker" stands for the keeper, the handlers log every event, the first
-# phrase moves the camera, the second calls dlg_foo and waves until a timer
+# phrase moves the camera and has the keeper say keeper\hello until his
+# voice ends, the second calls dlg_foo and waves until a timer
 # skips it into its skip program, the third waits until a stop plays "#end";
 # a save and restore after it brings back its aliases and handlers.
 for landmark in "log():demo: dialog keeper.greeting of 1 labels, 4 phrases; speaker alias true, plays true" \
                 "log():demo: dialog [keeper.greeting] started" "log():demo: dialog [keeper.greeting] phrase 1 started" \
                 "look(visitor)" "camera(1 [3 cam_quay *keeper])" \
                 "log():demo: dialog [keeper.greeting] subtitle keeper\\hello shown" \
+                "Dialog: Stopped voice [keeper.greeting.hello]" \
+                "log():demo: dialog [keeper.greeting] subtitle keeper\\hello hidden" \
                 "log():demo: dlg_foo(keeper.greeting, keeper, bar, keeper)" "anim([wave])" \
                 "log():demo: the timer skips phrase 2: true" "anim([idle])" \
                 "log():demo: dialog [keeper.greeting] phrase 3 started" \
@@ -214,6 +217,13 @@ for landmark in "log():demo: dialog keeper.greeting of 1 labels, 4 phrases; spea
                 "log():demo: the restored dialog [] of 1, phrase -2, handlers onStarted=dialog_started onFinished=dialog_finished onPhraseStarted=dialog_phrase_started onPhraseFinished=dialog_phrase_finished onSubtitleStarted=dialog_subtitle_on onSubtitleFinished=dialog_subtitle_off" \
                 "log():demo: the restored speaker alias aims at the visitor true"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
+done
+# The keeper speaks the greeting's voice keeper\hello, its recording and lip
+# track packed from voice/keeper/ and anims/keeper/.
+for refusal in "Fail to create morph [keeper\\hello]" "Can't play voice [keeper\\hello]"; do
+  if grep -qF -- "$refusal" "$log"; then
+    fail "the keeper did not speak the dialog's voice: $(grep -m1 -F -- "$refusal" "$log")"
+  fi
 done
 if grep -qF "Can't find game object with name [speaker]" "$log"; then
   fail "the restored dialog lost its speaker alias"

@@ -97,12 +97,12 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
 {
     const std::vector<std::string> patterns =
         test::expectedErrorPatterns(readFileToString(test::sourceDir() + "/docs/making-a-game.md"));
-    ASSERT_EQ(patterns.size(), 26u) << "the scene and model loaders, a model without model data, a camera "
+    ASSERT_EQ(patterns.size(), 21u) << "the scene and model loaders, a model without model data, a camera "
                                        "target's bone and its removal, the controller, the physics model and a "
                                        "model's physics (named or not yet), a walk that needs a body, the triggers "
                                        "made and switched on, the waypoint set, the "
                                        "path grid, the rain map's refused write, a scene without screen actions, a save without a "
-                                       "quest, a dialog voice named group\\name (five lines) and a restored dialog popped";
+                                       "quest and a restored dialog popped";
     const struct {
         const char* line;
         bool expected;
@@ -127,7 +127,10 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
         {"Try to walk model [visitor] without physics: Movement encoder failed", false},
         {"Can't restore quest []: NOT FOUND", true},
         {"Can't restore quest [lighthouse]: NOT FOUND", false},
-        {"0.2#FAILED>>>    keeper.greeting:greeting[[DLG_CMD]](1)>  #speaker>> voice(keeper\\hello)", true},
+        // A dialog voice named group\name is packed from its group's subfolder
+        // and spoken: its refusal is no longer expected.
+        {"0.2#FAILED>>>    keeper.greeting:greeting[[DLG_CMD]](1)>  #speaker>> voice(keeper\\hello)", false},
+        {"Fail to create morph [keeper\\hello] for object [keeper]", false},
         {"0.2#FAILED>>>    keeper.greeting:greeting[[DLG_CMD]](1)>  #speaker>> anim([wave])", false},
         {"Can't delete dialog [] from dialog data references list [keeper]", true},
         {"Can't delete dialog [keeper.greeting] from dialog data references list [keeper]", false},

@@ -4,6 +4,7 @@
 #include "core/file/FilePath.h"
 #include "core/file/FileReplacement.h"
 #include "core/log/Logger.h"
+#include "core/package/PackageFileEntry.h"
 #include "core/package/PackageLoader.h"
 #include "core/package/PackageWriter.h"
 #include "core/package/ResourceRules.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace kv {
 namespace {
@@ -70,6 +72,48 @@ bool copyFile(const std::string& from, const std::string& to)
     });
 }
 
+// The files of one folder a rule packs, each with the name it is stored
+// under: "<stem>" for the folder's own files, "<subfolder>\<stem>" for
+// those one level down (the backslash the game writes its resource paths
+// with, as in a voice "keeper\hello").
+struct RuleSourceFile {
+    std::string path;
+    std::string name;
+};
+
+bool hasExtension(const std::string& fileName, const std::string& wanted, size_t& dot)
+{
+    dot = fileName.rfind('.');
+    return dot != std::string::npos && dot != 0 && lowerAscii(fileName.substr(dot)) == wanted;
+}
+
+void collectFolderFiles(const std::string& folder, const std::string& prefix, const std::string& wanted,
+                        std::vector<RuleSourceFile>& files)
+{
+    for (const platform::DirectoryEntry& entry : platform::listDirectoryEntries(folder)) {
+        size_t dot = 0;
+        if (entry.isDirectory || !hasExtension(entry.name, wanted, dot))
+            continue;
+        files.push_back({below(folder, entry.name), prefix + entry.name.substr(0, dot)});
+    }
+}
+
+// The files a rule selects, in the order they are packed: the folder's own,
+// then each subfolder's, subfolders by name. Only one level is looked at:
+// a deeper folder is not packed.
+std::vector<RuleSourceFile> ruleSourceFiles(const std::string& folder, const std::string& wanted, bool withSubfolders)
+{
+    std::vector<RuleSourceFile> files;
+    collectFolderFiles(folder, {}, wanted, files);
+    if (!withSubfolders)
+        return files;
+    for (const platform::DirectoryEntry& entry : platform::listDirectoryEntries(folder)) {
+        if (entry.isDirectory)
+            collectFolderFiles(below(folder, entry.name), entry.name + "\\", wanted, files);
+    }
+    return files;
+}
+
 // Adds the files one rule selects.
 bool addRuleFiles(PackageWriter& writer, const Rule& rule, const PackageBuildOptions& options, PackedFile where,
                   PackageBuildReport& report)
@@ -78,25 +122,28 @@ bool addRuleFiles(PackageWriter& writer, const Rule& rule, const PackageBuildOpt
     if (!destination.empty() && !checkContainedPath(destination))
         return false;
     const std::string folder = destination.empty() ? options.sourceFolder : below(options.sourceFolder, destination);
-    std::vector<std::string> names = platform::listDirectory(folder);
-    std::sort(names.begin(), names.end());
-    const std::string wanted = lowerAscii(rule.sourceExtension);
-    for (const std::string& fileName : names) {
-        const size_t dot = fileName.rfind('.');
-        if (dot == std::string::npos || dot == 0 || lowerAscii(fileName.substr(dot)) != wanted)
-            continue;
-        const std::string path = below(folder, fileName);
-        if (!platform::fileExists(path))
-            continue;
+    // The source folder's own subfolders are the other rules' folders: a
+    // rule without a folder packs its files alone.
+    const std::vector<RuleSourceFile> files =
+        ruleSourceFiles(folder, lowerAscii(rule.sourceExtension), !destination.empty());
+    std::map<std::string, std::string> taken;
+    for (const RuleSourceFile& source : files) {
+        if (source.name.size() > PackageFileEntry::MAX_NAME)
+            return logger().error("Can't pack [%s]: its name [%s] is longer than %i characters", source.path.c_str(),
+                                  source.name.c_str(), static_cast<int>(PackageFileEntry::MAX_NAME));
+        const auto [at, added] = taken.emplace(source.name, source.path);
+        if (!added)
+            return logger().error("Can't pack [%s]: its name [%s] is already that of [%s]", source.path.c_str(),
+                                  source.name.c_str(), at->second.c_str());
         std::string bytes;
-        if (!readWholeFile(path, bytes) || bytes.size() > static_cast<size_t>(INT32_MAX))
-            return logger().error("Can't read [%s]", path.c_str());
+        if (!readWholeFile(source.path, bytes) || bytes.size() > static_cast<size_t>(INT32_MAX))
+            return logger().error("Can't read [%s]", source.path.c_str());
         PackageWriterFile file;
         file.extension = rule.targetExtension;
         file.mask = rule.mask;
         file.source = rule.sourceExtension;
-        file.name = fileName.substr(0, dot);
-        file.time = static_cast<uint64_t>(std::max<int64_t>(platform::lastWriteTimeNs(path), 0));
+        file.name = source.name;
+        file.time = static_cast<uint64_t>(std::max<int64_t>(platform::lastWriteTimeNs(source.path), 0));
         if (!writer.addFile(file, bytes.data(), static_cast<int32_t>(bytes.size())))
             return false;
         where.extension = file.extension;

@@ -8,10 +8,14 @@
 //
 //     mask.source->.target >> destination
 //
-// takes the files of <source folder>/<destination> (not its subfolders) whose
-// extension is the source extension (compared without case) and stores each
-// under its name without extension in the group of the target extension and
-// the mask. The bytes are stored as they are; converting data is not the
+// takes the files of <source folder>/<destination> whose extension is the
+// source extension (compared without case) and stores each under its name
+// without extension in the group of the target extension and the mask. The
+// files of its subfolders, one level down only, are stored as
+// "<subfolder>\<name>" (a voice "keeper\hello" from voice/keeper/hello.ogg);
+// a deeper folder is not packed, nor are the subfolders of the source folder
+// itself when a rule names no destination. A name longer than 63 characters
+// or one that two files would share fails the build. The bytes are stored as they are; converting data is not the
 // builder's job. The '+' counts and the rule flags do not change what is
 // packed. A patch is a second build at a higher number from a folder holding
 // only the changed files: the database lets it replace the earlier files.

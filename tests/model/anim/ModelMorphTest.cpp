@@ -8,6 +8,7 @@
 #include "model/ModelMorphBlock.h"
 #include "model/anim/MorphDataManager.h"
 #include "support/LoggedTexts.h"
+#include "support/PackageGame.h"
 
 #include <cstring>
 
@@ -205,6 +206,49 @@ TEST_F(ModelMorphTest, APushedMorphIsHeldByItsTrackUntilItGoes)
     EXPECT_EQ(entry->owners().count(), 1);
     (void)model->releaseMorph();
     EXPECT_FALSE(entry->hasOwners());
+}
+
+// A dialog names its voice "group\name": the track comes from the group's
+// subfolder of the packed folder, and the recording asked of the scene has
+// the same name.
+TEST_F(ModelMorphTest, AVoiceNamedGroupBackslashNamePlaysFromThePackages)
+{
+    PackageGame game{"[data#.pak]\nmorph.lip >> anims\n"};
+    game.loose("anims/keeper/hello.lip", lipBytes(risingTable(8, 4, 1)));
+    game.loose("anims/keeper_hello.lip", lipBytes(risingTable(4, 4, 1)));
+    game.loose("anims/keeper/deeper/bye.lip", lipBytes(risingTable(4, 4, 1)));
+    ASSERT_TRUE(game.build());
+    ASSERT_TRUE(game.open());
+    ResourceContext packaged{*game.db, loadingLock, clocks};
+    MorphDataManager packagedMorphs{packaged};
+    scene.morphManager = &packagedMorphs;
+    const struct {
+        const char* name;
+        float seconds; // 0: not spoken
+    } cases[] = {
+        {"keeper\\hello", 2.0f},
+        {"keeper_hello", 1.0f},
+        {"keeper/hello", 0.0f},
+        {"KEEPER\\hello", 0.0f},
+        {"keeper\\deeper\\bye", 0.0f},
+    };
+    for (const auto& c : cases) {
+        scene.voices.clear();
+        EXPECT_FLOAT_EQ(model->voice(c.name), c.seconds) << c.name;
+        EXPECT_EQ(model->test_voice(), c.seconds > 0.0f) << c.name;
+        if (c.seconds > 0.0f) {
+            EXPECT_EQ(scene.voices, (std::vector<std::string>{c.name})) << "the recording of the same name";
+            ASSERT_NE(model->morph(), nullptr);
+            EXPECT_EQ(model->morph()->name(), c.name);
+        } else {
+            EXPECT_TRUE(scene.voices.empty()) << c.name;
+            EXPECT_EQ(loggedTexts(game.log.get()).back(),
+                      std::string("Fail to create morph [") + c.name + "] for object [hero]");
+        }
+        // The tracks go with this test's manager: the model lets go first.
+        (void)model->releaseMorph();
+    }
+    scene.morphManager = &morphs;
 }
 
 // The morph's block as the model's record writes it.
