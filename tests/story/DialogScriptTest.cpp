@@ -71,6 +71,8 @@ TEST_F(DialogScriptTest, TheManagerAnswersForTheScenesDialogsAndThePackagesFiles
         {"dlg:obj_count()", "1", nullptr},
         {"dlg:obj_name(1)", "keeper.greeting", nullptr},
         {"dlg:obj_name(0)", "INVALID DIALOG INDEX", nullptr},
+        {"dlg:obj_name(-1)", "INVALID DIALOG INDEX", nullptr},
+        {"dlg:obj_name(-2147483648)", "INVALID DIALOG INDEX", nullptr},
         {"dlg:obj_name(2)", "INVALID DIALOG INDEX", nullptr},
         {"dlg:count()", "2", nullptr},
         {"dlg:name(1) .. ',' .. dlg:name(2)", "keeper,lamp", nullptr},
