@@ -26,6 +26,16 @@ std::string dialogFullName(const char* dataName, const char* label)
     return (std::string(dataName) + "." + label).substr(0, Dialog::MAX_NAME_TEXT);
 }
 
+// Main thread only, like the dialogs themselves; 0 is skipped when the
+// count wraps so that no handle ever carries it.
+uint32_t nextDialogSerial()
+{
+    static uint32_t last = 0;
+    if (++last == 0)
+        ++last;
+    return last;
+}
+
 } // namespace
 
 const char* dialogEventLabel(int32_t handler)
@@ -41,6 +51,7 @@ Dialog::Dialog(ResourceEntry& entry, DialogHost& host, int32_t sceneLink, const 
       entry_(&entry),
       host_(host),
       sceneLink_(sceneLink),
+      serial_(nextDialogSerial()),
       runner_(*this)
 {
 }

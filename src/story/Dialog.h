@@ -71,6 +71,10 @@ public:
     ~Dialog() override;
 
     int32_t type() const override { return OBJECT_DIALOG; }
+    // Unique among the dialogs this process made, never 0: the repository
+    // hands a freed slot to the next object, so a script's handle keeps the
+    // serial with the link to tell its dialog from a later one there.
+    uint32_t serial() const { return serial_; }
     const std::string& name() const override { return fullName_; }
     // The owning scene's link; 0 (reported) without one.
     int32_t sceneIndex() const override;
@@ -166,6 +170,7 @@ private:
     ResourceEntry* entry_;
     DialogHost& host_;
     int32_t sceneLink_;
+    uint32_t serial_;
     DialogPhraseRunner runner_;
     int32_t phraseIndex_ = PHRASE_NEVER_PLAYED;
     uint32_t flags_ = 0;

@@ -51,6 +51,10 @@ struct DialogCommand {
     std::string object;
     // Any length; stored up to its first zero byte.
     std::string text;
+    // While a voice runs: the model it speaks through, 0 when it plays as a
+    // scene sound. Its end is checked where it started, whatever the camera
+    // does meanwhile. Never stored.
+    int32_t voiceLink = 0;
 
     // Bytes read or negative; the command changes only on success. An
     // object longer than MAX_OBJECT fails the read.

@@ -49,7 +49,7 @@ std::string dialogSoundName(const std::string& dialogFullName, const std::string
 }
 
 bool DialogCommands::startVoice(DialogCommandScope& dialog, const DialogCommandPhrase& phrase,
-    const DialogCommand& command, int32_t link)
+    DialogCommand& command, int32_t link)
 {
     const DialogVoiceName voice = splitDialogVoice(voiceTextOf(phrase, command));
     dialog.subtitleStarted(voice.group, voice.name);
@@ -65,11 +65,13 @@ bool DialogCommands::startVoice(DialogCommandScope& dialog, const DialogCommandP
                 object.name.c_str());
         if (!host_.playVoice(link, path))
             return logger().error("Can't play voice [%s] for object [%s]", path.c_str(), command.object.c_str());
+        command.voiceLink = link;
         dialog.speakerStarted(link);
         return true;
     }
     if (!host_.playSceneSound(voice.soundName(dialog.fullName()), path, DialogSoundChannel::Voice))
         return logger().error("Can't play voice [%s]", path.c_str());
+    command.voiceLink = 0;
     return true;
 }
 

@@ -126,11 +126,13 @@ bool DialogCommands::playModelAnimation(const DialogCommand& command, int32_t li
 void DialogCommands::checkCompletion(DialogCommandScope& dialog, const DialogCommandPhrase& phrase,
     DialogCommand& command, const CurrentTime& time, bool stop)
 {
-    const int32_t link = resolveObject(dialog, command);
+    // A voice ends where it started: on its model even when the camera has
+    // gone to Stillframe since (which resolves no objects), as a scene sound
+    // even when it has left Stillframe.
     if (command.kind == DIALOG_COMMAND_SOUND)
         checkSound(dialog, phrase, command, stop);
     else if (command.kind == DIALOG_COMMAND_VOICE)
-        checkVoice(dialog, phrase, command, link, time, stop);
+        checkVoice(dialog, phrase, command, command.voiceLink, time, stop);
 }
 
 bool DialogCommands::runDue(DialogCommandScope& dialog, const DialogCommandPhrase& phrase,

@@ -185,7 +185,7 @@ private:
         const CurrentTime& time, bool stop);
     bool playCamera(DialogCommandScope& dialog, const DialogCommand& command, const CurrentTime& time);
     bool playModelAnimation(const DialogCommand& command, int32_t link, const CurrentTime& time, bool face);
-    bool startVoice(DialogCommandScope& dialog, const DialogCommandPhrase& phrase, const DialogCommand& command,
+    bool startVoice(DialogCommandScope& dialog, const DialogCommandPhrase& phrase, DialogCommand& command,
         int32_t link);
     bool startSound(DialogCommandScope& dialog, const DialogCommandPhrase& phrase, const DialogCommand& command,
         int32_t link);

@@ -30,7 +30,10 @@ std::string DialogDataManagerScript::objectName(int32_t index) const
 {
     if (!host_ || !host_->hasScene())
         return "NULL SCENE PTR";
-    // An index of 0 would become -1, which the scene refuses as any other.
+    // Refused before the shift to 0-based: the smallest int has no
+    // predecessor.
+    if (index < 1)
+        return "INVALID DIALOG INDEX";
     return host_->sceneDialogName(index - 1);
 }
 

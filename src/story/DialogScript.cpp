@@ -12,17 +12,24 @@ namespace kv {
 
 namespace {
 
-// Dialogs are reached through their repository links; one that is gone
-// reaches the members as null.
+// Dialogs are reached through their repository links. A freed slot goes to
+// the next object made, so the handle carries the dialog's serial in its high
+// word as well: a dialog that is gone, or another one in its slot, reaches
+// the members as null.
 bind::HandlePolicy dialogHandles()
 {
     bind::HandlePolicy handles;
     handles.resolve = [](void*, uint64_t handle) -> void* {
+        const auto serial = static_cast<uint32_t>(handle >> 32);
         GameObject* object = GameObjectLink(static_cast<uint32_t>(handle)).object();
-        return object && object->type() == OBJECT_DIALOG ? static_cast<Dialog*>(object) : nullptr;
+        if (!object || object->type() != OBJECT_DIALOG)
+            return nullptr;
+        auto* dialog = static_cast<Dialog*>(object);
+        return dialog->serial() == serial ? dialog : nullptr;
     };
     handles.toHandle = [](void*, void* object) -> uint64_t {
-        return GameObjectLink::fromObject(static_cast<Dialog*>(object)).word();
+        const auto* dialog = static_cast<Dialog*>(object);
+        return static_cast<uint64_t>(dialog->serial()) << 32 | GameObjectLink::fromObject(dialog).word();
     };
     handles.goneAsNull = true;
     return handles;

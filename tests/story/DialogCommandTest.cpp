@@ -224,6 +224,40 @@ TEST_F(DialogCommandsTest, AVoiceOnAModelSpeaksUntilItsVoiceStops)
     EXPECT_EQ(texts(), (std::vector<std::string>{"Dialog: Stopped voice [keeper.greeting.hello]"}));
 }
 
+// Stillframe resolves no objects, yet a voice already speaking through its
+// model has to end there, not as a scene sound that never played; and one
+// that started as a scene sound stays one when the camera leaves Stillframe.
+TEST_F(DialogCommandsTest, AVoiceEndsWhereItStartedWhateverTheCameraDoesMeanwhile)
+{
+    DialogCommand spoken = command(DIALOG_COMMAND_VOICE, 0.0f, "keeper", "keeper\\hello");
+    ASSERT_TRUE(run(spoken));
+    game.isStillframe = true;
+    check(spoken, 11.0);
+    EXPECT_EQ(spoken.kind, DIALOG_COMMAND_VOICE) << "the model still speaks";
+    EXPECT_EQ(dialog.events.size(), 1u);
+
+    game.calls.clear();
+    std::vector<DialogCommand> program{spoken};
+    commands.stopAll(dialog, phrase, program, at(11.5));
+    EXPECT_EQ(program[0].kind, DIALOG_COMMAND_DONE);
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"stopVoice 7"}));
+    EXPECT_EQ(dialog.events, (std::vector<std::string>{"subtitleStarted keeper.greeting [keeper] [hello]",
+                                                       "subtitleFinished keeper.greeting [keeper] [hello]"}));
+    commands.stopAll(dialog, phrase, program, at(12.0));
+    EXPECT_EQ(dialog.events.size(), 2u) << "the subtitle closes once";
+
+    DialogCommand heard = command(DIALOG_COMMAND_VOICE, 0.0f, "keeper", "keeper\\hello");
+    ASSERT_TRUE(run(heard));
+    game.isStillframe = false;
+    game.calls.clear();
+    check(heard, 11.0);
+    EXPECT_EQ(heard.kind, DIALOG_COMMAND_VOICE) << "the scene sound still plays";
+    check(heard, 11.5, true);
+    EXPECT_EQ(heard.kind, DIALOG_COMMAND_DONE);
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"delete voice keeper.greeting.hello"}));
+    EXPECT_TRUE(game.playingSounds.empty());
+}
+
 TEST_F(DialogCommandsTest, AVoiceWithoutTextSpeaksThePhraseId)
 {
     DialogCommand voice = command(DIALOG_COMMAND_VOICE, 0.0f, "keeper", "");

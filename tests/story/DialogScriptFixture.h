@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,11 +46,19 @@ struct DialogScriptGame : PackageGame {
 };
 
 // Links for the dialogs, as the object repository gives them: a destroyed
-// dialog's slot is marked dead.
+// dialog's slot is marked dead, and the next dialog made takes the slot
+// freed last.
 class DialogLinkTable final : public ObjectTable {
 public:
     DialogLinkTable() { registerObjectTable(*this); }
-    ~DialogLinkTable() { unregisterObjectTable(*this); }
+    // The dialogs left go first: each gives its slot back to this table on
+    // its way out.
+    ~DialogLinkTable()
+    {
+        for (Slot& slot : slots_)
+            slot.object.reset();
+        unregisterObjectTable(*this);
+    }
     DialogLinkTable(const DialogLinkTable&) = delete;
     DialogLinkTable& operator=(const DialogLinkTable&) = delete;
 
@@ -60,21 +69,34 @@ public:
         dead = slot.dead;
         return slot.object.get();
     }
-    void releaseSlot(int32_t position) override { slots_[static_cast<size_t>(position)].dead = true; }
+    void releaseSlot(int32_t position) override
+    {
+        slots_[static_cast<size_t>(position)].dead = true;
+        markFree(position);
+    }
 
     int32_t add(std::unique_ptr<GameObject> object)
     {
         GameObject& placed = *object;
-        slots_.push_back({std::move(object), false});
-        assignSlot(placed, this, slotCount());
-        return slotCount();
+        size_t position = slots_.size();
+        if (!free_.empty()) {
+            position = static_cast<size_t>(free_.back());
+            free_.pop_back();
+            slots_[position] = {std::move(object), false};
+        } else {
+            slots_.push_back({std::move(object), false});
+        }
+        const auto link = static_cast<int32_t>(position) + 1;
+        assignSlot(placed, this, link);
+        return link;
     }
-    // The object deleted, its slot dead from then on.
+    // The object deleted, its slot dead until a new object takes it.
     void destroy(int32_t link)
     {
         Slot& slot = slots_[static_cast<size_t>(link - 1)];
         slot.dead = true;
         slot.object.reset();
+        markFree(link - 1);
     }
 
 private:
@@ -82,7 +104,13 @@ private:
         std::unique_ptr<GameObject> object;
         bool dead = false;
     };
+    void markFree(int32_t position)
+    {
+        if (std::find(free_.begin(), free_.end(), position) == free_.end())
+            free_.push_back(position);
+    }
     std::vector<Slot> slots_;
+    std::vector<int32_t> free_;
 };
 
 // One scene's dialogs for the scripts: made through the data's factory,

@@ -71,6 +71,8 @@ TEST_F(DialogScriptTest, TheManagerAnswersForTheScenesDialogsAndThePackagesFiles
         {"dlg:obj_count()", "1", nullptr},
         {"dlg:obj_name(1)", "keeper.greeting", nullptr},
         {"dlg:obj_name(0)", "INVALID DIALOG INDEX", nullptr},
+        {"dlg:obj_name(-1)", "INVALID DIALOG INDEX", nullptr},
+        {"dlg:obj_name(-2147483648)", "INVALID DIALOG INDEX", nullptr},
         {"dlg:obj_name(2)", "INVALID DIALOG INDEX", nullptr},
         {"dlg:count()", "2", nullptr},
         {"dlg:name(1) .. ',' .. dlg:name(2)", "keeper,lamp", nullptr},
@@ -203,7 +205,10 @@ constexpr Expression NULL_DIALOG_MEMBERS[] = {
     {"d.dont_restore_camera", "false", "Try to use null dialog object"},
 };
 
-void expectNullDialog(DialogScriptTest& test)
+// `deadSlot`: the handle's slot is still dead, so the repository reports it
+// before the class does; once a new object holds the slot, only the class
+// speaks.
+void expectNullDialog(DialogScriptTest& test, bool deadSlot = true)
 {
     for (const Expression& c : NULL_DIALOG_MEMBERS) {
         SCOPED_TRACE(c.code);
@@ -215,10 +220,11 @@ void expectNullDialog(DialogScriptTest& test)
     }
     test.lua.mark();
     EXPECT_EQ(test.run("d.onStarted = 'again'; d.dont_restore_camera = true"), "");
-    // The repository reports the dead link it was asked for, then the class.
     const std::string dead = "Try to access to dead object pointer [1]. Redirect to null ptr";
-    EXPECT_EQ(test.lua.logTexts(), (std::vector<std::string>{dead, "Try to use null dialog object", dead,
-                                                             "Try to use null dialog object"}));
+    const std::string none = "Try to use null dialog object";
+    const std::vector<std::string> expected =
+        deadSlot ? std::vector<std::string>{dead, none, dead, none} : std::vector<std::string>{none, none};
+    EXPECT_EQ(test.lua.logTexts(), expected);
 }
 
 TEST_F(DialogScriptTest, ADeletedDialogIsNoDialogToTheScriptsThatStillHoldIt)
@@ -226,10 +232,16 @@ TEST_F(DialogScriptTest, ADeletedDialogIsNoDialogToTheScriptsThatStillHoldIt)
     ASSERT_EQ(run("d = dlg:create('keeper.greeting'); d.onStarted = 'started'"), "");
     ASSERT_EQ(eval("dlg:delete('keeper.greeting')"), "true");
     expectNullDialog(*this);
-    // A new dialog in another slot does not bring the old handle back.
-    ASSERT_EQ(run("e = dlg:create('keeper.greeting')"), "");
-    EXPECT_EQ(eval("e.onStarted"), "");
+    // The next dialog takes the freed slot; the old handle still reaches no
+    // dialog and leaves the new one alone.
+    ASSERT_EQ(run("e = dlg:create('keeper.farewell.again'); e.onStarted = 'farewell'"), "");
+    expectNullDialog(*this, false);
+    EXPECT_EQ(eval("e.onStarted"), "farewell");
+    EXPECT_EQ(eval("e.dont_restore_camera"), "false");
+    EXPECT_EQ(eval("e:isPlay()"), "false");
+    EXPECT_EQ(eval("e.phrase"), "-1");
     EXPECT_EQ(eval("d == e"), "false");
+    EXPECT_EQ(eval("dlg:get('keeper.farewell.again') == e"), "true");
 }
 
 TEST_F(DialogScriptTest, TheScenesReleaseLeavesItsDialogsStale)
