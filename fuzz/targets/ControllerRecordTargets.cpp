@@ -18,6 +18,7 @@
 #include "core/time/CurrentTime.h"
 #include "model/Model.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +137,12 @@ void fuzzPosition(MemoryStream& stream, FuzzControllerHost& host)
     PositionController controller(model, &host, controllerFrame(1.0));
     if (controller.read(stream) < 0)
         return;
+    // What a read controller places the model with must be numbers.
+    const PoseMatrix& base = controller.basePose();
+    for (const Vector3& v : {base.rotation.row[0], base.rotation.row[1], base.rotation.row[2], base.origin,
+             controller.limits(), controller.rawOffset(), controller.offset()})
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+            __builtin_trap();
     const std::string written = controllerBytesOf([&](DataStream& out) { return controller.write(out); });
     Model other("other", PoseMatrix::identity());
     PositionController reread(other, &host, controllerFrame(1.0));

@@ -1,6 +1,8 @@
 #include "app/GameControllerHost.h"
 
 #include "app/GameCommands.h"
+#include "character/CharacterHost.h"
+#include "character/DirectControlRoute.h"
 #include "character/PathGridDataManager.h"
 #include "core/object/GameObject.h"
 #include "core/object/GameObjectLink.h"
@@ -14,6 +16,20 @@
 #include "scene/pose/KvPoseModel.h"
 
 namespace kv {
+
+bool GameControllerHost::directlyControlled(const Model& model)
+{
+    Scene* scene = commands_.currentScene();
+    if (!scene || scene->mainCharacter() != &model)
+        return false;
+    const CharacterHost& host = characterHost();
+    return !host.loading() && directControlRoute(host) == DIRECT_ROUTE_FIRST_PERSON_RIG;
+}
+
+bool GameControllerHost::cameraHeading(const CurrentTime&, Vector3& heading)
+{
+    return firstPersonRigHeading(characterHost(), heading);
+}
 
 bool GameControllerHost::hasScene() const
 {

@@ -26,6 +26,10 @@ public:
     uint32_t createPathObject(const std::string& name) override;
     PathObject* pathObject(uint32_t link) override;
     bool deletePathObject(uint32_t link) override;
+    // A boat is steered directly as a character is, but only through the
+    // first-person rig's route, and it heads where that rig looks.
+    bool directlyControlled(const Model& model) override;
+    bool cameraHeading(const CurrentTime& time, Vector3& heading) override;
 
 private:
     GameCommands& commands_;

@@ -4,11 +4,11 @@
 #include "character/Character.h"
 
 #include "character/CharacterHost.h"
+#include "character/DirectControlRoute.h"
 #include "character/PhysicsModel.h"
 #include "core/log/Logger.h"
 #include "core/math/Rotation.h"
 #include "core/time/CurrentTime.h"
-#include "input/CameraModeRouting.h"
 #include "model/Model.h"
 #include "model/ModelSceneHost.h"
 
@@ -18,11 +18,6 @@ namespace kv {
 
 namespace {
 
-// The camera routes of the two character rigs, and the camera kind that
-// takes its route from the camera mode.
-constexpr int32_t ROUTE_FIRST_PERSON_RIG = 4;
-constexpr int32_t ROUTE_THIRD_PERSON_RIG = 9;
-constexpr int32_t CAMERA_KIND_BY_MODE = 11;
 constexpr int32_t CAMERA_MODE_GAME = 1;
 constexpr int32_t CAMERA_MODE_GTA = 11;
 // A wanted heading this far (degrees) from the facing turns at once, with
@@ -72,12 +67,8 @@ bool Character::directControlActive() const
     const ModelSceneHost* scene = model().sceneHost();
     if (!scene || scene->mainCharacter() != &model())
         return false;
-    const CharacterHost& host = characterHost();
-    const int32_t mode = host.effectiveCameraMode();
-    int32_t kind = host.currentCameraKind();
-    if (kind == CAMERA_KIND_BY_MODE)
-        kind = pointerRouteByCameraMode(mode);
-    return (kind == ROUTE_FIRST_PERSON_RIG || kind == ROUTE_THIRD_PERSON_RIG) && inputClassByCameraMode(mode) == 0;
+    const int32_t route = directControlRoute(characterHost());
+    return route == DIRECT_ROUTE_FIRST_PERSON_RIG || route == DIRECT_ROUTE_THIRD_PERSON_RIG;
 }
 
 void Character::encodeMotion(const CurrentTime& time)

@@ -7,6 +7,8 @@
 #include "core/time/CurrentTime.h"
 #include "model/Model.h"
 
+#include <cmath>
+
 namespace kv {
 
 ModelController::ModelController(Model& model, ControllerHost* host, const CurrentTime& now)
@@ -114,6 +116,13 @@ bool ModelController::setCharacterSpeed(int32_t index, float value)
         if (host_)
             host_->logCallSite();
         return logger().error("Invalid controller speed target type %i", index);
+    }
+    // A speed that is not a finite number would be saved and then refuse to
+    // load, taking the whole saved game with it.
+    if (!std::isfinite(value)) {
+        if (host_)
+            host_->logCallSite();
+        return logger().error("Invalid controller speed value [%f] for speed [%i]", static_cast<double>(value), index);
     }
     speeds_[static_cast<size_t>(index)] = value;
     if (type == ModelControllerType::Character)

@@ -1,5 +1,6 @@
 #include "character/PositionController.h"
 
+#include "core/log/Logger.h"
 #include "core/math/MathFields.h"
 #include "core/stream/FieldReader.h"
 #include "core/stream/FieldWriter.h"
@@ -7,6 +8,7 @@
 #include "model/Model.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kv {
 
@@ -20,6 +22,25 @@ constexpr float OFFSET_TAU_STEP = 0.1f;
 float clampedToLimit(float value, float limit)
 {
     return std::clamp(value, -std::fabs(limit), std::fabs(limit));
+}
+
+bool positionRecordFinite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Every number the update places the model with: one that is not a number
+// would put the model's pose out of the world every frame.
+bool positionRecordFinite(const PoseMatrix& base, const Vector3& limits, const VectorSmoother& smoother)
+{
+    const bool baseFinite = positionRecordFinite(base.rotation.row[0]) &&
+        positionRecordFinite(base.rotation.row[1]) && positionRecordFinite(base.rotation.row[2]) &&
+        positionRecordFinite(base.origin);
+    return baseFinite && positionRecordFinite(limits) && std::isfinite(smoother.time) &&
+        positionRecordFinite(smoother.output) &&
+        std::all_of(smoother.stages.begin(), smoother.stages.end(), [](const VectorStage& stage) {
+            return std::isfinite(stage.tau) && positionRecordFinite(stage.value) && std::isfinite(stage.time);
+        });
 }
 
 } // namespace
@@ -121,6 +142,11 @@ int32_t PositionController::read(DataStream& in)
     fields(base)(limits).record(smoother);
     for (float& value : reserved)
         fields(value);
+    if (!fields.failed() && !positionRecordFinite(base, limits, smoother)) {
+        smoother.release();
+        logger().error("Position controller record of [%s] holds a number that is not one", model().name().c_str());
+        return -1;
+    }
     if (!fields.failed()) {
         base_ = base;
         limits_ = limits;

@@ -56,7 +56,8 @@ public:
     void setMoveLeft(bool on) override { held_[HELD_LEFT] = on ? 1 : 0; }
     void setMoveRight(bool on) override { held_[HELD_RIGHT] = on ? 1 : 0; }
 
-    // Reading lets go of every button first; a record that fails leaves the
+    // Reading lets go of every button first; a record that fails, or holds a
+    // pose, limit or offset that is not a finite number, leaves the
     // controller's pose, limits and offset as they were.
     [[nodiscard]] int32_t write(DataStream& out) const override;
     [[nodiscard]] int32_t read(DataStream& in) override;

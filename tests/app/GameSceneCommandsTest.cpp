@@ -11,6 +11,7 @@
 #include "kvanim/MorphTrackWriter.h"
 #include "kvscene/PlainEffectSource.h"
 #include "app/GameCoreFixture.h"
+#include "character/ControllerHost.h"
 #include "character/PositionController.h"
 #include "character/RecordingController.h"
 #include "input/InputModelController.h"
@@ -202,6 +203,40 @@ TEST_F(SceneCommands, AMainCharacterWithAPositionControllerIsDrivenByInput)
     cube->releaseController();
     EXPECT_EQ(cube->controller, nullptr);
     EXPECT_EQ(app->commands().scene_getMainController(), nullptr);
+}
+
+TEST_F(SceneCommands, AMainCharacterBoatIsSteeredDirectlyThroughTheFirstPersonRigOnly)
+{
+    Model* cube = scene->findModel("cube");
+    cube->setController(ModelControllerType::Boat);
+    ModelController* boat = cube->controller;
+    ASSERT_NE(boat, nullptr);
+    ASSERT_EQ(boat->getType(), static_cast<int32_t>(ModelControllerType::Boat));
+    ControllerHost* host = boat->host();
+    ASSERT_NE(host, nullptr) << "the game's controller host";
+    ASSERT_TRUE(app->commands().setCameraMode(CAMERA_GAME, now()));
+    EXPECT_FALSE(host->directlyControlled(*cube)) << "not the main character yet";
+    EXPECT_TRUE(app->commands().setMainCharacter("cube"));
+
+    const struct {
+        GameCameraMode mode;
+        bool steered;
+    } cases[] = {{CAMERA_GAME, true}, {CAMERA_GTA, false}, {CAMERA_EDITOR, false}, {CAMERA_OBSERVER, false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(app->commands().setCameraMode(c.mode, now())) << c.mode;
+        EXPECT_EQ(host->directlyControlled(*cube), c.steered) << c.mode;
+    }
+
+    // The heading is where the first-person rig looks, level.
+    const Matrix3& rig = app->input().characterRig().smoother.matrix;
+    Vector3 heading;
+    ASSERT_TRUE(host->cameraHeading(now(), heading));
+    const Vector3 view {-rig.row[2].x, 0.0f, -rig.row[2].z};
+    const Vector3 expected = view * (1.0f / length(view));
+    EXPECT_NEAR(heading.x, expected.x, 1e-5f);
+    EXPECT_EQ(heading.y, 0.0f);
+    EXPECT_NEAR(heading.z, expected.z, 1e-5f);
+    cube->releaseController();
 }
 
 TEST_F(SceneCommands, TheSkyRecordAndItsTimeOfDay)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 namespace kv::test {
 namespace {
@@ -300,6 +301,9 @@ TEST_F(CharacterControllerTest, AReadCharacterKeepsItsStancesAndSpeedsButNoHeldD
     walker->setMoveForward(true);
     walker->setMoveLeft(true);
     ASSERT_TRUE(walker->setCharacterSpeed(FPS_WALK, 3.0f));
+    // Refused: the record written below must stay readable.
+    EXPECT_FALSE(walker->setCharacterSpeed(FPS_WALK, std::numeric_limits<float>::infinity()));
+    EXPECT_FALSE(walker->setCharacterSpeed(FPS_RUN, std::numeric_limits<float>::quiet_NaN()));
     ASSERT_TRUE(walker->setEvent("onactiondone", "acted"));
     MemoryStream out;
     const int32_t written = walker->write(out);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -63,28 +64,36 @@ TEST_F(ModelControllerTest, TheFactoryMakesTheInstalledKindsAndNothingElseSilent
     (void)setControllerKindMaker(ModelControllerType::Boat, previousBoat);
 }
 
-TEST_F(ModelControllerTest, TheSpeedTableTakesNineCellsOfCharactersAndBoats)
+TEST_F(ModelControllerTest, TheSpeedTableTakesNineCellsOfCharactersAndBoatsAndOnlyFiniteSpeeds)
 {
     RecordingController character(model, &host, now, 1);
     RecordingController boat(model, &host, now, 2);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
         ModelController* controller;
         int32_t index;
+        float value;
         bool stored;
         const char* logged;
     } cases[] = {
-        {&character, 0, true, "Set character [keeper] speed [0] to [2.500000]"},
-        {&character, 8, true, "Set character [keeper] speed [8] to [2.500000]"},
-        {&boat, 4, true, "Set boat [keeper] speed [4] to [2.500000]"},
-        {&character, 9, false, "Invalid controller speed target type 9"},
-        {&boat, -1, false, "Invalid controller speed target type -1"},
+        {&character, 0, 2.5f, true, "Set character [keeper] speed [0] to [2.500000]"},
+        {&character, 8, 2.5f, true, "Set character [keeper] speed [8] to [2.500000]"},
+        {&boat, 4, 2.5f, true, "Set boat [keeper] speed [4] to [2.500000]"},
+        {&character, 9, 2.5f, false, "Invalid controller speed target type 9"},
+        {&boat, -1, 2.5f, false, "Invalid controller speed target type -1"},
+        // Not numbers a saved game could read back: the speed set before stays.
+        {&character, 0, inf, false, "Invalid controller speed value [inf] for speed [0]"},
+        {&character, 8, -inf, false, "Invalid controller speed value [-inf] for speed [8]"},
+        {&boat, 4, nan, false, "Invalid controller speed value [nan] for speed [4]"},
     };
     for (const auto& c : cases) {
         ScopedLogger caseLog;
         const int32_t sites = host.callSites;
-        EXPECT_EQ(c.controller->setCharacterSpeed(c.index, 2.5f), c.stored) << c.index;
+        const float before = c.controller->speed(c.index);
+        EXPECT_EQ(c.controller->setCharacterSpeed(c.index, c.value), c.stored) << c.index;
         EXPECT_EQ(caseLog->lastText(), c.logged);
-        EXPECT_EQ(c.controller->speed(c.index), c.stored ? 2.5f : 0.0f) << c.index;
+        EXPECT_EQ(c.controller->speed(c.index), c.stored ? c.value : before) << c.index;
         EXPECT_EQ(host.callSites - sites, c.stored ? 0 : 1) << "a refusal names the script's call site";
     }
 }

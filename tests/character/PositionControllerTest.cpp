@@ -4,7 +4,9 @@
 #include "character/FakeControllerHost.h"
 #include "character/PositionController.h"
 #include "core/log/Logger.h"
+#include "core/math/MathFields.h"
 #include "core/math/Matrix3.h"
+#include "core/stream/FieldWriter.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/CurrentTime.h"
 #include "model/Model.h"
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -240,6 +244,74 @@ TEST_F(PositionControllerTest, TheRecordRestoresPoseLimitsAndOffsetButNoHeldButt
         EXPECT_LT(kept.read(damaged), 0) << cut;
         EXPECT_EQ(kept.basePose().origin.x, 0.0f) << cut;
         EXPECT_EQ(kept.limits().x, 3.0f) << cut;
+    }
+}
+
+// How many bytes the controller's writer spends on a value of its record.
+template <typename T>
+size_t positionFieldBytes(const T& value)
+{
+    MemoryStream out;
+    FieldWriter fields(out);
+    fields(value);
+    return static_cast<size_t>(fields.result());
+}
+
+TEST_F(PositionControllerTest, ARecordHoldingANumberThatIsNotOneIsRefusedAndChangesNothing)
+{
+    hold(false, false, false, true);
+    run(2.0);
+    MemoryStream out;
+    ASSERT_EQ(controller->write(out), PositionController::RECORD_BYTES);
+    const std::string bytes = test::contentsOf(out);
+
+    // Where each field lies, by the sizes the writer gives its parts: the base
+    // pose, the limits, then the smoother (time, output, stage count, stages).
+    const size_t poseBytes = positionFieldBytes(PoseMatrix::identity());
+    const size_t vectorBytes = positionFieldBytes(Vector3 {});
+    const size_t floatBytes = positionFieldBytes(0.0f);
+    const size_t smootherAt = poseBytes + vectorBytes;
+    VectorSmoother empty;
+    MemoryStream emptyOut;
+    const auto smootherHeaderBytes = static_cast<size_t>(empty.write(emptyOut));
+    const size_t stagesAt = smootherAt + smootherHeaderBytes;
+    const auto stageBytes = static_cast<size_t>(VectorSmoother::STAGE_RECORD_SIZE);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* field;
+        size_t at;
+        float value;
+    } cases[] = {
+        {"base axis", 0, nan},
+        {"base origin", poseBytes - vectorBytes + floatBytes, inf},
+        {"limit", poseBytes + floatBytes, nan},
+        {"smoothed offset", smootherAt + positionFieldBytes(0.0) + 2 * floatBytes, nan},
+        {"raw offset", stagesAt + floatBytes, -inf},
+        {"last stage's time constant", stagesAt + 2 * stageBytes, nan},
+    };
+    for (const auto& c : cases) {
+        ScopedLogger caseLog;
+        ASSERT_LE(c.at + sizeof(float), bytes.size()) << c.field;
+        std::string damaged = bytes;
+        std::memcpy(damaged.data() + c.at, &c.value, sizeof(float));
+        Model fresh("fresh", PoseMatrix::translation({0.5f, 0.0f, 0.0f}));
+        PositionController kept(fresh, &host, frameAt(0.0));
+        MemoryStream in = test::memoryStreamOf(damaged);
+        EXPECT_EQ(kept.read(in), -1) << c.field;
+        EXPECT_EQ(caseLog->lastText(), "Position controller record of [fresh] holds a number that is not one")
+            << c.field;
+        EXPECT_EQ(kept.basePose().origin.x, 0.5f) << c.field;
+        EXPECT_EQ(kept.basePose().rotation.row[0].x, 1.0f) << c.field;
+        EXPECT_EQ(kept.limits().x, 3.0f) << c.field;
+        EXPECT_EQ(kept.rawOffset().x, 0.0f) << c.field;
+        EXPECT_EQ(kept.offset().x, 0.0f) << c.field;
+        // The same bytes with the number put back read whole: the offset was
+        // the field's, not a byte the reader ignores.
+        std::string mended = damaged;
+        std::memcpy(mended.data() + c.at, bytes.data() + c.at, sizeof(float));
+        MemoryStream again = test::memoryStreamOf(mended);
+        EXPECT_EQ(kept.read(again), PositionController::RECORD_BYTES) << c.field;
     }
 }
 
