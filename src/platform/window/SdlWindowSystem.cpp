@@ -1,5 +1,6 @@
 #include "platform/env/Environment.h"
 #include "platform/log/LogSink.h"
+#include "platform/process/GlDriverResidency.h"
 #include "platform/window/QuitSignals.h"
 #include "platform/window/SdlEventTranslation.h"
 #include "platform/window/SdlInputRouting.h"
@@ -140,6 +141,10 @@ public:
                                               request.rect.height, flags);
         if (!window)
             return nullptr;
+        // A GL window may already have brought the driver in (the offscreen
+        // video driver opens EGL for it); it must outlive the window too.
+        if (request.openGL)
+            glKeepDriverLoaded();
         return std::make_unique<SdlWindow>(window);
     }
 

@@ -1,6 +1,6 @@
 #include "platform/gfx/gl/EglSurfacelessContext.h"
 
-#include "platform/gfx/gl/GlDriverResidency.h"
+#include "platform/process/GlDriverResidency.h"
 #include "platform/gfx/gl/GlApi.h"
 #include "platform/log/LogSink.h"
 

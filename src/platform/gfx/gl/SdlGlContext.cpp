@@ -1,6 +1,6 @@
 #include "platform/gfx/gl/SdlGlContext.h"
 
-#include "platform/gfx/gl/GlDriverResidency.h"
+#include "platform/process/GlDriverResidency.h"
 #include "platform/log/LogSink.h"
 #include "platform/window/SdlWindowHandle.h"
 

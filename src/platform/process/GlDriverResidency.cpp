@@ -1,4 +1,4 @@
-#include "platform/gfx/gl/GlDriverResidency.h"
+#include "platform/process/GlDriverResidency.h"
 
 #include <dlfcn.h>
 #include <link.h>
