@@ -286,6 +286,15 @@ TEST(RainMapData, DamagedMapsAreRefusedAndLeaveNothingRead)
         {damaged([](RainMapGrid& g) { g.samplesPerUnit = 13; }),
          "Can't read rain map data: samples per unit outside 1..12 (13, 0)"},
         {damaged([](RainMapGrid& g) { g.width = -2; }), "Can't read rain map data: invalid grid size (-2, 1)"},
+        {damaged([](RainMapGrid& g) {
+             g.width = 0;
+             g.height = 2147483646;
+             g.firstSquare.clear();
+             g.hitCount.clear();
+             g.squareIndex.clear();
+             g.samples.clear();
+         }),
+         "Can't read rain map data: invalid grid size (0, 2147483646)"},
         {damaged([](RainMapGrid& g) { g.width = 3; }),
          "Can't read rain map data: first-square count does not match width x height (2, 3)"},
         {damaged([](RainMapGrid& g) { g.hitCount.pop_back(); }),

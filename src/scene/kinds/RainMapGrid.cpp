@@ -32,7 +32,10 @@ bool rainGridConsistent(const RainMapGrid& g)
     const int32_t n = g.samplesPerUnit;
     if (n < RainSetup::MIN_SAMPLES_PER_UNIT || n > RainSetup::MAX_SAMPLES_PER_UNIT)
         return rainGridRefused("samples per unit outside 1..12", n, 0);
-    if (g.width < 0 || g.height < 0 || int64_t {g.width} * g.height > RAIN_GRID_MAX_CELLS)
+    // Each side on its own too: a grid 0 cells wide holds no cell, but its
+    // 2 billion rows would still be walked row by row.
+    if (g.width < 0 || g.height < 0 || g.width > RAIN_GRID_MAX_CELLS || g.height > RAIN_GRID_MAX_CELLS ||
+        int64_t {g.width} * g.height > RAIN_GRID_MAX_CELLS)
         return rainGridRefused("invalid grid size", g.width, g.height);
     const int64_t cells = int64_t {g.width} * g.height;
     if (static_cast<int64_t>(g.firstSquare.size()) != cells)
