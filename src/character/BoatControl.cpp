@@ -29,9 +29,9 @@ constexpr const char* BOAT_ATTRIBUTE_NAMES[] = {"stance", "movement", "direction
 
 constexpr uint32_t BOAT_DIRECTION_BITS = BoatControl::DIRECTION_FORWARD | BoatControl::DIRECTION_BACK |
     BoatControl::DIRECTION_LEFT | BoatControl::DIRECTION_RIGHT;
-constexpr uint32_t BOAT_TRANSIENT_INPUT = BoatControl::INPUT_RUN | BoatControl::INPUT_MOVING |
-    BoatControl::INPUT_AUTOMOVE | BoatControl::INPUT_FORWARD_HELD | BoatControl::INPUT_BACK_HELD |
-    BoatControl::INPUT_LEFT_HELD | BoatControl::INPUT_RIGHT_HELD;
+constexpr uint32_t BOAT_TRANSIENT_INPUT = BoatControl::MOVE_RUN | BoatControl::MOVE_MOVING |
+    BoatControl::MOVE_AUTO | BoatControl::MOVE_FORWARD_HELD | BoatControl::MOVE_BACK_HELD |
+    BoatControl::MOVE_LEFT_HELD | BoatControl::MOVE_RIGHT_HELD;
 
 // A name from a script: lower-cased, at most 127 characters.
 std::string boatLowerName(const std::string& name)
@@ -285,27 +285,27 @@ void BoatControl::clearDirectInput()
 
 void BoatControl::setForwardFromHeld()
 {
-    const bool held = (inputFlags & INPUT_FORWARD_HELD) != 0;
-    const bool automove = (inputFlags & INPUT_AUTOMOVE) != 0;
+    const bool held = (inputFlags & MOVE_FORWARD_HELD) != 0;
+    const bool automove = (inputFlags & MOVE_AUTO) != 0;
     boatWriteFlag(directionFlags, DIRECTION_FORWARD, held != automove);
 }
 
 void BoatControl::setMoveForward(bool held)
 {
-    boatWriteFlag(inputFlags, INPUT_FORWARD_HELD, held);
+    boatWriteFlag(inputFlags, MOVE_FORWARD_HELD, held);
     if (held)
-        inputFlags &= ~INPUT_AUTOMOVE;
+        inputFlags &= ~MOVE_AUTO;
     setForwardFromHeld();
     refreshDirectControl();
 }
 
 void BoatControl::setMoveBack(bool held)
 {
-    boatWriteFlag(inputFlags, INPUT_BACK_HELD, held);
+    boatWriteFlag(inputFlags, MOVE_BACK_HELD, held);
     boatWriteFlag(directionFlags, DIRECTION_BACK, held);
     if (held) {
-        inputFlags &= ~INPUT_AUTOMOVE;
-        setMoveForward((inputFlags & INPUT_FORWARD_HELD) != 0);
+        inputFlags &= ~MOVE_AUTO;
+        setMoveForward((inputFlags & MOVE_FORWARD_HELD) != 0);
         return;
     }
     refreshDirectControl();
@@ -313,14 +313,14 @@ void BoatControl::setMoveBack(bool held)
 
 void BoatControl::setMoveLeft(bool held)
 {
-    boatWriteFlag(inputFlags, INPUT_LEFT_HELD, held);
+    boatWriteFlag(inputFlags, MOVE_LEFT_HELD, held);
     boatWriteFlag(directionFlags, DIRECTION_LEFT, held);
     refreshDirectControl();
 }
 
 void BoatControl::setMoveRight(bool held)
 {
-    boatWriteFlag(inputFlags, INPUT_RIGHT_HELD, held);
+    boatWriteFlag(inputFlags, MOVE_RIGHT_HELD, held);
     boatWriteFlag(directionFlags, DIRECTION_RIGHT, held);
     refreshDirectControl();
 }
@@ -333,13 +333,13 @@ void BoatControl::writeStance()
 
 void BoatControl::flipCrouch()
 {
-    inputFlags ^= INPUT_CROUCH;
+    inputFlags ^= MOVE_CROUCH;
     writeStance();
 }
 
 void BoatControl::flipItem()
 {
-    inputFlags ^= INPUT_ITEM;
+    inputFlags ^= MOVE_ITEM;
     writeStance();
 }
 
@@ -347,7 +347,7 @@ void BoatControl::setCrouch(bool on)
 {
     if (isCrouch() == on)
         return;
-    boatWriteFlag(inputFlags, INPUT_CROUCH, on);
+    boatWriteFlag(inputFlags, MOVE_CROUCH, on);
     writeStance();
 }
 
@@ -355,22 +355,22 @@ void BoatControl::setItem(bool on)
 {
     if (isItem() == on)
         return;
-    boatWriteFlag(inputFlags, INPUT_ITEM, on);
+    boatWriteFlag(inputFlags, MOVE_ITEM, on);
     writeStance();
 }
 
-void BoatControl::releaseRun() { setRun((inputFlags & INPUT_ALWAYS_RUN) != 0); }
+void BoatControl::releaseRun() { setRun((inputFlags & MOVE_ALWAYS_RUN) != 0); }
 
 void BoatControl::setRun(bool on)
 {
-    boatWriteFlag(inputFlags, INPUT_RUN, on);
+    boatWriteFlag(inputFlags, MOVE_RUN, on);
     setForwardFromHeld();
     refreshDirectControl();
 }
 
 void BoatControl::flipRun()
 {
-    inputFlags ^= INPUT_ALWAYS_RUN;
+    inputFlags ^= MOVE_ALWAYS_RUN;
     setForwardFromHeld();
     refreshDirectControl();
 }
@@ -378,9 +378,9 @@ void BoatControl::flipRun()
 void BoatControl::toggleAutoMove(bool cancel)
 {
     if (cancel)
-        inputFlags &= ~INPUT_AUTOMOVE;
+        inputFlags &= ~MOVE_AUTO;
     else
-        inputFlags ^= INPUT_AUTOMOVE;
+        inputFlags ^= MOVE_AUTO;
     setMoveForward(false);
     setMoveBack(false);
     setMoveLeft(false);
@@ -389,7 +389,7 @@ void BoatControl::toggleAutoMove(bool cancel)
 
 void BoatControl::refreshDirectControl()
 {
-    inputFlags &= ~INPUT_MOVING;
+    inputFlags &= ~MOVE_MOVING;
     const bool forward = (directionFlags & DIRECTION_FORWARD) != 0;
     const bool back = (directionFlags & DIRECTION_BACK) != 0;
     const bool left = (directionFlags & DIRECTION_LEFT) != 0;
@@ -397,7 +397,7 @@ void BoatControl::refreshDirectControl()
     int32_t direction = AC_DIRECTION_NONE;
     bool turning = false;
     if (forward != back) {
-        inputFlags |= INPUT_MOVING;
+        inputFlags |= MOVE_MOVING;
         direction = forward ? AC_DIRECTION_FW : AC_DIRECTION_BK;
     } else if (left != right) {
         // The boat turns about its stern: a left press plays the turn the

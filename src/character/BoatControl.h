@@ -21,22 +21,6 @@ namespace kv {
 
 class BoatControl final : public ModelController {
 public:
-    // inputFlags
-    static constexpr uint32_t INPUT_RUN = 0x1;
-    static constexpr uint32_t INPUT_ALWAYS_RUN = 0x2;
-    static constexpr uint32_t INPUT_CROUCH = 0x4;
-    static constexpr uint32_t INPUT_MOVING = 0x8;
-    static constexpr uint32_t INPUT_AUTOMOVE = 0x10;
-    static constexpr uint32_t INPUT_FORWARD_HELD = 0x20;
-    static constexpr uint32_t INPUT_BACK_HELD = 0x40;
-    static constexpr uint32_t INPUT_LEFT_HELD = 0x80;
-    static constexpr uint32_t INPUT_RIGHT_HELD = 0x100;
-    static constexpr uint32_t INPUT_ITEM = 0x100000;
-    // directionFlags
-    static constexpr uint32_t DIRECTION_FORWARD = 0x2;
-    static constexpr uint32_t DIRECTION_BACK = 0x4;
-    static constexpr uint32_t DIRECTION_LEFT = 0x8;
-    static constexpr uint32_t DIRECTION_RIGHT = 0x10;
     // The script handlers, in the order of the controller events.
     enum BoatEvent : int32_t { EVENT_MOVE_DONE = 0, EVENT_BEFORE_MOVE_DONE = 1, EVENT_ACTION_DONE = 2, EVENT_COUNT = 3 };
     // The longest handler name (a 128-byte field).
@@ -67,11 +51,11 @@ public:
     void stopWalking() override;
     void copyAnimControlTo(AnimControl& control) const override;
     void setAnimRulesMap(const std::string& name) override;
-    bool isCrouch() const override { return (inputFlags & INPUT_CROUCH) != 0; }
-    bool isItem() const override { return (inputFlags & INPUT_ITEM) != 0; }
+    bool isCrouch() const override { return (inputFlags & MOVE_CROUCH) != 0; }
+    bool isItem() const override { return (inputFlags & MOVE_ITEM) != 0; }
     bool isRun() const override
     {
-        return ((inputFlags & INPUT_RUN) != 0) != ((inputFlags & INPUT_ALWAYS_RUN) != 0);
+        return ((inputFlags & MOVE_RUN) != 0) != ((inputFlags & MOVE_ALWAYS_RUN) != 0);
     }
     bool isMoving() const override;
     void reset() override;

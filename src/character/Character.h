@@ -26,22 +26,6 @@ namespace kv {
 
 class Character final : public ModelController {
 public:
-    // move bits
-    static constexpr uint32_t MOVE_RUN = 0x1;
-    static constexpr uint32_t MOVE_ALWAYS_RUN = 0x2;
-    static constexpr uint32_t MOVE_CROUCH = 0x4;
-    static constexpr uint32_t MOVE_MOVING = 0x8;
-    static constexpr uint32_t MOVE_AUTO = 0x10;
-    static constexpr uint32_t MOVE_FORWARD_HELD = 0x20;
-    static constexpr uint32_t MOVE_BACK_HELD = 0x40;
-    static constexpr uint32_t MOVE_LEFT_HELD = 0x80;
-    static constexpr uint32_t MOVE_RIGHT_HELD = 0x100;
-    static constexpr uint32_t MOVE_ITEM = 1u << 20;
-    // direction bits
-    static constexpr uint32_t DIRECTION_FORWARD = 0x2;
-    static constexpr uint32_t DIRECTION_BACK = 0x4;
-    static constexpr uint32_t DIRECTION_LEFT = 0x8;
-    static constexpr uint32_t DIRECTION_RIGHT = 0x10;
     // The event handlers, in the order of the controller event table.
     enum Handler : int32_t { HANDLER_MOVE_DONE = 0, HANDLER_BEFORE_MOVE_DONE, HANDLER_ACTION_DONE, HANDLER_COUNT };
     // A character's eyes stand this share of the model's eye height high.

@@ -50,6 +50,24 @@ enum ControllerFpsSetup : int32_t {
 
 class ModelController : public InputModelController {
 public:
+    // The movement bits characters and boats keep of their input and save
+    // with it (one layout for both).
+    static constexpr uint32_t MOVE_RUN = 0x1;
+    static constexpr uint32_t MOVE_ALWAYS_RUN = 0x2;
+    static constexpr uint32_t MOVE_CROUCH = 0x4;
+    static constexpr uint32_t MOVE_MOVING = 0x8;
+    static constexpr uint32_t MOVE_AUTO = 0x10;
+    static constexpr uint32_t MOVE_FORWARD_HELD = 0x20;
+    static constexpr uint32_t MOVE_BACK_HELD = 0x40;
+    static constexpr uint32_t MOVE_LEFT_HELD = 0x80;
+    static constexpr uint32_t MOVE_RIGHT_HELD = 0x100;
+    static constexpr uint32_t MOVE_ITEM = 1u << 20;
+    // The direction bits of a direct-control step.
+    static constexpr uint32_t DIRECTION_FORWARD = 0x2;
+    static constexpr uint32_t DIRECTION_BACK = 0x4;
+    static constexpr uint32_t DIRECTION_LEFT = 0x8;
+    static constexpr uint32_t DIRECTION_RIGHT = 0x10;
+
     // The position smoother's two stages follow the body this fast.
     static constexpr float SMOOTHER_FIRST_TAU = 0.05f;
     static constexpr float SMOOTHER_SECOND_TAU = 0.1f;

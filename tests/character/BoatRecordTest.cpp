@@ -95,7 +95,7 @@ TEST_F(BoatRecordTest, AReadBoatSwimsOnWithItsTargetAndSettingsButNoHeldButtons)
     EXPECT_TRUE(read.isCrouch());
     EXPECT_TRUE(read.isItem());
     EXPECT_EQ(read.directionFlags, 0u) << "held directions are not restored";
-    EXPECT_EQ(read.inputFlags & (BoatControl::INPUT_FORWARD_HELD | BoatControl::INPUT_LEFT_HELD), 0u);
+    EXPECT_EQ(read.inputFlags & (BoatControl::MOVE_FORWARD_HELD | BoatControl::MOVE_LEFT_HELD), 0u);
     EXPECT_TRUE(test::loggedTexts(log.get()).empty());
 
     // It swims on from where it was, silently.
