@@ -64,17 +64,27 @@ fi
 
 log=$(find "$home/data" -name game.log -print -quit 2>/dev/null || true)
 fail() {
-  echo "check-sample: $1" >&2
-  echo "--- the last lines of $what ---" >&2
-  tail -n 40 "$home/output.txt" >&2
+  # CI shows the end of a stage's output: the game's log comes first, then
+  # what the process printed (a sanitizer's report ends there), then why.
   if [ -n "$log" ]; then
     echo "--- the last lines of the game's log ($log) ---" >&2
-    tail -n 60 "$log" >&2
+    tail -n 40 "$log" >&2
     # The run's folder goes with the script; its whole log stays beside the
     # build for whoever looks into the failure.
     cp "$log" "$build/check-sample-failed.log" 2>/dev/null &&
       echo "--- the whole log: $build/check-sample-failed.log ---" >&2
   fi
+  cp "$home/output.txt" "$build/check-sample-failed-output.txt" 2>/dev/null || true
+  echo "--- the last lines of $what (all of it: $build/check-sample-failed-output.txt) ---" >&2
+  tail -n 60 "$home/output.txt" >&2
+  # A sanitizer's report is long: its first lines (the kind of fault and
+  # the first frames of each stack) say the most.
+  if grep -q "^WARNING: ThreadSanitizer\|^==[0-9]*==ERROR: \|DEADLYSIGNAL" "$home/output.txt"; then
+    echo "--- the sanitizer's report, its first lines ---" >&2
+    grep -m1 -A40 "^WARNING: ThreadSanitizer\|^==[0-9]*==ERROR: \|DEADLYSIGNAL" "$home/output.txt" |
+      grep -v "^ *#[0-9]* 0x[0-9a-f]* in \(std::\|__\)" | head -n 40 >&2
+  fi
+  echo "check-sample: $1" >&2
   exit 1
 }
 [ "$status" -ne 124 ] && [ "$status" -ne 137 ] ||

@@ -1,6 +1,8 @@
 #include "platform/audio/AudioBuffer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace kv::platform {
@@ -27,25 +29,59 @@ AudioResult AudioBuffer::lock(uint32_t offset, uint32_t bytes, AudioSpan& first,
     }
     if (offset >= size || bytes == 0 || bytes > size)
         return DSERR_INVALIDPARAM;
-    uint8_t* data = voice_->samples->bytes.data();
     const uint32_t head = std::min(bytes, size - offset);
-    first = {data + offset, head};
+    {
+        // The region as it stands, for a caller that reads before it writes.
+        const std::lock_guard lock(mixer_->mutex());
+        const uint8_t* ring = voice_->samples->bytes.data();
+        locked_.assign(ring + offset, ring + offset + head);
+        locked_.insert(locked_.end(), ring, ring + (bytes - head));
+    }
+    lockedOffset_ = offset;
+    first = {locked_.data(), head};
     if (head < bytes)
-        second = {data, bytes - head};
+        second = {locked_.data() + head, bytes - head};
     return DS_OK;
 }
 
 AudioResult AudioBuffer::unlock(const AudioSpan& first, const AudioSpan& second)
 {
-    // The bytes written since lock are handed to the output's thread here:
-    // it reads samples only under this lock, so it sees them whole.
-    const std::lock_guard lock(mixer_->mutex());
-    const uint8_t* begin = voice_->samples->bytes.data();
-    const uint8_t* end = begin + bytes();
+    const uint8_t* begin = locked_.data();
+    // Spans are compared as addresses: a stray one may point anywhere.
+    const auto low = reinterpret_cast<uintptr_t>(begin);
+    const uintptr_t high = low + locked_.size();
     auto inside = [&](const AudioSpan& span) {
-        return !span.bytes || (span.bytes >= begin && span.bytes + span.length <= end);
+        const auto at = reinterpret_cast<uintptr_t>(span.bytes);
+        return !span.bytes || (at >= low && at <= high && span.length <= high - at);
     };
-    return inside(first) && inside(second) ? DS_OK : DSERR_INVALIDPARAM;
+    if (!inside(first) || !inside(second))
+        return DSERR_INVALIDPARAM;
+    // The written bytes reach the ring under the mixer's lock, so the
+    // output's thread sees them whole.
+    const std::lock_guard lock(mixer_->mutex());
+    std::vector<uint8_t>& ring = voice_->samples->bytes;
+    const size_t size = ring.size();
+    auto copyBack = [&](const AudioSpan& span) {
+        if (!span.bytes || size == 0)
+            return;
+        size_t at = (lockedOffset_ + static_cast<size_t>(span.bytes - begin)) % size;
+        const uint8_t* from = span.bytes;
+        size_t left = span.length;
+        while (left > 0) {
+            const size_t run = std::min(left, size - at);
+            std::memcpy(ring.data() + at, from, run);
+            from += run;
+            left -= run;
+            at = 0;
+        }
+    };
+    copyBack(first);
+    copyBack(second);
+    // A stream locks a part of its ring at a time and keeps the copy's
+    // memory for the next; a whole sound written once gives it back.
+    if (locked_.size() * 2 > size)
+        locked_ = {};
+    return DS_OK;
 }
 
 AudioResult AudioBuffer::play(uint32_t flags)

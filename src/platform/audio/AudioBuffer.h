@@ -4,12 +4,18 @@
 // wraps at the ring's end); the play cursor follows the mixer and the write
 // cursor lies one output period ahead of it, in whole blocks. A duplicate
 // shares the samples of its original and outlives it.
+//
+// The spans are a copy of the region, not the ring itself: unlock copies
+// them back under the mixer's lock. A writer that falls behind the play
+// cursor (a slow frame, a loaded machine) then only makes the output glitch;
+// it never writes samples while the output's thread reads them.
 #pragma once
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioTypes.h"
 
 #include <memory>
+#include <vector>
 
 namespace kv::platform {
 
@@ -51,6 +57,9 @@ public:
 private:
     std::shared_ptr<AudioMixer> mixer_;
     std::shared_ptr<AudioVoice> voice_;
+    // The region of the last lock: where it starts in the ring, and its copy.
+    uint32_t lockedOffset_ = 0;
+    std::vector<uint8_t> locked_;
 };
 
 } // namespace kv::platform

@@ -30,10 +30,34 @@ TEST_F(AudioBufferTest, LockWrapsAtTheRingEndInTwoSpans)
         EXPECT_EQ(buffer->lock(c.offset, c.bytes, first, second), c.result) << c.offset << "+" << c.bytes;
         EXPECT_EQ(first.length, c.first) << c.offset << "+" << c.bytes;
         EXPECT_EQ(second.length, c.second) << c.offset << "+" << c.bytes;
-        if (c.second) {
-            EXPECT_EQ(second.bytes + second.length, first.bytes - c.offset + c.second);
+        if (c.result != DS_OK)
+            continue;
+        // What is written through the spans lands at the region's place in
+        // the ring, the second span's at its start.
+        std::fill(first.bytes, first.bytes + first.length, uint8_t{1});
+        if (second.bytes)
+            std::fill(second.bytes, second.bytes + second.length, uint8_t{2});
+        ASSERT_EQ(buffer->unlock(first, second), DS_OK);
+        AudioSpan whole;
+        AudioSpan none;
+        ASSERT_EQ(buffer->lock(0, 0, whole, none, DSBLOCK_ENTIREBUFFER), DS_OK);
+        ASSERT_EQ(whole.length, 4000u);
+        for (uint32_t at = 0; at < 4000; ++at) {
+            const bool inFirst = at >= c.offset && at < c.offset + c.first;
+            const uint8_t expected = inFirst ? 1 : at < c.second ? 2 : 0;
+            ASSERT_EQ(whole.bytes[at], expected) << c.offset << "+" << c.bytes << " at " << at;
         }
+        std::fill(whole.bytes, whole.bytes + whole.length, uint8_t{0});
+        ASSERT_EQ(buffer->unlock(whole, none), DS_OK);
     }
+    // Unlock takes back only what the last lock gave.
+    AudioSpan first;
+    AudioSpan second;
+    ASSERT_EQ(buffer->lock(100, 8, first, second), DS_OK);
+    uint8_t stray[8] = {};
+    EXPECT_EQ(buffer->unlock({stray, 8}, {}), DSERR_INVALIDPARAM);
+    EXPECT_EQ(buffer->unlock({first.bytes, 9}, {}), DSERR_INVALIDPARAM);
+    EXPECT_EQ(buffer->unlock(first, second), DS_OK);
 }
 
 TEST_F(AudioBufferTest, TheWriteCursorLeadsThePlayCursorByOnePeriodInWholeBlocks)

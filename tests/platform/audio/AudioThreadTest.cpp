@@ -128,5 +128,43 @@ TEST(AudioThread, BytesWrittenAheadOfTheWriteCursorAreWhatTheMixerThreadPlays)
     buffer.reset();
 }
 
+TEST(AudioThread, AWriterBehindThePlayCursorOnlyGlitchesTheSound)
+{
+    // A slow frame can leave a stream's writer behind the play cursor: it
+    // then writes where the mixer is reading. The samples must still never
+    // be written while the mixer's thread reads them.
+    constexpr uint32_t PERIOD = 256;
+    auto output = std::make_unique<ThreadedOutput>(PERIOD);
+    ThreadedOutput* thread = output.get();
+    AudioDevice device(std::move(output));
+    ASSERT_EQ(device.setCooperativeLevel(DSSCL_PRIORITY), DS_OK);
+    ASSERT_EQ(device.setPrimaryFormat(pcmFormat(44'100, 2)), DS_OK);
+    ASSERT_EQ(device.playPrimary(), DS_OK);
+    const WaveFormat format = pcmFormat(44'100, 2);
+    const uint32_t ringBytes = PERIOD * 4 * format.blockAlign;
+    std::unique_ptr<AudioBuffer> buffer;
+    ASSERT_EQ(device.createBuffer({DSBCAPS_CTRLVOLUME, ringBytes, format}, buffer), DS_OK);
+    ASSERT_EQ(buffer->play(DSBPLAY_LOOPING), DS_OK);
+
+    // The mixer runs on by itself while the whole ring, the part it plays
+    // included, is written over and over.
+    const std::vector<uint8_t> loud = sineBytes(44'100, 2, PERIOD * 4, 1'000.0, 0.8);
+    ASSERT_EQ(loud.size(), ringBytes);
+    const int64_t mixedBefore = thread->periods();
+    thread->grant(64);
+    for (int round = 0; round < 32; ++round) {
+        AudioSpan first;
+        AudioSpan second;
+        ASSERT_EQ(buffer->lock(0, 0, first, second, DSBLOCK_ENTIREBUFFER), DS_OK);
+        std::memcpy(first.bytes, loud.data(), first.length);
+        ASSERT_EQ(buffer->unlock(first, second), DS_OK);
+    }
+    ASSERT_TRUE(waitUntil([&] { return thread->periods() >= mixedBefore + 64; }));
+    ASSERT_TRUE(periodsPass(*thread, 2));
+    EXPECT_GT(thread->lastPeak(), 16'000) << "the mixer plays what was written";
+    ASSERT_EQ(buffer->stop(), DS_OK);
+    buffer.reset();
+}
+
 } // namespace
 } // namespace kv::platform::test
