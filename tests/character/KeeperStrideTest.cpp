@@ -1,4 +1,4 @@
-// The sample keeper's stride, posed by the game as it plays on his figure's
+// The sample keeper's stride and stand, posed by the game as it plays on his figure's
 // hips and their children: a controller faces a model along its first axis
 // (+x), which it turns the way he goes, and the stride's root motion
 // carries him along it; his figure's front is +z, so the stride turns his
@@ -121,6 +121,24 @@ TEST_F(KeeperStrideTest, TheStrideFacesHisChestAndLegsTheWayItsRootMotionCarries
     EXPECT_GT(judged, 40);
     EXPECT_GT(travel.x, 2.0f) << "two strides along +x, the way a controller faces him";
     EXPECT_NEAR(travel.z, 0.0f, 1e-3f);
+}
+
+// Standing and turning in place under his controller he breathes his stand,
+// which faces +x as his stride does, so that he ends a turn facing what the
+// controller turned him to.
+TEST_F(KeeperStrideTest, TheStandFacesTheWayAControllerFacesHim)
+{
+    play("stand");
+    ModelAnimation& player = model->animation;
+    const Vector3 facing {1.0f, 0.0f, 0.0f};
+    for (int32_t step = 0; step < 50; ++step) {
+        SCOPED_TRACE(step);
+        player.advance(worldStep(0.04), false);
+        player.buildPose(worldStep(0.0), false, false);
+        EXPECT_LT(offDegrees(front("bip01 spine1"), facing), 10.0f) << "the chest";
+        EXPECT_LT(offDegrees(front("bip01 l thigh"), facing), 10.0f) << "the left leg";
+        EXPECT_LT(offDegrees(front("bip01 r thigh"), facing), 10.0f) << "the right leg";
+    }
 }
 
 } // namespace

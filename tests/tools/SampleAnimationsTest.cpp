@@ -51,6 +51,7 @@ TEST(SampleAnimations, EachAnimationDrivesBonesOfItsModel)
     } cases[] = {
         {"walk", "keeper", true, 25},
         {"stride", "keeper", true, 25},
+        {"stand", "keeper", true, 50},
         {"idle", "keeper", true, 50},
         {"look", "keeper", false, 50},
         {"open", "door", false, 75},
