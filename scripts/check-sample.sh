@@ -147,7 +147,7 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "Object [keeper] footstep sound [fs_default(male)r_##]" \
                 "log():demo: the title panel faded in on the game clock" \
                 "log():demo: the keeper gets a Controller true on the quay, placed true, standing stand, running false" \
-                "log():demo: the keeper's aim at the lamp true, 0.000 from him" \
+                "log():demo: the keeper's aim at the lamp true, 0.200 from him" \
                 "log():demo: the keeper turns to {lamp} true" \
                 "log():demo: the keeper's walk to {lamp} is about to end (keeper)" \
                 "log():demo: the keeper's walk to {lamp} ended, onMoveDone (keeper), facing the lamp true" \
@@ -290,6 +290,20 @@ left=$(echo "$gone" | grep -o 'gone [0-9.]*' | grep -o '[0-9][0-9.]*' || true)
 walked=$(echo "$gone" | grep -o 'walked [0-9.]*' | grep -o '[0-9][0-9.]*' || true)
 awk -v l="${left:-9}" -v w="${walked:-0}" 'BEGIN { exit !(l <= 1.2 && w > 1) }' ||
   fail "the keeper's controller was not let go of near the end of the quay: \"$gone\""
+# A save while the keeper strides, restored a second later: the restored
+# controller walks on from where the save found him, and its events (the
+# walk about to end, the release without a body) are told once, after the
+# restore.
+restored_at=$(grep -nF "log():demo: restored during the keeper's walk true" "$log" | head -n 1 | cut -d: -f1 || true)
+[ -n "$restored_at" ] && grep -qF "log():demo: saved during the keeper's walk true" "$log" &&
+  grep -qF "log():demo: after the restore the keeper walks on [stride]" "$log" ||
+  fail "the keeper's walk was not saved and restored: $(grep -o "log():demo: [a-z]* during the keeper's walk.*" "$log" | tr '\n' ' ')"
+for once in "log():demo: the keeper's walk to quay_end is about to end (keeper)" \
+            " Try to walk model [keeper] without physics: Movement encoder failed"; do
+  lines=$(grep -nF -- "$once" "$log" | cut -d: -f1 || true)
+  [ "$(echo "$lines" | grep -c .)" -eq 1 ] && [ "$lines" -gt "$restored_at" ] ||
+    fail "\"$once\" is not told once after the restore (lines $(echo $lines))"
+done
 # The keeper's walk moves him, by its root motion: along the quay at the
 # start, and again on the quay once the options have turned the details
 # down (his bones then skinned on the processor).

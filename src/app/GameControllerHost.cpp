@@ -10,6 +10,7 @@
 #include "core/script/ScriptEvent.h"
 #include "core/util/StringUtils.h"
 #include "model/Model.h"
+#include "scene/CameraCore.h"
 #include "scene/Scene.h"
 #include "scene/pose/KvPose.h"
 #include "scene/pose/KvPoseKind.h"
@@ -24,6 +25,25 @@ bool GameControllerHost::directlyControlled(const Model& model)
         return false;
     const CharacterHost& host = characterHost();
     return !host.loading() && directControlRoute(host) == DIRECT_ROUTE_FIRST_PERSON_RIG;
+}
+
+void GameControllerHost::carryCamera(const Model& model, const PoseMatrix& from, const PoseMatrix& to,
+    const CurrentTime& time)
+{
+    Scene* scene = commands_.currentScene();
+    if (!scene || scene->mainCharacter() != &model)
+        return;
+    // No camera to carry while a load places the models: the camera comes
+    // back with the load itself.
+    CameraCore* camera = commands_.scene_camera(nullptr);
+    if (!camera)
+        return;
+    // The camera about the model stays: camera × from⁻¹ is its pose in the
+    // model's frame, which the model's new pose takes back to the world.
+    PoseMatrix carried = camera->pose();
+    carried.multiply(from.inverse());
+    carried.multiply(to);
+    camera->setPose(carried, time);
 }
 
 bool GameControllerHost::cameraHeading(const CurrentTime&, Vector3& heading)

@@ -30,6 +30,8 @@ public:
     // first-person rig's route, and it heads where that rig looks.
     bool directlyControlled(const Model& model) override;
     bool cameraHeading(const CurrentTime& time, Vector3& heading) override;
+    void carryCamera(const Model& model, const PoseMatrix& from, const PoseMatrix& to,
+        const CurrentTime& time) override;
 
 private:
     GameCommands& commands_;

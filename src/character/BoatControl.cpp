@@ -162,8 +162,11 @@ void BoatControl::applyRootMotion(const Vector3& translation, const Quaternion& 
     encoder_.addRootMotion(pose.rotateVector(scaled), rotation);
 }
 
-void BoatControl::setPose(const PoseMatrix& pose, const CurrentTime&)
+void BoatControl::setPose(const PoseMatrix& pose, const PoseMatrix& previous, const CurrentTime& time)
 {
+    // A boat the player sails keeps the camera where it was about the boat.
+    if (host())
+        host()->carryCamera(model(), previous, pose, time);
     orientation_ = quaternionFromMatrix(pose.rotation);
     if (model().physicsModel)
         (void)model().physicsModel->setPose(pose);

@@ -45,7 +45,7 @@ public:
     int32_t getType() const override { return static_cast<int32_t>(ModelControllerType::Boat); }
     bool update(const CurrentTime& time) override;
     void applyRootMotion(const Vector3& translation, const Quaternion& rotation) override;
-    void setPose(const PoseMatrix& pose, const CurrentTime& time) override;
+    void setPose(const PoseMatrix& pose, const PoseMatrix& previous, const CurrentTime& time) override;
     void getOrientation(Matrix3& axes) const override;
     void disable() override;
     void stopWalking() override;

@@ -89,7 +89,7 @@ void Character::applyRootMotion(const Vector3& translation, const Quaternion& ro
     encoder_.addMotion(world, rotation);
 }
 
-void Character::setPose(const PoseMatrix& pose, const CurrentTime& time)
+void Character::setPose(const PoseMatrix& pose, const PoseMatrix&, const CurrentTime& time)
 {
     const ModelSceneHost* scene = model().sceneHost();
     if (scene && scene->mainCharacter() == &model())

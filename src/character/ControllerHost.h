@@ -90,6 +90,17 @@ public:
         return false;
     }
 
+    // The model moved from `from` to `to`: when it is the current scene's
+    // main character, the scene's current camera moves with it so that it
+    // keeps its pose about the model. Nothing by default.
+    virtual void carryCamera(const Model& model, const PoseMatrix& from, const PoseMatrix& to, const CurrentTime& time)
+    {
+        (void)model;
+        (void)from;
+        (void)to;
+        (void)time;
+    }
+
 protected:
     ~ControllerHost() = default;
 };

@@ -41,8 +41,6 @@ void ControllerSlot::call(std::string role)
         controller_->disable();
     } else if (role == "after teleport") {
         controller_->stopWalking();
-    } else if (role == "set pose") {
-        controller_->setPose(model.ownPose(), time_);
     } else if (role == "reset smoother") {
         PoseMatrix world;
         (void)model.getWorldPose(world);
@@ -61,6 +59,11 @@ void ControllerSlot::call(std::string role)
     }
     // "smooth position": the body the smoother follows never moves on its
     // own (there is no physics scene), so nothing is smoothed.
+}
+
+void ControllerSlot::placed(const PoseMatrix& previous)
+{
+    controller_->setPose(controller_->model().ownPose(), previous, time_);
 }
 
 void ControllerSlot::updateAt(const CurrentTime& time)

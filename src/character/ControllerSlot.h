@@ -36,6 +36,7 @@ public:
     static ModelController* of(ModelControllerSlot* slot);
 
     void call(std::string role) override;
+    void placed(const PoseMatrix& previous) override;
     void updateAt(const CurrentTime& time) override;
     bool releaseRequested() const override;
     bool isMoving() const override;

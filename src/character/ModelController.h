@@ -90,8 +90,9 @@ public:
     //  3: the model's pending root motion (translation in the model's own
     //     axes, rotation), handed over only while the model has a body.
     virtual void applyRootMotion(const Vector3& translation, const Quaternion& rotation) = 0;
-    //  4: the model was placed; it has already taken the pose.
-    virtual void setPose(const PoseMatrix& pose, const CurrentTime& time) = 0;
+    //  4: the model was placed; it has already taken `pose` and stood at
+    //     `previous` before (what a boat carrying the camera along needs).
+    virtual void setPose(const PoseMatrix& pose, const PoseMatrix& previous, const CurrentTime& time) = 0;
     //  5: the three axes of the pose the controller keeps the model at.
     virtual void getOrientation(Matrix3& axes) const = 0;
     //  6: the model is about to play a sequence.

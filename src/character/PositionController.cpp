@@ -87,7 +87,7 @@ bool PositionController::update(const CurrentTime& time)
     return true;
 }
 
-void PositionController::setPose(const PoseMatrix& pose, const CurrentTime&)
+void PositionController::setPose(const PoseMatrix& pose, const PoseMatrix&, const CurrentTime&)
 {
     base_ = pose;
 }

@@ -38,7 +38,7 @@ public:
     bool update(const CurrentTime& time) override;
     void applyRootMotion(const Vector3&, const Quaternion&) override {}
     // The base pose becomes the given pose; the offset stays.
-    void setPose(const PoseMatrix& pose, const CurrentTime& time) override;
+    void setPose(const PoseMatrix& pose, const PoseMatrix& previous, const CurrentTime& time) override;
     void getOrientation(Matrix3& axes) const override;
     void disable() override {}
     void stopWalking() override {}

@@ -47,6 +47,13 @@ public:
 
     // A role without a result of its own ("placement changed", "push", ...).
     virtual void call(std::string role) { calls_.push_back(std::move(role)); }
+    // The model was placed: it has taken its new pose and stood at
+    // `previous` before. The plain controller records "set pose".
+    virtual void placed(const PoseMatrix& previous)
+    {
+        (void)previous;
+        call("set pose");
+    }
     const std::vector<std::string>& calls() const { return calls_; }
 
     // The frame's step. Counted, not listed: it comes every step for the

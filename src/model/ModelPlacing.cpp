@@ -36,8 +36,11 @@ bool Model::placeAt(const PoseMatrix& pose, const CurrentTime&)
     // No physics scene: the model takes the pose itself, and a controller
     // is told where it now stands.
     if (controllerSlot_) {
+        // Where it stood before goes along: a controller may carry things
+        // with the model (a boat, the camera).
+        const PoseMatrix previous = pose_;
         (void)setPose(pose);
-        controllerSlot_->call("set pose");
+        controllerSlot_->placed(previous);
         controllerSlot_->call("reset smoother");
         return true;
     }

@@ -3,6 +3,9 @@
 // and the speed table.
 #include "BoatGame.h"
 
+#include "character/ControllerSlot.h"
+#include "model/ModelControllerFactory.h"
+
 #include "support/LoggedTexts.h"
 #include "support/MathExpect.h"
 
@@ -217,6 +220,47 @@ TEST_F(BoatControlTest, RootMotionIsTakenInTheWorldScaledByTheModel)
     EXPECT_TRUE(boatControl.encoder().hasMotion);
     EXPECT_NEAR(boatControl.encoder().translation.x, 0.0f, 1e-5f);
     EXPECT_NEAR(boatControl.encoder().translation.z, 2.0f, 1e-5f);
+}
+
+// Placing the model tells its boat where it stood before as well as where it
+// stands now: a camera kept about the boat is carried from the one to the
+// other (the boat asks the game to carry it, which does so for the main
+// character only).
+TEST_F(BoatControlTest, APlacedBoatIsToldWhereItStoodBeforeTheMove)
+{
+    ModelControllerMaker previous = setModelControllerMaker(
+        [this](ModelControllerType type, Model& owner) -> std::unique_ptr<ModelControllerSlot> {
+            if (type != ModelControllerType::Boat)
+                return nullptr;
+            return std::make_unique<ControllerSlot>(std::make_unique<BoatControl>(owner, &host, now), now);
+        });
+    ASSERT_TRUE(boat.add_control("boat"));
+    auto* held = dynamic_cast<BoatControl*>(boat.controller);
+    ASSERT_NE(held, nullptr);
+    struct Case {
+        const char* what;
+        PoseMatrix to;
+    } const cases[] = {
+        {"moved", boatPose(14.5f, 10.5f)},
+        {"turned in place", boatPose(14.5f, 10.5f, 90.0f)},
+        {"moved and turned", boatPose(3.0f, 20.0f, -45.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PoseMatrix from = boat.ownPose();
+        host.carried.clear();
+        ASSERT_TRUE(boat.teleport(c.to, now));
+        ASSERT_EQ(host.carried.size(), 1u);
+        EXPECT_TRUE(test::near(host.carried[0].first.origin, from.origin));
+        EXPECT_TRUE(test::near(host.carried[0].first.rotation, from.rotation));
+        EXPECT_TRUE(test::near(host.carried[0].second.origin, c.to.origin));
+        EXPECT_TRUE(test::near(host.carried[0].second.rotation, c.to.rotation));
+        Matrix3 axes;
+        held->getOrientation(axes);
+        EXPECT_TRUE(test::near(axes, c.to.rotation, 1e-4f)) << "the heading follows the placement";
+    }
+    ASSERT_TRUE(boat.add_control("none"));
+    (void)setModelControllerMaker(std::move(previous));
 }
 
 TEST_F(BoatControlTest, TheSpeedTableIsABoats)

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kv::test {
@@ -92,6 +93,10 @@ public:
         out = heading;
         return true;
     }
+    void carryCamera(const Model&, const PoseMatrix& from, const PoseMatrix& to, const CurrentTime&) override
+    {
+        carried.push_back({from, to});
+    }
 
     PathObjectGame* grids = nullptr;
     bool makesPathObjects = true;
@@ -101,6 +106,8 @@ public:
     uint32_t nextLink = 100;
     bool direct = false;
     Vector3 heading {1.0f, 0.0f, 0.0f};
+    // Each placement the boat would carry the camera through: from, to.
+    std::vector<std::pair<PoseMatrix, PoseMatrix>> carried;
 };
 
 class BoatGame : public ::testing::Test {

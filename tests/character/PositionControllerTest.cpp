@@ -149,7 +149,7 @@ TEST_F(PositionControllerTest, ANewBasePoseKeepsTheOffset)
     hold(false, false, false, true);
     run(10.0);
     PoseMatrix moved = PoseMatrix::translation({-3.0f, 0.0f, 2.0f});
-    controller->setPose(moved, frameAt(clock));
+    controller->setPose(moved, controller->basePose(), frameAt(clock));
     EXPECT_EQ(controller->basePose().origin.x, -3.0f);
     run(0.1);
     EXPECT_NEAR(placedOffset(moved).x, 3.0f, 0.05f);

@@ -27,7 +27,7 @@ public:
         return true;
     }
     void applyRootMotion(const Vector3&, const Quaternion&) override { note("applyRootMotion"); }
-    void setPose(const PoseMatrix&, const CurrentTime&) override { note("setPose"); }
+    void setPose(const PoseMatrix&, const PoseMatrix&, const CurrentTime&) override { note("setPose"); }
     void getOrientation(Matrix3& axes) const override { axes = Matrix3::identity(); }
     void disable() override { note("disable"); }
     void stopWalking() override { note("stopWalking"); }

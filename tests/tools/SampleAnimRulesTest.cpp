@@ -14,8 +14,10 @@ using test::AnimControlTest;
 
 TEST_F(AnimControlTest, TheSamplesKeeperStandsAndWalksByHisRules)
 {
-    // His stride: his walk travelling along the way he faces.
+    // His stride: his walk travelling along the way he faces; his stand: his
+    // idle turned to face that way too.
     addAnimation("stride", test::makeAnimation(5, true, {{"bip01", test::slide}}));
+    addAnimation("stand", test::makeAnimation(5, true, {{"bip01 spine", test::slide}}));
     ASSERT_TRUE(addMap("keeper", test::sampleText("anims/keeper.adb.txt")));
     AnimControl control(*model);
     ASSERT_TRUE(control.setRulesMap("keeper"));
@@ -25,10 +27,10 @@ TEST_F(AnimControlTest, TheSamplesKeeperStandsAndWalksByHisRules)
         int32_t direction;
         const char* plays;
     } steps[] = {
-        {AC_MOVEMENT_IDLE, AC_DIRECTION_NONE, "idle"},
+        {AC_MOVEMENT_IDLE, AC_DIRECTION_NONE, "stand"},
         {AC_MOVEMENT_WALK, AC_DIRECTION_FW, "stride"},
         {AC_MOVEMENT_RUN, AC_DIRECTION_FW_LEFT, "stride"},
-        {AC_MOVEMENT_ROTATE, AC_DIRECTION_NONE, "idle"},
+        {AC_MOVEMENT_ROTATE, AC_DIRECTION_NONE, "stand"},
     };
     control.state.stance = AC_STANCE_STAND;
     control.state.look = AC_LOOK_MIDDLE;

@@ -2,6 +2,8 @@
 // the models as kvmodel makes them (the keeper's figure, the door with its
 // hinge): a track or an entry under a name the model lacks would drive
 // nothing, and the game would not say so.
+#include "core/math/Quaternion.h"
+#include "core/math/Rotation.h"
 #include "kvanim/AnimSource.h"
 #include "kvmodel/ModelSource.h"
 #include "support/SampleData.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -47,6 +50,8 @@ TEST(SampleAnimations, EachAnimationDrivesBonesOfItsModel)
         int32_t frames;
     } cases[] = {
         {"walk", "keeper", true, 25},
+        {"stride", "keeper", true, 25},
+        {"stand", "keeper", true, 50},
         {"idle", "keeper", true, 50},
         {"look", "keeper", false, 50},
         {"open", "door", false, 75},
@@ -101,6 +106,62 @@ TEST(SampleAnimations, TheWalksRootMotionCarriesTheKeeperForward)
     for (const size_t axis : {size_t {0}, size_t {1}})
         for (int32_t frame = 0; frame < static_cast<int32_t>(walk.animation.frameCount); ++frame)
             EXPECT_EQ(keyAt(walk.animation, root->translation[axis], frame), 0.0f);
+}
+
+// A bone's turn at a frame as the game builds it from the keys; no turn for
+// a bone without a track.
+Matrix3 turnAt(const AnimFileImage& animation, const std::string& bone, int32_t frame)
+{
+    for (const AnimTrackImage& track : animation.tracks)
+        if (track.name == bone && track.rotation[3].hasKeys())
+            return quaternionToMatrix3(Quaternion {keyAt(animation, track.rotation[0], frame),
+                keyAt(animation, track.rotation[1], frame), keyAt(animation, track.rotation[2], frame),
+                keyAt(animation, track.rotation[3], frame)});
+    return Matrix3::identity();
+}
+
+// The angle in degrees between two directions seen from above.
+float headingDegrees(const Vector3& a, const Vector3& b)
+{
+    const float along = a.x * b.x + a.z * b.z;
+    const float across = a.x * b.z - a.z * b.x;
+    return std::fabs(std::atan2(across, along)) * 57.29578f;
+}
+
+// The figure's front is +z. Under his controller the keeper faces his
+// model's first axis (+x), which the controller turns the way he goes, and
+// the stride's root motion carries him along it: the stride turns his body
+// a quarter round so that his front, his chest and his legs, faces the way
+// it carries him. His walk, which scripts play, carries him along his
+// front as he stands.
+TEST(SampleAnimations, TheKeeperFacesTheWayHisRootMotionCarriesHim)
+{
+    for (const char* name : {"stride", "walk"}) {
+        SCOPED_TRACE(name);
+        const AnimSourceResult source = parseAnimSource(test::sampleText(std::string("anims/") + name + ".txt"));
+        ASSERT_TRUE(source.error.empty()) << source.error;
+        const AnimFileImage& animation = source.animation;
+        const auto root = std::find_if(animation.tracks.begin(), animation.tracks.end(),
+            [](const AnimTrackImage& track) { return track.name == "bip01"; });
+        ASSERT_NE(root, animation.tracks.end());
+        const int32_t last = static_cast<int32_t>(animation.frameCount) - 1;
+        Vector3 travel;
+        for (int32_t axis = 0; axis < 3; ++axis)
+            travel[axis] = keyAt(animation, root->translation[static_cast<size_t>(axis)], last) -
+                keyAt(animation, root->translation[static_cast<size_t>(axis)], 0);
+        ASSERT_GT(std::hypot(travel.x, travel.z), 1.0f) << "a stride a loop";
+        const Vector3 front {0.0f, 0.0f, 1.0f};
+        for (int32_t frame = 0; frame <= last; ++frame) {
+            // Row vectors: a bone's turn, then its parents' in turn.
+            const Vector3 chest = front * (turnAt(animation, "bip01 spine1", frame) *
+                                              turnAt(animation, "bip01 spine", frame));
+            EXPECT_LT(headingDegrees(chest, travel), 10.0f) << "the chest at frame " << frame;
+            for (const char* thigh : {"bip01 l thigh", "bip01 r thigh"}) {
+                const Vector3 leg = front * turnAt(animation, thigh, frame);
+                EXPECT_LT(headingDegrees(leg, travel), 10.0f) << thigh << " at frame " << frame;
+            }
+        }
+    }
 }
 
 TEST(SampleAnimations, TheTrackerMapsCoverTheFigureAndWeighTheHeadAndEyes)

@@ -1,22 +1,30 @@
 -- The keeper's character controller. Once the rest of the demo is over the
 -- keeper, on his place on the quay, gets a character controller: his
 -- animation rules (his model's rules map, "keeper") pick what his body
--- plays from what he does. First a dynamic waypoint, "aim_lamp", is made
--- where he stands, facing the lamp, and he is sent to it ("{lamp}"): too
--- close to walk, he turns in place to face the lamp and his handlers hear
--- that the walk is about to end and has ended. Then he is sent to the end
--- of the quay: he turns toward the path and strides along it on his
--- stride's own root motion, until within 1.2 of the aim the steering would
--- need a body, which no model has: the controller is released and his
--- Object has none. He is given a new one (the follow mode of paths.lua
--- walks him through it), and the script takes over his body: an idle that
--- alternates two animations, and a walk that a timer of the game clock
--- starts a second later. Each line waits for the controller or the
+-- plays from what he does. He stands a step, 0.2, along his place on the
+-- quay; a dynamic waypoint, "aim_lamp", is made on that place, facing the
+-- lamp (an aim's own offset goes in half metres, so the place gives the
+-- 0.2), and he is sent to it ("{lamp}"): nearer than a walk's shortest
+-- (distance_skip, 0.25), he turns in place to face the lamp without a step
+-- and his handlers hear that the walk is about to end and has ended. Then
+-- he is sent to the end of the quay: he turns toward the path and strides
+-- along it on his stride's own root motion, until within 1.2 of the aim
+-- the steering would need a body, which no model has: the controller is
+-- released and his Object has none. As he starts to stride the game is
+-- saved and, at the next second, restored: his controller comes back with
+-- the walk, which goes on from where the save found him without a second
+-- turn or a second event. He is given a new one (the follow mode of
+-- paths.lua walks him through it), and the script takes over his body: an
+-- idle that alternates two animations, and a walk that a timer of the game
+-- clock starts a second later. Each line waits for the controller or the
 -- animation his body plays, never for the clock alone.
 
 -- Seconds before the demo stops waiting for a step that never comes (the
 -- missing line then fails the sample's check).
 local PATIENCE = 30
+
+-- How far from his aim at the lamp he stands: too near to walk.
+local AIM_STEP = 0.2
 
 local walk = { stage = nil, waited = 0 }
 
@@ -56,7 +64,7 @@ end
 
 function controller_start()
     local model = keeper()
-    local placed = model:teleport("keeper_quay", 0)
+    local placed = model:teleport("keeper_quay", AIM_STEP)
     local given = model:add_control("character")
     walk.stage = "standing"
     log("demo: the keeper gets a " .. control():classof() .. " " .. tostring(given) .. " on the quay, placed "
@@ -74,7 +82,7 @@ function controller_second()
     walk.waited = walk.waited + 1
     if walk.stage == "standing" then
         walk.place = "{lamp}"
-        log("demo: the keeper's aim at the lamp " .. tostring(world:alignAim("aim_lamp", "lamp", "keeper")) .. ", "
+        log("demo: the keeper's aim at the lamp " .. tostring(world:alignAim("aim_lamp", "lamp", "keeper_quay")) .. ", "
             .. away("aim_lamp") .. " from him")
         log("demo: the keeper turns to " .. walk.place .. " " .. tostring(control():go2waypoint(walk.place)))
         -- Handlers are set after the command, which clears them.
@@ -88,6 +96,9 @@ function controller_second()
         control():setEvent("onBeforeMoveDone", "controller_before_finish")
         walk.from = world:distance2object("keeper", walk.place)
         walk.stage, walk.waited = "walking", 0
+    elseif walk.stage == "holding" then
+        walk.stage = "restoring"
+        sendEvent("controller_restore")
     elseif walk.stage == "released" then
         -- A new controller for what follows (the follow mode walks him
         -- through one).
@@ -104,6 +115,21 @@ function controller_second()
         walk.stage = "done"
     end
     return walk.stage == "done"
+end
+
+-- Whether the demo's frames wait for the restore.
+function controller_holding_frames()
+    return walk.stage == "holding" or walk.stage == "restoring"
+end
+
+-- Restoring deletes the timers: the clock starts again, the camera takes
+-- the mode it had, and the frames go on, in which the walk goes on.
+function controller_restore()
+    log("demo: restored during the keeper's walk " .. tostring(game:restore("keeper_walk")))
+    start_clock()
+    world.camera = walk.camera
+    walk.stage, walk.waited, walk.restored = "striding", 0, true
+    sendEvent("demo_frame")
 end
 
 -- Each frame: the walk is seen while it lasts, and the moment the
@@ -123,7 +149,17 @@ function controller_frame()
         and world:distance2object("keeper", walk.place) < walk.from - 0.3 then
         log("demo: the keeper's rules play [" .. body() .. "] as he walks, " .. away(walk.place) .. " from "
             .. walk.place)
-        walk.stage = "striding"
+        -- Saved at once, far from where the walk ends: the restore comes
+        -- at the next second, while he is still striding.
+        walk.camera = world.camera
+        log("demo: saved during the keeper's walk " .. tostring(game:save("keeper_walk")) .. ", " .. away(walk.place)
+            .. " from " .. walk.place)
+        -- The frames stop queueing themselves before the restore.
+        walk.stage = "holding"
+    elseif walk.restored and control():getState("movement") == "walk" then
+        walk.restored = false
+        log("demo: after the restore the keeper walks on [" .. body() .. "], " .. away(walk.place) .. " from "
+            .. walk.place)
     end
 end
 

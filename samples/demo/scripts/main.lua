@@ -132,7 +132,7 @@ end
 -- frames while it restores a saved game (an event queued across a restore
 -- is refused).
 function demo_frame()
-    if paths_holding_frames() or dialog_holding_frames() then
+    if paths_holding_frames() or dialog_holding_frames() or controller_holding_frames() then
         return
     end
     demo.frames = demo.frames + 1
