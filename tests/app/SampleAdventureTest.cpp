@@ -181,6 +181,9 @@ TEST_F(SampleAdventure, TheTitleStartsTheQuayWhereAClickWalksTheVisitorAndQuitEn
     EXPECT_EQ(game->process().state().exitCode, EXIT_SCRIPT_QUIT);
     EXPECT_EQ(processExitCodeOf(game->process().state().exitCode), PROCESS_EXIT_GAME_ENDED);
     EXPECT_EQ(countLogged("Scene initialization SCRIPT crashed"), 0);
+    // No call of the adventure's is refused or fails on the way.
+    EXPECT_EQ(countLogged("blocked: disabled by engine"), 0) << adventureLines();
+    EXPECT_EQ(countLogged("Lua runtime error"), 0) << adventureLines();
 }
 
 } // namespace

@@ -48,12 +48,17 @@ function adventure_start()
     adventure_frames_start()
 end
 
--- The adventure's frames queue themselves one after the other. Loading a
--- scene drops the calls queued before it, so the chain starts again after
--- a load; a call of an older chain that still comes ends there.
+-- The adventure's frames queue themselves one after the other, as a chain
+-- of calls. While a scene loads the engine refuses to queue a call (an
+-- Error line), so a load stops the chain first and starts a new one once
+-- the scene is in; a call of a stopped chain ends without queueing another.
 function adventure_frames_start()
     adventure.chain = adventure.chain + 1
     sendEvent("adventure_frame", adventure.chain)
+end
+
+function adventure_frames_stop()
+    adventure.chain = adventure.chain + 1
 end
 
 -- Where the adventure stands: "title", "loading", "placing", "playing" or
@@ -66,6 +71,7 @@ end
 function adventure_new_game()
     adventure_title_hide()
     adventure.stage = "loading"
+    adventure_frames_stop()
     sendEvent("adventure_enter_quay")
 end
 
