@@ -56,6 +56,7 @@ protected:
                       dir.file("build.txt")),
             0)
             << dir.read("build.txt");
+        ASSERT_NO_FATAL_FAILURE(prepareSample());
         environment.set("SDL_VIDEODRIVER", "offscreen")
             .set("LIBGL_ALWAYS_SOFTWARE", "1")
             .set("XDG_DATA_HOME", dir.file("share").c_str())
@@ -89,6 +90,9 @@ protected:
         if (game)
             game->release();
     }
+
+    // Changes the built sample (its game.ini, say) before the game starts.
+    virtual void prepareSample() {}
 
     std::string sample() const { return dir.file("sample"); }
 

@@ -1,0 +1,200 @@
+-- The sample as a short adventure, "The Lighthouse Keeper", rather than the
+-- tour of the engine that main.lua runs. Which of the two starts is the
+-- settings' choice: game.ini's (or user.ini's) [script] start = adventure
+-- starts the adventure, anything else or nothing the tour. main.lua's
+-- game_start asks adventure_chosen() first.
+--
+-- The adventure opens on its title screen (adventure_title.lua). "New game"
+-- loads the quay: the visitor is the player's character, with a character
+-- controller, and the keeper idles by the tower; the lighthouse quest
+-- begins. The fixed camera looks along the quay from its camera place and
+-- the cursor follows the mouse. A click on something the pointer rests on
+-- (a crate's lid, the door's handle) walks the visitor there over the path
+-- grid, his animation rules playing his walk; the walk's end is logged with
+-- how far from the place he stands. Esc brings the title screen back.
+
+local adventure = { stage = nil, walkTo = nil, walkFrom = 0, chain = 0 }
+
+-- Where the camera stands over the quay.
+local QUAY_CAMERA = "cam_quay"
+-- The crates on the quay, where the oil can is to be found.
+local CRATES = { "crate_01", "crate_02", "crate_03" }
+
+function adventure_chosen()
+    return game:get_ini_var("start", "tour") == "adventure"
+end
+
+-- The loading screen's events: the adventure logs them.
+function adventure_progress_start() log("adventure: loading starts") end
+function adventure_progress() end
+function adventure_initialize() end
+function adventure_progress_finish() log("adventure: loading done") end
+function adventure_reload_start() end
+function adventure_reload_finish() end
+
+function adventure_start()
+    log("adventure: game_start, the title screen first")
+    game.onStartProgress = "adventure_progress_start"
+    game.onProgress = "adventure_progress"
+    game.onInitialize = "adventure_initialize"
+    game.onFinishProgress = "adventure_progress_finish"
+    game.onStartReload = "adventure_reload_start"
+    game.onFinishReload = "adventure_reload_finish"
+    input.cursor:set(512, 384)
+    input.button.onAction = "adventure_click"
+    input.button.onOpenMainMenu = "adventure_escape"
+    adventure.stage = "title"
+    adventure_title_show()
+    adventure_frames_start()
+end
+
+-- The adventure's frames queue themselves one after the other, as a chain
+-- of calls. While a scene loads the engine refuses to queue a call (an
+-- Error line), so a load stops the chain first and starts a new one once
+-- the scene is in; a call of a stopped chain ends without queueing another.
+function adventure_frames_start()
+    adventure.chain = adventure.chain + 1
+    sendEvent("adventure_frame", adventure.chain)
+end
+
+function adventure_frames_stop()
+    adventure.chain = adventure.chain + 1
+end
+
+-- Where the adventure stands: "title", "loading", "placing", "playing" or
+-- "walking".
+function adventure_stage()
+    return adventure.stage
+end
+
+-- "New game" on the title screen; the scene loads from a queued call.
+function adventure_new_game()
+    adventure_title_hide()
+    adventure.stage = "loading"
+    adventure_frames_stop()
+    sendEvent("adventure_enter_quay")
+end
+
+local function visitor() return world:object("visitor") end
+local function keeper() return world:object("keeper") end
+
+function adventure_enter_quay()
+    if game.scene ~= "lighthouse" then
+        game:load("lighthouse")
+    end
+    local player = visitor()
+    player:teleport("visitor", 0)
+    local controlled = player:add_control("character")
+    local main = world:setMainCharacter("visitor")
+    -- The keeper stands by near the tower, looking about.
+    local standing = keeper()
+    standing:teleport("keeper", 0)
+    standing:sequence_idle("[idle] [look]")
+    log("adventure: the quay is loaded, the visitor is the player's character " .. tostring(controlled and main)
+        .. ", on the path grid " .. tostring(player:isOnPathGrid()) .. ", the keeper stands by "
+        .. string.format("%.3f", world:distance2object("keeper", "visitor")) .. " from him")
+    -- The quest's first step: the door is locked, and the oil can is to be
+    -- found in the crates, whose lids the pointer can now rest on.
+    local begun = quest:begin("lighthouse")
+    quest:setMode("lighthouse", "door", "locked")
+    quest:setAction("lighthouse", "door:handle", 0)
+    for _, crate in ipairs(CRATES) do
+        quest:setAction("lighthouse", crate .. ":open", 0)
+    end
+    local started = quest:event("start")
+    quest:run()
+    log("adventure: the lighthouse quest begins " .. tostring(begun) .. ", its first step "
+        .. tostring(started) .. ", the door " .. quest:getMode("lighthouse", "door") .. ", "
+        .. #CRATES .. " crates to search")
+    world.camera = World.Fixed
+    world:setCameraPose(QUAY_CAMERA, 0)
+    adventure.stage = "placing"
+    adventure_frames_start()
+end
+
+-- Walks the visitor to what the pointer rests on: a place just before it,
+-- facing it, which his controller reaches over the path grid.
+local function walkTo(target)
+    local aim = "aim_" .. target
+    if not world:alignAim(aim, "~visitor", target) then
+        log("adventure: no way to " .. target)
+        return
+    end
+    local control = visitor():control()
+    if not control then
+        visitor():add_control("character")
+        control = visitor():control()
+    end
+    adventure.walkTo = aim
+    adventure.walkFrom = world:distance2object("visitor", aim)
+    local going = control:go2waypoint("{" .. target .. "}")
+    -- Handlers are set after the command, which clears them.
+    control:setEvent("OnMoveDone", "adventure_walk_done")
+    adventure.stage, adventure.strideSeen = "walking", false
+    log("adventure: the visitor walks to " .. target .. " " .. tostring(going) .. ", "
+        .. string.format("%.3f", adventure.walkFrom) .. " from it")
+end
+
+local function walkEnded(how)
+    local left = world:distance2object("visitor", adventure.walkTo)
+    log("adventure: the visitor's walk to " .. adventure.walkTo:sub(5) .. " ended " .. how .. ", "
+        .. string.format("%.3f", left) .. " from it, having walked "
+        .. string.format("%.3f", adventure.walkFrom - left))
+    adventure.stage = "playing"
+end
+
+function adventure_walk_done()
+    if adventure.stage == "walking" then
+        walkEnded("on arrival")
+    end
+end
+
+-- The left button.
+function adventure_click()
+    if adventure.stage ~= "playing" then
+        return
+    end
+    local target = world:getActionModel()
+    log("adventure: click at " .. input.cursor.x .. "," .. input.cursor.y .. " on " .. target)
+    if target ~= "none" then
+        walkTo(target)
+    end
+end
+
+-- Esc: from the quay back to the title screen.
+function adventure_escape()
+    if adventure.stage == "title" then
+        return
+    end
+    log("adventure: Esc, back to the title screen")
+    adventure.stage = "title"
+    adventure_title_show()
+end
+
+-- Each frame, while the adventure runs.
+function adventure_frame(chain)
+    if tonumber(chain) ~= adventure.chain then
+        return
+    end
+    if adventure.stage == "placing"
+        and world:distance2object(QUAY_CAMERA, "%CAMERA%") < 0.01 then
+        -- The camera stays where it is placed; the cursor follows the mouse.
+        world.camera = World.Editor
+        adventure.stage = "playing"
+        log("adventure: the quay is ready, click where the visitor should go")
+    elseif adventure.stage == "walking" and visitor():control() == nil then
+        -- Without a physics body the controller lets go of him once he
+        -- is near the place, where steering would need one.
+        walkEnded("near it, his controller let go")
+        visitor():add_control("character")
+    elseif adventure.stage == "walking" and not adventure.strideSeen
+        and visitor():control():getState("movement") == "walk" then
+        -- His animation rules pick the body's walk from what he does.
+        adventure.strideSeen = true
+        local model = visitor()
+        local count = model:animation_count()
+        log("adventure: the visitor's rules play [" .. (count > 0 and model:animation_name(count - 1) or "")
+            .. "] as he walks")
+    end
+    sendEvent("adventure_frame", adventure.chain)
+end

@@ -1,0 +1,159 @@
+-- The adventure's title screen (adventure.lua starts it): the game's name
+-- over a dark panel, five menu items that light up under the pointer and
+-- act on a click, and the theme playing. "New game" starts the quay,
+-- "Quit" ends the game; "Continue", "Load" and "Options" are shown dimmed
+-- and only say so when clicked, until the adventure saves and has its own
+-- options screen. The items live on the 1024 x 768 virtual screen; colours
+-- are doubled when drawn, so 0.5 shows white as it is.
+
+local TITLE_NAME = "The Lighthouse Keeper"
+
+-- The menu, top to bottom: the item's name, its label, and whether it acts
+-- yet.
+local MENU = {
+    { name = "adventure_new_game", label = "New game", enabled = true },
+    { name = "adventure_continue", label = "Continue", enabled = false },
+    { name = "adventure_load", label = "Load", enabled = false },
+    { name = "adventure_options", label = "Options", enabled = false },
+    { name = "adventure_quit", label = "Quit", enabled = true },
+}
+local MENU_X, MENU_Y, MENU_WIDTH, MENU_HEIGHT, MENU_PITCH = 392, 300, 240, 44, 60
+
+local title = { items = {}, enabled = {}, made = false }
+local MUSIC = "adventure_theme"
+
+local function tint(item, r, g, b)
+    local colour = item.color
+    colour.r, colour.g, colour.b = r, g, b
+    item.color = colour
+end
+
+-- A plain rectangle of the white map, tinted.
+local function plate(name, x, y, width, height, order, r, g, b)
+    local item = stillframe:create(name)
+    item.x, item.y, item.width, item.height = x, y, width, height
+    if not item:set("procwhitemap") then
+        log("adventure: no texture for " .. name)
+    end
+    item.order = order
+    tint(item, r, g, b)
+    return item
+end
+
+local function restColour(item)
+    if title.enabled[item:getName()] then
+        tint(item, 0.25, 0.3, 0.4)
+    else
+        tint(item, 0.12, 0.12, 0.14)
+    end
+end
+
+-- The handlers of the menu items' pointer events.
+function adventure_title_over(item)
+    if title.enabled[item:getName()] then
+        tint(item, 0.9, 0.75, 0.3)
+        log("adventure: " .. item:getName() .. " lit under the pointer")
+    end
+end
+
+function adventure_title_out(item)
+    restColour(item)
+end
+
+function adventure_title_click(item)
+    local name = item:getName()
+    if not title.enabled[name] then
+        log("adventure: " .. name .. " is not available yet")
+        return
+    end
+    log("adventure: clicked " .. name)
+    soundManager:gPlay(SoundManager.Effect, nil, "click##")
+    if name == "adventure_new_game" then
+        adventure_new_game()
+    elseif name == "adventure_quit" then
+        log("adventure: the player quits")
+        world:quitGame()
+    end
+end
+
+function adventure_title_music_plays(sound)
+    log("adventure: the title music " .. sound:name() .. " plays")
+end
+
+local function makeTitle()
+    plate("adventure_backdrop", 0, 0, 1024, 768, 0, 0.03, 0.05, 0.1)
+    plate("adventure_panel", MENU_X - 40, 140, MENU_WIDTH + 80, 480, 1, 0.08, 0.1, 0.16)
+    local name = stillframe:create("adventure_title_name")
+    name.x, name.y, name.width = 212, 180, 600
+    name.order = 3
+    name:setText(TITLE_NAME, 1, "console.center")
+    title.items[#title.items + 1] = name
+    title.items[#title.items + 1] = stillframe:get("adventure_backdrop")
+    title.items[#title.items + 1] = stillframe:get("adventure_panel")
+    for index, entry in ipairs(MENU) do
+        local y = MENU_Y + (index - 1) * MENU_PITCH
+        title.enabled[entry.name] = entry.enabled
+        local button = plate(entry.name, MENU_X, y, MENU_WIDTH, MENU_HEIGHT, 2, 0, 0, 0)
+        restColour(button)
+        button:setEvent(0, "adventure_title_over")
+        button:setEvent(1, "adventure_title_out")
+        button:setEvent(3, "adventure_title_click")
+        local label = stillframe:create(entry.name .. "_text")
+        label.x, label.y, label.width = MENU_X + 8, y + 12, MENU_WIDTH - 16
+        label.order = 3
+        label:setText(entry.label, 1, "console.center")
+        -- The button takes its label's clicks.
+        label:attachImage(button)
+        title.items[#title.items + 1] = button
+        title.items[#title.items + 1] = label
+    end
+    title.made = true
+end
+
+-- Shows the title screen (made the first time), in the camera mode that
+-- shows the 2D screens alone with the cursor following the mouse, and
+-- starts its music.
+function adventure_title_show()
+    if not title.made then
+        makeTitle()
+    end
+    for _, item in ipairs(title.items) do
+        item.visible = true
+    end
+    for _, entry in ipairs(MENU) do
+        restColour(stillframe:get(entry.name))
+    end
+    world.camera = World.Stillframe
+    -- The music faded out when the title was left is gone: a new one fades
+    -- in.
+    local music = nil
+    if soundManager:gTest(SoundManager.Music, MUSIC) then
+        music = soundManager:gGet(SoundManager.Music, MUSIC)
+    else
+        music = soundManager:gCreate(SoundManager.Music, MUSIC, "theme")
+        if music then
+            music:setEvent(13, "adventure_title_music_plays")
+        end
+    end
+    if music then
+        music.blend:start(0, 2)
+        music.blend:run()
+        music:play()
+    end
+    local shown = 0
+    for _, entry in ipairs(MENU) do
+        shown = shown + (title.enabled[entry.name] and 1 or 0)
+    end
+    log("adventure: the title screen shows " .. TITLE_NAME .. ", " .. #MENU .. " menu items, " .. shown
+        .. " of them active")
+end
+
+-- Hides the title screen and fades its music out.
+function adventure_title_hide()
+    for _, item in ipairs(title.items) do
+        item.visible = false
+    end
+    if soundManager:gTest(SoundManager.Music, MUSIC) then
+        soundManager:gGet(SoundManager.Music, MUSIC).blend:finish(0, 1)
+    end
+end

@@ -1,0 +1,190 @@
+// The sample started as the adventure ([script] start = adventure in its
+// game.ini) and played from outside, as a player would, in this process on
+// SDL's offscreen driver with Mesa's software rasterizer and a game clock the
+// test moves: the title screen's "New game" lights under the pointer and is
+// clicked, the quay loads with the visitor as the player's character, a
+// click on a crate walks him towards it, Esc brings the title back and its
+// "Quit" ends the game. Every wait is on the game's own state (its log, its
+// script state), counted in frames.
+#include "app/GameProcessControl.h"
+#include "app/GameState.h"
+#include "app/SampleWindowFixture.h"
+#include "model/Model.h"
+#include "scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace kv::sample_adventure {
+namespace {
+
+using test::channel;
+
+// The title screen's menu (samples/demo/scripts/adventure_title.lua) on the
+// 1024 x 768 virtual screen, which is the window's pixels.
+constexpr int32_t MENU_X = 392;
+constexpr int32_t MENU_Y = 300;
+constexpr int32_t MENU_WIDTH = 240;
+constexpr int32_t MENU_HEIGHT = 44;
+constexpr int32_t MENU_PITCH = 60;
+constexpr int32_t NEW_GAME_ROW = 0;
+constexpr int32_t QUIT_ROW = 4;
+
+class SampleAdventure : public test::SampleWindowFixture {
+protected:
+    void prepareSample() override
+    {
+        std::string settings = dir.read("sample/game.ini");
+        settings += "\n[script]\nstart = adventure\n";
+        dir.write("sample/game.ini", settings);
+    }
+
+    // The adventure's lines of the log and its errors, the last ones.
+    std::string adventureLines() const
+    {
+        std::vector<std::string> lines;
+        for (int32_t i = 0; i < game->log().recordCount(); ++i) {
+            const std::string& text = game->log().record(i).text;
+            if (text.find("adventure:") != std::string::npos || text.find("rror") != std::string::npos)
+                lines.push_back(text);
+        }
+        std::string text;
+        for (size_t i = lines.size() > 30 ? lines.size() - 30 : 0; i < lines.size(); ++i)
+            text += lines[i] + "\n";
+        return text;
+    }
+
+    bool logged(const std::string& text) { return framesUntil([&] { return countLogged(text) > 0; }); }
+
+    static int32_t rowCentreY(int32_t row) { return MENU_Y + row * MENU_PITCH + MENU_HEIGHT / 2; }
+
+    // Clicks the left button where the pointer stands.
+    void click(int32_t x, int32_t y)
+    {
+        pushButton(SDL_MOUSEBUTTONDOWN, x, y);
+        frame();
+        pushButton(SDL_MOUSEBUTTONUP, x, y);
+    }
+
+    void pressKey(SDL_Scancode scancode)
+    {
+        SDL_Event key {};
+        key.type = SDL_KEYDOWN;
+        key.key.windowID = windowId();
+        key.key.state = SDL_PRESSED;
+        key.key.keysym.scancode = scancode;
+        ASSERT_EQ(SDL_PushEvent(&key), 1);
+        frame();
+        key.type = SDL_KEYUP;
+        key.key.state = SDL_RELEASED;
+        ASSERT_EQ(SDL_PushEvent(&key), 1);
+    }
+
+    // The pointer onto a menu row: the item lights up (its log line, and
+    // the frame there turns from the cool rest colour to the warm one).
+    void hoverRow(int32_t row, const std::string& item)
+    {
+        const int32_t x = MENU_X + MENU_WIDTH / 2;
+        const int32_t y = rowCentreY(row);
+        // Left of the label's ink, inside the button.
+        const int32_t probeX = MENU_X + 6;
+        frame();
+        const uint32_t before = pixel(probeX, y);
+        const std::string lit = "adventure: " + item + " lit under the pointer";
+        const int32_t litBefore = countLogged(lit);
+        ASSERT_TRUE(pointerTo(x, y)) << evaluate("input.cursor.x .. ',' .. input.cursor.y") << "\n"
+                                     << adventureLines();
+        ASSERT_TRUE(framesUntil([&] { return countLogged(lit) > litBefore; })) << adventureLines();
+        frame();
+        frame();
+        const uint32_t shown = pixel(probeX, y);
+        EXPECT_GT(channel(shown, 16), channel(before, 16) + 60) << std::hex << shown << " against " << before;
+        EXPECT_GT(channel(shown, 16), channel(shown, 0)) << std::hex << shown;
+    }
+};
+
+TEST_F(SampleAdventure, TheTitleStartsTheQuayWhereAClickWalksTheVisitorAndQuitEndsTheGame)
+{
+    // The title screen, not the tour.
+    ASSERT_TRUE(logged("adventure: the title screen shows The Lighthouse Keeper, 5 menu items, 2 of them active"))
+        << adventureLines();
+    ASSERT_TRUE(logged("adventure: the title music adventure_theme plays")) << adventureLines();
+    EXPECT_EQ(countLogged("demo: game_start"), 0);
+
+    // A dimmed item says so and does nothing.
+    ASSERT_NO_FATAL_FAILURE(hoverRow(NEW_GAME_ROW, "adventure_new_game"));
+    ASSERT_TRUE(pointerTo(MENU_X + MENU_WIDTH / 2, rowCentreY(1))) << adventureLines();
+    click(MENU_X + MENU_WIDTH / 2, rowCentreY(1));
+    ASSERT_TRUE(logged("adventure: adventure_continue is not available yet")) << adventureLines();
+    EXPECT_EQ(countLogged("adventure: adventure_continue lit"), 0);
+
+    // New game: the quay with the player's character and the keeper.
+    ASSERT_NO_FATAL_FAILURE(hoverRow(NEW_GAME_ROW, "adventure_new_game"));
+    click(MENU_X + MENU_WIDTH / 2, rowCentreY(NEW_GAME_ROW));
+    ASSERT_TRUE(logged("adventure: clicked adventure_new_game")) << adventureLines();
+    ASSERT_TRUE(logged("adventure: the quay is ready"))
+        << evaluate("adventure_stage() .. ', camera ' .. world.camera .. ', ' .. "
+                    "world:distance2object('cam_quay', '%CAMERA%')")
+        << "\n"
+        << adventureLines();
+    EXPECT_EQ(countLogged("adventure: the quay is loaded, the visitor is the player's character true, on the path "
+                          "grid true, the keeper stands by"),
+        1)
+        << adventureLines();
+    EXPECT_EQ(countLogged("adventure: the lighthouse quest begins true, its first step true, the door locked, 3 "
+                          "crates to search"),
+        1)
+        << adventureLines();
+    EXPECT_EQ(evaluate("quest.name"), "lighthouse");
+
+    // The pointer onto the lid of the crate stacked on the others, which
+    // the camera finds under it; a click walks the visitor towards it.
+    Scene* scene = game->commands().currentScene();
+    ASSERT_NE(scene, nullptr);
+    Model* crate = scene->findModel("crate_03");
+    ASSERT_NE(crate, nullptr);
+    float pointX = 0.0f;
+    float pointY = 0.0f;
+    ASSERT_TRUE(crate->actionItemPoint(crate->actionItems.find("open"), pointX, pointY));
+    const int32_t x = static_cast<int32_t>(std::lround(pointX));
+    const int32_t y = static_cast<int32_t>(std::lround(pointY));
+    ASSERT_TRUE(x > 0 && x < 1024 && y > 0 && y < 768) << x << "," << y;
+    ASSERT_TRUE(pointerTo(x, y)) << adventureLines();
+    std::string target;
+    ASSERT_TRUE(framesUntil([&] {
+        target = evaluate("world:getActionModel()");
+        return target.rfind("crate_", 0) == 0;
+    })) << target << " under the pointer at " << x << "," << y;
+    const double before = std::stod(evaluate("world:distance2object('visitor', '" + target + "')"));
+    click(x, y);
+    ASSERT_TRUE(logged("adventure: the visitor walks to " + target + " true")) << adventureLines();
+    ASSERT_TRUE(logged("adventure: the visitor's walk to " + target + " ended")) << adventureLines();
+    EXPECT_EQ(countLogged("adventure: the visitor's rules play [stride] as he walks"), 1) << adventureLines();
+    const double after = std::stod(evaluate("world:distance2object('visitor', '" + target + "')"));
+    EXPECT_LT(after, before - 0.3) << "the visitor stayed " << after << " from " << target;
+    EXPECT_EQ(evaluate("world:object('visitor'):isOnPathGrid()"), "true");
+
+    // Esc: the title again, and its Quit ends the game.
+    ASSERT_NO_FATAL_FAILURE(pressKey(SDL_SCANCODE_ESCAPE));
+    ASSERT_TRUE(logged("adventure: Esc, back to the title screen")) << adventureLines();
+    ASSERT_TRUE(framesUntil([&] { return countLogged("adventure: the title music adventure_theme plays") > 1; }))
+        << adventureLines();
+    ASSERT_NO_FATAL_FAILURE(hoverRow(QUIT_ROW, "adventure_quit"));
+    click(MENU_X + MENU_WIDTH / 2, rowCentreY(QUIT_ROW));
+    ASSERT_TRUE(logged("adventure: the player quits")) << adventureLines();
+    ASSERT_TRUE(framesUntil([&] { return game->process().state().exitCode != EXIT_RUNNING; }));
+    EXPECT_EQ(game->process().state().exitCode, EXIT_SCRIPT_QUIT);
+    EXPECT_EQ(processExitCodeOf(game->process().state().exitCode), PROCESS_EXIT_GAME_ENDED);
+    EXPECT_EQ(countLogged("Scene initialization SCRIPT crashed"), 0);
+    // No call of the adventure's is refused or fails on the way.
+    EXPECT_EQ(countLogged("blocked: disabled by engine"), 0) << adventureLines();
+    EXPECT_EQ(countLogged("Lua runtime error"), 0) << adventureLines();
+}
+
+} // namespace
+} // namespace kv::sample_adventure
