@@ -63,8 +63,11 @@ std::string slideTheTelescope(const test::LogWatch& watch)
         if (!telescopeKeys(step.keys))
             return "no window to send the keys to";
         from = watch.waitForText(step.answer, from);
-        if (from == std::string::npos)
+        if (from == std::string::npos) {
+            // Keys left down would keep the telescope's turn going.
+            (void)telescopeKeys({"keyup", "Up", "Right"});
             return std::string("no \"") + step.answer + "\"";
+        }
     }
     return "";
 }

@@ -12,11 +12,14 @@
 -- Seconds the telescope stands still, with no arrow key held, before its
 -- turn is over.
 local QUIET_SECONDS = 5
+-- Seconds the turn lasts at most, keys held or not: a key that never comes
+-- up (or a test that gave up) does not keep the demo from its end.
+local PATIENCE = 60
 -- How far the player may push it: along the quay, up its post, never across.
 local LIMITS = { 1, 0.5, 0 }
 local ARROWS = { "btnMoveFw", "btnMoveBk", "btnMoveLf", "btnMoveRt" }
 
-local scope = { stage = nil, at = nil, now = 0, stillSince = 0 }
+local scope = { stage = nil, at = nil, now = 0, stillSince = 0, since = 0 }
 
 local function telescope() return world:object("telescope") end
 
@@ -59,7 +62,7 @@ local function telescope_start(seconds)
     local main = world:setMainCharacter("telescope")
     world.camera = World.Game
     scope.at = where()
-    scope.stillSince = seconds
+    scope.stillSince, scope.since = seconds, seconds
     scope.stage = "sliding"
     log("demo: the telescope's turn: the arrow keys slide it, main character " .. tostring(main)
         .. ", it stands at " .. scope.at)
@@ -71,7 +74,11 @@ function telescope_second(seconds)
     scope.now = seconds
     if scope.stage == nil then
         telescope_start(seconds)
-    elseif scope.stage == "sliding" and seconds - scope.stillSince >= QUIET_SECONDS then
+    elseif scope.stage == "sliding" and seconds - scope.since >= PATIENCE then
+        log("demo: the telescope's turn lasted " .. PATIENCE .. " s, a key held " .. tostring(arrow_held()))
+        scope.stillSince = seconds - QUIET_SECONDS
+    end
+    if scope.stage == "sliding" and seconds - scope.stillSince >= QUIET_SECONDS then
         world:setMainCharacter("cube")
         world.camera = World.Observer
         scope.stage = "done"
