@@ -188,6 +188,15 @@ for landmark in "log():demo: the visitor is a boat, moored true, controller true
                 "log():demo: sent behind, the boat lost its controller at its first turn"; do
   grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
 done
+# The telescope, the player's turn's second part: the main character with a
+# position controller within its limits; with no key pressed it stays in
+# its place, and the cube is the main character again after it.
+for landmark in "Model data [telescope] allocated" \
+                "log():demo: the telescope gets a Controller true, limits 1 0.5 0, placed true" \
+                "log():demo: the telescope's turn: the arrow keys slide it, main character true, it stands at x 0.00 y 0.00" \
+                "log():demo: the telescope's turn is over, it stands at x 0.00 y 0.00, the cube is the main character again"; do
+  grep -qF -- "$landmark" "$log" || fail "the game's log has no \"$landmark\""
+done
 # The lighthouse quest: selected, its event run one command per request
 # with a call holding the rest, saved, changed and restored (the label shows
 # what came back), then its locked door rattled open by the door's mode.
@@ -336,7 +345,7 @@ fi
 # broken pipe, which pipefail reports as a failure.
 restored=$(grep -o 'Model \[[^]]*\] restored: .*' "$log" | sed 's/ restored: / /' | sort -u || true)
 saved=$(grep -o 'Model \[[^]]*\] saved: .*' "$log" | sed 's/ saved: / /' | sort -u || true)
-for model in cube sea door stair_lamp keeper crate_01 crate_02 crate_03 lantern; do
+for model in cube sea door stair_lamp keeper crate_01 crate_02 crate_03 lantern telescope; do
   grep -qF "Model [$model] " <<< "$restored" || fail "the model [$model] was not restored"
 done
 while IFS= read -r record; do

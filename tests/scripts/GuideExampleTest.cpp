@@ -97,9 +97,10 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
 {
     const std::vector<std::string> patterns =
         test::expectedErrorPatterns(readFileToString(test::sourceDir() + "/docs/making-a-game.md"));
-    ASSERT_EQ(patterns.size(), 21u) << "the scene and model loaders, a model without model data, a camera "
+    ASSERT_EQ(patterns.size(), 22u) << "the scene and model loaders, a model without model data, a camera "
                                        "target's bone and its removal, the controller, the physics model and a "
-                                       "model's physics (named or not yet), a walk that needs a body, the triggers "
+                                       "model's physics (named or not yet), a walk that needs a body, a position "
+                                       "controller chosen as the main character, the triggers "
                                        "made and switched on, the waypoint set, the "
                                        "path grid, the rain map's refused write, a scene without screen actions, a save without a "
                                        "quest and a restored dialog popped";
@@ -118,6 +119,8 @@ TEST(GuideExample, TheGuidesTableOfExpectedErrorsIsReadAndHeld)
         {"Fail while create sprite data [screen]: Resource file [screen.sprite] not found", false},
         {" Cannot create static trigger [gate]: physics scene not found", true},
         {" Try to walk model [keeper] without physics: Movement encoder failed", true},
+        {"Controller NOT support NONE target type", true},
+        {"Controller NOT support WAYPOINT target type", false},
         {"Try to walk model [keeper] without physics: Movement encoder failed", false},
         {"Camera target: Can't find bone [bip01 head] in model [keeper]", true},
         {"Camera target: Can't find model [keeper]", false},

@@ -300,7 +300,7 @@ TEST(SceneFileWriter, TheSampleLighthousePlacesItsModelsTheScreenAndItsAreasAndK
     const std::unique_ptr<KvSceneDataInstance> read = readSceneBytes(compiled.bytes);
     ASSERT_TRUE(read);
     EXPECT_EQ(shortNameView(read->name), "lighthouse");
-    ASSERT_EQ(read->models.size(), 11u);
+    ASSERT_EQ(read->models.size(), 12u);
     EXPECT_EQ(shortNameView(read->models[0].name), "cube");
     EXPECT_EQ(shortNameView(read->models[0].modelName), "cube");
     EXPECT_EQ(read->models[0].pose, PoseMatrix::identity());
@@ -329,6 +329,10 @@ TEST(SceneFileWriter, TheSampleLighthousePlacesItsModelsTheScreenAndItsAreasAndK
     // The quay they stand on, its top at the ground.
     EXPECT_EQ(shortNameView(read->models[10].name), "quay");
     EXPECT_EQ(read->models[10].pose, PoseMatrix::translation({0.75f, -0.15f, 2.1f}));
+    // The telescope near the quay's far end, which the player slides.
+    EXPECT_EQ(shortNameView(read->models[11].name), "telescope");
+    EXPECT_EQ(shortNameView(read->models[11].modelName), "telescope");
+    EXPECT_EQ(read->models[11].pose, PoseMatrix::translation({3.4f, 0.0f, 3.2f}));
     // The tower (hall and gallery) and the stairs, joined by the doorway the
     // door opens.
     const ScenePVS* pvs = sceneVisibilityOf(*read);

@@ -15,7 +15,8 @@
 -- Once the world's tour is over (its last step, world.lua) it is the
 -- player's turn: the demo waits until the wheel has moved the camera, W was
 -- pressed, the left button clicked and the hint's key rebound, or until no
--- input came for ten seconds, and only then goes on. So a player, or a test
+-- input came for ten seconds, and only then goes on (to the turn's second
+-- part, the telescope of telescope.lua). So a player, or a test
 -- that drives the game from outside, is never raced by the tour's clock.
 
 local marker = { item = nil, at = "", distance = -1, done = false }

@@ -25,6 +25,9 @@
 -- lets the player type the name into a field.
 -- paths.lua shows the path grid under the visitor and the teleport
 -- points that bring the following keeper back near him.
+-- telescope.lua, the player's turn's second part, makes the telescope on
+-- the quay the main character with a position controller that the arrow
+-- keys slide within its limits.
 -- boats.lua, last, makes the visitor a boat that swims to a buoy just ahead
 -- and loses its controller when sent behind.
 -- quest.lua selects the lighthouse quest before the first save, changes it
@@ -143,6 +146,7 @@ function demo_frame()
     voice_frame()
     keeper_frame()
     controller_frame()
+    telescope_frame()
     list_frame()
     quest_frame()
     spots_frame()
@@ -158,8 +162,8 @@ function demo_second(timer)
     keeper_second()
     links_second()
     list_second()
-    if input_second(demo.seconds, step) and effects_second(demo.seconds) and camera_words_second()
-        and spots_second() and areas_second() and controller_second() and paths_second() and dialog_second()
+    if input_second(demo.seconds, step) and telescope_second(demo.seconds) and effects_second(demo.seconds)
+        and camera_words_second() and spots_second() and areas_second() and controller_second() and paths_second() and dialog_second()
         and boats_second() then
         log("demo: done after " .. demo.frames .. " frames")
         timer:stop()
