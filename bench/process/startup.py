@@ -4,14 +4,21 @@
 Runs the built sample (<build>/sample-data/game) headless, each run with a
 user folder of its own, and reports per run and as the median:
 
-  start  seconds from launch until the log shows "Engine initialization
-         done", the line written (and flushed) right before the game state
-         runs the script's game_start
-  cpu    the CPU seconds (user and system) the process used, over the whole
-         run, or up to the start with --stop-at-start: steadier than the
-         start time on a machine that other work shares
-  peak   the game process's peak resident memory (getrusage of the child),
-         over the whole run, or up to the start with --stop-at-start
+  start      seconds from launch until the log shows "Engine initialization
+             done", the line written (and flushed) right before the game
+             state runs the script's game_start
+  start cpu  the CPU seconds (user and system, every thread) the process had
+             used when the line was seen: steadier than the start time on a
+             machine that other work shares
+  start mem  the process's peak resident memory (VmHWM) when the line was
+             seen: the memory the start took
+  peak       the peak resident memory over the whole run (getrusage of the
+             child), and cpu the CPU seconds of the whole run; both left out
+             with --stop-at-start, which ends each run once the game started
+
+The game turns Mesa's on-disk shader cache off unless MESA_SHADER_CACHE_DISABLE
+is set, so every run compiles its programs afresh (a cold cache); set
+MESA_SHADER_CACHE_DISABLE=false to measure with the cache.
 
     bench/process/startup.py [--build build-release] [--runs 3] [--stop-at-start]
 """
@@ -35,6 +42,23 @@ def log_path(user_data):
     return None
 
 
+def process_figures(pid):
+    """CPU seconds used so far and the peak resident MB so far, from /proc."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        ticks = os.sysconf("SC_CLK_TCK")
+        # utime and stime are fields 14 and 15 of the whole line.
+        cpu = (int(fields[11]) + int(fields[12])) / ticks
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return cpu, int(line.split()[1]) / 1024.0
+    except (OSError, ValueError, IndexError):
+        pass
+    return None, None
+
+
 def run_once(game, stop_at_start, timeout):
     with tempfile.TemporaryDirectory(prefix="kv-startup-") as scratch:
         user_data = os.path.join(scratch, "share")
@@ -51,6 +75,8 @@ def run_once(game, stop_at_start, timeout):
         launched = time.monotonic()
         child = subprocess.Popen([game], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         start = None
+        start_cpu = None
+        start_memory = None
         log = None
         while True:
             waited, status, usage = os.wait4(child.pid, os.WNOHANG)
@@ -61,6 +87,7 @@ def run_once(game, stop_at_start, timeout):
                     with open(log, "rb") as text:
                         if READY_LINE in text.read():
                             start = now - launched
+                            start_cpu, start_memory = process_figures(child.pid)
                             if stop_at_start:
                                 child.send_signal(signal.SIGKILL)
             if waited != 0:
@@ -69,7 +96,8 @@ def run_once(game, stop_at_start, timeout):
                 child.kill()
             time.sleep(0.001)
         # ru_maxrss is in kilobytes on Linux.
-        return start, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, status
+        return {"start": start, "start_cpu": start_cpu, "start_memory": start_memory,
+                "cpu": usage.ru_utime + usage.ru_stime, "peak": usage.ru_maxrss / 1024.0, "status": status}
 
 
 def main():
@@ -82,18 +110,30 @@ def main():
     game = os.path.abspath(os.path.join(options.build, "sample-data", "game"))
     if not os.access(game, os.X_OK):
         sys.exit(f"no sample game at {game} (build the target sample_data)")
-    starts, cpus, peaks = [], [], []
+    runs = []
     for run in range(options.runs):
-        start, cpu, peak, status = run_once(game, options.stop_at_start, options.timeout)
-        shown = f"{start:.3f} s" if start is not None else "never"
-        print(f"run {run + 1}: start {shown}, cpu {cpu:.3f} s, peak {peak:.1f} MB, exit status {status}")
-        if start is None:
+        figures = run_once(game, options.stop_at_start, options.timeout)
+        if figures["start"] is None:
+            print(f"run {run + 1}: never started, exit status {figures['status']}")
             sys.exit("the game never reached its start")
-        starts.append(start)
-        cpus.append(cpu)
-        peaks.append(peak)
-    print(f"median: start {statistics.median(starts):.3f} s, cpu {statistics.median(cpus):.3f} s, "
-          f"peak {statistics.median(peaks):.1f} MB")
+        line = (f"run {run + 1}: start {figures['start']:.3f} s, start cpu {figures['start_cpu']:.3f} s, "
+                f"start mem {figures['start_memory']:.1f} MB")
+        if not options.stop_at_start:
+            line += f", peak {figures['peak']:.1f} MB, cpu {figures['cpu']:.1f} s, exit status {figures['status']}"
+        print(line)
+        runs.append(figures)
+
+    def median(name):
+        return statistics.median(figures[name] for figures in runs)
+
+    summary = (f"median of {len(runs)}: start {median('start'):.3f} s, start cpu {median('start_cpu'):.3f} s, "
+               f"start mem {median('start_memory'):.1f} MB")
+    if not options.stop_at_start:
+        summary += f", peak {median('peak'):.1f} MB, cpu {median('cpu'):.1f} s"
+    print(summary)
+    load = os.getloadavg()
+    print(f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f} on {os.cpu_count()} cores, "
+          f"{len(os.sched_getaffinity(0))} of them usable here")
 
 
 if __name__ == "__main__":

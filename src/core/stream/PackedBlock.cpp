@@ -67,23 +67,34 @@ int32_t writeAll(DataStream& target, const void* bytes, int32_t n)
     return written;
 }
 
+uint32_t unpackedLimit(uint32_t cap)
+{
+    return std::min(cap, PackedBlockHeader::MAX_UNPACKED_SIZE);
+}
+
+// Deflate never shrinks data by more than about 1,032 to 1 (plus the zlib
+// framing), so a block whose header claims more than that is hostile: a few
+// stored bytes must not buy a buffer of up to the size limit.
+bool inflateRatioWithinBound(const PackedBlockHeader& header)
+{
+    constexpr uint64_t MAX_INFLATE_RATIO = 1032;
+    constexpr uint64_t INFLATE_SLACK = 1024;
+    return uint64_t{header.unpackedSize} <= header.storedSize * MAX_INFLATE_RATIO + INFLATE_SLACK;
+}
+
 // False (logged) when a block claims more unpacked bytes than `cap` allows.
 bool unpackedSizeAllowed(uint32_t unpackedSize, uint32_t cap)
 {
-    const uint32_t limit = std::min(cap, PackedBlockHeader::MAX_UNPACKED_SIZE);
+    const uint32_t limit = unpackedLimit(cap);
     if (unpackedSize <= limit)
         return true;
     return logger().error("Packed data claims %u unpacked bytes, more than the limit of %u", unpackedSize, limit);
 }
 
-// Deflate never shrinks data by more than about 1,032 to 1 (plus the zlib
-// framing), so a block whose header claims more than that is hostile: a few
-// stored bytes must not buy a buffer of up to the size limit. False (logged).
+// inflateRatioWithinBound, false logged.
 bool inflateRatioPlausible(const PackedBlockHeader& header)
 {
-    constexpr uint64_t MAX_INFLATE_RATIO = 1032;
-    constexpr uint64_t INFLATE_SLACK = 1024;
-    if (uint64_t{header.unpackedSize} <= header.storedSize * MAX_INFLATE_RATIO + INFLATE_SLACK)
+    if (inflateRatioWithinBound(header))
         return true;
     return logger().error("Packed data claims %u unpacked bytes from only %u stored bytes", header.unpackedSize,
                           header.storedSize);
@@ -98,6 +109,12 @@ PackedBlockHeader::Bytes PackedBlockHeader::encode() const
     putU32(&bytes[1], storedSize);
     putU32(&bytes[5], unpackedSize);
     return bytes;
+}
+
+bool PackedBlockHeader::inflatableWithin(int64_t length, uint32_t maxUnpackedSize) const
+{
+    return length > HEADER_SIZE && method == PACKED_ZLIB && int64_t{storedSize} + HEADER_SIZE == length &&
+           unpackedSize <= unpackedLimit(maxUnpackedSize) && inflateRatioWithinBound(*this);
 }
 
 PackedBlockHeader PackedBlockHeader::decode(const Bytes& bytes)

@@ -42,6 +42,10 @@ struct PackedBlockHeader {
 
     Bytes encode() const;
     static PackedBlockHeader decode(const Bytes& bytes);
+    // True when this is a zlib block that fills `length` bytes (header
+    // included) and passes the size checks MemoryStream::readPacked makes:
+    // what readPacked would inflate. Logs nothing.
+    bool inflatableWithin(int64_t length, uint32_t maxUnpackedSize = MAX_UNPACKED_SIZE) const;
 };
 
 // Creates the missing folders of `path`, then the file, and writes `stream`

@@ -1,6 +1,18 @@
 #include "platform/gfx/GfxBufferStorage.h"
 
+#include <new>
+
 namespace kv::platform {
+
+GfxBufferStorage::GfxBufferStorage(int32_t size) : size_(size > 0 ? size : 0)
+{
+    // calloc, not a zero-filled vector: the allocator hands out pages the
+    // system zeroes on first touch instead of writing every byte now.
+    bytes_.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size_ > 0 ? size_ : 1), 1)));
+    if (!bytes_) {
+        throw std::bad_alloc();
+    }
+}
 
 GfxResult GfxBufferStorage::lock(int32_t offset, int32_t size, void** data)
 {
@@ -8,7 +20,7 @@ GfxResult GfxBufferStorage::lock(int32_t offset, int32_t size, void** data)
         return GFX_ERR_INVALID_CALL;
     }
     *data = nullptr;
-    const int64_t total = static_cast<int64_t>(bytes_.size());
+    const int64_t total = size_;
     if (locked_ || offset < 0 || size < 0 || offset > total) {
         return GFX_ERR_INVALID_CALL;
     }
@@ -19,7 +31,7 @@ GfxResult GfxBufferStorage::lock(int32_t offset, int32_t size, void** data)
     locked_ = true;
     lockOffset_ = offset;
     lockSize_ = static_cast<int32_t>(length);
-    *data = bytes_.data() + offset;
+    *data = bytes_.get() + offset;
     return GFX_OK;
 }
 

@@ -1,32 +1,42 @@
 // The bytes of a buffer as the CPU sees them, with the lock bookkeeping every
 // backend shares: range checks, one lock at a time, and the range to upload
-// when the lock ends.
+// when the lock ends. The bytes start as zeros taken from the system as
+// they are touched: a large buffer that is only ever partly written (the 2D
+// batch's, a ring of which a frame fills a little) costs the memory of the
+// part written, not of its whole size.
 #pragma once
 
 #include "platform/gfx/GfxResult.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 namespace kv::platform {
 
 class GfxBufferStorage {
 public:
-    explicit GfxBufferStorage(int32_t size) : bytes_(static_cast<size_t>(size > 0 ? size : 0)) {}
+    // Throws std::bad_alloc when the memory cannot be had.
+    explicit GfxBufferStorage(int32_t size);
 
-    int32_t size() const { return static_cast<int32_t>(bytes_.size()); }
+    int32_t size() const { return size_; }
     bool isLocked() const { return locked_; }
     // size 0 means "to the end". Refuses a second lock and a range outside.
     GfxResult lock(int32_t offset, int32_t size, void** data);
     // Ends the lock; the range it covered is reported for upload.
     GfxResult unlock(int32_t* offset, int32_t* size);
 
-    const uint8_t* data() const { return bytes_.data(); }
-    uint8_t* data() { return bytes_.data(); }
+    const uint8_t* data() const { return bytes_.get(); }
+    uint8_t* data() { return bytes_.get(); }
 
 private:
-    std::vector<uint8_t> bytes_;
+    struct FreeBytes {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+
+    std::unique_ptr<uint8_t, FreeBytes> bytes_;
+    int32_t size_ = 0;
     bool locked_ = false;
     int32_t lockOffset_ = 0;
     int32_t lockSize_ = 0;

@@ -29,8 +29,13 @@ GlBufferObject::GlBufferObject(std::shared_ptr<GfxDeviceLink> link, const GfxBuf
     : link_(std::move(link)), desc_(desc), storage_(desc.size)
 {
     glCreateBuffers(1, &name_);
-    glNamedBufferData(name_, desc_.size, storage_.data(), usageHint(desc_.usage));
-    storeSize_ = desc_.size;
+    // A dynamic buffer's store starts as small as a discard's and grows with
+    // what is written (filled from the copy kept here, so what was never
+    // written still reads as zeros): the software driver allocates and fills
+    // the whole store at once, and the 2D batch's 2 MB buffer is mostly
+    // never written before its first discard.
+    storeSize_ = (desc_.usage & GFX_USAGE_DYNAMIC) != 0 ? storeSizeFor(0, desc_.size) : desc_.size;
+    glNamedBufferData(name_, storeSize_, storage_.data(), usageHint(desc_.usage));
 }
 
 GlBufferObject::~GlBufferObject()

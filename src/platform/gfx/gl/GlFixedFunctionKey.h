@@ -1,6 +1,9 @@
 // The part of the device state that shapes a generated fixed-function stage:
 // everything else (matrices, colours, light positions, fog and alpha values)
-// reaches the generated program as uniforms. Each key is a packed record of
+// reaches the generated program as uniforms. Whether fog, the alpha test
+// and user clip planes are on is part of the key too: a stage carries their
+// code only when they are, which keeps the common 2D and unlit programs small
+// for the driver to compile and cheap per pixel. Each key is a packed record of
 // bytes, zeroed before it is filled, so that two keys are equal exactly when
 // their bytes are; generated stages are cached by the key's hash.
 #pragma once
@@ -29,6 +32,12 @@ enum GlFixedLight : uint8_t {
     FIXED_LIGHT_DIRECTIONAL = 3,
 };
 
+// Bits of GlFixedPixelKey::epilogue.
+enum GlFixedEpilogue : uint8_t {
+    FIXED_EPILOGUE_FOG = 1,        // table fog is on (a mode the pipeline offers)
+    FIXED_EPILOGUE_ALPHA_TEST = 2, // the alpha test can reject a pixel
+};
+
 enum GlFixedTexture : uint8_t {
     FIXED_TEXTURE_NONE = 0, // no texture bound
     FIXED_TEXTURE_2D = 1,
@@ -53,7 +62,7 @@ struct GlFixedVertexKey {
     uint8_t texcoordSize[FIXED_STAGES];       // components of each texture coordinate set; 0 absent
     uint8_t stageTexcoord[FIXED_STAGES];      // the set each stage's coordinates come from, or NO_TEXCOORD
     uint8_t stageTransform[FIXED_STAGES];     // components kept by the stage's texture matrix; 0 none
-    uint8_t reserved;
+    uint8_t clipPlanes;                       // 1 when a user clip plane is on: the stage writes clip distances
 };
 
 struct GlFixedPixelStage {
@@ -72,7 +81,7 @@ struct GlFixedPixelStage {
 struct GlFixedPixelKey {
     GlFixedPixelStage stages[FIXED_STAGES];
     uint8_t specular; // SPECULARENABLE: the second colour is added after the stages
-    uint8_t reserved;
+    uint8_t epilogue; // GlFixedEpilogue bits: what of the fog and alpha test the stage carries
 };
 
 static_assert(std::is_trivially_copyable_v<GlFixedVertexKey> && sizeof(GlFixedVertexKey) == 44);

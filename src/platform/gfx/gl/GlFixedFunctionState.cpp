@@ -1,6 +1,7 @@
 #include "platform/gfx/gl/GlFixedFunctionState.h"
 
 #include "platform/gfx/gl/GlPipeline.h"
+#include "platform/gfx/gl/GlProgramEpilogue.h"
 
 #include <cstring>
 
@@ -111,6 +112,7 @@ GlFixedVertexKey GlFixedFunctionState::vertexKey(const GfxStateStore& state)
         const uint32_t kept = state.textureStageState(stage, GFX_TSS_TEXTURETRANSFORMFLAGS) & 0xFF;
         key.stageTransform[stage] = static_cast<uint8_t>(kept > 4 ? 4 : kept);
     }
+    key.clipPlanes = GlProgramEpilogue::clipPlanesOn(state) ? 1 : 0;
     return key;
 }
 
@@ -150,6 +152,8 @@ GlFixedPixelKey GlFixedFunctionState::pixelKey(const GfxStateStore& state)
         }
     }
     key.specular = state.renderState(GFX_RS_SPECULARENABLE) != 0 ? 1 : 0;
+    key.epilogue = static_cast<uint8_t>((GlProgramEpilogue::fogMode(state) != 0 ? FIXED_EPILOGUE_FOG : 0) |
+        (GlProgramEpilogue::alphaTestRejects(GlProgramEpilogue::alphaFunc(state)) ? FIXED_EPILOGUE_ALPHA_TEST : 0));
     return key;
 }
 

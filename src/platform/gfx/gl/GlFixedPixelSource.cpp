@@ -114,7 +114,7 @@ std::string GlFixedPixelSource::generate(const GlFixedPixelKey& key)
         }
     }
     out += "uniform vec4 kvTextureFactor;\n";
-    out += GlProgramEpilogue::pixel();
+    out += GlProgramEpilogue::pixel(key.epilogue);
     out += "void main()\n{\n";
     out += "    vec4 diffuse = gl_Color;\n";
     out += "    vec4 specular = gl_SecondaryColor;\n";

@@ -160,7 +160,7 @@ std::string GlFixedVertexSource::generate(const GlFixedVertexKey& key)
            "uniform vec4 kvLightDirection[8];\n"
            "uniform vec4 kvLightFactors[8];\n"
            "uniform vec4 kvLightCone[8];\n";
-    out += GlProgramEpilogue::vertex();
+    out += GlProgramEpilogue::vertex(key.clipPlanes != 0);
     out += "void main()\n{\n";
     out += "    vec4 worldPosition = kvWorld * kvPosition;\n";
     out += "    vec4 viewPosition = kvWorldView * kvPosition;\n";

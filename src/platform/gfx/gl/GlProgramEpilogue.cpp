@@ -1,21 +1,33 @@
 #include "platform/gfx/gl/GlProgramEpilogue.h"
 
+#include "platform/gfx/GfxStateStore.h"
+#include "platform/gfx/gl/GlFixedFunctionKey.h"
 #include "platform/gfx/gl/GlShaderTranslation.h"
 
 namespace kv::platform {
 
-const std::string& GlProgramEpilogue::vertex()
+namespace {
+
+constexpr uint8_t EVERY_PIXEL_PART = FIXED_EPILOGUE_FOG | FIXED_EPILOGUE_ALPHA_TEST;
+
+std::string vertexSource(bool clipPlanes)
 {
-    static const std::string source = R"(
-uniform vec4 kvClipPlanes[6];
-uniform vec4 kvPositionFixup;
-out float gl_ClipDistance[6];
-void kv_finish_vertex(vec4 clipInput)
-{
-    for (int i = 0; i < 6; ++i) {
+    std::string source = "\n";
+    if (clipPlanes) {
+        source += "uniform vec4 kvClipPlanes[6];\n";
+    }
+    source += "uniform vec4 kvPositionFixup;\n";
+    if (clipPlanes) {
+        source += "out float gl_ClipDistance[6];\n";
+    }
+    source += "void kv_finish_vertex(vec4 clipInput)\n{\n";
+    if (clipPlanes) {
+        source += R"(    for (int i = 0; i < 6; ++i) {
         gl_ClipDistance[i] = dot(kvClipPlanes[i], clipInput);
     }
-    vec4 position = gl_Position;
+)";
+    }
+    source += R"(    vec4 position = gl_Position;
     position.y = -position.y;
     position.xy += kvPositionFixup.xy * position.w;
     gl_Position = position;
@@ -24,16 +36,25 @@ void kv_finish_vertex(vec4 clipInput)
     return source;
 }
 
-const std::string& GlProgramEpilogue::pixel()
+std::string pixelSource(uint8_t parts)
 {
-    static const std::string source = R"(
-uniform int kvAlphaFunc;
+    const bool fog = (parts & FIXED_EPILOGUE_FOG) != 0;
+    const bool alphaTest = (parts & FIXED_EPILOGUE_ALPHA_TEST) != 0;
+    std::string source = "\n";
+    if (alphaTest) {
+        source += R"(uniform int kvAlphaFunc;
 uniform float kvAlphaRef;
-uniform int kvAlphaTarget;
-uniform int kvFogMode;
+)";
+    }
+    source += "uniform int kvAlphaTarget;\n";
+    if (fog) {
+        source += R"(uniform int kvFogMode;
 uniform vec4 kvFogParams;
 uniform vec3 kvFogColor;
-bool kv_alpha_passes(float alpha)
+)";
+    }
+    if (alphaTest) {
+        source += R"(bool kv_alpha_passes(float alpha)
 {
     float a = floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);
     float r = kvAlphaRef;
@@ -46,9 +67,11 @@ bool kv_alpha_passes(float alpha)
     if (kvAlphaFunc == 7) return a >= r;
     return true;
 }
-vec4 kv_finish_pixel(vec4 color)
-{
-    if (kvFogMode != 0) {
+)";
+    }
+    source += "vec4 kv_finish_pixel(vec4 color)\n{\n";
+    if (fog) {
+        source += R"(    if (kvFogMode != 0) {
         float depth = kvFogParams.w != 0.0 ? 1.0 / gl_FragCoord.w : gl_FragCoord.z;
         float kept;
         if (kvFogMode == 3) {
@@ -61,13 +84,67 @@ vec4 kv_finish_pixel(vec4 color)
         }
         color.rgb = mix(kvFogColor, color.rgb, clamp(kept, 0.0, 1.0));
     }
-    if (!kv_alpha_passes(color.a)) {
+)";
+    }
+    if (alphaTest) {
+        source += R"(    if (!kv_alpha_passes(color.a)) {
         discard;
     }
-    return kvAlphaTarget != 0 ? vec4(color.a, 0.0, 0.0, color.a) : color;
+)";
+    }
+    source += R"(    return kvAlphaTarget != 0 ? vec4(color.a, 0.0, 0.0, color.a) : color;
 }
 )";
     return source;
+}
+
+} // namespace
+
+const std::string& GlProgramEpilogue::vertex()
+{
+    static const std::string source = vertexSource(true);
+    return source;
+}
+
+const std::string& GlProgramEpilogue::pixel()
+{
+    static const std::string source = pixelSource(EVERY_PIXEL_PART);
+    return source;
+}
+
+std::string GlProgramEpilogue::vertex(bool clipPlanes)
+{
+    return clipPlanes ? vertex() : vertexSource(false);
+}
+
+std::string GlProgramEpilogue::pixel(uint8_t parts)
+{
+    return (parts & EVERY_PIXEL_PART) == EVERY_PIXEL_PART ? pixel() : pixelSource(parts);
+}
+
+bool GlProgramEpilogue::clipPlanesOn(const GfxStateStore& state)
+{
+    return (state.renderState(GFX_RS_CLIPPLANEENABLE) & ((1u << CLIP_PLANES) - 1)) != 0;
+}
+
+int32_t GlProgramEpilogue::fogMode(const GfxStateStore& state)
+{
+    if (state.renderState(GFX_RS_FOGENABLE) == 0) {
+        return 0;
+    }
+    const uint32_t table = state.renderState(GFX_RS_FOGTABLEMODE);
+    return table == GFX_FOG_EXP || table == GFX_FOG_EXP2 || table == GFX_FOG_LINEAR ? static_cast<int32_t>(table) : 0;
+}
+
+uint32_t GlProgramEpilogue::alphaFunc(const GfxStateStore& state)
+{
+    return state.renderState(GFX_RS_ALPHATESTENABLE) != 0 ? state.renderState(GFX_RS_ALPHAFUNC)
+                                                          : static_cast<uint32_t>(GFX_CMP_ALWAYS);
+}
+
+bool GlProgramEpilogue::alphaTestRejects(uint32_t func)
+{
+    return func >= GFX_CMP_NEVER && func <= GFX_CMP_GREATEREQUAL;
 }
 
 std::string GlProgramEpilogue::translatedVertexMain()

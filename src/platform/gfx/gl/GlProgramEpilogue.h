@@ -10,9 +10,12 @@
 // kv_finish_pixel(colour) as its final colour.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kv::platform {
+
+class GfxStateStore;
 
 class GlProgramEpilogue {
 public:
@@ -28,8 +31,25 @@ public:
     static constexpr const char* FOG_PARAMS_UNIFORM = "kvFogParams"; // end, 1 / (end - start), density, w-based
     static constexpr const char* FOG_COLOR_UNIFORM = "kvFogColor";
 
+    // Everything: what translated stages append.
     static const std::string& vertex();
     static const std::string& pixel();
+    // Only the parts the state asks for: a vertex stage without clip
+    // distances when no user plane is on; a pixel stage with the fog and the
+    // alpha test of `parts` (GlFixedEpilogue bits). The uniforms of a part
+    // left out do not exist in the program.
+    static std::string vertex(bool clipPlanes);
+    static std::string pixel(uint8_t parts);
+
+    // What the state asks of the epilogue: any user clip plane on; the fog
+    // mode (0 when fog is off or its table mode is none the pipeline
+    // offers); the alpha test's comparison (GFX_CMP_ALWAYS when it is off).
+    static bool clipPlanesOn(const GfxStateStore& state);
+    static int32_t fogMode(const GfxStateStore& state);
+    static uint32_t alphaFunc(const GfxStateStore& state);
+    // Whether a comparison can reject a pixel: the ones from never to
+    // greater-or-equal; always, and values no comparison has, keep all.
+    static bool alphaTestRejects(uint32_t func);
 
     // The main of a translated stage: runs the shader, then the epilogue.
     // `fragData` when the pixel shader writes gl_FragData instead of

@@ -233,20 +233,14 @@ void GlShaderProgram::uploadEpilogue(const GfxStateStore& state, const GlDrawTar
         viewport.height > 0 ? 1.0f / static_cast<float>(viewport.height) : 0.0f, 0.0f, 0.0f};
     send(POSITION_FIXUP, Shape::VEC4, fixup.data(), 1);
 
-    const GLint alphaFunc = state.renderState(GFX_RS_ALPHATESTENABLE) != 0
-        ? static_cast<GLint>(state.renderState(GFX_RS_ALPHAFUNC))
-        : static_cast<GLint>(GFX_CMP_ALWAYS);
+    const auto alphaFunc = static_cast<GLint>(GlProgramEpilogue::alphaFunc(state));
     send(ALPHA_FUNC, Shape::INT, &alphaFunc, 1);
     const float alphaRef = static_cast<float>(state.renderState(GFX_RS_ALPHAREF) & 0xFF);
     send(ALPHA_REF, Shape::FLOAT, &alphaRef, 1);
     const GLint alphaTarget = target.alphaOnly ? 1 : 0;
     send(ALPHA_TARGET, Shape::INT, &alphaTarget, 1);
 
-    GLint fogMode = 0;
-    if (state.renderState(GFX_RS_FOGENABLE) != 0) {
-        const uint32_t table = state.renderState(GFX_RS_FOGTABLEMODE);
-        fogMode = table == GFX_FOG_EXP || table == GFX_FOG_EXP2 || table == GFX_FOG_LINEAR ? static_cast<GLint>(table) : 0;
-    }
+    const GLint fogMode = GlProgramEpilogue::fogMode(state);
     send(FOG_MODE, Shape::INT, &fogMode, 1);
     if (fogMode != 0) {
         const float start = gfxStateFloat(state.renderState(GFX_RS_FOGSTART));

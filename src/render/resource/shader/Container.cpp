@@ -2,7 +2,9 @@
 
 #include "core/log/Logger.h"
 #include "core/stream/FileStream.h"
+#include "core/stream/InflatingStream.h"
 #include "core/stream/PackedBlock.h"
+#include "render/resource/shader/ContainerBlobStore.h"
 
 #include <algorithm>
 #include <climits>
@@ -46,20 +48,71 @@ bool Container::load()
     if (!file) {
         return logger().systemError("Container %s: Can't open source file [%s]", name_.c_str(), path_.c_str());
     }
-    auto body = std::make_shared<MemoryStream>();
-    const int32_t read = body->readPacked(*file, -1, false);
-    if (read <= 0) {
-        return logger().systemError("Container %s: Can't read data from file [%s]", name_.c_str(), path_.c_str());
+    // A zlib block, the usual package, is inflated while its table is read;
+    // anything else goes through the packed-block reader whole.
+    const int32_t length = std::max(file->size() - file->tell(), 0);
+    PackedBlockHeader::Bytes headerBytes{};
+    PackedBlockHeader header;
+    if (length > PackedBlockHeader::SIZE && file->read(headerBytes.data(), PackedBlockHeader::SIZE) ==
+        PackedBlockHeader::SIZE) {
+        header = PackedBlockHeader::decode(headerBytes);
     }
-    body->setPosition(0);
-    clear();
-    storage_ = std::move(body);
-    if (readStoredBody() < 0) {
-        return logger().systemError("Container %s: Can't read data from memory file", name_.c_str());
+    if (header.inflatableWithin(length)) {
+        std::vector<uint8_t> payload(header.storedSize);
+        if (file->read(payload.data(), static_cast<int32_t>(payload.size())) !=
+            static_cast<int32_t>(payload.size())) {
+            return logger().systemError("Container %s: Can't read data from file [%s]", name_.c_str(),
+                path_.c_str());
+        }
+        if (!loadInflating(payload.data(), header.storedSize, header.unpackedSize)) {
+            return false;
+        }
+    } else {
+        file->seek(0, STREAM_BEGIN);
+        auto body = std::make_shared<MemoryStream>();
+        const int32_t read = body->readPacked(*file, -1, false);
+        if (read <= 0) {
+            return logger().systemError("Container %s: Can't read data from file [%s]", name_.c_str(),
+                path_.c_str());
+        }
+        body->setPosition(0);
+        clear();
+        if (readStoredBody(std::move(body)) < 0) {
+            return logger().systemError("Container %s: Can't read data from memory file", name_.c_str());
+        }
     }
     if (logLoads_) {
         logger().systemInfo("Loaded container %s from file [%s]", name_.c_str(), path_.c_str());
     }
+    return true;
+}
+
+bool Container::loadInflating(const uint8_t* payload, uint32_t payloadSize, uint32_t unpackedSize)
+{
+    InflatingStream stream(payload, payloadSize, unpackedSize);
+    auto store = std::make_shared<ContainerBlobStore>();
+    // The old table stays until the block is known to inflate: a package
+    // that cannot be unpacked leaves it as it was.
+    std::vector<ContainerEntry> previous = std::move(entries_);
+    std::shared_ptr<const void> previousStorage = std::move(storage_);
+    entries_.clear();
+    const int32_t result = readCounted(stream, nullptr, store.get());
+    // The whole block is checked, its end and checksum included, as
+    // inflating it at once would; a zlib failure outranks a table's.
+    if (!stream.finish()) {
+        entries_ = std::move(previous);
+        storage_ = std::move(previousStorage);
+        if (stream.failed()) {
+            logger().systemError("Failed decompress memory stream (%i)", stream.code());
+            logger().error("Can't decompress memory stream data");
+        }
+        return logger().systemError("Container %s: Can't read data from file [%s]", name_.c_str(), path_.c_str());
+    }
+    if (result < 0) {
+        clear();
+        return logger().systemError("Container %s: Can't read data from memory file", name_.c_str());
+    }
+    storage_ = std::move(store);
     return true;
 }
 
@@ -108,11 +161,10 @@ int32_t Container::readBody(DataStream& stream)
     return readCounted(stream, nullptr);
 }
 
-int32_t Container::readStoredBody()
+int32_t Container::readStoredBody(std::shared_ptr<MemoryStream> body)
 {
-    // clear() lets go of the buffer; the parse below borrows from it.
-    const std::shared_ptr<MemoryStream> body = storage_;
     entries_.clear();
+    storage_ = body;
     const int32_t result = readCounted(*body, body.get());
     if (result < 0) {
         clear();
@@ -120,7 +172,7 @@ int32_t Container::readStoredBody()
     return result;
 }
 
-int32_t Container::readCounted(DataStream& stream, MemoryStream* storage)
+int32_t Container::readCounted(DataStream& stream, MemoryStream* storage, ContainerBlobStore* store)
 {
     int32_t count = 0;
     const int32_t counted = stream.readValue(count);
@@ -136,7 +188,7 @@ int32_t Container::readCounted(DataStream& stream, MemoryStream* storage)
         logger().error("Container %s: %i entries cannot fit in %i bytes", name_.c_str(), count, left);
         return -1;
     }
-    const int32_t entries = readEntries(stream, count, storage);
+    const int32_t entries = readEntries(stream, count, storage, store);
     if (entries < 0) {
         clear();
         return entries;
@@ -144,12 +196,14 @@ int32_t Container::readCounted(DataStream& stream, MemoryStream* storage)
     return counted + entries;
 }
 
-int32_t Container::readEntries(DataStream& stream, int32_t count, MemoryStream* storage)
+int32_t Container::readEntries(DataStream& stream, int32_t count, MemoryStream* storage, ContainerBlobStore* store)
 {
     // Entries are added as they are read: the count is outside input, and
     // an entry takes many times the bytes its smallest record does. Read
     // from `storage`, an entry borrows its bytes where they lie.
     entries_.reserve(static_cast<size_t>(std::min(count, ENTRIES_RESERVED_AT_MOST)));
+    // One entry's bytes on their way into the store.
+    std::vector<uint8_t> scratch;
     int64_t total = 0;
     for (int32_t i = 0; i < count; ++i) {
         ContainerEntry current;
@@ -199,6 +253,22 @@ int32_t Container::readEntries(DataStream& stream, int32_t count, MemoryStream* 
                 return -1;
             }
             total += size;
+        } else if (size > 0 && store != nullptr) {
+            scratch.resize(static_cast<size_t>(size));
+            result = stream.read(scratch.data(), size);
+            if (result < 0) {
+                return result;
+            }
+            if (result != size) {
+                logger().error("Container %s: entry [%s] is cut off", name_.c_str(), current.name.c_str());
+                return -1;
+            }
+            const std::span<uint8_t> kept = store->keep(scratch);
+            if (kept.empty()) {
+                return -1;
+            }
+            current.data.borrow(kept.data(), size);
+            total += result;
         } else if (size > 0) {
             if (!current.data.reserve(size)) {
                 return -1;

@@ -15,11 +15,15 @@
 // strictly ascending order (lookups would miss entries), make the whole body
 // unreadable instead of being read partly.
 //
-// A loaded body stays in memory as the one buffer it was read into, and the
-// entries' streams borrow their bytes from it: a package of many small
-// programs costs its own size, not a rounded allocation and a copy per entry.
-// Whoever keeps a program's bytes past the package's next load or clear
-// holds the buffer through share().
+// A compressed package is inflated piece by piece as its table is read, and
+// each distinct entry's bytes are kept once in a store the entries' streams
+// borrow from: the shader package's thousands of programs are mostly
+// repeats, and the whole unpacked body never has to be held at once. A
+// stored (uncompressed) package stays the one buffer it was read into, its
+// entries borrowing their bytes where they lie. Either way a package of many
+// small programs costs no rounded allocation and copy per entry. Entries'
+// bytes are read-only. Whoever keeps a program's bytes past the package's
+// next load or clear holds them through share().
 #pragma once
 
 #include "core/stream/MemoryStream.h"
@@ -32,6 +36,8 @@
 #include <vector>
 
 namespace kv {
+
+class ContainerBlobStore;
 
 struct ContainerEntry {
     std::string name;  // at most NAME_LIMIT characters
@@ -102,12 +108,18 @@ public:
     static int compareNames(std::string_view a, std::string_view b);
 
 private:
-    // The body read from storage_ at its position; entries borrow from it.
-    [[nodiscard]] int32_t readStoredBody();
-    // The count and the entries; read from `storage` (null: any stream) the
-    // entries borrow their bytes.
-    [[nodiscard]] int32_t readCounted(DataStream& stream, MemoryStream* storage);
-    [[nodiscard]] int32_t readEntries(DataStream& stream, int32_t count, MemoryStream* storage);
+    // The body read from `body` at its position; entries borrow from it.
+    [[nodiscard]] int32_t readStoredBody(std::shared_ptr<MemoryStream> body);
+    // A zlib-packed body inflated as it is read, its entries' bytes kept in
+    // a ContainerBlobStore. False with the messages logged; a block that
+    // does not inflate leaves the table as it was, like a failed read.
+    [[nodiscard]] bool loadInflating(const uint8_t* payload, uint32_t payloadSize, uint32_t unpackedSize);
+    // The count and the entries; read from `storage` the entries borrow
+    // their bytes where they lie, into `store` they borrow a shared copy,
+    // with neither they own a copy each.
+    [[nodiscard]] int32_t readCounted(DataStream& stream, MemoryStream* storage, ContainerBlobStore* store = nullptr);
+    [[nodiscard]] int32_t readEntries(DataStream& stream, int32_t count, MemoryStream* storage,
+        ContainerBlobStore* store);
 
     std::string name_;
     int32_t pathSlot_;
@@ -115,9 +127,9 @@ private:
     std::string path_;
     bool logLoads_ = false;
     std::vector<ContainerEntry> entries_;
-    // The loaded body the entries borrow from; shared with the holders of
-    // share()'s results.
-    std::shared_ptr<MemoryStream> storage_;
+    // What the loaded entries borrow from (the stored body, or the store of
+    // an inflated one); shared with the holders of share()'s results.
+    std::shared_ptr<const void> storage_;
 };
 
 // Writes `container` as a package file at `path` (folders created), zlib

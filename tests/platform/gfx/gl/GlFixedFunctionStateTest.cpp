@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace kv::platform {
 namespace {
@@ -64,6 +66,55 @@ TEST_F(GlFixedFunctionStateTest, VertexKeysFollowTheDeclarationAndTheLightingSta
     setStage(0, GFX_TSS_TEXTURETRANSFORMFLAGS, GFX_TTFF_COUNT2);
     EXPECT_EQ(GlFixedFunctionState::vertexKey(state).stageTransform[0], 2);
     EXPECT_NE(glKeyHash(GlFixedFunctionState::vertexKey(state)), glKeyHash(lit));
+}
+
+// Fog, the alpha test and user clip planes are in the keys exactly when
+// they can change a pixel, so a stage without them carries none of their code.
+TEST_F(GlFixedFunctionStateTest, KeysCarryTheEpilogueOnlyWhileItCanChangeAPixel)
+{
+    const GlFixedVertexKey plainVertex = GlFixedFunctionState::vertexKey(state);
+    const GlFixedPixelKey plainPixel = GlFixedFunctionState::pixelKey(state);
+    EXPECT_EQ(plainVertex.clipPlanes, 0);
+    EXPECT_EQ(plainPixel.epilogue, 0);
+
+    const struct {
+        const char* what;
+        std::vector<std::pair<GfxRenderState, uint32_t>> states;
+        uint8_t clipPlanes;
+        uint8_t epilogue;
+    } cases[] = {
+        {"fog without a table mode", {{GFX_RS_FOGENABLE, 1}, {GFX_RS_FOGTABLEMODE, GFX_FOG_NONE}}, 0, 0},
+        {"linear fog", {{GFX_RS_FOGENABLE, 1}, {GFX_RS_FOGTABLEMODE, GFX_FOG_LINEAR}}, 0, FIXED_EPILOGUE_FOG},
+        {"a fog mode while fog is off", {{GFX_RS_FOGENABLE, 0}, {GFX_RS_FOGTABLEMODE, GFX_FOG_EXP}}, 0, 0},
+        {"an alpha test that keeps all", {{GFX_RS_ALPHATESTENABLE, 1}, {GFX_RS_ALPHAFUNC, GFX_CMP_ALWAYS}}, 0, 0},
+        {"an alpha test", {{GFX_RS_ALPHATESTENABLE, 1}, {GFX_RS_ALPHAFUNC, GFX_CMP_GREATER}}, 0,
+            FIXED_EPILOGUE_ALPHA_TEST},
+        {"a comparison while the test is off", {{GFX_RS_ALPHATESTENABLE, 0}, {GFX_RS_ALPHAFUNC, GFX_CMP_NEVER}}, 0, 0},
+        {"fog and an alpha test",
+            {{GFX_RS_FOGENABLE, 1}, {GFX_RS_FOGTABLEMODE, GFX_FOG_EXP2}, {GFX_RS_ALPHATESTENABLE, 1},
+                {GFX_RS_ALPHAFUNC, GFX_CMP_NEVER}},
+            0, FIXED_EPILOGUE_FOG | FIXED_EPILOGUE_ALPHA_TEST},
+        {"plane 5 on", {{GFX_RS_CLIPPLANEENABLE, 1u << 5}}, 1, 0},
+        {"only planes the pipeline lacks", {{GFX_RS_CLIPPLANEENABLE, 1u << 6}}, 0, 0},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        for (const GfxRenderState off : {GFX_RS_FOGENABLE, GFX_RS_ALPHATESTENABLE, GFX_RS_CLIPPLANEENABLE}) {
+            set(off, 0);
+        }
+        for (const auto& [which, value] : testCase.states) {
+            set(which, value);
+        }
+        GlFixedVertexKey vertex = GlFixedFunctionState::vertexKey(state);
+        GlFixedPixelKey pixel = GlFixedFunctionState::pixelKey(state);
+        EXPECT_EQ(vertex.clipPlanes, testCase.clipPlanes);
+        EXPECT_EQ(pixel.epilogue, testCase.epilogue);
+        // Nothing else of the keys moves.
+        vertex.clipPlanes = 0;
+        pixel.epilogue = 0;
+        EXPECT_TRUE(glKeyEqual(vertex, plainVertex));
+        EXPECT_TRUE(glKeyEqual(pixel, plainPixel));
+    }
 }
 
 struct MissingTextureCase {

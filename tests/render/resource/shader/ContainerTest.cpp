@@ -159,24 +159,108 @@ TEST_F(ContainerFile, LoadsPackedAndStoredFiles)
     EXPECT_EQ(log->lastText(), "Loaded container render shaders from file [" + package.path() + "]");
 }
 
-TEST_F(ContainerFile, LoadedEntriesBorrowOneBodyThatTheirHoldersKeep)
+TEST_F(ContainerFile, LoadedEntriesBorrowBytesThatTheirHoldersKeep)
 {
-    package.setPath(writeFile(Body().count(2).entry("ps_2_0A", "alpha").entry("vs_2_0B", "beta").bytes(), true));
-    ASSERT_TRUE(package.load()) << log->lastText();
-    MemoryStream* alpha = package.find("ps_2_0A", true);
-    MemoryStream* beta = package.find("vs_2_0B", true);
-    ASSERT_NE(alpha, nullptr);
-    ASSERT_NE(beta, nullptr);
-    EXPECT_FALSE(alpha->ownsBuffer());
-    EXPECT_FALSE(beta->ownsBuffer());
-    // Where the file has them: "alpha", then the next name's length, name and size.
-    EXPECT_EQ(beta->data() - alpha->data(), 5 + 2 + 7 + 4);
+    for (const bool compress : {true, false}) {
+        SCOPED_TRACE(compress);
+        package.setPath(writeFile(Body().count(2).entry("ps_2_0A", "alpha").entry("vs_2_0B", "beta").bytes(),
+            compress));
+        ASSERT_TRUE(package.load()) << log->lastText();
+        MemoryStream* alpha = package.find("ps_2_0A", true);
+        MemoryStream* beta = package.find("vs_2_0B", true);
+        ASSERT_NE(alpha, nullptr);
+        ASSERT_NE(beta, nullptr);
+        EXPECT_FALSE(alpha->ownsBuffer());
+        EXPECT_FALSE(beta->ownsBuffer());
+        if (!compress) {
+            // A stored body is borrowed where the file has them: "alpha",
+            // then the next name's length, name and size.
+            EXPECT_EQ(beta->data() - alpha->data(), 5 + 2 + 7 + 4);
+        }
 
-    const ContainerBlob kept = package.share(*beta);
-    package.clear();
-    package.setPath(writeFile(Body().count(1).entry("x", "other").bytes(), true));
-    ASSERT_TRUE(package.load());
-    EXPECT_EQ(std::string(kept.bytes.begin(), kept.bytes.end()), "beta");
+        const ContainerBlob kept = package.share(*beta);
+        package.clear();
+        package.setPath(writeFile(Body().count(1).entry("x", "other").bytes(), compress));
+        ASSERT_TRUE(package.load());
+        EXPECT_EQ(std::string(kept.bytes.begin(), kept.bytes.end()), "beta");
+    }
+}
+
+TEST_F(ContainerFile, AnInflatedPackageKeepsEachRepeatedEntryOnce)
+{
+    // Large entries (past the store's block share) and small ones alike.
+    const std::string large = test::compressible(300 * 1024);
+    const std::string otherLarge = large.substr(0, large.size() - 1) + "!";
+    package.setPath(writeFile(Body()
+                                  .count(6)
+                                  .entry("a", "alpha")
+                                  .entry("b", "beta")
+                                  .entry("c", "alpha")
+                                  .entry("d", large)
+                                  .entry("e", otherLarge)
+                                  .entry("f", large)
+                                  .bytes(),
+        true));
+    ASSERT_TRUE(package.load()) << log->lastText();
+    const struct {
+        const char* name;
+        const std::string& data;
+        const char* sharedWith;
+    } expected[] = {
+        {"a", "alpha", "c"}, {"b", "beta", nullptr}, {"d", large, "f"}, {"e", otherLarge, nullptr}};
+    for (const auto& entry : expected) {
+        SCOPED_TRACE(entry.name);
+        MemoryStream* found = package.find(entry.name, true);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(dataOf(found), entry.data);
+        if (entry.sharedWith != nullptr) {
+            EXPECT_EQ(found->data(), package.find(entry.sharedWith, true)->data());
+        }
+    }
+    EXPECT_NE(package.find("b", true)->data(), package.find("a", true)->data());
+    EXPECT_NE(package.find("e", true)->data(), package.find("d", true)->data());
+    EXPECT_EQ(log->recordCount(), 0);
+}
+
+TEST_F(ContainerFile, ABlockThatDoesNotInflateLeavesTheTable)
+{
+    const std::string body = Body().count(2).entry("a", test::compressible(4000)).entry("b", "beta").bytes();
+    const std::string good = test::packed(body);
+    const auto withHeader = [&](uint32_t unpackedSize) {
+        return test::headerBytes(PACKED_ZLIB, static_cast<uint32_t>(good.size() - PackedBlockHeader::SIZE),
+                   unpackedSize) +
+            good.substr(PackedBlockHeader::SIZE);
+    };
+    std::string corrupt = good;
+    corrupt[PackedBlockHeader::SIZE + 20] = static_cast<char>(corrupt[PackedBlockHeader::SIZE + 20] ^ 0x5A);
+    std::string badChecksum = good;
+    badChecksum.back() = static_cast<char>(badChecksum.back() ^ 1);
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"corrupt data", corrupt},
+        {"a bad checksum", badChecksum},
+        {"more data than the header declares", withHeader(static_cast<uint32_t>(body.size() - 1))},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        package.clear();
+        ASSERT_TRUE(package.insert("old", bytesOf("entry")));
+        dir.write("broken", testCase.file);
+        package.setPath(dir.file("broken"));
+        EXPECT_FALSE(package.load());
+        EXPECT_EQ(log->lastText(), "Container render shaders: Can't read data from file [" + dir.file("broken") + "]");
+        EXPECT_EQ(log->record(log->recordCount() - 2).text, "Can't decompress memory stream data");
+        EXPECT_EQ(dataOf(package.find("old", true)), "entry");
+    }
+
+    // A header that declares more than the data holds reads what is there.
+    dir.write("long", withHeader(static_cast<uint32_t>(body.size() + 100)));
+    package.setPath(dir.file("long"));
+    ASSERT_TRUE(package.load()) << log->lastText();
+    EXPECT_EQ(dataOf(package.find("b", true)), "beta");
+    EXPECT_EQ(package.find("old", false), nullptr);
 }
 
 TEST(Container, ASharedInsertedEntryOutlivesTheTable)
