@@ -274,7 +274,8 @@ TEST_F(SampleAdventureKeeper, AClickOnTheKeeperWalksTheVisitorToHimAndHisAnswerT
     // The answer about the oil can: his line, and the quest records the
     // crate.
     ASSERT_NO_FATAL_FAILURE(answer(0, "adventure_keeper_ask_oil"));
-    ASSERT_TRUE(logged("adventure: the visitor answers \"Where is the oil can?\"")) << adventureLines();
+    ASSERT_TRUE(logged("adventure: the visitor answers \"Where is the oil can?\", the keeper's head turned"))
+        << adventureLines();
     ASSERT_TRUE(logged("adventure: the keeper tells the oil can is in crate_02: quest lighthouse, oil_can state 1 in "
                        "[crate_02], its lid 0"))
         << adventureLines();

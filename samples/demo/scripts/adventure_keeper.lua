@@ -4,7 +4,8 @@
 -- crate, and at the walk's end the keeper turns his head to the visitor and
 -- greets him: the dialog "keeper_talk" (dialogs/keeper_talk.txt, compiled
 -- by kvdlg) plays its label "greeting", his voice keeper\hello with a
--- subtitle. Then the visitor's answers stand at the foot of the screen as
+-- subtitle, as the scene's main dialog, whose alias "speaker" looks at the
+-- visitor until the talk ends. Then the visitor's answers stand at the foot of the screen as
 -- clickable items in the title's menu style. "Where is the oil can?" plays
 -- the label "oil", whose script call "reveal crate_02" (dlg_reveal) records
 -- in the lighthouse quest which crate holds the can and marks that crate;
@@ -95,7 +96,14 @@ local function dialogOf(label)
     if dialog and dlg:test(name) then
         return dialog
     end
-    dialog = dlg:create(name)
+    -- The greeting is the scene's main dialog, whose looks the models
+    -- follow: the keeper's head stays turned to the visitor while they
+    -- talk.
+    if label == "greeting" then
+        dialog = dlg:createMain(name)
+    else
+        dialog = dlg:create(name)
+    end
     if not dialog then
         log("adventure: the keeper's dialog " .. name .. " was not made")
         return nil
@@ -166,9 +174,11 @@ function adventure_keeper_dialog_finished(name)
     if talk.stage ~= "speaking" then
         return
     end
-    log("adventure: the keeper's dialog [" .. name .. "] is over, his head turned "
-        .. string.format("%.1f", world:object("keeper"):bone_turn("bip01 head")) .. " degrees")
+    log("adventure: the keeper's dialog [" .. name .. "] is over")
     if talk.label == "goodbye" then
+        if talk.dialogs.greeting then
+            talk.dialogs.greeting:aim("speaker", "none")
+        end
         world:object("keeper"):sequence_idle("[idle] [look]")
         talk.stage = nil
         log("adventure: the visitor leaves the keeper, click where he should go")
@@ -196,7 +206,8 @@ function adventure_keeper_answer_click(item)
     end
     for _, answer in ipairs(ANSWERS) do
         if answer.name == item:getName() then
-            log("adventure: the visitor answers \"" .. answer.label .. "\"")
+            log("adventure: the visitor answers \"" .. answer.label .. "\", the keeper's head turned "
+                .. string.format("%.1f", world:object("keeper"):bone_turn("bip01 head")) .. " degrees to him")
             soundManager:gPlay(SoundManager.Effect, nil, "click##")
             showAnswers(false)
             play(answer.plays)
@@ -228,6 +239,9 @@ function adventure_keeper_leave()
     local dialog = talk.label and talk.dialogs[talk.label]
     if dialog and dialog:isPlay() then
         dialog:stop()
+    end
+    if talk.dialogs.greeting then
+        talk.dialogs.greeting:aim("speaker", "none")
     end
     talk.stage, talk.label = nil, nil
     showAnswers(false)
