@@ -186,5 +186,114 @@ TEST_F(SampleAdventure, TheTitleStartsTheQuayWhereAClickWalksTheVisitorAndQuitEn
     EXPECT_EQ(countLogged("Lua runtime error"), 0) << adventureLines();
 }
 
+
+// The keeper talks (samples/demo/scripts/adventure_keeper.lua): from the
+// quay a click on him walks the visitor to him, he greets him with his voice
+// and a subtitle, and the visitor's answers stand as clickable items; the
+// one about the oil can plays its line, whose script call records in the
+// lighthouse quest which crate holds the can; "Goodbye" ends the talk.
+class SampleAdventureKeeper : public SampleAdventure {
+protected:
+    // The answers' items at the foot of the screen.
+    static constexpr int32_t ANSWER_X = 232;
+    static constexpr int32_t ANSWER_Y = 600;
+    static constexpr int32_t ANSWER_WIDTH = 560;
+    static constexpr int32_t ANSWER_HEIGHT = 44;
+    static constexpr int32_t ANSWER_PITCH = 56;
+
+    // No sound device: the null output the game would get otherwise plays
+    // nothing unless the test pulls it, so his voice would never end; a
+    // voice nobody hears lasts its recording's length on the game clock.
+    void prepareSample() override
+    {
+        SampleAdventure::prepareSample();
+        std::string settings = dir.read("sample/game.ini");
+        settings += "\n[sound]\ndisable_sound_device = yes\n";
+        dir.write("sample/game.ini", settings);
+    }
+
+    void startNewGame()
+    {
+        ASSERT_TRUE(logged("adventure: the title screen shows The Lighthouse Keeper")) << adventureLines();
+        ASSERT_NO_FATAL_FAILURE(hoverRow(NEW_GAME_ROW, "adventure_new_game"));
+        click(MENU_X + MENU_WIDTH / 2, rowCentreY(NEW_GAME_ROW));
+        ASSERT_TRUE(logged("adventure: the quay is ready")) << adventureLines();
+    }
+
+    // The pointer onto an answer until it lights, then a click on it.
+    void answer(int32_t row, const std::string& item)
+    {
+        const int32_t x = ANSWER_X + ANSWER_WIDTH / 2;
+        const int32_t y = ANSWER_Y + row * ANSWER_PITCH + ANSWER_HEIGHT / 2;
+        const std::string lit = "adventure: " + item + " lit under the pointer";
+        const int32_t litBefore = countLogged(lit);
+        // Off the item first, so that coming onto it lights it again.
+        ASSERT_TRUE(pointerTo(x, ANSWER_Y - 40)) << adventureLines();
+        ASSERT_TRUE(pointerTo(x, y)) << adventureLines();
+        ASSERT_TRUE(framesUntil([&] { return countLogged(lit) > litBefore; })) << adventureLines();
+        click(x, y);
+    }
+};
+
+TEST_F(SampleAdventureKeeper, AClickOnTheKeeperWalksTheVisitorToHimAndHisAnswerTellsTheQuestWhereTheOilCanIs)
+{
+    ASSERT_NO_FATAL_FAILURE(startNewGame());
+    EXPECT_EQ(countLogged("adventure: the keeper can be talked to, his action item talk 0"), 1) << adventureLines();
+
+    // The pointer onto the keeper's action item "talk"; a click walks the
+    // visitor to him.
+    Scene* scene = game->commands().currentScene();
+    ASSERT_NE(scene, nullptr);
+    Model* keeper = scene->findModel("keeper");
+    ASSERT_NE(keeper, nullptr);
+    float pointX = 0.0f;
+    float pointY = 0.0f;
+    ASSERT_TRUE(keeper->actionItemPoint(keeper->actionItems.find("talk"), pointX, pointY));
+    const int32_t x = static_cast<int32_t>(std::lround(pointX));
+    const int32_t y = static_cast<int32_t>(std::lround(pointY));
+    ASSERT_TRUE(x > 0 && x < 1024 && y > 0 && y < 768) << x << "," << y;
+    ASSERT_TRUE(pointerTo(x, y)) << adventureLines();
+    ASSERT_TRUE(framesUntil([&] { return evaluate("world:getActionModel()") == "keeper"; }))
+        << evaluate("world:getActionModel()") << " under the pointer at " << x << "," << y;
+    const double before = std::stod(evaluate("world:distance2object('visitor', 'keeper')"));
+    click(x, y);
+    ASSERT_TRUE(logged("adventure: the visitor walks to keeper true")) << adventureLines();
+    ASSERT_TRUE(logged("adventure: the visitor's walk to keeper ended")) << adventureLines();
+    const double after = std::stod(evaluate("world:distance2object('visitor', 'keeper')"));
+    EXPECT_LT(after, before - 0.3) << "the visitor stayed " << after << " from the keeper";
+
+    // He turns to the visitor and greets him with his voice and a subtitle;
+    // then the answers stand.
+    ASSERT_TRUE(logged("adventure: the keeper turns to the visitor")) << adventureLines();
+    EXPECT_EQ(countLogged("and greets him true"), 1) << adventureLines();
+    ASSERT_TRUE(logged("adventure: the keeper says keeper\\hello, the subtitle reads \"Keeper: Evening, stranger."))
+        << adventureLines();
+    ASSERT_TRUE(logged("adventure: the keeper waits for an answer, 2 answers shown")) << adventureLines();
+    EXPECT_EQ(evaluate("adventure_keeper_talking()"), "true");
+
+    // The answer about the oil can: his line, and the quest records the
+    // crate.
+    ASSERT_NO_FATAL_FAILURE(answer(0, "adventure_keeper_ask_oil"));
+    ASSERT_TRUE(logged("adventure: the visitor answers \"Where is the oil can?\", the keeper's head turned"))
+        << adventureLines();
+    ASSERT_TRUE(logged("adventure: the keeper tells the oil can is in crate_02: quest lighthouse, oil_can state 1 in "
+                       "[crate_02], its lid 0"))
+        << adventureLines();
+    EXPECT_EQ(evaluate("quest:getState('lighthouse', 'oil_can')"), "1");
+    EXPECT_EQ(evaluate("quest:getMode('lighthouse', 'oil_can')"), "crate_02");
+    EXPECT_EQ(countLogged("adventure: the keeper says keeper\\hello, the subtitle reads \"Keeper: The oil can?"), 1)
+        << adventureLines();
+
+    // Goodbye ends the talk: clicks walk the visitor again.
+    ASSERT_TRUE(framesUntil([&] { return countLogged("adventure: the keeper waits for an answer") > 1; }))
+        << adventureLines();
+    ASSERT_NO_FATAL_FAILURE(answer(1, "adventure_keeper_goodbye"));
+    ASSERT_TRUE(logged("adventure: the visitor leaves the keeper")) << adventureLines();
+    EXPECT_EQ(evaluate("adventure_keeper_talking()"), "false");
+    EXPECT_EQ(evaluate("adventure_stage()"), "playing");
+    EXPECT_EQ(countLogged("blocked: disabled by engine"), 0) << adventureLines();
+    EXPECT_EQ(countLogged("Lua runtime error"), 0) << adventureLines();
+}
+
 } // namespace
 } // namespace kv::sample_adventure

@@ -103,6 +103,7 @@ function adventure_enter_quay()
     end
     local started = quest:event("start")
     quest:run()
+    adventure_keeper_ready()
     log("adventure: the lighthouse quest begins " .. tostring(begun) .. ", its first step "
         .. tostring(started) .. ", the door " .. quest:getMode("lighthouse", "door") .. ", "
         .. #CRATES .. " crates to search")
@@ -141,6 +142,7 @@ local function walkEnded(how)
         .. string.format("%.3f", left) .. " from it, having walked "
         .. string.format("%.3f", adventure.walkFrom - left))
     adventure.stage = "playing"
+    adventure_keeper_walk_ended(adventure.walkTo:sub(5))
 end
 
 function adventure_walk_done()
@@ -154,6 +156,8 @@ function adventure_click()
     if adventure.stage ~= "playing" then
         return
     end
+    -- While the keeper talks the clicks go to the answers (adventure_keeper.lua).
+    if adventure_keeper_talking() then return end
     local target = world:getActionModel()
     log("adventure: click at " .. input.cursor.x .. "," .. input.cursor.y .. " on " .. target)
     if target ~= "none" then
@@ -167,6 +171,7 @@ function adventure_escape()
         return
     end
     log("adventure: Esc, back to the title screen")
+    adventure_keeper_leave()
     adventure.stage = "title"
     adventure_title_show()
 end
