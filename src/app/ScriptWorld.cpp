@@ -237,6 +237,19 @@ void ScriptWorld::registerScript(lua_State* L)
             return self.host_.distance2object(first, second);
         }, "(first, second): the distance between two objects, bones (\"model:bone\"), waypoints or "
            "\"%CAMERA%\"; a name not found counts as the origin, logged.")
+        .method("position", [](ScriptWorld& self, const char* name, lua_State* state) {
+            float x = 0.0f;
+            float y = 0.0f;
+            float z = 0.0f;
+            if (!self.host_.entityPosition(name, x, y, z)) {
+                lua_pushnil(state);
+                return bind::PushedResults{1};
+            }
+            for (const float value : {x, y, z})
+                lua_pushnumber(state, static_cast<lua_Number>(value));
+            return bind::PushedResults{3};
+        }, "(entity): x, y and z of an object, a bone (\"model:bone\") or a waypoint (an aim too), as "
+           "distance2object measures; nil, logged, when the name maps to none.")
         .note("`clipboard` reads the desktop's text in the game's 8-bit code page, cut to 1,000 bytes. `camera` "
               "switches the game's camera mode (World.Game, World.Stillframe, ...); enum_obj_name counts from 1 and "
               "enum_obj_find gives 0 when nothing of that name is found. `light` and `weather` are the sky's time of "
