@@ -4,6 +4,7 @@
 #include "app/GameProcessControl.h"
 #include "app/ThisMainWindow.h"
 #include "core/path/PathSlot.h"
+#include "core/math/PoseMatrix.h"
 #include "core/path/PathTable.h"
 #include "core/script/ScriptContext.h"
 #include "core/script/ScriptEngine.h"
@@ -99,6 +100,16 @@ int32_t GameWorldHost::enumObjFind(const char* name, int32_t kind) { return comm
 float GameWorldHost::distance2object(const char* first, const char* second)
 {
     return commands_.distance2object(first, second);
+}
+bool GameWorldHost::entityPosition(const char* name, float& x, float& y, float& z)
+{
+    PoseMatrix pose;
+    if (!commands_.get_pose(pose, name, nullptr, 0))
+        return false;
+    x = pose.origin.x;
+    y = pose.origin.y;
+    z = pose.origin.z;
+    return true;
 }
 bool GameWorldHost::cameraEffect(const char* effect) { return commands_.cameraEffect(effect); }
 std::string GameWorldHost::actionModel() { return commands_.actionModel(); }

@@ -63,6 +63,7 @@ public:
     std::string enumObjName(int32_t kind, int32_t index) override;
     int32_t enumObjFind(const char* name, int32_t kind) override;
     float distance2object(const char* first, const char* second) override;
+    bool entityPosition(const char* name, float& x, float& y, float& z) override;
     [[nodiscard]] bool cameraEffect(const char* effect) override;
     std::string actionModel() override;
     bool testObjectAim(const char* name) override;

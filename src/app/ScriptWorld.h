@@ -58,6 +58,10 @@ public:
     virtual std::string enumObjName(int32_t kind, int32_t index) = 0;
     virtual int32_t enumObjFind(const char* name, int32_t kind) = 0;
     virtual float distance2object(const char* first, const char* second) = 0;
+    // Where an object, a bone ("model:bone") or a waypoint (an aim too)
+    // stands, as distance2object measures it; false (logged) for a name
+    // that maps to none.
+    virtual bool entityPosition(const char* /*name*/, float& /*x*/, float& /*y*/, float& /*z*/) { return false; }
     // The current camera's effect; false (logged) without a camera.
     [[nodiscard]] virtual bool cameraEffect(const char* effect) = 0;
     // The object the current camera's cursor rests on; "none" otherwise.

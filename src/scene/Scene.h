@@ -42,6 +42,7 @@
 #include "ui/SceneActionInstance.h"
 #include "scene/SceneContext.h"
 #include "scene/CameraCore.h"
+#include "scene/GroundPick.h"
 #include "scene/SceneCameraHost.h"
 #include "scene/SceneKeptRecords.h"
 #include "scene/pvs/ScenePVS.h"
@@ -407,9 +408,20 @@ public:
     // "Can't create dynamic waypoint [%s]: Already used in static waypoints";
     // false also when an entity is missing or the two share a place.
     [[nodiscard]] bool alignAim(const std::string& name, const std::string& target, const std::string& source);
-    // Makes the dynamic waypoint `name` for the point under the pointer;
-    // nothing is ever picked, so it stays where it was (false).
+    // Makes the dynamic waypoint `name` for the point under the pointer:
+    // placed on the centre of the walkable path-grid cell the pointer shows,
+    // facing away from the main character, and true; false (the waypoint
+    // made at the identity when new, else left where it was) when the
+    // pointer shows no walkable ground.
     [[nodiscard]] bool catchAim(const std::string& name);
+    // The scene point under the pointer: the current camera's ray through
+    // the pointer onto the floors of the path grid. A physics scene, where
+    // one exists, is what a pick would ask, and it yields nothing; the grid
+    // answers only without one. False without a camera, a grid or a floor
+    // under the pointer.
+    bool pickUnderPointer(Vector3& point);
+    // The same with the cell met and whether it is walkable.
+    bool pickGroundUnderPointer(GroundHit& hit);
     // A grid object of the scene's path-grid data appended to the grids;
     // null (logged) for a name taken or a grid that cannot be made.
     GameObject* createGrid(const char* name);

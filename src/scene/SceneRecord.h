@@ -10,6 +10,7 @@
 #pragma once
 
 #include "character/SceneBlendSet.h"
+#include "character/TeleportPoints.h"
 #include "core/math/PoseMatrix.h"
 #include "core/volume/IntersectionOBBox.h"
 #include "scene/CameraCoreRecord.h"

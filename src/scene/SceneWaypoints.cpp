@@ -26,6 +26,20 @@ std::string_view keptWaypointName(const char* name)
     return text.substr(0, KvPose::NAME_LIMIT);
 }
 
+// The rotation facing along the horizontal part of `d`: first axis that way,
+// second up; false, `placed` untouched, when `d` is about vertical.
+bool faceAlong(const Vector3& d, PoseMatrix& placed)
+{
+    const float length = std::sqrt(d.x * d.x + d.z * d.z);
+    if (length < AIM_MIN_DISTANCE)
+        return false;
+    const Vector3 a{d.x / length, 0.0f, d.z / length};
+    placed.rotation.row[0] = a;
+    placed.rotation.row[1] = Vector3{0.0f, 1.0f, 0.0f};
+    placed.rotation.row[2] = Vector3{-a.z, 0.0f, a.x};
+    return true;
+}
+
 } // namespace
 
 size_t Scene::dynamicWaypointSlot(const char* name, bool& found) const
@@ -144,14 +158,10 @@ bool Scene::alignAim(const std::string& name, const std::string& target, const s
     Vector3 d = to.origin - from.origin;
     if (reverse)
         d = -d;
-    const float length = std::sqrt(d.x * d.x + d.z * d.z);
-    if (length < AIM_MIN_DISTANCE)
-        return false;
-    const Vector3 a{d.x / length, 0.0f, d.z / length};
     PoseMatrix placed;
-    placed.rotation.row[0] = a;
-    placed.rotation.row[1] = Vector3{0.0f, 1.0f, 0.0f};
-    placed.rotation.row[2] = Vector3{-a.z, 0.0f, a.x};
+    if (!faceAlong(d, placed))
+        return false;
+    const Vector3 a = placed.rotation.row[0];
     // A '+' always moves towards the target, turned round or not.
     placed.origin = from.origin + a * (reverse ? -offset : offset);
     aim->pose = placed;
@@ -162,9 +172,20 @@ bool Scene::catchAim(const std::string& name)
 {
     if (isStaticAim(name.c_str()))
         return logger().error("Can't create dynamic waypoint [%s]: Already used in static waypoints", name.c_str());
-    (void)dynamicWaypoint(name.c_str());
-    // No physics scene to pick in: nothing is ever under the pointer.
-    return false;
+    KvPose_Point* aim = dynamicWaypoint(name.c_str());
+    GroundHit hit;
+    if (!aim || !pickGroundUnderPointer(hit) || !hit.walkable)
+        return false;
+    // The walk ends on a cell of the grid, so the aim stands on its centre,
+    // facing the way the main character walks there.
+    PoseMatrix placed = PoseMatrix::identity();
+    PoseMatrix from;
+    const Model* main = mainCharacter();
+    if (main && main->getWorldPose(from))
+        (void)faceAlong(hit.cellCentre - from.origin, placed);
+    placed.origin = hit.cellCentre;
+    aim->pose = placed;
+    return true;
 }
 
 } // namespace kv

@@ -47,6 +47,9 @@ function enter()
         .. world:enum_obj_find(World.OBJ_OBJECT, "cube") .. world:enum_obj_find(World.OBJ_SPRITE, "x"))
     log("distance " .. world:distance2object("cube:top", "start") .. " " .. world:distance2object("cube", "%CAMERA%")
         .. " " .. world:distance2object("nowhere", "start") .. " " .. world:distance2object("cube:tail", "cube"))
+    log("position " .. table.concat({world:position("start")}, " ") .. " | "
+        .. table.concat({world:position("cube:top")}, " ") .. " | " .. table.concat({world:position("cube")}, " ")
+        .. " | " .. tostring(world:position("elsewhere")))
     log("aim " .. tostring(world:testObjectAim("CUBE")) .. " " .. tostring(world:testObjectAim("door")))
     log("main " .. tostring(world:setMainCharacter("cube")) .. " " .. tostring(world:setMainCharacter("x")))
     log("light " .. tostring(world:setLightSet("harbour_default", 0)) .. " " .. tostring(world:setLightSet("night", 0)))
@@ -156,11 +159,16 @@ TEST_F(WorldGame, PosesOfBonesWaypointsAndTheCamera)
     // top is half a unit above the cube, start one unit before it, the
     // camera three; an unknown entity counts as the origin.
     EXPECT_TRUE(game.logged("log():distance 1.1180340051651 3 1 0")) << ::testing::PrintToString(game.logTexts());
+    // world:position answers x, y and z of the same entities; nil for a name
+    // that maps to none.
+    EXPECT_TRUE(game.logged("log():position 0 0 -1 | 0 0.5 0 | 0 0 0 | nil"))
+        << ::testing::PrintToString(game.logTexts());
     for (const char* line : {
              "Can't find object or waypoint position with name [nowhere]",
              "Invalid arg1 [nowhere]: enter correct value",
              "get_pose: Can't find bone [tail] in model [cube]",
              "Invalid arg1 [cube:tail]: enter correct value",
+             "Can't find object or waypoint position with name [elsewhere]",
          })
         EXPECT_TRUE(game.logged(line)) << line;
 }

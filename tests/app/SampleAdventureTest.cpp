@@ -3,7 +3,8 @@
 // SDL's offscreen driver with Mesa's software rasterizer and a game clock the
 // test moves: the title screen's "New game" lights under the pointer and is
 // clicked, the quay loads with the visitor as the player's character, a
-// click on a crate walks him towards it, Esc brings the title back and its
+// click on a crate walks him towards it, a click on the quay's ground away
+// from the crates walks him to that spot, Esc brings the title back and its
 // "Quit" ends the game. Every wait is on the game's own state (its log, its
 // script state), counted in frames.
 #include "app/GameProcessControl.h"
@@ -17,6 +18,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,36 @@ TEST_F(SampleAdventure, TheTitleStartsTheQuayWhereAClickWalksTheVisitorAndQuitEn
     EXPECT_EQ(countLogged("adventure: the visitor's rules play [stride] as he walks"), 1) << adventureLines();
     const double after = std::stod(evaluate("world:distance2object('visitor', '" + target + "')"));
     EXPECT_LT(after, before - 0.3) << "the visitor stayed " << after << " from " << target;
+    EXPECT_EQ(evaluate("world:object('visitor'):isOnPathGrid()"), "true");
+
+    // The pointer onto the quay's ground beyond the footbridge, clear of the
+    // crates and the lantern, where the camera shows it; a click there walks
+    // him onto that cell of the path grid.
+    const Vector3 ground{0.5f, 0.0f, 3.75f};
+    const Vector3 shown = scene->currentSceneCamera()->projectToScreen(ground);
+    const int32_t groundX = static_cast<int32_t>(std::lround(shown.x));
+    const int32_t groundY = static_cast<int32_t>(std::lround(shown.y));
+    ASSERT_TRUE(groundX > 0 && groundX < 1024 && groundY > 0 && groundY < 768) << groundX << "," << groundY;
+    ASSERT_TRUE(pointerTo(groundX, groundY)) << adventureLines();
+    ASSERT_TRUE(framesUntil([&] { return evaluate("world:getActionModel()") == "none"; }))
+        << evaluate("world:getActionModel()") << " under the pointer at " << groundX << "," << groundY;
+    click(groundX, groundY);
+    ASSERT_TRUE(logged("adventure: the visitor walks to the ground at x ")) << adventureLines();
+    EXPECT_EQ(countLogged("adventure: no walkable ground under the pointer"), 0) << adventureLines();
+    // The aim stands on the centre of the half-metre cell clicked.
+    const std::string aim = evaluate("table.concat({world:position('aim_ground')}, ' ')");
+    float aimX = 0.0f;
+    float aimY = 0.0f;
+    float aimZ = 0.0f;
+    ASSERT_EQ(std::sscanf(aim.c_str(), "%f %f %f", &aimX, &aimY, &aimZ), 3) << aim;
+    EXPECT_NEAR(aimX, ground.x, 0.3f) << aim;
+    EXPECT_NEAR(aimZ, ground.z, 0.3f) << aim;
+    const double fromGround = std::hypot(aimX - ground.x, aimZ - ground.z);
+    const double groundBefore = std::stod(evaluate("world:distance2object('visitor', 'aim_ground')"));
+    ASSERT_TRUE(logged("adventure: the visitor's walk to ground ended")) << adventureLines();
+    const double groundAfter = std::stod(evaluate("world:distance2object('visitor', 'aim_ground')"));
+    EXPECT_LT(groundAfter, groundBefore - 0.3) << "the visitor stayed " << groundAfter << " from the ground clicked";
+    EXPECT_LT(groundAfter, 1.5 + fromGround) << "he ends within his controller's reach of the spot";
     EXPECT_EQ(evaluate("world:object('visitor'):isOnPathGrid()"), "true");
 
     // Esc: the title again, and its Quit ends the game.

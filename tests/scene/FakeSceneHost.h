@@ -87,6 +87,11 @@ struct FakeSceneHost final : SceneHost {
     void postScriptSignal(const char*, const char* function) override { signals.emplace_back(function); }
     ScriptVariable* globalVariables() override { return globals; }
     AnimationDataManager* animations() override { return animationManager; }
+    void pointerPosition(float& x, float& y) const override
+    {
+        x = pointerX;
+        y = pointerY;
+    }
 
     int32_t cameraMode = 0;
     VideoSettings video;
@@ -105,6 +110,9 @@ struct FakeSceneHost final : SceneHost {
     // The animations its models play; none unless a test gives them.
     AnimationDataManager* animationManager = nullptr;
     std::string mask = "auto";
+    // The pointer on the virtual screen: its centre unless a test moves it.
+    float pointerX = 512.0f;
+    float pointerY = 384.0f;
     // The script functions the scene's signals would call, in order.
     std::vector<std::string> signals;
     // The global script variables: an empty store unless a test gives

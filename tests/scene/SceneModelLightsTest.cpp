@@ -11,6 +11,7 @@
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
+#include "scene/SceneModelHost.h"
 #include "scene/FakeSceneHost.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,9 @@
 -- begins. The fixed camera looks along the quay from its camera place and
 -- the cursor follows the mouse. A click on something the pointer rests on
 -- (a crate's lid, the door's handle) walks the visitor there over the path
--- grid, his animation rules playing his walk; the walk's end is logged with
--- how far from the place he stands. Esc brings the title screen back.
+-- grid, his animation rules playing his walk; a click elsewhere walks him to
+-- the spot of ground under the pointer. The walk's end is logged with how
+-- far from the place he stands. Esc brings the title screen back.
 
 local adventure = { stage = nil, walkTo = nil, walkFrom = 0, chain = 0 }
 
@@ -151,7 +152,35 @@ function adventure_walk_done()
     end
 end
 
--- The left button.
+-- The aim a click on the ground places, which go2waypoint finds as
+-- "{ground}".
+local GROUND_AIM = "aim_ground"
+
+-- Walks the visitor to the spot of ground under the pointer: catchAim
+-- places the aim on the walkable cell of the path grid there.
+local function walkToGround()
+    if not world:catchAim(GROUND_AIM) then
+        log("adventure: no walkable ground under the pointer")
+        return
+    end
+    local control = visitor():control()
+    if not control then
+        visitor():add_control("character")
+        control = visitor():control()
+    end
+    local x, _, z = world:position(GROUND_AIM)
+    adventure.walkTo = GROUND_AIM
+    adventure.walkFrom = world:distance2object("visitor", GROUND_AIM)
+    local going = control:go2waypoint("{ground}")
+    control:setEvent("OnMoveDone", "adventure_walk_done")
+    adventure.stage, adventure.strideSeen = "walking", false
+    log("adventure: the visitor walks to the ground at x " .. string.format("%.3f", x or 0) .. " z "
+        .. string.format("%.3f", z or 0) .. " " .. tostring(going) .. ", "
+        .. string.format("%.3f", adventure.walkFrom) .. " from it")
+end
+
+-- The left button: on a thing the pointer rests on, the visitor walks to
+-- it; elsewhere to the ground under the pointer.
 function adventure_click()
     if adventure.stage ~= "playing" then
         return
@@ -162,6 +191,8 @@ function adventure_click()
     log("adventure: click at " .. input.cursor.x .. "," .. input.cursor.y .. " on " .. target)
     if target ~= "none" then
         walkTo(target)
+    else
+        walkToGround()
     end
 end
 
