@@ -182,6 +182,7 @@ public:
 
     // Aims, linked models, the physics elements.
     [[nodiscard]] bool catchAim(const char* name);
+    [[nodiscard]] bool catchGroundAim(const char* name);
     [[nodiscard]] bool moveAim(const char* name, const char* target, const char* source);
     [[nodiscard]] bool alignAim(const char* name, const char* target);
     // Whether the scene has the aim waypoint of an object ("aim_<name>").

@@ -169,6 +169,14 @@ bool GameCommands::catchAim(const char* name)
     return scene->catchAim(boundedName(name));
 }
 
+bool GameCommands::catchGroundAim(const char* name)
+{
+    Scene* scene = currentScene();
+    if (!scene)
+        return logger().error("Can't update current scene aim point: load scene first");
+    return scene->catchGroundAim(boundedName(name));
+}
+
 bool GameCommands::moveAim(const char* name, const char* target, const char* source)
 {
     Scene* scene = currentScene();

@@ -133,6 +133,7 @@ bool GameWorldHost::setTriggerLightSet(const char* area, const char* lightSet, i
     return commands_.setTriggerLightSet(area, lightSet, mode);
 }
 bool GameWorldHost::catchAim(const char* name) { return commands_.catchAim(name); }
+bool GameWorldHost::catchGroundAim(const char* name) { return commands_.catchGroundAim(name); }
 bool GameWorldHost::moveAim(const char* name, const char* target, const char* source)
 {
     return commands_.moveAim(name, target, source);

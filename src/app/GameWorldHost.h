@@ -82,6 +82,7 @@ public:
     [[nodiscard]] bool setSkyWeather(int32_t weather) override;
     [[nodiscard]] bool setTriggerLightSet(const char* area, const char* lightSet, int32_t mode) override;
     [[nodiscard]] bool catchAim(const char* name) override;
+    [[nodiscard]] bool catchGroundAim(const char* name) override;
     [[nodiscard]] bool moveAim(const char* name, const char* target, const char* source) override;
     [[nodiscard]] bool alignAim(const char* name, const char* target) override;
     [[nodiscard]] bool setCollisionVisible(const char* element, bool visible) override;

@@ -200,9 +200,8 @@ void ScriptWorld::registerScript(lua_State* L)
         }, "(area, lightSet, time): the light set of a trigger's area, of a screen's camera area, or with \"\" the "
            "scene's default, for a time of day.")
         .method("catchAim", [](ScriptWorld& self, const char* name) { return self.host_.catchAim(name); },
-            "Places the aim waypoint on the walkable ground under the pointer (the centre of the path-grid cell "
-            "there, facing away from the main character); false, the waypoint left where it was, when the pointer "
-            "shows no walkable ground.")
+            "Places the aim waypoint at the point a pick under the pointer yields; with no physics scene to pick "
+            "in, none: false, the waypoint made at the identity when new.")
         .method("alignAim", [](ScriptWorld& self, const char* name, const char* target, const char* source) {
             return self.host_.moveAim(name, target, source);
         }, "(aim, target, source): places the aim waypoint at source facing target; \"+\" or \"-\" before the "
@@ -250,11 +249,15 @@ void ScriptWorld::registerScript(lua_State* L)
             return bind::PushedResults{3};
         }, "(entity): x, y and z of an object, a bone (\"model:bone\") or a waypoint (an aim too), as "
            "distance2object measures; nil, logged, when the name maps to none.")
+        .method("catchGroundAim", [](ScriptWorld& self, const char* name) { return self.host_.catchGroundAim(name); },
+            "Places the aim waypoint on the walkable ground under the pointer (the centre of the path-grid cell "
+            "there, facing away from the main character), for a character to walk to; false, the waypoint left "
+            "where it was, when the pointer shows no walkable ground.")
         .note("`clipboard` reads the desktop's text in the game's 8-bit code page, cut to 1,000 bytes. `camera` "
               "switches the game's camera mode (World.Game, World.Stillframe, ...); enum_obj_name counts from 1 and "
               "enum_obj_find gives 0 when nothing of that name is found. `light` and `weather` are the sky's time of "
               "day and weather (World.Morning .., World.Clear ..). alignAim takes (aim, target) from the main "
-              "character or (aim, target, source); catchAim picks the ground on the scene's path grid. object, light, "
+              "character or (aim, target, source); catchGroundAim picks the ground on the scene's path grid. object, light, "
               "particle and sprite come with their script classes.");
     for (const NamedValue& constant : WORLD_CONSTANTS)
         world.constant(constant.name, constant.value, constant.description);

@@ -95,6 +95,7 @@ public:
     [[nodiscard]] virtual bool setTriggerLightSet(const char* area, const char* lightSet, int32_t mode) = 0;
     // The dynamic aim waypoints.
     [[nodiscard]] virtual bool catchAim(const char* name) = 0;
+    [[nodiscard]] virtual bool catchGroundAim(const char* name) = 0;
     [[nodiscard]] virtual bool moveAim(const char* name, const char* target, const char* source) = 0;
     [[nodiscard]] virtual bool alignAim(const char* name, const char* target) = 0;
     // The scene's physics elements (all for none) shown or hidden.

@@ -408,12 +408,16 @@ public:
     // "Can't create dynamic waypoint [%s]: Already used in static waypoints";
     // false also when an entity is missing or the two share a place.
     [[nodiscard]] bool alignAim(const std::string& name, const std::string& target, const std::string& source);
-    // Makes the dynamic waypoint `name` for the point under the pointer:
-    // placed on the centre of the walkable path-grid cell the pointer shows,
-    // facing away from the main character, and true; false (the waypoint
-    // made at the identity when new, else left where it was) when the
-    // pointer shows no walkable ground.
+    // Makes the dynamic waypoint `name` for the point a pick under the
+    // pointer yields. Picking is a physics scene's job and none exists, so
+    // it yields nothing: false, the waypoint made at the identity when new.
     [[nodiscard]] bool catchAim(const std::string& name);
+    // Makes the dynamic waypoint `name` on the walkable ground under the
+    // pointer: the centre of the path-grid cell the pointer shows, facing
+    // away from the main character, and true; false (the waypoint made at
+    // the identity when new, else left where it was) when the pointer shows
+    // no walkable ground. What a click-to-walk game sends its character to.
+    [[nodiscard]] bool catchGroundAim(const std::string& name);
     // The scene point under the pointer: the current camera's ray through
     // the pointer onto the floors of the path grid. A physics scene, where
     // one exists, is what a pick would ask, and it yields nothing; the grid

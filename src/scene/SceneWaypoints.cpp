@@ -172,6 +172,15 @@ bool Scene::catchAim(const std::string& name)
 {
     if (isStaticAim(name.c_str()))
         return logger().error("Can't create dynamic waypoint [%s]: Already used in static waypoints", name.c_str());
+    (void)dynamicWaypoint(name.c_str());
+    // No physics scene to pick in: nothing is ever under the pointer.
+    return false;
+}
+
+bool Scene::catchGroundAim(const std::string& name)
+{
+    if (isStaticAim(name.c_str()))
+        return logger().error("Can't create dynamic waypoint [%s]: Already used in static waypoints", name.c_str());
     KvPose_Point* aim = dynamicWaypoint(name.c_str());
     GroundHit hit;
     if (!aim || !pickGroundUnderPointer(hit) || !hit.walkable)

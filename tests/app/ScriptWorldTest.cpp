@@ -70,6 +70,7 @@ struct FakeWorldHost final : WorldHost {
         return called("setTriggerLightSet", {area, lightSet, std::to_string(mode)});
     }
     bool catchAim(const char* name) override { return called("catchAim", {name}); }
+    bool catchGroundAim(const char* name) override { return called("catchGroundAim", {name}); }
     bool moveAim(const char* name, const char* target, const char* source) override
     {
         return called("moveAim", {name, target, source});
@@ -205,6 +206,7 @@ TEST_F(ScriptWorldTest, SceneMembersForwardTheirArgumentsInOrder)
 {
     ASSERT_EQ(lua.run("world:setTriggerLightSet('gate', 'dusk', World.Evening)\n"
                       "world:catchAim('aim')\n"
+                      "world:catchGroundAim('ground')\n"
                       "world:alignAim('aim', '+cube')\n"
                       "world:alignAim('aim', '~cube', 'start')\n"
                       "world:collision('floor', false)\n"
@@ -219,7 +221,7 @@ TEST_F(ScriptWorldTest, SceneMembersForwardTheirArgumentsInOrder)
                       "world.weather = World.Rain"),
         "");
     const std::vector<std::string> forwarded = {
-        "setTriggerLightSet(gate,dusk,2)", "catchAim(aim)", "alignAim(aim,+cube)", "moveAim(aim,~cube,start)",
+        "setTriggerLightSet(gate,dusk,2)", "catchAim(aim)", "catchGroundAim(ground)", "alignAim(aim,+cube)", "moveAim(aim,~cube,start)",
         "collision(floor,hide)", "link_objects(lamp,cube,top)", "unlink_object(lamp)",
         "setGroupVisibility(1,cu,hide)",
         "setCameraPose(default,2.500000)", "set_fps_pose(0.000000,1.500000,0.000000)", "set_fps_offset(0.250000)",

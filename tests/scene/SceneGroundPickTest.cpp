@@ -67,7 +67,7 @@ struct PointerOverGround {
     std::optional<Vector3> pointAt;
     // The point picked; none when nothing is.
     std::optional<Vector3> picked;
-    // Where catchAim places the aim; none when it refuses.
+    // Where catchGroundAim places the aim; none when it refuses.
     std::optional<Vector3> aim;
 };
 
@@ -112,7 +112,7 @@ TEST_F(SceneGroundPickTest, TheAimGoesOnTheWalkableCellUnderThePointer)
         (void)scene->dynamicWaypoint(name.c_str());
         const PoseMatrix before = PoseMatrix::translation({7.0f, 7.0f, 7.0f});
         scene->findWaypoint(name.c_str())->pose = before;
-        ASSERT_EQ(scene->catchAim(name), c.aim.has_value());
+        ASSERT_EQ(scene->catchGroundAim(name), c.aim.has_value());
         const PoseMatrix& placed = scene->findWaypoint(name.c_str())->pose;
         if (!c.aim) {
             EXPECT_EQ(placed, before);
@@ -135,9 +135,15 @@ TEST_F(SceneGroundPickTest, NoGridOrNoCameraPicksNothing)
     ASSERT_NE(scene->findWaypoint("picked"), nullptr);
     EXPECT_EQ(scene->findWaypoint("picked")->pose, PoseMatrix::identity());
 
+    EXPECT_FALSE(scene->catchGroundAim("walked to"));
+
     ASSERT_NO_FATAL_FAILURE(giveGrid());
     EXPECT_TRUE(scene->pickUnderPointer(picked));
-    EXPECT_TRUE(scene->catchAim("picked"));
+    EXPECT_TRUE(scene->catchGroundAim("picked"));
+    // The aim a pick would place stays a physics scene's job, which none
+    // does: the ground is only for the character's walk.
+    EXPECT_FALSE(scene->catchAim("caught"));
+    EXPECT_EQ(scene->findWaypoint("caught")->pose, PoseMatrix::identity());
     // A grid that cannot be read picks nothing.
     test::PathGridGame broken;
     ASSERT_TRUE(broken.start(""));

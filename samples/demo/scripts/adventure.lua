@@ -156,10 +156,10 @@ end
 -- "{ground}".
 local GROUND_AIM = "aim_ground"
 
--- Walks the visitor to the spot of ground under the pointer: catchAim
+-- Walks the visitor to the spot of ground under the pointer: catchGroundAim
 -- places the aim on the walkable cell of the path grid there.
 local function walkToGround()
-    if not world:catchAim(GROUND_AIM) then
+    if not world:catchGroundAim(GROUND_AIM) then
         log("adventure: no walkable ground under the pointer")
         return
     end
