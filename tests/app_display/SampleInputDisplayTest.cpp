@@ -9,6 +9,7 @@
 #include "platform/process/Process.h"
 #include "support/GameLog.h"
 #include "support/LogWatch.h"
+#include "support/SampleUnderX.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SourceDir.h"
 #include "support/TempDir.h"
@@ -74,38 +75,12 @@ std::string playTheTurn(const test::LogWatch& watch)
 
 TEST(SampleInputWindow, TheWheelMovesTheCameraAndKeysAndClicksPostTheirTexts)
 {
-    const std::string source = test::sourceDir();
-    if (!std::getenv("DISPLAY") || source.empty() || !test::haveXdotool())
-        GTEST_SKIP() << "no X display, sources or xdotool";
-    test::TempDir dir;
-    const FilePath game(test::builtGame());
-    const std::string build = game.join(game.count() - 2);
-    const std::string sample = dir.file("sample");
-    ASSERT_EQ(platform::runProgram(source + "/scripts/build-sample.sh", {build, sample}, dir.file("build.txt")), 0)
-        << dir.read("build.txt");
-    test::ScopedEnvironment environment;
-    environment.gameProcess(dir.file("xdg"), dir.path(), nullptr).set("LIBGL_ALWAYS_SOFTWARE", "1");
-    // The game's log, in the user folder of the game's title or of "Game"
-    // when the title was not known yet when the log was opened.
-    const auto readLog = [&dir] {
-        std::string log;
-        for (const char* folder : {"Game", "Bellmoray Demo  The Lighthouse"}) {
-            const std::string path = dir.file(std::string("xdg/Bellmoray/") + folder + "/log/game.log");
-            std::ifstream file(path, std::ios::binary);
-            log += std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        }
-        return log;
-    };
-    std::atomic<bool> running = true;
-    const test::LogWatch watch(readLog, running);
-    std::string stopped;
-    std::thread player([&watch, &stopped] { stopped = playTheTurn(watch); });
-    const int status = platform::runProgram(sample + "/game", {}, dir.file("output.txt"));
-    running = false;
-    player.join();
-    EXPECT_EQ(status, 0) << dir.read("output.txt");
-    const std::string log = readLog();
-    EXPECT_EQ(stopped, "") << log;
+    if (const std::string why = test::sampleUnderXUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    const test::SampleUnderXRun run = test::runSampleUnderX(playTheTurn);
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string& log = run.log;
+    EXPECT_EQ(run.stopped, "") << log;
     EXPECT_TRUE(test::inOrder(test::logLines(log), {"log():demo: the player's turn is over, all done"})) << log;
 }
 

@@ -87,21 +87,33 @@ bool periodsPass(ThreadedOutput& output, int32_t count)
     return waitUntil([&] { return output.periods() >= target; });
 }
 
-TEST(AudioThread, BytesWrittenAheadOfTheWriteCursorAreWhatTheMixerThreadPlays)
-{
-    constexpr uint32_t PERIOD = 256;
-    auto output = std::make_unique<ThreadedOutput>(PERIOD);
-    ThreadedOutput* thread = output.get();
-    AudioDevice device(std::move(output));
-    ASSERT_EQ(device.setCooperativeLevel(DSSCL_PRIORITY), DS_OK);
-    ASSERT_EQ(device.setPrimaryFormat(pcmFormat(44'100, 2)), DS_OK);
-    ASSERT_EQ(device.playPrimary(), DS_OK);
+// A device whose primary buffer plays through a threaded output of
+// PERIOD-frame periods.
+class AudioThread : public ::testing::Test {
+protected:
+    static constexpr uint32_t PERIOD = 256;
 
+    void SetUp() override
+    {
+        auto made = std::make_unique<ThreadedOutput>(PERIOD);
+        thread = made.get();
+        device = std::make_unique<AudioDevice>(std::move(made));
+        ASSERT_EQ(device->setCooperativeLevel(DSSCL_PRIORITY), DS_OK);
+        ASSERT_EQ(device->setPrimaryFormat(pcmFormat(44'100, 2)), DS_OK);
+        ASSERT_EQ(device->playPrimary(), DS_OK);
+    }
+
+    ThreadedOutput* thread = nullptr;
+    std::unique_ptr<AudioDevice> device;
+};
+
+TEST_F(AudioThread, BytesWrittenAheadOfTheWriteCursorAreWhatTheMixerThreadPlays)
+{
     // A silent looping ring of sixteen periods.
     const WaveFormat format = pcmFormat(44'100, 2);
     const uint32_t ringBytes = PERIOD * 16 * format.blockAlign;
     std::unique_ptr<AudioBuffer> buffer;
-    ASSERT_EQ(device.createBuffer({DSBCAPS_CTRLVOLUME, ringBytes, format}, buffer), DS_OK);
+    ASSERT_EQ(device->createBuffer({DSBCAPS_CTRLVOLUME, ringBytes, format}, buffer), DS_OK);
     ASSERT_EQ(buffer->play(DSBPLAY_LOOPING), DS_OK);
     ASSERT_TRUE(periodsPass(*thread, 2));
     EXPECT_EQ(thread->lastPeak(), 0);
@@ -128,22 +140,15 @@ TEST(AudioThread, BytesWrittenAheadOfTheWriteCursorAreWhatTheMixerThreadPlays)
     buffer.reset();
 }
 
-TEST(AudioThread, AWriterBehindThePlayCursorOnlyGlitchesTheSound)
+TEST_F(AudioThread, AWriterBehindThePlayCursorOnlyGlitchesTheSound)
 {
     // A slow frame can leave a stream's writer behind the play cursor: it
     // then writes where the mixer is reading. The samples must still never
     // be written while the mixer's thread reads them.
-    constexpr uint32_t PERIOD = 256;
-    auto output = std::make_unique<ThreadedOutput>(PERIOD);
-    ThreadedOutput* thread = output.get();
-    AudioDevice device(std::move(output));
-    ASSERT_EQ(device.setCooperativeLevel(DSSCL_PRIORITY), DS_OK);
-    ASSERT_EQ(device.setPrimaryFormat(pcmFormat(44'100, 2)), DS_OK);
-    ASSERT_EQ(device.playPrimary(), DS_OK);
     const WaveFormat format = pcmFormat(44'100, 2);
     const uint32_t ringBytes = PERIOD * 4 * format.blockAlign;
     std::unique_ptr<AudioBuffer> buffer;
-    ASSERT_EQ(device.createBuffer({DSBCAPS_CTRLVOLUME, ringBytes, format}, buffer), DS_OK);
+    ASSERT_EQ(device->createBuffer({DSBCAPS_CTRLVOLUME, ringBytes, format}, buffer), DS_OK);
     ASSERT_EQ(buffer->play(DSBPLAY_LOOPING), DS_OK);
 
     // The mixer runs on by itself while the whole ring, the part it plays
