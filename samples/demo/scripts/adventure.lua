@@ -137,13 +137,48 @@ local function walkTo(target)
         .. string.format("%.3f", adventure.walkFrom) .. " from it")
 end
 
+-- The parts of the adventure that act when the visitor reaches a thing,
+-- asked in turn: each answers true when the thing was its own and it acted.
+local ARRIVALS = {
+    "adventure_keeper_walk_ended", -- adventure_keeper.lua: the keeper talks
+    "adventure_inventory_arrived", -- adventure_inventory.lua: the crates, an item used
+    "adventure_rooms_arrived", -- adventure_rooms.lua: the doors, the lamp
+}
+
+local function arrived(target)
+    for _, name in ipairs(ARRIVALS) do
+        local handler = _G[name]
+        if handler and handler(target) then
+            return
+        end
+    end
+end
+
+-- After a save is restored each part puts back what a save does not hold
+-- (its 2D items, handlers and controllers), asked in turn.
+local RESTORED = {
+    "adventure_scene_restored",
+    "adventure_keeper_restored",
+    "adventure_inventory_restored",
+    "adventure_rooms_restored",
+}
+
+function adventure_restored()
+    for _, name in ipairs(RESTORED) do
+        local handler = _G[name]
+        if handler then
+            handler()
+        end
+    end
+end
+
 local function walkEnded(how)
     local left = world:distance2object("visitor", adventure.walkTo)
     log("adventure: the visitor's walk to " .. adventure.walkTo:sub(5) .. " ended " .. how .. ", "
         .. string.format("%.3f", left) .. " from it, having walked "
         .. string.format("%.3f", adventure.walkFrom - left))
     adventure.stage = "playing"
-    adventure_keeper_walk_ended(adventure.walkTo:sub(5))
+    arrived(adventure.walkTo:sub(5))
 end
 
 function adventure_walk_done()

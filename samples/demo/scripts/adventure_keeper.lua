@@ -142,9 +142,13 @@ function adventure_keeper_talking()
 end
 
 -- The visitor's walk has ended at `target`: at the keeper, he talks.
+-- True when the keeper was the target.
 function adventure_keeper_walk_ended(target)
-    if target ~= "keeper" or talk.stage ~= nil then
-        return
+    if target ~= "keeper" then
+        return false
+    end
+    if talk.stage ~= nil then
+        return true
     end
     local keeper = world:object("keeper")
     -- His own look about would turn his head away again.
@@ -152,6 +156,7 @@ function adventure_keeper_walk_ended(target)
     log("adventure: the keeper turns to the visitor, "
         .. string.format("%.3f", world:distance2object("keeper", "visitor")) .. " away, and greets him "
         .. tostring(play("greeting")))
+    return true
 end
 
 function adventure_keeper_dialog_started(name)
