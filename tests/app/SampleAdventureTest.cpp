@@ -306,8 +306,20 @@ TEST_F(SampleAdventureKeeper, AClickOnTheKeeperWalksTheVisitorToHimAndHisAnswerT
     // The answer about the oil can: his line, and the quest records the
     // crate.
     ASSERT_NO_FATAL_FAILURE(answer(0, "adventure_keeper_ask_oil"));
-    ASSERT_TRUE(logged("adventure: the visitor answers \"Where is the oil can?\", the keeper's head turned"))
-        << adventureLines();
+    const std::string turnedText = "adventure: the visitor answers \"Where is the oil can?\", the keeper's head turned ";
+    ASSERT_TRUE(logged(turnedText)) << adventureLines();
+    // His look at the visitor has turned his head: by more than his idle's
+    // sway, and less than the half turn a head tracked the wrong way round
+    // would want (which the tracker's limit refuses, leaving it still).
+    double turned = -1.0;
+    for (int32_t i = 0; i < game->log().recordCount(); ++i) {
+        const std::string& text = game->log().record(i).text;
+        const size_t at = text.find(turnedText);
+        if (at != std::string::npos)
+            turned = std::stod(text.substr(at + turnedText.size()));
+    }
+    EXPECT_GT(turned, 5.0) << adventureLines();
+    EXPECT_LT(turned, 90.0) << adventureLines();
     ASSERT_TRUE(logged("adventure: the keeper tells the oil can is in crate_02: quest lighthouse, oil_can state 1 in "
                        "[crate_02], its lid 0"))
         << adventureLines();

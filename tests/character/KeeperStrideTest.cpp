@@ -1,8 +1,9 @@
 // The sample keeper's stride and stand, posed by the game as it plays on his figure's
 // hips and their children: a controller faces a model along its first axis
 // (+x), which it turns the way he goes, and the stride's root motion
-// carries him along it; his figure's front is +z, so the stride turns his
-// chest and his legs a quarter round to face +x. A stride posed sideways
+// carries him along it; his figure's front is +z (his legs' +z, his
+// chest's -z), so the stride turns his chest and his legs a quarter round
+// to face +x. A stride posed sideways
 // (his front 90 degrees off his travel) fails here.
 #include "model/anim/AnimFiles.h"
 #include "model/anim/AnimationFixture.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace kv::test {
 namespace {
@@ -63,6 +65,9 @@ protected:
             bone.bind.translation = b.place;
             if (b.parent == 0)
                 bone.flagByte = KEEPER_ROOT_MOTION_BONE;
+            // From the spine up the figure's bones stand half turned about y.
+            if (std::string_view(b.name) == "bip01 spine")
+                bone.bind.rotation = {0.0f, 1.0f, 0.0f, 0.0f};
             mesh.bones.push_back(bone);
         }
         ModelAnimation& player = model->animation;
@@ -84,13 +89,19 @@ protected:
         ASSERT_TRUE(player.channels[0].play(sequence, 0, false, false, false));
         player.flags |= ModelAnimation::FLAG_CHANNELS_ACTIVE;
     }
-    // The z axis (the figure's front) of a posed bone, in the model's space.
+    // Where a posed bone's part of the figure faces, in the model's space:
+    // a leg's +z, and -z from the spine up, whose bones stand half turned
+    // so that head tracking, which turns -z to the target, turns them to
+    // the figure's front.
     Vector3 front(const char* bone) const
     {
         const ModelSkeleton& posed = model->animation.skeleton;
         const int32_t index = posed.findBone(bone);
         EXPECT_GE(index, 0) << bone;
-        return index < 0 ? Vector3 {} : posed.bones[static_cast<size_t>(index)].matrix.rotation.row[2];
+        if (index < 0)
+            return {};
+        const Vector3 z = posed.bones[static_cast<size_t>(index)].matrix.rotation.row[2];
+        return std::string_view(bone).find("thigh") != std::string_view::npos ? z : -1.0f * z;
     }
 
     KvMesh mesh;

@@ -7,6 +7,7 @@
 // colours and binormals choose the levels' stream and reach their vertices;
 // a disc is a fan round its centre. Wrong lines name the line and what it
 // takes.
+#include "core/math/Rotation.h"
 #include "kvmodel/ModelSource.h"
 #include "render/device/mesh/KvMeshStream.h"
 #include "scene/light/SceneModelLight.h"
@@ -121,9 +122,12 @@ TEST(ModelSourceMaterial, ALimbsBonesStandInItsMeshsSpace)
 TEST(ModelSourceMaterial, AFiguresBonesAreNamedChainedAndPlaced)
 {
     // A figure 2 high: its root at the hips carries the root-motion flag;
-    // every other bone hangs from an earlier one; each bind translation
-    // carries the parent's joint to the bone's, so the chain of them sums to
-    // the joint, which the placement holds about the mesh's centre.
+    // every other bone hangs from an earlier one; each bind transform
+    // carries the parent's joint to the bone's, so the chain of them gives
+    // the joint, which the placement holds about the mesh's centre, and the
+    // bone's axes, which the placement holds too (the offset undoes it).
+    // Head tracking turns a bone's -z to its target: from the spine up the
+    // bones' -z is the figure's front, +z; the legs keep the model's axes.
     const ModelSourceResult source = parseModelSource("element body\nlod 0 figure 2\n");
     ASSERT_TRUE(source.model) << source.error;
     const KvMesh& figure = source.model->elements[0]->lods[0];
@@ -133,7 +137,7 @@ TEST(ModelSourceMaterial, AFiguresBonesAreNamedChainedAndPlaced)
     EXPECT_EQ(figure.bones[0].name, "bip01");
     EXPECT_EQ(figure.bones[0].parent, 0);
     EXPECT_EQ(figure.bones[0].flagByte, 0x04);
-    std::vector<Vector3> joints;
+    std::vector<PoseMatrix> worlds;
     for (size_t b = 0; b < figure.bones.size(); ++b) {
         SCOPED_TRACE(figure.bones[b].name);
         const MeshBone& bone = figure.bones[b];
@@ -142,14 +146,23 @@ TEST(ModelSourceMaterial, AFiguresBonesAreNamedChainedAndPlaced)
         if (b > 0) {
             EXPECT_EQ(bone.flagByte, 0);
         }
-        const Vector3 parentJoint = bone.parent == 0 ? Vector3 {} : joints[bone.parent - 1u];
-        const Vector3 joint = parentJoint + bone.bind.translation;
-        joints.push_back(joint);
+        PoseMatrix world {quaternionToMatrix3(bone.bind.rotation), bone.bind.translation};
+        if (bone.parent != 0)
+            world.multiply(worlds[bone.parent - 1u]);
+        worlds.push_back(world);
         const Vector3 placed = bone.placement.origin + figure.placement.origin;
-        EXPECT_NEAR(placed.x, joint.x, 1e-5f);
-        EXPECT_NEAR(placed.y, joint.y, 1e-5f);
-        EXPECT_NEAR(placed.z, joint.z, 1e-5f);
-        EXPECT_NEAR(bone.offset.origin.y, -bone.placement.origin.y, 1e-6f);
+        for (int32_t axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(placed[axis], world.origin[axis], 1e-5f) << axis;
+            for (int32_t row = 0; row < 3; ++row)
+                EXPECT_NEAR(bone.placement.rotation(row, axis), world.rotation(row, axis), 1e-6f) << row << axis;
+        }
+        PoseMatrix undone = bone.placement;
+        undone.multiply(bone.offset);
+        for (int32_t axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(undone.origin[axis], 0.0f, 1e-6f) << axis;
+        const bool upper = bone.name.find("thigh") == std::string::npos && bone.name.find("calf") == std::string::npos &&
+            bone.name.find("foot") == std::string::npos && bone.name != "bip01";
+        EXPECT_NEAR(world.rotation.row[2].z, upper ? -1.0f : 1.0f, 1e-6f) << "the bone's z against the front";
     }
     // The bones the trackers look for by name, and the head above the hands.
     std::vector<std::string> names;
@@ -159,7 +172,7 @@ TEST(ModelSourceMaterial, AFiguresBonesAreNamedChainedAndPlaced)
                              "bip01 l hand", "bip01 r hand"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     const auto at = [&](const char* name) {
-        return joints[static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin())];
+        return worlds[static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin())].origin;
     };
     EXPECT_GT(at("bip01 head").y, at("bip01 l hand").y);
     EXPECT_NEAR(at("bip01 head").y, 1.72f, 1e-5f);

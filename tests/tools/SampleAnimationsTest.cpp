@@ -108,8 +108,18 @@ TEST(SampleAnimations, TheWalksRootMotionCarriesTheKeeperForward)
             EXPECT_EQ(keyAt(walk.animation, root->translation[axis], frame), 0.0f);
 }
 
-// A bone's turn at a frame as the game builds it from the keys; no turn for
-// a bone without a track.
+// The figure's bones from the spine up stand half turned about y in its
+// bind, so that their -z, the axis head tracking turns, is its front; the
+// spine carries that turn, the rest hold none of their own.
+Matrix3 bindTurn(const std::string& bone)
+{
+    if (bone == "bip01 spine")
+        return {{Vector3 {-1.0f, 0.0f, 0.0f}, Vector3 {0.0f, 1.0f, 0.0f}, Vector3 {0.0f, 0.0f, -1.0f}}};
+    return Matrix3::identity();
+}
+
+// A bone's turn at a frame as the game builds it from the keys; its bind's
+// turn for a bone without a track.
 Matrix3 turnAt(const AnimFileImage& animation, const std::string& bone, int32_t frame)
 {
     for (const AnimTrackImage& track : animation.tracks)
@@ -117,7 +127,7 @@ Matrix3 turnAt(const AnimFileImage& animation, const std::string& bone, int32_t 
             return quaternionToMatrix3(Quaternion {keyAt(animation, track.rotation[0], frame),
                 keyAt(animation, track.rotation[1], frame), keyAt(animation, track.rotation[2], frame),
                 keyAt(animation, track.rotation[3], frame)});
-    return Matrix3::identity();
+    return bindTurn(bone);
 }
 
 // The angle in degrees between two directions seen from above.
@@ -128,7 +138,8 @@ float headingDegrees(const Vector3& a, const Vector3& b)
     return std::fabs(std::atan2(across, along)) * 57.29578f;
 }
 
-// The figure's front is +z. Under his controller the keeper faces his
+// The figure's front is +z: its legs' +z, and its chest's -z (the bones
+// from the spine up stand half turned). Under his controller the keeper faces his
 // model's first axis (+x), which the controller turns the way he goes, and
 // the stride's root motion carries him along it: the stride turns his body
 // a quarter round so that his front, his chest and his legs, faces the way
@@ -151,9 +162,10 @@ TEST(SampleAnimations, TheKeeperFacesTheWayHisRootMotionCarriesHim)
                 keyAt(animation, root->translation[static_cast<size_t>(axis)], 0);
         ASSERT_GT(std::hypot(travel.x, travel.z), 1.0f) << "a stride a loop";
         const Vector3 front {0.0f, 0.0f, 1.0f};
+        const Vector3 chestFront {0.0f, 0.0f, -1.0f};
         for (int32_t frame = 0; frame <= last; ++frame) {
             // Row vectors: a bone's turn, then its parents' in turn.
-            const Vector3 chest = front * (turnAt(animation, "bip01 spine1", frame) *
+            const Vector3 chest = chestFront * (turnAt(animation, "bip01 spine1", frame) *
                                               turnAt(animation, "bip01 spine", frame));
             EXPECT_LT(headingDegrees(chest, travel), 10.0f) << "the chest at frame " << frame;
             for (const char* thigh : {"bip01 l thigh", "bip01 r thigh"}) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -314,8 +315,14 @@ struct FigureBone {
 // moves the model, not the bone.
 constexpr uint8_t FIGURE_ROOT_MOTION_FLAG = 0x04;
 
+// The bone from which the figure's bones stand turned half round (below).
+constexpr std::string_view FIGURE_TURNED_BONE = "bip01 spine";
+
 // Faces +z, the root at the hips; the names are the ones head tracking and
 // the hands' trackers look for. A width of 0 skins nothing (the eyes).
+// Head tracking turns a bone's -z axis to what the character looks at, so
+// the bones from the spine up stand turned half round about y: their -z is
+// the figure's front. The legs keep the model's axes.
 constexpr std::array<FigureBone, 20> FIGURE_BONES = {{
     {"bip01", -1, {0.0f, 0.53f, 0.0f}, {0.0f, 0.53f, 0.0f}, 0.0f},
     {"bip01 spine", 0, {0.0f, 0.55f, 0.0f}, {0.0f, 0.63f, 0.0f}, 0.2f},
@@ -391,8 +398,13 @@ void buildSourceFigure(KvMesh& mesh, float height, const SourceLook& look)
     const int32_t boneCount = static_cast<int32_t>(FIGURE_BONES.size());
     mesh.parts.back()->material.block.modelMaximum = boneCount;
     const Vector3& centre = mesh.placement.origin;
+    // Half a turn about y: x and z change sign.
+    const Matrix3 halfTurn {{Vector3 {-1.0f, 0.0f, 0.0f}, Vector3 {0.0f, 1.0f, 0.0f}, Vector3 {0.0f, 0.0f, -1.0f}}};
+    std::array<bool, FIGURE_BONES.size()> turned {};
     for (size_t i = 0; i < FIGURE_BONES.size(); ++i) {
         const FigureBone& b = FIGURE_BONES[i];
+        const bool parentTurned = b.parent >= 0 && turned[static_cast<size_t>(b.parent)];
+        turned[i] = parentTurned || std::string_view(b.name) == FIGURE_TURNED_BONE;
         const Vector3 joint = scaled(b.joint);
         const Vector3 parentJoint = b.parent < 0 ? Vector3 {} : scaled(FIGURE_BONES[static_cast<size_t>(b.parent)].joint);
         MeshBone bone;
@@ -400,10 +412,15 @@ void buildSourceFigure(KvMesh& mesh, float height, const SourceLook& look)
         bone.paletteSlot = static_cast<uint8_t>(i + 1);
         bone.parent = static_cast<uint8_t>(b.parent + 1);
         bone.flagByte = b.parent < 0 ? FIGURE_ROOT_MOTION_FLAG : 0;
-        const Vector3 local = joint - centre;
-        bone.placement.origin = local;
-        bone.offset.origin = -local;
-        bone.bind.translation = joint - parentJoint;
+        bone.placement.origin = joint - centre;
+        if (turned[i])
+            bone.placement.rotation = halfTurn;
+        bone.offset = bone.placement.inverse();
+        // The joint about its parent, in the parent's own axes; the bone
+        // that starts the turn carries it.
+        bone.bind.translation = parentTurned ? (joint - parentJoint) * halfTurn : joint - parentJoint;
+        if (turned[i] && !parentTurned)
+            bone.bind.rotation = {0.0f, 1.0f, 0.0f, 0.0f};
         mesh.bones.push_back(bone);
     }
 }
