@@ -251,8 +251,9 @@ void ScriptWorld::registerScript(lua_State* L)
            "distance2object measures; nil, logged, when the name maps to none.")
         .method("catchGroundAim", [](ScriptWorld& self, const char* name) { return self.host_.catchGroundAim(name); },
             "Places the aim waypoint on the walkable ground under the pointer (the centre of the path-grid cell "
-            "there, facing away from the main character), for a character to walk to; false, the waypoint left "
-            "where it was, when the pointer shows no walkable ground.")
+            "there, or on blocked ground of the walkable cell nearest to it within 1.5, facing away from the main "
+            "character), for a character to walk to; false, the waypoint left where it was, when the pointer "
+            "shows no ground or none walkable that near.")
         .note("`clipboard` reads the desktop's text in the game's 8-bit code page, cut to 1,000 bytes. `camera` "
               "switches the game's camera mode (World.Game, World.Stillframe, ...); enum_obj_name counts from 1 and "
               "enum_obj_find gives 0 when nothing of that name is found. `light` and `weather` are the sky's time of "

@@ -45,4 +45,32 @@ bool pickGround(const PathGrid& grid, const Vector3& origin, const Vector3& dire
     return found;
 }
 
+bool nearestWalkableCell(const PathGrid& grid, const Vector3& point, float reach, GroundHit& hit)
+{
+    if (!(reach >= 0.0f) || !std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+        return false;
+    float best = reach;
+    bool found = false;
+    for (size_t row = 0; row < grid.rows.size(); ++row) {
+        const PathGrid::Row& cells = grid.rows[row];
+        for (size_t index = 0; index < cells.size(); ++index) {
+            if (cells[index].blocked())
+                continue;
+            const GridCellRef ref = makeCellRef(static_cast<int32_t>(row), static_cast<int32_t>(index));
+            Vector3 centre;
+            if (!grid.cellPosition(ref, centre))
+                continue;
+            const float distance = length(centre - point);
+            if (distance > best || (found && distance == best))
+                continue;
+            best = distance;
+            hit.cell = ref;
+            hit.cellCentre = centre;
+            hit.walkable = true;
+            found = true;
+        }
+    }
+    return found;
+}
+
 } // namespace kv

@@ -31,4 +31,10 @@ struct GroundHit {
 // when the ray meets no cell of the grid.
 bool pickGround(const PathGrid& grid, const Vector3& origin, const Vector3& direction, GroundHit& hit);
 
+// The walkable cell whose centre lies nearest to `point`, no farther than
+// `reach`; ties go to the cell stored first (the lower row, then the lower
+// column). Fills the hit's cell, centre and walkable flag and keeps its
+// point; false when no walkable cell is that near.
+bool nearestWalkableCell(const PathGrid& grid, const Vector3& point, float reach, GroundHit& hit);
+
 } // namespace kv

@@ -413,10 +413,12 @@ public:
     // it yields nothing: false, the waypoint made at the identity when new.
     [[nodiscard]] bool catchAim(const std::string& name);
     // Makes the dynamic waypoint `name` on the walkable ground under the
-    // pointer: the centre of the path-grid cell the pointer shows, facing
-    // away from the main character, and true; false (the waypoint made at
-    // the identity when new, else left where it was) when the pointer shows
-    // no walkable ground. What a click-to-walk game sends its character to.
+    // pointer: the centre of the path-grid cell the pointer shows (on
+    // blocked ground, of the walkable cell nearest to the point within
+    // 1.5), facing away from the main character, and true; false (the
+    // waypoint made at the identity when new, else left where it was) when
+    // the pointer shows no ground or none walkable that near. What a
+    // click-to-walk game sends its character to.
     [[nodiscard]] bool catchGroundAim(const std::string& name);
     // The scene point under the pointer: the current camera's ray through
     // the pointer onto the floors of the path grid. A physics scene, where

@@ -3,8 +3,10 @@
 // halving; the dynamic ones are asked first.
 #include "scene/Scene.h"
 
+#include "character/PathGridDataManager.h"
 #include "core/log/Logger.h"
 #include "model/Model.h"
+#include "scene/GroundPick.h"
 
 #include <cmath>
 #include <cstring>
@@ -18,6 +20,8 @@ namespace {
 constexpr float AIM_MIN_DISTANCE = 0.0001f;
 // Each leading '+' or '-' of a target steps this far.
 constexpr float AIM_STEP = 0.5f;
+// How far from a click on blocked ground the walkable cell it means may lie.
+constexpr float GROUND_AIM_REACH = 1.5f;
 
 // The name as it is kept: at most 127 characters.
 std::string_view keptWaypointName(const char* name)
@@ -183,8 +187,15 @@ bool Scene::catchGroundAim(const std::string& name)
         return logger().error("Can't create dynamic waypoint [%s]: Already used in static waypoints", name.c_str());
     KvPose_Point* aim = dynamicWaypoint(name.c_str());
     GroundHit hit;
-    if (!aim || !pickGroundUnderPointer(hit) || !hit.walkable)
+    if (!aim || !pickGroundUnderPointer(hit))
         return false;
+    // A click on a crate's foot or a wall's edge means the ground beside
+    // it: the nearest walkable cell within a short reach of the point.
+    if (!hit.walkable) {
+        const PathGrid* grid = PathGridDataManager::usableGrid(pathGridData());
+        if (!grid || !nearestWalkableCell(*grid, hit.point, GROUND_AIM_REACH, hit))
+            return false;
+    }
     // The walk ends on a cell of the grid, so the aim stands on its centre,
     // facing the way the main character walks there.
     PoseMatrix placed = PoseMatrix::identity();

@@ -45,9 +45,9 @@ protected:
     }
     void TearDown() override { (void)scene->release(); }
 
-    void giveGrid()
+    void giveGrid(const char* plan = HARBOUR_GROUND_PLAN)
     {
-        ASSERT_TRUE(grid.start(HARBOUR_GROUND_PLAN));
+        ASSERT_TRUE(grid.start(plan));
         host.grids = grid.grids.get();
     }
 
@@ -74,12 +74,16 @@ struct PointerOverGround {
 const PointerOverGround POINTER_OVER_GROUND[] = {
     {"the centre over a walkable cell", {0.25f, 5.0f, 0.75f}, std::nullopt, Vector3{0.25f, 0.0f, 0.75f},
         Vector3{0.5f, 0.0f, 0.5f}},
-    {"the centre over the blocked cell", {2.5f, 5.0f, 0.5f}, std::nullopt, Vector3{2.5f, 0.0f, 0.5f}, std::nullopt},
+    // On blocked ground the aim goes on the nearest walkable cell: here the
+    // one beside it (1.12 away) rather than the one behind it (1.20).
+    {"the centre over the blocked cell", {2.6f, 5.0f, 0.3f}, std::nullopt, Vector3{2.6f, 0.0f, 0.3f},
+        Vector3{1.5f, 0.0f, 0.5f}},
     {"the centre beyond the grid", {6.0f, 5.0f, 6.0f}, std::nullopt, std::nullopt, std::nullopt},
     {"off the centre onto the next row", {0.5f, 5.0f, 0.5f}, Vector3{2.2f, 0.0f, 1.8f}, Vector3{2.2f, 0.0f, 1.8f},
         Vector3{2.5f, 0.0f, 1.5f}},
-    {"off the centre onto the blocked cell", {0.5f, 5.0f, 1.5f}, Vector3{2.7f, 0.0f, 0.1f},
-        Vector3{2.7f, 0.0f, 0.1f}, std::nullopt},
+    // Near the blocked cell's far edge the cell behind it is nearer.
+    {"off the centre onto the blocked cell", {0.5f, 5.0f, 1.5f}, Vector3{2.7f, 0.0f, 0.9f},
+        Vector3{2.7f, 0.0f, 0.9f}, Vector3{2.5f, 0.0f, 1.5f}},
     {"the camera under the ground", {0.5f, -2.0f, 0.5f}, std::nullopt, std::nullopt, std::nullopt},
 };
 
@@ -123,6 +127,28 @@ TEST_F(SceneGroundPickTest, TheAimGoesOnTheWalkableCellUnderThePointer)
         EXPECT_NEAR(placed.origin.z, c.aim->z, 1.0e-4f);
         // Without a main character the aim keeps no facing.
         EXPECT_EQ(placed.rotation, Matrix3::identity());
+    }
+}
+
+// A walkable cell and a wall of blocked ones: a click on the wall finds
+// the walkable cell only within 1.5 of the point clicked.
+TEST_F(SceneGroundPickTest, BlockedGroundFarFromAnyWalkableCellPlacesNoAim)
+{
+    ASSERT_NO_FATAL_FAILURE(giveGrid("level 0\n.xxxxx\n"));
+    const struct {
+        float x;
+        bool placed;
+    } clicks[] = {{1.5f, true}, {1.9f, true}, {2.5f, false}, {5.5f, false}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.x);
+        scene->currentSceneCamera()->setPose(lookingDown({click.x, 5.0f, 0.5f}), CurrentTime{});
+        host.pointerX = 512.0f;
+        host.pointerY = 384.0f;
+        (void)scene->dynamicWaypoint("wall");
+        scene->findWaypoint("wall")->pose = PoseMatrix::identity();
+        EXPECT_EQ(scene->catchGroundAim("wall"), click.placed);
+        const Vector3 expected = click.placed ? Vector3{0.5f, 0.0f, 0.5f} : Vector3{};
+        EXPECT_EQ(scene->findWaypoint("wall")->pose.origin, expected);
     }
 }
 
