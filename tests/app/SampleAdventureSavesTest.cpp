@@ -189,8 +189,35 @@ protected:
         return {};
     }
 
-    void expectCleanRun()
+    // The log's Error and SysError lines, one a line, but for those the
+    // guide names as expected of the sample (physics is a stand-in) and
+    // those a test causes on purpose.
+    std::string errors(const std::vector<std::string>& caused = {}) const
     {
+        std::vector<std::string> expected = {"Cant attach physics: Physics Scene not defined in object [",
+            " Cannot create static trigger [", " Can't find assigned physics trigger object for trigger [",
+            " Try to walk model [visitor] without physics: Movement encoder failed",
+            // The keeper stands still with his one idle animation while he
+            // talks (adventure_keeper.lua).
+            "Animation idle must be at least 2 different animations or more."};
+        expected.insert(expected.end(), caused.begin(), caused.end());
+        std::string text;
+        for (int32_t i = 0; i < game->log().recordCount(); ++i) {
+            const LogRecord& record = game->log().record(i);
+            if (record.kind != LOG_ERROR && record.kind != LOG_SYSERROR)
+                continue;
+            bool known = false;
+            for (const std::string& start : expected)
+                known = known || record.text.rfind(start, 0) == 0;
+            if (!known)
+                text += record.text + "\n";
+        }
+        return text;
+    }
+
+    void expectCleanRun(const std::vector<std::string>& caused = {})
+    {
+        EXPECT_EQ(errors(caused), "");
         EXPECT_EQ(countLogged("blocked: disabled by engine"), 0) << adventureLines();
         EXPECT_EQ(countLogged("Lua runtime error"), 0) << adventureLines();
         EXPECT_EQ(countLogged("Exception"), 0) << adventureLines();
@@ -291,7 +318,7 @@ TEST_F(SampleAdventureSaves, ASaveOfTheQuayComesBackFromTheLoadScreenAndANewGame
     EXPECT_EQ(countLogged("adventure: slot_3 holds a broken save"), 1) << adventureLines();
     EXPECT_EQ(evaluate("adventure_saves_slot_text(3)"), "Broken save: it cannot be read") << adventureLines();
     EXPECT_EQ(evaluate("adventure_saves_slot_text(1)"), "The quay - find the oil can");
-    expectCleanRun();
+    expectCleanRun({"Save file footer has no valid magic", "Ignore broken save file ["});
 }
 
 // The options screen: subtitles off, applied, and the keeper's greeting
