@@ -48,8 +48,10 @@ constexpr int32_t SLOTS_BACK_Y = 700 + 22;
 // The options' rows and buttons (adventure_options.lua).
 constexpr int32_t OPTIONS_SUBTITLES_X = 312 + 200;
 constexpr int32_t OPTIONS_SUBTITLES_Y = 100 + 5 * 50 + 20;
+constexpr int32_t OPTIONS_INVENTORY_KEY_Y = 100 + 6 * 50 + 20;
 constexpr int32_t OPTIONS_APPLY_X = 312 + 95;
 constexpr int32_t OPTIONS_APPLY_Y = 660 + 20;
+constexpr int32_t OPTIONS_BACK_X = 522 + 95;
 
 class SampleAdventureSaves : public test::SampleWindowFixture {
 protected:
@@ -94,13 +96,13 @@ protected:
 
     void clickRow(MenuRow row) { clickAt(MENU_CENTRE_X, MENU_Y + row * MENU_PITCH + MENU_HEIGHT / 2); }
 
-    void pressEscape()
+    void pressKey(SDL_Scancode scancode)
     {
         SDL_Event key {};
         key.type = SDL_KEYDOWN;
         key.key.windowID = windowId();
         key.key.state = SDL_PRESSED;
-        key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        key.key.keysym.scancode = scancode;
         ASSERT_EQ(SDL_PushEvent(&key), 1);
         frame();
         key.type = SDL_KEYUP;
@@ -120,7 +122,7 @@ protected:
     void escapeToTitle()
     {
         const int32_t before = countLogged("adventure: the title screen shows");
-        ASSERT_NO_FATAL_FAILURE(pressEscape());
+        ASSERT_NO_FATAL_FAILURE(pressKey(SDL_SCANCODE_ESCAPE));
         ASSERT_TRUE(loggedAgain("adventure: the title screen shows", before)) << adventureLines();
     }
 
@@ -376,6 +378,40 @@ TEST_F(SampleAdventureOptions, TheKeepersSubtitleFollowsTheSubtitlesOption)
     ASSERT_NO_FATAL_FAILURE(setSubtitles("on"));
     EXPECT_EQ(evaluate("adventure_subtitles_on()"), "true");
     EXPECT_EQ(greetingSubtitleShown(), "true") << adventureLines();
+    expectCleanRun();
+}
+
+TEST_F(SampleAdventureOptions, TheInventorysKeyTakesTheNextKeyPressedAndBackPutsItBack)
+{
+    ASSERT_NO_FATAL_FAILURE(startNewGame());
+    const std::string inventoryKey = "input.button:getName(input.button:get(InputButton.btnGameMenuInventory).action0)";
+    const std::string before = evaluate(inventoryKey);
+    ASSERT_NO_FATAL_FAILURE(escapeToTitle());
+    ASSERT_NO_FATAL_FAILURE(clickRow(OPTIONS));
+    ASSERT_TRUE(logged("adventure: the options screen shows")) << adventureLines();
+    EXPECT_EQ(countLogged("the inventory on " + before), 1) << adventureLines();
+
+    // A click on the inventory's row, then K: K opens the inventory.
+    ASSERT_NO_FATAL_FAILURE(clickAt(OPTIONS_SUBTITLES_X, OPTIONS_INVENTORY_KEY_Y));
+    ASSERT_TRUE(logged("adventure: press the key for the inventory")) << adventureLines();
+    ASSERT_NO_FATAL_FAILURE(pressKey(SDL_SCANCODE_K));
+    ASSERT_TRUE(logged("adventure: the inventory key is now ")) << adventureLines();
+    const std::string bound = evaluate(inventoryKey);
+    EXPECT_NE(bound, before);
+    EXPECT_EQ(countLogged("adventure: the inventory key is now " + bound), 1) << adventureLines();
+
+    // Back drops the edit: the key it had comes back.
+    ASSERT_NO_FATAL_FAILURE(clickAt(OPTIONS_BACK_X, OPTIONS_APPLY_Y));
+    ASSERT_TRUE(logged("adventure: options dropped")) << adventureLines();
+    EXPECT_EQ(evaluate(inventoryKey), before);
+
+    // Esc on the options screen leads back to the title as Back does.
+    const int32_t shows = countLogged("adventure: the options screen shows");
+    ASSERT_NO_FATAL_FAILURE(clickRow(OPTIONS));
+    ASSERT_TRUE(loggedAgain("adventure: the options screen shows", shows)) << adventureLines();
+    ASSERT_NO_FATAL_FAILURE(pressKey(SDL_SCANCODE_ESCAPE));
+    ASSERT_TRUE(framesUntil([&] { return countLogged("adventure: options dropped") > 1; })) << adventureLines();
+    EXPECT_EQ(evaluate("adventure_stage()"), "title");
     expectCleanRun();
 }
 
