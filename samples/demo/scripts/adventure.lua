@@ -12,7 +12,11 @@
 -- (a crate's lid, the door's handle) walks the visitor there over the path
 -- grid, his animation rules playing his walk; a click elsewhere walks him to
 -- the spot of ground under the pointer. The walk's end is logged with how
--- far from the place he stands. Esc brings the title screen back.
+-- far from the place he stands. Esc brings the title screen back over the
+-- running game: Continue goes back to it, Save and Load use the save slots
+-- (adventure_saves.lua), New game ends it and starts afresh. A restored
+-- save brings the scene back, and each part of the adventure puts back
+-- what a save does not hold (adventure_restored).
 
 local adventure = { stage = nil, walkTo = nil, walkFrom = 0, chain = 0, running = false, restoring = false,
     camera = nil, before = nil }
