@@ -32,9 +32,9 @@ namespace {
 // The title's menu (samples/demo/scripts/adventure_title.lua) on the
 // 1024 x 768 virtual screen, which is the window's pixels.
 constexpr int32_t MENU_CENTRE_X = 392 + 120;
-constexpr int32_t MENU_Y = 270;
+constexpr int32_t MENU_Y = 300;
 constexpr int32_t MENU_HEIGHT = 44;
-constexpr int32_t MENU_PITCH = 56;
+constexpr int32_t MENU_PITCH = 60;
 enum MenuRow : int32_t { NEW_GAME = 0, CONTINUE = 1, SAVE = 2, LOAD = 3, OPTIONS = 4 };
 
 // The first save slot's thumbnail (adventure_saves.lua).

@@ -30,10 +30,10 @@ using test::channel;
 // The title screen's menu (samples/demo/scripts/adventure_title.lua) on the
 // 1024 x 768 virtual screen, which is the window's pixels.
 constexpr int32_t MENU_X = 392;
-constexpr int32_t MENU_Y = 270;
+constexpr int32_t MENU_Y = 300;
 constexpr int32_t MENU_WIDTH = 240;
 constexpr int32_t MENU_HEIGHT = 44;
-constexpr int32_t MENU_PITCH = 56;
+constexpr int32_t MENU_PITCH = 60;
 constexpr int32_t NEW_GAME_ROW = 0;
 constexpr int32_t CONTINUE_ROW = 1;
 constexpr int32_t QUIT_ROW = 5;

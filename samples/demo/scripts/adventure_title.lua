@@ -20,7 +20,7 @@ local MENU = {
     { name = "adventure_options", label = "Options" },
     { name = "adventure_quit", label = "Quit" },
 }
-local MENU_X, MENU_Y, MENU_WIDTH, MENU_HEIGHT, MENU_PITCH = 392, 270, 240, 44, 56
+local MENU_X, MENU_Y, MENU_WIDTH, MENU_HEIGHT, MENU_PITCH = 392, 300, 240, 44, 60
 
 local title = { items = {}, enabled = {}, made = false }
 local MUSIC = "adventure_theme"
@@ -101,7 +101,7 @@ end
 
 local function makeTitle()
     plate("adventure_backdrop", 0, 0, 1024, 768, 0, 0.03, 0.05, 0.1)
-    plate("adventure_panel", MENU_X - 40, 140, MENU_WIDTH + 80, 500, 1, 0.08, 0.1, 0.16)
+    plate("adventure_panel", MENU_X - 40, 140, MENU_WIDTH + 80, 540, 1, 0.08, 0.1, 0.16)
     local name = stillframe:create("adventure_title_name")
     name.x, name.y, name.width = 212, 180, 600
     name.order = 3
