@@ -48,6 +48,7 @@ constexpr int32_t SLOTS_BACK_Y = 700 + 22;
 // The options' rows and buttons (adventure_options.lua).
 constexpr int32_t OPTIONS_SUBTITLES_X = 312 + 200;
 constexpr int32_t OPTIONS_SUBTITLES_Y = 100 + 5 * 50 + 20;
+constexpr int32_t OPTIONS_MASTER_VOLUME_Y = 100 + 2 * 50 + 20;
 constexpr int32_t OPTIONS_INVENTORY_KEY_Y = 100 + 6 * 50 + 20;
 constexpr int32_t OPTIONS_APPLY_X = 312 + 95;
 constexpr int32_t OPTIONS_APPLY_Y = 660 + 20;
@@ -381,11 +382,12 @@ TEST_F(SampleAdventureOptions, TheKeepersSubtitleFollowsTheSubtitlesOption)
     expectCleanRun();
 }
 
-TEST_F(SampleAdventureOptions, TheInventorysKeyTakesTheNextKeyPressedAndBackPutsItBack)
+TEST_F(SampleAdventureOptions, TheInventorysKeyAndTheVolumeAreEditedAndBackPutsThemBack)
 {
     ASSERT_NO_FATAL_FAILURE(startNewGame());
     const std::string inventoryKey = "input.button:getName(input.button:get(InputButton.btnGameMenuInventory).action0)";
     const std::string before = evaluate(inventoryKey);
+    const std::string volume = evaluate("setup:volume(0)");
     ASSERT_NO_FATAL_FAILURE(escapeToTitle());
     ASSERT_NO_FATAL_FAILURE(clickRow(OPTIONS));
     ASSERT_TRUE(logged("adventure: the options screen shows")) << adventureLines();
@@ -400,10 +402,16 @@ TEST_F(SampleAdventureOptions, TheInventorysKeyTakesTheNextKeyPressedAndBackPuts
     EXPECT_NE(bound, before);
     EXPECT_EQ(countLogged("adventure: the inventory key is now " + bound), 1) << adventureLines();
 
+    // The master volume steps on.
+    ASSERT_NO_FATAL_FAILURE(clickAt(OPTIONS_SUBTITLES_X, OPTIONS_MASTER_VOLUME_Y));
+    ASSERT_TRUE(logged("adventure: the master volume edited to ")) << adventureLines();
+    EXPECT_NE(evaluate("setup:volume(0)"), volume);
+
     // Back drops the edit: the key it had comes back.
     ASSERT_NO_FATAL_FAILURE(clickAt(OPTIONS_BACK_X, OPTIONS_APPLY_Y));
     ASSERT_TRUE(logged("adventure: options dropped")) << adventureLines();
     EXPECT_EQ(evaluate(inventoryKey), before);
+    EXPECT_EQ(evaluate("setup:volume(0)"), volume);
 
     // Esc on the options screen leads back to the title as Back does.
     const int32_t shows = countLogged("adventure: the options screen shows");

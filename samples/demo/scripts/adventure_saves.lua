@@ -65,7 +65,7 @@ end
 -- The title a save is given: where the visitor is and the quest's step.
 function adventure_saves_title()
     local place = PLACES[game.scene] or game.scene
-    local step = STEPS[quest:getState("lighthouse", "adventure")] or "the quay"
+    local step = STEPS[quest:getState("lighthouse", "adventure")] or "on the way"
     return place .. " - " .. step
 end
 
