@@ -59,8 +59,18 @@ protected:
     void prepareSample() override
     {
         std::string settings = dir.read("sample/game.ini");
-        settings += "\n[script]\nstart = adventure\n";
+        if (settings.find("start = adventure") == std::string::npos)
+            settings += "\n[script]\nstart = adventure\n";
         dir.write("sample/game.ini", settings);
+    }
+
+    // The game ends and starts again in the same user folder, as a player
+    // quits and comes back.
+    void restartGame()
+    {
+        game->release();
+        game.reset();
+        SetUp();
     }
 
     // The adventure's lines of the log and its errors, the last ones.
@@ -200,6 +210,9 @@ protected:
         std::vector<std::string> expected = {"Cant attach physics: Physics Scene not defined in object [",
             " Cannot create static trigger [", " Can't find assigned physics trigger object for trigger [",
             " Try to walk model [visitor] without physics: Movement encoder failed",
+            // The quay's debug lamp has no model file, which a restore in a
+            // fresh game looks for.
+            "Fail while create model [lamp]: Resource file [lamp.mh4] not found",
             // The keeper stands still with his one idle animation while he
             // talks (adventure_keeper.lua).
             "Animation idle must be at least 2 different animations or more."};
@@ -322,6 +335,30 @@ TEST_F(SampleAdventureSaves, ASaveOfTheQuayComesBackFromTheLoadScreenAndANewGame
     EXPECT_EQ(evaluate("adventure_saves_slot_text(3)"), "Broken save: it cannot be read") << adventureLines();
     EXPECT_EQ(evaluate("adventure_saves_slot_text(1)"), "The quay - find the oil can");
     expectCleanRun({"Save file footer has no valid magic", "Ignore broken save file ["});
+}
+
+TEST_F(SampleAdventureSaves, ContinueAtStartRestoresTheNewestSave)
+{
+    ASSERT_NO_FATAL_FAILURE(startNewGame());
+    ASSERT_NO_FATAL_FAILURE(escapeToTitle());
+    ASSERT_NO_FATAL_FAILURE(clickRow(SAVE));
+    ASSERT_TRUE(logged("adventure: the save screen shows 0 save(s)")) << adventureLines();
+    ASSERT_NO_FATAL_FAILURE(clickAt(SLOT_1_X + SLOT_WIDTH / 2, SLOT_1_Y + SLOT_HEIGHT / 2));
+    ASSERT_TRUE(logged("adventure: saved slot_1 true")) << adventureLines();
+    // The second slot's save, a step further, is the newer.
+    ASSERT_EQ(run("quest:setState('lighthouse', 'adventure', 2)"), "");
+    ASSERT_EQ(run("sendEvent('adventure_saves_save', 'slot_2')"), "");
+    ASSERT_TRUE(logged("adventure: saved slot_2 true, \"The quay - fill the lamp\"")) << adventureLines();
+
+    ASSERT_NO_FATAL_FAILURE(restartGame());
+    ASSERT_TRUE(logged("adventure: the title screen shows The Lighthouse Keeper, 6 menu items, 5 of them active"))
+        << adventureLines();
+    ASSERT_NO_FATAL_FAILURE(clickRow(CONTINUE));
+    ASSERT_TRUE(logged("adventure: restoring slot_2")) << adventureLines();
+    ASSERT_TRUE(logged("adventure: the game is back in lighthouse, step 2")) << adventureLines();
+    EXPECT_EQ(evaluate("adventure_stage()"), "playing");
+    ASSERT_NO_FATAL_FAILURE(walkToGround());
+    expectCleanRun();
 }
 
 // The options screen: subtitles off, applied, and the keeper's greeting
