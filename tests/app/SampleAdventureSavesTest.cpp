@@ -48,6 +48,7 @@ constexpr int32_t SLOTS_BACK_Y = 700 + 22;
 // The options' rows and buttons (adventure_options.lua).
 constexpr int32_t OPTIONS_SUBTITLES_X = 312 + 200;
 constexpr int32_t OPTIONS_SUBTITLES_Y = 100 + 5 * 50 + 20;
+constexpr int32_t OPTIONS_DETAILS_Y = 100 + 1 * 50 + 20;
 constexpr int32_t OPTIONS_MASTER_VOLUME_Y = 100 + 2 * 50 + 20;
 constexpr int32_t OPTIONS_INVENTORY_KEY_Y = 100 + 6 * 50 + 20;
 constexpr int32_t OPTIONS_APPLY_X = 312 + 95;
@@ -457,6 +458,35 @@ TEST_F(SampleAdventureOptions, TheInventorysKeyAndTheVolumeAreEditedAndBackPutsT
     ASSERT_NO_FATAL_FAILURE(pressKey(SDL_SCANCODE_ESCAPE));
     ASSERT_TRUE(framesUntil([&] { return countLogged("adventure: options dropped") > 1; })) << adventureLines();
     EXPECT_EQ(evaluate("adventure_stage()"), "title");
+    expectCleanRun();
+}
+
+
+// The least details draw on the fixed pipeline, a change of the display
+// mode: Apply answers false and the window is made again, after which the
+// title and the game go on.
+TEST_F(SampleAdventureOptions, TheLeastDetailsMakeTheWindowAgainAndTheGameGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(startNewGame());
+    ASSERT_NO_FATAL_FAILURE(escapeToTitle());
+    ASSERT_NO_FATAL_FAILURE(clickRow(OPTIONS));
+    ASSERT_TRUE(logged("adventure: the options screen shows")) << adventureLines();
+    for (int32_t step = 0; step < 3 && evaluate("setup:GDetails()") != "1"; ++step) {
+        const int32_t before = countLogged("adventure: the details edited to ");
+        ASSERT_NO_FATAL_FAILURE(clickAt(OPTIONS_SUBTITLES_X, OPTIONS_DETAILS_Y));
+        ASSERT_TRUE(loggedAgain("adventure: the details edited to ", before)) << adventureLines();
+    }
+    ASSERT_EQ(evaluate("setup:GDetails()"), "1");
+    const int32_t titles = countLogged("adventure: the title screen shows");
+    ASSERT_NO_FATAL_FAILURE(clickAt(OPTIONS_APPLY_X, OPTIONS_APPLY_Y));
+    ASSERT_TRUE(logged("adventure: options applied false")) << adventureLines();
+    ASSERT_TRUE(logged("adventure: the display mode changes, the window is made again")) << adventureLines();
+    ASSERT_TRUE(loggedAgain("adventure: the title screen shows", titles)) << adventureLines();
+    EXPECT_EQ(evaluate("setup:GDetails()"), "1");
+
+    ASSERT_NO_FATAL_FAILURE(clickRow(CONTINUE));
+    ASSERT_TRUE(logged("adventure: the game goes on in lighthouse, playing")) << adventureLines();
+    ASSERT_NO_FATAL_FAILURE(walkToGround());
     expectCleanRun();
 }
 
