@@ -5,10 +5,12 @@
 // thumbnail then shows the save's picture and its title; Continue goes back
 // to the game; Load brings the saved quest, inventory and the visitor's
 // place back and the game plays on; New game starts clean; a save that
-// cannot be read is named as broken in its slot. The options screen turns
-// the subtitles off and on, and the keeper's greeting follows. Every wait
-// is on the game's own state (its log, its script state), counted in
-// frames.
+// cannot be read is named as broken in its slot; Continue in a new run
+// restores the newest save. The options screen turns the subtitles off and
+// on, and the keeper's greeting follows; it binds the inventory's key to the
+// next key pressed and steps the master volume, both put back by Back; the
+// least details make the window again. Every wait is on the game's own
+// state (its log, its script state), counted in frames.
 #include "app/GameState.h"
 #include "app/SampleWindowFixture.h"
 #include "model/Model.h"
