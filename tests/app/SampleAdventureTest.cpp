@@ -35,7 +35,8 @@ constexpr int32_t MENU_WIDTH = 240;
 constexpr int32_t MENU_HEIGHT = 44;
 constexpr int32_t MENU_PITCH = 60;
 constexpr int32_t NEW_GAME_ROW = 0;
-constexpr int32_t QUIT_ROW = 4;
+constexpr int32_t CONTINUE_ROW = 1;
+constexpr int32_t QUIT_ROW = 5;
 
 class SampleAdventure : public test::SampleWindowFixture {
 protected:
@@ -113,15 +114,15 @@ protected:
 TEST_F(SampleAdventure, TheTitleStartsTheQuayWhereAClickWalksTheVisitorAndQuitEndsTheGame)
 {
     // The title screen, not the tour.
-    ASSERT_TRUE(logged("adventure: the title screen shows The Lighthouse Keeper, 5 menu items, 2 of them active"))
+    ASSERT_TRUE(logged("adventure: the title screen shows The Lighthouse Keeper, 6 menu items, 3 of them active"))
         << adventureLines();
     ASSERT_TRUE(logged("adventure: the title music adventure_theme plays")) << adventureLines();
     EXPECT_EQ(countLogged("demo: game_start"), 0);
 
     // A dimmed item says so and does nothing.
     ASSERT_NO_FATAL_FAILURE(hoverRow(NEW_GAME_ROW, "adventure_new_game"));
-    ASSERT_TRUE(pointerTo(MENU_X + MENU_WIDTH / 2, rowCentreY(1))) << adventureLines();
-    click(MENU_X + MENU_WIDTH / 2, rowCentreY(1));
+    ASSERT_TRUE(pointerTo(MENU_X + MENU_WIDTH / 2, rowCentreY(CONTINUE_ROW))) << adventureLines();
+    click(MENU_X + MENU_WIDTH / 2, rowCentreY(CONTINUE_ROW));
     ASSERT_TRUE(logged("adventure: adventure_continue is not available yet")) << adventureLines();
     EXPECT_EQ(countLogged("adventure: adventure_continue lit"), 0);
 
@@ -204,6 +205,10 @@ TEST_F(SampleAdventure, TheTitleStartsTheQuayWhereAClickWalksTheVisitorAndQuitEn
     // Esc: the title again, and its Quit ends the game.
     ASSERT_NO_FATAL_FAILURE(pressKey(SDL_SCANCODE_ESCAPE));
     ASSERT_TRUE(logged("adventure: Esc, back to the title screen")) << adventureLines();
+    // With the game behind it the title offers Continue and Save too; Load
+    // waits for a save.
+    EXPECT_EQ(countLogged("adventure: the title screen shows The Lighthouse Keeper, 6 menu items, 5 of them active"), 1)
+        << adventureLines();
     ASSERT_TRUE(framesUntil([&] { return countLogged("adventure: the title music adventure_theme plays") > 1; }))
         << adventureLines();
     ASSERT_NO_FATAL_FAILURE(hoverRow(QUIT_ROW, "adventure_quit"));

@@ -12,12 +12,21 @@
 -- (a crate's lid, the door's handle) walks the visitor there over the path
 -- grid, his animation rules playing his walk; a click elsewhere walks him to
 -- the spot of ground under the pointer. The walk's end is logged with how
--- far from the place he stands. Esc brings the title screen back.
+-- far from the place he stands. Esc brings the title screen back over the
+-- running game: Continue goes back to it, Save and Load use the save slots
+-- (adventure_saves.lua), New game ends it and starts afresh. A restored
+-- save brings the scene back, and each part of the adventure puts back
+-- what a save does not hold (adventure_restored).
 
-local adventure = { stage = nil, walkTo = nil, walkFrom = 0, chain = 0 }
+local adventure = { stage = nil, walkTo = nil, walkFrom = 0, chain = 0, running = false, restoring = false,
+    camera = nil, before = nil }
 
 -- Where the camera stands over the quay.
 local QUAY_CAMERA = "cam_quay"
+-- The camera place of each scene, which a restored game goes back to; a
+-- scene not named here has "cam_" and its name.
+local SCENE_CAMERAS = { lighthouse = QUAY_CAMERA }
+local QUEST = "lighthouse"
 -- The crates on the quay, where the oil can is to be found.
 local CRATES = { "crate_01", "crate_02", "crate_03" }
 
@@ -68,6 +77,12 @@ function adventure_stage()
     return adventure.stage
 end
 
+-- Whether a game runs behind the title screen: a scene is in, entered or
+-- restored.
+function adventure_running()
+    return adventure.running
+end
+
 -- "New game" on the title screen; the scene loads from a queued call.
 function adventure_new_game()
     adventure_title_hide()
@@ -76,13 +91,31 @@ function adventure_new_game()
     sendEvent("adventure_enter_quay")
 end
 
+-- "Continue" with a game running: back to where Esc left it.
+function adventure_resume()
+    adventure_title_hide()
+    local before = adventure.before or "playing"
+    adventure.stage = before
+    world.camera = before == "placing" and World.Fixed or World.Editor
+    log("adventure: the game goes on in " .. game.scene .. ", " .. before)
+end
+
 local function visitor() return world:object("visitor") end
 local function keeper() return world:object("keeper") end
 
 function adventure_enter_quay()
+    -- A game that ran before ends first: the globals go back to what the
+    -- game starts with and its quests end, so nothing is carried over.
+    if adventure.running then
+        game:gameOver()
+        adventure.running = false
+        log("adventure: the last game is over, the inventory holds " .. #adventure_inventory_items() .. " item(s)")
+    end
     if game.scene ~= "lighthouse" then
         game:load("lighthouse")
     end
+    adventure.running = true
+    adventure.camera = QUAY_CAMERA
     local player = visitor()
     player:teleport("visitor", 0)
     local controlled = player:add_control("character")
@@ -104,6 +137,10 @@ function adventure_enter_quay()
     end
     local started = quest:event("start")
     quest:run()
+    -- The first step: find the oil can.
+    if quest:getState(QUEST, "adventure") == 0 then
+        quest:setState(QUEST, "adventure", 1)
+    end
     adventure_keeper_ready()
     log("adventure: the lighthouse quest begins " .. tostring(begun) .. ", its first step "
         .. tostring(started) .. ", the door " .. quest:getMode("lighthouse", "door") .. ", "
@@ -164,6 +201,7 @@ local RESTORED = {
 }
 
 function adventure_restored()
+    adventure.running = true
     for _, name in ipairs(RESTORED) do
         local handler = _G[name]
         if handler then
@@ -231,13 +269,62 @@ function adventure_click()
     end
 end
 
--- Esc: from the quay back to the title screen.
+-- Restores a save (the load screen, Continue). No call of the frames may
+-- wait in the queue while a save loads, so they stop first and the restore
+-- runs from a queued call; once it is in, each part puts back what a save
+-- does not hold.
+function adventure_restore_slot(slot)
+    adventure.stage = "loading"
+    adventure_frames_stop()
+    log("adventure: restoring " .. slot)
+    sendEvent("adventure_restore_queued", slot)
+end
+
+function adventure_restore_queued(slot)
+    if game:restore(slot) then
+        adventure_restored()
+        return
+    end
+    -- A save that fails early leaves the game as it was; one that fails
+    -- late has ended it, and no scene is left.
+    adventure.running = adventure.running and game.scene ~= ""
+    log("adventure: " .. slot .. " could not be restored, a game runs " .. tostring(adventure.running))
+    adventure.stage = "title"
+    adventure_title_show()
+    adventure_frames_start()
+end
+
+-- The restored game's scene: its camera place, the visitor as the
+-- player's character with his controller, and the frames again; once the
+-- camera stands in its place the game is back (adventure_frame).
+function adventure_scene_restored()
+    adventure_title_hide()
+    local scene = game.scene
+    adventure.camera = SCENE_CAMERAS[scene] or ("cam_" .. scene)
+    local player = visitor()
+    if player:control() == nil then
+        player:add_control("character")
+    end
+    world:setMainCharacter("visitor")
+    world.camera = World.Fixed
+    world:setCameraPose(adventure.camera, 0)
+    adventure.stage, adventure.restoring, adventure.before = "placing", true, nil
+    adventure_frames_start()
+end
+
+-- Esc: from a scene back to the title screen, which the game waits behind;
+-- on the title's own screens, back to the title.
 function adventure_escape()
     if adventure.stage == "title" then
+        adventure_title_escape()
+        return
+    end
+    if adventure.stage == "loading" then
         return
     end
     log("adventure: Esc, back to the title screen")
     adventure_keeper_leave()
+    adventure.before = adventure.stage
     adventure.stage = "title"
     adventure_title_show()
 end
@@ -248,11 +335,16 @@ function adventure_frame(chain)
         return
     end
     if adventure.stage == "placing"
-        and world:distance2object(QUAY_CAMERA, "%CAMERA%") < 0.01 then
+        and world:distance2object(adventure.camera or QUAY_CAMERA, "%CAMERA%") < 0.01 then
         -- The camera stays where it is placed; the cursor follows the mouse.
         world.camera = World.Editor
         adventure.stage = "playing"
-        log("adventure: the quay is ready, click where the visitor should go")
+        if adventure.restoring then
+            adventure.restoring = false
+            log("adventure: the game is back in " .. game.scene .. ", step " .. quest:getState(QUEST, "adventure"))
+        else
+            log("adventure: the quay is ready, click where the visitor should go")
+        end
     elseif adventure.stage == "walking" and visitor():control() == nil then
         -- Without a physics body the controller lets go of him once he
         -- is near the place, where steering would need one.

@@ -47,7 +47,7 @@ local function subtitle(text)
     label.x, label.y, label.width = 32, 540, 960
     label.order = ANSWER_ORDER + 1
     label:setText(text, 1, "console.center")
-    label.visible = text ~= ""
+    label.visible = text ~= "" and adventure_subtitles_on()
 end
 
 local function makeAnswers()
