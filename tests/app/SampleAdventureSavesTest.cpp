@@ -215,10 +215,7 @@ protected:
             " Try to walk model [visitor] without physics: Movement encoder failed",
             // The quay's debug lamp has no model file, which a restore in a
             // fresh game looks for.
-            "Fail while create model [lamp]: Resource file [lamp.mh4] not found",
-            // The keeper stands still with his one idle animation while he
-            // talks (adventure_keeper.lua).
-            "Animation idle must be at least 2 different animations or more."};
+            "Fail while create model [lamp]: Resource file [lamp.mh4] not found"};
         expected.insert(expected.end(), caused.begin(), caused.end());
         std::string text;
         for (int32_t i = 0; i < game->log().recordCount(); ++i) {

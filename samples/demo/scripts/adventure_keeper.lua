@@ -152,7 +152,9 @@ function adventure_keeper_walk_ended(target)
     end
     local keeper = world:object("keeper")
     -- His own look about would turn his head away again.
-    keeper:sequence_idle("[idle]")
+    -- His idle alone, looping, as a plain sequence: an idle sequence
+    -- wants two animations or more to choose among.
+    keeper:sequence("[idle]")
     log("adventure: the keeper turns to the visitor, "
         .. string.format("%.3f", world:distance2object("keeper", "visitor")) .. " away, and greets him "
         .. tostring(play("greeting")))
