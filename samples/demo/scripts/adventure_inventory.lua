@@ -237,9 +237,12 @@ local function slotOf(item)
     back:setEvent(0, "adventure_inventory_over")
     back:setEvent(1, "adventure_inventory_out")
     back:setEvent(3, "adventure_inventory_slot_click")
-    -- The picture lies over the plate and takes its clicks as the plate does.
+    -- The picture lies over the plate and acts for it: it lights the plate
+    -- and takes its clicks.
     local shown = picture(name .. "_picture", known.picture, 0, 0, SLOT_PICTURE, SLOT_PICTURE, PANEL_ORDER + 2)
     shown.word = item
+    shown:setEvent(0, "adventure_inventory_picture_over")
+    shown:setEvent(1, "adventure_inventory_picture_out")
     shown:setEvent(3, "adventure_inventory_slot_click")
     local text = label(name .. "_text", known.label, 0, 0, SLOT_WIDTH, PANEL_ORDER + 3, back)
     slot = { back = back, picture = shown, text = text }
@@ -352,6 +355,14 @@ function adventure_inventory_out(item)
     end
 end
 
+function adventure_inventory_picture_over(item)
+    adventure_inventory_over(stillframe:get("adventure_inv_" .. item.word))
+end
+
+function adventure_inventory_picture_out(item)
+    adventure_inventory_out(stillframe:get("adventure_inv_" .. item.word))
+end
+
 function adventure_inventory_bag_click(item)
     log("adventure: clicked adventure_bag")
     adventure_inventory_button()
@@ -421,6 +432,13 @@ local function makeBag()
     screen.bag, screen.held = bag, held
 end
 
+-- Whether the quest records the crate as opened. A crate's record is read
+-- only once it exists: reading makes a new record, whose action (-1) would
+-- switch the crate's lid item off.
+local function crateOpen(crate)
+    return quest:defined(QUEST, crate) and quest:getMode(QUEST, crate) == "open"
+end
+
 -- The crates' lids as the quest records them: off once a crate is open.
 local function showLids()
     if game.scene ~= "lighthouse" then
@@ -429,7 +447,7 @@ local function showLids()
     for crate in pairs(CRATES) do
         local model = world:object(crate)
         if model then
-            local open = quest:getMode(QUEST, crate) == "open"
+            local open = crateOpen(crate)
             if open == model:element_visible("lid") then
                 if open then
                     model:element_hide("lid")
@@ -493,7 +511,7 @@ function adventure_inventory_arrived(target)
     if not CRATES[target] or adventure_inventory_held() then
         return false
     end
-    if quest:getMode(QUEST, target) == "open" then
+    if crateOpen(target) then
         log("adventure: " .. target .. " is open and empty")
         return true
     end
@@ -503,6 +521,8 @@ function adventure_inventory_arrived(target)
         model:element_hide("lid")
     end
     quest:setMode(QUEST, target, "open")
+    -- Its lid item stays on: clicked again, the crate shows it is empty.
+    quest:setAction(QUEST, target, 0)
     local told = quest:getState(QUEST, "oil_can") == 1 and quest:getMode(QUEST, "oil_can") or ""
     local holder = CRATES[told] and told or CAN_CRATE
     if target == holder and quest:getState(QUEST, "oil_can") < 2 then
