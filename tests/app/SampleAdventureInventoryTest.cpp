@@ -167,7 +167,8 @@ protected:
         int32_t y = 0;
         tried.clear();
         ASSERT_TRUE(pointOn(name, item, x, y)) << "no point on " << name << "'s " << item << ": " << tried << "\n"
-                                               << evaluate("tostring(world:object('" + name + "'):drawn()) .. ' ' .. tostring(world:object('" + name + "'):action_valid()) .. ' ' .. quest:getAction('lighthouse', '" + name + ":" + item + "') .. ' sel ' .. tostring(stillframe:selected() and stillframe:selected():getName()) .. ' cam ' .. tostring(world.camera) .. ' ' .. adventure_stage() .. ' d ' .. world:distance2object('" + name + "', '%CAMERA%') .. ' r2d ' .. world:object('" + name + "'):get_action_distance2D(0) .. ' r ' .. world:object('" + name + "'):get_action_distance(0) .. ' min2d ' .. world:object('" + name + "'):get_action_min_distance2D(0)") << "\n"
+                                               << evaluate("tostring(world:object('" + name + "'):action_valid())")
+                                               << "\n"
                                                << adventureLines();
         const std::string ended = "adventure: the visitor's walk to " + name + " ended";
         const int32_t before = countLogged(ended);
