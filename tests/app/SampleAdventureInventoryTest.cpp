@@ -276,6 +276,9 @@ TEST_F(SampleAdventureInventory, TheCrateGivesTheOilCanWhichTheInventoryShowsAnd
     const uint32_t held = pixel(markerX + markerSize * 43 / 100, markerY + markerSize * 70 / 100);
     EXPECT_TRUE(canRed(held)) << std::hex << held;
 
+    // A save keeps what he carries and holds.
+    EXPECT_EQ(evaluate("game:save('inventory_test')"), "true") << adventureLines();
+
     // The can offered to the keeper is no use; he does not greet, and the
     // visitor keeps holding it.
     ASSERT_NO_FATAL_FAILURE(walkTo("keeper", "talk"));
@@ -288,6 +291,31 @@ TEST_F(SampleAdventureInventory, TheCrateGivesTheOilCanWhichTheInventoryShowsAnd
     ASSERT_TRUE(logged("adventure: the visitor holds nothing")) << adventureLines();
     ASSERT_TRUE(framesUntil([&] { return evaluate(marker + ".visible") == "false"; }));
     EXPECT_EQ(evaluate("adventure_inventory_has('oil_can')"), "true");
+
+    // Restored, he holds the can again and its picture lies on the bag; the
+    // opened crates stay open. The adventure's frames stop while the save
+    // loads, as a scene's load needs, and the restore's hook puts the
+    // inventory's 2D items back.
+    ASSERT_EQ(run("function inventory_test_restore() adventure_frames_stop() game:restore('inventory_test') end"), "");
+    const int32_t loads = countLogged("adventure: loading done");
+    ASSERT_EQ(run("sendEvent('inventory_test_restore')"), "");
+    ASSERT_TRUE(loggedAgain("adventure: loading done", loads)) << adventureLines();
+    frame();
+    ASSERT_EQ(run("adventure_restored() adventure_frames_start()"), "");
+    ASSERT_TRUE(logged("adventure: the inventory is back, 1 item(s), holding oil_can")) << adventureLines();
+    EXPECT_EQ(evaluate("adventure_inventory_held()"), "oil_can");
+    EXPECT_EQ(evaluate("quest:getMode('lighthouse', 'crate_02')"), "open");
+    EXPECT_EQ(evaluate("quest:getState('lighthouse', 'oil_can')"), "2");
+    EXPECT_EQ(evaluate("world:object('crate_02'):element_visible('lid')"), "false");
+    EXPECT_EQ(evaluate("world:object('crate_03'):element_visible('lid')"), "true");
+    EXPECT_EQ(evaluate("stillframe:get('adventure_bag').visible"), "true");
+    EXPECT_EQ(evaluate(marker + ".visible"), "true");
+    frame();
+    frame();
+    const uint32_t heldAgain = pixel(markerX + markerSize * 43 / 100, markerY + markerSize * 70 / 100);
+    EXPECT_TRUE(canRed(heldAgain)) << std::hex << heldAgain;
+    click(512, 200, SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(loggedAgain("adventure: the visitor holds nothing", 1)) << adventureLines();
 
     // The I key opens and closes the screen.
     ASSERT_NO_FATAL_FAILURE(pressKey(SDL_SCANCODE_I));
