@@ -236,6 +236,8 @@ TEST_F(SampleAdventureInventory, TheCrateGivesTheOilCanWhichTheInventoryShowsAnd
     const uint32_t beside = pixel(pictureX + pictureSize * 5 / 100, pictureY + pictureSize * 60 / 100);
     EXPECT_FALSE(canRed(beside)) << std::hex << beside << ": the picture's ground is transparent";
     EXPECT_EQ(evaluate("stillframe:get('adventure_inv_oil_can_text').visible"), "true");
+    // Its name stands below the picture.
+    EXPECT_GE(std::stod(evaluate("stillframe:get('adventure_inv_oil_can_text').y")), pictureY + pictureSize);
 
     // Close, and the I key opens it again.
     ASSERT_NO_FATAL_FAILURE(clickItem("adventure_inv_close"));

@@ -254,6 +254,8 @@ local function placeSlot(slot, index)
     local x = SLOT_X + (index - 1) * SLOT_PITCH
     slot.back.x, slot.back.y = x, SLOT_Y
     slot.picture.x, slot.picture.y = x + (SLOT_WIDTH - SLOT_PICTURE) / 2, SLOT_Y + 8
+    -- The name follows its plate, below the picture.
+    slot.text.ax, slot.text.ay = 0, SLOT_PICTURE + 16
     slot.text.x, slot.text.y = x, SLOT_Y + SLOT_PICTURE + 16
 end
 
