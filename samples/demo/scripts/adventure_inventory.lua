@@ -186,8 +186,8 @@ local function button(name, text, x, y, onClick)
     item:setEvent(0, "adventure_inventory_over")
     item:setEvent(1, "adventure_inventory_out")
     item:setEvent(3, onClick)
-    local text = label(name .. "_text", text, x + 8, y + 12, BUTTON_WIDTH - 16, PANEL_ORDER + 3, item)
-    return { item, text }
+    local caption = label(name .. "_text", text, x + 8, y + 12, BUTTON_WIDTH - 16, PANEL_ORDER + 3, item)
+    return { item, caption }
 end
 
 local function setShown(items, shown)
