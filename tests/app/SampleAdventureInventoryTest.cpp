@@ -328,5 +328,48 @@ TEST_F(SampleAdventureInventory, TheCrateGivesTheOilCanWhichTheInventoryShowsAnd
     EXPECT_EQ(countLogged("Lua runtime error"), 0) << adventureLines();
 }
 
+// The crate the keeper names holds the can, whichever it is: the others,
+// crate_02 among them, hold straw. The crates' arrival hook is asked as the
+// end of a walk asks it.
+TEST_F(SampleAdventureInventory, TheCrateTheKeeperNamesHoldsTheCan)
+{
+    ASSERT_NO_FATAL_FAILURE(startNewGame());
+    ASSERT_EQ(run("quest:setMode('lighthouse', 'oil_can', 'crate_03') quest:setState('lighthouse', 'oil_can', 1)"),
+        "");
+    const struct {
+        const char* target;
+        const char* answer;
+        const char* line;
+    } arrivals[] = {
+        {"crate_02", "true", "adventure: crate_02 holds nothing but straw"},
+        {"crate_03", "true", "adventure: the visitor opens crate_03 and finds the oil can"},
+        {"crate_03", "true", "adventure: crate_03 is open and empty"},
+        // Not a crate: another part's.
+        {"keeper", "false", nullptr},
+        {"ground", "false", nullptr},
+    };
+    for (const auto& arrival : arrivals) {
+        SCOPED_TRACE(arrival.target);
+        EXPECT_EQ(evaluate(std::string("adventure_inventory_arrived('") + arrival.target + "')"), arrival.answer);
+        if (arrival.line) {
+            EXPECT_EQ(countLogged(arrival.line), 1) << adventureLines();
+        }
+    }
+    EXPECT_EQ(evaluate("table.concat(adventure_inventory_items(), ',')"), "oil_can");
+    EXPECT_EQ(evaluate("quest:getState('lighthouse', 'oil_can')"), "2");
+    EXPECT_EQ(countLogged("adventure: the visitor opens crate_02"), 0);
+    // The opened crates' lids are off and their lid items still on.
+    for (const char* crate : {"crate_02", "crate_03"}) {
+        EXPECT_EQ(evaluate(std::string("world:object('") + crate + "'):element_visible('lid')"), "false") << crate;
+        EXPECT_EQ(evaluate(std::string("quest:getAction('lighthouse', '") + crate + "')"), "0") << crate;
+    }
+    EXPECT_EQ(evaluate("world:object('crate_01'):element_visible('lid')"), "true");
+    // With the can held a crate takes no item: it is not the crates' part.
+    ASSERT_EQ(run("adventure_inventory_hold('oil_can')"), "");
+    EXPECT_EQ(evaluate("adventure_inventory_arrived('crate_01')"), "false");
+    EXPECT_EQ(evaluate("world:object('crate_01'):element_visible('lid')"), "true");
+    EXPECT_EQ(countLogged("Lua runtime error"), 0) << adventureLines();
+}
+
 } // namespace
 } // namespace kv::sample_inventory
