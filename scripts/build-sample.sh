@@ -147,6 +147,10 @@ cp "$sources/voice/keeper_hello.ogg" "$sources/voice/keeper/hello.ogg"
 "$kvimage" gradient 32 128 FF9A6A3C FF6A4424 "$sources/textures/door_wood.dds"
 "$kvimage" solid 32 128 808080FF "$sources/textures/door_wood-n2.dds"
 "$kvimage" quadrants 64 64 "$sources/textures/stair_lamp_glow.dds" --opaque
+# The adventure's inventory: the bag icon it opens from and the pictures of
+# the items carried (a slot shows them small, the close-up large).
+"$kvimage" item bag 64 "$sources/textures/inv_bag.dds"
+"$kvimage" item oil_can 128 "$sources/textures/inv_oil_can.dds"
 # The renderer's own water maps: the shader passes' wave and normal maps and
 # the fixed pipeline's animated layers (water_ls_x0000.dds ...).
 "$kvimage" quadrants 64 64 "$sources/textures/water20_wave.dds"

@@ -136,7 +136,7 @@ for landmark in "Enter game loop mode" "Scene lights created" "Scene light [ligh
                 "Fail to generate rain map" "log():demo: rain map asked for true" \
                 "log():demo: animations shared true, " \
                 "log():demo: animation group [villager_tom.] holds villager_tom.stay" \
-                "log():demo: objects: keeper keeper, 2 elements, first body, 1 action(s), first talk; crate_01 crate, 1 elements, first box, 1 action(s), first open" \
+                "log():demo: objects: keeper keeper, 2 elements, first body, 1 action(s), first talk; crate_01 crate, 2 elements, first box, 1 action(s), first open" \
                 "log():demo: the keeper says his line, 2.00 seconds" \
                 "log():demo: lip-sync tracks 2, first keeper\\hello, none at 0: Invalid INDEX" \
                 "log():demo: the keeper's lips moved for " \

@@ -100,6 +100,12 @@ TEST(KvimageTool, WritesWhatItIsAskedForAndRefusesTheRest)
         {"solid 4 2 336699 short-colour.png", 2, nullptr},
         {"solid 0 2 FF336699 empty.png", 2, nullptr},
         {"circle 4 circle.png", 2, nullptr},
+        {"item oil_can 64 items/oil_can.png", 0, "items/oil_can.png"},
+        {"item bag 32 bag.tga", 0, "bag.tga"},
+        {"item lamp 64 lamp.png", 2, nullptr},
+        {"item oil_can 8 small.png", 2, nullptr},
+        {"item bag 2048 big.png", 2, nullptr},
+        {"item bag 64", 2, nullptr},
         {"pointer 32 file/in-a-file.png", 1, nullptr},
     };
     for (const Case& c : cases) {

@@ -52,7 +52,7 @@ TEST(ToolUsage, HelpSaysWhatEachKindMakes)
         {"kvsound", {"tone", "music", "ambient", "click", "voice"}},
         {"kvmovie", {"flat", "lighthouse"}},
         {"kvscene", {"lightset", "sky", "scene", "poses", "waypoints", "sprite", "effect"}},
-        {"kvimage", {"convert", "pointer", "solid", "quadrants", "frames", "gradient", "stars"}},
+        {"kvimage", {"convert", "pointer", "solid", "quadrants", "frames", "gradient", "stars", "item"}},
     };
     for (const auto& c : cases) {
         const UsageRun run = runTool(c.tool, {"--help"});

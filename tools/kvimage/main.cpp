@@ -1,11 +1,12 @@
 // kvimage: makes textures and pictures: a picture of one's own (PNG, JPEG
 // or TGA) converted into a DDS texture, and pictures made by code (an arrow
 // pointer for the hardware cursor as PNG, a solid colour, a test card,
-// numbered animation frames, and a sky's gradient and star field as DDS,
-// JPEG, PNG or TGA).
+// numbered animation frames, a sky's gradient and star field, and the
+// icons of inventory items as DDS, JPEG, PNG or TGA).
 #include "common/ToolCommandLine.h"
 #include "core/log/Logger.h"
 #include "kvimage/ImageWriter.h"
+#include "kvimage/ItemPictures.h"
 #include "kvimage/PictureConverter.h"
 #include "kvimage/SkyPictures.h"
 #include "kvimage/TextureFixtures.h"
@@ -33,6 +34,7 @@ constexpr const char* USAGE =
     "       kvimage gradient <width> <height> <AARRGGBB top> <AARRGGBB bottom> <output.dds|.jpg|.png|.tga>\n"
     "               [--tiling] [--stars <count> <seed>]\n"
     "       kvimage stars <width> <height> <count> <seed> <AARRGGBB> <output.dds|.jpg|.png|.tga>\n"
+    "       kvimage item <oil_can|bag> <size> <output.dds|.jpg|.png|.tga>\n"
     "\n"
     "Writes one texture or picture (frames: several), making missing folders:\n"
     "  convert   a picture of your own into a DDS texture the game reads: a PNG,\n"
@@ -58,6 +60,9 @@ constexpr const char* USAGE =
     "  stars     one colour with count stars in its alpha channel (brightness 128 to\n"
     "            255), a sky picture's stars; the seed (0 to 4294967295) places them,\n"
     "            the same on every machine\n"
+    "  item      an inventory item's icon of size x size pixels (16 to 1024) on a\n"
+    "            transparent ground: oil_can (a red can with a spout) or bag (a\n"
+    "            cloth bag tied at its neck)\n"
     "The pictures made by code take their file type from the output's extension:\n"
     "a DDS is A8R8G8B8 with every mip level, a JPEG has no alpha, a PNG or TGA has.\n"
     "\n"
@@ -215,6 +220,19 @@ int stars(const std::vector<std::string>& arguments, kv::Logger& log)
     return writeTexture(std::move(picture), arguments[6], log);
 }
 
+// kvimage item <kind> <size> <output>
+int item(const std::vector<std::string>& arguments, kv::Logger& log)
+{
+    if (arguments.size() != 4)
+        return usage("item takes a kind, a size and an output file");
+    if (arguments[1] != "oil_can" && arguments[1] != "bag")
+        return usage("the item's kind must be oil_can or bag: " + arguments[1]);
+    int32_t size = 0;
+    if (!parseNumber(arguments[2], size) || size < kv::ITEM_PICTURE_MIN_SIZE || size > kv::ITEM_PICTURE_MAX_SIZE)
+        return usage("the item's size must be a number from 16 to 1024: " + arguments[2]);
+    return writeTexture(kv::itemPicture(arguments[1], size), arguments[3], log);
+}
+
 // kvimage convert <input> <output.dds> [--format F] [--mips]
 int convert(const std::vector<std::string>& arguments, kv::Logger& log)
 {
@@ -266,6 +284,8 @@ int main(int argc, char** argv)
     const std::string& kind = arguments[0];
     if (kind == "convert")
         return convert(arguments, log.get());
+    if (kind == "item")
+        return item(arguments, log.get());
     if (kind == "pointer") {
         int32_t size = 0;
         if (arguments.size() != 3)

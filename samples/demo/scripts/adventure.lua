@@ -53,6 +53,10 @@ function adventure_start()
     input.cursor:set(512, 384)
     input.button.onAction = "adventure_click"
     input.button.onOpenMainMenu = "adventure_escape"
+    -- The inventory's screen (I) and letting go of a held item (the right
+    -- mouse button): adventure_inventory.lua.
+    input.button.onOpenGameMenuInventory = "adventure_inventory_button"
+    input.button.onOpenGameMenu = "adventure_inventory_let_go"
     adventure.stage = "title"
     adventure_title_show()
     adventure_frames_start()
@@ -182,7 +186,27 @@ local ARRIVALS = {
     "adventure_rooms_arrived", -- adventure_rooms.lua: the doors, the lamp
 }
 
+-- With an item held the visitor uses it on the thing he reaches: only the
+-- parts that can take an item are asked (the keeper takes none, so he does
+-- not greet a visitor who offers him the can), and when none takes it he
+-- keeps holding it. The ground is nothing to use an item on.
+local ITEM_TAKERS = {
+    "adventure_inventory_arrived",
+    "adventure_rooms_arrived",
+}
+
 local function arrived(target)
+    local held = adventure_inventory_held()
+    if held and target ~= "ground" then
+        for _, name in ipairs(ITEM_TAKERS) do
+            local handler = _G[name]
+            if handler and handler(target) then
+                return
+            end
+        end
+        log("adventure: the " .. held .. " is no use on " .. target)
+        return
+    end
     for _, name in ipairs(ARRIVALS) do
         local handler = _G[name]
         if handler and handler(target) then
@@ -260,6 +284,8 @@ function adventure_click()
     end
     -- While the keeper talks the clicks go to the answers (adventure_keeper.lua).
     if adventure_keeper_talking() then return end
+    -- The inventory's screen and its bag take their own clicks.
+    if adventure_inventory_shown() or adventure_inventory_under_pointer() then return end
     local target = world:getActionModel()
     log("adventure: click at " .. input.cursor.x .. "," .. input.cursor.y .. " on " .. target)
     if target ~= "none" then
@@ -325,6 +351,7 @@ function adventure_escape()
     log("adventure: Esc, back to the title screen")
     adventure_keeper_leave()
     adventure.before = adventure.stage
+    adventure_inventory_leave()
     adventure.stage = "title"
     adventure_title_show()
 end
@@ -334,6 +361,7 @@ function adventure_frame(chain)
     if tonumber(chain) ~= adventure.chain then
         return
     end
+    adventure_inventory_frame(adventure.stage)
     if adventure.stage == "placing"
         and world:distance2object(adventure.camera or QUAY_CAMERA, "%CAMERA%") < 0.01 then
         -- The camera stays where it is placed; the cursor follows the mouse.
