@@ -295,16 +295,12 @@ TEST_F(SampleAdventureInventory, TheCrateGivesTheOilCanWhichTheInventoryShowsAnd
     EXPECT_EQ(evaluate("adventure_inventory_has('oil_can')"), "true");
 
     // Restored, he holds the can again and its picture lies on the bag; the
-    // opened crates stay open. The adventure's frames stop while the save
-    // loads, as a scene's load needs, and the restore's hook puts the
-    // inventory's 2D items back.
-    ASSERT_EQ(run("function inventory_test_restore() adventure_frames_stop() game:restore('inventory_test') end"), "");
-    const int32_t loads = countLogged("adventure: loading done");
-    ASSERT_EQ(run("sendEvent('inventory_test_restore')"), "");
-    ASSERT_TRUE(loggedAgain("adventure: loading done", loads)) << adventureLines();
-    frame();
-    ASSERT_EQ(run("adventure_restored() adventure_frames_start()"), "");
+    // opened crates stay open. The adventure's own restore stops its frames
+    // while the save loads, and the restore's hooks put the inventory's 2D
+    // items back once the game is back in its scene.
+    ASSERT_EQ(run("adventure_restore_slot('inventory_test')"), "");
     ASSERT_TRUE(logged("adventure: the inventory is back, 1 item(s), holding oil_can")) << adventureLines();
+    ASSERT_TRUE(logged("adventure: the game is back in lighthouse")) << adventureLines();
     EXPECT_EQ(evaluate("adventure_inventory_held()"), "oil_can");
     EXPECT_EQ(evaluate("quest:getMode('lighthouse', 'crate_02')"), "open");
     EXPECT_EQ(evaluate("quest:getState('lighthouse', 'oil_can')"), "2");
