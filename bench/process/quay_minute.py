@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
 """A minute of the adventure's quay, and the idle title screen, as a whole process.
 
-Runs the built sample (<build>/sample-data/game) headless (SDL's offscreen
-video on Mesa's software rasterizer, LP_NUM_THREADS threads, 2 unless set),
-in a run folder and a user folder of its own (sample_folder.py), and reports:
+Runs the built sample (<build>/sample-data/game) in a window on a virtual X
+server of its own (Xvfb, 1920 x 1080: SDL's offscreen video offers no
+window larger than 1024 x 768) on Mesa's software rasterizer
+(LIBGL_ALWAYS_SOFTWARE, LP_NUM_THREADS threads, 2 unless set), in a run
+folder and a user folder of its own (sample_folder.py), and reports:
 
   quay       the start [script] start = bench_quay (scripts/adventure_bench.lua)
              starts a new game straight into the quay and, once it is
-             ready, walks the visitor between a crate and the keeper; each
-             frame the script writes a line into a named pipe that this
-             script reads, and the time between two lines is a frame's time.
-             Over --seconds (60) from the first frame: the frames, the frame
-             time's median and 90th percentile, frames a second, and the
-             CPU the process used (% of a core, llvmpipe's threads
+             ready, walks the visitor between a crate and the keeper; the
+             script times each frame on the engine's real clock and, after
+             --seconds (60) of frames, logs the frames, the frame time's
+             median, 90th percentile and longest, and frames a second, and
+             quits. This script adds the CPU the process used over the
+             middle half of the minute (% of a core, llvmpipe's threads
              included). Once with the game.ini as shipped, once with the
              post effects on (bloom and depth of field, as game-effects.ini
              has them), both at --size (1280 x 720) in a window.
@@ -28,17 +30,16 @@ in a run folder and a user folder of its own (sample_folder.py), and reports:
 import argparse
 import os
 import signal
-import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 from sample_folder import log_text, make_run_folder
 
 TITLE_LINE = b"adventure: the title screen shows The Lighthouse Keeper"
-QUAY_LINE = b"adventure: the quay is ready"
+WALK_LINE = b"adventure: the quay benchmark walks the visitor"
+MINUTE_LINE = b"adventure: the quay benchmark's minute:"
 
 
 def cpu_seconds(pid):
@@ -51,15 +52,31 @@ def cpu_seconds(pid):
         return None
 
 
-def percentile(values, share):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+class VirtualDisplay:
+    """An X server of its own (Xvfb), which tells its display number."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
+                                        "-nolisten", "tcp", "-noreset"],
+                                       pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as told:
+            number = told.readline().strip()
+        if not number:
+            self.server.kill()
+            sys.exit("Xvfb did not start (Debian package xvfb)")
+        self.display = ":" + number
+
+    def end(self):
+        self.server.terminate()
+        self.server.wait()
 
 
 class GameRun:
-    """One run of the game in folders of its own, ended when the block ends."""
+    """One run of the game in folders of its own, ended by end()."""
 
-    def __init__(self, sample, user_ini, scratch):
+    def __init__(self, sample, user_ini, scratch, display):
         self.scratch = scratch
         game = make_run_folder(sample, os.path.join(scratch, "game"), user_ini)
         self.user_data = os.path.join(scratch, "share")
@@ -71,7 +88,8 @@ class GameRun:
             "XDG_DATA_HOME": self.user_data,
             "XDG_RUNTIME_DIR": lock_folder,
             "XDG_CACHE_HOME": os.path.join(scratch, "cache"),
-            "SDL_VIDEODRIVER": "offscreen",
+            "SDL_VIDEODRIVER": "x11",
+            "DISPLAY": display,
             "SDL_AUDIODRIVER": "dummy",
             "LIBGL_ALWAYS_SOFTWARE": "1",
             "LP_NUM_THREADS": environment.get("LP_NUM_THREADS", "2"),
@@ -109,73 +127,34 @@ class GameRun:
 
 def quay_minute(sample, video_lines, seconds, timeout):
     with tempfile.TemporaryDirectory(prefix="kv-quay-") as scratch:
-        frames_pipe = os.path.join(scratch, "frames")
-        os.mkfifo(frames_pipe)
-        arrivals = []
-        reading = {"done": False}
-
-        def read_frames():
-            # Opening waits for the game to open its end; each line is a
-            # frame, timed as it arrives.
-            with open(frames_pipe, "rb", buffering=0) as pipe:
-                pending = b""
-                while True:
-                    chunk = pipe.read(4096)
-                    if not chunk:
-                        break
-                    now = time.monotonic()
-                    pending += chunk
-                    while b"\n" in pending:
-                        _, pending = pending.split(b"\n", 1)
-                        arrivals.append(now)
-            reading["done"] = True
-
-        reader = threading.Thread(target=read_frames, daemon=True)
-        reader.start()
-        user_ini = f"[script]\nstart = bench_quay\nbench_frames = {frames_pipe}\n\n[video]\n{video_lines}"
-        run = GameRun(sample, user_ini, scratch)
+        user_ini = f"[script]\nstart = bench_quay\nbench_seconds = {seconds:g}\n\n[video]\n{video_lines}"
+        display = VirtualDisplay()
+        run = GameRun(sample, user_ini, scratch, display.display)
         try:
-            if not run.wait_for(QUAY_LINE, timeout):
-                sys.exit(f"the quay was never ready, exit status {run.child.poll()}:\n{run.last_lines()}")
-            while not arrivals:
-                if run.child.poll() is not None:
-                    sys.exit(f"no frame came, exit status {run.child.poll()}:\n{run.last_lines()}")
-                time.sleep(0.01)
-            first = arrivals[0]
+            if not run.wait_for(WALK_LINE, timeout):
+                sys.exit(f"the visitor never walked on the quay, exit status {run.child.poll()}:\n{run.last_lines()}")
+            # The CPU over the middle half of the minute.
+            time.sleep(seconds / 4)
+            started = time.monotonic()
             cpu_first = cpu_seconds(run.child.pid)
-            while time.monotonic() < first + seconds:
-                if run.child.poll() is not None:
-                    sys.exit(f"the game ended during the minute, exit status {run.child.poll()}:\n"
-                             f"{run.last_lines()}")
-                time.sleep(0.05)
+            time.sleep(seconds / 2)
             cpu_last = cpu_seconds(run.child.pid)
-            wall = time.monotonic() - first
-            counted = [moment for moment in arrivals if moment <= first + seconds]
-            walks = log_text(run.user_data).count(b"adventure: the quay benchmark walks the visitor")
-            screen = [line for line in log_text(run.user_data).decode("utf-8", "replace").splitlines()
-                      if "Screen [" in line]
+            wall = time.monotonic() - started
+            if not run.wait_for(MINUTE_LINE, seconds + timeout):
+                sys.exit(f"the minute never ended, exit status {run.child.poll()}:\n{run.last_lines()}")
+            run.child.wait(timeout)
+            figures = [line for line in log_text(run.user_data).decode("utf-8", "replace").splitlines()
+                       if MINUTE_LINE.decode() in line or "Screen [" in line]
         finally:
             status = run.end()
-            if not reading["done"]:
-                # The game's end closed its side; a game that never opened it
-                # leaves the reader waiting, which a writer of our own frees.
-                try:
-                    with open(frames_pipe, "wb"):
-                        pass
-                except OSError:
-                    pass
-        reader.join(5)
-        times = [later - earlier for earlier, later in zip(counted, counted[1:])]
-        if not times:
-            sys.exit("fewer than two frames in the minute")
+            display.end()
+        minute = next(line for line in figures if MINUTE_LINE.decode() in line)
+        screen = [line for line in figures if "Screen [" in line]
+        cpu = 100.0 * (cpu_last - cpu_first) / wall if cpu_first is not None and cpu_last is not None else None
         return {
-            "frames": len(counted),
-            "median": statistics.median(times) * 1000.0,
-            "p90": percentile(times, 0.9) * 1000.0,
-            "fps": (len(counted) - 1) / (counted[-1] - counted[0]),
-            "cpu": 100.0 * (cpu_last - cpu_first) / wall if cpu_first is not None and cpu_last is not None else None,
+            "minute": minute.split(MINUTE_LINE.decode(), 1)[1].strip(),
+            "cpu": cpu,
             "status": status,
-            "walking": walks > 0,
             "screen": screen[-1].split("|", 1)[-1].strip() if screen else "no Screen line",
         }
 
@@ -183,7 +162,8 @@ def quay_minute(sample, video_lines, seconds, timeout):
 def idle_title(sample, seconds, timeout):
     with tempfile.TemporaryDirectory(prefix="kv-idle-") as scratch:
         # As shipped: game.ini's start (the adventure), no settings of the run's own.
-        run = GameRun(sample, "", scratch)
+        display = VirtualDisplay()
+        run = GameRun(sample, "", scratch, display.display)
         try:
             if not run.wait_for(TITLE_LINE, timeout):
                 sys.exit(f"the title screen never showed, exit status {run.child.poll()}:\n{run.last_lines()}")
@@ -196,6 +176,7 @@ def idle_title(sample, seconds, timeout):
                 sys.exit(f"the game ended at its title, exit status {run.child.poll()}:\n{run.last_lines()}")
         finally:
             status = run.end()
+            display.end()
         return {"cpu": 100.0 * (cpu_last - cpu_first) / wall, "wall": wall, "status": status}
 
 
@@ -221,14 +202,12 @@ def main():
             continue
         figures = quay_minute(sample, video_lines, options.seconds, options.timeout)
         cpu = f"{figures['cpu']:.0f}% of a core" if figures["cpu"] is not None else "cpu unknown"
-        print(f"quay {label}, {options.size}, llvmpipe with {threads} threads: {figures['frames']} frames in "
-              f"{options.seconds:.0f} s, frame time median {figures['median']:.1f} ms, 90th percentile "
-              f"{figures['p90']:.1f} ms, {figures['fps']:.1f} fps, {cpu}; the visitor walking "
-              f"{figures['walking']}; {figures['screen']}; exit status {figures['status']}")
+        print(f"quay {label}, llvmpipe with {threads} threads: {figures['minute']}; {cpu} (llvmpipe's threads "
+              f"included); {figures['screen']}; exit status {figures['status']}", flush=True)
     if options.only in (None, "idle"):
         figures = idle_title(sample, options.idle_seconds, options.timeout)
         print(f"idle at the title screen (as shipped), llvmpipe with {threads} threads: {figures['cpu']:.1f}% "
-              f"of a core over {figures['wall']:.1f} s; exit status {figures['status']}")
+              f"of a core over {figures['wall']:.1f} s; exit status {figures['status']}", flush=True)
     load = os.getloadavg()
     print(f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f} on {os.cpu_count()} cores, "
           f"{len(os.sched_getaffinity(0))} of them usable here")
