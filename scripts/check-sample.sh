@@ -61,17 +61,14 @@ fi
 bounded=(timeout --signal=ABRT --kill-after=20 "$run_seconds")
 
 # The game's log (its folder is named after the game's title, or "Game"
-# before the title is known): every game.log under the run's user folder.
-game_logs() {
-  find "$home/data" -name game.log -print 2>/dev/null || true
+# before the title is known): every game.log under the run's user folder,
+# one after the other.
+game_log_text() {
+  find "$home/data" -name game.log -exec cat {} + 2>/dev/null || true
 }
 # How many lines of the game's log hold the text.
 logged_count() {
-  local logs
-  logs=$(game_logs)
-  [ -n "$logs" ] || { echo 0; return; }
-  # shellcheck disable=SC2086
-  cat $logs 2>/dev/null | grep -cF -- "$1" || true
+  game_log_text | grep -cF -- "$1" || true
 }
 
 status=0
@@ -128,7 +125,7 @@ if [ "$newcomer" = yes ]; then
   # else the script's list; "Quit" is the last.
   menu_rows() {
     local rows
-    rows=$(cat $(game_logs) 2>/dev/null | grep -o "adventure: the title screen shows .*, [0-9]* menu items" |
+    rows=$(game_log_text | grep -o "adventure: the title screen shows .*, [0-9]* menu items" |
            tail -n 1 | grep -o "[0-9]* menu items" | grep -o "[0-9]*" || true)
     [ -n "$rows" ] || rows=$(grep -c '^ *{ name = "adventure_' "$title_script")
     echo "$rows"
@@ -201,7 +198,8 @@ fail() {
 [ -n "$log" ] || fail "the game wrote no log"
 # Error and SysError lines: only those the guide names as expected in a
 # clean run (its table's lines, <...> standing for any text).
-unexpected=$(python3 - "$root/docs/making-a-game.md" $(game_logs) <<'PYTHON'
+unexpected=$(python3 - "$root/docs/making-a-game.md" "$home/data" <<'PYTHON'
+import os
 import re
 import sys
 
@@ -220,7 +218,8 @@ with open(sys.argv[1], encoding="utf-8") as guide:
         text = line[3:line.index("` |", 3)]
         parts = re.split(r"<[^>]*>", text)
         patterns.append(re.compile(".+".join(re.escape(part) for part in parts) + r"\Z"))
-for path in sys.argv[2:]:
+logs = [os.path.join(folder, "game.log") for folder, _, files in os.walk(sys.argv[2]) if "game.log" in files]
+for path in logs:
     with open(path, encoding="utf-8", errors="replace") as log:
         for line in log:
             for label in (" Error    | ", " SysError | "):
