@@ -9,7 +9,7 @@ folder and a user folder of its own (sample_folder.py), and reports:
 
   quay       the start [script] start = bench_quay (scripts/adventure_bench.lua)
              starts a new game straight into the quay and, once it is
-             ready, walks the visitor between a crate and the keeper; the
+             ready, walks the visitor along it between two waypoints; the
              script times each frame on the engine's real clock and, after
              --seconds (60) of frames, logs the frames, the frame time's
              median, 90th percentile and longest, and frames a second, and

@@ -1,7 +1,7 @@
 -- The adventure's quay as a benchmark, without a player: with the settings'
 -- [script] start = bench_quay the game starts a new game straight into the
 -- quay (adventure.lua's own functions), and once the quay is ready the
--- visitor walks back and forth between a crate and the keeper. The frames'
+-- visitor walks back and forth along it. The frames'
 -- times come from the engine's real clock: a looping timer on it whose
 -- period is shorter than any frame fires once a frame, its elapsed time
 -- then being the frame's time, and the handler starts it from nothing
@@ -11,8 +11,9 @@
 
 local bench = { to = nil, arrived = false, walks = 0, times = {}, total = 0, seconds = 60, skip = 2 }
 
--- The two spots the visitor walks between: a place just before each.
-local SPOTS = { "crate_01", "keeper" }
+-- The two spots the visitor walks between, the scene's waypoints at
+-- either end of the quay (waypoints/lighthouse.txt), 4 m apart.
+local SPOTS = { "quay_end", "keeper_quay" }
 
 -- Shorter than any frame, so that the timer fires every frame.
 local TICK = 0.0001
@@ -33,20 +34,17 @@ end
 
 local function visitor() return world:object("visitor") end
 
--- Sends the visitor to the next spot; its aim "aim_<spot>" is where
--- go2waypoint("{<spot>}") takes him.
+-- Sends the visitor to the next spot over the path grid.
 local function walkOn()
     bench.to = bench.to == SPOTS[1] and SPOTS[2] or SPOTS[1]
-    if not world:alignAim("aim_" .. bench.to, "~visitor", bench.to) then
-        log("adventure: the benchmark finds no way to " .. bench.to)
-        return
-    end
     local control = visitor():control()
     if not control then
         visitor():add_control("character")
         control = visitor():control()
     end
-    control:go2waypoint("{" .. bench.to .. "}")
+    if not control:go2waypoint(bench.to) then
+        log("adventure: the benchmark finds no way to " .. bench.to)
+    end
     -- Handlers are set after the command, which clears them.
     control:setEvent("OnMoveDone", "adventure_bench_arrived")
     bench.walks = bench.walks + 1
@@ -102,7 +100,8 @@ function adventure_bench_tick(timer)
     bench.total = bench.total + frame
     if #bench.times % 100 == 0 then
         log("adventure: the quay benchmark drew " .. #bench.times .. " frames in "
-            .. string.format("%.1f", bench.total) .. " s, the visitor set off " .. bench.walks .. " times")
+            .. string.format("%.1f", bench.total) .. " s, the visitor set off " .. bench.walks .. " times, now "
+            .. string.format("%.2f", world:distance2object("visitor", SPOTS[1])) .. " from " .. SPOTS[1])
     end
     if bench.total >= bench.seconds then
         report()
