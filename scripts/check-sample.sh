@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Runs the sample game headless (SDL's offscreen video on Mesa's software
-# rasterizer) in a user folder of its own, and passes when it ran to its
-# end: exit code 0 and the landmarks of a whole run in its log.
+# Runs the sample game in a user folder of its own on Mesa's software
+# rasterizer and passes when it did what it should and exited with 0, its
+# log free of Error lines the guide does not name as expected
+# (docs/making-a-game.md, the table headed "Error or SysError line").
 #
 #   scripts/check-sample.sh --newcomer [build folder]
 #       The README's first command, scripts/run-sample.sh, as a newcomer
 #       runs it: from an empty build folder (default build-newcomer; the
-#       compiler cache may serve it), no sound device.
+#       compiler cache may serve it), no sound device, in a window on a
+#       virtual X server (xvfb-run), played as a newcomer plays it: at the
+#       title screen a click on "New game", on the quay Esc, back at the
+#       title a click on "Quit" (xdotool), each step once the game's log
+#       shows it is ready for it.
 #   scripts/check-sample.sh <build folder>
-#       The sample that folder's target sample_data built, its sound mixed
-#       by the audio thread into a file through SDL's disk driver (the
-#       ThreadSanitizer build's whole-game run).
+#       The sample's tour (the start [script] start = tour, in a user.ini
+#       of a run folder of its own that links to the build's sample, whose
+#       folder stays as it is) that folder's target sample_data built,
+#       headless, its sound mixed by the audio thread into a file through
+#       SDL's disk driver (the ThreadSanitizer build's whole-game run): the
+#       landmarks of a whole run in its log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 newcomer=no
@@ -21,14 +29,20 @@ fi
 build=${1:-}
 if [ "$newcomer" = yes ]; then
   build=${build:-$root/build-newcomer}
+  # The newcomer's game opens a window: on a virtual X server of its own,
+  # which ends with this script.
+  if [ -z "${KV_NEWCOMER_XVFB:-}" ]; then
+    exec env KV_NEWCOMER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" --newcomer "$build"
+  fi
 elif [ -z "$build" ] || [ ! -x "$build/sample-data/game" ]; then
   echo "usage: check-sample.sh --newcomer [build folder] | check-sample.sh <build folder with sample-data/game>" >&2
   exit 2
 fi
+[ "$newcomer" = yes ] || build=$(cd "$build" && pwd)
 home=$(mktemp -d)
 trap '[ -n "${KEEP_HOME:-}" ] || rm -rf "$home"' EXIT
 mkdir -m 700 "$home/run"
-game_environment=(SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 XDG_DATA_HOME="$home/data"
+game_environment=(LIBGL_ALWAYS_SOFTWARE=1 XDG_DATA_HOME="$home/data"
                   XDG_RUNTIME_DIR="$home/run" XDG_CACHE_HOME="$home/cache")
 # A build's run may use the tests' cache of Mesa's shaders (scripts/test-all.sh
 # names it); the newcomer starts cold, as a newcomer does.
@@ -46,19 +60,109 @@ if [ "$newcomer" = yes ]; then
 fi
 bounded=(timeout --signal=ABRT --kill-after=20 "$run_seconds")
 
+# The game's log (its folder is named after the game's title, or "Game"
+# before the title is known): every game.log under the run's user folder,
+# one after the other.
+game_log_text() {
+  find "$home/data" -name game.log -exec cat {} + 2>/dev/null || true
+}
+# How many lines of the game's log hold the text.
+logged_count() {
+  game_log_text | grep -cF -- "$1" || true
+}
+
 status=0
 if [ "$newcomer" = yes ]; then
   rm -rf "$build"
   # The game's caches go to the newcomer's own folder; the compiler's stays
   # where it is (ccache would follow XDG_CACHE_HOME too).
   compiler_cache=$(ccache --get-config cache_dir 2>/dev/null || true)
-  env "${game_environment[@]}" SDL_AUDIODRIVER=dummy KV_BUILD_DIR="$build" \
+  env "${game_environment[@]}" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy KV_BUILD_DIR="$build" \
     ${compiler_cache:+CCACHE_DIR="$compiler_cache"} \
-    "${bounded[@]}" "$root/scripts/run-sample.sh" > "$home/output.txt" 2>&1 || status=$?
+    "${bounded[@]}" "$root/scripts/run-sample.sh" > "$home/output.txt" 2>&1 &
+  runner=$!
   what="scripts/run-sample.sh"
+  # The player's steps, each once the game's log shows it is ready for it;
+  # every wait ends with the run (the timeout above bounds it).
+  stopped=""
+  wait_for() { # <text> [how many lines must hold it]
+    local wanted=${2:-1}
+    while [ "$(logged_count "$1")" -lt "$wanted" ]; do
+      kill -0 "$runner" 2>/dev/null || return 1
+      sleep 0.1
+    done
+  }
+  # xdotool on the game's window, the display's one visible window.
+  on_window() {
+    xdotool search --onlyvisible --name . windowfocus --sync %1 "$@" > /dev/null 2>&1
+  }
+  # The title's menu (scripts/adventure_title.lua): its rows' place and size
+  # on the 1024 x 768 virtual screen, which the window shows pixel for pixel.
+  title_script="$root/samples/demo/scripts/adventure_title.lua"
+  read -r menu_x menu_y menu_width menu_height menu_pitch < <(
+    grep -m1 "^local MENU_X, MENU_Y, MENU_WIDTH, MENU_HEIGHT, MENU_PITCH *=" "$title_script" |
+      sed 's/.*=//; s/,/ /g')
+  # The pointer onto a row until the game lights its item, then a click.
+  click_row() { # <row> <item name>
+    local x=$((menu_x + menu_width / 2)) y=$((menu_y + $1 * menu_pitch + menu_height / 2))
+    local lit="adventure: $2 lit under the pointer" before
+    before=$(logged_count "$lit")
+    while [ "$(logged_count "$lit")" -le "$before" ]; do
+      kill -0 "$runner" 2>/dev/null || return 1
+      # From beside the item onto it: the game sees the pointer come in.
+      on_window mousemove --window %1 $((x - menu_width)) "$y" || true
+      on_window mousemove --window %1 "$x" "$y" || true
+      local tries=0
+      while [ "$(logged_count "$lit")" -le "$before" ] && [ "$tries" -lt 30 ]; do
+        kill -0 "$runner" 2>/dev/null || return 1
+        sleep 0.1
+        tries=$((tries + 1))
+      done
+    done
+    on_window click 1
+  }
+  # The menu's rows: the title line tells how many ("..., <n> menu items"),
+  # else the script's list; "Quit" is the last.
+  menu_rows() {
+    local rows
+    rows=$(game_log_text | grep -o "adventure: the title screen shows .*, [0-9]* menu items" |
+           tail -n 1 | grep -o "[0-9]* menu items" | grep -o "[0-9]*" || true)
+    [ -n "$rows" ] || rows=$(grep -c '^ *{ name = "adventure_' "$title_script")
+    echo "$rows"
+  }
+  title="adventure: the title screen shows The Lighthouse Keeper"
+  if [ -z "${menu_pitch:-}" ]; then
+    stopped="the title's menu geometry was not found in $title_script"
+  elif ! wait_for "$title"; then
+    stopped="the title screen never showed"
+  elif ! click_row 0 adventure_new_game; then
+    stopped="\"New game\" was not clicked"
+  elif ! wait_for "adventure: the quay is ready"; then
+    stopped="the quay was never ready"
+  elif ! on_window key Escape || ! wait_for "$title" 2 || ! wait_for "adventure: Esc, back to the title screen"; then
+    stopped="Esc did not bring the title screen back"
+  elif ! click_row $(($(menu_rows) - 1)) adventure_quit; then
+    stopped="\"Quit\" was not clicked"
+  fi
+  wait "$runner" || status=$?
 else
-  env "${game_environment[@]}" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$home/sound.raw" \
-    "${bounded[@]}" "$build/sample-data/game" > "$home/output.txt" 2>&1 || status=$?
+  # The build's sample as a run folder of links, so that the start chosen
+  # in its user.ini (read after game.ini) goes with the run; the executable
+  # is a hard link (or a copy) as the game finds its data beside the path
+  # it was started from.
+  sample="$home/sample"
+  mkdir "$sample"
+  for entry in "$build/sample-data/"* "$build/sample-data/".[!.]*; do
+    [ -e "$entry" ] || continue
+    case "$(basename "$entry")" in
+      game|user.ini) ;;
+      *) ln -s "$entry" "$sample/" ;;
+    esac
+  done
+  ln "$build/sample-data/game" "$sample/game" 2>/dev/null || cp "$build/sample-data/game" "$sample/game"
+  printf '[script]\nstart = tour\n' > "$sample/user.ini"
+  env "${game_environment[@]}" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$home/sound.raw" \
+    "${bounded[@]}" "$sample/game" > "$home/output.txt" 2>&1 || status=$?
   what="$build/sample-data/game"
 fi
 
@@ -87,10 +191,60 @@ fail() {
   echo "check-sample: $1" >&2
   exit 1
 }
+[ "$newcomer" = no ] || [ -z "$stopped" ] || fail "the newcomer's play stopped: $stopped"
 [ "$status" -ne 124 ] && [ "$status" -ne 137 ] ||
   fail "$what did not end within $run_seconds s (exit code $status)"
 [ "$status" -eq 0 ] || fail "$what ended with exit code $status"
 [ -n "$log" ] || fail "the game wrote no log"
+# Error and SysError lines: only those the guide names as expected in a
+# clean run (its table's lines, <...> standing for any text).
+unexpected=$(python3 - "$root/docs/making-a-game.md" "$home/data" <<'PYTHON'
+import os
+import re
+import sys
+
+patterns = []
+in_table = False
+with open(sys.argv[1], encoding="utf-8") as guide:
+    for line in guide:
+        line = line.rstrip("\n")
+        if line.startswith("| Error or SysError line |"):
+            in_table = True
+            continue
+        if not in_table or line.startswith("|---"):
+            continue
+        if not line.startswith("| `") or "` |" not in line:
+            break
+        text = line[3:line.index("` |", 3)]
+        parts = re.split(r"<[^>]*>", text)
+        patterns.append(re.compile(".+".join(re.escape(part) for part in parts) + r"\Z"))
+logs = [os.path.join(folder, "game.log") for folder, _, files in os.walk(sys.argv[2]) if "game.log" in files]
+for path in logs:
+    with open(path, encoding="utf-8", errors="replace") as log:
+        for line in log:
+            for label in (" Error    | ", " SysError | "):
+                at = line.find(label)
+                if at >= 0:
+                    error = line[at + len(label):].rstrip("\r\n")
+                    if not any(pattern.match(error) for pattern in patterns):
+                        print(error)
+                    break
+PYTHON
+)
+[ -z "$unexpected" ] || fail "the game's log has Error lines the guide does not name: $(echo "$unexpected" | head -n 5)"
+if [ "$newcomer" = yes ]; then
+  # The newcomer's play: the title, the quay and the title again, and the
+  # game ended by its own "Quit".
+  for landmark in "Enter game loop mode" "adventure: the title screen shows The Lighthouse Keeper" \
+                  "adventure: clicked adventure_new_game" "Scene objects created" \
+                  "adventure: the quay is ready, click where the visitor should go" \
+                  "adventure: Esc, back to the title screen" "adventure: clicked adventure_quit" \
+                  "adventure: the player quits" "Exit from game."; do
+    [ "$(logged_count "$landmark")" -gt 0 ] || fail "the game's log has no \"$landmark\""
+  done
+  echo "check-sample: the newcomer reached the quay and quit from the title, exit code 0 ($what)"
+  exit 0
+fi
 for landmark in "Enter game loop mode" "Scene lights created" "Scene light [lighthouse.lamp] made from its stored record" \
                 "Scene objects created" "Scene sprites created" \
                 "log():demo: restored true" "log():demo: your turn:" \

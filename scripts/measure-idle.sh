@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # How much of a core the sample game uses while it sits idle: it runs the
-# built sample headless (SDL's offscreen video, whose swap never waits for a
+# built sample's tour ([script] start = tour, in a user.ini of a run folder
+# of its own that links to the build's sample) headless (SDL's offscreen video, whose swap never waits for a
 # display) and reads the process's CPU time from /proc when its log says the
 # player's turn begins and when it says the turn is over (ten seconds without
 # input, the scene on screen). The whole run's figures come from
@@ -14,12 +15,26 @@ if [ -z "$build" ] || [ ! -x "$build/sample-data/game" ]; then
   echo "usage: measure-idle.sh <build folder with sample-data/game> [limit %]" >&2
   exit 2
 fi
+build=$(cd "$build" && pwd)
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -m 700 "$home/run"
+# The run folder: links to the build's sample, the executable hard-linked
+# (the game finds its data beside the path it was started from) and the
+# run's own user.ini, read after game.ini.
+mkdir "$home/sample"
+for entry in "$build/sample-data/"* "$build/sample-data/".[!.]*; do
+  [ -e "$entry" ] || continue
+  case "$(basename "$entry")" in
+    game|user.ini) ;;
+    *) ln -s "$entry" "$home/sample/" ;;
+  esac
+done
+ln "$build/sample-data/game" "$home/sample/game" 2>/dev/null || cp "$build/sample-data/game" "$home/sample/game"
+printf '[script]\nstart = tour\n' > "$home/sample/user.ini"
 env SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS="${LP_NUM_THREADS:-2}" SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$home/data" \
   XDG_RUNTIME_DIR="$home/run" XDG_CACHE_HOME="$home/cache" \
-  /usr/bin/time -f "%e %U %S" -o "$home/time.txt" timeout 180 "$build/sample-data/game" > "$home/output.txt" 2>&1 &
+  /usr/bin/time -f "%e %U %S" -o "$home/time.txt" timeout 180 "$home/sample/game" > "$home/output.txt" 2>&1 &
 timer=$!
 ticks=$(getconf CLK_TCK)
 

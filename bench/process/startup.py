@@ -2,7 +2,9 @@
 """Start-up time and peak memory of the whole sample game.
 
 Runs the built sample (<build>/sample-data/game) headless, each run with a
-user folder of its own, and reports per run and as the median:
+user folder and a run folder of its own (sample_folder.py: the sample's
+tour, [script] start = tour, which plays by itself and quits; --start
+chooses another), and reports per run and as the median:
 
   start      seconds from launch until the log shows "Engine initialization
              done", the line written (and flushed) right before the game
@@ -20,7 +22,7 @@ The game turns Mesa's on-disk shader cache off unless MESA_SHADER_CACHE_DISABLE
 is set, so every run compiles its programs afresh (a cold cache); set
 MESA_SHADER_CACHE_DISABLE=false to measure with the cache.
 
-    bench/process/startup.py [--build build-release] [--runs 3] [--stop-at-start]
+    bench/process/startup.py [--build build-release] [--runs 3] [--stop-at-start] [--start tour]
 """
 
 import argparse
@@ -32,14 +34,9 @@ import sys
 import tempfile
 import time
 
+from sample_folder import log_text, make_run_folder
+
 READY_LINE = b"Engine initialization done"
-
-
-def log_path(user_data):
-    for folder, _, files in os.walk(user_data):
-        if "game.log" in files:
-            return os.path.join(folder, "game.log")
-    return None
 
 
 def process_figures(pid):
@@ -59,8 +56,9 @@ def process_figures(pid):
     return None, None
 
 
-def run_once(game, stop_at_start, timeout):
+def run_once(sample, start_choice, stop_at_start, timeout):
     with tempfile.TemporaryDirectory(prefix="kv-startup-") as scratch:
+        game = make_run_folder(sample, os.path.join(scratch, "game"), f"[script]\nstart = {start_choice}\n")
         user_data = os.path.join(scratch, "share")
         lock_folder = os.path.join(scratch, "run")
         os.makedirs(user_data)
@@ -77,19 +75,15 @@ def run_once(game, stop_at_start, timeout):
         start = None
         start_cpu = None
         start_memory = None
-        log = None
         while True:
             waited, status, usage = os.wait4(child.pid, os.WNOHANG)
             now = time.monotonic()
             if start is None:
-                log = log or log_path(user_data)
-                if log is not None:
-                    with open(log, "rb") as text:
-                        if READY_LINE in text.read():
-                            start = now - launched
-                            start_cpu, start_memory = process_figures(child.pid)
-                            if stop_at_start:
-                                child.send_signal(signal.SIGKILL)
+                if READY_LINE in log_text(user_data):
+                    start = now - launched
+                    start_cpu, start_memory = process_figures(child.pid)
+                    if stop_at_start:
+                        child.send_signal(signal.SIGKILL)
             if waited != 0:
                 break
             if now - launched > timeout:
@@ -106,13 +100,16 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--stop-at-start", action="store_true", help="end each run once the game has started")
     parser.add_argument("--timeout", type=float, default=120.0)
+    parser.add_argument("--start", default="tour",
+                        help="the sample's start: tour (the default, which ends by itself), adventure, ...")
     options = parser.parse_args()
-    game = os.path.abspath(os.path.join(options.build, "sample-data", "game"))
+    sample = os.path.abspath(os.path.join(options.build, "sample-data"))
+    game = os.path.join(sample, "game")
     if not os.access(game, os.X_OK):
         sys.exit(f"no sample game at {game} (build the target sample_data)")
     runs = []
     for run in range(options.runs):
-        figures = run_once(game, options.stop_at_start, options.timeout)
+        figures = run_once(sample, options.start, options.stop_at_start, options.timeout)
         if figures["start"] is None:
             print(f"run {run + 1}: never started, exit status {figures['status']}")
             sys.exit("the game never reached its start")

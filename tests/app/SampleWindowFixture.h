@@ -18,6 +18,7 @@
 #include "support/GameLog.h"
 #include "support/GlTestDevice.h"
 #include "support/SampleRun.h"
+#include "support/SampleStart.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
@@ -56,6 +57,7 @@ protected:
                       dir.file("build.txt")),
             0)
             << dir.read("build.txt");
+        chooseSampleStart(dir, "sample/game.ini", start());
         ASSERT_NO_FATAL_FAILURE(prepareSample());
         environment.set("SDL_VIDEODRIVER", "offscreen")
             .set("LIBGL_ALWAYS_SOFTWARE", "1")
@@ -91,7 +93,12 @@ protected:
             game->release();
     }
 
-    // Changes the built sample (its game.ini, say) before the game starts.
+    // Which of the sample's starts the game runs (SAMPLE_TOUR or
+    // SAMPLE_ADVENTURE): the tour unless a test chooses otherwise.
+    virtual std::string start() const { return SAMPLE_TOUR; }
+
+    // Changes the built sample (its game.ini, say) before the game starts,
+    // after the start was chosen: a [script] start it adds wins.
     virtual void prepareSample() {}
 
     std::string sample() const { return dir.file("sample"); }

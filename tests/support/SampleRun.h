@@ -7,6 +7,7 @@
 #include "core/file/FilePath.h"
 #include "platform/process/Process.h"
 #include "support/GameLog.h"
+#include "support/SampleStart.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
@@ -23,7 +24,7 @@ public:
     // The project's sources, or nothing when the test runs without them.
     static const char* sourceDir() { return std::getenv("KV_TEST_SOURCE_DIR"); }
 
-    // Builds the sample beside the built game and runs it to its end, with
+    // Builds the sample beside the built game and runs its tour to its end, with
     // `videoLines` (settings lines, each ending in a line break) added to
     // the [video] section of its game.ini; the failures are the test's.
     void buildAndRun(const std::string& source, const std::string& videoLines = {})
@@ -35,6 +36,9 @@ public:
                       dir.file("build.txt")),
             0)
             << dir.read("build.txt");
+        // The tour runs to its end by itself; the adventure would wait for a
+        // player.
+        chooseSampleStart(dir, "sample/game.ini", SAMPLE_TOUR);
         if (!videoLines.empty()) {
             std::string settings = dir.read("sample/game.ini");
             const size_t section = settings.find("[video]\n");

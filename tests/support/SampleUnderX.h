@@ -7,6 +7,7 @@
 #include "platform/process/Process.h"
 #include "support/GameLog.h"
 #include "support/LogWatch.h"
+#include "support/SampleStart.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SourceDir.h"
 #include "support/TempDir.h"
@@ -44,7 +45,9 @@ inline std::string sampleUnderXUnavailable()
 // it stopped at, empty when it did them all.
 using SamplePlayer = std::function<std::string(const LogWatch&)>;
 
-inline SampleUnderXRun runSampleUnderX(const SamplePlayer& play)
+// The sample runs the start `start` (the tour unless a test chooses the
+// adventure).
+inline SampleUnderXRun runSampleUnderX(const SamplePlayer& play, const std::string& start = SAMPLE_TOUR)
 {
     SampleUnderXRun run;
     TempDir dir;
@@ -55,6 +58,7 @@ inline SampleUnderXRun runSampleUnderX(const SamplePlayer& play)
         ADD_FAILURE() << "the sample did not build: " << dir.read("build.txt");
         return run;
     }
+    chooseSampleStart(dir, "sample/game.ini", start);
     ScopedEnvironment environment;
     environment.gameProcess(dir.file("xdg"), dir.path(), nullptr).set("LIBGL_ALWAYS_SOFTWARE", "1");
     // The game's log, in the user folder of the game's title or of "Game"

@@ -65,8 +65,10 @@ function demo_initialize() log("demo: the scene's resources are allocated") end
 function demo_progress_finish() log("demo: loading done") end
 
 function game_start()
-    -- [script] start = adventure in the settings plays the adventure instead (adventure.lua).
+    -- [script] start = adventure in the settings plays the adventure instead (adventure.lua),
+    -- start = bench_quay its quay without a player (adventure_bench.lua).
     if adventure_chosen() then return adventure_start() end
+    if adventure_bench_chosen() then return adventure_bench_start() end
     log("demo: game_start, language " .. world:locales())
     game.onStartProgress = "demo_progress_start"
     game.onProgress = "demo_progress"
