@@ -14,10 +14,14 @@
 -- the spot of ground under the pointer. The walk's end is logged with how
 -- far from the place he stands. Esc brings the title screen back.
 
-local adventure = { stage = nil, walkTo = nil, walkFrom = 0, chain = 0 }
+local adventure = { stage = nil, walkTo = nil, walkFrom = 0, chain = 0, camera = nil, ready = nil }
 
--- Where the camera stands over the quay.
-local QUAY_CAMERA = "cam_quay"
+-- Where the fixed camera stands in each scene, and the line logged once it
+-- stands there and the player may click.
+local SCENE_CAMERAS = {
+    lighthouse = { place = "cam_quay", ready = "adventure: the quay is ready, click where the visitor should go" },
+    lamproom = { place = "cam_lamproom", ready = "adventure: the lamp room is ready, click where the visitor should go" },
+}
 -- The crates on the quay, where the oil can is to be found.
 local CRATES = { "crate_01", "crate_02", "crate_03" }
 
@@ -108,10 +112,32 @@ function adventure_enter_quay()
     log("adventure: the lighthouse quest begins " .. tostring(begun) .. ", its first step "
         .. tostring(started) .. ", the door " .. quest:getMode("lighthouse", "door") .. ", "
         .. #CRATES .. " crates to search")
+    adventure_place_camera("lighthouse")
+end
+
+-- The camera place of a scene ("cam_quay" for "lighthouse"); nil for a
+-- scene the adventure does not know.
+function adventure_scene_camera(scene)
+    local camera = SCENE_CAMERAS[scene]
+    return camera and camera.place
+end
+
+-- Stands the fixed camera on the scene's camera place; once it is there the
+-- frames let the player click (the stage "placing", then "playing").
+function adventure_place_camera(scene)
+    local camera = SCENE_CAMERAS[scene]
+    adventure.camera, adventure.ready = camera.place, camera.ready
     world.camera = World.Fixed
-    world:setCameraPose(QUAY_CAMERA, 0)
+    world:setCameraPose(camera.place, 0)
     adventure.stage = "placing"
     adventure_frames_start()
+end
+
+-- A scene of the adventure's own rooms is about to load (the doors between
+-- them, adventure_rooms.lua): no clicks and no frames until it is in.
+function adventure_leave_scene()
+    adventure.stage = "loading"
+    adventure_frames_stop()
 end
 
 -- Walks the visitor to what the pointer rests on: a place just before it,
@@ -139,10 +165,12 @@ end
 
 -- The parts of the adventure that act when the visitor reaches a thing,
 -- asked in turn: each answers true when the thing was its own and it acted.
+-- The rooms come before the inventory: the beacon takes the held oil can
+-- before the inventory would call it no use there.
 local ARRIVALS = {
     "adventure_keeper_walk_ended", -- adventure_keeper.lua: the keeper talks
-    "adventure_inventory_arrived", -- adventure_inventory.lua: the crates, an item used
     "adventure_rooms_arrived", -- adventure_rooms.lua: the doors, the lamp
+    "adventure_inventory_arrived", -- adventure_inventory.lua: the crates, an item used
 }
 
 local function arrived(target)
@@ -222,6 +250,8 @@ function adventure_click()
     end
     -- While the keeper talks the clicks go to the answers (adventure_keeper.lua).
     if adventure_keeper_talking() then return end
+    -- Nor while the ending shows (adventure_rooms.lua).
+    if adventure_rooms_screen_shown and adventure_rooms_screen_shown() then return end
     local target = world:getActionModel()
     log("adventure: click at " .. input.cursor.x .. "," .. input.cursor.y .. " on " .. target)
     if target ~= "none" then
@@ -238,6 +268,7 @@ function adventure_escape()
     end
     log("adventure: Esc, back to the title screen")
     adventure_keeper_leave()
+    if adventure_rooms_leave then adventure_rooms_leave() end
     adventure.stage = "title"
     adventure_title_show()
 end
@@ -248,11 +279,11 @@ function adventure_frame(chain)
         return
     end
     if adventure.stage == "placing"
-        and world:distance2object(QUAY_CAMERA, "%CAMERA%") < 0.01 then
+        and world:distance2object(adventure.camera, "%CAMERA%") < 0.01 then
         -- The camera stays where it is placed; the cursor follows the mouse.
         world.camera = World.Editor
         adventure.stage = "playing"
-        log("adventure: the quay is ready, click where the visitor should go")
+        log(adventure.ready)
     elseif adventure.stage == "walking" and visitor():control() == nil then
         -- Without a physics body the controller lets go of him once he
         -- is near the place, where steering would need one.
