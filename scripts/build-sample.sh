@@ -149,10 +149,11 @@ cp "$sources/voice/keeper_hello.ogg" "$sources/voice/keeper/hello.ogg"
 "$kvimage" solid 32 128 808080FF "$sources/textures/door_wood-n2.dds"
 "$kvimage" quadrants 64 64 "$sources/textures/stair_lamp_glow.dds" --opaque
 # The lamp room's stone, grey darkening towards the foot, with its flat
-# normal map, and the beacon's flame, a warm solid colour.
+# normal map, and the beacon's flame, a warm solid colour, with its own.
 "$kvimage" gradient 64 64 FF8E8C86 FF5C5A54 "$sources/textures/lamproom_stone.dds"
 "$kvimage" solid 64 64 808080FF "$sources/textures/lamproom_stone-n2.dds"
 "$kvimage" solid 32 32 FFFFD27A "$sources/textures/beacon_glow.dds"
+"$kvimage" solid 32 32 808080FF "$sources/textures/beacon_glow-n2.dds"
 # The renderer's own water maps: the shader passes' wave and normal maps and
 # the fixed pipeline's animated layers (water_ls_x0000.dds ...).
 "$kvimage" quadrants 64 64 "$sources/textures/water20_wave.dds"

@@ -109,6 +109,7 @@ function adventure_enter_quay()
     local started = quest:event("start")
     quest:run()
     adventure_keeper_ready()
+    if adventure_rooms_quay_ready then adventure_rooms_quay_ready() end
     log("adventure: the lighthouse quest begins " .. tostring(begun) .. ", its first step "
         .. tostring(started) .. ", the door " .. quest:getMode("lighthouse", "door") .. ", "
         .. #CRATES .. " crates to search")
@@ -298,5 +299,8 @@ function adventure_frame(chain)
         log("adventure: the visitor's rules play [" .. (count > 0 and model:animation_name(count - 1) or "")
             .. "] as he walks")
     end
-    sendEvent("adventure_frame", adventure.chain)
+    -- A walk that ended at a door stops the chain for the scene to load.
+    if tonumber(chain) == adventure.chain then
+        sendEvent("adventure_frame", adventure.chain)
+    end
 end

@@ -179,6 +179,12 @@ function adventure_rooms_enter(scene)
     local loaded = game:load(scene)
     game.onStartProgress, game.onProgress, game.onFinishProgress = rooms.saved[1], rooms.saved[2], rooms.saved[3]
     hideLoading()
+    if not loaded then
+        -- Still where he was: the camera there again.
+        log("adventure: " .. scene .. " did not load, the visitor stays in " .. game.scene)
+        adventure_place_camera(game.scene)
+        return
+    end
     local player = world:object("visitor")
     if scene == LAMP_ROOM then
         -- He comes up through the hatch.
@@ -327,6 +333,15 @@ local function useBeacon()
 end
 
 -- ---- the hooks adventure.lua asks ----
+
+-- The quay is in for a new game: the tower's door stands where the quay's
+-- camera sees it, at the quay's far edge (the waypoint "door_quay").
+function adventure_rooms_quay_ready()
+    local door = world:object("door")
+    if door then
+        door:teleport("door_quay", 0)
+    end
+end
 
 -- The visitor's walk has ended at `target`: the door and the hatch lead to
 -- the other room, the beacon is filled and lit. True when the target was
