@@ -202,11 +202,10 @@ local function openDoor()
         log("adventure: the door is locked")
         return
     end
+    -- The door is not swung open (its animation would carry the handle
+    -- away from where the player clicks it to come back up): the loading
+    -- screen covers the step through it.
     quest:setMode(QUEST, "door", "open")
-    local door = world:object("door")
-    if door then
-        door:sequence("[open]")
-    end
     log("adventure: the visitor opens the door to the lamp room")
     goTo(LAMP_ROOM)
 end
