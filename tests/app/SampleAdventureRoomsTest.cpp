@@ -62,6 +62,22 @@ protected:
         return text;
     }
 
+    // The Error and SysError lines from the record `first` on, but those of
+    // the physics engine the game has not (no model has a body to attach,
+    // a walk's last steps find no body to move).
+    std::string errorsSince(int32_t first) const
+    {
+        std::string text;
+        for (int32_t i = first; i < game->log().recordCount(); ++i) {
+            const LogRecord record = game->log().record(i);
+            if ((record.kind == LOG_ERROR || record.kind == LOG_SYSERROR)
+                && record.text.find("Physics Scene not defined") == std::string::npos
+                && record.text.find("without physics: Movement encoder failed") == std::string::npos)
+                text += record.text + "\n";
+        }
+        return text;
+    }
+
     bool logged(const std::string& text) { return framesUntil([&] { return countLogged(text) > 0; }); }
 
     // A line logged once more than it was before.
@@ -131,6 +147,7 @@ protected:
 TEST_F(SampleAdventureRooms, TheDoorOpensWithTheOilCanAndTheLitBeaconEndsTheGame)
 {
     ASSERT_NO_FATAL_FAILURE(startNewGame());
+    const int32_t played = game->log().recordCount();
 
     // Without the oil can the door stays shut and the quay stays current.
     ASSERT_NO_FATAL_FAILURE(clickActionItem("door", "handle"));
@@ -218,6 +235,8 @@ TEST_F(SampleAdventureRooms, TheDoorOpensWithTheOilCanAndTheLitBeaconEndsTheGame
     EXPECT_EQ(evaluate("stillframe:get('adventure_ending_back').visible"), "false");
     EXPECT_EQ(evaluate("adventure_rooms_screen_shown()"), "false");
     EXPECT_EQ(evaluate("adventure_stage()"), "title");
+    // Nothing of the rooms' is refused or fails on the way.
+    EXPECT_EQ(errorsSince(played), "");
 
     EXPECT_EQ(countLogged("Lua runtime error"), 0) << adventureLines();
     EXPECT_EQ(countLogged("blocked: disabled by engine"), 0) << adventureLines();

@@ -221,7 +221,7 @@ local function makeEnding()
     local movie = stillframe:create("adventure_ending_movie")
     movie.x, movie.y, movie.width, movie.height = 352, 160, 320, 240
     movie.order = ENDING_ORDER + 1
-    if not movie:set("lighthouse") then
+    if not movie:set("lighthouse_loop") then
         log("adventure: no movie for the ending")
     end
     items[#items + 1] = movie
