@@ -12,7 +12,10 @@
 -- (a crate's lid, the door's handle) walks the visitor there over the path
 -- grid, his animation rules playing his walk; a click elsewhere walks him to
 -- the spot of ground under the pointer. The walk's end is logged with how
--- far from the place he stands. Esc brings the title screen back.
+-- far from the place he stands. Esc brings the title screen back. The
+-- tower's door leads up to the lamp room, the scene "lamproom", and its
+-- hatch back down (adventure_rooms.lua); each scene has its own camera
+-- place (SCENE_CAMERAS), which the fixed camera takes once it is in.
 
 local adventure = { stage = nil, walkTo = nil, walkFrom = 0, chain = 0, camera = nil, ready = nil }
 
