@@ -15,8 +15,9 @@
 # kvsound writes the sounds as Ogg Vorbis: music that streams (longer than
 # its channel's 10 s buffer), an ambient loop, three clicks and a mono voice;
 # kvmovie writes the looping lighthouse movie (Ogg Theora), whose companion
-# is the ambient sound of its name. kvscene compiles the lighthouse scene:
-# its placements (scenes/*.txt to .ms4), its light sets (lighting/*.txt to
+# is the ambient sound of its name. kvscene compiles the scenes (the quay,
+# "lighthouse", and its lamp room, "lamproom"):
+# their placements (scenes/*.txt to .ms4), their light sets (lighting/*.txt to
 # .ls), its sky (sky/*.txt to .sky), its waypoints (waypoints/*.txt, a
 # plain description, to the pose text form and that to .wp), its sprite
 # models (sprites/*.txt, plain descriptions, to .sprite), its rain map
@@ -151,6 +152,12 @@ cp "$sources/voice/keeper_hello.ogg" "$sources/voice/keeper/hello.ogg"
 # the items carried (a slot shows them small, the close-up large).
 "$kvimage" item bag 64 "$sources/textures/inv_bag.dds"
 "$kvimage" item oil_can 128 "$sources/textures/inv_oil_can.dds"
+# The lamp room's stone, grey darkening towards the foot, with its flat
+# normal map, and the beacon's flame, a warm solid colour, with its own.
+"$kvimage" gradient 64 64 FF8E8C86 FF5C5A54 "$sources/textures/lamproom_stone.dds"
+"$kvimage" solid 64 64 808080FF "$sources/textures/lamproom_stone-n2.dds"
+"$kvimage" solid 32 32 FFFFD27A "$sources/textures/beacon_glow.dds"
+"$kvimage" solid 32 32 808080FF "$sources/textures/beacon_glow-n2.dds"
 # The renderer's own water maps: the shader passes' wave and normal maps and
 # the fixed pipeline's animated layers (water_ls_x0000.dds ...).
 "$kvimage" quadrants 64 64 "$sources/textures/water20_wave.dds"

@@ -16,16 +16,20 @@
 -- running game: Continue goes back to it, Save and Load use the save slots
 -- (adventure_saves.lua), New game ends it and starts afresh. A restored
 -- save brings the scene back, and each part of the adventure puts back
--- what a save does not hold (adventure_restored).
+-- what a save does not hold (adventure_restored). The tower's door leads
+-- up to the lamp room, the scene "lamproom", and its hatch back down
+-- (adventure_rooms.lua); each scene has its own camera place
+-- (SCENE_CAMERAS), which the fixed camera takes once it is in.
 
 local adventure = { stage = nil, walkTo = nil, walkFrom = 0, chain = 0, running = false, restoring = false,
-    camera = nil, before = nil }
+    camera = nil, ready = nil, before = nil }
 
--- Where the camera stands over the quay.
-local QUAY_CAMERA = "cam_quay"
--- The camera place of each scene, which a restored game goes back to; a
--- scene not named here has "cam_" and its name.
-local SCENE_CAMERAS = { lighthouse = QUAY_CAMERA }
+-- Where the fixed camera stands in each scene, and the line logged once it
+-- stands there and the player may click.
+local SCENE_CAMERAS = {
+    lighthouse = { place = "cam_quay", ready = "adventure: the quay is ready, click where the visitor should go" },
+    lamproom = { place = "cam_lamproom", ready = "adventure: the lamp room is ready, click where the visitor should go" },
+}
 local QUEST = "lighthouse"
 -- The crates on the quay, where the oil can is to be found.
 local CRATES = { "crate_01", "crate_02", "crate_03" }
@@ -119,7 +123,6 @@ function adventure_enter_quay()
         game:load("lighthouse")
     end
     adventure.running = true
-    adventure.camera = QUAY_CAMERA
     local player = visitor()
     player:teleport("visitor", 0)
     local controlled = player:add_control("character")
@@ -146,13 +149,37 @@ function adventure_enter_quay()
         quest:setState(QUEST, "adventure", 1)
     end
     adventure_keeper_ready()
+    if adventure_rooms_quay_ready then adventure_rooms_quay_ready() end
     log("adventure: the lighthouse quest begins " .. tostring(begun) .. ", its first step "
         .. tostring(started) .. ", the door " .. quest:getMode("lighthouse", "door") .. ", "
         .. #CRATES .. " crates to search")
+    adventure_place_camera("lighthouse")
+end
+
+-- The camera place of a scene ("cam_quay" for "lighthouse"); nil for a
+-- scene the adventure does not know.
+function adventure_scene_camera(scene)
+    local camera = SCENE_CAMERAS[scene]
+    return camera and camera.place
+end
+
+-- Stands the fixed camera on the scene's camera place; once it is there the
+-- frames let the player click (the stage "placing", then "playing").
+function adventure_place_camera(scene)
+    local camera = SCENE_CAMERAS[scene]
+        or { place = "cam_" .. scene, ready = "adventure: " .. scene .. " is ready, click where the visitor should go" }
+    adventure.camera, adventure.ready = camera.place, camera.ready
     world.camera = World.Fixed
-    world:setCameraPose(QUAY_CAMERA, 0)
+    world:setCameraPose(camera.place, 0)
     adventure.stage = "placing"
     adventure_frames_start()
+end
+
+-- A scene of the adventure's own rooms is about to load (the doors between
+-- them, adventure_rooms.lua): no clicks and no frames until it is in.
+function adventure_leave_scene()
+    adventure.stage = "loading"
+    adventure_frames_stop()
 end
 
 -- Walks the visitor to what the pointer rests on: a place just before it,
@@ -180,10 +207,12 @@ end
 
 -- The parts of the adventure that act when the visitor reaches a thing,
 -- asked in turn: each answers true when the thing was its own and it acted.
+-- The rooms come before the inventory: the beacon takes the held oil can
+-- before the inventory would call it no use there.
 local ARRIVALS = {
     "adventure_keeper_walk_ended", -- adventure_keeper.lua: the keeper talks
-    "adventure_inventory_arrived", -- adventure_inventory.lua: the crates, an item used
     "adventure_rooms_arrived", -- adventure_rooms.lua: the doors, the lamp
+    "adventure_inventory_arrived", -- adventure_inventory.lua: the crates, an item used
 }
 
 -- With an item held the visitor uses it on the thing he reaches: only the
@@ -286,6 +315,8 @@ function adventure_click()
     if adventure_keeper_talking() then return end
     -- The inventory's screen and its bag take their own clicks.
     if adventure_inventory_shown() or adventure_inventory_under_pointer() then return end
+    -- Nor while the ending shows (adventure_rooms.lua).
+    if adventure_rooms_screen_shown and adventure_rooms_screen_shown() then return end
     local target = world:getActionModel()
     log("adventure: click at " .. input.cursor.x .. "," .. input.cursor.y .. " on " .. target)
     if target ~= "none" then
@@ -325,17 +356,13 @@ end
 -- camera stands in its place the game is back (adventure_frame).
 function adventure_scene_restored()
     adventure_title_hide()
-    local scene = game.scene
-    adventure.camera = SCENE_CAMERAS[scene] or ("cam_" .. scene)
     local player = visitor()
     if player:control() == nil then
         player:add_control("character")
     end
     world:setMainCharacter("visitor")
-    world.camera = World.Fixed
-    world:setCameraPose(adventure.camera, 0)
-    adventure.stage, adventure.restoring, adventure.before = "placing", true, nil
-    adventure_frames_start()
+    adventure.restoring, adventure.before = true, nil
+    adventure_place_camera(game.scene)
 end
 
 -- Esc: from a scene back to the title screen, which the game waits behind;
@@ -352,6 +379,7 @@ function adventure_escape()
     adventure_keeper_leave()
     adventure.before = adventure.stage
     adventure_inventory_leave()
+    if adventure_rooms_leave then adventure_rooms_leave() end
     adventure.stage = "title"
     adventure_title_show()
 end
@@ -363,7 +391,7 @@ function adventure_frame(chain)
     end
     adventure_inventory_frame(adventure.stage)
     if adventure.stage == "placing"
-        and world:distance2object(adventure.camera or QUAY_CAMERA, "%CAMERA%") < 0.01 then
+        and world:distance2object(adventure.camera, "%CAMERA%") < 0.01 then
         -- The camera stays where it is placed; the cursor follows the mouse.
         world.camera = World.Editor
         adventure.stage = "playing"
@@ -371,7 +399,7 @@ function adventure_frame(chain)
             adventure.restoring = false
             log("adventure: the game is back in " .. game.scene .. ", step " .. quest:getState(QUEST, "adventure"))
         else
-            log("adventure: the quay is ready, click where the visitor should go")
+            log(adventure.ready)
         end
     elseif adventure.stage == "walking" and visitor():control() == nil then
         -- Without a physics body the controller lets go of him once he
@@ -387,5 +415,8 @@ function adventure_frame(chain)
         log("adventure: the visitor's rules play [" .. (count > 0 and model:animation_name(count - 1) or "")
             .. "] as he walks")
     end
-    sendEvent("adventure_frame", adventure.chain)
+    -- A walk that ended at a door stops the chain for the scene to load.
+    if tonumber(chain) == adventure.chain then
+        sendEvent("adventure_frame", adventure.chain)
+    end
 end
