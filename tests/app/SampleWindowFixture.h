@@ -25,6 +25,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -50,6 +51,9 @@ protected:
         const char* source = test::SampleRun::sourceDir();
         if (!source)
             GTEST_SKIP() << "KV_TEST_SOURCE_DIR is not set";
+        const std::string driver = videoDriver();
+        if (driver == "x11" && !std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display for SDL's x11 driver";
         const FilePath built(test::builtGame());
         ASSERT_EQ(platform::runProgram("/bin/bash",
                       {std::string(source) + "/scripts/build-sample.sh", built.join(built.count() - 2), sample()},
@@ -57,11 +61,31 @@ protected:
             0)
             << dir.read("build.txt");
         ASSERT_NO_FATAL_FAILURE(prepareSample());
-        environment.set("SDL_VIDEODRIVER", "offscreen")
+        environment.set("SDL_VIDEODRIVER", driver.c_str())
             .set("LIBGL_ALWAYS_SOFTWARE", "1")
             .set("XDG_DATA_HOME", dir.file("share").c_str())
             .set("XDG_RUNTIME_DIR", dir.path().c_str());
+        ASSERT_NO_FATAL_FAILURE(startGame());
+    }
 
+    void TearDown() override
+    {
+        if (game)
+            game->release();
+    }
+
+    // SDL's video driver: offscreen, unless KV_TEST_VIDEO_DRIVER names
+    // another (x11, when ctest runs the test again under a virtual X server).
+    static std::string videoDriver()
+    {
+        const char* chosen = std::getenv("KV_TEST_VIDEO_DRIVER");
+        return chosen && *chosen ? chosen : "offscreen";
+    }
+
+    // Makes the game over the built sample and its user folder and starts
+    // it, as the game's entry point does.
+    void startGame()
+    {
         GameEnvironment chosen = GameEnvironment::system();
         chosen.clock = &clock;
         chosen.registry = &registry;
@@ -85,10 +109,15 @@ protected:
         ASSERT_EQ(game->scriptEngine().runChecked("game_start"), SCRIPT_RUN_CALLED) << lastLines();
     }
 
-    void TearDown() override
+    // Ends the game and starts it again over the same user folder, as a
+    // player who quits and comes back: what it finds there (saves,
+    // settings) is what the first run wrote to disk.
+    void restartGame()
     {
         if (game)
             game->release();
+        game.reset();
+        ASSERT_NO_FATAL_FAILURE(startGame());
     }
 
     // Changes the built sample (its game.ini, say) before the game starts.
