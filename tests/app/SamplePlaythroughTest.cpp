@@ -29,6 +29,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -74,14 +75,17 @@ protected:
         dir.write("sample/game.ini", settings);
     }
 
-    // The adventure's lines of the log and its errors, the last ones.
+    // The adventure's lines of the log and its errors (each error once: some
+    // repeat every frame), the last ones.
     std::string adventureLines() const
     {
         std::vector<std::string> lines;
         for (int32_t i = 0; i < game->log().recordCount(); ++i) {
             const LogRecord& record = game->log().record(i);
-            if (record.text.find("adventure:") != std::string::npos || record.kind == LOG_ERROR
-                || record.kind == LOG_SYSERROR)
+            const bool error = record.kind == LOG_ERROR || record.kind == LOG_SYSERROR;
+            if (error && std::find(lines.begin(), lines.end(), record.text) != lines.end())
+                continue;
+            if (error || record.text.find("adventure:") != std::string::npos)
                 lines.push_back(record.text);
         }
         std::string text;
