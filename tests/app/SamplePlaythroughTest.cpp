@@ -65,14 +65,14 @@ PlayStep step(std::string name, std::function<std::string()> act, std::vector<st
 
 class SamplePlaythrough : public test::SampleWindowFixture {
 protected:
-    // The adventure, not the tour; no sound device, so that the keeper's
-    // voice lasts its recording's length on the game clock instead of
-    // waiting for an output the test would have to pull.
+    // The adventure, not the tour, with its sound played frame by frame on
+    // the game clock: the keeper's voice ends as it is heard.
     void prepareSample() override
     {
         std::string settings = dir.read("sample/game.ini");
-        settings += "\n[script]\nstart = adventure\n\n[sound]\ndisable_sound_device = yes\n";
+        settings += "\n[script]\nstart = adventure\n";
         dir.write("sample/game.ini", settings);
+        soundInGameTime = true;
     }
 
     // The adventure's lines of the log and its errors (each error once: some
@@ -147,7 +147,7 @@ protected:
 
     // The pointer onto the middle of the 2D item `name` (on the 1024 x 768
     // virtual screen, which is the window's pixels) until the 2D layer has
-    // it under the pointer, then a click there.
+    // it, or a part of it, under the pointer, then a click there.
     std::string clickItem(const std::string& name)
     {
         if (!framesUntil([&] { return itemShown(name); }))
@@ -169,7 +169,8 @@ protected:
         std::string hovered;
         if (!framesUntil([&] {
                 hovered = evaluate("stillframe:selected() and stillframe:selected():getName() or 'nothing'");
-                return hovered == name || hovered == name + "_text";
+                // The item, or a part of it (its label, its picture) named after it.
+                return hovered == name || hovered.rfind(name + "_", 0) == 0;
             }))
             return "the pointer at " + std::to_string(middleX) + "," + std::to_string(middleY) + " rests on "
                 + hovered + ", not on " + name;

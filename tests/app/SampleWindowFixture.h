@@ -11,6 +11,7 @@
 #include "core/log/Logger.h"
 #include "core/script/LuaTestState.h"
 #include "core/script/ScriptEngine.h"
+#include "platform/audio/NullAudioOutput.h"
 #include "platform/input/FakeMouseButtonSwap.h"
 #include "platform/process/Process.h"
 #include "platform/window/SdlWindowHandle.h"
@@ -92,7 +93,15 @@ protected:
         chosen.messageBox = &messageBox;
         chosen.webLauncher = nullptr;
         chosen.mouseButtons = &buttons;
-        chosen.openAudioDevice = platform::createNullAudioDevice;
+        // A sound output without a sound card, which plays only what a
+        // frame pulls from it (see soundInGameTime).
+        audioOutput = nullptr;
+        chosen.openAudioDevice = [this](std::unique_ptr<platform::AudioDevice>& device) {
+            auto output = std::make_unique<platform::NullAudioOutput>();
+            audioOutput = output.get();
+            device = std::make_unique<platform::AudioDevice>(std::move(output));
+            return platform::DS_OK;
+        };
         chosen.paths.executablePath = sample() + "/game";
         chosen.paths.applicationData = dir.file("share");
         chosen.instanceLockFolder = dir.path();
@@ -117,6 +126,7 @@ protected:
         if (game)
             game->release();
         game.reset();
+        audioOutput = nullptr;
         ASSERT_NO_FATAL_FAILURE(startGame());
     }
 
@@ -153,6 +163,8 @@ protected:
     void frame(double seconds = 1.0 / 60.0)
     {
         clock.advanceSeconds(seconds);
+        if (soundInGameTime && audioOutput && audioOutput->started())
+            audioOutput->pullSeconds(seconds);
         game->mainLoop().pumpOnce();
     }
 
@@ -278,6 +290,12 @@ protected:
     platform::FakeMessageBox messageBox;
     platform::FakeMouseButtonSwap buttons;
     std::unique_ptr<TestGame> game;
+    // The game's sound output, while the game runs.
+    platform::NullAudioOutput* audioOutput = nullptr;
+    // Whether each frame plays its length of the game's sound, so that
+    // sounds end on the game clock as heard (otherwise nothing pulls the
+    // output and a sound never ends).
+    bool soundInGameTime = false;
 };
 
 } // namespace kv::test
