@@ -11,6 +11,7 @@
 #include "core/log/Logger.h"
 #include "core/script/LuaTestState.h"
 #include "core/script/ScriptEngine.h"
+#include "platform/audio/NullAudioOutput.h"
 #include "platform/input/FakeMouseButtonSwap.h"
 #include "platform/process/Process.h"
 #include "platform/window/SdlWindowHandle.h"
@@ -26,6 +27,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -51,6 +53,9 @@ protected:
         const char* source = test::SampleRun::sourceDir();
         if (!source)
             GTEST_SKIP() << "KV_TEST_SOURCE_DIR is not set";
+        const std::string driver = videoDriver();
+        if (driver == "x11" && !std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no X display for SDL's x11 driver";
         const FilePath built(test::builtGame());
         ASSERT_EQ(platform::runProgram("/bin/bash",
                       {std::string(source) + "/scripts/build-sample.sh", built.join(built.count() - 2), sample()},
@@ -59,18 +64,46 @@ protected:
             << dir.read("build.txt");
         chooseSampleStart(dir, "sample/game.ini", start());
         ASSERT_NO_FATAL_FAILURE(prepareSample());
-        environment.set("SDL_VIDEODRIVER", "offscreen")
+        environment.set("SDL_VIDEODRIVER", driver.c_str())
             .set("LIBGL_ALWAYS_SOFTWARE", "1")
             .set("XDG_DATA_HOME", dir.file("share").c_str())
             .set("XDG_RUNTIME_DIR", dir.path().c_str());
+        ASSERT_NO_FATAL_FAILURE(startGame());
+    }
 
+    void TearDown() override
+    {
+        if (game)
+            game->release();
+    }
+
+    // SDL's video driver: offscreen, unless KV_TEST_VIDEO_DRIVER names
+    // another (x11, when ctest runs the test again under a virtual X server).
+    static std::string videoDriver()
+    {
+        const char* chosen = std::getenv("KV_TEST_VIDEO_DRIVER");
+        return chosen && *chosen ? chosen : "offscreen";
+    }
+
+    // Makes the game over the built sample and its user folder and starts
+    // it, as the game's entry point does.
+    void startGame()
+    {
         GameEnvironment chosen = GameEnvironment::system();
         chosen.clock = &clock;
         chosen.registry = &registry;
         chosen.messageBox = &messageBox;
         chosen.webLauncher = nullptr;
         chosen.mouseButtons = &buttons;
-        chosen.openAudioDevice = platform::createNullAudioDevice;
+        // A sound output without a sound card, which plays only what a
+        // frame pulls from it (see soundInGameTime).
+        audioOutput = nullptr;
+        chosen.openAudioDevice = [this](std::unique_ptr<platform::AudioDevice>& device) {
+            auto output = std::make_unique<platform::NullAudioOutput>();
+            audioOutput = output.get();
+            device = std::make_unique<platform::AudioDevice>(std::move(output));
+            return platform::DS_OK;
+        };
         chosen.paths.executablePath = sample() + "/game";
         chosen.paths.applicationData = dir.file("share");
         chosen.instanceLockFolder = dir.path();
@@ -87,10 +120,16 @@ protected:
         ASSERT_EQ(game->scriptEngine().runChecked("game_start"), SCRIPT_RUN_CALLED) << lastLines();
     }
 
-    void TearDown() override
+    // Ends the game and starts it again over the same user folder, as a
+    // player who quits and comes back: what it finds there (saves,
+    // settings) is what the first run wrote to disk.
+    void restartGame()
     {
         if (game)
             game->release();
+        game.reset();
+        audioOutput = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startGame());
     }
 
     // Which of the sample's starts the game runs (SAMPLE_TOUR or
@@ -131,6 +170,8 @@ protected:
     void frame(double seconds = 1.0 / 60.0)
     {
         clock.advanceSeconds(seconds);
+        if (soundInGameTime && audioOutput && audioOutput->started())
+            audioOutput->pullSeconds(seconds);
         game->mainLoop().pumpOnce();
     }
 
@@ -256,6 +297,12 @@ protected:
     platform::FakeMessageBox messageBox;
     platform::FakeMouseButtonSwap buttons;
     std::unique_ptr<TestGame> game;
+    // The game's sound output, while the game runs.
+    platform::NullAudioOutput* audioOutput = nullptr;
+    // Whether each frame plays its length of the game's sound, so that
+    // sounds end on the game clock as heard (otherwise nothing pulls the
+    // output and a sound never ends).
+    bool soundInGameTime = false;
 };
 
 } // namespace kv::test
