@@ -32,12 +32,7 @@ constexpr int32_t NEW_GAME_Y = 300 + 22;
 
 class SampleAdventureInventory : public test::SampleWindowFixture {
 protected:
-    void prepareSample() override
-    {
-        std::string settings = dir.read("sample/game.ini");
-        settings += "\n[script]\nstart = adventure\n";
-        dir.write("sample/game.ini", settings);
-    }
+    std::string start() const override { return test::SAMPLE_ADVENTURE; }
 
     // The adventure's lines of the log and its errors, the last ones.
     std::string adventureLines() const

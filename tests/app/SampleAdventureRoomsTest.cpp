@@ -34,9 +34,10 @@ protected:
     void prepareSample() override
     {
         std::string settings = dir.read("sample/game.ini");
-        settings += "\n[script]\nstart = adventure\n\n[sound]\ndisable_sound_device = yes\n";
+        settings += "\n[sound]\ndisable_sound_device = yes\n";
         dir.write("sample/game.ini", settings);
     }
+    std::string start() const override { return test::SAMPLE_ADVENTURE; }
 
     // The adventure's lines of the log and its errors, the last ones.
     std::string adventureLines() const

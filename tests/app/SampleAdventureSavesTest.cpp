@@ -59,22 +59,7 @@ constexpr int32_t OPTIONS_BACK_X = 522 + 95;
 
 class SampleAdventureSaves : public test::SampleWindowFixture {
 protected:
-    void prepareSample() override
-    {
-        std::string settings = dir.read("sample/game.ini");
-        if (settings.find("start = adventure") == std::string::npos)
-            settings += "\n[script]\nstart = adventure\n";
-        dir.write("sample/game.ini", settings);
-    }
-
-    // The game ends and starts again in the same user folder, as a player
-    // quits and comes back.
-    void restartGame()
-    {
-        game->release();
-        game.reset();
-        SetUp();
-    }
+    std::string start() const override { return test::SAMPLE_ADVENTURE; }
 
     // The adventure's lines of the log and its errors, the last ones.
     std::string adventureLines() const

@@ -1,7 +1,7 @@
-// The sample started as the adventure ([script] start = adventure in its
-// game.ini) and played from outside, as a player would, in this process on
-// SDL's offscreen driver with Mesa's software rasterizer and a game clock the
-// test moves: the title screen's "New game" lights under the pointer and is
+// The sample started as the adventure (its start as it ships: [script]
+// start = adventure in its game.ini) and played from outside, as a player
+// would, in this process on SDL's offscreen driver with Mesa's software
+// rasterizer and a game clock the test moves: the title screen's "New game" lights under the pointer and is
 // clicked, the quay loads with the visitor as the player's character, a
 // click on a crate walks him towards it, a click on the quay's ground away
 // from the crates walks him to that spot, Esc brings the title back and its
@@ -40,12 +40,7 @@ constexpr int32_t QUIT_ROW = 5;
 
 class SampleAdventure : public test::SampleWindowFixture {
 protected:
-    void prepareSample() override
-    {
-        std::string settings = dir.read("sample/game.ini");
-        settings += "\n[script]\nstart = adventure\n";
-        dir.write("sample/game.ini", settings);
-    }
+    std::string start() const override { return test::SAMPLE_ADVENTURE; }
 
     // The adventure's lines of the log and its errors, the last ones.
     std::string adventureLines() const
@@ -243,7 +238,6 @@ protected:
     // voice nobody hears lasts its recording's length on the game clock.
     void prepareSample() override
     {
-        SampleAdventure::prepareSample();
         std::string settings = dir.read("sample/game.ini");
         settings += "\n[sound]\ndisable_sound_device = yes\n";
         dir.write("sample/game.ini", settings);

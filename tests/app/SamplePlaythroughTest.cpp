@@ -69,11 +69,9 @@ protected:
     // the game clock: the keeper's voice ends as it is heard.
     void prepareSample() override
     {
-        std::string settings = dir.read("sample/game.ini");
-        settings += "\n[script]\nstart = adventure\n";
-        dir.write("sample/game.ini", settings);
         soundInGameTime = true;
     }
+    std::string start() const override { return test::SAMPLE_ADVENTURE; }
 
     // The adventure's lines of the log and its errors (each error once: some
     // repeat every frame), the last ones.
