@@ -7,7 +7,7 @@
 // "Use", after which the visitor holds the can (its picture on the bag),
 // and the can offered to the keeper is no use. Every wait is on the game's
 // own state, counted in frames.
-#include "app/SampleWindowFixture.h"
+#include "app/SampleAdventureFixture.h"
 #include "model/Model.h"
 #include "scene/Scene.h"
 
@@ -30,53 +30,13 @@ using test::channel;
 constexpr int32_t NEW_GAME_X = 392 + 120;
 constexpr int32_t NEW_GAME_Y = 300 + 22;
 
-class SampleAdventureInventory : public test::SampleWindowFixture {
+class SampleAdventureInventory : public test::SampleAdventureFixture {
 protected:
-    std::string start() const override { return test::SAMPLE_ADVENTURE; }
-
-    // The adventure's lines of the log and its errors, the last ones.
-    std::string adventureLines() const
-    {
-        std::vector<std::string> lines;
-        for (int32_t i = 0; i < game->log().recordCount(); ++i) {
-            const std::string& text = game->log().record(i).text;
-            if (text.find("adventure:") != std::string::npos || text.find("rror") != std::string::npos)
-                lines.push_back(text);
-        }
-        std::string text;
-        for (size_t i = lines.size() > 30 ? lines.size() - 30 : 0; i < lines.size(); ++i)
-            text += lines[i] + "\n";
-        return text;
-    }
-
-    bool logged(const std::string& text) { return framesUntil([&] { return countLogged(text) > 0; }); }
-
-    // Waits until `text` is logged more often than `before` times.
-    bool loggedAgain(const std::string& text, int32_t before)
-    {
-        return framesUntil([&] { return countLogged(text) > before; });
-    }
-
     void click(int32_t x, int32_t y, Uint8 button = SDL_BUTTON_LEFT)
     {
         pushButton(SDL_MOUSEBUTTONDOWN, x, y, button);
         frame();
         pushButton(SDL_MOUSEBUTTONUP, x, y, button);
-        frame();
-    }
-
-    void pressKey(SDL_Scancode scancode)
-    {
-        SDL_Event key {};
-        key.type = SDL_KEYDOWN;
-        key.key.windowID = windowId();
-        key.key.state = SDL_PRESSED;
-        key.key.keysym.scancode = scancode;
-        ASSERT_EQ(SDL_PushEvent(&key), 1);
-        frame();
-        key.type = SDL_KEYUP;
-        key.key.state = SDL_RELEASED;
-        ASSERT_EQ(SDL_PushEvent(&key), 1);
         frame();
     }
 

@@ -6,7 +6,7 @@
 // flame shows where the frame was dark) and the ending screen follows, whose
 // "Back to the title" shows the title screen. The hatch leads back down to
 // the quay. Every wait is on the game's own state, counted in frames.
-#include "app/SampleWindowFixture.h"
+#include "app/SampleAdventureFixture.h"
 #include "model/Model.h"
 #include "scene/Scene.h"
 
@@ -28,7 +28,7 @@ using test::channel;
 constexpr int32_t NEW_GAME_X = 392 + 120;
 constexpr int32_t NEW_GAME_Y = 300 + 22;
 
-class SampleAdventureRooms : public test::SampleWindowFixture {
+class SampleAdventureRooms : public test::SampleAdventureFixture {
 protected:
     // The adventure, without a sound device (nothing waits on a sound).
     void prepareSample() override
@@ -36,22 +36,6 @@ protected:
         std::string settings = dir.read("sample/game.ini");
         settings += "\n[sound]\ndisable_sound_device = yes\n";
         dir.write("sample/game.ini", settings);
-    }
-    std::string start() const override { return test::SAMPLE_ADVENTURE; }
-
-    // The adventure's lines of the log and its errors, the last ones.
-    std::string adventureLines() const
-    {
-        std::vector<std::string> lines;
-        for (int32_t i = 0; i < game->log().recordCount(); ++i) {
-            const std::string& text = game->log().record(i).text;
-            if (text.find("adventure:") != std::string::npos || text.find("rror") != std::string::npos)
-                lines.push_back(text);
-        }
-        std::string text;
-        for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
-            text += lines[i] + "\n";
-        return text;
     }
 
     // The last `count` lines of the log, of every kind.
@@ -77,14 +61,6 @@ protected:
                 text += record.text + "\n";
         }
         return text;
-    }
-
-    bool logged(const std::string& text) { return framesUntil([&] { return countLogged(text) > 0; }); }
-
-    // A line logged once more than it was before.
-    bool loggedAgain(const std::string& text, int32_t before)
-    {
-        return framesUntil([&] { return countLogged(text) > before; });
     }
 
     void click(int32_t x, int32_t y)

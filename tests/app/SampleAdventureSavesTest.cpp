@@ -12,7 +12,7 @@
 // least details make the window again. Every wait is on the game's own
 // state (its log, its script state), counted in frames.
 #include "app/GameState.h"
-#include "app/SampleWindowFixture.h"
+#include "app/SampleAdventureFixture.h"
 #include "model/Model.h"
 #include "scene/Scene.h"
 
@@ -57,33 +57,8 @@ constexpr int32_t OPTIONS_APPLY_X = 312 + 95;
 constexpr int32_t OPTIONS_APPLY_Y = 660 + 20;
 constexpr int32_t OPTIONS_BACK_X = 522 + 95;
 
-class SampleAdventureSaves : public test::SampleWindowFixture {
+class SampleAdventureSaves : public test::SampleAdventureFixture {
 protected:
-    std::string start() const override { return test::SAMPLE_ADVENTURE; }
-
-    // The adventure's lines of the log and its errors, the last ones.
-    std::string adventureLines() const
-    {
-        std::vector<std::string> lines;
-        for (int32_t i = 0; i < game->log().recordCount(); ++i) {
-            const std::string& text = game->log().record(i).text;
-            if (text.find("adventure:") != std::string::npos || text.find("rror") != std::string::npos)
-                lines.push_back(text);
-        }
-        std::string text;
-        for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
-            text += lines[i] + "\n";
-        return text;
-    }
-
-    bool logged(const std::string& text) { return framesUntil([&] { return countLogged(text) > 0; }); }
-
-    // Waits for one more line holding `text` than there were at `before`.
-    bool loggedAgain(const std::string& text, int32_t before)
-    {
-        return framesUntil([&] { return countLogged(text) > before; });
-    }
-
     // The pointer there, then a click of the left button.
     void clickAt(int32_t x, int32_t y)
     {
@@ -94,20 +69,6 @@ protected:
     }
 
     void clickRow(MenuRow row) { clickAt(MENU_CENTRE_X, MENU_Y + row * MENU_PITCH + MENU_HEIGHT / 2); }
-
-    void pressKey(SDL_Scancode scancode)
-    {
-        SDL_Event key {};
-        key.type = SDL_KEYDOWN;
-        key.key.windowID = windowId();
-        key.key.state = SDL_PRESSED;
-        key.key.keysym.scancode = scancode;
-        ASSERT_EQ(SDL_PushEvent(&key), 1);
-        frame();
-        key.type = SDL_KEYUP;
-        key.key.state = SDL_RELEASED;
-        ASSERT_EQ(SDL_PushEvent(&key), 1);
-    }
 
     void startNewGame()
     {

@@ -9,7 +9,7 @@
 // script state), counted in frames.
 #include "app/GameProcessControl.h"
 #include "app/GameState.h"
-#include "app/SampleWindowFixture.h"
+#include "app/SampleAdventureFixture.h"
 #include "model/Model.h"
 #include "scene/Scene.h"
 
@@ -38,27 +38,8 @@ constexpr int32_t NEW_GAME_ROW = 0;
 constexpr int32_t CONTINUE_ROW = 1;
 constexpr int32_t QUIT_ROW = 5;
 
-class SampleAdventure : public test::SampleWindowFixture {
+class SampleAdventure : public test::SampleAdventureFixture {
 protected:
-    std::string start() const override { return test::SAMPLE_ADVENTURE; }
-
-    // The adventure's lines of the log and its errors, the last ones.
-    std::string adventureLines() const
-    {
-        std::vector<std::string> lines;
-        for (int32_t i = 0; i < game->log().recordCount(); ++i) {
-            const std::string& text = game->log().record(i).text;
-            if (text.find("adventure:") != std::string::npos || text.find("rror") != std::string::npos)
-                lines.push_back(text);
-        }
-        std::string text;
-        for (size_t i = lines.size() > 30 ? lines.size() - 30 : 0; i < lines.size(); ++i)
-            text += lines[i] + "\n";
-        return text;
-    }
-
-    bool logged(const std::string& text) { return framesUntil([&] { return countLogged(text) > 0; }); }
-
     static int32_t rowCentreY(int32_t row) { return MENU_Y + row * MENU_PITCH + MENU_HEIGHT / 2; }
 
     // Clicks the left button where the pointer stands.
@@ -67,20 +48,6 @@ protected:
         pushButton(SDL_MOUSEBUTTONDOWN, x, y);
         frame();
         pushButton(SDL_MOUSEBUTTONUP, x, y);
-    }
-
-    void pressKey(SDL_Scancode scancode)
-    {
-        SDL_Event key {};
-        key.type = SDL_KEYDOWN;
-        key.key.windowID = windowId();
-        key.key.state = SDL_PRESSED;
-        key.key.keysym.scancode = scancode;
-        ASSERT_EQ(SDL_PushEvent(&key), 1);
-        frame();
-        key.type = SDL_KEYUP;
-        key.key.state = SDL_RELEASED;
-        ASSERT_EQ(SDL_PushEvent(&key), 1);
     }
 
     // The pointer onto a menu row: the item lights up (its log line, and

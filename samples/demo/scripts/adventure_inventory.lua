@@ -135,25 +135,12 @@ local screen = {
     bag = nil, held = nil, heldShown = nil, lastStage = nil,
 }
 
-local function tint(item, r, g, b)
-    local colour = item.color
-    colour.r, colour.g, colour.b = r, g, b
-    item.color = colour
-end
-
 local BUTTON_REST = { 0.25, 0.3, 0.4 }
 local BUTTON_LIT = { 0.9, 0.75, 0.3 }
 
 -- A rectangle of the white map, tinted.
 local function plate(name, x, y, width, height, order, colour)
-    local item = stillframe:create(name)
-    item.x, item.y, item.width, item.height = x, y, width, height
-    if not item:set("procwhitemap") then
-        log("adventure: no texture for " .. name)
-    end
-    item.order = order
-    tint(item, colour[1], colour[2], colour[3])
-    return item
+    return adventure_plate(name, x, y, width, height, order, colour[1], colour[2], colour[3])
 end
 
 -- A picture shown as it is.
@@ -267,7 +254,7 @@ local function showSlots(shown)
         placeSlot(slot, index)
         setShown({ slot.back, slot.picture, slot.text }, shown)
         if shown then
-            tint(slot.back, BUTTON_REST[1], BUTTON_REST[2], BUTTON_REST[3])
+            adventure_tint(slot.back, BUTTON_REST[1], BUTTON_REST[2], BUTTON_REST[3])
         end
     end
     for item, slot in pairs(screen.slots) do
@@ -308,7 +295,7 @@ function adventure_inventory_open()
     screen.shown, screen.closeup = true, nil
     setShown(screen.fixed, true)
     setShown(screen.closeupItems, false)
-    tint(stillframe:get("adventure_inv_close"), BUTTON_REST[1], BUTTON_REST[2], BUTTON_REST[3])
+    adventure_tint(stillframe:get("adventure_inv_close"), BUTTON_REST[1], BUTTON_REST[2], BUTTON_REST[3])
     showSlots(true)
     log("adventure: the inventory opens, " .. #items() .. " item(s)")
     return true
@@ -344,16 +331,16 @@ end
 
 function adventure_inventory_over(item)
     if screen.shown or item:getName() == "adventure_bag" then
-        tint(item, BUTTON_LIT[1], BUTTON_LIT[2], BUTTON_LIT[3])
+        adventure_tint(item, BUTTON_LIT[1], BUTTON_LIT[2], BUTTON_LIT[3])
         log("adventure: " .. item:getName() .. " lit under the pointer")
     end
 end
 
 function adventure_inventory_out(item)
     if item:getName() == "adventure_bag" then
-        tint(item, 0.5, 0.5, 0.5)
+        adventure_tint(item, 0.5, 0.5, 0.5)
     else
-        tint(item, BUTTON_REST[1], BUTTON_REST[2], BUTTON_REST[3])
+        adventure_tint(item, BUTTON_REST[1], BUTTON_REST[2], BUTTON_REST[3])
     end
 end
 
@@ -394,7 +381,7 @@ function adventure_inventory_slot_click(item)
     end
     stillframe:get("adventure_closeup_text"):setText(known.text, 1, "console.center")
     for _, name in ipairs({ "adventure_closeup_use", "adventure_closeup_back" }) do
-        tint(stillframe:get(name), BUTTON_REST[1], BUTTON_REST[2], BUTTON_REST[3])
+        adventure_tint(stillframe:get(name), BUTTON_REST[1], BUTTON_REST[2], BUTTON_REST[3])
     end
     log("adventure: the close-up of " .. name .. " shows")
 end

@@ -33,12 +33,6 @@ local ANSWERS = {
 local ANSWER_X, ANSWER_Y, ANSWER_WIDTH, ANSWER_HEIGHT, ANSWER_PITCH = 232, 600, 560, 44, 56
 local ANSWER_ORDER = 6
 
-local function tint(item, r, g, b)
-    local colour = item.color
-    colour.r, colour.g, colour.b = r, g, b
-    item.color = colour
-end
-
 -- The subtitle over the answers, made the first time.
 local function subtitle(text)
     local label = talk.labelled and stillframe:get("adventure_keeper_subtitle")
@@ -59,7 +53,7 @@ local function makeAnswers()
             log("adventure: no texture for " .. answer.name)
         end
         button.order = ANSWER_ORDER
-        tint(button, 0.25, 0.3, 0.4)
+        adventure_tint(button, 0.25, 0.3, 0.4)
         button:setEvent(0, "adventure_keeper_answer_over")
         button:setEvent(1, "adventure_keeper_answer_out")
         button:setEvent(3, "adventure_keeper_answer_click")
@@ -84,7 +78,7 @@ local function showAnswers(shown)
     end
     if shown then
         for _, answer in ipairs(ANSWERS) do
-            tint(stillframe:get(answer.name), 0.25, 0.3, 0.4)
+            adventure_tint(stillframe:get(answer.name), 0.25, 0.3, 0.4)
         end
     end
 end
@@ -198,13 +192,13 @@ end
 
 function adventure_keeper_answer_over(item)
     if talk.stage == "answering" then
-        tint(item, 0.9, 0.75, 0.3)
+        adventure_tint(item, 0.9, 0.75, 0.3)
         log("adventure: " .. item:getName() .. " lit under the pointer")
     end
 end
 
 function adventure_keeper_answer_out(item)
-    tint(item, 0.25, 0.3, 0.4)
+    adventure_tint(item, 0.25, 0.3, 0.4)
 end
 
 function adventure_keeper_answer_click(item)

@@ -32,20 +32,8 @@ local VOLUME_STEP = 20
 
 local options = { made = false, shown = false, items = {}, catching = false, inventoryKey = nil }
 
-local function tint(item, r, g, b)
-    local colour = item.color
-    colour.r, colour.g, colour.b = r, g, b
-    item.color = colour
-end
-
 local function plate(name, x, y, width, height, order, r, g, b)
-    local item = stillframe:create(name)
-    item.x, item.y, item.width, item.height = x, y, width, height
-    if not item:set("procwhitemap") then
-        log("adventure: no texture for " .. name)
-    end
-    item.order = order
-    tint(item, r, g, b)
+    local item = adventure_plate(name, x, y, width, height, order, r, g, b)
     options.items[#options.items + 1] = item
     return item
 end
@@ -145,7 +133,7 @@ function adventure_options_show()
         item.visible = true
     end
     for _, name in ipairs(ROWS) do
-        tint(stillframe:get(name), 0.25, 0.3, 0.4)
+        adventure_tint(stillframe:get(name), 0.25, 0.3, 0.4)
     end
     refresh()
     log("adventure: the options screen shows " .. setup:VResCount() .. " resolution(s), now " .. resolutionName()
@@ -243,13 +231,13 @@ end
 
 function adventure_options_over(item)
     if options.shown then
-        tint(item, 0.9, 0.75, 0.3)
+        adventure_tint(item, 0.9, 0.75, 0.3)
         log("adventure: " .. item:getName() .. " lit under the pointer")
     end
 end
 
 function adventure_options_out(item)
-    tint(item, 0.25, 0.3, 0.4)
+    adventure_tint(item, 0.25, 0.3, 0.4)
 end
 
 function adventure_options_click(item)

@@ -44,24 +44,6 @@ local ENDING_LINES = {
     "Out at sea the boats find their way home.",
 }
 
-local function tint(item, r, g, b)
-    local colour = item.color
-    colour.r, colour.g, colour.b = r, g, b
-    item.color = colour
-end
-
--- A rectangle of the white map, tinted.
-local function plate(name, x, y, width, height, order, r, g, b)
-    local item = stillframe:create(name)
-    item.x, item.y, item.width, item.height = x, y, width, height
-    if not item:set("procwhitemap") then
-        log("adventure: no texture for " .. name)
-    end
-    item.order = order
-    tint(item, r, g, b)
-    return item
-end
-
 local function label(name, text, x, y, width, order)
     local item = stillframe:create(name)
     item.x, item.y, item.width = x, y, width
@@ -80,11 +62,11 @@ end
 
 local function makeLoading()
     loadingItems = {
-        plate("adventure_loading_backdrop", 0, 0, 1024, 768, LOADING_ORDER, 0.02, 0.03, 0.06),
+        adventure_plate("adventure_loading_backdrop", 0, 0, 1024, 768, LOADING_ORDER, 0.02, 0.03, 0.06),
         label("adventure_loading_text", "", 212, 360, 600, LOADING_ORDER + 1),
-        plate("adventure_loading_frame", BAR_X - 4, BAR_Y - 4, BAR_WIDTH + 8, BAR_HEIGHT + 8, LOADING_ORDER + 1,
+        adventure_plate("adventure_loading_frame", BAR_X - 4, BAR_Y - 4, BAR_WIDTH + 8, BAR_HEIGHT + 8, LOADING_ORDER + 1,
             0.15, 0.17, 0.22),
-        plate("adventure_loading_bar", BAR_X, BAR_Y, 0, BAR_HEIGHT, LOADING_ORDER + 2, 0.9, 0.7, 0.3),
+        adventure_plate("adventure_loading_bar", BAR_X, BAR_Y, 0, BAR_HEIGHT, LOADING_ORDER + 2, 0.9, 0.7, 0.3),
     }
     rooms.loadingMade = true
 end
@@ -214,7 +196,7 @@ end
 
 local function makeEnding()
     local items = {
-        plate("adventure_ending_backdrop", 112, 60, 800, 640, ENDING_ORDER, 0.03, 0.05, 0.1),
+        adventure_plate("adventure_ending_backdrop", 112, 60, 800, 640, ENDING_ORDER, 0.03, 0.05, 0.1),
         label("adventure_ending_title", "The light shines again", 212, 100, 600, ENDING_ORDER + 1),
     }
     -- The lighthouse movie, its beam turning, in the middle.
@@ -229,7 +211,7 @@ local function makeEnding()
         items[#items + 1] = label("adventure_ending_line_" .. index, line, 152, 430 + (index - 1) * 40, 720,
             ENDING_ORDER + 1)
     end
-    local back = plate("adventure_ending_back", BACK_X, BACK_Y, BACK_WIDTH, BACK_HEIGHT, ENDING_ORDER + 1,
+    local back = adventure_plate("adventure_ending_back", BACK_X, BACK_Y, BACK_WIDTH, BACK_HEIGHT, ENDING_ORDER + 1,
         0.25, 0.3, 0.4)
     back:setEvent(0, "adventure_rooms_back_over")
     back:setEvent(1, "adventure_rooms_back_out")
@@ -248,7 +230,7 @@ local function showEnding()
     if not rooms.endingMade then
         makeEnding()
     end
-    tint(stillframe:get("adventure_ending_back"), 0.25, 0.3, 0.4)
+    adventure_tint(stillframe:get("adventure_ending_back"), 0.25, 0.3, 0.4)
     show(endingItems, true)
     rooms.ending = "shown"
     log("adventure: the end, the light shines again")
@@ -284,13 +266,13 @@ end
 
 function adventure_rooms_back_over(item)
     if rooms.ending == "shown" then
-        tint(item, 0.9, 0.75, 0.3)
+        adventure_tint(item, 0.9, 0.75, 0.3)
         log("adventure: " .. item:getName() .. " lit under the pointer")
     end
 end
 
 function adventure_rooms_back_out(item)
-    tint(item, 0.25, 0.3, 0.4)
+    adventure_tint(item, 0.25, 0.3, 0.4)
 end
 
 function adventure_rooms_back_click(item)

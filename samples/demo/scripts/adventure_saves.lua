@@ -22,20 +22,8 @@ local STEPS = { "find the oil can", "fill the lamp", "light the lamp", "the end"
 
 local screen = { made = false, shown = false, mode = nil, items = {}, listed = {}, broken = {}, texts = {} }
 
-local function tint(item, r, g, b)
-    local colour = item.color
-    colour.r, colour.g, colour.b = r, g, b
-    item.color = colour
-end
-
 local function plate(name, x, y, width, height, order, r, g, b)
-    local item = stillframe:create(name)
-    item.x, item.y, item.width, item.height = x, y, width, height
-    if not item:set("procwhitemap") then
-        log("adventure: no texture for " .. name)
-    end
-    item.order = order
-    tint(item, r, g, b)
+    local item = adventure_plate(name, x, y, width, height, order, r, g, b)
     screen.items[#screen.items + 1] = item
     return item
 end
@@ -133,9 +121,9 @@ end
 local function restColour(index)
     local item = stillframe:get("adventure_" .. slotName(index))
     if screen.listed[index] then
-        tint(item, 0.5, 0.5, 0.5)
+        adventure_tint(item, 0.5, 0.5, 0.5)
     else
-        tint(item, 0.06, 0.07, 0.1)
+        adventure_tint(item, 0.06, 0.07, 0.1)
     end
 end
 
@@ -183,7 +171,7 @@ function adventure_saves_show(mode)
     for _, item in ipairs(screen.items) do
         item.visible = true
     end
-    tint(stillframe:get("adventure_slots_back"), 0.25, 0.3, 0.4)
+    adventure_tint(stillframe:get("adventure_slots_back"), 0.25, 0.3, 0.4)
     screen.heading:setText(mode == "save" and "Save the game" or "Load a game", 1, "console.center")
     local count = fill()
     log("adventure: the " .. mode .. " screen shows " .. count .. " save(s)")
@@ -220,7 +208,7 @@ function adventure_saves_over(item)
     if not screen.shown then return end
     local index = slotIndexOf(item)
     if index == nil or screen.mode == "save" or screen.listed[index] then
-        tint(item, 0.9, 0.75, 0.3)
+        adventure_tint(item, 0.9, 0.75, 0.3)
         log("adventure: " .. item:getName() .. " lit under the pointer")
     end
 end
@@ -230,7 +218,7 @@ function adventure_saves_out(item)
     if index then
         restColour(index)
     else
-        tint(item, 0.25, 0.3, 0.4)
+        adventure_tint(item, 0.25, 0.3, 0.4)
     end
 end
 

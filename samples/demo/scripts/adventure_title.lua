@@ -25,36 +25,18 @@ local MENU_X, MENU_Y, MENU_WIDTH, MENU_HEIGHT, MENU_PITCH = 392, 300, 240, 44, 6
 local title = { items = {}, enabled = {}, made = false }
 local MUSIC = "adventure_theme"
 
-local function tint(item, r, g, b)
-    local colour = item.color
-    colour.r, colour.g, colour.b = r, g, b
-    item.color = colour
-end
-
--- A plain rectangle of the white map, tinted.
-local function plate(name, x, y, width, height, order, r, g, b)
-    local item = stillframe:create(name)
-    item.x, item.y, item.width, item.height = x, y, width, height
-    if not item:set("procwhitemap") then
-        log("adventure: no texture for " .. name)
-    end
-    item.order = order
-    tint(item, r, g, b)
-    return item
-end
-
 local function restColour(item)
     if title.enabled[item:getName()] then
-        tint(item, 0.25, 0.3, 0.4)
+        adventure_tint(item, 0.25, 0.3, 0.4)
     else
-        tint(item, 0.12, 0.12, 0.14)
+        adventure_tint(item, 0.12, 0.12, 0.14)
     end
 end
 
 -- The handlers of the menu items' pointer events.
 function adventure_title_over(item)
     if title.enabled[item:getName()] then
-        tint(item, 0.9, 0.75, 0.3)
+        adventure_tint(item, 0.9, 0.75, 0.3)
         log("adventure: " .. item:getName() .. " lit under the pointer")
     end
 end
@@ -100,8 +82,8 @@ function adventure_title_music_plays(sound)
 end
 
 local function makeTitle()
-    plate("adventure_backdrop", 0, 0, 1024, 768, 0, 0.03, 0.05, 0.1)
-    plate("adventure_panel", MENU_X - 40, 140, MENU_WIDTH + 80, 540, 1, 0.08, 0.1, 0.16)
+    adventure_plate("adventure_backdrop", 0, 0, 1024, 768, 0, 0.03, 0.05, 0.1)
+    adventure_plate("adventure_panel", MENU_X - 40, 140, MENU_WIDTH + 80, 540, 1, 0.08, 0.1, 0.16)
     local name = stillframe:create("adventure_title_name")
     name.x, name.y, name.width = 212, 180, 600
     name.order = 3
@@ -111,7 +93,7 @@ local function makeTitle()
     title.items[#title.items + 1] = stillframe:get("adventure_panel")
     for index, entry in ipairs(MENU) do
         local y = MENU_Y + (index - 1) * MENU_PITCH
-        local button = plate(entry.name, MENU_X, y, MENU_WIDTH, MENU_HEIGHT, 2, 0, 0, 0)
+        local button = adventure_plate(entry.name, MENU_X, y, MENU_WIDTH, MENU_HEIGHT, 2, 0, 0, 0)
         restColour(button)
         button:setEvent(0, "adventure_title_over")
         button:setEvent(1, "adventure_title_out")
