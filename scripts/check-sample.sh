@@ -146,21 +146,9 @@ if [ "$newcomer" = yes ]; then
   fi
   wait "$runner" || status=$?
 else
-  # The build's sample as a run folder of links, so that the start chosen
-  # in its user.ini (read after game.ini) goes with the run; the executable
-  # is a hard link (or a copy) as the game finds its data beside the path
-  # it was started from.
+  # The build's sample in a run folder of its own, playing the tour.
   sample="$home/sample"
-  mkdir "$sample"
-  for entry in "$build/sample-data/"* "$build/sample-data/".[!.]*; do
-    [ -e "$entry" ] || continue
-    case "$(basename "$entry")" in
-      game|user.ini) ;;
-      *) ln -s "$entry" "$sample/" ;;
-    esac
-  done
-  ln "$build/sample-data/game" "$sample/game" 2>/dev/null || cp "$build/sample-data/game" "$sample/game"
-  printf '[script]\nstart = tour\n' > "$sample/user.ini"
+  "$root/scripts/sample-run-folder.sh" "$build" "$sample" tour
   env "${game_environment[@]}" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$home/sound.raw" \
     "${bounded[@]}" "$sample/game" > "$home/output.txt" 2>&1 || status=$?
   what="$build/sample-data/game"

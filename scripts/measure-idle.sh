@@ -19,19 +19,8 @@ build=$(cd "$build" && pwd)
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -m 700 "$home/run"
-# The run folder: links to the build's sample, the executable hard-linked
-# (the game finds its data beside the path it was started from) and the
-# run's own user.ini, read after game.ini.
-mkdir "$home/sample"
-for entry in "$build/sample-data/"* "$build/sample-data/".[!.]*; do
-  [ -e "$entry" ] || continue
-  case "$(basename "$entry")" in
-    game|user.ini) ;;
-    *) ln -s "$entry" "$home/sample/" ;;
-  esac
-done
-ln "$build/sample-data/game" "$home/sample/game" 2>/dev/null || cp "$build/sample-data/game" "$home/sample/game"
-printf '[script]\nstart = tour\n' > "$home/sample/user.ini"
+# The build's sample in a run folder of its own, playing the tour.
+"$(dirname "$0")/sample-run-folder.sh" "$build" "$home/sample" tour
 env SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS="${LP_NUM_THREADS:-2}" SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$home/data" \
   XDG_RUNTIME_DIR="$home/run" XDG_CACHE_HOME="$home/cache" \
   /usr/bin/time -f "%e %U %S" -o "$home/time.txt" timeout 180 "$home/sample/game" > "$home/output.txt" 2>&1 &
