@@ -3,7 +3,6 @@
 #include "core/image/ImageFile.h"
 
 namespace kv {
-namespace {
 
 void setPixel(ImageBuffer& image, int32_t x, int32_t y, uint32_t argb)
 {
@@ -13,6 +12,8 @@ void setPixel(ImageBuffer& image, int32_t x, int32_t y, uint32_t argb)
     at[2] = static_cast<uint8_t>(argb >> 16);
     at[3] = static_cast<uint8_t>(argb >> 24);
 }
+
+namespace {
 
 // The arrow: a triangle from the tip down the left edge and out to the
 // right, and a stem from its middle towards the bottom right.

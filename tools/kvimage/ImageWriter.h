@@ -12,6 +12,10 @@ namespace kv {
 
 class DataStream;
 
+// Puts 0xAARRGGBB at (x, y) of a picture with alpha; the point must lie in
+// the picture.
+void setPixel(ImageBuffer& image, int32_t x, int32_t y, uint32_t argb);
+
 // width x height pixels of 0xAARRGGBB, with alpha. Empty (logged) for a size
 // the engine's pictures cannot have.
 ImageBuffer solidPicture(int32_t width, int32_t height, uint32_t argb);

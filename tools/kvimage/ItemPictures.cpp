@@ -1,6 +1,7 @@
 #include "kvimage/ItemPictures.h"
 
 #include "core/log/Logger.h"
+#include "kvimage/ImageWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,17 +9,6 @@
 namespace kv {
 
 namespace {
-
-void putItemPixel(ImageBuffer& image, int32_t x, int32_t y, uint32_t argb)
-{
-    if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
-        return;
-    uint8_t* at = image.row(y) + static_cast<size_t>(x) * 4;
-    at[0] = static_cast<uint8_t>(argb & 0xFFu);
-    at[1] = static_cast<uint8_t>((argb >> 8) & 0xFFu);
-    at[2] = static_cast<uint8_t>((argb >> 16) & 0xFFu);
-    at[3] = static_cast<uint8_t>((argb >> 24) & 0xFFu);
-}
 
 // The colour at half its brightness, for a shape's rim.
 uint32_t rimOf(uint32_t argb)
@@ -43,7 +33,7 @@ void drawItemShape(ImageBuffer& image, uint32_t fill, const Inside& inside)
             if (!at(x, y))
                 continue;
             const bool edge = !at(x - rim, y) || !at(x + rim, y) || !at(x, y - rim) || !at(x, y + rim);
-            putItemPixel(image, x, y, edge ? rimOf(fill) : fill);
+            setPixel(image, x, y, edge ? rimOf(fill) : fill);
         }
     }
 }
@@ -62,27 +52,28 @@ bool nearSegment(double x, double y, double ax, double ay, double bx, double by,
     return std::hypot(x - (ax + t * dx), y - (ay + t * dy)) <= half;
 }
 
-bool itemSizeFits(const char* what, int32_t size)
+// A size x size picture of transparent black (a new picture's bytes are
+// zero) to draw an item on; empty, logged, for a size out of range.
+ImageBuffer blankItemPicture(const char* what, int32_t size)
 {
-    if (size >= ITEM_PICTURE_MIN_SIZE && size <= ITEM_PICTURE_MAX_SIZE)
-        return true;
-    logger().error("Can't draw the %s picture of %i pixels: its side must be %i to %i", what, size,
-        ITEM_PICTURE_MIN_SIZE, ITEM_PICTURE_MAX_SIZE);
-    return false;
+    ImageBuffer image;
+    if (size < ITEM_PICTURE_MIN_SIZE || size > ITEM_PICTURE_MAX_SIZE) {
+        logger().error("Can't draw the %s picture of %i pixels: its side must be %i to %i", what, size,
+            ITEM_PICTURE_MIN_SIZE, ITEM_PICTURE_MAX_SIZE);
+        return image;
+    }
+    if (!image.allocate(size, size, true))
+        image.release();
+    return image;
 }
 
 } // namespace
 
 ImageBuffer oilCanPicture(int32_t size)
 {
-    if (!itemSizeFits("oil can", size))
-        return {};
-    ImageBuffer image;
-    if (!image.allocate(size, size, true))
-        return {};
-    for (int32_t y = 0; y < size; ++y)
-        for (int32_t x = 0; x < size; ++x)
-            putItemPixel(image, x, y, 0x00000000);
+    ImageBuffer image = blankItemPicture("oil can", size);
+    if (image.empty())
+        return image;
     // Back to front: the spout, the handle, the neck, then the body over
     // their feet.
     drawItemShape(image, OIL_CAN_METAL,
@@ -97,14 +88,9 @@ ImageBuffer oilCanPicture(int32_t size)
 
 ImageBuffer bagPicture(int32_t size)
 {
-    if (!itemSizeFits("bag", size))
-        return {};
-    ImageBuffer image;
-    if (!image.allocate(size, size, true))
-        return {};
-    for (int32_t y = 0; y < size; ++y)
-        for (int32_t x = 0; x < size; ++x)
-            putItemPixel(image, x, y, 0x00000000);
+    ImageBuffer image = blankItemPicture("bag", size);
+    if (image.empty())
+        return image;
     // The sack's belly, its gathered neck above and the tie round it.
     drawItemShape(image, BAG_CLOTH, [](double x, double y) {
         const double dx = (x - 0.5) / 0.4;
