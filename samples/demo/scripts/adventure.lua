@@ -182,14 +182,10 @@ function adventure_leave_scene()
     adventure_frames_stop()
 end
 
--- Walks the visitor to what the pointer rests on: a place just before it,
--- facing it, which his controller reaches over the path grid.
-local function walkTo(target)
-    local aim = "aim_" .. target
-    if not world:alignAim(aim, "~visitor", target) then
-        log("adventure: no way to " .. target)
-        return
-    end
+-- Sends the visitor's controller (made again when a walk's end let him go)
+-- to the aim `aim`, which go2waypoint finds as "{<target>}"; whether it set
+-- off.
+local function startWalk(aim, target)
     local control = visitor():control()
     if not control then
         visitor():add_control("character")
@@ -201,6 +197,18 @@ local function walkTo(target)
     -- Handlers are set after the command, which clears them.
     control:setEvent("OnMoveDone", "adventure_walk_done")
     adventure.stage, adventure.strideSeen = "walking", false
+    return going
+end
+
+-- Walks the visitor to what the pointer rests on: a place just before it,
+-- facing it, which his controller reaches over the path grid.
+local function walkTo(target)
+    local aim = "aim_" .. target
+    if not world:alignAim(aim, "~visitor", target) then
+        log("adventure: no way to " .. target)
+        return
+    end
+    local going = startWalk(aim, target)
     log("adventure: the visitor walks to " .. target .. " " .. tostring(going) .. ", "
         .. string.format("%.3f", adventure.walkFrom) .. " from it")
 end
@@ -289,17 +297,8 @@ local function walkToGround()
         log("adventure: no walkable ground under the pointer")
         return
     end
-    local control = visitor():control()
-    if not control then
-        visitor():add_control("character")
-        control = visitor():control()
-    end
     local x, _, z = world:position(GROUND_AIM)
-    adventure.walkTo = GROUND_AIM
-    adventure.walkFrom = world:distance2object("visitor", GROUND_AIM)
-    local going = control:go2waypoint("{ground}")
-    control:setEvent("OnMoveDone", "adventure_walk_done")
-    adventure.stage, adventure.strideSeen = "walking", false
+    local going = startWalk(GROUND_AIM, "ground")
     log("adventure: the visitor walks to the ground at x " .. string.format("%.3f", x or 0) .. " z "
         .. string.format("%.3f", z or 0) .. " " .. tostring(going) .. ", "
         .. string.format("%.3f", adventure.walkFrom) .. " from it")
