@@ -1,12 +1,16 @@
-// libFuzzer's mutator for the targets that read Ogg files (sounds and
-// movies): its own mutations, then every whole page found in the result gets
-// its checksum again. Without that nearly every mutant fails the page
-// checksum and is dropped by the Ogg reader before a codec sees it.
+// libFuzzer's mutator: its own mutations, and for the targets that read Ogg
+// files (sounds and movies) every whole page found in the result gets its
+// checksum again. Without that nearly every mutant fails the page checksum
+// and is dropped by the Ogg reader before a codec sees it. The other targets
+// keep libFuzzer's mutations as they are.
+#include "FuzzTargetChoice.h"
+
 #include <ogg/ogg.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
@@ -44,11 +48,20 @@ void fixPageChecksums(uint8_t* data, size_t size)
     }
 }
 
+bool readsOggPages(const kv::fuzz::FuzzTarget* target)
+{
+    if (!target || !target->name)
+        return false;
+    const std::string_view name = target->name;
+    return name == "ogg_sound" || name == "theora_movie";
+}
+
 } // namespace
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int)
 {
     size = LLVMFuzzerMutate(data, size, maxSize);
-    fixPageChecksums(data, size);
+    if (readsOggPages(kv::fuzz::chosenTarget()))
+        fixPageChecksums(data, size);
     return size;
 }
