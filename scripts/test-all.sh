@@ -113,11 +113,17 @@ export KV_TEST_CACHE_DIR=${KV_TEST_CACHE_DIR:-$root/build-test-cache}
 # a virtual X server (they choose their video driver themselves). The server
 # must not reset when a test closes its last connection: the next test's
 # connection, made during the reset, is refused ("x11 not available").
+# run_tests <build> [release-only]: the second argument leaves out the tests
+# labelled release-only (whole-game tests whose paths another test of the
+# same run walks: see tests/CMakeLists.txt).
 run_tests() {
-  local build=$1 result=0
-  ctest --test-dir "$build" --output-on-failure --parallel "$JOBS" --timeout 300 -LE display || result=1
+  local build=$1 result=0 skip=""
+  if [ "${2:-}" = release-only ]; then skip="|release-only"; fi
+  ctest --test-dir "$build" --output-on-failure --parallel "$JOBS" --timeout 300 -LE "^(display${skip})\$" \
+    || result=1
   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --test-dir "$build" --output-on-failure --timeout 300 -L display || result=1
+    ctest --test-dir "$build" --output-on-failure --timeout 300 -L '^display$' ${skip:+-LE '^release-only$'} \
+    || result=1
   return $result
 }
 
@@ -141,9 +147,9 @@ run_stage "set-up" 600 yes bash -c "$(declare -f set_up); set_up"
 run_stage "layers" 60 yes "$root/scripts/check-layers"
 run_stage "newcomer" 600 no "$root/scripts/check-sample.sh" --newcomer
 run_stage "release build" 600 yes "$root/scripts/build.sh" release
-run_stage "release tests" 600 no bash -c 'run_tests "$root/build-release"'
-run_stage "sanitize build" 1200 yes "$root/scripts/build.sh" sanitize
-run_stage "sanitize tests" 1000 no bash -c 'run_tests "$root/build-sanitize"'
+run_stage "release tests" 1000 no bash -c 'run_tests "$root/build-release"'
+run_stage "sanitize build" 1600 yes "$root/scripts/build.sh" sanitize
+run_stage "sanitize tests" 1200 no bash -c 'run_tests "$root/build-sanitize" release-only'
 run_stage "tsan build" 450 yes "$root/scripts/build.sh" tsan "${TSAN_TARGETS[@]}"
 run_stage "tsan tests" 200 no bash -c run_tsan_tests
 # A reader that crashes, overruns, leaks or hangs on a mutated input fails
