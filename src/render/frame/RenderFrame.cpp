@@ -73,6 +73,11 @@ void RenderCore::endGameOnAllocationFailure()
 bool RenderCore::renderFrame()
 {
     frameSkipped_ = false;
+    if (!redrawModeLogged_) {
+        redrawModeLogged_ = true;
+        logger().info("%s", video_.currentSettings().redraw_unchanged != 0 ? "Unchanged 2D frames are drawn again"
+                                                                           : "Unchanged 2D frames are not drawn again");
+    }
     const double now = resources_.clocks.fixed.time;
     // A loaded game may set the clock back: that refreshes at once too.
     if (lastRefreshTime_ < 0.0 || now - lastRefreshTime_ < 0.0 || now - lastRefreshTime_ > MANAGER_REFRESH_PERIOD) {
@@ -154,12 +159,7 @@ FrameRedrawGate::FrameFacts RenderCore::frameFacts()
 bool RenderCore::gatherUnchanged2DFrame(const FrameView& view, bool& gathered)
 {
     gathered = false;
-    const bool redrawAll = video_.currentSettings().redraw_unchanged != 0;
-    if (!redrawModeLogged_) {
-        redrawModeLogged_ = true;
-        logger().info(redrawAll ? "Unchanged 2D frames are drawn again" : "Unchanged 2D frames are not drawn again");
-    }
-    if (redrawAll || !layerInitialized())
+    if (video_.currentSettings().redraw_unchanged != 0 || !layerInitialized())
         return false;
     // A scene view that is not drawn still lets its post-processing items
     // go (renderScene does it again, finding nothing): before the gathering,
