@@ -223,7 +223,8 @@ PYTHON
 if [ "$newcomer" = yes ]; then
   # The newcomer's play: the title, the quay and the title again, and the
   # game ended by its own "Quit".
-  for landmark in "Enter game loop mode" "adventure: the title screen shows The Lighthouse Keeper" \
+  for landmark in "Enter game loop mode" "Unchanged 2D frames are not drawn again" \
+                  "adventure: the title screen shows The Lighthouse Keeper" \
                   "adventure: clicked adventure_new_game" "Scene objects created" \
                   "adventure: the quay is ready, click where the visitor should go" \
                   "adventure: Esc, back to the title screen" "adventure: clicked adventure_quit" \
@@ -233,7 +234,8 @@ if [ "$newcomer" = yes ]; then
   echo "check-sample: the newcomer reached the quay and quit from the title, exit code 0 ($what)"
   exit 0
 fi
-for landmark in "Enter game loop mode" "Scene lights created" "Scene light [lighthouse.lamp] made from its stored record" \
+for landmark in "Enter game loop mode" "Unchanged 2D frames are not drawn again" "Scene lights created" \
+                "Scene light [lighthouse.lamp] made from its stored record" \
                 "Scene objects created" "Scene sprites created" \
                 "log():demo: restored true" "log():demo: your turn:" \
                 "log():demo: screen desk of 1, its actions drawer and spr:letter, under the pointer 0" \

@@ -21,10 +21,15 @@ folder and a user folder of its own (sample_folder.py), and reports:
   idle       the start as shipped (the adventure's title screen, which
              waits for a player): the CPU the process uses over
              --idle-seconds (30) once the title screen shows, with the
-             frame pacing and vSync as shipped (60 Hz).
+             frame pacing and vSync as shipped (60 Hz). An unchanged
+             title frame is not drawn again (the game draws it at least
+             once a second).
+  idle-redrawn  the same with [video] redraw_unchanged = 1: every frame
+             drawn and presented, unchanged or not, as the title cost
+             before unchanged frames were left undrawn.
 
     bench/process/quay_minute.py [--build build-release] [--seconds 60] [--idle-seconds 30]
-                                 [--size 1280x720] [--only quay|effects|idle]
+                                 [--size 1280x720] [--only quay|effects|idle|idle-redrawn]
 """
 
 import argparse
@@ -159,11 +164,11 @@ def quay_minute(sample, video_lines, seconds, timeout):
         }
 
 
-def idle_title(sample, seconds, timeout):
+def idle_title(sample, seconds, timeout, user_ini=""):
     with tempfile.TemporaryDirectory(prefix="kv-idle-") as scratch:
-        # As shipped: game.ini's start (the adventure), no settings of the run's own.
+        # game.ini's start (the adventure), with the run's own settings if any.
         display = VirtualDisplay()
-        run = GameRun(sample, "", scratch, display.display)
+        run = GameRun(sample, user_ini, scratch, display.display)
         try:
             if not run.wait_for(TITLE_LINE, timeout):
                 sys.exit(f"the title screen never showed, exit status {run.child.poll()}:\n{run.last_lines()}")
@@ -186,7 +191,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=60.0)
     parser.add_argument("--idle-seconds", type=float, default=30.0)
     parser.add_argument("--size", default="1280x720")
-    parser.add_argument("--only", choices=["quay", "effects", "idle"])
+    parser.add_argument("--only", choices=["quay", "effects", "idle", "idle-redrawn"])
     parser.add_argument("--timeout", type=float, default=180.0, help="seconds a run may take to reach its scene")
     options = parser.parse_args()
     sample = os.path.abspath(os.path.join(options.build, "sample-data"))
@@ -204,9 +209,13 @@ def main():
         cpu = f"{figures['cpu']:.0f}% of a core" if figures["cpu"] is not None else "cpu unknown"
         print(f"quay {label}, llvmpipe with {threads} threads: {figures['minute']}; {cpu} (llvmpipe's threads "
               f"included); {figures['screen']}; exit status {figures['status']}", flush=True)
-    if options.only in (None, "idle"):
-        figures = idle_title(sample, options.idle_seconds, options.timeout)
-        print(f"idle at the title screen (as shipped), llvmpipe with {threads} threads: {figures['cpu']:.1f}% "
+    idle_plans = [("idle", "as shipped", ""),
+                  ("idle-redrawn", "every frame drawn", "[video]\nredraw_unchanged = 1\n")]
+    for name, label, user_ini in idle_plans:
+        if options.only not in (None, name):
+            continue
+        figures = idle_title(sample, options.idle_seconds, options.timeout, user_ini)
+        print(f"idle at the title screen ({label}), llvmpipe with {threads} threads: {figures['cpu']:.1f}% "
               f"of a core over {figures['wall']:.1f} s; exit status {figures['status']}", flush=True)
     load = os.getloadavg()
     print(f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f} on {os.cpu_count()} cores, "

@@ -50,14 +50,16 @@ void ThisMainLoop::frame()
     // Without a scene only the still-frame mode draws (the 2D screens).
     if (hasScene || host_.frameCameraMode() == CAMERA_STILLFRAME) {
         VideoDevice& device = parts_.video.device();
+        forwardRedrawRequest();
         // A frame the device cannot draw is the device machine's to recover;
         // the present below tests the device again.
-        if (device.hasDevice()) {
-            parts_.render.setPostProcessing(parts_.video.postProcessing());
-            (void)parts_.render.renderFrame();
-        }
-        (void)device.endScene();
+        const bool skipped = device.hasDevice() && renderUnlessUnchanged();
+        // The screen already shows an unchanged frame: no present, but the
+        // frame is paced as if it had been presented.
+        if (!skipped)
+            (void)device.endScene();
         presented_ = true;
+        skippedPresent_ = skipped;
     }
     parts_.quests.executeStack(parts_.quests.global());
 }
@@ -82,13 +84,16 @@ void ThisMainLoop::pumpOnce()
     if (host_.gamePaused() || !window.active()) {
         if (!window.fullScreen()) {
             // The picture of a paused game; without a device there is none.
-            (void)parts_.video.renderFrame();
-            parts_.video.presentFrame();
+            forwardRedrawRequest();
+            skippedPresent_ = parts_.video.renderFrame() && parts_.render.frameSkipped();
+            if (!skippedPresent_)
+                parts_.video.presentFrame();
             paceAfterPresent();
         }
         return;
     }
     presented_ = false;
+    skippedPresent_ = false;
     platform::runGuardedStage("Exception at main loop", [this] {
         beforeFrame();
         frame();
@@ -98,9 +103,31 @@ void ThisMainLoop::pumpOnce()
         paceAfterPresent();
 }
 
+bool ThisMainLoop::renderUnlessUnchanged()
+{
+    parts_.render.setPostProcessing(parts_.video.postProcessing());
+    // A failed frame presents what the back buffer holds.
+    return parts_.render.renderFrame() && parts_.render.frameSkipped();
+}
+
+void ThisMainLoop::forwardRedrawRequest()
+{
+    if (parts_.window.takeRedrawRequest())
+        parts_.render.requestRedraw();
+}
+
 void ThisMainLoop::paceAfterPresent()
 {
-    pacer_.afterPresent(parts_.video.device().presentPeriod());
+    const VideoDevice& device = parts_.video.device();
+    double period = device.presentPeriod();
+    // A frame left unpresented has no swap to wait on, vSync or not: it
+    // waits out the refresh the settings aim at instead of running the next
+    // frame at once.
+    if (skippedPresent_ && period <= 0.0) {
+        const int32_t aim = device.refreshAim();
+        period = aim > 0 ? 1.0 / static_cast<double>(aim) : 0.0;
+    }
+    pacer_.afterPresent(period);
 }
 
 void ThisMainLoop::runMessagePump()

@@ -114,12 +114,20 @@ public:
 private:
     // After a present: the rest of the frame the video settings aim at.
     void paceAfterPresent();
+    // The frame drawn unless its picture is the one on screen; true when
+    // it was left undrawn (and must not be presented).
+    bool renderUnlessUnchanged();
+    // The window's "draw again" handed to the renderer.
+    void forwardRedrawRequest();
 
     MainLoopHost& host_;
     MainLoopParts parts_;
     FramePacer pacer_;
-    // Whether the last frame reached the present.
+    // Whether the last frame reached the present (or was left unpresented
+    // because the screen already showed it).
     bool presented_ = false;
+    // Whether the last frame's present was left out.
+    bool skippedPresent_ = false;
 };
 
 } // namespace kv

@@ -113,9 +113,25 @@ bool ThisMainWindow::pumpEvents()
     return true;
 }
 
+bool ThisMainWindow::takeRedrawRequest()
+{
+    const bool requested = redrawRequested_;
+    redrawRequested_ = false;
+    return requested;
+}
+
 void ThisMainWindow::handle(const platform::WindowEvent& event)
 {
     using platform::WindowEventType;
+    switch (event.type) {
+    case WindowEventType::ACTIVATED:
+    case WindowEventType::SHOWN:
+    case WindowEventType::RESTORED:
+    case WindowEventType::DISPLAY_CHANGED:
+    case WindowEventType::EXPOSED:
+    case WindowEventType::RESIZED: redrawRequested_ = true; break;
+    default: break;
+    }
     switch (event.type) {
     case WindowEventType::ACTIVATED:
     case WindowEventType::SHOWN: activate(true); break;
@@ -132,6 +148,8 @@ void ThisMainWindow::handle(const platform::WindowEvent& event)
         break;
     case WindowEventType::DISPLAY_CHANGED: reposition(); break;
     case WindowEventType::MOVED: parts_.input.updatePointerFromSystemCursor(); break;
+    case WindowEventType::EXPOSED:
+    case WindowEventType::RESIZED: break;
     }
 }
 

@@ -85,6 +85,10 @@ public:
     bool fullScreen() const { return fullScreen_; }
     void setFullScreen(bool fullScreen) { fullScreen_ = fullScreen; }
     bool minimized() const { return minimized_; }
+    // True once after an event that may have spoiled the window's picture
+    // (exposed, resized, shown, restored, activated, moved to another
+    // screen): the next frame must be drawn whether it changed or not.
+    bool takeRedrawRequest();
     const std::string& title() const { return title_; }
     const std::string& closeText() const { return closeText_; }
     platform::Window* window() { return window_.get(); }
@@ -105,6 +109,7 @@ private:
     bool active_ = true;
     bool fullScreen_ = false;
     bool minimized_ = false;
+    bool redrawRequested_ = false;
     std::string title_;
     std::string closeText_;
 };

@@ -29,6 +29,17 @@ bool StillFrameCore::render(int32_t layer)
     return data_ && data_->render(layer);
 }
 
+bool StillFrameCore::gatherFrame(StillFramePicture& picture)
+{
+    return data_ && data_->gatherFrame(picture);
+}
+
+void StillFrameCore::drawGathered(int32_t layer)
+{
+    if (data_)
+        data_->drawGathered(layer);
+}
+
 bool StillFrameCore::allocateDevice()
 {
     if (!data_ || !data_->allocateDevice())

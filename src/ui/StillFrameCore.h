@@ -31,6 +31,8 @@ public:
     uint32_t flags() const override { return flags_; }
     void setFlags(uint32_t flags) override { flags_ = flags; }
     bool render(int32_t layer) override;
+    bool gatherFrame(StillFramePicture& picture) override;
+    void drawGathered(int32_t layer) override;
     [[nodiscard]] bool allocateDevice() override;
     [[nodiscard]] bool restoreDevice() override;
     void releaseDevice() override;

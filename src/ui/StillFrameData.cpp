@@ -2,6 +2,7 @@
 
 #include "core/log/Logger.h"
 #include "render/frame/RenderCore.h"
+#include "render/frame/StillFramePicture.h"
 #include "render/device/VideoCore.h"
 #include "render/device/VideoDevice.h"
 #include "render/pass/batch/DXPrimitiveBatch.h"
@@ -46,6 +47,15 @@ bool inLayer(const StillFrameScriptDataItem& item, int32_t layer)
     const bool effectLayer = (item.image.flags & StillFrameImageSource::EFFECT_LAYER) != 0;
     return effectLayer == (layer == 1);
 }
+
+size_t layerIndex(int32_t layer)
+{
+    return layer == 1 ? 1 : 0;
+}
+
+// Image bits whose pictures change without the item changing: a video's
+// frames and an animated texture's.
+constexpr uint32_t SELF_CHANGING_IMAGE = StillFrameImageSource::VIDEO | StillFrameImageSource::ANIMATED;
 
 // The unit square centred on the origin: position and texture coordinate.
 constexpr float QUAD[6][5] = {
@@ -269,7 +279,8 @@ void StillFrameData::clear()
         items_.pop_back();
         ++removals_;
     }
-    groups_.clear();
+    for (std::vector<DrawGroup>& groups : groups_)
+        groups.clear();
 }
 
 bool StillFrameData::render(int32_t layer)
@@ -284,6 +295,46 @@ bool StillFrameData::render(int32_t layer)
     return true;
 }
 
+bool StillFrameData::picturesInRecords() const
+{
+    for (const auto& item : items_) {
+        if (!item->visible())
+            continue;
+        if (item->particles.system || ((item->image.flags | item->mask.flags) & SELF_CHANGING_IMAGE) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool StillFrameData::gatherFrame(StillFramePicture& picture)
+{
+    picture.clear();
+    if (!render_ || !picturesInRecords())
+        return false;
+    for (const int32_t layer : {1, 0}) {
+        // render draws nothing, and gathers nothing, without items.
+        if (items_.empty()) {
+            groups_[layerIndex(layer)].clear();
+            continue;
+        }
+        collectDrawRecords(layer);
+        for (const DrawGroup& group : groups_[layerIndex(layer)])
+            for (const StillFrameDrawItem& record : group.records)
+                picture.add(layer, record);
+    }
+    picture.markTaken();
+    return true;
+}
+
+void StillFrameData::drawGathered(int32_t layer)
+{
+    if (items_.empty() || !render_)
+        return;
+    collecting_ = layerIndex(layer);
+    flushDrawRecords();
+    render_->shaders().stateBlock().setBlend(BLEND_MODE_KEEP);
+}
+
 void StillFrameData::collectDrawRecords(int32_t layer)
 {
     StillFrameDrawContext context;
@@ -295,7 +346,8 @@ void StillFrameData::collectDrawRecords(int32_t layer)
     context.now = host_ ? host_->currentTime().game.time : 0.0;
     context.blurMultiplier = stillFrameSettings().blurOffsetPowerMultiplier;
     // Groups keep their storage from frame to frame.
-    for (DrawGroup& group : groups_)
+    collecting_ = layerIndex(layer);
+    for (DrawGroup& group : groups_[collecting_])
         group.records.clear();
     int32_t pass = FIRST_ORDER;
     while (pass >= FIRST_ORDER && pass < END_ORDER) {
@@ -315,9 +367,10 @@ void StillFrameData::addDrawRecord(const StillFrameDrawItem& record, int32_t ord
 {
     // Records that share their textures join one group, as long as nothing
     // of another order comes between them.
-    for (size_t i = 0; i < groups_.size(); ++i) {
-        DrawGroup& group = groups_[i];
-        const bool last = i + 1 == groups_.size();
+    std::vector<DrawGroup>& groups = groups_[collecting_];
+    for (size_t i = 0; i < groups.size(); ++i) {
+        DrawGroup& group = groups[i];
+        const bool last = i + 1 == groups.size();
         const bool compatible
             = !group.records.empty() && DXPrimitiveBatch::compareItems(group.records.back().key, record.key);
         if (group.records.empty() || (compatible && (group.lastOrder == order || last))) {
@@ -326,13 +379,13 @@ void StillFrameData::addDrawRecord(const StillFrameDrawItem& record, int32_t ord
             return;
         }
     }
-    groups_.push_back({{record}, order});
+    groups.push_back({{record}, order});
 }
 
 void StillFrameData::flushDrawRecords()
 {
     DXPrimitiveBatch& batch = render_->batch();
-    for (DrawGroup& group : groups_)
+    for (DrawGroup& group : groups_[collecting_])
         if (!group.records.empty())
             batch.addStillFrameItems(group.records);
 }

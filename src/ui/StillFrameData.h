@@ -8,6 +8,7 @@
 #include "render/device/mesh/KvMeshStreamFormats.h"
 #include "ui/StillFrameScriptDataItem.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@ namespace kv {
 
 class CurrentTime;
 class RenderCore;
+class StillFramePicture;
 class StillFrameHost;
 
 class StillFrameData {
@@ -57,6 +59,15 @@ public:
     // Draws the visible items of a layer (1 the effect layer, 0 the
     // interface) in ascending order value, like quads batched together.
     bool render(int32_t layer);
+    // Both layers gathered, the effect layer first, each into groups of its
+    // own, and their records in draw order put in `picture`; false (nothing
+    // gathered) when a visible item draws at once as it is gathered (a
+    // particle effect) or shows a video or an animated texture.
+    bool gatherFrame(StillFramePicture& picture);
+    // Draws what gatherFrame gathered of one layer, as render draws it.
+    void drawGathered(int32_t layer);
+    // Whether every visible item's picture is in its records.
+    bool picturesInRecords() const;
     // The unit quad (x, y from -0.5 to 0.5) with the pending state; false
     // without a device or quad buffer.
     [[nodiscard]] bool drawQuad();
@@ -121,9 +132,10 @@ public:
     void addDrawRecord(const StillFrameDrawItem& record, int32_t order);
 
     // The order passes of render without the drawing: the groups it would
-    // hand the batch.
+    // hand the batch. Records added later (a submit) join the same layer's.
     void collectDrawRecords(int32_t layer);
-    const std::vector<DrawGroup>& drawGroups() const { return groups_; }
+    // The groups of the layer gathered last.
+    const std::vector<DrawGroup>& drawGroups() const { return groups_[collecting_]; }
     // The listed items in list order.
     StillFrameScriptDataItem* at(int32_t index) const { return items_[static_cast<size_t>(index)].get(); }
 
@@ -141,7 +153,10 @@ private:
     KvMeshStream_KvMS_D quad_;
     std::vector<std::unique_ptr<StillFrameScriptDataItem>> items_;
     std::unique_ptr<StillFrameScriptDataItem> root_;
-    std::vector<DrawGroup> groups_;
+    // The groups of each layer, by index 0 (the interface) and 1 (the
+    // effect layer): a frame gathers both before it draws either.
+    std::array<std::vector<DrawGroup>, 2> groups_;
+    size_t collecting_ = 0;
     StillFrameHost* host_ = nullptr;
     StillFrameScriptDataItem* hovered_ = nullptr;
     int32_t passesRun_ = 0;

@@ -39,7 +39,7 @@ void StillFrameData::flushPendingDrawRecords()
     if (!render_)
         return;
     flushDrawRecords();
-    for (DrawGroup& group : groups_)
+    for (DrawGroup& group : groups_[collecting_])
         group.records.clear();
 }
 

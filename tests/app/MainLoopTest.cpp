@@ -194,7 +194,8 @@ TEST_F(MainLoop, APresentThatReturnsEarlyWaitsOutTheRefreshUnlessVSyncIsOff)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        game.folder.gameIni("[video]\nwindowMode = YES\nvSync = " + c.vSync + "\n");
+        // Every frame drawn and presented, unchanged or not.
+        game.folder.gameIni("[video]\nwindowMode = YES\nvSync = " + c.vSync + "\nredraw_unchanged = 1\n");
         started().process().state().cameraMode = CAMERA_STILLFRAME;
         game.core->sessionHost().setGamePaused(c.paused);
         game.core->mainLoop().pumpOnce();
@@ -203,6 +204,47 @@ TEST_F(MainLoop, APresentThatReturnsEarlyWaitsOutTheRefreshUnlessVSyncIsOff)
         game.core->mainLoop().pumpOnce();
         EXPECT_EQ(presents(), before + 1);
         EXPECT_NEAR(static_cast<double>(game.clock.counter() - start) / 1e6, c.wait, 1e-6);
+        EXPECT_TRUE(game.logged("Unchanged 2D frames are drawn again"));
+        game.core.reset();
+    }
+}
+
+TEST_F(MainLoop, AnUnchangedFrameRunsButIsNeitherDrawnNorPresentedAndStillWaitsOutTheRefresh)
+{
+    struct Case {
+        const char* what;
+        std::string vSync;
+        bool paused;
+    };
+    // The null device presents at once, and the offscreen desktop names no
+    // refresh rate: the aim is 60 Hz, which paces a frame left unpresented
+    // even with vSync off (it has no swap to run free on).
+    const Case cases[] = {
+        {"vSync one", "one", false},
+        {"vSync off", "None", false},
+        {"a paused game's picture", "one", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.folder.gameIni("[video]\nwindowMode = YES\nvSync = " + c.vSync + "\n");
+        started().process().state().cameraMode = CAMERA_STILLFRAME;
+        game.core->sessionHost().setGamePaused(c.paused);
+        game.core->mainLoop().pumpOnce();
+        const int32_t before = presents();
+        const int32_t scenes = game.windowGfx->log().count("beginScene");
+        const int64_t start = game.clock.counter();
+        StandInTraceScope trace;
+        game.core->mainLoop().pumpOnce();
+        EXPECT_EQ(presents(), before) << "the screen already shows the frame";
+        EXPECT_EQ(game.windowGfx->log().count("beginScene"), scenes) << "nothing is drawn";
+        EXPECT_NEAR(static_cast<double>(game.clock.counter() - start) / 1e6, 1.0 / 60.0, 1e-6);
+        EXPECT_EQ(countOf(trace.calls(), "timers"), c.paused ? 0u : 1u) << "the frame's update runs as ever";
+        // A window whose picture was spoiled gets the frame drawn again.
+        game.core->mainWindow().handle(platform::WindowEvent::of(platform::WindowEventType::EXPOSED));
+        game.core->mainLoop().pumpOnce();
+        EXPECT_EQ(presents(), before + 1);
+        EXPECT_EQ(game.windowGfx->log().count("beginScene"), scenes + 1);
+        EXPECT_TRUE(game.logged("Unchanged 2D frames are not drawn again"));
         game.core.reset();
     }
 }

@@ -67,6 +67,9 @@ struct StillPictureFrames {
     void showFrame(const std::array<float, 3>& clear, bool panel)
     {
         host.color = clear;
+        // The panel is painted past the renderer, which cannot know the
+        // screen holds more than its picture: every frame is drawn.
+        render->requestRedraw();
         ASSERT_TRUE(render->renderFrame());
         ASSERT_TRUE(video.device().suspendScene());
         if (panel) {

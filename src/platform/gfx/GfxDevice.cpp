@@ -1,6 +1,14 @@
 #include "platform/gfx/GfxDevice.h"
 
+#include "platform/gfx/GfxContentStamp.h"
+
 namespace kv::platform {
+
+void GfxDevice::noteTargetWrite()
+{
+    if (renderTarget(0) != backBuffer())
+        gfxContentWritten();
+}
 
 int64_t gfxVertexCount(GfxPrimitiveType type, int32_t primitiveCount)
 {

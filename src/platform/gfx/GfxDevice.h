@@ -139,8 +139,15 @@ public:
     int64_t drawCount() const { return drawCount_; }
 
 protected:
-    // A backend counts each draw it accepts.
-    void countDraw() { ++drawCount_; }
+    // A backend counts each draw it accepts; the draw writes its target.
+    void countDraw()
+    {
+        ++drawCount_;
+        noteTargetWrite();
+    }
+    // A draw or clear into the current target: one into anything but the
+    // back buffer writes a picture a frame may sample (content stamp).
+    void noteTargetWrite();
 
 private:
     int64_t drawCount_ = 0;

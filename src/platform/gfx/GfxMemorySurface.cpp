@@ -1,5 +1,7 @@
 #include "platform/gfx/GfxMemorySurface.h"
 
+#include "platform/gfx/GfxContentStamp.h"
+
 namespace kv::platform {
 
 GfxMemorySurface::GfxMemorySurface(std::shared_ptr<GfxDeviceLink> link, const GfxSurfaceDesc& desc)
@@ -21,13 +23,20 @@ GfxResult GfxMemorySurface::lockRect(GfxLockedRect* locked, const GfxRect* rect,
         }
         return hook;
     }
-    return memory_.lockRect(locked, rect);
+    const GfxResult result = memory_.lockRect(locked, rect);
+    if (gfxSucceeded(result))
+        writeLocked_ = (flags & GFX_LOCK_READONLY) == 0;
+    return result;
 }
 
 GfxResult GfxMemorySurface::unlockRect()
 {
     beforeUnlock();
-    return memory_.unlockRect();
+    const GfxResult result = memory_.unlockRect();
+    if (gfxSucceeded(result) && writeLocked_)
+        gfxContentWritten();
+    writeLocked_ = false;
+    return result;
 }
 
 } // namespace kv::platform

@@ -26,6 +26,8 @@ protected:
 private:
     GfxSurfaceDesc desc_;
     GfxSurfaceMemory memory_;
+    // The lock held may write: its unlock moves the content stamp.
+    bool writeLocked_ = false;
 };
 
 } // namespace kv::platform

@@ -10,7 +10,10 @@ namespace kv::platform {
 
 class GfxSurface : public GfxResource {
 public:
-    using GfxResource::GfxResource;
+    // A surface made or destroyed moves the content stamp: a new one may
+    // take the place of one a picture sampled.
+    explicit GfxSurface(std::shared_ptr<GfxDeviceLink> link);
+    ~GfxSurface() override;
 
     virtual GfxSurfaceDesc desc() const = 0;
     // rect null locks the whole surface; compressed rects must be 4-aligned.

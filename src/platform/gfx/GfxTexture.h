@@ -8,7 +8,9 @@ namespace kv::platform {
 
 class GfxBaseTexture : public GfxResource {
 public:
-    using GfxResource::GfxResource;
+    // A texture made or destroyed moves the content stamp.
+    explicit GfxBaseTexture(std::shared_ptr<GfxDeviceLink> link);
+    ~GfxBaseTexture() override;
     virtual int32_t levelCount() const = 0;
     virtual GfxFormat format() const = 0;
     virtual uint32_t usage() const = 0;

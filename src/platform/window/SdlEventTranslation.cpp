@@ -17,6 +17,8 @@ std::optional<WindowEvent> translateWindowEvent(const SDL_WindowEvent& window)
     case SDL_WINDOWEVENT_RESTORED: return WindowEvent::of(WindowEventType::RESTORED);
     case SDL_WINDOWEVENT_DISPLAY_CHANGED: return WindowEvent::of(WindowEventType::DISPLAY_CHANGED);
     case SDL_WINDOWEVENT_MOVED: return WindowEvent::of(WindowEventType::MOVED);
+    case SDL_WINDOWEVENT_EXPOSED: return WindowEvent::of(WindowEventType::EXPOSED);
+    case SDL_WINDOWEVENT_SIZE_CHANGED: return WindowEvent::of(WindowEventType::RESIZED);
     default: return std::nullopt;
     }
 }

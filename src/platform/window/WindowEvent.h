@@ -21,6 +21,8 @@ enum class WindowEventType : uint8_t {
     TEXT_INPUT,      // typed characters, in `text`
     DISPLAY_CHANGED, // a screen was added, removed or changed
     MOVED,           // the window was moved
+    EXPOSED,         // part of the window's picture was lost and must be drawn again
+    RESIZED,         // the window's size changed
 };
 
 struct WindowEvent {

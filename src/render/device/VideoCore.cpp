@@ -293,6 +293,7 @@ void VideoCore::readSettings(const IniConfig& config, VideoSettings& settings) c
     if (const IniVariable* gamma = videoKey(config, "gamma"))
         readGamma(gamma, settings.gamma);
     settings.adapter = readInteger(videoKey(config, "adapter"), settings.adapter);
+    settings.redraw_unchanged = readInteger(videoKey(config, "redraw_unchanged"), settings.redraw_unchanged) != 0 ? 1 : 0;
     settings.FOV = readInteger(findSetting(config, "camera", "fov"), settings.FOV);
     for (const VideoSettingChoice& choice : videoSettingChoices())
         readChoice(config, choice, settings);

@@ -45,6 +45,9 @@ struct VideoSettings {
     int32_t FOV = 73;
     // The monitor mode a script chose.
     int32_t monitorMode = 0;
+    // 1 draws every frame; 0 leaves a 2D frame that shows what the screen
+    // already shows undrawn (and unpresented).
+    int32_t redraw_unchanged = 0;
 
     bool operator==(const VideoSettings&) const = default;
 

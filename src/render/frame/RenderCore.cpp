@@ -174,6 +174,8 @@ bool RenderCore::allocate_device()
     stateCache_->reset(device, video.currentSettings().details == 0);
     stateCache_->applyDefaults(video.currentSettings().aa > 0);
     deviceAllocated_ = declared;
+    // A device made again shows nothing of the last picture.
+    redrawGate_.forget();
     return declared;
 }
 
@@ -262,6 +264,8 @@ bool RenderCore::renderSplash()
 bool RenderCore::renderInterfaceOnly()
 {
     VideoDevice& device = video_.device();
+    // What this presents is not the frame's picture.
+    redrawGate_.forget();
     if (!device.beginScene())
         return false;
     if (layerInitialized())
@@ -404,6 +408,7 @@ void RenderCore::deallocateRenderData()
     // The buffers it named are gone.
     stateCache_->forgetBindings();
     deviceAllocated_ = false;
+    redrawGate_.forget();
 }
 
 void RenderCore::resetManagerFlags()

@@ -10,6 +10,7 @@
 
 #include "render/device/DeviceClient.h"
 #include "render/frame/FrameLayerTable.h"
+#include "render/frame/FrameRedrawGate.h"
 #include "render/resource/texture/TextureBindContext.h"
 #include "render/frame/RenderLayer2D.h"
 #include "render/device/RenderSettings.h"
@@ -114,7 +115,15 @@ public:
 
     // One frame up to the present: false when the device is not ready, its
     // objects cannot be made (which ends the game) or the scene cannot begin.
+    // A frame without a scene whose 2D picture is the one last drawn is
+    // neither begun nor drawn (true, and frameSkipped tells): the caller
+    // does not present it. [video] redraw_unchanged = 1 draws every frame.
     [[nodiscard]] bool renderFrame();
+    // Whether the last renderFrame left its unchanged frame undrawn.
+    bool frameSkipped() const { return frameSkipped_; }
+    // The next frame draws, changed or not: the window's picture was
+    // spoiled (exposed, shown again) or is wanted whole.
+    void requestRedraw() { redrawGate_.requestRedraw(); }
     // Asks for the last shown frame in the picture blend's still picture
     // ("procScreenShot"). The next frame copies it before it draws, while
     // the back buffer still holds what was shown; until then the picture
@@ -247,6 +256,14 @@ private:
 
     // A renderer that cannot make its objects ends the game.
     void endGameOnAllocationFailure();
+    // Before a frame without a scene begins: the 2D picture gathered, and
+    // whether it is the one on screen. `gathered` tells whether the layer
+    // gathered it (else it draws the old way, after the scene begins).
+    bool gatherUnchanged2DFrame(const FrameView& view, bool& gathered);
+    FrameRedrawGate::FrameFacts frameFacts();
+    // The frame's 2D layer drawn from what was gathered before the scene
+    // began: the same order and device calls as render2DLayer.
+    void drawGathered2DLayer();
     // The requested copy of the last shown frame; false (logged) when it
     // cannot be made.
     bool copyStillPicture();
@@ -280,6 +297,9 @@ private:
     std::unique_ptr<RenderLayer2D> layer2D_;
     double lastRefreshTime_ = -1.0;
     bool stillPictureRequested_ = false;
+    FrameRedrawGate redrawGate_;
+    bool frameSkipped_ = false;
+    bool redrawModeLogged_ = false;
 };
 
 } // namespace kv

@@ -3,13 +3,15 @@
 // of the last shown frame, the frame's view of the game built once, the
 // passes that draw other views of it (mirror, shadow map), the scene drawn
 // by the render queue for the view, the depth pass and the post-processing
-// chain between a suspended and a resumed scene, and the 2D layer.
+// chain between a suspended and a resumed scene, and the 2D layer; a frame
+// without a scene whose 2D picture has not changed is not drawn again.
 #include "render/frame/RenderCore.h"
 
 #include "core/log/Logger.h"
 #include "core/resource/ResourceContext.h"
 #include "core/time/CurrentTime.h"
 #include "core/time/TimeCore.h"
+#include "platform/gfx/GfxContentStamp.h"
 #include "render/pass/RenderCameraMatrices.h"
 #include "render/frame/RenderHost.h"
 #include "render/pass/RenderScene.h"
@@ -70,6 +72,12 @@ void RenderCore::endGameOnAllocationFailure()
 
 bool RenderCore::renderFrame()
 {
+    frameSkipped_ = false;
+    if (!redrawModeLogged_) {
+        redrawModeLogged_ = true;
+        logger().info("%s", video_.currentSettings().redraw_unchanged != 0 ? "Unchanged 2D frames are drawn again"
+                                                                           : "Unchanged 2D frames are not drawn again");
+    }
     const double now = resources_.clocks.fixed.time;
     // A loaded game may set the clock back: that refreshes at once too.
     if (lastRefreshTime_ < 0.0 || now - lastRefreshTime_ < 0.0 || now - lastRefreshTime_ > MANAGER_REFRESH_PERIOD) {
@@ -86,14 +94,22 @@ bool RenderCore::renderFrame()
         }
         deviceAllocated_ = true;
     }
-    // Nothing has drawn into the back buffer since the last present: it
-    // still holds the frame the player saw.
+    // Nothing has drawn into the back buffer since the last present (a
+    // frame left undrawn draws nothing either): it still holds the frame the
+    // player saw.
     if (stillPictureRequested_) {
         stillPictureRequested_ = false;
         (void)copyStillPicture(); // logged; the picture keeps what it held
+        redrawGate_.requestRedraw();
     }
     const FrameView view = frameView(FramePass::SCENE);
-    if (view.hasCamera && cameraModeDrawsScene(view.cameraMode)) {
+    const bool drawsScene = view.hasCamera && cameraModeDrawsScene(view.cameraMode);
+    bool gathered = false;
+    if (!drawsScene && gatherUnchanged2DFrame(view, gathered)) {
+        frameSkipped_ = true;
+        return true;
+    }
+    if (drawsScene) {
         queue_->setLocked(true);
         (void)renderActiveMirror(view); // false when the settings ask for no reflection
         // The scene's render update for the frame's own camera comes before
@@ -113,14 +129,52 @@ bool RenderCore::renderFrame()
     if (!device.beginScene()) {
         // The frame ends here: render objects may be made and released again.
         queue_->setLocked(false);
+        redrawGate_.forget();
         return false;
     }
     if (view.hasCamera)
         (void)renderScene(view); // a scene that cannot be suspended or resumed is the device's to recover
-    render2DLayer();
+    if (gathered) {
+        drawGathered2DLayer();
+        redrawGate_.drawn(frameFacts());
+    } else {
+        render2DLayer();
+        redrawGate_.drawnUnvouched();
+    }
     queue_->setLocked(false);
     frameCounter_ = (frameCounter_ + 1) % FRAME_COUNTER_LIMIT;
     return true;
+}
+
+FrameRedrawGate::FrameFacts RenderCore::frameFacts()
+{
+    FrameRedrawGate::FrameFacts facts;
+    facts.now = resources_.clocks.real.time;
+    facts.contentStamp = platform::gfxContentStamp();
+    facts.clearColour = video_.device().clearColour();
+    facts.batchPending = batch().hasPending();
+    return facts;
+}
+
+bool RenderCore::gatherUnchanged2DFrame(const FrameView& view, bool& gathered)
+{
+    gathered = false;
+    if (video_.currentSettings().redraw_unchanged != 0 || !layerInitialized())
+        return false;
+    // A scene view that is not drawn still lets its post-processing items
+    // go (renderScene does it again, finding nothing): before the gathering,
+    // which must see the layer as it is drawn.
+    if (view.hasCamera && video_.currentSettings().details != 0)
+        removePostEffects();
+    gathered = layer2D_->gatherFrame(redrawGate_.gathered());
+    return gathered && redrawGate_.unchanged(frameFacts());
+}
+
+void RenderCore::drawGathered2DLayer()
+{
+    layer2D_->drawGathered(1);
+    batch().endPass();
+    layer2D_->drawGathered(0);
 }
 
 bool RenderCore::renderScene(const FrameView& view)

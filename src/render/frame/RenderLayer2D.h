@@ -11,6 +11,7 @@ namespace kv {
 
 class IniConfig;
 class RenderCore;
+class StillFramePicture;
 
 // An item of the layer as the renderer places one.
 class RenderLayerItem {
@@ -48,6 +49,17 @@ public:
     virtual void setFlags(uint32_t flags) = 0;
     // Draws the visible items of one layer.
     virtual bool render(int32_t layer) = 0;
+    // Gathers what both layers draw this frame (the effect layer, then the
+    // interface) into `picture` without drawing, before the scene begins;
+    // drawGathered then draws it. False, with nothing gathered, when the
+    // layer cannot vouch that its picture is all in the records: something
+    // of it draws at once while it is gathered (a particle effect) or
+    // changes on its own (a video, an animated texture); render draws such
+    // a frame. Gathering has effects (scrolling frames move on), so it runs
+    // once a frame.
+    virtual bool gatherFrame(StillFramePicture&) { return false; }
+    // Draws one layer of what gatherFrame gathered, as render would have.
+    virtual void drawGathered(int32_t layer) { (void)render(layer); }
     [[nodiscard]] virtual bool allocateDevice() = 0;
     [[nodiscard]] virtual bool restoreDevice() = 0;
     virtual void releaseDevice() = 0;

@@ -37,6 +37,8 @@ TEST(SdlEventTranslation, WindowAndSessionEventsBecomeWindowEvents)
         {windowEvent(SDL_WINDOWEVENT_RESTORED), WindowEventType::RESTORED, "restored"},
         {windowEvent(SDL_WINDOWEVENT_DISPLAY_CHANGED), WindowEventType::DISPLAY_CHANGED, "moved to another screen"},
         {windowEvent(SDL_WINDOWEVENT_MOVED), WindowEventType::MOVED, "moved: the cursor is read again"},
+        {windowEvent(SDL_WINDOWEVENT_EXPOSED), WindowEventType::EXPOSED, "exposed: its picture is drawn again"},
+        {windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), WindowEventType::RESIZED, "resized: its picture is drawn again"},
         {windowEvent(SDL_WINDOWEVENT_ENTER), std::nullopt, "pointer entered: input's"},
         {typeOnly(SDL_QUIT), WindowEventType::QUIT_REQUESTED, "session quit"},
         {typeOnly(SDL_DISPLAYEVENT), WindowEventType::DISPLAY_CHANGED, "screen added or changed"},

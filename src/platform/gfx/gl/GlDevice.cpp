@@ -1,5 +1,6 @@
 #include "platform/gfx/gl/GlDevice.h"
 
+#include "platform/gfx/GfxContentStamp.h"
 #include "platform/gfx/GfxDrawChecks.h"
 #include "platform/gfx/GfxMemorySurface.h"
 #include "platform/gfx/GfxResourceChecks.h"
@@ -103,6 +104,7 @@ GfxResult GlDevice::initialize(const GfxPresentParameters& parameters)
         return checked;
     }
     parameters_ = parameters;
+    gfxContentWritten();
     return createFrameBuffers();
 }
 
@@ -326,6 +328,7 @@ GfxResult GlDevice::clear(int32_t count, const GfxRect* rects, uint32_t flags, G
     if (gfxFailed(checked)) {
         return checked;
     }
+    noteTargetWrite();
     bindTargets();
     GfxRect area = gfxViewportRect(state_.viewport());
     if (state_.renderState(GFX_RS_SCISSORTESTENABLE) != 0) {
@@ -725,6 +728,7 @@ GfxResult GlDevice::stretchRect(GfxSurface* source, const GfxRect* sourceRect, G
     } else {
         done = blit(*from, sourceArea, *to, destinationArea, glFilter);
     }
+    gfxContentWritten();
     return done ? GFX_OK : GFX_ERR_INVALID_CALL;
 }
 
@@ -738,6 +742,7 @@ GfxResult GlDevice::getRenderTargetData(GfxSurface* renderTarget, GfxSurface* de
     if (gfxFailed(gfxCheckRenderTargetData(from->desc(), to->desc())) || to->memory().isLocked()) {
         return GFX_ERR_INVALID_CALL;
     }
+    gfxContentWritten();
     return from->readInto(to->memory()) ? GFX_OK : GFX_ERR_INVALID_CALL;
 }
 

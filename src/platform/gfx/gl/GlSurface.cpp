@@ -1,5 +1,7 @@
 #include "platform/gfx/gl/GlSurface.h"
 
+#include "platform/gfx/GfxContentStamp.h"
+
 #include <algorithm>
 
 namespace kv::platform {
@@ -87,6 +89,7 @@ GfxResult GlSurface::unlockRect()
     // Checked locked above.
     (void)staging_->unlockRect();
     if (link_->owner && !readOnly_) {
+        gfxContentWritten();
         image_->upload(face_, level_, *staging_, area.top, area.bottom);
         if (onUnlock_ && level_ == 0) {
             onUnlock_(*image_);

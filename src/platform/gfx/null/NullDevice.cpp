@@ -1,5 +1,6 @@
 #include "platform/gfx/null/NullDevice.h"
 
+#include "platform/gfx/GfxContentStamp.h"
 #include "platform/gfx/GfxDrawChecks.h"
 #include "platform/gfx/GfxResourceChecks.h"
 #include "platform/gfx/GfxTargetChecks.h"
@@ -102,6 +103,7 @@ GfxResult NullDevice::reset(const GfxPresentParameters& parameters)
     }
     parameters_ = parameters;
     shared_->script.setCooperativeLevel(GFX_OK);
+    gfxContentWritten();
     return createFrameBuffers();
 }
 
@@ -154,6 +156,7 @@ GfxResult NullDevice::clear(int32_t count, const GfxRect* rects, uint32_t flags,
     if (gfxFailed(checked)) {
         return checked;
     }
+    noteTargetWrite();
     const GfxRect area = gfxViewportRect(state_.viewport());
     GfxSurfaceMemory* target = memoryOf(state_.renderTarget());
     if ((flags & GFX_CLEAR_TARGET) != 0 && target) {
@@ -506,6 +509,7 @@ GfxResult NullDevice::stretchRect(GfxSurface* source, const GfxRect* sourceRect,
     }
     const GfxResult result = scripted("stretchRect");
     if (gfxSucceeded(result)) {
+        gfxContentWritten();
         nullCopyScaled(*memoryOf(source), sourceArea, *memoryOf(destination), destinationArea);
     }
     return result;
@@ -525,6 +529,7 @@ GfxResult NullDevice::getRenderTargetData(GfxSurface* renderTarget, GfxSurface* 
     const GfxResult result = scripted("getRenderTargetData");
     if (gfxSucceeded(result)) {
         const GfxRect whole {0, 0, from.width, from.height};
+        gfxContentWritten();
         nullCopyScaled(*memoryOf(renderTarget), whole, *memoryOf(destination), whole);
     }
     return result;
