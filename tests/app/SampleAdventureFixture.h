@@ -18,6 +18,17 @@ class SampleAdventureFixture : public SampleWindowFixture {
 protected:
     std::string start() const override { return SAMPLE_ADVENTURE; }
 
+    // The adventure's tests play its story, its screens and its saves; the
+    // shadow maps and the sea's mirror would more than double the cost of
+    // each frame on the software rasterizer without changing a line they
+    // read. The playthrough plays the game as shipped, and the tour's tests
+    // and the pixel tests draw both passes.
+    void adjustSettings() override
+    {
+        ASSERT_NO_FATAL_FAILURE(replaceSettingLine("shadows = YES", "shadows = NO"));
+        ASSERT_NO_FATAL_FAILURE(replaceSettingLine("waterReflection = YES", "waterReflection = NO"));
+    }
+
     // The adventure's lines of the log and its errors, the last `count`.
     std::string adventureLines(size_t count = 40) const
     {

@@ -38,6 +38,12 @@ protected:
         dir.write("sample/game.ini", settings);
     }
 
+    // As shipped: the lit flame's pixel below is read in the lamp room as the
+    // player sees it (with the shadows and the sea's mirror off it reads
+    // darker).
+    void adjustSettings() override {}
+
+
     // The last `count` lines of the log, of every kind.
     std::string recentLines(int32_t count) const
     {

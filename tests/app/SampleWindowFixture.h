@@ -63,6 +63,7 @@ protected:
             0)
             << dir.read("build.txt");
         chooseSampleStart(dir, "sample/game.ini", start());
+        ASSERT_NO_FATAL_FAILURE(adjustSettings());
         ASSERT_NO_FATAL_FAILURE(prepareSample());
         environment.set("SDL_VIDEODRIVER", driver.c_str())
             .set("LIBGL_ALWAYS_SOFTWARE", "1")
@@ -139,6 +140,21 @@ protected:
     // Changes the built sample (its game.ini, say) before the game starts,
     // after the start was chosen: a [script] start it adds wins.
     virtual void prepareSample() {}
+
+    // Changes the built sample's settings after the start was chosen and
+    // before prepareSample.
+    virtual void adjustSettings() {}
+
+    // Replaces a whole line of the built sample's game.ini; the line must be
+    // there, so that a changed game.ini is noticed here.
+    void replaceSettingLine(const std::string& line, const std::string& replacement)
+    {
+        std::string settings = dir.read("sample/game.ini");
+        const size_t at = settings.find("\n" + line + "\n");
+        ASSERT_NE(at, std::string::npos) << "no line \"" << line << "\" in the sample's game.ini";
+        settings.replace(at + 1, line.size(), replacement);
+        dir.write("sample/game.ini", settings);
+    }
 
     std::string sample() const { return dir.file("sample"); }
 
