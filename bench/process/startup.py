@@ -18,6 +18,17 @@ chooses another), and reports per run and as the median:
              child), and cpu the CPU seconds of the whole run; both left out
              with --stop-at-start, which ends each run once the game started
 
+With --breakdown the run's resident memory is also read, once the game has
+started, from /proc/<pid>/smaps each time it passes its highest so far by a
+megabyte, and what it was made of at its highest is reported by kind
+(medians over the runs): LLVM's library and Mesa's driver as mapped (their
+pages read from the file, and their pages written at load: relocations),
+the game's executable, the other libraries, malloc's main heap, and the
+other anonymous memory (malloc's large blocks and its threads' arenas,
+thread stacks, llvmpipe's generated code). What the driver keeps for the
+programs themselves shows in the heap; BM_BareGlProgramsMemory in kv_bench
+measures it on a plain GL program.
+
 The game turns Mesa's on-disk shader cache off unless MESA_SHADER_CACHE_DISABLE
 is set, so every run compiles its programs afresh (a cold cache); set
 MESA_SHADER_CACHE_DISABLE=false to measure with the cache.
@@ -26,7 +37,9 @@ MESA_SHADER_CACHE_DISABLE=false to measure with the cache.
 """
 
 import argparse
+import collections
 import os
+import re
 import signal
 import statistics
 import subprocess
@@ -37,6 +50,12 @@ import time
 from sample_folder import log_text, make_run_folder
 
 READY_LINE = b"Engine initialization done"
+
+# The kinds --breakdown sorts resident memory into, in the order reported.
+KINDS = ("llvm file", "llvm written", "mesa file", "mesa written", "game", "other libraries", "heap",
+         "other anonymous")
+MESA_PARTS = ("_dri.so", "libgallium", "libglapi", "libEGL_mesa", "libGLX_mesa")
+MAPPING_LINE = re.compile(r"^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$")
 
 
 def process_figures(pid):
@@ -56,7 +75,57 @@ def process_figures(pid):
     return None, None
 
 
-def run_once(sample, start_choice, stop_at_start, timeout):
+def resident_kb(pid):
+    """The process's resident memory now in kB, from smaps_rollup (0 when gone)."""
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as rollup:
+            for line in rollup:
+                if line.startswith("Rss:"):
+                    return int(line.split()[1])
+    except (OSError, ValueError, IndexError):
+        pass
+    return 0
+
+
+def resident_by_kind(pid, game):
+    """Resident MB of each of KINDS, from /proc/<pid>/smaps (None when gone)."""
+    kinds = collections.Counter()
+    name = ""
+    try:
+        with open(f"/proc/{pid}/smaps") as smaps:
+            for line in smaps:
+                mapping = MAPPING_LINE.match(line)
+                if mapping:
+                    name = mapping.group(1)
+                    continue
+                if not line.startswith(("Rss:", "Anonymous:")):
+                    continue
+                kb = int(line.split()[1])
+                if name == "[heap]":
+                    kind = "heap" if line.startswith("Rss:") else None
+                elif not name.startswith("/"):
+                    kind = "other anonymous" if line.startswith("Rss:") else None
+                elif "libLLVM" in name or any(part in name for part in MESA_PARTS):
+                    owner = "llvm" if "libLLVM" in name else "mesa"
+                    # A library's written pages (Anonymous) are part of its Rss.
+                    if line.startswith("Rss:"):
+                        kinds[f"{owner} file"] += kb
+                        kind = None
+                    else:
+                        kinds[f"{owner} file"] -= kb
+                        kind = f"{owner} written"
+                elif os.path.realpath(name) == os.path.realpath(game):
+                    kind = "game" if line.startswith("Rss:") else None
+                else:
+                    kind = "other libraries" if line.startswith("Rss:") else None
+                if kind:
+                    kinds[kind] += kb
+    except (OSError, ValueError, IndexError):
+        return None
+    return {kind: kinds[kind] / 1024.0 for kind in KINDS}
+
+
+def run_once(sample, start_choice, stop_at_start, timeout, breakdown=False):
     with tempfile.TemporaryDirectory(prefix="kv-startup-") as scratch:
         game = make_run_folder(sample, os.path.join(scratch, "game"), f"[script]\nstart = {start_choice}\n")
         user_data = os.path.join(scratch, "share")
@@ -75,6 +144,9 @@ def run_once(sample, start_choice, stop_at_start, timeout):
         start = None
         start_cpu = None
         start_memory = None
+        highest_kb = 0
+        next_reading = 0.0
+        peak_kinds = None
         while True:
             waited, status, usage = os.wait4(child.pid, os.WNOHANG)
             now = time.monotonic()
@@ -86,12 +158,26 @@ def run_once(sample, start_choice, stop_at_start, timeout):
                         child.send_signal(signal.SIGKILL)
             if waited != 0:
                 break
+            # Read only once the game started, so the start's figures are not
+            # slowed by the reading.
+            if breakdown and start is not None and now >= next_reading:
+                next_reading = now + 0.05
+                resident = resident_kb(child.pid)
+                if resident > highest_kb + 1024:
+                    kinds = resident_by_kind(child.pid, game)
+                    if kinds:
+                        highest_kb = resident
+                        peak_kinds = kinds
             if now - launched > timeout:
                 child.kill()
             time.sleep(0.001)
+        # Reaped here, not through the Popen: tell it, or it would wait for
+        # its pid again later, which by then may be another run's child.
+        child.returncode = os.waitstatus_to_exitcode(status)
         # ru_maxrss is in kilobytes on Linux.
         return {"start": start, "start_cpu": start_cpu, "start_memory": start_memory,
-                "cpu": usage.ru_utime + usage.ru_stime, "peak": usage.ru_maxrss / 1024.0, "status": status}
+                "cpu": usage.ru_utime + usage.ru_stime, "peak": usage.ru_maxrss / 1024.0, "status": status,
+                "kinds": peak_kinds}
 
 
 def main():
@@ -99,6 +185,8 @@ def main():
     parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "..", "build-release"))
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--stop-at-start", action="store_true", help="end each run once the game has started")
+    parser.add_argument("--breakdown", action="store_true",
+                        help="report what the resident memory was made of at its highest")
     parser.add_argument("--timeout", type=float, default=120.0)
     parser.add_argument("--start", default="tour",
                         help="the sample's start: tour (the default, which ends by itself), adventure, ...")
@@ -109,7 +197,7 @@ def main():
         sys.exit(f"no sample game at {game} (build the target sample_data)")
     runs = []
     for run in range(options.runs):
-        figures = run_once(sample, options.start, options.stop_at_start, options.timeout)
+        figures = run_once(sample, options.start, options.stop_at_start, options.timeout, options.breakdown)
         if figures["start"] is None:
             print(f"run {run + 1}: never started, exit status {figures['status']}")
             sys.exit("the game never reached its start")
@@ -128,6 +216,11 @@ def main():
     if not options.stop_at_start:
         summary += f", peak {median('peak'):.1f} MB, cpu {median('cpu'):.1f} s"
     print(summary)
+    kinds = [figures["kinds"] for figures in runs if figures["kinds"]]
+    if kinds:
+        parts = ", ".join(f"{kind} {statistics.median(k[kind] for k in kinds):.1f}" for kind in KINDS)
+        total = statistics.median(sum(k.values()) for k in kinds)
+        print(f"at the highest resident memory (MB, medians of {len(kinds)}): {parts}; total {total:.1f}")
     load = os.getloadavg()
     print(f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f} on {os.cpu_count()} cores, "
           f"{len(os.sched_getaffinity(0))} of them usable here")

@@ -3,6 +3,7 @@
 // software rasterizer, so a benchmark's ratio never rests on a reference
 // that drew nothing.
 #include "platform/gfx/gl/GlReferenceFrames.h"
+#include "platform/gfx/gl/GlReferencePrograms.h"
 #include "platform/gfx/gl/GlReferenceShadowFrame.h"
 #include "platform/log/RecordingLogSink.h"
 #include "support/ScopedEnvironment.h"
@@ -71,6 +72,18 @@ const ReferenceCase CASES[] = {
         [](std::function<void()>& frame, std::function<bool()>& finish) {
             return keep(std::shared_ptr<GlReferenceShadowFrame>(GlReferenceShadowFrame::open(320, 180, 256, true)),
                 frame, finish, &GlReferenceShadowFrame::draw);
+        }},
+    // Each frame links and draws two programs unlike any before; the wait
+    // also checks that every one was kept.
+    {"DistinctPrograms",
+        [](std::function<void()>& frame, std::function<bool()>& finish) {
+            std::shared_ptr<GlReferencePrograms> bare = GlReferencePrograms::open(320, 180);
+            if (!bare || !bare->linkAndDraw(1))
+                return false;
+            auto drawn = std::make_shared<bool>(true);
+            frame = [bare, drawn] { *drawn = bare->linkAndDraw(2) && *drawn; };
+            finish = [bare, drawn] { return *drawn && bare->programCount() == 5; };
+            return true;
         }},
 };
 
