@@ -130,14 +130,14 @@ void GlShaderProgram::findUniforms(const Stage& vertex, const Stage& pixel)
         slots_[named.uniform].location = glGetUniformLocation(program_, named.name);
     }
     if (const GlShaderTranslation* translation = vertex.translation) {
-        slots_[VERTEX_FLOATS].location = glGetUniformLocation(program_, translation->floatArrayName().c_str());
-        slots_[VERTEX_INTS].location = glGetUniformLocation(program_, translation->intArrayName().c_str());
-        slots_[VERTEX_BOOLS].location = glGetUniformLocation(program_, translation->boolArrayName().c_str());
+        findConstantArray(VERTEX_FLOATS, translation->floatArrayName());
+        findConstantArray(VERTEX_INTS, translation->intArrayName());
+        findConstantArray(VERTEX_BOOLS, translation->boolArrayName());
     }
     if (const GlShaderTranslation* translation = pixel.translation) {
-        slots_[PIXEL_FLOATS].location = glGetUniformLocation(program_, translation->floatArrayName().c_str());
-        slots_[PIXEL_INTS].location = glGetUniformLocation(program_, translation->intArrayName().c_str());
-        slots_[PIXEL_BOOLS].location = glGetUniformLocation(program_, translation->boolArrayName().c_str());
+        findConstantArray(PIXEL_FLOATS, translation->floatArrayName());
+        findConstantArray(PIXEL_INTS, translation->intArrayName());
+        findConstantArray(PIXEL_BOOLS, translation->boolArrayName());
         // A sampler register reads the texture bound to the stage of the
         // same number.
         for (const GlShaderTranslation::Sampler& sampler : translation->samplers()) {
@@ -155,6 +155,29 @@ void GlShaderProgram::findUniforms(const Stage& vertex, const Stage& pixel)
             }
         }
     }
+}
+
+void GlShaderProgram::findConstantArray(Uniform uniform, const std::string& name)
+{
+    Slot& slot = slots_[uniform];
+    slot.location = glGetUniformLocation(program_, name.c_str());
+    if (slot.location < 0) {
+        return;
+    }
+    // The linker may keep fewer elements than the translation declared (up
+    // to the last one the code reads). A part of the array is sent at its
+    // element's location only where GL placed the kept elements one after
+    // another; elsewhere the whole array goes every time.
+    const GLchar* names[] = {name.c_str()};
+    GLuint index = GL_INVALID_INDEX;
+    glGetUniformIndices(program_, 1, names, &index);
+    GLint size = 0;
+    if (index != GL_INVALID_INDEX) {
+        glGetActiveUniformsiv(program_, 1, &index, GL_UNIFORM_SIZE, &size);
+    }
+    const std::string last = name + "[" + std::to_string(std::max(size - 1, 0)) + "]";
+    activeSlots_[uniform] = size;
+    partialUploads_[uniform] = size > 0 && glGetUniformLocation(program_, last.c_str()) == slot.location + size - 1;
 }
 
 void GlShaderProgram::send(Uniform uniform, Shape shape, const void* values, int32_t count)
@@ -343,10 +366,94 @@ void GlShaderProgram::uploadLighting(const GfxStateStore& state)
     send(LIGHT_CONE, Shape::VEC4, cone.data(), LIGHTS);
 }
 
+namespace {
+
+// The registers of `ranges` laid end to end in a program's array, from slot
+// `firstSlot` for `slotCount` slots: registers past the end of a file read
+// zeros; each range's registers inside the file are one copy.
+template <typename Word>
+void gatherConstantSlots(const std::vector<GlShaderTranslation::RegisterRange>& ranges, const Word* file,
+    int32_t registers, int32_t width, int32_t firstSlot, int32_t slotCount, std::vector<Word>& out)
+{
+    out.resize(static_cast<size_t>(slotCount) * static_cast<size_t>(width));
+    const auto step = static_cast<size_t>(width);
+    const int64_t wantedEnd = int64_t {firstSlot} + slotCount;
+    int64_t slotAt = 0;
+    for (const GlShaderTranslation::RegisterRange& range : ranges) {
+        const int64_t count = std::max(range.count, 0);
+        const int64_t from = std::max<int64_t>(slotAt, firstSlot);
+        const int64_t to = std::min<int64_t>(slotAt + count, wantedEnd);
+        for (int64_t slotIndex = from; slotIndex < to; ++slotIndex) {
+            const int64_t reg = range.first + (slotIndex - slotAt);
+            Word* target = out.data() + static_cast<size_t>(slotIndex - firstSlot) * step;
+            if (reg >= 0 && reg < registers) {
+                std::memcpy(target, file + static_cast<size_t>(reg) * step, step * sizeof(Word));
+            } else {
+                std::fill_n(target, step, Word {});
+            }
+        }
+        slotAt += count;
+        if (slotAt >= wantedEnd) {
+            break;
+        }
+    }
+}
+
+// The span of slots, among the first `activeSlots`, whose registers changed
+// after `uploaded`; false when none did.
+bool changedConstantSlots(const std::vector<GlShaderTranslation::RegisterRange>& ranges, const uint64_t* stamps,
+    int32_t registers, uint64_t uploaded, int32_t activeSlots, int32_t* firstSlot, int32_t* slotCount)
+{
+    int64_t first = -1;
+    int64_t last = -1;
+    int64_t slotAt = 0;
+    for (const GlShaderTranslation::RegisterRange& range : ranges) {
+        const int64_t count = std::max(range.count, 0);
+        const int64_t insideFirst = std::max<int64_t>(range.first, 0);
+        const int64_t insideEnd = std::min<int64_t>(int64_t {range.first} + count, registers);
+        for (int64_t reg = insideFirst; reg < insideEnd; ++reg) {
+            if (stamps[reg] > uploaded) {
+                const int64_t slotIndex = slotAt + (reg - range.first);
+                first = first < 0 ? slotIndex : first;
+                last = slotIndex;
+            }
+        }
+        slotAt += count;
+    }
+    last = std::min<int64_t>(last, int64_t {activeSlots} - 1);
+    if (first < 0 || last < first) {
+        return false;
+    }
+    *firstSlot = static_cast<int32_t>(first);
+    *slotCount = static_cast<int32_t>(last - first + 1);
+    return true;
+}
+
+} // namespace
+
+void GlShaderProgram::sendSlots(Uniform uniform, Shape shape, const void* values, int32_t firstSlot, int32_t count)
+{
+    Slot& slot = slots_[uniform];
+    const size_t words = shape == Shape::INT ? 1 : 4;
+    const size_t at = static_cast<size_t>(firstSlot) * words;
+    const size_t length = static_cast<size_t>(count) * words;
+    if (slot.sent.size() >= at + length) {
+        std::memcpy(slot.sent.data() + at, values, length * 4);
+    }
+    const GLint location = slot.location + firstSlot;
+    switch (shape) {
+    case Shape::VEC4: glProgramUniform4fv(program_, location, count, static_cast<const GLfloat*>(values)); break;
+    case Shape::IVEC4: glProgramUniform4iv(program_, location, count, static_cast<const GLint*>(values)); break;
+    case Shape::INT: glProgramUniform1iv(program_, location, count, static_cast<const GLint*>(values)); break;
+    default: break;
+    }
+}
+
 void GlShaderProgram::uploadConstants(GfxShaderStage stage, const GfxConstantRegisters& constants)
 {
     const auto index = static_cast<size_t>(stage);
-    if (constantRevisions_[index] == constants.revision(stage)) {
+    const uint64_t uploaded = constantRevisions_[index];
+    if (uploaded == constants.revision(stage)) {
         return;
     }
     constantRevisions_[index] = constants.revision(stage);
@@ -355,44 +462,33 @@ void GlShaderProgram::uploadConstants(GfxShaderStage stage, const GfxConstantReg
     const Uniform ints = stage == GFX_SHADER_VERTEX ? VERTEX_INTS : PIXEL_INTS;
     const Uniform bools = stage == GFX_SHADER_VERTEX ? VERTEX_BOOLS : PIXEL_BOOLS;
 
-    // Ranges past the end of a register file read zeros; each range's
-    // registers inside the file are one copy.
-    const auto gather = [](const std::vector<GlShaderTranslation::RegisterRange>& ranges, const auto* file,
-                            int32_t registers, int32_t width, auto& out) {
-        out.resize(static_cast<size_t>(GlShaderTranslation::slotsOf(ranges) * width));
-        const auto step = static_cast<size_t>(width);
-        size_t at = 0;
-        for (const GlShaderTranslation::RegisterRange& range : ranges) {
-            const int64_t count = std::max(range.count, 0);
-            const int64_t insideFirst = std::max<int64_t>(range.first, 0);
-            const int64_t insideEnd = std::min<int64_t>(int64_t {range.first} + count, registers);
-            const int64_t before = insideEnd > insideFirst ? insideFirst - range.first : count;
-            const int64_t inside = insideEnd > insideFirst ? insideEnd - insideFirst : 0;
-            const auto zerosBefore = static_cast<size_t>(before) * step;
-            const auto copied = static_cast<size_t>(inside) * step;
-            const auto zerosAfter = static_cast<size_t>(count - before - inside) * step;
-            std::fill_n(out.data() + at, zerosBefore, 0);
-            at += zerosBefore;
-            if (copied > 0) {
-                std::memcpy(out.data() + at, file + static_cast<size_t>(insideFirst) * step, copied * 4);
-            }
-            at += copied;
-            std::fill_n(out.data() + at, zerosAfter, 0);
-            at += zerosAfter;
+    // The first upload sends whole arrays; later ones only the span of
+    // slots whose registers changed since (a draw that moves one matrix
+    // sends that matrix's registers, not the program's whole file).
+    const bool whole = uploaded == NEVER_UPLOADED;
+    const auto upload = [&](Uniform uniform, Shape shape, const auto& ranges, const auto* file, int32_t registers,
+                            const uint64_t* stamps, int32_t width, int32_t slots, auto& scratch) {
+        if (slots_[uniform].location < 0) {
+            return;
+        }
+        if (whole || !partialUploads_[uniform]) {
+            gatherConstantSlots(ranges, file, registers, width, 0, slots, scratch);
+            send(uniform, shape, scratch.data(), slots);
+            return;
+        }
+        int32_t firstSlot = 0;
+        int32_t count = 0;
+        if (changedConstantSlots(ranges, stamps, registers, uploaded, activeSlots_[uniform], &firstSlot, &count)) {
+            gatherConstantSlots(ranges, file, registers, width, firstSlot, count, scratch);
+            sendSlots(uniform, shape, scratch.data(), firstSlot, count);
         }
     };
-    if (slots_[floats].location >= 0) {
-        gather(translation.floatRanges(), constants.floatData(stage), gfxFloatConstantCount(stage), 4, floatScratch_);
-        send(floats, Shape::VEC4, floatScratch_.data(), translation.floatSlots());
-    }
-    if (slots_[ints].location >= 0) {
-        gather(translation.intRanges(), constants.intData(stage), GFX_INT_CONSTANTS, 4, intScratch_);
-        send(ints, Shape::IVEC4, intScratch_.data(), translation.intSlots());
-    }
-    if (slots_[bools].location >= 0) {
-        gather(translation.boolRanges(), constants.boolData(stage), GFX_BOOL_CONSTANTS, 1, intScratch_);
-        send(bools, Shape::INT, intScratch_.data(), translation.boolSlots());
-    }
+    upload(floats, Shape::VEC4, translation.floatRanges(), constants.floatData(stage), gfxFloatConstantCount(stage),
+        constants.floatStamps(stage), 4, translation.floatSlots(), floatScratch_);
+    upload(ints, Shape::IVEC4, translation.intRanges(), constants.intData(stage), GFX_INT_CONSTANTS,
+        constants.intStamps(stage), 4, translation.intSlots(), intScratch_);
+    upload(bools, Shape::INT, translation.boolRanges(), constants.boolData(stage), GFX_BOOL_CONSTANTS,
+        constants.boolStamps(stage), 1, translation.boolSlots(), intScratch_);
 }
 
 } // namespace kv::platform
