@@ -8,6 +8,7 @@
 #include "platform/gfx/shader/GfxDeviceConstantSink.h"
 #include "platform/gfx/shader/ShaderSources.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -600,6 +601,87 @@ TEST_F(GlShaderDrawTest, SettingsChangedBetweenDrawsOfOneProgramReachTheSecond)
         EXPECT_PRED_FORMAT2(colorNear, pixel(LEFT_X, MIDDLE_Y), testCase.secondLeft);
         EXPECT_PRED_FORMAT2(colorNear, pixel(RIGHT_X, MIDDLE_Y), testCase.secondRight);
     }
+}
+
+// The colour is the vertex colour scaled by c4 plus c20: two register
+// ranges apart, so that a change to either alone is a part of the program's
+// constants.
+constexpr const char* SCALED_PLUS_OFFSET_VERTEX_SHADER = "vs_2_0\n"
+                                                         "dcl_position v0\n"
+                                                         "dcl_color v1\n"
+                                                         "m4x4 oPos, v0, c0\n"
+                                                         "mul r0, v1, c4\n"
+                                                         "add oD0, r0, c20\n";
+// The same colour through another program: its pixel stage adds c3 (zero).
+constexpr const char* COLOR_PLUS_ZERO_PIXEL_SHADER = "ps_2_0\n"
+                                                     "dcl v0\n"
+                                                     "add r0, v0, c3\n"
+                                                     "mov oC0, r0\n";
+
+TEST_F(GlShaderDrawTest, ConstantsChangedBetweenDrawsReachTheNextDrawOfEveryProgram)
+{
+    const auto vertex = vertexShader(SCALED_PLUS_OFFSET_VERTEX_SHADER);
+    const auto plain = pixelShader(COLOR_PIXEL_SHADER);
+    const auto other = pixelShader(COLOR_PLUS_ZERO_PIXEL_SHADER);
+    ASSERT_TRUE(vertex && plain && other);
+    const GfxMatrix identity = GfxMatrix::identity();
+    const auto set = [this](int32_t reg, std::array<float, 4> value) {
+        ASSERT_EQ(device->setVertexShaderConstantF(reg, value.data(), 1), GFX_OK);
+    };
+    const std::array<float, 4> none {0.0f, 0.0f, 0.0f, 0.0f};
+    const std::array<float, 4> red {1.0f, 0.0f, 0.0f, 1.0f};
+    const std::array<float, 4> green {0.0f, 1.0f, 0.0f, 1.0f};
+    const std::array<float, 4> blue {0.0f, 0.0f, 1.0f, 1.0f};
+    const std::array<float, 4> halfBlue {0.0f, 0.0f, 0.5f, 0.5f};
+    using Step = std::function<void()>;
+    const struct {
+        const char* what;
+        Step change;
+        const GfxPixelShader* pixel;
+        uint32_t expected;
+    } steps[] = {
+        {"the first draw", [&] { set(20, red); }, plain.get(), 0xFFFF0000u},
+        {"the offset changed", [&] { set(20, green); }, plain.get(), 0xFF00FF00u},
+        {"the same offset written again", [&] { set(20, green); }, plain.get(), 0xFF00FF00u},
+        {"the scale changed, the offset off", [&] {
+             set(20, none);
+             set(4, blue);
+         }, plain.get(), 0xFF0000FFu},
+        {"the other program, the scale changed", [&] { set(4, red); }, other.get(), 0xFFFF0000u},
+        {"back to the first, changed while the other drew", [&] {}, plain.get(), 0xFFFF0000u},
+        {"both changed at once", [&] {
+             set(4, halfBlue);
+             set(20, halfBlue);
+         }, plain.get(), 0xFF0000FFu},
+        {"changed and changed back between draws", [&] {
+             set(4, green);
+             set(4, halfBlue);
+         }, other.get(), 0xFF0000FFu},
+    };
+    ASSERT_EQ(device->setVertexShaderConstantF(0, identity.m.data(), 4), GFX_OK);
+    ASSERT_EQ(device->setVertexShader(vertex.get()), GFX_OK);
+    set(4, none);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        ASSERT_EQ(device->setPixelShader(const_cast<GfxPixelShader*>(step.pixel)), GFX_OK);
+        ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, CLEAR, 1.0f, 0), GFX_OK);
+        drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0xFFFFFFFF);
+        EXPECT_PRED_FORMAT2(colorNear, pixel(LEFT_X, MIDDLE_Y), step.expected);
+        EXPECT_PRED_FORMAT2(colorNear, pixel(RIGHT_X, MIDDLE_Y), step.expected);
+    }
+
+    // A reset starts the registers at zero: a program drawn before it sees
+    // the registers set after it, and only those.
+    ASSERT_EQ(device->reset(backBuffer(WIDTH, HEIGHT, GFX_FORMAT_A8R8G8B8)), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_ZENABLE, GFX_ZB_FALSE), GFX_OK);
+    ASSERT_EQ(device->setVertexShaderConstantF(0, identity.m.data(), 4), GFX_OK);
+    set(20, green);
+    ASSERT_EQ(device->setVertexShader(vertex.get()), GFX_OK);
+    ASSERT_EQ(device->setPixelShader(plain.get()), GFX_OK);
+    ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, CLEAR, 1.0f, 0), GFX_OK);
+    drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0xFFFFFFFF);
+    EXPECT_PRED_FORMAT2(colorNear, pixel(LEFT_X, MIDDLE_Y), 0xFF00FF00u) << "after a reset";
 }
 
 TEST_F(GlShaderDrawTest, ProgramsLinkOncePerCombinationAndGoWithTheirShaders)
