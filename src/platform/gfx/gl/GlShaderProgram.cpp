@@ -226,13 +226,21 @@ void GlShaderProgram::upload(const GfxStateStore& state, const GlDrawTarget& tar
         uploadConstants(GFX_SHADER_VERTEX, state.shaderConstants());
     } else {
         uploadTransforms(state);
-        uploadLighting(state);
+        // The lights, the material and the texture matrices are settings:
+        // between draws that only move the world matrix there is nothing
+        // of them to look at.
+        if (state.settingsRevision() != lightingRevision_) {
+            uploadTextureMatrices(state);
+            uploadLighting(state);
+            lightingRevision_ = state.settingsRevision();
+        }
     }
     if (pixelTranslation_ != nullptr) {
         uploadConstants(GFX_SHADER_PIXEL, state.shaderConstants());
-    } else {
+    } else if (state.settingsRevision() != factorRevision_) {
         const std::array<float, 4> factor = colorOf(state.renderState(GFX_RS_TEXTUREFACTOR));
         send(TEXTURE_FACTOR, Shape::VEC4, factor.data(), 1);
+        factorRevision_ = state.settingsRevision();
     }
 }
 
@@ -296,6 +304,10 @@ void GlShaderProgram::uploadTransforms(const GfxStateStore& state)
             normal.at(1, 1), normal.at(1, 2), normal.at(2, 0), normal.at(2, 1), normal.at(2, 2)};
         send(NORMAL_MATRIX, Shape::MAT3, normal3.data(), 1);
     }
+}
+
+void GlShaderProgram::uploadTextureMatrices(const GfxStateStore& state)
+{
     if (slots_[TEXTURE_MATRICES].location >= 0) {
         std::array<float, 16 * GFX_MAX_TEXTURE_STAGES> textures {};
         for (int32_t stage = 0; stage < GFX_MAX_TEXTURE_STAGES; ++stage) {

@@ -96,6 +96,7 @@ private:
     void sendSlots(Uniform uniform, Shape shape, const void* values, int32_t firstSlot, int32_t count);
     void uploadEpilogue(const GfxStateStore& state, const GlDrawTarget& target);
     void uploadTransforms(const GfxStateStore& state);
+    void uploadTextureMatrices(const GfxStateStore& state);
     void uploadLighting(const GfxStateStore& state);
     void uploadConstants(GfxShaderStage stage, const GfxConstantRegisters& constants);
 
@@ -112,6 +113,10 @@ private:
     // The device settings the epilogue's uniforms were last worked out from:
     // while they hold, a draw has nothing of them to look at.
     uint64_t epilogueRevision_ = 0;
+    // Likewise for the generated vertex stage's lighting and texture
+    // matrices, and the generated pixel stage's texture factor.
+    uint64_t lightingRevision_ = 0;
+    uint64_t factorRevision_ = 0;
     bool epilogueAlphaOnly_ = false;
     std::vector<float> floatScratch_;
     std::vector<int32_t> intScratch_;
