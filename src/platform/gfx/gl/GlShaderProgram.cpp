@@ -48,6 +48,33 @@ GfxVector3 unit(const GfxVector3& v)
     return length > 0.0f ? GfxVector3 {v.x / length, v.y / length, v.z / length} : v;
 }
 
+// The normal matrix (the transposed inverse of the upper 3 x 3) of a matrix
+// whose last column is (0, 0, 0, 1), as the inverse of the whole matrix
+// gives it: the 3 x 3 part alone decides it. False for any other matrix, or
+// one that has no inverse.
+bool affineNormalMatrix(const GfxMatrix& m, std::array<float, 9>& out)
+{
+    if (m.at(0, 3) != 0.0f || m.at(1, 3) != 0.0f || m.at(2, 3) != 0.0f || m.at(3, 3) != 1.0f) {
+        return false;
+    }
+    const float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2);
+    const float d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2);
+    const float g = m.at(2, 0), h = m.at(2, 1), i = m.at(2, 2);
+    // Cofactors; the inverse is their transpose over the determinant, so
+    // the transposed inverse is the cofactors themselves over it.
+    const float ca = e * i - f * h, cb = f * g - d * i, cc = d * h - e * g;
+    const float cd = c * h - b * i, ce = a * i - c * g, cf = b * g - a * h;
+    const float cg = b * f - c * e, ch = c * d - a * f, ci = a * e - b * d;
+    const float determinant = a * ca + b * cb + c * cc;
+    if (determinant == 0.0f || !std::isfinite(determinant)) {
+        return false;
+    }
+    const float scale = 1.0f / determinant;
+    out = {ca * scale, cb * scale, cc * scale, cd * scale, ce * scale, cf * scale, cg * scale, ch * scale,
+        ci * scale};
+    return true;
+}
+
 GLuint attributeLocation(int32_t usage, int32_t usageIndex)
 {
     if (usage < 0 || usage > 255 || usageIndex < 0 || usageIndex > 255) {
@@ -295,13 +322,16 @@ void GlShaderProgram::uploadTransforms(const GfxStateStore& state)
     send(WORLD_VIEW, Shape::MAT4, worldView.m.data(), 1);
     send(WORLD_VIEW_PROJECTION, Shape::MAT4, all.m.data(), 1);
     if (slots_[NORMAL_MATRIX].location >= 0) {
-        GfxMatrix inverse;
-        if (!gfxMatrixInverse(&inverse, nullptr, worldView)) {
-            inverse = GfxMatrix::identity();
+        std::array<float, 9> normal3 {};
+        if (!affineNormalMatrix(worldView, normal3)) {
+            GfxMatrix inverse;
+            if (!gfxMatrixInverse(&inverse, nullptr, worldView)) {
+                inverse = GfxMatrix::identity();
+            }
+            const GfxMatrix normal = gfxMatrixTranspose(inverse);
+            normal3 = {normal.at(0, 0), normal.at(0, 1), normal.at(0, 2), normal.at(1, 0), normal.at(1, 1),
+                normal.at(1, 2), normal.at(2, 0), normal.at(2, 1), normal.at(2, 2)};
         }
-        const GfxMatrix normal = gfxMatrixTranspose(inverse);
-        const std::array<float, 9> normal3 {normal.at(0, 0), normal.at(0, 1), normal.at(0, 2), normal.at(1, 0),
-            normal.at(1, 1), normal.at(1, 2), normal.at(2, 0), normal.at(2, 1), normal.at(2, 2)};
         send(NORMAL_MATRIX, Shape::MAT3, normal3.data(), 1);
     }
 }
