@@ -317,8 +317,10 @@ int32_t ModelContext::draw(std::span<const RenderItem> items, int32_t start, int
     };
     const auto aheadElement = [&](int32_t ahead) -> ModelElement* {
         Model* model = aheadModel(ahead);
+        if (!model)
+            return nullptr;
         const int32_t element = items[static_cast<size_t>(index + ahead * step)].element;
-        return model && element >= 0 && element < model->elementCount() ? &model->element(element) : nullptr;
+        return element >= 0 && element < model->elementCount() ? &model->element(element) : nullptr;
     };
     for (; ours(); index += step) {
         if (const Model* far = aheadModel(MODEL_PREFETCH_DISTANCE))
