@@ -235,6 +235,10 @@ public:
     // No visibility registration keeps entries per element yet: -1.
     int32_t elementSceneValue(int32_t element) const override;
     bool modelInView() const override;
+    // Asks for what a draw of one of the model's elements reads of the model
+    // (its placement, elements, hosts and flags), ahead of the draw: see
+    // core/memory/CachePrefetch.h.
+    void prefetchDrawState() const;
     double gameTime() const override;
     const ModelElementSettings& elementSettings() const override;
     void levelOfDetailChanged() override;

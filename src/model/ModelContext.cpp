@@ -86,10 +86,32 @@ bool ModelContext::removeModel(Model& model)
 bool ModelContext::needsUpdate()
 {
     bool changed = false;
-    // Every model prepares itself, whatever the others answered.
-    for (Model* model : models_)
-        changed = model->prepareRender() || changed;
+    // Every model prepares itself, whatever the others answered; the models
+    // a few places on are asked for ahead (see draw).
+    const size_t count = models_.size();
+    for (size_t index = 0; index < count; ++index) {
+        if (index + MODEL_PREFETCH_DISTANCE < count)
+            models_[index + MODEL_PREFETCH_DISTANCE]->prefetchDrawState();
+        changed = models_[index]->prepareRender() || changed;
+    }
     return changed;
+}
+
+void ModelContext::prefetchElementAhead(int32_t index, int32_t element) const
+{
+    const auto count = static_cast<int32_t>(models_.size());
+    if (index + MODEL_PREFETCH_DISTANCE < count)
+        models_[static_cast<size_t>(index + MODEL_PREFETCH_DISTANCE)]->prefetchDrawState();
+    // Two places on: that model was asked for two steps ago.
+    if (index + 2 < count) {
+        const Model& model = *models_[static_cast<size_t>(index + 2)];
+        if (const ModelElement* shown = modelElement(model, element))
+            shown->prefetchDrawState();
+    }
+    if (index + 1 < count) {
+        if (const ModelElement* shown = modelElement(*models_[static_cast<size_t>(index + 1)], element))
+            shown->prefetchPartLists();
+    }
 }
 
 void ModelContext::prepare(const PoseMatrix& camera, const FrameView&)
@@ -192,6 +214,7 @@ void ModelContext::collectModels(const Vector3& camera, int32_t lod, int32_t ele
 {
     const auto count = static_cast<int32_t>(models_.size());
     for (int32_t index = 0; index < count; ++index) {
+        prefetchElementAhead(index, element);
         const Model& model = *models_[static_cast<size_t>(index)];
         const ModelElement* shown = modelElement(model, element);
         if (!shown || !model.modelInView() || (shown->flags & ModelElement::FLAG_INSTANCED) != 0 ||
@@ -210,6 +233,7 @@ void ModelContext::collectTextureLods(const Vector3& camera, int32_t lod, int32_
 {
     const auto count = static_cast<int32_t>(models_.size());
     for (int32_t index = 0; index < count; ++index) {
+        prefetchElementAhead(index, element);
         const Model& model = *models_[static_cast<size_t>(index)];
         const ModelElement* shown = modelElement(model, element);
         if (!shown || !model.modelInView() || (shown->flags & ModelElement::FLAG_INSTANCED) != 0 ||
@@ -276,7 +300,37 @@ int32_t ModelContext::draw(std::span<const RenderItem> items, int32_t start, int
             index += step;
         return index;
     }
+    // A frame touches each model's records once, long after the last frame
+    // left them: each first touch is a trip to memory. The records of the
+    // items a few steps ahead are asked for early, each step reading only
+    // what an earlier step asked for (the model four items ahead, its
+    // element three, the element's lists two, the part's material one), so
+    // that those trips overlap the draws in between.
+    const auto aheadModel = [&](int32_t ahead) -> Model* {
+        const int32_t at = index + ahead * step;
+        if (at < 0 || at >= count || items[static_cast<size_t>(at)].renderObject != own)
+            return nullptr;
+        const RenderItem& next = items[static_cast<size_t>(at)];
+        if (next.modelIndex < 0 || static_cast<size_t>(next.modelIndex) >= models_.size())
+            return nullptr;
+        return models_[static_cast<size_t>(next.modelIndex)];
+    };
+    const auto aheadElement = [&](int32_t ahead) -> ModelElement* {
+        Model* model = aheadModel(ahead);
+        if (!model)
+            return nullptr;
+        const int32_t element = items[static_cast<size_t>(index + ahead * step)].element;
+        return element >= 0 && element < model->elementCount() ? &model->element(element) : nullptr;
+    };
     for (; ours(); index += step) {
+        if (const Model* far = aheadModel(MODEL_PREFETCH_DISTANCE))
+            far->prefetchDrawState();
+        if (const ModelElement* element = aheadElement(3))
+            element->prefetchDrawState();
+        if (const ModelElement* element = aheadElement(2))
+            element->prefetchPartLists();
+        if (const ModelElement* element = aheadElement(1))
+            element->prefetchPartMaterial(items[static_cast<size_t>(index + step)].part);
         const RenderItem& item = items[static_cast<size_t>(index)];
         if (item.modelIndex < 0) {
             const int32_t group = -1 - item.modelIndex;

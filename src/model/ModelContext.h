@@ -87,6 +87,11 @@ private:
     void collectGroups(const KvModelDefault& data, const Vector3& camera, int32_t lod, int32_t element, int32_t part);
     void collectModels(const Vector3& camera, int32_t lod, int32_t element, int32_t part);
     void collectTextureLods(const Vector3& camera, int32_t lod, int32_t element);
+    // Walks over the models ask for the records of the models a few places
+    // on ahead of their turn (see core/memory/CachePrefetch.h): the model
+    // this far on, its element nearer.
+    static constexpr int32_t MODEL_PREFETCH_DISTANCE = 4;
+    void prefetchElementAhead(int32_t index, int32_t element) const;
     // The pending items into their lists, all with the smallest own
     // distance among them (at most FAR_DISTANCE) as group distance.
     void insertPending();

@@ -227,6 +227,12 @@ public:
     // True when the element took part.
     bool drawShadowPass(const FrameView& view, const ShadowCaster& caster);
     bool drawShadowProjection(const FrameView& view, const ShadowCaster& caster);
+    // Ahead of a draw of the element (see core/memory/CachePrefetch.h): its
+    // own record first, then, once that is at hand, the lists it points to
+    // and the material of `part`'s current level.
+    void prefetchDrawState() const;
+    void prefetchPartLists() const;
+    void prefetchPartMaterial(int32_t part) const;
 
     uint32_t flags = 0;
     int32_t lightPasses = 0;

@@ -2,6 +2,7 @@
 #include "model/Model.h"
 
 #include "core/log/Logger.h"
+#include "core/memory/CachePrefetch.h"
 #include "model/ModelSceneHost.h"
 #include "model/anim/AnimationTrackerMapManager.h"
 #include "model/ModelSettings.h"
@@ -135,6 +136,21 @@ int32_t Model::elementSceneValue(int32_t element) const
     if (element < 0 || element >= elementCount() || pvsIndex < 0 || !sceneHost_)
         return -1;
     return sceneHost_->visibilityEntry(*this, element);
+}
+
+void Model::prefetchDrawState() const
+{
+    prefetchBytes(this, CACHE_LINE_BYTES);
+    prefetchObject(flags);
+    prefetchObject(pose_);
+    prefetchObject(inversePose_);
+    prefetchObject(data_);
+    prefetchObject(scale_);
+    prefetchObject(outOfView_);
+    prefetchObject(elements_);
+    prefetchObject(elementLights_);
+    prefetchObject(sceneHost_);
+    prefetchObject(drawHost_);
 }
 
 bool Model::modelInView() const

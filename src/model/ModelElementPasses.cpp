@@ -7,6 +7,7 @@
 #include "model/ModelElement.h"
 
 #include "core/log/Logger.h"
+#include "core/memory/CachePrefetch.h"
 #include "model/ModelDrawHost.h"
 #include "model/ModelElementDrawer.h"
 #include "model/TargetHeightsDrawer.h"
@@ -145,6 +146,29 @@ private:
 };
 
 } // namespace
+
+void ModelElement::prefetchDrawState() const
+{
+    prefetchBytes(this, CACHE_LINE_BYTES);
+    for (const ModelElementLod& slot : lods)
+        prefetchObject(slot.materials);
+    prefetchObject(lights);
+    prefetchObject(currentLod);
+    prefetchObject(owner_);
+}
+
+void ModelElement::prefetchPartLists() const
+{
+    __builtin_prefetch(lights.data());
+    __builtin_prefetch(currentSlot().materials.data());
+}
+
+void ModelElement::prefetchPartMaterial(int32_t part) const
+{
+    const ModelElementLod& slot = currentSlot();
+    if (part >= 0 && static_cast<size_t>(part) < slot.materials.size() && slot.materials[static_cast<size_t>(part)])
+        slot.materials[static_cast<size_t>(part)]->prefetchDrawState();
+}
 
 bool ModelElement::drawPart(const FrameView& view, float ownDistance, int32_t part, int32_t group)
 {

@@ -120,6 +120,9 @@ GfxResult GfxStateStore::setTextureStageState(int32_t stage, GfxTextureStageStat
     uint32_t& stored = stageStates_[static_cast<size_t>(stage)][static_cast<size_t>(state)];
     *changed = stored != value;
     stored = value;
+    if (*changed) {
+        touch();
+    }
     return GFX_OK;
 }
 
@@ -155,7 +158,11 @@ GfxResult GfxStateStore::setTransform(GfxTransformState slot, const GfxMatrix& m
         return GFX_ERR_INVALID_CALL;
     }
     transforms_[static_cast<size_t>(index)] = matrix;
-    touch();
+    // Nothing derived from the settings alone reads the world matrix, which
+    // most draws move.
+    if (slot != GFX_TS_WORLD) {
+        touch();
+    }
     return GFX_OK;
 }
 
@@ -205,7 +212,11 @@ GfxResult GfxStateStore::setTexture(int32_t stage, GfxBaseTexture* texture)
     if (stage < 0 || stage >= GFX_MAX_SAMPLERS) {
         return GFX_ERR_INVALID_CALL;
     }
-    textures_[static_cast<size_t>(stage)] = texture;
+    GfxBaseTexture*& bound = textures_[static_cast<size_t>(stage)];
+    if (bound != texture) {
+        bound = texture;
+        touch();
+    }
     return GFX_OK;
 }
 
@@ -225,6 +236,8 @@ GfxResult GfxStateStore::setStreamSource(int32_t stream, GfxVertexBuffer* buffer
 
 void GfxStateStore::forget(const GfxResource* resource)
 {
+    // A resource made later at the same address is another one.
+    touch();
     for (GfxBaseTexture*& texture : textures_) {
         if (texture == resource) {
             texture = nullptr;

@@ -66,7 +66,13 @@ public:
 
     GfxResult setTexture(int32_t stage, GfxBaseTexture* texture);
     GfxBaseTexture* texture(int32_t stage) const;
-    void setDeclaration(GfxVertexDeclaration* declaration) { declaration_ = declaration; }
+    void setDeclaration(GfxVertexDeclaration* declaration)
+    {
+        if (declaration != declaration_) {
+            declaration_ = declaration;
+            touch();
+        }
+    }
     GfxVertexDeclaration* declaration() const { return declaration_; }
     GfxResult setStreamSource(int32_t stream, GfxVertexBuffer* buffer, int32_t offset, int32_t stride);
     const StreamBinding& stream(int32_t index) const { return streams_[static_cast<size_t>(index)]; }
@@ -88,9 +94,12 @@ public:
     GfxResult setShaderConstantB(GfxShaderStage stage, int32_t start, const int32_t* values, int32_t count);
     const GfxConstantRegisters& shaderConstants() const { return constants_; }
 
-    // Moves whenever a render state, transform, light, material, clip plane
-    // or the viewport may have changed: what a backend derives from those
-    // alone is still right while this holds. Values come from one counter
+    // Moves whenever a render or texture-stage state, a transform other than
+    // the world's, a light, the material, a clip plane, the viewport, a
+    // bound texture or the vertex declaration may have changed: what a
+    // backend derives from those alone (a generated stage, its lighting,
+    // the program epilogue) is still right while this holds, however often
+    // the world matrix moves between draws. Values come from one counter
     // shared by every store, so a store made in place of another never
     // repeats one a backend has seen.
     uint64_t settingsRevision() const { return settingsRevision_; }

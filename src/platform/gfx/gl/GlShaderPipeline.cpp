@@ -22,9 +22,11 @@ bool GlShaderPipeline::bind(const GfxStateStore& state, const GlDrawTarget& targ
     const uint64_t pixelSerial = pixelShader != nullptr ? pixelShader->serial() : 0;
     GlShaderProgram* program = nullptr;
     // Two shaders name their program by their serials alone: the pair drawn
-    // last needs no key built and no lookup.
-    if (vertexSerial != 0 && pixelSerial != 0 && vertexSerial == lastVertexSerial_
-        && pixelSerial == lastPixelSerial_) {
+    // last needs no key built and no lookup. A generated stage's key is read
+    // off the settings, so its program holds while they do.
+    const bool generated = vertexSerial == 0 || pixelSerial == 0;
+    if (lastRevision_ != 0 && vertexSerial == lastVertexSerial_ && pixelSerial == lastPixelSerial_
+        && (!generated || state.settingsRevision() == lastRevision_)) {
         program = lastProgram_;
     } else {
         GlFixedVertexKey vertexKey {};
@@ -38,6 +40,7 @@ bool GlShaderPipeline::bind(const GfxStateStore& state, const GlDrawTarget& targ
         program = cache_.program(vertexSerial, vertexKey, pixelSerial, pixelKey);
         lastVertexSerial_ = vertexSerial;
         lastPixelSerial_ = pixelSerial;
+        lastRevision_ = state.settingsRevision();
         lastProgram_ = program;
     }
     if (program == nullptr) {

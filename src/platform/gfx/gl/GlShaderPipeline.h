@@ -25,6 +25,7 @@ public:
         bound_ = nullptr;
         lastVertexSerial_ = 0;
         lastPixelSerial_ = 0;
+        lastRevision_ = 0;
         lastProgram_ = nullptr;
     }
 
@@ -45,9 +46,11 @@ private:
     // its context.
     const GlShaderProgram* bound_ = nullptr;
     int32_t programBinds_ = 0;
-    // The shader pair of the last draw and its program (null when it failed).
+    // The shader pair of the last draw, the settings it was chosen under
+    // (0: none chosen yet) and its program (null when it failed).
     uint64_t lastVertexSerial_ = 0;
     uint64_t lastPixelSerial_ = 0;
+    uint64_t lastRevision_ = 0;
     GlShaderProgram* lastProgram_ = nullptr;
 };
 

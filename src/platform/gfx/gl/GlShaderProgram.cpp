@@ -48,6 +48,33 @@ GfxVector3 unit(const GfxVector3& v)
     return length > 0.0f ? GfxVector3 {v.x / length, v.y / length, v.z / length} : v;
 }
 
+// The normal matrix (the transposed inverse of the upper 3 x 3) of a matrix
+// whose last column is (0, 0, 0, 1), as the inverse of the whole matrix
+// gives it: the 3 x 3 part alone decides it. False for any other matrix, or
+// one that has no inverse.
+bool affineNormalMatrix(const GfxMatrix& m, std::array<float, 9>& out)
+{
+    if (m.at(0, 3) != 0.0f || m.at(1, 3) != 0.0f || m.at(2, 3) != 0.0f || m.at(3, 3) != 1.0f) {
+        return false;
+    }
+    const float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2);
+    const float d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2);
+    const float g = m.at(2, 0), h = m.at(2, 1), i = m.at(2, 2);
+    // Cofactors; the inverse is their transpose over the determinant, so
+    // the transposed inverse is the cofactors themselves over it.
+    const float ca = e * i - f * h, cb = f * g - d * i, cc = d * h - e * g;
+    const float cd = c * h - b * i, ce = a * i - c * g, cf = b * g - a * h;
+    const float cg = b * f - c * e, ch = c * d - a * f, ci = a * e - b * d;
+    const float determinant = a * ca + b * cb + c * cc;
+    if (determinant == 0.0f || !std::isfinite(determinant)) {
+        return false;
+    }
+    const float scale = 1.0f / determinant;
+    out = {ca * scale, cb * scale, cc * scale, cd * scale, ce * scale, cf * scale, cg * scale, ch * scale,
+        ci * scale};
+    return true;
+}
+
 GLuint attributeLocation(int32_t usage, int32_t usageIndex)
 {
     if (usage < 0 || usage > 255 || usageIndex < 0 || usageIndex > 255) {
@@ -130,14 +157,14 @@ void GlShaderProgram::findUniforms(const Stage& vertex, const Stage& pixel)
         slots_[named.uniform].location = glGetUniformLocation(program_, named.name);
     }
     if (const GlShaderTranslation* translation = vertex.translation) {
-        slots_[VERTEX_FLOATS].location = glGetUniformLocation(program_, translation->floatArrayName().c_str());
-        slots_[VERTEX_INTS].location = glGetUniformLocation(program_, translation->intArrayName().c_str());
-        slots_[VERTEX_BOOLS].location = glGetUniformLocation(program_, translation->boolArrayName().c_str());
+        findConstantArray(VERTEX_FLOATS, translation->floatArrayName());
+        findConstantArray(VERTEX_INTS, translation->intArrayName());
+        findConstantArray(VERTEX_BOOLS, translation->boolArrayName());
     }
     if (const GlShaderTranslation* translation = pixel.translation) {
-        slots_[PIXEL_FLOATS].location = glGetUniformLocation(program_, translation->floatArrayName().c_str());
-        slots_[PIXEL_INTS].location = glGetUniformLocation(program_, translation->intArrayName().c_str());
-        slots_[PIXEL_BOOLS].location = glGetUniformLocation(program_, translation->boolArrayName().c_str());
+        findConstantArray(PIXEL_FLOATS, translation->floatArrayName());
+        findConstantArray(PIXEL_INTS, translation->intArrayName());
+        findConstantArray(PIXEL_BOOLS, translation->boolArrayName());
         // A sampler register reads the texture bound to the stage of the
         // same number.
         for (const GlShaderTranslation::Sampler& sampler : translation->samplers()) {
@@ -155,6 +182,29 @@ void GlShaderProgram::findUniforms(const Stage& vertex, const Stage& pixel)
             }
         }
     }
+}
+
+void GlShaderProgram::findConstantArray(Uniform uniform, const std::string& name)
+{
+    Slot& slot = slots_[uniform];
+    slot.location = glGetUniformLocation(program_, name.c_str());
+    if (slot.location < 0) {
+        return;
+    }
+    // The linker may keep fewer elements than the translation declared (up
+    // to the last one the code reads). A part of the array is sent at its
+    // element's location only where GL placed the kept elements one after
+    // another; elsewhere the whole array goes every time.
+    const GLchar* names[] = {name.c_str()};
+    GLuint index = GL_INVALID_INDEX;
+    glGetUniformIndices(program_, 1, names, &index);
+    GLint size = 0;
+    if (index != GL_INVALID_INDEX) {
+        glGetActiveUniformsiv(program_, 1, &index, GL_UNIFORM_SIZE, &size);
+    }
+    const std::string last = name + "[" + std::to_string(std::max(size - 1, 0)) + "]";
+    activeSlots_[uniform] = size;
+    partialUploads_[uniform] = size > 0 && glGetUniformLocation(program_, last.c_str()) == slot.location + size - 1;
 }
 
 void GlShaderProgram::send(Uniform uniform, Shape shape, const void* values, int32_t count)
@@ -203,13 +253,21 @@ void GlShaderProgram::upload(const GfxStateStore& state, const GlDrawTarget& tar
         uploadConstants(GFX_SHADER_VERTEX, state.shaderConstants());
     } else {
         uploadTransforms(state);
-        uploadLighting(state);
+        // The lights, the material and the texture matrices are settings:
+        // between draws that only move the world matrix there is nothing
+        // of them to look at.
+        if (state.settingsRevision() != lightingRevision_) {
+            uploadTextureMatrices(state);
+            uploadLighting(state);
+            lightingRevision_ = state.settingsRevision();
+        }
     }
     if (pixelTranslation_ != nullptr) {
         uploadConstants(GFX_SHADER_PIXEL, state.shaderConstants());
-    } else {
+    } else if (state.settingsRevision() != factorRevision_) {
         const std::array<float, 4> factor = colorOf(state.renderState(GFX_RS_TEXTUREFACTOR));
         send(TEXTURE_FACTOR, Shape::VEC4, factor.data(), 1);
+        factorRevision_ = state.settingsRevision();
     }
 }
 
@@ -264,15 +322,22 @@ void GlShaderProgram::uploadTransforms(const GfxStateStore& state)
     send(WORLD_VIEW, Shape::MAT4, worldView.m.data(), 1);
     send(WORLD_VIEW_PROJECTION, Shape::MAT4, all.m.data(), 1);
     if (slots_[NORMAL_MATRIX].location >= 0) {
-        GfxMatrix inverse;
-        if (!gfxMatrixInverse(&inverse, nullptr, worldView)) {
-            inverse = GfxMatrix::identity();
+        std::array<float, 9> normal3 {};
+        if (!affineNormalMatrix(worldView, normal3)) {
+            GfxMatrix inverse;
+            if (!gfxMatrixInverse(&inverse, nullptr, worldView)) {
+                inverse = GfxMatrix::identity();
+            }
+            const GfxMatrix normal = gfxMatrixTranspose(inverse);
+            normal3 = {normal.at(0, 0), normal.at(0, 1), normal.at(0, 2), normal.at(1, 0), normal.at(1, 1),
+                normal.at(1, 2), normal.at(2, 0), normal.at(2, 1), normal.at(2, 2)};
         }
-        const GfxMatrix normal = gfxMatrixTranspose(inverse);
-        const std::array<float, 9> normal3 {normal.at(0, 0), normal.at(0, 1), normal.at(0, 2), normal.at(1, 0),
-            normal.at(1, 1), normal.at(1, 2), normal.at(2, 0), normal.at(2, 1), normal.at(2, 2)};
         send(NORMAL_MATRIX, Shape::MAT3, normal3.data(), 1);
     }
+}
+
+void GlShaderProgram::uploadTextureMatrices(const GfxStateStore& state)
+{
     if (slots_[TEXTURE_MATRICES].location >= 0) {
         std::array<float, 16 * GFX_MAX_TEXTURE_STAGES> textures {};
         for (int32_t stage = 0; stage < GFX_MAX_TEXTURE_STAGES; ++stage) {
@@ -343,10 +408,94 @@ void GlShaderProgram::uploadLighting(const GfxStateStore& state)
     send(LIGHT_CONE, Shape::VEC4, cone.data(), LIGHTS);
 }
 
+namespace {
+
+// The registers of `ranges` laid end to end in a program's array, from slot
+// `firstSlot` for `slotCount` slots: registers past the end of a file read
+// zeros; each range's registers inside the file are one copy.
+template <typename Word>
+void gatherConstantSlots(const std::vector<GlShaderTranslation::RegisterRange>& ranges, const Word* file,
+    int32_t registers, int32_t width, int32_t firstSlot, int32_t slotCount, std::vector<Word>& out)
+{
+    out.resize(static_cast<size_t>(slotCount) * static_cast<size_t>(width));
+    const auto step = static_cast<size_t>(width);
+    const int64_t wantedEnd = int64_t {firstSlot} + slotCount;
+    int64_t slotAt = 0;
+    for (const GlShaderTranslation::RegisterRange& range : ranges) {
+        const int64_t count = std::max(range.count, 0);
+        const int64_t from = std::max<int64_t>(slotAt, firstSlot);
+        const int64_t to = std::min<int64_t>(slotAt + count, wantedEnd);
+        for (int64_t slotIndex = from; slotIndex < to; ++slotIndex) {
+            const int64_t reg = range.first + (slotIndex - slotAt);
+            Word* target = out.data() + static_cast<size_t>(slotIndex - firstSlot) * step;
+            if (reg >= 0 && reg < registers) {
+                std::memcpy(target, file + static_cast<size_t>(reg) * step, step * sizeof(Word));
+            } else {
+                std::fill_n(target, step, Word {});
+            }
+        }
+        slotAt += count;
+        if (slotAt >= wantedEnd) {
+            break;
+        }
+    }
+}
+
+// The span of slots, among the first `activeSlots`, whose registers changed
+// after `uploaded`; false when none did.
+bool changedConstantSlots(const std::vector<GlShaderTranslation::RegisterRange>& ranges, const uint64_t* stamps,
+    int32_t registers, uint64_t uploaded, int32_t activeSlots, int32_t* firstSlot, int32_t* slotCount)
+{
+    int64_t first = -1;
+    int64_t last = -1;
+    int64_t slotAt = 0;
+    for (const GlShaderTranslation::RegisterRange& range : ranges) {
+        const int64_t count = std::max(range.count, 0);
+        const int64_t insideFirst = std::max<int64_t>(range.first, 0);
+        const int64_t insideEnd = std::min<int64_t>(int64_t {range.first} + count, registers);
+        for (int64_t reg = insideFirst; reg < insideEnd; ++reg) {
+            if (stamps[reg] > uploaded) {
+                const int64_t slotIndex = slotAt + (reg - range.first);
+                first = first < 0 ? slotIndex : first;
+                last = slotIndex;
+            }
+        }
+        slotAt += count;
+    }
+    last = std::min<int64_t>(last, int64_t {activeSlots} - 1);
+    if (first < 0 || last < first) {
+        return false;
+    }
+    *firstSlot = static_cast<int32_t>(first);
+    *slotCount = static_cast<int32_t>(last - first + 1);
+    return true;
+}
+
+} // namespace
+
+void GlShaderProgram::sendSlots(Uniform uniform, Shape shape, const void* values, int32_t firstSlot, int32_t count)
+{
+    Slot& slot = slots_[uniform];
+    const size_t words = shape == Shape::INT ? 1 : 4;
+    const size_t at = static_cast<size_t>(firstSlot) * words;
+    const size_t length = static_cast<size_t>(count) * words;
+    if (slot.sent.size() >= at + length) {
+        std::memcpy(slot.sent.data() + at, values, length * 4);
+    }
+    const GLint location = slot.location + firstSlot;
+    switch (shape) {
+    case Shape::VEC4: glProgramUniform4fv(program_, location, count, static_cast<const GLfloat*>(values)); break;
+    case Shape::IVEC4: glProgramUniform4iv(program_, location, count, static_cast<const GLint*>(values)); break;
+    case Shape::INT: glProgramUniform1iv(program_, location, count, static_cast<const GLint*>(values)); break;
+    default: break;
+    }
+}
+
 void GlShaderProgram::uploadConstants(GfxShaderStage stage, const GfxConstantRegisters& constants)
 {
     const auto index = static_cast<size_t>(stage);
-    if (constantRevisions_[index] == constants.revision(stage)) {
+    const uint64_t uploaded = constantRevisions_[index];
+    if (uploaded == constants.revision(stage)) {
         return;
     }
     constantRevisions_[index] = constants.revision(stage);
@@ -355,44 +504,33 @@ void GlShaderProgram::uploadConstants(GfxShaderStage stage, const GfxConstantReg
     const Uniform ints = stage == GFX_SHADER_VERTEX ? VERTEX_INTS : PIXEL_INTS;
     const Uniform bools = stage == GFX_SHADER_VERTEX ? VERTEX_BOOLS : PIXEL_BOOLS;
 
-    // Ranges past the end of a register file read zeros; each range's
-    // registers inside the file are one copy.
-    const auto gather = [](const std::vector<GlShaderTranslation::RegisterRange>& ranges, const auto* file,
-                            int32_t registers, int32_t width, auto& out) {
-        out.resize(static_cast<size_t>(GlShaderTranslation::slotsOf(ranges) * width));
-        const auto step = static_cast<size_t>(width);
-        size_t at = 0;
-        for (const GlShaderTranslation::RegisterRange& range : ranges) {
-            const int64_t count = std::max(range.count, 0);
-            const int64_t insideFirst = std::max<int64_t>(range.first, 0);
-            const int64_t insideEnd = std::min<int64_t>(int64_t {range.first} + count, registers);
-            const int64_t before = insideEnd > insideFirst ? insideFirst - range.first : count;
-            const int64_t inside = insideEnd > insideFirst ? insideEnd - insideFirst : 0;
-            const auto zerosBefore = static_cast<size_t>(before) * step;
-            const auto copied = static_cast<size_t>(inside) * step;
-            const auto zerosAfter = static_cast<size_t>(count - before - inside) * step;
-            std::fill_n(out.data() + at, zerosBefore, 0);
-            at += zerosBefore;
-            if (copied > 0) {
-                std::memcpy(out.data() + at, file + static_cast<size_t>(insideFirst) * step, copied * 4);
-            }
-            at += copied;
-            std::fill_n(out.data() + at, zerosAfter, 0);
-            at += zerosAfter;
+    // The first upload sends whole arrays; later ones only the span of
+    // slots whose registers changed since (a draw that moves one matrix
+    // sends that matrix's registers, not the program's whole file).
+    const bool whole = uploaded == NEVER_UPLOADED;
+    const auto upload = [&](Uniform uniform, Shape shape, const auto& ranges, const auto* file, int32_t registers,
+                            const uint64_t* stamps, int32_t width, int32_t slots, auto& scratch) {
+        if (slots_[uniform].location < 0) {
+            return;
+        }
+        if (whole || !partialUploads_[uniform]) {
+            gatherConstantSlots(ranges, file, registers, width, 0, slots, scratch);
+            send(uniform, shape, scratch.data(), slots);
+            return;
+        }
+        int32_t firstSlot = 0;
+        int32_t count = 0;
+        if (changedConstantSlots(ranges, stamps, registers, uploaded, activeSlots_[uniform], &firstSlot, &count)) {
+            gatherConstantSlots(ranges, file, registers, width, firstSlot, count, scratch);
+            sendSlots(uniform, shape, scratch.data(), firstSlot, count);
         }
     };
-    if (slots_[floats].location >= 0) {
-        gather(translation.floatRanges(), constants.floatData(stage), gfxFloatConstantCount(stage), 4, floatScratch_);
-        send(floats, Shape::VEC4, floatScratch_.data(), translation.floatSlots());
-    }
-    if (slots_[ints].location >= 0) {
-        gather(translation.intRanges(), constants.intData(stage), GFX_INT_CONSTANTS, 4, intScratch_);
-        send(ints, Shape::IVEC4, intScratch_.data(), translation.intSlots());
-    }
-    if (slots_[bools].location >= 0) {
-        gather(translation.boolRanges(), constants.boolData(stage), GFX_BOOL_CONSTANTS, 1, intScratch_);
-        send(bools, Shape::INT, intScratch_.data(), translation.boolSlots());
-    }
+    upload(floats, Shape::VEC4, translation.floatRanges(), constants.floatData(stage), gfxFloatConstantCount(stage),
+        constants.floatStamps(stage), 4, translation.floatSlots(), floatScratch_);
+    upload(ints, Shape::IVEC4, translation.intRanges(), constants.intData(stage), GFX_INT_CONSTANTS,
+        constants.intStamps(stage), 4, translation.intSlots(), intScratch_);
+    upload(bools, Shape::INT, translation.boolRanges(), constants.boolData(stage), GFX_BOOL_CONSTANTS,
+        constants.boolStamps(stage), 1, translation.boolSlots(), intScratch_);
 }
 
 } // namespace kv::platform

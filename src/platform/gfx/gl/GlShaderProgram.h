@@ -2,7 +2,7 @@
 // fixed-function stage) with a pixel stage (the same choice), and the
 // uniforms it takes from the device state before each draw. Values are sent
 // only when they differ from what the program last received, a translated
-// stage's constants only when its register file changed since, and the
+// stage's constants only for the registers that changed since, and the
 // epilogue's (clip planes, alpha test, fog) only when the device's settings
 // did.
 #pragma once
@@ -90,9 +90,13 @@ private:
 
     explicit GlShaderProgram(GLuint program) : program_(program) {}
     void findUniforms(const Stage& vertex, const Stage& pixel);
+    void findConstantArray(Uniform uniform, const std::string& name);
     void send(Uniform uniform, Shape shape, const void* values, int32_t count);
+    // Sends `count` elements of a constant array from element `firstSlot`.
+    void sendSlots(Uniform uniform, Shape shape, const void* values, int32_t firstSlot, int32_t count);
     void uploadEpilogue(const GfxStateStore& state, const GlDrawTarget& target);
     void uploadTransforms(const GfxStateStore& state);
+    void uploadTextureMatrices(const GfxStateStore& state);
     void uploadLighting(const GfxStateStore& state);
     void uploadConstants(GfxShaderStage stage, const GfxConstantRegisters& constants);
 
@@ -100,10 +104,19 @@ private:
     std::array<Slot, UNIFORM_COUNT> slots_ {};
     const GlShaderTranslation* vertexTranslation_ = nullptr;
     const GlShaderTranslation* pixelTranslation_ = nullptr;
-    std::array<uint64_t, GFX_SHADER_STAGE_COUNT> constantRevisions_ {~0ull, ~0ull};
+    static constexpr uint64_t NEVER_UPLOADED = ~0ull;
+    std::array<uint64_t, GFX_SHADER_STAGE_COUNT> constantRevisions_ {NEVER_UPLOADED, NEVER_UPLOADED};
+    // Per constant array: the elements the linker kept, and whether a part
+    // of it may be sent at its own element's location.
+    std::array<int32_t, UNIFORM_COUNT> activeSlots_ {};
+    std::array<bool, UNIFORM_COUNT> partialUploads_ {};
     // The device settings the epilogue's uniforms were last worked out from:
     // while they hold, a draw has nothing of them to look at.
     uint64_t epilogueRevision_ = 0;
+    // Likewise for the generated vertex stage's lighting and texture
+    // matrices, and the generated pixel stage's texture factor.
+    uint64_t lightingRevision_ = 0;
+    uint64_t factorRevision_ = 0;
     bool epilogueAlphaOnly_ = false;
     std::vector<float> floatScratch_;
     std::vector<int32_t> intScratch_;

@@ -8,7 +8,30 @@ namespace kv::platform {
 GfxConstantRegisters::GfxConstantRegisters()
 {
     files_[slot(GFX_SHADER_VERTEX)].floats.resize(4 * GFX_VERTEX_FLOAT_CONSTANTS);
+    files_[slot(GFX_SHADER_VERTEX)].floatStamps.resize(GFX_VERTEX_FLOAT_CONSTANTS);
     files_[slot(GFX_SHADER_PIXEL)].floats.resize(4 * GFX_PIXEL_FLOAT_CONSTANTS);
+    files_[slot(GFX_SHADER_PIXEL)].floatStamps.resize(GFX_PIXEL_FLOAT_CONSTANTS);
+}
+
+template <typename Word>
+void GfxConstantRegisters::store(File& file, Word* registers, uint64_t* stamps, int32_t start, const Word* values,
+    int32_t count, size_t width)
+{
+    bool changed = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const auto index = static_cast<size_t>(start + i);
+        Word* target = registers + index * width;
+        const Word* source = values + static_cast<size_t>(i) * width;
+        if (std::memcmp(target, source, width * sizeof(Word)) == 0) {
+            continue;
+        }
+        if (!changed) {
+            ++file.revision;
+            changed = true;
+        }
+        std::memcpy(target, source, width * sizeof(Word));
+        stamps[index] = file.revision;
+    }
 }
 
 bool GfxConstantRegisters::inside(int32_t start, int32_t count, int32_t limit)
@@ -22,10 +45,7 @@ bool GfxConstantRegisters::setFloatConstants(GfxShaderStage stage, int32_t start
     if (!inside(start, count, gfxFloatConstantCount(stage)) || (count > 0 && values == nullptr)) {
         return false;
     }
-    if (count > 0) {
-        std::memcpy(file.floats.data() + 4 * static_cast<size_t>(start), values, 16 * static_cast<size_t>(count));
-        ++file.revision;
-    }
+    store(file, file.floats.data(), file.floatStamps.data(), start, values, count, 4);
     return true;
 }
 
@@ -35,10 +55,7 @@ bool GfxConstantRegisters::setIntConstants(GfxShaderStage stage, int32_t start, 
     if (!inside(start, count, GFX_INT_CONSTANTS) || (count > 0 && values == nullptr)) {
         return false;
     }
-    if (count > 0) {
-        std::memcpy(file.ints.data() + 4 * static_cast<size_t>(start), values, 16 * static_cast<size_t>(count));
-        ++file.revision;
-    }
+    store(file, file.ints.data(), file.intStamps.data(), start, values, count, 4);
     return true;
 }
 
@@ -48,11 +65,10 @@ bool GfxConstantRegisters::setBoolConstants(GfxShaderStage stage, int32_t start,
     if (!inside(start, count, GFX_BOOL_CONSTANTS) || (count > 0 && values == nullptr)) {
         return false;
     }
+    // Stored as 0 or 1 whatever non-zero value came.
     for (int32_t i = 0; i < count; ++i) {
-        file.bools[static_cast<size_t>(start + i)] = values[i] != 0 ? 1 : 0;
-    }
-    if (count > 0) {
-        ++file.revision;
+        const int32_t value = values[i] != 0 ? 1 : 0;
+        store(file, file.bools.data(), file.boolStamps.data(), start + i, &value, 1, 1);
     }
     return true;
 }
@@ -97,6 +113,9 @@ void GfxConstantRegisters::clear()
         file.ints.fill(0);
         file.bools.fill(0);
         ++file.revision;
+        std::fill(file.floatStamps.begin(), file.floatStamps.end(), file.revision);
+        file.intStamps.fill(file.revision);
+        file.boolStamps.fill(file.revision);
     }
 }
 

@@ -1,7 +1,9 @@
 // The constant register files of both shader stages, as a device holds them:
 // global to the device, so a register keeps what the last write left until
 // another write changes it, whichever program draws. Each stage counts its
-// changes so that a program can tell whether its uploaded copy is stale.
+// changes, and each register keeps the count of the change that last touched
+// it, so that a program can tell which registers of its uploaded copy are
+// stale. A write of the values a register already holds changes nothing.
 #pragma once
 
 #include "platform/gfx/shader/GfxConstantSink.h"
@@ -32,8 +34,12 @@ public:
     const int32_t* intData(GfxShaderStage stage) const { return files_[slot(stage)].ints.data(); }
     const int32_t* boolData(GfxShaderStage stage) const { return files_[slot(stage)].bools.data(); }
 
-    // Grows with every accepted write to the stage.
+    // Grows with every accepted write to the stage that changes a register.
     uint64_t revision(GfxShaderStage stage) const { return files_[slot(stage)].revision; }
+    // Per register, the stage's revision when it last changed.
+    const uint64_t* floatStamps(GfxShaderStage stage) const { return files_[slot(stage)].floatStamps.data(); }
+    const uint64_t* intStamps(GfxShaderStage stage) const { return files_[slot(stage)].intStamps.data(); }
+    const uint64_t* boolStamps(GfxShaderStage stage) const { return files_[slot(stage)].boolStamps.data(); }
 
     // Every register back to 0, as a new device starts.
     void clear();
@@ -41,10 +47,19 @@ public:
 private:
     struct File {
         std::vector<float> floats;
+        std::vector<uint64_t> floatStamps;
         std::array<int32_t, 4 * GFX_INT_CONSTANTS> ints {};
+        std::array<uint64_t, GFX_INT_CONSTANTS> intStamps {};
         std::array<int32_t, GFX_BOOL_CONSTANTS> bools {};
+        std::array<uint64_t, GFX_BOOL_CONSTANTS> boolStamps {};
         uint64_t revision = 0;
     };
+
+    // Copies `count` registers of `width` words each into `file` from
+    // `values` at register `start`, stamping those that change.
+    template <typename Word>
+    static void store(File& file, Word* registers, uint64_t* stamps, int32_t start, const Word* values,
+        int32_t count, size_t width);
 
     static size_t slot(GfxShaderStage stage) { return stage == GFX_SHADER_PIXEL ? 1 : 0; }
     static bool inside(int32_t start, int32_t count, int32_t limit);

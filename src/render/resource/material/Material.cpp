@@ -1,5 +1,7 @@
 #include "render/resource/material/Material.h"
 
+#include "core/memory/CachePrefetch.h"
+
 #include "core/log/Logger.h"
 #include "core/resource/kinds/LightSetLibrary.h"
 #include "render/device/VideoSettings.h"
@@ -408,6 +410,16 @@ void Material::clearSlot(int32_t slot)
     TextureRef& texture = slots[static_cast<size_t>(slot)];
     texture.release(false);
     texture.clear();
+}
+
+void Material::prefetchDrawState() const
+{
+    prefetchObject(info);
+    prefetchObject(samplerKinds);
+    prefetchObject(slots[MATERIAL_SLOT_DIFFUSE]);
+    prefetchObject(slots[MATERIAL_SLOT_HEIGHT_MAP]);
+    // From the alpha to the waves: the scalars, flags and colours.
+    prefetchBytes(&alpha, static_cast<size_t>(reinterpret_cast<const char*>(&waves + 1) - reinterpret_cast<const char*>(&alpha)));
 }
 
 } // namespace kv

@@ -98,6 +98,10 @@ public:
     void setFailed();
 
     bool hasFlag(uint32_t flag) const { return (flags & flag) != 0; }
+    // Asks for what a draw of the material reads first (its block, the
+    // diffuse and height map slots, its colours and modes), ahead of the
+    // draw: see core/memory/CachePrefetch.h.
+    void prefetchDrawState() const;
     TextureRef& texture(int32_t slot) { return slots[static_cast<size_t>(slot)]; }
     const TextureRef& texture(int32_t slot) const { return slots[static_cast<size_t>(slot)]; }
     std::array<float, 4>& colour(int32_t which) { return colours[static_cast<size_t>(which)]; }

@@ -8,6 +8,7 @@
 #include "platform/gfx/shader/GfxDeviceConstantSink.h"
 #include "platform/gfx/shader/ShaderSources.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -599,6 +600,193 @@ TEST_F(GlShaderDrawTest, SettingsChangedBetweenDrawsOfOneProgramReachTheSecond)
         drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, testCase.color);
         EXPECT_PRED_FORMAT2(colorNear, pixel(LEFT_X, MIDDLE_Y), testCase.secondLeft);
         EXPECT_PRED_FORMAT2(colorNear, pixel(RIGHT_X, MIDDLE_Y), testCase.secondRight);
+    }
+}
+
+// The colour is the vertex colour scaled by c4 plus c20: two register
+// ranges apart, so that a change to either alone is a part of the program's
+// constants.
+constexpr const char* SCALED_PLUS_OFFSET_VERTEX_SHADER = "vs_2_0\n"
+                                                         "dcl_position v0\n"
+                                                         "dcl_color v1\n"
+                                                         "m4x4 oPos, v0, c0\n"
+                                                         "mul r0, v1, c4\n"
+                                                         "add oD0, r0, c20\n";
+// The same colour through another program: its pixel stage adds c3 (zero).
+constexpr const char* COLOR_PLUS_ZERO_PIXEL_SHADER = "ps_2_0\n"
+                                                     "dcl v0\n"
+                                                     "add r0, v0, c3\n"
+                                                     "mov oC0, r0\n";
+
+TEST_F(GlShaderDrawTest, ConstantsChangedBetweenDrawsReachTheNextDrawOfEveryProgram)
+{
+    const auto vertex = vertexShader(SCALED_PLUS_OFFSET_VERTEX_SHADER);
+    const auto plain = pixelShader(COLOR_PIXEL_SHADER);
+    const auto other = pixelShader(COLOR_PLUS_ZERO_PIXEL_SHADER);
+    ASSERT_TRUE(vertex && plain && other);
+    const GfxMatrix identity = GfxMatrix::identity();
+    const auto set = [this](int32_t reg, std::array<float, 4> value) {
+        ASSERT_EQ(device->setVertexShaderConstantF(reg, value.data(), 1), GFX_OK);
+    };
+    const std::array<float, 4> none {0.0f, 0.0f, 0.0f, 0.0f};
+    const std::array<float, 4> red {1.0f, 0.0f, 0.0f, 1.0f};
+    const std::array<float, 4> green {0.0f, 1.0f, 0.0f, 1.0f};
+    const std::array<float, 4> blue {0.0f, 0.0f, 1.0f, 1.0f};
+    const std::array<float, 4> halfBlue {0.0f, 0.0f, 0.5f, 0.5f};
+    using Step = std::function<void()>;
+    const struct {
+        const char* what;
+        Step change;
+        const GfxPixelShader* pixel;
+        uint32_t expected;
+    } steps[] = {
+        {"the first draw", [&] { set(20, red); }, plain.get(), 0xFFFF0000u},
+        {"the offset changed", [&] { set(20, green); }, plain.get(), 0xFF00FF00u},
+        {"the same offset written again", [&] { set(20, green); }, plain.get(), 0xFF00FF00u},
+        {"the scale changed, the offset off", [&] {
+             set(20, none);
+             set(4, blue);
+         }, plain.get(), 0xFF0000FFu},
+        {"the other program, the scale changed", [&] { set(4, red); }, other.get(), 0xFFFF0000u},
+        {"back to the first, changed while the other drew", [&] {}, plain.get(), 0xFFFF0000u},
+        {"both changed at once", [&] {
+             set(4, halfBlue);
+             set(20, halfBlue);
+         }, plain.get(), 0xFF0000FFu},
+        {"changed and changed back between draws", [&] {
+             set(4, green);
+             set(4, halfBlue);
+         }, other.get(), 0xFF0000FFu},
+    };
+    ASSERT_EQ(device->setVertexShaderConstantF(0, identity.m.data(), 4), GFX_OK);
+    ASSERT_EQ(device->setVertexShader(vertex.get()), GFX_OK);
+    set(4, none);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        ASSERT_EQ(device->setPixelShader(const_cast<GfxPixelShader*>(step.pixel)), GFX_OK);
+        ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, CLEAR, 1.0f, 0), GFX_OK);
+        drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0xFFFFFFFF);
+        EXPECT_PRED_FORMAT2(colorNear, pixel(LEFT_X, MIDDLE_Y), step.expected);
+        EXPECT_PRED_FORMAT2(colorNear, pixel(RIGHT_X, MIDDLE_Y), step.expected);
+    }
+
+    // A reset starts the registers at zero: a program drawn before it sees
+    // the registers set after it, and only those.
+    ASSERT_EQ(device->reset(backBuffer(WIDTH, HEIGHT, GFX_FORMAT_A8R8G8B8)), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_ZENABLE, GFX_ZB_FALSE), GFX_OK);
+    ASSERT_EQ(device->setVertexShaderConstantF(0, identity.m.data(), 4), GFX_OK);
+    set(20, green);
+    ASSERT_EQ(device->setVertexShader(vertex.get()), GFX_OK);
+    ASSERT_EQ(device->setPixelShader(plain.get()), GFX_OK);
+    ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, CLEAR, 1.0f, 0), GFX_OK);
+    drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0xFFFFFFFF);
+    EXPECT_PRED_FORMAT2(colorNear, pixel(LEFT_X, MIDDLE_Y), 0xFF00FF00u) << "after a reset";
+}
+
+// The generated stages read the settings once per change of them: draws that
+// only move the world matrix in between keep the program and its lighting,
+// and a setting changed between two such draws reaches the second.
+TEST_F(GlShaderDrawTest, FixedFunctionSettingsChangedBetweenDrawsThatMoveTheWorldReachTheSecond)
+{
+    const auto red = solidTexture(0xFFFF0000);
+    const auto green = solidTexture(0xFF00FF00);
+    ASSERT_TRUE(red && green);
+    // Lit colours: emissive plus diffuse times the lights; alpha: the
+    // diffuse's.
+    GfxMaterial cyan;
+    cyan.emissive = {0.0f, 1.0f, 1.0f, 1.0f};
+    cyan.diffuse = {0.0f, 0.0f, 0.0f, 1.0f};
+    GfxMaterial yellow;
+    yellow.emissive = {1.0f, 1.0f, 0.0f, 1.0f};
+    yellow.diffuse = {0.0f, 0.0f, 1.0f, 1.0f};
+    // Shining the way the quad faces: it lights only the quad's back.
+    GfxLight light;
+    light.type = GFX_LIGHT_DIRECTIONAL;
+    light.direction = {0.0f, 0.0f, -1.0f};
+    light.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    using Change = std::function<void()>;
+    const auto factor = [this](uint32_t argb) {
+        return [this, argb] {
+            setStage(0, GFX_TOP_SELECTARG1, GFX_TA_TFACTOR, 0, GFX_TOP_SELECTARG1, GFX_TA_TFACTOR, 0);
+            EXPECT_EQ(device->setRenderState(GFX_RS_TEXTUREFACTOR, argb), GFX_OK);
+        };
+    };
+    const auto texture = [this](GfxTexture* bound) {
+        return [this, bound] {
+            setStage(0, GFX_TOP_SELECTARG1, GFX_TA_TEXTURE, 0, GFX_TOP_SELECTARG1, GFX_TA_TEXTURE, 0);
+            EXPECT_EQ(device->setTexture(0, bound), GFX_OK);
+        };
+    };
+    const auto lit = [this](const GfxMaterial& material) {
+        return [this, material] {
+            setStage(0, GFX_TOP_SELECTARG1, GFX_TA_DIFFUSE, 0, GFX_TOP_SELECTARG1, GFX_TA_DIFFUSE, 0);
+            EXPECT_EQ(device->setTexture(0, nullptr), GFX_OK);
+            EXPECT_EQ(device->setRenderState(GFX_RS_LIGHTING, 1), GFX_OK);
+            EXPECT_EQ(device->setMaterial(material), GFX_OK);
+        };
+    };
+    const struct {
+        const char* what;
+        Change change;
+        bool right; // the world moves the left-half quad over the right half
+        uint32_t expected;
+    } steps[] = {
+        {"the texture factor", factor(0xFFFF0000), false, 0xFFFF0000u},
+        {"the world moved alone", [] {}, true, 0xFFFF0000u},
+        {"the texture factor changed", factor(0xFF00FF00), true, 0xFF00FF00u},
+        {"a texture instead", texture(red.get()), false, 0xFFFF0000u},
+        {"another texture of the same kind", texture(green.get()), true, 0xFF00FF00u},
+        {"lit, no lights, an emissive material", lit(cyan), false, 0xFF00FFFFu},
+        {"the world moved alone, lit", [] {}, true, 0xFF00FFFFu},
+        {"the material changed", lit(yellow), false, 0xFFFFFF00u},
+        {"a light turned on, on the quad's back",
+            [this, &light] {
+                EXPECT_EQ(device->setLight(0, light), GFX_OK);
+                EXPECT_EQ(device->lightEnable(0, true), GFX_OK);
+            },
+            true, 0xFFFFFF00u},
+        {"the light turned onto the quad's face",
+            [this, &light] {
+                GfxLight facing = light;
+                facing.direction = {0.0f, 0.0f, 1.0f};
+                EXPECT_EQ(device->setLight(0, facing), GFX_OK);
+            },
+            false, 0xFFFFFFFFu},
+    };
+    // The left half of the target; its normal faces the viewer.
+    const std::vector<GfxVertexElement> elements {
+        {0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0},
+        {0, 12, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_NORMAL, 0},
+        {0, 24, GFX_DECLTYPE_FLOAT2, 0, GFX_DECLUSAGE_TEXCOORD, 0},
+    };
+    struct NormalVertex {
+        float x, y, z, nx, ny, nz, u, v;
+    };
+    const NormalVertex quad[] = {{-1, 1, 0.5f, 0, 0, -1, 0, 0}, {0, 1, 0.5f, 0, 0, -1, 1, 0},
+        {-1, -1, 0.5f, 0, 0, -1, 0, 1}, {0, -1, 0.5f, 0, 0, -1, 1, 1}};
+    std::unique_ptr<GfxVertexDeclaration> layout;
+    ASSERT_EQ(device->createVertexDeclaration(elements, &layout), GFX_OK);
+    std::unique_ptr<GfxVertexBuffer> buffer;
+    ASSERT_EQ(device->createVertexBuffer(sizeof(quad), GFX_USAGE_WRITEONLY, GFX_POOL_MANAGED, &buffer), GFX_OK);
+    void* data = nullptr;
+    ASSERT_EQ(buffer->lock(0, sizeof(quad), &data, 0), GFX_OK);
+    std::memcpy(data, quad, sizeof(quad));
+    ASSERT_EQ(buffer->unlock(), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_COLORVERTEX, 0), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_AMBIENT, 0), GFX_OK);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        ASSERT_EQ(device->setTransform(GFX_TS_WORLD, translation(step.right ? 1.0f : 0.0f, 0.0f, 0.0f)), GFX_OK);
+        ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, CLEAR, 1.0f, 0), GFX_OK);
+        ASSERT_EQ(device->setVertexDeclaration(layout.get()), GFX_OK);
+        ASSERT_EQ(device->setStreamSource(0, buffer.get(), 0, sizeof(NormalVertex)), GFX_OK);
+        ASSERT_EQ(device->beginScene(), GFX_OK);
+        ASSERT_EQ(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLESTRIP, 0, 2), GFX_OK);
+        ASSERT_EQ(device->endScene(), GFX_OK);
+        EXPECT_PRED_FORMAT2(colorNear, pixel(step.right ? RIGHT_X : LEFT_X, MIDDLE_Y), step.expected);
+        EXPECT_PRED_FORMAT2(colorNear, pixel(step.right ? LEFT_X : RIGHT_X, MIDDLE_Y), CLEAR);
     }
 }
 
