@@ -8,6 +8,18 @@
 
 namespace kv::test {
 
+// A window's present parameters: its back buffer of that size with a depth
+// and stencil buffer.
+inline platform::GfxPresentParameters windowedPresent(int32_t width, int32_t height)
+{
+    platform::GfxPresentParameters parameters;
+    parameters.backBufferWidth = width;
+    parameters.backBufferHeight = height;
+    parameters.backBufferFormat = platform::GFX_FORMAT_X8R8G8B8;
+    parameters.autoDepthStencilFormat = platform::GFX_FORMAT_D24S8;
+    return parameters;
+}
+
 struct NullGfxDevice {
     explicit NullGfxDevice(int32_t width = 64, int32_t height = 64)
     {

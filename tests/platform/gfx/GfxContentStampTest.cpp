@@ -6,6 +6,7 @@
 #include "VertexFormats.h"
 #include "platform/gfx/GfxContentStamp.h"
 #include "platform/gfx/null/NullSystem.h"
+#include "support/NullGfxDevice.h"
 #include "support/GlTestDevice.h"
 
 #include <gtest/gtest.h>
@@ -15,16 +16,6 @@
 
 namespace kv::platform {
 namespace {
-
-GfxPresentParameters stampWindowed(int32_t width, int32_t height)
-{
-    GfxPresentParameters parameters;
-    parameters.backBufferWidth = width;
-    parameters.backBufferHeight = height;
-    parameters.backBufferFormat = GFX_FORMAT_X8R8G8B8;
-    parameters.autoDepthStencilFormat = GFX_FORMAT_D24S8;
-    return parameters;
-}
 
 // What each case works on: a texture, a render target, the device.
 struct StampWork {
@@ -94,7 +85,7 @@ TEST(GfxContentStamp, MovesOnEveryWriteAPictureCouldSampleOnTheNullDevice)
 {
     NullSystem system;
     std::unique_ptr<GfxDevice> device;
-    const GfxPresentParameters parameters = stampWindowed(64, 32);
+    const GfxPresentParameters parameters = test::windowedPresent(64, 32);
     ASSERT_EQ(system.createDevice(0, GFX_DEVICE_HAL, GFX_CREATE_SOFTWARE_VERTEXPROCESSING, parameters, &device),
         GFX_OK);
     std::unique_ptr<GfxVertexBuffer> buffer;

@@ -1,5 +1,6 @@
 #include "VertexFormats.h"
 #include "platform/gfx/null/NullSystem.h"
+#include "support/NullGfxDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +10,11 @@
 namespace kv::platform {
 namespace {
 
-GfxPresentParameters windowed(int32_t width, int32_t height)
-{
-    GfxPresentParameters parameters;
-    parameters.backBufferWidth = width;
-    parameters.backBufferHeight = height;
-    parameters.backBufferFormat = GFX_FORMAT_X8R8G8B8;
-    parameters.autoDepthStencilFormat = GFX_FORMAT_D24S8;
-    return parameters;
-}
-
 class NullDeviceTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(system.createDevice(0, GFX_DEVICE_HAL, GFX_CREATE_SOFTWARE_VERTEXPROCESSING, windowed(64, 32),
+        ASSERT_EQ(system.createDevice(0, GFX_DEVICE_HAL, GFX_CREATE_SOFTWARE_VERTEXPROCESSING, test::windowedPresent(64, 32),
                       &owned),
             GFX_OK);
         device = static_cast<NullDevice*>(owned.get());
@@ -158,14 +149,14 @@ TEST_F(NullDeviceTest, LostDeviceCannotPresentOrResetUntilItMayBeReset)
     device->script().setCooperativeLevel(GFX_ERR_DEVICE_LOST);
     EXPECT_EQ(device->testCooperativeLevel(), GFX_ERR_DEVICE_LOST);
     EXPECT_EQ(device->present(nullptr), GFX_ERR_DEVICE_LOST);
-    EXPECT_EQ(device->reset(windowed(64, 32)), GFX_ERR_DEVICE_LOST);
+    EXPECT_EQ(device->reset(test::windowedPresent(64, 32)), GFX_ERR_DEVICE_LOST);
     // Drawing calls go on harmlessly while the device is lost.
     EXPECT_EQ(device->beginScene(), GFX_OK);
     EXPECT_EQ(device->endScene(), GFX_OK);
 
     device->script().setCooperativeLevel(GFX_ERR_DEVICE_NOT_RESET);
     EXPECT_EQ(device->testCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
-    ASSERT_EQ(device->reset(windowed(128, 96)), GFX_OK);
+    ASSERT_EQ(device->reset(test::windowedPresent(128, 96)), GFX_OK);
     EXPECT_EQ(device->testCooperativeLevel(), GFX_OK);
     EXPECT_EQ(device->renderState(GFX_RS_CULLMODE), GFX_CULL_CCW);
     EXPECT_EQ(device->backBuffer()->desc().width, 128);
@@ -195,7 +186,7 @@ TEST_F(NullDeviceTest, DefaultsOfANewDevice)
     EXPECT_EQ(device->samplerState(0, GFX_SAMP_MAXANISOTROPY), 1u);
     EXPECT_EQ(device->viewport(), (GfxViewport {0, 0, 64, 32, 0.0f, 1.0f}));
 
-    GfxPresentParameters noDepth = windowed(64, 32);
+    GfxPresentParameters noDepth = test::windowedPresent(64, 32);
     noDepth.enableAutoDepthStencil = false;
     ASSERT_EQ(device->reset(noDepth), GFX_OK);
     EXPECT_EQ(device->renderState(GFX_RS_ZENABLE), GFX_ZB_FALSE);
@@ -206,12 +197,12 @@ TEST_F(NullDeviceTest, InvalidRequestsAreRefused)
 {
     NullSystem other;
     std::unique_ptr<GfxDevice> otherDevice;
-    ASSERT_EQ(other.createDevice(0, GFX_DEVICE_HAL, 0, windowed(8, 8), &otherDevice), GFX_OK);
+    ASSERT_EQ(other.createDevice(0, GFX_DEVICE_HAL, 0, test::windowedPresent(8, 8), &otherDevice), GFX_OK);
     std::unique_ptr<GfxTexture> foreign;
     ASSERT_EQ(otherDevice->createTexture(4, 4, 1, 0, GFX_FORMAT_A8, GFX_POOL_MANAGED, &foreign), GFX_OK);
-    GfxPresentParameters noDepth = windowed(8, 8);
+    GfxPresentParameters noDepth = test::windowedPresent(8, 8);
     noDepth.enableAutoDepthStencil = false;
-    GfxPresentParameters noStencil = windowed(8, 8);
+    GfxPresentParameters noStencil = test::windowedPresent(8, 8);
     noStencil.autoDepthStencilFormat = GFX_FORMAT_D24X8;
 
     struct Case {
@@ -297,12 +288,12 @@ TEST_F(NullDeviceTest, InvalidRequestsAreRefused)
          }},
         {"clear rects missing", [](NullDevice& d) { return d.clear(2, nullptr, GFX_CLEAR_TARGET, 0, 1.0f, 0); }},
         {"back buffer of a format the adapter lacks", [](NullDevice& d) {
-             GfxPresentParameters p = windowed(8, 8);
+             GfxPresentParameters p = test::windowedPresent(8, 8);
              p.backBufferFormat = GFX_FORMAT_R5G6B5;
              return d.reset(p);
          }},
         {"multisampling with a copied back buffer", [](NullDevice& d) {
-             GfxPresentParameters p = windowed(8, 8);
+             GfxPresentParameters p = test::windowedPresent(8, 8);
              p.multiSampleType = GFX_MULTISAMPLE_4;
              return d.reset(p);
          }},
