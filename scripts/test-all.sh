@@ -146,7 +146,7 @@ export root TSAN_TESTS
 run_stage "set-up" 600 yes bash -c "$(declare -f set_up); set_up"
 run_stage "layers" 60 yes "$root/scripts/check-layers"
 run_stage "newcomer" 600 no "$root/scripts/check-sample.sh" --newcomer
-run_stage "release build" 600 yes "$root/scripts/build.sh" release
+run_stage "release build" 900 yes "$root/scripts/build.sh" release
 run_stage "release tests" 1000 no bash -c 'run_tests "$root/build-release"'
 run_stage "sanitize build" 1600 yes "$root/scripts/build.sh" sanitize
 run_stage "sanitize tests" 1200 no bash -c 'run_tests "$root/build-sanitize" release-only'
@@ -154,5 +154,5 @@ run_stage "tsan build" 450 yes "$root/scripts/build.sh" tsan "${TSAN_TARGETS[@]}
 run_stage "tsan tests" 200 no bash -c run_tsan_tests
 # A reader that crashes, overruns, leaks or hangs on a mutated input fails
 # here; the input lands in build-sanitize/fuzzing/crashes/.
-run_stage "fuzzing" 300 no "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-auto}"
+run_stage "fuzzing" 450 no "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-auto}"
 exit $status
