@@ -51,22 +51,6 @@ protected:
     {
         return framesUntil([&] { return countLogged(text) > before; });
     }
-
-    // Presses and releases a key, a frame for each.
-    void pressKey(SDL_Scancode scancode)
-    {
-        SDL_Event key {};
-        key.type = SDL_KEYDOWN;
-        key.key.windowID = windowId();
-        key.key.state = SDL_PRESSED;
-        key.key.keysym.scancode = scancode;
-        ASSERT_EQ(SDL_PushEvent(&key), 1);
-        frame();
-        key.type = SDL_KEYUP;
-        key.key.state = SDL_RELEASED;
-        ASSERT_EQ(SDL_PushEvent(&key), 1);
-        frame();
-    }
 };
 
 } // namespace kv::test

@@ -92,16 +92,7 @@ TEST_F(SampleSaveName, ClickingTheButtonTypingAndReturnShowTheNameAndLogItFromOn
     EXPECT_GT(right - left, caretWidth + 20) << "the name's ink spans " << left << " to " << right;
     EXPECT_LT(right, FIELD_X + FIELD_WIDTH);
 
-    SDL_Event key {};
-    key.type = SDL_KEYDOWN;
-    key.key.windowID = windowId();
-    key.key.state = SDL_PRESSED;
-    key.key.keysym.scancode = SDL_SCANCODE_RETURN;
-    ASSERT_EQ(SDL_PushEvent(&key), 1);
-    frame();
-    key.type = SDL_KEYUP;
-    key.key.state = SDL_RELEASED;
-    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    ASSERT_NO_FATAL_FAILURE(pressKey(SDL_SCANCODE_RETURN));
     ASSERT_TRUE(framesUntil([&] { return countLogged("demo: the save name is") > 0; })) << lastLines();
     EXPECT_EQ(countLogged("demo: the save name is [Mira]"), 1) << lastLines();
     EXPECT_EQ(countLogged("UnicodeInputBox: Add script event savename_finished"), 1);

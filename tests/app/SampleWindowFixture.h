@@ -245,6 +245,22 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
 
+    // Presses and releases a key, a frame for each.
+    void pressKey(SDL_Scancode scancode)
+    {
+        SDL_Event key {};
+        key.type = SDL_KEYDOWN;
+        key.key.windowID = windowId();
+        key.key.state = SDL_PRESSED;
+        key.key.keysym.scancode = scancode;
+        ASSERT_EQ(SDL_PushEvent(&key), 1);
+        frame();
+        key.type = SDL_KEYUP;
+        key.key.state = SDL_RELEASED;
+        ASSERT_EQ(SDL_PushEvent(&key), 1);
+        frame();
+    }
+
     void pushButton(Uint32 type, int32_t x, int32_t y, Uint8 button = SDL_BUTTON_LEFT)
     {
         SDL_Event event {};
