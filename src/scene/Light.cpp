@@ -173,6 +173,8 @@ void Light::setScale(const Vector3& size)
 
 void Light::show()
 {
+    if (!shown())
+        shownWhileHidden_ = true;
     flags_ |= FLAG_SHOWN;
     if ((flags_ & FLAG_ENABLED) != 0)
         flags_ |= FLAG_DIRTY;
@@ -192,8 +194,12 @@ bool Light::simulate(const CurrentTime&, int32_t)
             setWorldPose(followed);
     }
     if (dirty())
-        if (const KvLight* stored = data())
+        if (const KvLight* stored = data()) {
             rebuild(*stored);
+            if (shownWhileHidden_ && environment_)
+                environment_->lightShownAgain(*this);
+            shownWhileHidden_ = false;
+        }
     return false;
 }
 

@@ -55,6 +55,9 @@ public:
         (void)data;
         return true;
     }
+    // A hidden light was shown and rebuilt: the models it now reaches have
+    // not taken it yet, and would only at their next scheduled light step.
+    virtual void lightShownAgain(const Light& light) { (void)light; }
 
 protected:
     ~LightEnvironment() = default;
@@ -239,6 +242,8 @@ private:
     int32_t sceneLink_;
     LightEnvironment* environment_ = nullptr;
     LightElement element_ {*this};
+    // Shown while hidden: its environment hears of it after the rebuild.
+    bool shownWhileHidden_ = false;
 };
 
 } // namespace kv

@@ -836,6 +836,10 @@ private:
     LightSetLibrary* lightSetLibrary_ = nullptr;
     // What the scene tells its lights.
     SceneLightEnvironment lightEnvironment_{*this};
+    // A light was shown: at the next simulate every model's light step is
+    // due, so that a lamp a script lights shines on what it reaches at once
+    // rather than up to a whole schedule period later.
+    bool modelLightsStale_ = false;
     SceneKeptRecords kept_;
     ScenePVS pvs_;
     TriggersCore triggers_{*this, repository_};

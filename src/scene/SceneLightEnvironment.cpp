@@ -46,4 +46,9 @@ bool SceneLightEnvironment::allocateLightData(KvLight& data)
     return data.allocate(scene_.render_->textures(), scene_.render_->video().device().currentSettings());
 }
 
+void SceneLightEnvironment::lightShownAgain(const Light&)
+{
+    scene_.modelLightsStale_ = true;
+}
+
 } // namespace kv

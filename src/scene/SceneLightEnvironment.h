@@ -18,6 +18,7 @@ public:
     bool parentModelLightSet(const Light& light, std::string& out) override;
     bool hollywoodCamera(Vector3& out) const override;
     bool allocateLightData(KvLight& data) override;
+    void lightShownAgain(const Light& light) override;
 
 private:
     Scene& scene_;

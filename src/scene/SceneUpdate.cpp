@@ -42,7 +42,11 @@ bool Scene::simulate(const CurrentTime& time, int32_t)
 {
     const bool runs = worldRuns();
     lists_.advanceSchedules(host_ && SceneObjectLists::waterReflectionsEnabled(host_->videoSettings()));
-    (void)lists_.forwardToAll(time, runs, SceneOperation::Simulate, (sceneFlags & SCENE_FORCE_DUE) != 0);
+    // Taken before the walk: a light shown during it (lights come after the
+    // models) makes the next simulate's models due.
+    const bool forced = (sceneFlags & SCENE_FORCE_DUE) != 0 || modelLightsStale_;
+    modelLightsStale_ = false;
+    (void)lists_.forwardToAll(time, runs, SceneOperation::Simulate, forced);
     sceneFlags &= ~SCENE_FORCE_DUE;
     if (runs)
         updateShadows(time);

@@ -3,6 +3,8 @@
 #include "core/resource/ResourceGame.h"
 #include "core/resource/kinds/LightSet.h"
 #include "core/time/CurrentTime.h"
+#include "model/Model.h"
+#include "model/ModelFlags.h"
 #include "scene/Light.h"
 #include "scene/ObjectRepository.h"
 #include "scene/Scene.h"
@@ -59,6 +61,67 @@ TEST(SceneLightsTest, ALightOfKnownDataTakesTheLightSetOfTheSkysTimeOfDay)
         EXPECT_FALSE(lamp->volume->contains({6, 1, 0}));
     }
     EXPECT_EQ(plain->volume, nullptr) << "a light without data is never rebuilt";
+    (void)scene->release();
+}
+
+// A lamp a script lights must shine on the models it reaches at once: the
+// models take their lights again at the next simulate instead of waiting
+// for their turn in the light step's period. Showing a light already shown,
+// or hiding one, leaves the schedule alone.
+TEST(SceneLightsTest, ALightShownWhileHiddenMakesTheModelsTakeTheirLightsAtTheNextSimulate)
+{
+    test::ResourceGame game;
+    ASSERT_TRUE(game.start());
+    test::SceneResources sets {{"harbour"}, {"harbour_lamp"}};
+    ASSERT_TRUE(sets.ready());
+    LightDataManager lights(*game.context);
+    KvLight_POINT stored;
+    stored.setRadius(3.0f);
+    stored.lightSetNames = {"harbour_lamp", "harbour_lamp", "harbour_lamp", "harbour_lamp"};
+    ASSERT_NE(lights.adoptLight("harbour.lamp", stored), nullptr);
+    test::FakeSceneHost host;
+    host.lights = &lights;
+    ObjectRepository objects;
+    objects.setHost(&host);
+    objects.setLightSets(sets.get());
+    Scene* scene = objects.scene(objects.createScene("harbour"));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->initialize());
+    Model* cube = scene->createModel(Scene::CUBE_MODEL, "cube", PoseMatrix::translation({1, 0, 0}));
+    ASSERT_NE(cube, nullptr);
+    ASSERT_TRUE(cube->active());
+    const PoseMatrix placement = PoseMatrix::translation({2, 1, 0});
+    Light* lamp = scene->addLight("harbour.lamp", "lamp", &placement);
+    ASSERT_NE(lamp, nullptr);
+    lamp->hide();
+
+    CurrentTime time;
+    // One sub-step; whether the cube was asked to take its lights again.
+    const auto lightStep = [&] {
+        cube->flags |= ModelFlag::IN_VIEW;
+        cube->flags &= ~ModelFlag::LIGHTS_PENDING;
+        EXPECT_TRUE(scene->simulate(time, 0));
+        return (cube->flags & ModelFlag::LIGHTS_PENDING) != 0;
+    };
+    // Past the cube's own turn, which then is a whole period away.
+    int32_t steps = 0;
+    while (!lightStep() && steps < SceneObjectLists::MODEL_TASK_PERIOD)
+        ++steps;
+    ASSERT_LT(steps, SceneObjectLists::MODEL_TASK_PERIOD) << "the cube's light step never came";
+    EXPECT_FALSE(lightStep());
+
+    lamp->show();
+    EXPECT_FALSE(lightStep()) << "the models come before the lights in a sub-step";
+    ASSERT_NE(lamp->volume, nullptr) << "the shown lamp was rebuilt";
+    EXPECT_TRUE(lightStep()) << "the next sub-step: every model takes its lights";
+    EXPECT_FALSE(lightStep()) << "once only";
+
+    lamp->show();
+    EXPECT_FALSE(lightStep());
+    EXPECT_FALSE(lightStep()) << "a lamp already shown changes nothing";
+    lamp->hide();
+    EXPECT_FALSE(lightStep());
+    EXPECT_FALSE(lightStep()) << "a hidden lamp lights nothing at once: it needs no step";
     (void)scene->release();
 }
 
