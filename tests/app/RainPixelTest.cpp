@@ -3,6 +3,7 @@
 // writer) whose samples cover only the ground on the camera's left, white
 // drops show on the left of the view and nowhere on its right.
 #include "core/image/ImageBuffer.h"
+#include "core/util/Random.h"
 #include "kvimage/ImageWriter.h"
 #include "kvimage/TextureFixtures.h"
 #include "kvscene/PlainRainSource.h"
@@ -66,6 +67,11 @@ struct RainPixelGame {
 
     RainPixelGame()
     {
+        // The drops lie at random within their samples' cells, and one at the
+        // map's edge may lean over the middle: the same drops whatever ran
+        // before in this process, as when the suite runs alone.
+        seedRandom(RandomGenerator::DEFAULT_SEED);
+        seedRandomInt(RandomGenerator::DEFAULT_SEED);
         environment.set("LIBGL_ALWAYS_SOFTWARE", "1").set("LP_NUM_THREADS", "2");
         host.color = {0.0f, 0.0f, 0.0f};
         for (const char* texture : {"p_liquid_splat", "p_spark_tail"})
