@@ -85,14 +85,27 @@ bool ModelContext::removeModel(Model& model)
 
 bool ModelContext::needsUpdate()
 {
+    // Every model prepares itself, whatever the others answered. While its
+    // records are at hand its items are sorted into their buckets for the
+    // camera the queue will prepare the lists for (see prepare): a model's
+    // preparation changes only its own records.
+    const KvModelDefault* data = renderObject() ? loadedData() : nullptr;
+    const auto elements = data ? static_cast<int32_t>(data->elements.size()) : 0;
+    const Vector3 camera = queue_.activeCameraPose().origin;
+    const int32_t buckets = data ? layoutBuckets(*data) : 0;
+    if (data)
+        startSort(buckets);
     bool changed = false;
-    // Every model prepares itself, whatever the others answered; the models
-    // a few places on are asked for ahead (see draw).
-    const size_t count = models_.size();
-    for (size_t index = 0; index < count; ++index) {
-        if (index + MODEL_PREFETCH_DISTANCE < count)
-            models_[index + MODEL_PREFETCH_DISTANCE]->prefetchDrawState();
-        changed = models_[index]->prepareRender() || changed;
+    const auto count = static_cast<int32_t>(models_.size());
+    for (int32_t index = 0; index < count; ++index) {
+        prefetchModelAhead(index);
+        changed = models_[static_cast<size_t>(index)]->prepareRender() || changed;
+        if (data)
+            walkModel(camera, index, elements);
+    }
+    if (data) {
+        finishSort(buckets);
+        sortedFor_ = SortedFor{data, camera};
     }
     return changed;
 }
@@ -127,8 +140,22 @@ void ModelContext::prepare(const PoseMatrix& camera, const FrameView&)
     // group distance in the order they came in, so this order is the draw
     // order. One walk over the models sorts their items into the buckets.
     const auto elements = static_cast<int32_t>(data->elements.size());
-    const int32_t buckets = layoutBuckets(*data);
-    sortModelItems(camera.origin, elements, buckets);
+    // The walk of this frame's needsUpdate serves when it sorted for this
+    // data and camera; otherwise (a prepare of its own) the models are
+    // walked here.
+    const Vector3& eye = camera.origin;
+    if (!sortedFor_ || sortedFor_->data != data || sortedFor_->camera.x != eye.x || sortedFor_->camera.y != eye.y ||
+        sortedFor_->camera.z != eye.z) {
+        const int32_t buckets = layoutBuckets(*data);
+        startSort(buckets);
+        const auto count = static_cast<int32_t>(models_.size());
+        for (int32_t index = 0; index < count; ++index) {
+            prefetchModelAhead(index);
+            walkModel(eye, index, elements);
+        }
+        finishSort(buckets);
+    }
+    sortedFor_.reset();
     for (int32_t lod = 0; lod < ModelElement::LOD_COUNT; ++lod) {
         for (int32_t element = 0; element < elements; ++element) {
             const ElementBuckets& place = elementBuckets(lod, element, elements);
@@ -164,15 +191,14 @@ int32_t ModelContext::layoutBuckets(const KvModelDefault& data)
     return next;
 }
 
-void ModelContext::sortModelItems(const Vector3& camera, int32_t elements, int32_t buckets)
+void ModelContext::startSort(int32_t buckets)
 {
     walked_.clear();
     bucketNearest_.assign(static_cast<size_t>(buckets), FAR_DISTANCE);
-    const auto count = static_cast<int32_t>(models_.size());
-    for (int32_t index = 0; index < count; ++index) {
-        prefetchModelAhead(index);
-        walkModel(camera, index, elements);
-    }
+}
+
+void ModelContext::finishSort(int32_t buckets)
+{
     // A counting sort: stable, so each bucket keeps the models' push order.
     bucketStart_.assign(static_cast<size_t>(buckets) + 1, 0);
     for (const WalkedItem& walked : walked_)

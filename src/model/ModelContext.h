@@ -100,9 +100,11 @@ private:
     int32_t layoutBuckets(const KvModelDefault& data);
     // One walk over the models, in push order, puts every item a model
     // draws on its own into its bucket, keeping push order within each,
-    // and finds each bucket's nearest own distance.
-    void sortModelItems(const Vector3& camera, int32_t elements, int32_t buckets);
+    // and finds each bucket's nearest own distance: started, each model
+    // walked, then the buckets sorted.
+    void startSort(int32_t buckets);
     void walkModel(const Vector3& camera, int32_t index, int32_t elements);
+    void finishSort(int32_t buckets);
     // A bucket's items into their lists, with the bucket's nearest own
     // distance as group distance.
     void insertBucket(int32_t bucket);
@@ -139,6 +141,13 @@ private:
     std::vector<int32_t> bucketStart_;
     std::vector<float> bucketNearest_;
     std::vector<Pending> sorted_;
+    // What the last needsUpdate sorted the items for; none once a prepare
+    // used them.
+    struct SortedFor {
+        const KvModelDefault* data = nullptr;
+        Vector3 camera;
+    };
+    std::optional<SortedFor> sortedFor_;
 };
 
 } // namespace kv

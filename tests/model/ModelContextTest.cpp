@@ -25,6 +25,8 @@
 #include "render/pass/queue/RenderQueue.h"
 #include "render/resource/material/Material.h"
 #include "support/StreamBytes.h"
+#include "ModelSceneFake.h"
+#include "model/ModelCameraHost.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -658,6 +660,27 @@ private:
     std::vector<Batched> batch_;
 };
 
+// A camera that sees everything and reaches parts short of z 5.
+class NearRangeCamera final : public ModelCameraHost {
+public:
+    bool hasCamera() const override { return true; }
+    Vector3 cameraPosition() const override { return {}; }
+    Vector3 cameraViewAxis() const override { return {0.0f, 0.0f, 1.0f}; }
+    Vector3 projectToScreen(const Vector3& point) const override { return point; }
+    float cameraActionRange() const override { return 1.0f; }
+    bool cursorDriven() const override { return false; }
+    bool testModelSpot(int32_t, const Model&, const Vector3&) override { return false; }
+    void updateNearBoxSized(float) override {}
+    void updateNearBox() override {}
+    float castRay(const Vector3& from, const Vector3& to, uint32_t) const override { return length(to - from); }
+    void pointerPosition(float& x, float& y) const override
+    {
+        x = 0.0f;
+        y = 0.0f;
+    }
+    bool boxWithinRange(const IntersectionOBBox& box) const override { return box.bound.pose.origin.z < 5.0f; }
+};
+
 std::string describeItems(const std::vector<RenderItem>& items)
 {
     std::string text;
@@ -824,6 +847,35 @@ TEST_F(ModelContextTest, TheListsKeepTheOrderOfAWalkPerLevelElementAndPart)
         ASSERT_NE(queue->list(0).find(5), nullptr);
     }
 
+    // The queue's way: every model prepares itself (its camera deciding
+    // which parts are in range), then the lists are made for the queue's
+    // camera, or for another.
+    ModelSceneFake scene;
+    NearRangeCamera camera;
+    scene.cameraFake = &camera;
+    for (int32_t m = 0; m < MODELS; ++m) {
+        Model& keeper = *context()->models()[static_cast<size_t>(m)];
+        keeper.setSceneHost(&scene);
+        for (int32_t e = 0; e < keeper.elementCount(); ++e)
+            if ((m + e) % 3 != 2)
+                keeper.element(e).flags |= ModelElement::FLAG_SHOWN;
+    }
+    for (const Vector3& eye : {queue->activeCameraPose().origin, Vector3{0, 0, 2.5f}}) {
+        SCOPED_TRACE("prepared, camera at z " + std::to_string(eye.z));
+        for (RenderQueue* lists : {queue.get(), &reference})
+            for (int32_t list = 0; list < RenderQueue::LIST_COUNT; ++list)
+                lists->list(list).emptyItems();
+        (void)context()->needsUpdate();
+        context()->prepare(PoseMatrix::translation(eye), FrameView{});
+        PerPassReference(*context(), model, reference).prepare(eye);
+        expectSameLists(*queue, reference);
+        const DrawListEntry* layered = queue->list(1).find(5);
+        ASSERT_NE(layered, nullptr);
+        EXPECT_GT(layered->items.size(), 3u);
+    }
+
+    for (Model* keeper : context()->models())
+        keeper->setSceneHost(nullptr);
     for (auto& group : grouped.instanceGroups)
         group->members.clear();
     grouped.instanceGroups.clear();
