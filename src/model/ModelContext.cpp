@@ -70,6 +70,8 @@ void ModelContext::addModel(Model& model)
 {
     models_.push_back(&model);
     model.setDrawHost(drawHost());
+    // The items sorted so far name the models by their places.
+    sortedFor_.reset();
 }
 
 bool ModelContext::removeModel(Model& model)
@@ -80,6 +82,7 @@ bool ModelContext::removeModel(Model& model)
     model.setDrawHost(nullptr);
     *at = models_.back();
     models_.pop_back();
+    sortedFor_.reset();
     return true;
 }
 
@@ -89,6 +92,7 @@ bool ModelContext::needsUpdate()
     // records are at hand its items are sorted into their buckets for the
     // camera the queue will prepare the lists for (see prepare): a model's
     // preparation changes only its own records.
+    sortedFor_.reset();
     const KvModelDefault* data = renderObject() ? loadedData() : nullptr;
     const auto elements = data ? static_cast<int32_t>(data->elements.size()) : 0;
     const Vector3 camera = queue_.activeCameraPose().origin;

@@ -48,7 +48,9 @@ public:
 
     int32_t kind() const override { return KIND_MODEL; }
     void prepare(const PoseMatrix& camera, const FrameView& view) override;
-    // Every model prepares itself; true when one of them changed.
+    // Every model prepares itself; true when one of them changed. With its
+    // data loaded, each model's items are sorted for the queue's camera
+    // right after, for the prepare that follows.
     [[nodiscard]] bool needsUpdate() override;
     [[nodiscard]] int32_t draw(std::span<const RenderItem> items, int32_t start, int32_t step,
         const FrameView& view) override;
