@@ -70,6 +70,8 @@ void ModelContext::addModel(Model& model)
 {
     models_.push_back(&model);
     model.setDrawHost(drawHost());
+    // The items sorted so far name the models by their places.
+    sortedFor_.reset();
 }
 
 bool ModelContext::removeModel(Model& model)
@@ -80,24 +82,39 @@ bool ModelContext::removeModel(Model& model)
     model.setDrawHost(nullptr);
     *at = models_.back();
     models_.pop_back();
+    sortedFor_.reset();
     return true;
 }
 
 bool ModelContext::needsUpdate()
 {
+    // Every model prepares itself, whatever the others answered. While its
+    // records are at hand its items are sorted into their buckets for the
+    // camera the queue will prepare the lists for (see prepare): a model's
+    // preparation changes only its own records.
+    sortedFor_.reset();
+    const KvModelDefault* data = renderObject() ? loadedData() : nullptr;
+    const auto elements = data ? static_cast<int32_t>(data->elements.size()) : 0;
+    const Vector3 camera = queue_.activeCameraPose().origin;
+    const int32_t buckets = data ? layoutBuckets(*data) : 0;
+    if (data)
+        startSort(buckets);
     bool changed = false;
-    // Every model prepares itself, whatever the others answered; the models
-    // a few places on are asked for ahead (see draw).
-    const size_t count = models_.size();
-    for (size_t index = 0; index < count; ++index) {
-        if (index + MODEL_PREFETCH_DISTANCE < count)
-            models_[index + MODEL_PREFETCH_DISTANCE]->prefetchDrawState();
-        changed = models_[index]->prepareRender() || changed;
+    const auto count = static_cast<int32_t>(models_.size());
+    for (int32_t index = 0; index < count; ++index) {
+        prefetchModelAhead(index);
+        changed = models_[static_cast<size_t>(index)]->prepareRender() || changed;
+        if (data)
+            walkModel(camera, index, elements);
+    }
+    if (data) {
+        finishSort(buckets);
+        sortedFor_ = SortedFor{data, camera};
     }
     return changed;
 }
 
-void ModelContext::prefetchElementAhead(int32_t index, int32_t element) const
+void ModelContext::prefetchModelAhead(int32_t index) const
 {
     const auto count = static_cast<int32_t>(models_.size());
     if (index + MODEL_PREFETCH_DISTANCE < count)
@@ -105,12 +122,13 @@ void ModelContext::prefetchElementAhead(int32_t index, int32_t element) const
     // Two places on: that model was asked for two steps ago.
     if (index + 2 < count) {
         const Model& model = *models_[static_cast<size_t>(index + 2)];
-        if (const ModelElement* shown = modelElement(model, element))
-            shown->prefetchDrawState();
+        for (int32_t element = 0; element < model.elementCount(); ++element)
+            model.element(element).prefetchDrawState();
     }
     if (index + 1 < count) {
-        if (const ModelElement* shown = modelElement(*models_[static_cast<size_t>(index + 1)], element))
-            shown->prefetchPartLists();
+        const Model& model = *models_[static_cast<size_t>(index + 1)];
+        for (int32_t element = 0; element < model.elementCount(); ++element)
+            model.element(element).prefetchPartLists();
     }
 }
 
@@ -119,27 +137,135 @@ void ModelContext::prepare(const PoseMatrix& camera, const FrameView&)
     const KvModelDefault* data = loadedData();
     if (!data || !renderObject())
         return;
+    // The items go into the lists bucket by bucket in the order of the
+    // levels, then the elements, then the parts, each part's instancing
+    // groups before the models that draw it on their own, and each level's
+    // simplified elements after its parts: the lists keep items of equal
+    // group distance in the order they came in, so this order is the draw
+    // order. One walk over the models sorts their items into the buckets.
     const auto elements = static_cast<int32_t>(data->elements.size());
-    for (int32_t lod = 0; lod < ModelElement::LOD_COUNT; ++lod)
-        for (int32_t element = 0; element < elements; ++element)
-            prepareElement(*data, camera.origin, lod, element);
+    // The walk of this frame's needsUpdate serves when it sorted for this
+    // data and camera; otherwise (a prepare of its own) the models are
+    // walked here.
+    const Vector3& eye = camera.origin;
+    if (!sortedFor_ || sortedFor_->data != data || sortedFor_->camera.x != eye.x || sortedFor_->camera.y != eye.y ||
+        sortedFor_->camera.z != eye.z) {
+        const int32_t buckets = layoutBuckets(*data);
+        startSort(buckets);
+        const auto count = static_cast<int32_t>(models_.size());
+        for (int32_t index = 0; index < count; ++index) {
+            prefetchModelAhead(index);
+            walkModel(eye, index, elements);
+        }
+        finishSort(buckets);
+    }
+    sortedFor_.reset();
+    for (int32_t lod = 0; lod < ModelElement::LOD_COUNT; ++lod) {
+        for (int32_t element = 0; element < elements; ++element) {
+            const ElementBuckets& place = elementBuckets(lod, element, elements);
+            if (place.first < 0)
+                continue;
+            for (int32_t part = 0; part < place.parts; ++part) {
+                collectGroups(*data, camera.origin, lod, element, part);
+                insertPending();
+                insertBucket(place.first + part);
+            }
+            insertBucket(place.first + place.parts);
+        }
+    }
     addShadowItems();
 }
 
-void ModelContext::prepareElement(const KvModelDefault& data, const Vector3& camera, int32_t lod, int32_t element)
+int32_t ModelContext::layoutBuckets(const KvModelDefault& data)
 {
-    const KvMesh* mesh = lodMesh(data, element, lod);
-    if (!mesh)
-        return;
-    const auto parts = static_cast<int32_t>(mesh->parts.size());
-    for (int32_t part = 0; part < parts; ++part) {
-        collectGroups(data, camera, lod, element, part);
-        insertPending();
-        collectModels(camera, lod, element, part);
-        insertPending();
+    const auto elements = static_cast<int32_t>(data.elements.size());
+    buckets_.assign(static_cast<size_t>(ModelElement::LOD_COUNT * elements), ElementBuckets{});
+    int32_t next = 0;
+    for (int32_t lod = 0; lod < ModelElement::LOD_COUNT; ++lod) {
+        for (int32_t element = 0; element < elements; ++element) {
+            const KvMesh* mesh = lodMesh(data, element, lod);
+            if (!mesh)
+                continue;
+            ElementBuckets& place = buckets_[static_cast<size_t>(lod * elements + element)];
+            place.first = next;
+            place.parts = static_cast<int32_t>(mesh->parts.size());
+            next += place.parts + 1;
+        }
     }
-    collectTextureLods(camera, lod, element);
-    insertPending();
+    return next;
+}
+
+void ModelContext::startSort(int32_t buckets)
+{
+    walked_.clear();
+    bucketNearest_.assign(static_cast<size_t>(buckets), FAR_DISTANCE);
+}
+
+void ModelContext::finishSort(int32_t buckets)
+{
+    // A counting sort: stable, so each bucket keeps the models' push order.
+    bucketStart_.assign(static_cast<size_t>(buckets) + 1, 0);
+    for (const WalkedItem& walked : walked_)
+        ++bucketStart_[static_cast<size_t>(walked.bucket) + 1];
+    for (size_t bucket = 1; bucket < bucketStart_.size(); ++bucket)
+        bucketStart_[bucket] += bucketStart_[bucket - 1];
+    sorted_.resize(walked_.size());
+    // The next free place of each bucket; the starts are restored after.
+    for (const WalkedItem& walked : walked_)
+        sorted_[static_cast<size_t>(bucketStart_[static_cast<size_t>(walked.bucket)]++)] = walked.pending;
+    for (size_t bucket = bucketStart_.size() - 1; bucket > 0; --bucket)
+        bucketStart_[bucket] = bucketStart_[bucket - 1];
+    bucketStart_[0] = 0;
+}
+
+void ModelContext::walkModel(const Vector3& camera, int32_t index, int32_t elements)
+{
+    const Model& model = *models_[static_cast<size_t>(index)];
+    if (!model.modelInView())
+        return;
+    // An element beyond the data's elements is never drawn.
+    const int32_t shownElements = std::min(model.elementCount(), elements);
+    for (int32_t element = 0; element < shownElements; ++element) {
+        const ModelElement& shown = model.element(element);
+        const int32_t lod = shown.currentLod;
+        if ((shown.flags & ELEMENT_DRAWN) != ELEMENT_DRAWN || (shown.flags & ModelElement::FLAG_INSTANCED) != 0 ||
+            lod < 0 || lod >= ModelElement::LOD_COUNT)
+            continue;
+        const ElementBuckets& place = elementBuckets(lod, element, elements);
+        if (place.first < 0)
+            continue;
+        if ((shown.flags & ModelElement::FLAG_TEXTURE_LOD) != 0) {
+            const int32_t bucket = place.first + place.parts;
+            const float distance = partDistance(model, camera, lod, element, 0);
+            float& nearest = bucketNearest_[static_cast<size_t>(bucket)];
+            nearest = std::min(nearest, distance);
+            walked_.push_back(WalkedItem{bucket, Pending{TEXTURE_LOD_LIST, TEXTURE_LOD_KEY,
+                RenderItem{renderObject(), index, element, -1, lod, 0.0f, distance}}});
+            continue;
+        }
+        for (int32_t part = 0; part < place.parts; ++part) {
+            WalkedItem walked{place.first + part, {}};
+            if (!partItemPlace(model, lod, element, part, walked.pending.list, walked.pending.key))
+                continue;
+            const float distance = partDistance(model, camera, lod, element, part);
+            float& nearest = bucketNearest_[static_cast<size_t>(walked.bucket)];
+            nearest = std::min(nearest, distance);
+            walked.pending.item = RenderItem{renderObject(), index, element, part, lod, 0.0f, distance};
+            walked_.push_back(walked);
+        }
+    }
+}
+
+void ModelContext::insertBucket(int32_t bucket)
+{
+    const auto first = static_cast<size_t>(bucketStart_[static_cast<size_t>(bucket)]);
+    const auto end = static_cast<size_t>(bucketStart_[static_cast<size_t>(bucket) + 1]);
+    const float nearest = bucketNearest_[static_cast<size_t>(bucket)];
+    for (size_t at = first; at < end; ++at) {
+        Pending& pending = sorted_[at];
+        pending.item.groupDistance = nearest;
+        queue_.list(pending.list).findOrInsert(pending.key, pending.item);
+    }
 }
 
 bool ModelContext::partItemPlace(const Model& model, int32_t lod, int32_t element, int32_t part, int32_t& list,
@@ -207,41 +333,6 @@ void ModelContext::collectGroups(const KvModelDefault& data, const Vector3& came
         }
         if (any)
             pending_.push_back(found);
-    }
-}
-
-void ModelContext::collectModels(const Vector3& camera, int32_t lod, int32_t element, int32_t part)
-{
-    const auto count = static_cast<int32_t>(models_.size());
-    for (int32_t index = 0; index < count; ++index) {
-        prefetchElementAhead(index, element);
-        const Model& model = *models_[static_cast<size_t>(index)];
-        const ModelElement* shown = modelElement(model, element);
-        if (!shown || !model.modelInView() || (shown->flags & ModelElement::FLAG_INSTANCED) != 0 ||
-            !elementDrawn(*shown, lod) || (shown->flags & ModelElement::FLAG_TEXTURE_LOD) != 0)
-            continue;
-        Pending pending;
-        if (!partItemPlace(model, lod, element, part, pending.list, pending.key))
-            continue;
-        pending.item =
-            RenderItem{renderObject(), index, element, part, lod, 0.0f, partDistance(model, camera, lod, element, part)};
-        pending_.push_back(pending);
-    }
-}
-
-void ModelContext::collectTextureLods(const Vector3& camera, int32_t lod, int32_t element)
-{
-    const auto count = static_cast<int32_t>(models_.size());
-    for (int32_t index = 0; index < count; ++index) {
-        prefetchElementAhead(index, element);
-        const Model& model = *models_[static_cast<size_t>(index)];
-        const ModelElement* shown = modelElement(model, element);
-        if (!shown || !model.modelInView() || (shown->flags & ModelElement::FLAG_INSTANCED) != 0 ||
-            !elementDrawn(*shown, lod) || (shown->flags & ModelElement::FLAG_TEXTURE_LOD) == 0)
-            continue;
-        const float distance = partDistance(model, camera, lod, element, 0);
-        pending_.push_back(
-            Pending{TEXTURE_LOD_LIST, TEXTURE_LOD_KEY, RenderItem{renderObject(), index, element, -1, lod, 0.0f, distance}});
     }
 }
 

@@ -48,7 +48,9 @@ public:
 
     int32_t kind() const override { return KIND_MODEL; }
     void prepare(const PoseMatrix& camera, const FrameView& view) override;
-    // Every model prepares itself; true when one of them changed.
+    // Every model prepares itself; true when one of them changed. With its
+    // data loaded, each model's items are sorted for the queue's camera
+    // right after, for the prepare that follows.
     [[nodiscard]] bool needsUpdate() override;
     [[nodiscard]] int32_t draw(std::span<const RenderItem> items, int32_t start, int32_t step,
         const FrameView& view) override;
@@ -83,15 +85,41 @@ private:
         RenderItem item;
     };
 
-    void prepareElement(const KvModelDefault& data, const Vector3& camera, int32_t lod, int32_t element);
+    // One bucket of items for each part of each level of each element of
+    // the model data, then one for the level's simplified element; a
+    // (level, element) pair whose mesh is missing has none.
+    struct ElementBuckets {
+        int32_t first = -1;
+        int32_t parts = 0;
+    };
+    // A model's item and the bucket it goes into.
+    struct WalkedItem {
+        int32_t bucket = 0;
+        Pending pending;
+    };
+
+    // The buckets of the data's levels and elements; their count.
+    int32_t layoutBuckets(const KvModelDefault& data);
+    // One walk over the models, in push order, puts every item a model
+    // draws on its own into its bucket, keeping push order within each,
+    // and finds each bucket's nearest own distance: started, each model
+    // walked, then the buckets sorted.
+    void startSort(int32_t buckets);
+    void walkModel(const Vector3& camera, int32_t index, int32_t elements);
+    void finishSort(int32_t buckets);
+    // A bucket's items into their lists, with the bucket's nearest own
+    // distance as group distance.
+    void insertBucket(int32_t bucket);
+    const ElementBuckets& elementBuckets(int32_t lod, int32_t element, int32_t elements) const
+    {
+        return buckets_[static_cast<size_t>(lod * elements + element)];
+    }
     void collectGroups(const KvModelDefault& data, const Vector3& camera, int32_t lod, int32_t element, int32_t part);
-    void collectModels(const Vector3& camera, int32_t lod, int32_t element, int32_t part);
-    void collectTextureLods(const Vector3& camera, int32_t lod, int32_t element);
     // Walks over the models ask for the records of the models a few places
     // on ahead of their turn (see core/memory/CachePrefetch.h): the model
-    // this far on, its element nearer.
+    // this far on, its elements nearer.
     static constexpr int32_t MODEL_PREFETCH_DISTANCE = 4;
-    void prefetchElementAhead(int32_t index, int32_t element) const;
+    void prefetchModelAhead(int32_t index) const;
     // The pending items into their lists, all with the smallest own
     // distance among them (at most FAR_DISTANCE) as group distance.
     void insertPending();
@@ -109,6 +137,19 @@ private:
     std::optional<ModelContextDrawHost> drawHost_;
     // Reused every frame.
     std::vector<Pending> pending_;
+    std::vector<ElementBuckets> buckets_;
+    std::vector<WalkedItem> walked_;
+    // Bucket b's items are sorted_[bucketStart_[b], bucketStart_[b + 1]).
+    std::vector<int32_t> bucketStart_;
+    std::vector<float> bucketNearest_;
+    std::vector<Pending> sorted_;
+    // What the last needsUpdate sorted the items for; none once a prepare
+    // used them.
+    struct SortedFor {
+        const KvModelDefault* data = nullptr;
+        Vector3 camera;
+    };
+    std::optional<SortedFor> sortedFor_;
 };
 
 } // namespace kv

@@ -25,8 +25,12 @@
 #include "render/pass/queue/RenderQueue.h"
 #include "render/resource/material/Material.h"
 #include "support/StreamBytes.h"
+#include "ModelSceneFake.h"
+#include "model/ModelCameraHost.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace kv::test {
 namespace {
@@ -523,6 +527,360 @@ TEST_F(ModelContextTest, AnInstancingGroupGetsOneItemAsNearAsItsNearestMember)
         model->element(0).flags &= ~ModelElement::FLAG_INSTANCED;
         ASSERT_TRUE(Model::popFromContext(*entry, *model));
     }
+}
+
+// The lists as they were built when every (level, element, part) walked
+// all the models on its own: for each level, element and part, the part's
+// instancing groups as one batch and then the models that draw the part
+// on their own as another, then the level's simplified elements; each
+// batch's items with the batch's nearest own distance (at most the far
+// distance) as group distance. Kept here as the order the context's
+// lists must keep.
+class PerPassReference {
+public:
+    PerPassReference(const ModelContext& context, const KvModelDefault& data, RenderQueue& queue)
+        : context_(context), data_(data), queue_(queue)
+    {
+    }
+
+    void prepare(const Vector3& camera)
+    {
+        for (int32_t lod = 0; lod < ModelElement::LOD_COUNT; ++lod) {
+            for (int32_t element = 0; element < static_cast<int32_t>(data_.elements.size()); ++element) {
+                const KvMesh* mesh = data_.elements[static_cast<size_t>(element)]
+                    ? &data_.elements[static_cast<size_t>(element)]->lods[static_cast<size_t>(lod)]
+                    : nullptr;
+                if (!mesh)
+                    continue;
+                for (int32_t part = 0; part < static_cast<int32_t>(mesh->parts.size()); ++part) {
+                    groups(*mesh, camera, lod, element, part);
+                    insert();
+                    for (int32_t index = 0; index < static_cast<int32_t>(context_.models().size()); ++index) {
+                        const Model& model = *context_.models()[static_cast<size_t>(index)];
+                        Batched batched;
+                        if (!drawn(model, element, lod, false, false) ||
+                            !place(model, lod, element, part, batched.list, batched.key))
+                            continue;
+                        batched.item = RenderItem{context_.renderObject(), index, element, part, lod, 0.0f,
+                            distance(model, camera, lod, element, part)};
+                        batch_.push_back(batched);
+                    }
+                    insert();
+                }
+                for (int32_t index = 0; index < static_cast<int32_t>(context_.models().size()); ++index) {
+                    const Model& model = *context_.models()[static_cast<size_t>(index)];
+                    if (drawn(model, element, lod, false, true))
+                        batch_.push_back({ModelContext::TEXTURE_LOD_LIST, ModelContext::TEXTURE_LOD_KEY,
+                            RenderItem{context_.renderObject(), index, element, -1, lod, 0.0f,
+                                distance(model, camera, lod, element, 0)}});
+                }
+                insert();
+            }
+        }
+    }
+
+private:
+    struct Batched {
+        int32_t list = 0;
+        int32_t key = 0;
+        RenderItem item;
+    };
+
+    static bool drawn(const Model& model, int32_t element, int32_t lod, bool instanced, bool textureLod)
+    {
+        if (element >= model.elementCount() || !model.modelInView())
+            return false;
+        const ModelElement& shown = model.element(element);
+        constexpr uint32_t drawnFlags = ModelElement::FLAG_IN_VIEW | ModelElement::FLAG_PUSHED;
+        return (shown.flags & drawnFlags) == drawnFlags && shown.currentLod == lod &&
+            ((shown.flags & ModelElement::FLAG_INSTANCED) != 0) == instanced &&
+            ((shown.flags & ModelElement::FLAG_TEXTURE_LOD) != 0) == textureLod;
+    }
+    static bool place(const Model& model, int32_t lod, int32_t element, int32_t part, int32_t& list, int32_t& key)
+    {
+        const ModelElement& shown = model.element(element);
+        const auto& materials = shown.lods[static_cast<size_t>(lod)].materials;
+        if (static_cast<size_t>(part) >= materials.size() || !materials[static_cast<size_t>(part)])
+            return false;
+        const Material& material = *materials[static_cast<size_t>(part)];
+        if (!material.hasFlag(Material::FLAG_VISIBLE) || !material.hasFlag(Material::FLAG_SHOWN) ||
+            material.info.opacity == 0.0f || material.opaqueList < 0 || material.opaqueList >= RenderQueue::LIST_COUNT)
+            return false;
+        list = material.opaqueList;
+        key = material.layer + shown.sortKeyOffset;
+        return true;
+    }
+    static float distance(const Model& model, const Vector3& camera, int32_t lod, int32_t element, int32_t part)
+    {
+        const ModelElementLod& slot = model.element(element).lods[static_cast<size_t>(lod)];
+        const BoundingSphere& sphere =
+            static_cast<size_t>(part) < slot.partBoxes.size() ? slot.partBoxes[static_cast<size_t>(part)].bound : slot.box.bound;
+        return ModelContext::sphereDistance(camera, sphere.pose.origin, sphere.radius);
+    }
+    void groups(const KvMesh& mesh, const Vector3& camera, int32_t lod, int32_t element, int32_t part)
+    {
+        for (size_t group = 0; group < mesh.instanceGroups.size(); ++group) {
+            bool any = false;
+            Batched found;
+            for (const MeshInstance::Member& member : mesh.instanceGroups[group]->members) {
+                const auto* model = dynamic_cast<const Model*>(member.model);
+                int32_t list = 0;
+                int32_t key = 0;
+                if (!model || member.element != element || !drawn(*model, element, lod, true, false) ||
+                    !place(*model, lod, element, part, list, key))
+                    continue;
+                const float own = distance(*model, camera, lod, element, part);
+                if (any) {
+                    found.item.ownDistance = std::min(found.item.ownDistance, own);
+                    continue;
+                }
+                any = true;
+                found = {list, key,
+                    RenderItem{context_.renderObject(), -1 - static_cast<int32_t>(group), element, part, lod, 0.0f, own}};
+            }
+            if (any)
+                batch_.push_back(found);
+        }
+    }
+    void insert()
+    {
+        float nearest = ModelContext::FAR_DISTANCE;
+        for (const Batched& batched : batch_)
+            nearest = std::min(nearest, batched.item.ownDistance);
+        for (Batched& batched : batch_) {
+            batched.item.groupDistance = nearest;
+            queue_.list(batched.list).findOrInsert(batched.key, batched.item);
+        }
+        batch_.clear();
+    }
+
+    const ModelContext& context_;
+    const KvModelDefault& data_;
+    RenderQueue& queue_;
+    std::vector<Batched> batch_;
+};
+
+// A camera that sees everything and reaches parts short of z 5.
+class NearRangeCamera final : public ModelCameraHost {
+public:
+    bool hasCamera() const override { return true; }
+    Vector3 cameraPosition() const override { return {}; }
+    Vector3 cameraViewAxis() const override { return {0.0f, 0.0f, 1.0f}; }
+    Vector3 projectToScreen(const Vector3& point) const override { return point; }
+    float cameraActionRange() const override { return 1.0f; }
+    bool cursorDriven() const override { return false; }
+    bool testModelSpot(int32_t, const Model&, const Vector3&) override { return false; }
+    void updateNearBoxSized(float) override {}
+    void updateNearBox() override {}
+    float castRay(const Vector3& from, const Vector3& to, uint32_t) const override { return length(to - from); }
+    void pointerPosition(float& x, float& y) const override
+    {
+        x = 0.0f;
+        y = 0.0f;
+    }
+    bool boxWithinRange(const IntersectionOBBox& box) const override { return box.bound.pose.origin.z < 5.0f; }
+};
+
+std::string describeItems(const std::vector<RenderItem>& items)
+{
+    std::string text;
+    for (const RenderItem& item : items)
+        text += "(" + std::to_string(item.modelIndex) + " e" + std::to_string(item.element) + " p" +
+            std::to_string(item.part) + " l" + std::to_string(item.lod) + " g" + std::to_string(item.groupDistance) +
+            " o" + std::to_string(item.ownDistance) + ") ";
+    return text;
+}
+
+void expectSameLists(RenderQueue& got, RenderQueue& want)
+{
+    for (int32_t list = 0; list < RenderQueue::LIST_COUNT; ++list) {
+        SCOPED_TRACE("list " + std::to_string(list));
+        ASSERT_EQ(got.list(list).count(), want.list(list).count());
+        for (int32_t e = 0; e < want.list(list).count(); ++e) {
+            const DrawListEntry& gotEntry = got.list(list).entry(e);
+            const DrawListEntry& wantEntry = want.list(list).entry(e);
+            ASSERT_EQ(gotEntry.key, wantEntry.key);
+            bool same = gotEntry.items.size() == wantEntry.items.size();
+            for (size_t i = 0; same && i < wantEntry.items.size(); ++i) {
+                const RenderItem& a = gotEntry.items[i];
+                const RenderItem& b = wantEntry.items[i];
+                same = a.renderObject == b.renderObject && a.modelIndex == b.modelIndex && a.element == b.element &&
+                    a.part == b.part && a.lod == b.lod && a.groupDistance == b.groupDistance &&
+                    a.ownDistance == b.ownDistance;
+            }
+            EXPECT_TRUE(same) << "key " << wantEntry.key << "\n got:  " << describeItems(gotEntry.items)
+                              << "\n want: " << describeItems(wantEntry.items);
+        }
+    }
+}
+
+TEST_F(ModelContextTest, TheListsKeepTheOrderOfAWalkPerLevelElementAndPart)
+{
+    ASSERT_TRUE(entry->slot().loadData()) << game.log->lastText();
+    KvModelDefault& model = *data();
+    ASSERT_EQ(model.elements.size(), 2u);
+    // Element 0's level 0 has two parts, element 1's level 1 three.
+    model.elements[0]->lods[0].parts.push_back(std::make_unique<KvMeshPart>());
+    for (int32_t i = 0; i < 2; ++i)
+        model.elements[1]->lods[1].parts.push_back(std::make_unique<KvMeshPart>());
+
+    struct PartLook {
+        uint32_t flags;
+        float opacity;
+        int32_t list;
+        int32_t layer;
+    };
+    constexpr uint32_t SEEN = Material::FLAG_VISIBLE | Material::FLAG_SHOWN;
+    // Mostly one list and key, so that batches meet in one entry.
+    const PartLook partLooks[] = {
+        {SEEN, 1.0f, 1, 5},
+        {SEEN, 1.0f, 1, 0}, // beside the simplified elements
+        {SEEN, 1.0f, 1, 5},
+        {SEEN, 1.0f, 0, 5},
+        {Material::FLAG_VISIBLE, 1.0f, 1, 5}, // out of the camera's range
+        {SEEN, 1.0f, 1, 5},
+        {SEEN, 0.0f, 1, 5}, // transparent
+        {SEEN, 1.0f, 2, 5}, // a list the queue has not
+        {SEEN, 1.0f, 1, 5},
+    };
+    struct ElementLook {
+        uint32_t flags;
+        int32_t lod;
+        int32_t sortOffset;
+        bool textureLod;
+        bool instanced;
+    };
+    constexpr uint32_t DRAWN = ModelElement::FLAG_IN_VIEW | ModelElement::FLAG_PUSHED;
+    const ElementLook elementLooks[] = {
+        {DRAWN, 0, 0, false, false},
+        {DRAWN, 1, 0, false, false},
+        {DRAWN, 2, 0, false, false},
+        {DRAWN, 1, 0, true, false},
+        {DRAWN, 0, 0, false, true},
+        {ModelElement::FLAG_IN_VIEW, 0, 0, false, false}, // not pushed
+        {DRAWN, 0, 0, true, false},
+        {ModelElement::FLAG_PUSHED, 1, 0, false, false}, // out of view
+        {DRAWN, 1, 2, false, false},
+        {DRAWN, 0, 0, false, true},
+    };
+    // Few distinct distances: many batches tie, so only their order
+    // decides where their items go.
+    const float depths[] = {2.0f, 3.0f, 2.0f, 6.0f, 3.0f};
+    // A camera inside a sphere is at distance 0 from it.
+    const float radii[] = {0.0f, 1.0f, 10.0f};
+
+    KvMesh& grouped = model.elements[0]->lods[0];
+    grouped.instanceGroups.push_back(std::make_unique<MeshInstance>(grouped, ModelElementInfo{}));
+    grouped.instanceGroups.push_back(std::make_unique<MeshInstance>(grouped, ModelElementInfo{}));
+    constexpr int32_t MODELS = 40;
+    for (int32_t m = 0; m < MODELS; ++m) {
+        Model& keeper = newKeeper("keeper_" + std::to_string(m));
+        ASSERT_TRUE(Model::pushToContext(*entry, keeper));
+        keeper.flags |= ModelFlag::VISIBLE;
+        if (m % 7 != 6)
+            keeper.flags |= ModelFlag::IN_VIEW;
+        for (int32_t e = 0; e < keeper.elementCount(); ++e) {
+            const ElementLook& look = elementLooks[static_cast<size_t>(m * 3 + e * 5) % std::size(elementLooks)];
+            ModelElement& element = keeper.element(e);
+            element.setCurrentLod(look.lod);
+            element.flags = look.flags | (look.textureLod ? ModelElement::FLAG_TEXTURE_LOD : 0u);
+            element.sortKeyOffset = look.sortOffset;
+            if (look.instanced) {
+                element.flags |= ModelElement::FLAG_INSTANCED;
+                if (e == 0 && look.lod == 0)
+                    grouped.instanceGroups[static_cast<size_t>(m % 2)]->members.push_back({&keeper, 0});
+            }
+            for (int32_t lod = 0; lod < ModelElement::LOD_COUNT; ++lod) {
+                ModelElementLod& slot = element.lods[static_cast<size_t>(lod)];
+                const auto parts = static_cast<int32_t>(model.elements[static_cast<size_t>(e)]->lods[static_cast<size_t>(lod)].parts.size());
+                slot.materials.clear();
+                slot.partBoxes.clear();
+                // Every fifth model's level has no part boxes: it is measured by its own box.
+                if (m % 5 == 4) {
+                    slot.box.bound.pose = PoseMatrix::translation(Vector3{0, 0, depths[static_cast<size_t>(m) % 5]});
+                    slot.box.bound.radius = 0.5f;
+                }
+                for (int32_t part = 0; part < parts; ++part) {
+                    const PartLook& partLook = partLooks[static_cast<size_t>(m + 2 * e + part + lod) % std::size(partLooks)];
+                    auto material = std::make_unique<Material>();
+                    material->flags = partLook.flags;
+                    material->info.opacity = partLook.opacity;
+                    material->opaqueList = partLook.list;
+                    material->layer = partLook.layer;
+                    slot.materials.push_back(std::move(material));
+                    if (m % 5 == 4)
+                        continue;
+                    IntersectionOBBox box;
+                    box.bound.pose = PoseMatrix::translation(Vector3{0, 0, depths[static_cast<size_t>(m + part) % 5]});
+                    box.bound.radius = radii[static_cast<size_t>(m + part) % std::size(radii)];
+                    slot.partBoxes.push_back(box);
+                }
+                // A model's last part of element 1's level 1 has no material.
+                if (e == 1 && lod == 1 && m % 4 == 3)
+                    slot.materials.pop_back();
+            }
+        }
+    }
+
+    RenderQueue reference(passContext);
+    for (const Vector3& camera : {Vector3{0, 0, 0}, Vector3{0, 0, 2.5f}, Vector3{0, 0, -20.0f}}) {
+        SCOPED_TRACE("camera at z " + std::to_string(camera.z));
+        for (RenderQueue* lists : {queue.get(), &reference})
+            for (int32_t list = 0; list < RenderQueue::LIST_COUNT; ++list)
+                lists->list(list).emptyItems();
+        context()->prepare(PoseMatrix::translation(camera), FrameView{});
+        PerPassReference(*context(), model, reference).prepare(camera);
+        expectSameLists(*queue, reference);
+        // The table reaches every kind of item: groups, parts drawn on
+        // their own in both lists, simplified elements beside parts.
+        const DrawListEntry* beside = queue->list(1).find(0);
+        ASSERT_NE(beside, nullptr);
+        bool simplified = false;
+        bool part = false;
+        for (const RenderItem& item : beside->items)
+            (item.part < 0 ? simplified : part) = true;
+        EXPECT_TRUE(simplified && part);
+        const DrawListEntry* layered = queue->list(1).find(5);
+        ASSERT_NE(layered, nullptr);
+        EXPECT_TRUE(std::any_of(layered->items.begin(), layered->items.end(),
+            [](const RenderItem& item) { return item.modelIndex < 0; }));
+        ASSERT_NE(queue->list(0).find(5), nullptr);
+    }
+
+    // The queue's way: every model prepares itself (its camera deciding
+    // which parts are in range), then the lists are made for the queue's
+    // camera, or for another.
+    ModelSceneFake scene;
+    NearRangeCamera camera;
+    scene.cameraFake = &camera;
+    for (int32_t m = 0; m < MODELS; ++m) {
+        Model& keeper = *context()->models()[static_cast<size_t>(m)];
+        keeper.setSceneHost(&scene);
+        for (int32_t e = 0; e < keeper.elementCount(); ++e)
+            if ((m + e) % 3 != 2)
+                keeper.element(e).flags |= ModelElement::FLAG_SHOWN;
+    }
+    for (const Vector3& eye : {queue->activeCameraPose().origin, Vector3{0, 0, 2.5f}}) {
+        SCOPED_TRACE("prepared, camera at z " + std::to_string(eye.z));
+        for (RenderQueue* lists : {queue.get(), &reference})
+            for (int32_t list = 0; list < RenderQueue::LIST_COUNT; ++list)
+                lists->list(list).emptyItems();
+        (void)context()->needsUpdate();
+        context()->prepare(PoseMatrix::translation(eye), FrameView{});
+        PerPassReference(*context(), model, reference).prepare(eye);
+        expectSameLists(*queue, reference);
+        const DrawListEntry* layered = queue->list(1).find(5);
+        ASSERT_NE(layered, nullptr);
+        EXPECT_GT(layered->items.size(), 3u);
+    }
+
+    for (Model* keeper : context()->models())
+        keeper->setSceneHost(nullptr);
+    for (auto& group : grouped.instanceGroups)
+        group->members.clear();
+    grouped.instanceGroups.clear();
+    for (Model* keeper : std::vector<Model*>(context()->models()))
+        ASSERT_TRUE(Model::popFromContext(*entry, *keeper));
 }
 
 TEST_F(ModelContextTest, AContextWithoutItsDataPutsNothingAndStepsOverItsItems)
