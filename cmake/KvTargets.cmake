@@ -112,6 +112,11 @@ endfunction()
 # above all): the test suites were half of every build.
 function(kv_test_code target)
   target_compile_options(${target} PRIVATE -O0)
+  if(KV_FUZZ)
+    # Fuzzing never runs test code: it goes without libFuzzer's coverage
+    # counters and comparison hooks (the sanitizers stay).
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # kv_test_headers(<target> [REUSE_FROM <target>]): GoogleTest and the standard
