@@ -12,6 +12,12 @@ function(kv_require found what)
   endif()
 endfunction()
 
+# Every executable links with lld: the test suites and the fuzz executable
+# link in a fraction of the time GNU ld takes over their line tables.
+find_program(KV_LLD ld.lld)
+kv_require(KV_LLD "The lld linker" lld)
+add_link_options(-fuse-ld=lld)
+
 find_package(PkgConfig)
 kv_require(PKG_CONFIG_FOUND "pkg-config" pkg-config)
 find_package(Threads)

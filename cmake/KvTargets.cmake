@@ -112,6 +112,48 @@ endfunction()
 # above all): the test suites were half of every build.
 function(kv_test_code target)
   target_compile_options(${target} PRIVATE -O0)
+  if(KV_FUZZ)
+    # Fuzzing never runs test code: it goes without libFuzzer's coverage
+    # counters and comparison hooks (the sanitizers stay).
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
+# kv_test_headers(<target> [REUSE_FROM <target>]): GoogleTest and the standard
+# headers the tests use most, precompiled once (for the first target named
+# without REUSE_FROM, kv_testsupport) and reused by every test suite. Parsing
+# them was two fifths of a test batch's compile time at -O0. Reusing needs the
+# same compile options in every suite: the thread sanitizer's build, which
+# instruments only some suites, goes without.
+set(KV_TEST_PRECOMPILED_HEADERS <gtest/gtest.h> <algorithm> <array> <cmath> <cstdint> <cstdlib> <cstring>
+  <filesystem> <fstream> <functional> <limits> <map> <memory> <optional> <set> <sstream> <string> <string_view>
+  <unordered_map> <utility> <vector>)
+function(kv_test_headers target)
+  cmake_parse_arguments(ARG "" "REUSE_FROM" "" ${ARGN})
+  if(KV_TSAN OR NOT KV_TEST_PRECOMPILED)
+    return()
+  endif()
+  if(ARG_REUSE_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${ARG_REUSE_FROM})
+  else()
+    target_precompile_headers(${target} PRIVATE ${KV_TEST_PRECOMPILED_HEADERS})
+  endif()
+  if(CCACHE_PROGRAM)
+    # The compiler cache serves files that use a precompiled header only with
+    # this sloppiness (ccache's manual, "Precompiled headers"), given to the
+    # test code alone: the game's build stamp uses __DATE__ and __TIME__.
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The compiler cache hashes the precompiled header's contents only when
+    # the preprocessor names it (ccache's manual, "Precompiled headers").
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Without a timestamp in it, a header precompiled again is the same file
+    # and the compiler cache still serves the files that use it.
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
 endfunction()
 
 # kv_test_suite(<name> <folder> [EXCLUDE <subfolder>...] [LABEL <label>] [DEPS ...]):
@@ -132,6 +174,10 @@ function(kv_test_suite name folder)
   # build's process (0.65 s to 0.4 s).
   target_link_options(${name} PRIVATE -no-pie)
   kv_test_code(${name})
+  kv_test_headers(${name} REUSE_FROM kv_testsupport)
+  if(KV_TEST_UNITY_BATCH)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${KV_TEST_UNITY_BATCH})
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE kv_options kv_testsupport kv_testmain ${ARG_DEPS} GTest::gtest GTest::gmock)
   # One ctest test per GoogleTest suite (KvSuiteTests.cmake says why), listed

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the engine, its tools and its tests need,
-# clang and its libFuzzer runtime for the fuzz build included.
+# clang and its libFuzzer runtime for the fuzz build and the lld linker included.
 # Does nothing when every package is already present.
 set -euo pipefail
 
@@ -12,7 +12,7 @@ packages=(
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0 libmojoshader-dev
   libdw-dev libfreetype-dev fonts-dejavu-core xvfb xauth xdotool
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lld
 )
 
 missing=()

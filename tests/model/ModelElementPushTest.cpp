@@ -13,7 +13,7 @@
 namespace kv {
 namespace {
 
-constexpr const char* CRATE_SOURCE = "element crate\nlod 0 box 1 2 1\nlod 1 box 1 2 1\nlod 2 box 1 2 1\n";
+constexpr const char* PUSH_CRATE_SOURCE = "element crate\nlod 0 box 1 2 1\nlod 1 box 1 2 1\nlod 2 box 1 2 1\n";
 // The keeper's shape: a skinned body with three levels, a background rope,
 // a baked flag and a crate.
 constexpr const char* KEEPER_SOURCE = "element body\nlod 0 limb 20 0.1\nlod 1 limb 12 0.15\nlod 2 limb 4 0.5\n"
@@ -27,7 +27,7 @@ class ModelElementPushTest : public test::ModelElementFixture {};
 TEST_F(ModelElementPushTest, ASlotIsPushedOnceAndPoppedOnce)
 {
     openTextures();
-    owner.load(CRATE_SOURCE);
+    owner.load(PUSH_CRATE_SOURCE);
     ModelElement element(owner, 0);
     struct Step {
         bool push;
@@ -104,7 +104,7 @@ TEST_F(ModelElementPushTest, MaterialsAllocateTheirTexturesInTheElementsTextureS
 {
     dds("crate-m02");
     openTextures();
-    owner.load(CRATE_SOURCE);
+    owner.load(PUSH_CRATE_SOURCE);
     setMaterial(0, 3, "crate");
     struct Case {
         uint32_t set;
@@ -138,7 +138,7 @@ TEST_F(ModelElementPushTest, MaterialsAllocateTheirTexturesInTheElementsTextureS
 TEST_F(ModelElementPushTest, LitAndReflectingPartsMarkTheSlotAndTheElement)
 {
     openTextures();
-    owner.load(CRATE_SOURCE);
+    owner.load(PUSH_CRATE_SOURCE);
     struct Case {
         int32_t type;
         bool lit;
@@ -226,7 +226,7 @@ TEST_F(ModelElementPushTest, SkinnedLevelsLendTheirBonesToTheSkeleton)
 TEST_F(ModelElementPushTest, ElementsBeyondTheDataStayUnshownAndTouchNothing)
 {
     openTextures();
-    owner.load(CRATE_SOURCE);
+    owner.load(PUSH_CRATE_SOURCE);
     for (const int32_t index : {1, 40, -1}) {
         SCOPED_TRACE(index);
         ModelElement element(owner, index);
@@ -255,7 +255,7 @@ TEST_F(ModelElementPushTest, ElementsBeyondTheDataStayUnshownAndTouchNothing)
 TEST_F(ModelElementPushTest, ConstructionFollowsTheDataElementsFlags)
 {
     openTextures();
-    owner.load(CRATE_SOURCE);
+    owner.load(PUSH_CRATE_SOURCE);
     struct Case {
         uint32_t dataFlags;
         bool debug;
@@ -319,7 +319,7 @@ TEST_F(ModelElementPushTest, ReleaseNamesWhatIsStillHeldInOrder)
 TEST_F(ModelElementPushTest, DescribeGivesTheLookInstancingCompares)
 {
     openTextures();
-    owner.load(CRATE_SOURCE);
+    owner.load(PUSH_CRATE_SOURCE);
     LightSet day;
     std::strcpy(day.name, "keeper_day");
     struct Case {
@@ -350,7 +350,7 @@ TEST_F(ModelElementPushTest, ATextureSetChangePushesAShownElementAgain)
     dds("crate-m02");
     dds("crate-m03");
     openTextures();
-    owner.load(CRATE_SOURCE);
+    owner.load(PUSH_CRATE_SOURCE);
     setMaterial(0, 3, "crate");
     ModelElement element(owner, 0);
     element.setTextureSet(2);

@@ -23,7 +23,7 @@ using test::noise;
 using test::packed;
 
 
-uint32_t u32At(const std::string& bytes, size_t offset)
+uint32_t packedU32At(const std::string& bytes, size_t offset)
 {
     uint32_t value = 0;
     for (size_t i = 0; i < 4; ++i)
@@ -51,8 +51,8 @@ TEST(PackedBlock, CompressedBlockCarriesItsSizesAndLeavesTheSourceAlone)
     EXPECT_EQ(written, static_cast<int32_t>(block.size()));
     ASSERT_GT(block.size(), 9u);
     EXPECT_EQ(block[0], 1);
-    EXPECT_EQ(u32At(block, 1), block.size() - 9);
-    EXPECT_EQ(u32At(block, 5), 100u);
+    EXPECT_EQ(packedU32At(block, 1), block.size() - 9);
+    EXPECT_EQ(packedU32At(block, 5), 100u);
     EXPECT_EQ(contentsOf(stream), original);
 }
 
