@@ -33,11 +33,6 @@ int main(int argc, char** argv)
     }
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     setenv("MESA_SHADER_CACHE_DIR", (cache + "/mesa_shader_cache").c_str(), 1);
-    // Debian's Mesa is built with its shader cache off unless this says
-    // otherwise: without it every test and every game it starts compiles
-    // each of llvmpipe's shader variants again, a third of a sample test's
-    // time. A developer who switched the cache off keeps it off.
-    setenv("MESA_SHADER_CACHE_DISABLE", "false", 0);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // ctest runs a suite by its filter: one that matches nothing (a renamed
