@@ -39,6 +39,13 @@ struct GamePositionKeys : ::testing::Test {
     void SetUp() override
     {
         keyboard = &game.inputs.addDevice(platform::INPUT_DEVICE_KEYBOARD, "Keyboard");
+        // A small desktop (640 x 480), whose size the back buffer takes: the test
+        // reads positions, not pixels, and the null device clears and copies
+        // every pixel of its targets in memory on each of the 800 frames.
+        game.prepareGfx = [](platform::NullSystem& system, bool) {
+            for (platform::NullAdapter& adapter : system.adapters())
+                adapter.desktop = {640, 480, 60, platform::GFX_FORMAT_X8R8G8B8};
+        };
         game.folder.script("main.lua", test::HARBOUR_ON_ENTER);
         ASSERT_TRUE(game.folder.build());
         scene = game.makeAndEnter();

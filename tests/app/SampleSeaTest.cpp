@@ -25,13 +25,15 @@ int32_t colourDistance(uint32_t a, uint32_t b)
     return sum;
 }
 
-// The sample as it ships: its own settings, anisotropic filtering included.
-using SampleSea = test::SampleRunTest;
+// The sample as it ships, but for its texture filtering (see SampleRunTest).
+// One run of the tour for the suite: the sound test (SampleSoundTest.cpp)
+// reads the same run.
+using SampleTourRun = test::SampleRunTest;
 
-TEST_F(SampleSea, TheSeaShowsOverTheClearColourInTheSavesPicture)
+TEST_F(SampleTourRun, TheSeaShowsOverTheClearColourInTheSavesPicture)
 {
-    const std::string save = run.savePicture("shadows");
-    ASSERT_FALSE(save.empty()) << "the game saved no picture with its save \"shadows\"\n" << run.log();
+    const std::string save = run().savePicture("shadows");
+    ASSERT_FALSE(save.empty()) << "the game saved no picture with its save \"shadows\"\n" << run().log();
     ImageBuffer picture;
     {
         ScopedLogger quiet;

@@ -88,11 +88,13 @@ OnsetRise measureOnsetRise(const std::vector<int16_t>& samples)
     return rise;
 }
 
-using SampleSound = test::SampleRunTest;
+// One run of the tour for the suite: the sea's test (SampleSeaTest.cpp) reads
+// the same run.
+using SampleTourRun = test::SampleRunTest;
 
-TEST_F(SampleSound, ItsSoundsReachTheDiskDriversFileAndTheRestoredLoopFadesInFromSilence)
+TEST_F(SampleTourRun, ItsSoundsReachTheDiskDriversFileAndTheRestoredLoopFadesInFromSilence)
 {
-    const std::string log = run.log();
+    const std::string log = run().log();
     EXPECT_NE(log.find("demo: music theme fades in"), std::string::npos) << log;
     EXPECT_NE(log.find("demo: voice keeper stopped"), std::string::npos) << log;
     // The scene's ambient loop was saved with the game and restored with it.
@@ -104,7 +106,7 @@ TEST_F(SampleSound, ItsSoundsReachTheDiskDriversFileAndTheRestoredLoopFadesInFro
     EXPECT_EQ(test::unexpectedErrors(test::errorLines(log), patterns), std::vector<std::string>{}) << log;
 
     // The music has faded in after two seconds.
-    const std::string raw = run.audio();
+    const std::string raw = run().audio();
     std::vector<int16_t> samples(raw.size() / 2);
     std::memcpy(samples.data(), raw.data(), samples.size() * 2);
     const size_t fadedIn = 2 * SAMPLE_RATE * SAMPLE_CHANNELS;

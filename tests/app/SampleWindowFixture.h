@@ -44,8 +44,13 @@ inline int32_t channel(uint32_t colour, int32_t shift)
 
 class SampleWindowFixture : public testing::Test {
 protected:
-    // Frames a wait may take before it counts as never coming; a frame is a
-    // sixtieth of a second of the game clock.
+    // A frame's step of the game clock: a twentieth of a second, the game's
+    // own simulation step (game/min_simulation_fps), as on a machine that
+    // draws 20 frames a second. A longer frame would run several steps of
+    // the simulation between two pictures; a shorter one draws more
+    // pictures of the software rasterizer for the same story.
+    static constexpr double FRAME_SECONDS = 1.0 / 20.0;
+    // Frames a wait may take before it counts as never coming.
     static constexpr int32_t FRAMES_AT_MOST = 3000;
 
     void SetUp() override
@@ -183,7 +188,7 @@ protected:
     }
 
     // One pass of the game's pump with `seconds` on its clock.
-    void frame(double seconds = 1.0 / 60.0)
+    void frame(double seconds = FRAME_SECONDS)
     {
         clock.advanceSeconds(seconds);
         if (soundInGameTime && audioOutput && audioOutput->started())
@@ -192,7 +197,7 @@ protected:
     }
 
     // Frames of `seconds` until `done` holds; false when it never did.
-    bool framesUntil(const std::function<bool()>& done, double seconds = 1.0 / 60.0)
+    bool framesUntil(const std::function<bool()>& done, double seconds = FRAME_SECONDS)
     {
         for (int32_t i = 0; i < FRAMES_AT_MOST; ++i) {
             if (done())

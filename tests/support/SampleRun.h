@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace kv::test {
@@ -76,23 +77,46 @@ public:
 };
 
 // A test of a whole run: the sample built and run before its body, skipped
-// without the project's sources.
+// without the project's sources. The run is the suite's: its first test
+// builds and runs the sample, and every test of the suite reads what that
+// one run left (the tour plays for a fixed time on the wall clock, so each
+// run of it costs its whole length, however fast the frames).
 class SampleRunTest : public testing::Test {
 protected:
+    static void TearDownTestSuite() { shared().reset(); }
+
     void SetUp() override
     {
         const char* source = SampleRun::sourceDir();
         if (!source)
             GTEST_SKIP() << "KV_TEST_SOURCE_DIR is not set";
-        // Texture filtering at its least: under a whole test suite's load the
-        // software rasterizer has been seen to spin for minutes in an
-        // anisotropic lookup of the sample's scene (an open fault of the
-        // renderer); these tests are about sound and the saved picture.
-        // scripts/check-sample.sh runs the sample as it ships.
-        run.buildAndRun(source, "texture = min\n");
+        if (!shared()) {
+            shared() = std::make_unique<SampleRun>();
+            // Texture filtering at its least: under a whole test suite's load
+            // the software rasterizer has been seen to spin for minutes in an
+            // anisotropic lookup of the sample's scene (an open fault of the
+            // renderer); these tests are about sound and the saved picture.
+            // scripts/check-sample.sh runs the sample as it ships.
+            shared()->buildAndRun(source, "texture = min\n");
+            failedRun() = HasFailure();
+            return;
+        }
+        ASSERT_FALSE(failedRun()) << "the suite's run of the sample failed in its first test";
     }
 
-    SampleRun run;
+    SampleRun& run() { return *shared(); }
+
+private:
+    static std::unique_ptr<SampleRun>& shared()
+    {
+        static std::unique_ptr<SampleRun> made;
+        return made;
+    }
+    static bool& failedRun()
+    {
+        static bool failed = false;
+        return failed;
+    }
 };
 
 } // namespace kv::test
