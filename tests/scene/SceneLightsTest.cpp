@@ -1,5 +1,6 @@
 // A light the scene adds by its data's name: made from the data's entry, it
-// follows the scene's sky into its light set at the next simulate step.
+// follows the scene's sky into its light set at the next simulate step; shown
+// after it was hidden, it makes the scene's models take their lights again.
 #include "core/resource/ResourceGame.h"
 #include "core/resource/kinds/LightSet.h"
 #include "core/time/CurrentTime.h"
@@ -15,29 +16,48 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace kv {
 namespace {
 
-TEST(SceneLightsTest, ALightOfKnownDataTakesTheLightSetOfTheSkysTimeOfDay)
-{
-    test::ResourceGame game;
-    ASSERT_TRUE(game.start());
-    test::SceneResources sets {{"harbour"}, {"harbour_lamp", "harbour_lamp_night"}};
-    ASSERT_TRUE(sets.ready());
-    LightDataManager lights(*game.context);
-    KvLight_POINT stored;
-    stored.setRadius(3.0f);
-    stored.lightSetNames = {"", "harbour_lamp", "", "harbour_lamp_night"};
-    ASSERT_NE(lights.adoptLight("harbour.lamp", stored), nullptr);
-    test::FakeSceneHost host;
-    host.lights = &lights;
-    ObjectRepository objects;
-    objects.setHost(&host);
-    objects.setLightSets(sets.get());
-    Scene* scene = objects.scene(objects.createScene("harbour"));
-    ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(scene->initialize());
+// The scene "harbour" with the light data "harbour.lamp": a point light of
+// radius 3 in the light set "harbour_lamp" by day and "harbour_lamp_night"
+// at night.
+class SceneLightsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(game.start());
+        ASSERT_TRUE(sets.ready());
+        lights.emplace(*game.context);
+        KvLight_POINT stored;
+        stored.setRadius(3.0f);
+        stored.lightSetNames = {"", "harbour_lamp", "", "harbour_lamp_night"};
+        ASSERT_NE(lights->adoptLight("harbour.lamp", stored), nullptr);
+        host.lights = &*lights;
+        objects.setHost(&host);
+        objects.setLightSets(sets.get());
+        scene = objects.scene(objects.createScene("harbour"));
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(scene->initialize());
+    }
+    void TearDown() override
+    {
+        if (scene)
+            (void)scene->release();
+    }
 
+    test::ResourceGame game;
+    test::SceneResources sets {{"harbour"}, {"harbour_lamp", "harbour_lamp_night"}};
+    std::optional<LightDataManager> lights;
+    test::FakeSceneHost host;
+    ObjectRepository objects;
+    Scene* scene = nullptr;
+};
+
+TEST_F(SceneLightsTest, ALightOfKnownDataTakesTheLightSetOfTheSkysTimeOfDay)
+{
     const PoseMatrix placement = PoseMatrix::translation({2, 1, 0});
     Light* lamp = scene->addLight("harbour.lamp", "lamp", &placement);
     Light* plain = scene->addLight("nowhere", "candle", &placement);
@@ -61,32 +81,15 @@ TEST(SceneLightsTest, ALightOfKnownDataTakesTheLightSetOfTheSkysTimeOfDay)
         EXPECT_FALSE(lamp->volume->contains({6, 1, 0}));
     }
     EXPECT_EQ(plain->volume, nullptr) << "a light without data is never rebuilt";
-    (void)scene->release();
 }
 
 // A lamp a script lights must shine on the models it reaches at once: the
 // models take their lights again at the next simulate instead of waiting
 // for their turn in the light step's period. Showing a light already shown,
 // or hiding one, leaves the schedule alone.
-TEST(SceneLightsTest, ALightShownWhileHiddenMakesTheModelsTakeTheirLightsAtTheNextSimulate)
+TEST_F(SceneLightsTest, ALightShownWhileHiddenMakesTheModelsTakeTheirLightsAtTheNextSimulate)
 {
-    test::ResourceGame game;
-    ASSERT_TRUE(game.start());
-    test::SceneResources sets {{"harbour"}, {"harbour_lamp"}};
-    ASSERT_TRUE(sets.ready());
-    LightDataManager lights(*game.context);
-    KvLight_POINT stored;
-    stored.setRadius(3.0f);
-    stored.lightSetNames = {"harbour_lamp", "harbour_lamp", "harbour_lamp", "harbour_lamp"};
-    ASSERT_NE(lights.adoptLight("harbour.lamp", stored), nullptr);
-    test::FakeSceneHost host;
-    host.lights = &lights;
-    ObjectRepository objects;
-    objects.setHost(&host);
-    objects.setLightSets(sets.get());
-    Scene* scene = objects.scene(objects.createScene("harbour"));
-    ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(scene->initialize());
+    scene->setSkyLightMode(1);
     Model* cube = scene->createModel(Scene::CUBE_MODEL, "cube", PoseMatrix::translation({1, 0, 0}));
     ASSERT_NE(cube, nullptr);
     ASSERT_TRUE(cube->active());
@@ -122,7 +125,6 @@ TEST(SceneLightsTest, ALightShownWhileHiddenMakesTheModelsTakeTheirLightsAtTheNe
     lamp->hide();
     EXPECT_FALSE(lightStep());
     EXPECT_FALSE(lightStep()) << "a hidden lamp lights nothing at once: it needs no step";
-    (void)scene->release();
 }
 
 } // namespace
