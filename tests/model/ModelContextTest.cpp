@@ -25,8 +25,8 @@
 #include "render/pass/queue/RenderQueue.h"
 #include "render/resource/material/Material.h"
 #include "support/StreamBytes.h"
+#include "ModelFrameFixture.h"
 #include "ModelSceneFake.h"
-#include "model/ModelCameraHost.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -661,23 +661,8 @@ private:
 };
 
 // A camera that sees everything and reaches parts short of z 5.
-class NearRangeCamera final : public ModelCameraHost {
+class NearRangeCamera final : public test::FrameCamera {
 public:
-    bool hasCamera() const override { return true; }
-    Vector3 cameraPosition() const override { return {}; }
-    Vector3 cameraViewAxis() const override { return {0.0f, 0.0f, 1.0f}; }
-    Vector3 projectToScreen(const Vector3& point) const override { return point; }
-    float cameraActionRange() const override { return 1.0f; }
-    bool cursorDriven() const override { return false; }
-    bool testModelSpot(int32_t, const Model&, const Vector3&) override { return false; }
-    void updateNearBoxSized(float) override {}
-    void updateNearBox() override {}
-    float castRay(const Vector3& from, const Vector3& to, uint32_t) const override { return length(to - from); }
-    void pointerPosition(float& x, float& y) const override
-    {
-        x = 0.0f;
-        y = 0.0f;
-    }
     bool boxWithinRange(const IntersectionOBBox& box) const override { return box.bound.pose.origin.z < 5.0f; }
 };
 

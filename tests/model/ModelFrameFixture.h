@@ -20,7 +20,7 @@
 
 namespace kv::test {
 
-class FrameCamera final : public ModelCameraHost {
+class FrameCamera : public ModelCameraHost {
 public:
     bool hasCamera() const override { return present; }
     Vector3 cameraPosition() const override { return {}; }

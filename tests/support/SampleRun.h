@@ -83,7 +83,11 @@ public:
 // run of it costs its whole length, however fast the frames).
 class SampleRunTest : public testing::Test {
 protected:
-    static void TearDownTestSuite() { shared().reset(); }
+    static void TearDownTestSuite()
+    {
+        shared().reset();
+        failedRun() = false;
+    }
 
     void SetUp() override
     {
