@@ -40,8 +40,12 @@ endif()
 if(KV_FUZZ)
   # Every library carries libFuzzer's coverage counters; only the fuzz
   # targets link libFuzzer's main. The tests run through the same
-  # instrumented libraries (the counters cost them little).
-  target_compile_options(kv_options INTERFACE -fsanitize=fuzzer-no-link)
+  # instrumented libraries (the counters cost them little). Test code
+  # (kv_test_code) goes without: an option a target gives itself comes before
+  # those of the libraries it links, so a -fno-sanitize of its own would be
+  # overridden by this one.
+  target_compile_options(kv_options INTERFACE
+    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:KV_TEST_CODE>>>:-fsanitize=fuzzer-no-link>)
 endif()
 
 # kv_thread_checked(<target>...): the targets whose code runs on more than
@@ -112,11 +116,10 @@ endfunction()
 # above all): the test suites were half of every build.
 function(kv_test_code target)
   target_compile_options(${target} PRIVATE -O0)
-  if(KV_FUZZ)
-    # Fuzzing never runs test code: it goes without libFuzzer's coverage
-    # counters and comparison hooks (the sanitizers stay).
-    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
-  endif()
+  # Fuzzing never runs test code: it goes without libFuzzer's coverage
+  # counters and comparison hooks (the sanitizers stay), which cost a sixth
+  # of a test batch's compile time.
+  set_target_properties(${target} PROPERTIES KV_TEST_CODE ON)
 endfunction()
 
 # kv_test_headers(<target> [REUSE_FROM <target>]): GoogleTest and the standard
