@@ -37,6 +37,14 @@ if(LABEL)
   kv_bracket("${LABEL}" quoted_label)
   string(APPEND properties " LABELS ${quoted_label}")
 endif()
+if(LABEL STREQUAL "display")
+  # The display tests share one X server, its focus and its pointer (xdotool
+  # finds "the display's one visible window"): one at a time, beside the
+  # tests that need no display. A high cost starts them first, so that
+  # their chain runs beside the others from the start rather than alone at
+  # the end.
+  string(APPEND properties " RESOURCE_LOCK x_display COST 2000")
+endif()
 
 set(body "")
 function(kv_add_ctest name filter)

@@ -109,22 +109,21 @@ export LOCPATH="$root/build-locales"
 # tests compiled (llvmpipe compiles a program in tens of milliseconds).
 export KV_TEST_CACHE_DIR=${KV_TEST_CACHE_DIR:-$root/build-test-cache}
 
-# The tests of one build folder: all but the display tests, then those under
-# a virtual X server (they choose their video driver themselves). The server
-# must not reset when a test closes its last connection: the next test's
-# connection, made during the reset, is refused ("x11 not available").
+# The tests of one build folder, in one run of ctest under a virtual X
+# server: the display tests (they choose their video driver themselves; the
+# others use the offscreen driver set above) take the server one at a time
+# (their resource lock) beside the tests that need none, rather than alone
+# after them. The server must not reset when a test closes its last
+# connection: the next test's connection, made during the reset, is refused
+# ("x11 not available").
 # run_tests <build> [release-only]: the second argument leaves out the tests
 # labelled release-only (whole-game tests whose paths another test of the
 # same run walks: see tests/CMakeLists.txt).
 run_tests() {
-  local build=$1 result=0 skip=""
-  if [ "${2:-}" = release-only ]; then skip="|release-only"; fi
-  ctest --test-dir "$build" --output-on-failure --parallel "$JOBS" --timeout 300 -LE "^(display${skip})\$" \
-    || result=1
+  local build=$1 skip=()
+  if [ "${2:-}" = release-only ]; then skip=(-LE '^release-only$'); fi
   xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --test-dir "$build" --output-on-failure --timeout 300 -L '^display$' ${skip:+-LE '^release-only$'} \
-    || result=1
-  return $result
+    ctest --test-dir "$build" --output-on-failure --parallel "$JOBS" --timeout 300 "${skip[@]}"
 }
 
 # Where threads meet: the sound and audio suites (the sound thread, the

@@ -1,11 +1,15 @@
 // The sample game in a real X window (run under xvfb-run by the test script)
-// while xdotool holds the arrow keys in the telescope's part of the player's
-// turn: the telescope, the main character with a position controller held
-// to a metre along x and half a metre up, slides right to its limit and
+// while xdotool plays the player's turn, both of its parts, in one run of the
+// tour. In the mouse's part it turns the wheel, types and clicks: the
+// Observer camera moves with the wheel, W and the left button post their
+// texts, and F5 then K rebind the hint. In the telescope's part it holds the
+// arrow keys: the telescope, the main character with a position controller
+// held to a metre along x and half a metre up, slides right to its limit and
 // stays there while Right is still held and Up raises it to its own limit.
-// Each key goes down once the game's log shows the step before it done, and
-// goes up once the telescope stands where it should, so a loaded machine
-// makes the test slower, never red.
+// Esc then ends the demo. Each input is sent once the game's log shows it is
+// ready for it and the game has taken the one before, and each key goes up
+// once the telescope stands where it should, so a loaded machine makes the
+// test slower, never red. (GameInputWindow shows the cursor.)
 #include "core/file/FilePath.h"
 #include "platform/process/Process.h"
 #include "support/GameLog.h"
@@ -28,8 +32,17 @@
 namespace kv {
 namespace {
 
+constexpr const char* MOUSE_TURN_OVER = "log():demo: the player's turn is over, all done";
 constexpr const char* TELESCOPE_TURN = "demo: the telescope's turn: the arrow keys slide it";
 constexpr const char* TELESCOPE_AT = "log():demo: the telescope stands at ";
+
+// Focuses the game's window, puts the pointer inside it, then `actions`.
+bool overTheWindow(const std::vector<std::string>& actions)
+{
+    std::vector<std::string> command = {"windowfocus", "%1", "mousemove", "--window", "%1", "300", "300"};
+    command.insert(command.end(), actions.begin(), actions.end());
+    return test::xdotoolOnTheWindow(command);
+}
 
 // Focuses the game's window, then `actions` (keys go to the focused window).
 bool telescopeKeys(const std::vector<std::string>& actions)
@@ -39,11 +52,50 @@ bool telescopeKeys(const std::vector<std::string>& actions)
     return test::xdotoolOnTheWindow(command);
 }
 
+// The mouse's part of the player's turn, step by step; the reason it
+// stopped, or "" when every step was taken.
+std::string playTheMousePart(const test::LogWatch& watch)
+{
+    const size_t turn = watch.waitForText("demo: your turn:");
+    if (turn == std::string::npos)
+        return "the player's turn never came";
+    // One wheel step at a time until the camera has moved far enough for the
+    // demo to log it; each step waits for the demo to have taken it.
+    for (int step = 0; step < 40 && watch.count("demo: the wheel moved the camera to ", turn) == 0; ++step) {
+        const size_t scrolled = watch.count("demo: button onScroll", turn);
+        if (!overTheWindow({"click", "4"}))
+            return "no window to send the wheel to";
+        if (!watch.waitFor([&](const std::string&) { return watch.count("demo: button onScroll", turn) > scrolled; }))
+            return "a wheel step was not taken";
+    }
+    if (watch.count("demo: the wheel moved the camera to ", turn) == 0)
+        return "the wheel did not move the camera";
+    struct Step {
+        std::vector<std::string> actions;
+        const char* answer;
+    };
+    const Step steps[] = {
+        {{"key", "w"}, "demo: button onBtnFwDown"},
+        {{"click", "1"}, "demo: action at "},
+        {{"key", "F5"}, "demo: press a key for the hint"},
+        {{"key", "k"}, "demo: the hint's second key is "},
+    };
+    size_t from = turn;
+    for (const Step& step : steps) {
+        if (!overTheWindow(step.actions))
+            return "no window to send the input to";
+        from = watch.waitForText(step.answer, from);
+        if (from == std::string::npos)
+            return std::string("no \"") + step.answer + "\"";
+    }
+    return "";
+}
+
 // The telescope's part of the turn, step by step; the reason it stopped, or
 // "" when every step was taken.
 std::string slideTheTelescope(const test::LogWatch& watch)
 {
-    // The mouse's part of the turn ends when no input came for a while.
+    // Every input of the mouse's part was taken: its part ends at once.
     size_t from = watch.waitForText(TELESCOPE_TURN);
     if (from == std::string::npos)
         return "the telescope's turn never came";
@@ -73,6 +125,22 @@ std::string slideTheTelescope(const test::LogWatch& watch)
     return "";
 }
 
+// Both parts of the turn, one after the other.
+std::string playTheTurn(const test::LogWatch& watch)
+{
+    if (std::string stopped = playTheMousePart(watch); !stopped.empty())
+        return stopped;
+    return slideTheTelescope(watch);
+}
+
+// The one run of the game that both tests read: it takes the tour's time to
+// the player's turn, the larger part of a run.
+const test::SampleUnderXRun& turnPlayedUnderX()
+{
+    static const test::SampleUnderXRun run = test::runSampleUnderX(playTheTurn);
+    return run;
+}
+
 struct TelescopePlace {
     float x = 0.0f;
     float y = 0.0f;
@@ -94,19 +162,32 @@ std::vector<TelescopePlace> telescopePlaces(const std::string& log)
     return places;
 }
 
-TEST(SampleTelescopeWindow, TheArrowKeysSlideTheTelescopeToItsLimitsAndNoFurther)
+TEST(SamplePlayerWindow, TheWheelMovesTheCameraAndKeysAndClicksPostTheirTexts)
 {
     if (const std::string why = test::sampleUnderXUnavailable(); !why.empty())
         GTEST_SKIP() << why;
-    const test::SampleUnderXRun run = test::runSampleUnderX(slideTheTelescope);
+    const test::SampleUnderXRun& run = turnPlayedUnderX();
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string& log = run.log;
+    EXPECT_EQ(run.stopped, "") << log;
+    EXPECT_TRUE(test::inOrder(test::logLines(log), {MOUSE_TURN_OVER})) << log;
+}
+
+TEST(SamplePlayerWindow, TheArrowKeysSlideTheTelescopeToItsLimitsAndNoFurther)
+{
+    if (const std::string why = test::sampleUnderXUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    const test::SampleUnderXRun& run = turnPlayedUnderX();
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string& log = run.log;
     ASSERT_EQ(run.stopped, "") << log;
+    // The telescope's part starts once the mouse's part is over.
     EXPECT_TRUE(test::inOrder(test::logLines(log),
-        {"log():demo: the telescope gets a Controller true, limits 1 0.5 0, placed true",
+        {MOUSE_TURN_OVER, "log():demo: the telescope gets a Controller true, limits 1 0.5 0, placed true",
             "log():demo: button onBtnStepRightDown", "log():demo: button onBtnFwDown",
             "log():demo: the telescope's turn is over, it stands at x 1.00 y 0.50, the cube is the main character "
-            "again"}))
+            "again",
+            "log():demo: Esc opens the main menu, which ends the demo"}))
         << log;
 
     // It glides: Right alone moves it along x only, step by step, never back
