@@ -18,6 +18,7 @@
 #include "render/device/VideoCore.h"
 #include "support/GameLog.h"
 #include "support/GlTestDevice.h"
+#include "support/SampleBuild.h"
 #include "support/SampleRun.h"
 #include "support/SampleStart.h"
 #include "support/ScopedEnvironment.h"
@@ -62,10 +63,7 @@ protected:
         if (driver == "x11" && !std::getenv("DISPLAY"))
             GTEST_SKIP() << "no X display for SDL's x11 driver";
         const FilePath built(test::builtGame());
-        ASSERT_EQ(platform::runProgram("/bin/bash",
-                      {std::string(source) + "/scripts/build-sample.sh", built.join(built.count() - 2), sample()},
-                      dir.file("build.txt")),
-            0)
+        ASSERT_EQ(buildSampleFolder(source, built.join(built.count() - 2), sample(), dir.file("build.txt")), 0)
             << dir.read("build.txt");
         chooseSampleStart(dir, "sample/game.ini", start());
         ASSERT_NO_FATAL_FAILURE(adjustSettings());

@@ -7,6 +7,7 @@
 #include "core/file/FilePath.h"
 #include "platform/process/Process.h"
 #include "support/GameLog.h"
+#include "support/SampleBuild.h"
 #include "support/SampleStart.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
@@ -33,10 +34,7 @@ public:
         const FilePath game(builtGame());
         const std::string build = game.join(game.count() - 2);
         const std::string sample = dir.file("sample");
-        ASSERT_EQ(platform::runProgram("/bin/bash", {source + "/scripts/build-sample.sh", build, sample},
-                      dir.file("build.txt")),
-            0)
-            << dir.read("build.txt");
+        ASSERT_EQ(buildSampleFolder(source, build, sample, dir.file("build.txt")), 0) << dir.read("build.txt");
         // The tour runs to its end by itself; the adventure would wait for a
         // player.
         chooseSampleStart(dir, "sample/game.ini", SAMPLE_TOUR);

@@ -7,6 +7,7 @@
 #include "platform/process/Process.h"
 #include "support/GameLog.h"
 #include "support/LogWatch.h"
+#include "support/SampleBuild.h"
 #include "support/SampleStart.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SourceDir.h"
@@ -54,7 +55,7 @@ inline SampleUnderXRun runSampleUnderX(const SamplePlayer& play, const std::stri
     const FilePath game(builtGame());
     const std::string build = game.join(game.count() - 2);
     const std::string sample = dir.file("sample");
-    if (platform::runProgram(sourceDir() + "/scripts/build-sample.sh", {build, sample}, dir.file("build.txt")) != 0) {
+    if (buildSampleFolder(sourceDir(), build, sample, dir.file("build.txt")) != 0) {
         ADD_FAILURE() << "the sample did not build: " << dir.read("build.txt");
         return run;
     }
