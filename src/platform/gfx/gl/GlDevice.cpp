@@ -844,15 +844,24 @@ GfxResult GlDevice::drawPrimitive(GfxPrimitiveType type, int32_t startVertex, in
     return GFX_OK;
 }
 
+GfxIndexRange GlDevice::indexRangeOf(const GfxBufferStorage& storage, int32_t startIndex, int32_t indexCount)
+{
+    IndexRangeMemo& memo = lastIndexRange_;
+    if (memo.storage != &storage || memo.generation != storage.generation() || memo.startIndex != startIndex
+        || memo.indexCount != indexCount) {
+        memo = {&storage, storage.generation(), startIndex, indexCount,
+            gfxIndexRange16(storage.data(), storage.size(), startIndex, indexCount)};
+    }
+    return memo.range;
+}
+
 GfxResult GlDevice::drawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVertexIndex, int32_t, int32_t,
     int32_t startIndex, int32_t primitiveCount)
 {
     const auto* indices = static_cast<const GlIndexBuffer*>(state_.indices());
     const int32_t indexCount = static_cast<int32_t>(std::max<int64_t>(gfxVertexCount(type, primitiveCount), 0));
     const GfxBufferStorage* storage = indices ? &indices->object().storage() : nullptr;
-    const GfxIndexRange indexRange = storage
-        ? gfxIndexRange16(storage->data(), storage->size(), startIndex, indexCount)
-        : GfxIndexRange {};
+    const GfxIndexRange indexRange = storage ? indexRangeOf(*storage, startIndex, indexCount) : GfxIndexRange {};
     GfxDrawRange range;
     const GfxResult result = gfxCheckDrawIndexed(state_, type, baseVertexIndex, startIndex, primitiveCount,
         storage ? storage->size() : 0, indexRange, &range);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GfxBufferStorage.h"
+#include "platform/gfx/GfxDrawChecks.h"
 #include "platform/gfx/GfxStateStore.h"
 #include "platform/gfx/gl/GlCaps.h"
 #include "platform/gfx/gl/GlContext.h"
@@ -146,6 +148,18 @@ private:
     void applyScissor();
     void bindTargets();
     [[nodiscard]] bool prepareDraw(bool indexed);
+    // The vertices an indexed draw's indices reach, looked up again only
+    // when the draw's index range or the index bytes changed since the
+    // last: draw after draw of one mesh part reads the same indices.
+    GfxIndexRange indexRangeOf(const GfxBufferStorage& storage, int32_t startIndex, int32_t indexCount);
+    struct IndexRangeMemo {
+        const GfxBufferStorage* storage = nullptr;
+        uint64_t generation = 0;
+        int32_t startIndex = 0;
+        int32_t indexCount = 0;
+        GfxIndexRange range;
+    };
+    IndexRangeMemo lastIndexRange_;
     template <typename Shader>
     GfxResult createShader(std::span<const uint8_t> bytecode, GfxShaderStage stage, std::unique_ptr<Shader>* shader);
     // Copies between two surfaces through the blit framebuffers.

@@ -509,13 +509,17 @@ void GlShaderProgram::uploadConstants(GfxShaderStage stage, const GfxConstantReg
     // sends that matrix's registers, not the program's whole file).
     const bool whole = uploaded == NEVER_UPLOADED;
     const auto upload = [&](Uniform uniform, Shape shape, const auto& ranges, const auto* file, int32_t registers,
-                            const uint64_t* stamps, int32_t width, int32_t slots, auto& scratch) {
+                            const uint64_t* stamps, uint64_t kindChanged, int32_t width, int32_t slots,
+                            auto& scratch) {
         if (slots_[uniform].location < 0) {
             return;
         }
         if (whole || !partialUploads_[uniform]) {
             gatherConstantSlots(ranges, file, registers, width, 0, slots, scratch);
             send(uniform, shape, scratch.data(), slots);
+            return;
+        }
+        if (kindChanged <= uploaded) {
             return;
         }
         int32_t firstSlot = 0;
@@ -526,11 +530,11 @@ void GlShaderProgram::uploadConstants(GfxShaderStage stage, const GfxConstantReg
         }
     };
     upload(floats, Shape::VEC4, translation.floatRanges(), constants.floatData(stage), gfxFloatConstantCount(stage),
-        constants.floatStamps(stage), 4, translation.floatSlots(), floatScratch_);
+        constants.floatStamps(stage), constants.floatChanged(stage), 4, translation.floatSlots(), floatScratch_);
     upload(ints, Shape::IVEC4, translation.intRanges(), constants.intData(stage), GFX_INT_CONSTANTS,
-        constants.intStamps(stage), 4, translation.intSlots(), intScratch_);
+        constants.intStamps(stage), constants.intChanged(stage), 4, translation.intSlots(), intScratch_);
     upload(bools, Shape::INT, translation.boolRanges(), constants.boolData(stage), GFX_BOOL_CONSTANTS,
-        constants.boolStamps(stage), 1, translation.boolSlots(), intScratch_);
+        constants.boolStamps(stage), constants.boolChanged(stage), 1, translation.boolSlots(), intScratch_);
 }
 
 } // namespace kv::platform

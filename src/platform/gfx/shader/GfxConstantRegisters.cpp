@@ -14,8 +14,8 @@ GfxConstantRegisters::GfxConstantRegisters()
 }
 
 template <typename Word>
-void GfxConstantRegisters::store(File& file, Word* registers, uint64_t* stamps, int32_t start, const Word* values,
-    int32_t count, size_t width)
+void GfxConstantRegisters::store(File& file, Word* registers, uint64_t* stamps, uint64_t& kindChanged, int32_t start,
+    const Word* values, int32_t count, size_t width)
 {
     bool changed = false;
     for (int32_t i = 0; i < count; ++i) {
@@ -28,6 +28,7 @@ void GfxConstantRegisters::store(File& file, Word* registers, uint64_t* stamps, 
         if (!changed) {
             ++file.revision;
             changed = true;
+            kindChanged = file.revision;
         }
         std::memcpy(target, source, width * sizeof(Word));
         stamps[index] = file.revision;
@@ -45,7 +46,7 @@ bool GfxConstantRegisters::setFloatConstants(GfxShaderStage stage, int32_t start
     if (!inside(start, count, gfxFloatConstantCount(stage)) || (count > 0 && values == nullptr)) {
         return false;
     }
-    store(file, file.floats.data(), file.floatStamps.data(), start, values, count, 4);
+    store(file, file.floats.data(), file.floatStamps.data(), file.floatChanged, start, values, count, 4);
     return true;
 }
 
@@ -55,7 +56,7 @@ bool GfxConstantRegisters::setIntConstants(GfxShaderStage stage, int32_t start, 
     if (!inside(start, count, GFX_INT_CONSTANTS) || (count > 0 && values == nullptr)) {
         return false;
     }
-    store(file, file.ints.data(), file.intStamps.data(), start, values, count, 4);
+    store(file, file.ints.data(), file.intStamps.data(), file.intChanged, start, values, count, 4);
     return true;
 }
 
@@ -68,7 +69,7 @@ bool GfxConstantRegisters::setBoolConstants(GfxShaderStage stage, int32_t start,
     // Stored as 0 or 1 whatever non-zero value came.
     for (int32_t i = 0; i < count; ++i) {
         const int32_t value = values[i] != 0 ? 1 : 0;
-        store(file, file.bools.data(), file.boolStamps.data(), start + i, &value, 1, 1);
+        store(file, file.bools.data(), file.boolStamps.data(), file.boolChanged, start + i, &value, 1, 1);
     }
     return true;
 }
@@ -116,6 +117,9 @@ void GfxConstantRegisters::clear()
         std::fill(file.floatStamps.begin(), file.floatStamps.end(), file.revision);
         file.intStamps.fill(file.revision);
         file.boolStamps.fill(file.revision);
+        file.floatChanged = file.revision;
+        file.intChanged = file.revision;
+        file.boolChanged = file.revision;
     }
 }
 
