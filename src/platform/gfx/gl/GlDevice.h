@@ -185,6 +185,10 @@ private:
     GLuint writeFramebuffer_ = 0;
     std::array<GLuint, GFX_MAX_SAMPLERS> samplers_ {};
     std::array<bool, GFX_MAX_SAMPLERS> samplerDirty_ {};
+    // Every unit holds what the state asks for and no sampler is dirty:
+    // nothing a draw needs to look at until a texture, a sampler state or a
+    // unit's binding changes (draw after draw of one material changes none).
+    bool textureUnitsSettled_ = false;
     std::array<GLuint, GFX_MAX_SAMPLERS> boundTextures_ {};
     // The texture each unit's name belongs to, so its destruction unbinds it.
     std::array<const GfxResource*, GFX_MAX_SAMPLERS> boundTextureOwners_ {};

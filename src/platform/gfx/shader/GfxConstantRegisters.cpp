@@ -46,7 +46,40 @@ bool GfxConstantRegisters::setFloatConstants(GfxShaderStage stage, int32_t start
     if (!inside(start, count, gfxFloatConstantCount(stage)) || (count > 0 && values == nullptr)) {
         return false;
     }
+    const uint64_t before = file.floatChanged;
     store(file, file.floats.data(), file.floatStamps.data(), file.floatChanged, start, values, count, 4);
+    if (file.floatChanged != before) {
+        File::FloatWrite& slotFor = file.floatWrites[file.floatWriteCount % File::FLOAT_WRITES];
+        if (file.floatWriteCount >= File::FLOAT_WRITES) {
+            file.forgottenRevision = std::max(file.forgottenRevision, slotFor.revision);
+        }
+        slotFor = {file.floatChanged, start, start + count};
+        ++file.floatWriteCount;
+    }
+    return true;
+}
+
+bool GfxConstantRegisters::floatChangesSince(GfxShaderStage stage, uint64_t since, int32_t* first, int32_t* end) const
+{
+    const File& file = files_[slot(stage)];
+    if (file.forgottenRevision > since) {
+        return false;
+    }
+    int32_t low = 0;
+    int32_t high = 0;
+    // Newest first: the ring holds the writes in revision order, so the
+    // first one not after `since` ends the look.
+    const size_t held = std::min(file.floatWriteCount, File::FLOAT_WRITES);
+    for (size_t back = 1; back <= held; ++back) {
+        const File::FloatWrite& write = file.floatWrites[(file.floatWriteCount - back) % File::FLOAT_WRITES];
+        if (write.revision <= since) {
+            break;
+        }
+        low = high > low ? std::min(low, write.first) : write.first;
+        high = std::max(high, write.end);
+    }
+    *first = low;
+    *end = high;
     return true;
 }
 
@@ -120,6 +153,9 @@ void GfxConstantRegisters::clear()
         file.floatChanged = file.revision;
         file.intChanged = file.revision;
         file.boolChanged = file.revision;
+        // Every register was stamped: no upload older than this may trust
+        // the recent writes alone.
+        file.forgottenRevision = file.revision;
     }
 }
 

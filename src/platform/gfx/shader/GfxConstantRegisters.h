@@ -47,6 +47,12 @@ public:
     uint64_t intChanged(GfxShaderStage stage) const { return files_[slot(stage)].intChanged; }
     uint64_t boolChanged(GfxShaderStage stage) const { return files_[slot(stage)].boolChanged; }
 
+    // The registers [*first, *end) hold every float register of the stage
+    // that changed after revision `since` (some inside may not have): what
+    // an upload needs to look at instead of the whole file. False when the
+    // recent writes no longer reach back that far.
+    bool floatChangesSince(GfxShaderStage stage, uint64_t since, int32_t* first, int32_t* end) const;
+
     // Every register back to 0, as a new device starts.
     void clear();
 
@@ -62,6 +68,18 @@ private:
         uint64_t floatChanged = 0;
         uint64_t intChanged = 0;
         uint64_t boolChanged = 0;
+        // The float writes that changed something, latest last in a ring:
+        // each one's revision and registers. Writes older than the ring
+        // holds are summed up by the latest revision among them.
+        struct FloatWrite {
+            uint64_t revision = 0;
+            int32_t first = 0;
+            int32_t end = 0;
+        };
+        static constexpr size_t FLOAT_WRITES = 32;
+        std::array<FloatWrite, FLOAT_WRITES> floatWrites {};
+        size_t floatWriteCount = 0; // ever recorded
+        uint64_t forgottenRevision = 0;
     };
 
     // Copies `count` registers of `width` words each into `file` from

@@ -184,8 +184,13 @@ void DeviceStateCache::setSamplerState(int32_t stage, GfxSamplerState state, uin
 {
     if (stage < 0 || stage >= STAGE_COUNT || state < GFX_SAMP_ADDRESSU || state > GFX_SAMP_MAXANISOTROPY)
         return;
-    samplerPending_[static_cast<size_t>(stage)][static_cast<size_t>(state - 1)] = value;
-    samplerDirty_[static_cast<size_t>(stage)] = true;
+    const auto s = static_cast<size_t>(stage);
+    const auto i = static_cast<size_t>(state - 1);
+    samplerPending_[s][i] = value;
+    // A value the device already holds needs no commit of its own: a
+    // material bound draw after draw sets the same filters every time.
+    if (samplerCurrent_[s][i] != StateValue {value})
+        samplerDirty_[s] = true;
 }
 
 void DeviceStateCache::setStageState(int32_t stage, CachedStageState state, uint32_t value)
