@@ -219,16 +219,22 @@ void DeviceStateCache::setLight(int32_t index, const GfxLight& light)
 {
     if (index < 0 || index >= LIGHT_COUNT)
         return;
-    lightPending_[static_cast<size_t>(index)] = light;
-    lightsDirty_ = true;
+    const auto i = static_cast<size_t>(index);
+    lightPending_[i] = light;
+    // The fixed passes set every slot draw after draw: one the device
+    // already holds needs no look at the commit.
+    if (!sameBits(light, lightCurrent_[i]))
+        lightsDirty_ = true;
 }
 
 void DeviceStateCache::enableLight(int32_t index, bool enable)
 {
     if (index < 0 || index >= LIGHT_COUNT)
         return;
-    enablePending_[static_cast<size_t>(index)] = enable;
-    lightsDirty_ = true;
+    const auto i = static_cast<size_t>(index);
+    enablePending_[i] = enable;
+    if (enable != enableCurrent_[i])
+        lightsDirty_ = true;
 }
 
 int32_t DeviceStateCache::pendingStageState(int32_t stage, CachedStageState state) const

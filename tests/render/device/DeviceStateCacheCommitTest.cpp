@@ -1,6 +1,6 @@
-// The sampler states the state cache commits to the device: a value the
-// device already holds is not sent again, however the pending value got
-// there, while every value the device does not hold is.
+// The sampler states and lights the state cache commits to the device: a
+// value the device already holds is not sent again, however the pending
+// value got there, while every value the device does not hold is.
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/null/NullSystem.h"
 #include "render/device/mesh/DXStreamDeclarations.h"
@@ -31,7 +31,7 @@ struct SamplerStep {
     std::vector<std::string> sent; // the device's sampler calls at the commit
 };
 
-class DeviceStateCacheSamplerTest : public testing::Test {
+class DeviceStateCacheCommitTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -50,7 +50,7 @@ protected:
     DeviceStateCache cache {declarations};
 };
 
-TEST_F(DeviceStateCacheSamplerTest, OnlyValuesTheDeviceDoesNotHoldAreSent)
+TEST_F(DeviceStateCacheCommitTest, OnlyValuesTheDeviceDoesNotHoldAreSent)
 {
     // The steps run in order on one cache, each after the last one's commit;
     // the device starts with point filtering on every stage.
@@ -86,6 +86,40 @@ TEST_F(DeviceStateCacheSamplerTest, OnlyValuesTheDeviceDoesNotHoldAreSent)
         } else {
             EXPECT_EQ(sent, step.sent);
         }
+        system.log().clear();
+    }
+}
+
+struct LightStep {
+    const char* what;
+    std::vector<int32_t> lights;  // slots set to the step's light
+    float range;                  // of the step's light
+    std::vector<int32_t> enabled; // slots switched on; the others off
+    std::vector<std::string> sent;
+};
+
+TEST_F(DeviceStateCacheCommitTest, OnlyLightsTheDeviceDoesNotHoldAreSent)
+{
+    const LightStep steps[] = {
+        {"a new light in slot 0, switched on", {0}, 10.0f, {0}, {"setLight(0, 1)", "lightEnable(0, 1)"}},
+        {"the same light and switch again", {0}, 10.0f, {0}, {}},
+        {"another range in the same slot", {0}, 20.0f, {0}, {"setLight(0, 1)"}},
+        {"slot 0 off", {0}, 20.0f, {}, {"lightEnable(0, 0)"}},
+        {"slot 3 set and on beside slot 0 as it is", {0, 3}, 20.0f, {3},
+            {"setLight(3, 1)", "lightEnable(3, 1)"}},
+        {"nothing changed", {0, 3}, 20.0f, {3}, {}},
+    };
+    for (const LightStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        GfxLight light;
+        light.type = GFX_LIGHT_POINT;
+        light.range = step.range;
+        for (const int32_t slot : step.lights)
+            cache.setLight(slot, light);
+        for (int32_t slot = 0; slot < DeviceStateCache::LIGHT_COUNT; ++slot)
+            cache.enableLight(slot, std::find(step.enabled.begin(), step.enabled.end(), slot) != step.enabled.end());
+        cache.commit();
+        EXPECT_EQ(system.log().texts({"setLight", "lightEnable"}), step.sent);
         system.log().clear();
     }
 }
