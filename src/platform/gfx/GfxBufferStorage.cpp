@@ -1,10 +1,21 @@
 #include "platform/gfx/GfxBufferStorage.h"
 
+#include <atomic>
 #include <new>
 
 namespace kv::platform {
 
-GfxBufferStorage::GfxBufferStorage(int32_t size) : size_(size > 0 ? size : 0)
+namespace {
+
+uint64_t nextStorageGeneration()
+{
+    static std::atomic<uint64_t> generations {0};
+    return generations.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+} // namespace
+
+GfxBufferStorage::GfxBufferStorage(int32_t size) : size_(size > 0 ? size : 0), generation_(nextStorageGeneration())
 {
     // calloc, not a zero-filled vector: the allocator hands out pages the
     // system zeroes on first touch instead of writing every byte now.
@@ -29,6 +40,7 @@ GfxResult GfxBufferStorage::lock(int32_t offset, int32_t size, void** data)
         return GFX_ERR_INVALID_CALL;
     }
     locked_ = true;
+    generation_ = nextStorageGeneration();
     lockOffset_ = offset;
     lockSize_ = static_cast<int32_t>(length);
     *data = bytes_.get() + offset;

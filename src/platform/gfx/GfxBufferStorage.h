@@ -27,6 +27,11 @@ public:
     // Ends the lock; the range it covered is reported for upload.
     GfxResult unlock(int32_t* offset, int32_t* size);
 
+    // Changes with every lock (the only way to write the bytes), and no two
+    // storages ever share one: a reader may keep what it worked out from the
+    // bytes for as long as the storage and its generation stay the same.
+    uint64_t generation() const { return generation_; }
+
     const uint8_t* data() const { return bytes_.get(); }
     uint8_t* data() { return bytes_.get(); }
 
@@ -40,6 +45,7 @@ private:
     bool locked_ = false;
     int32_t lockOffset_ = 0;
     int32_t lockSize_ = 0;
+    uint64_t generation_ = 0;
 };
 
 } // namespace kv::platform

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace kv::test {
 namespace {
@@ -234,6 +235,70 @@ TEST_F(GlTextureTest, ATextureMadeAfterTheBoundOneWasDestroyedIsSampled)
     ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0), GFX_OK);
     drawQuad(-1, 1, 1, -1, 0.5f, 0xFFFFFFFF);
     EXPECT_PRED_FORMAT2(colorNear, pixel(160, 120), 0xFF00FF00u);
+}
+
+// Draw after draw, each changing one thing from the draw before (or
+// nothing): the units and samplers kept from the last draw never hide a
+// change of texture or of filtering.
+TEST_F(GlTextureTest, ConsecutiveDrawsSampleEachChangeOfTextureAndFilter)
+{
+    const auto make = [this](uint32_t left, uint32_t right) {
+        std::unique_ptr<GfxTexture> texture;
+        EXPECT_EQ(device->createTexture(2, 1, 1, 0, GFX_FORMAT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
+        fill(*texture, 0, encode(GFX_FORMAT_A8R8G8B8, left) + encode(GFX_FORMAT_A8R8G8B8, right), 8, 1);
+        return texture;
+    };
+    const std::unique_ptr<GfxTexture> redGreen = make(0xFFFF0000, 0xFF00FF00);
+    const std::unique_ptr<GfxTexture> blueWhite = make(0xFF0000FF, 0xFFFFFFFF);
+    struct Step {
+        const char* what;
+        GfxTexture* texture; // null: the unit keeps what it has
+        uint32_t magFilter;  // 0: the filter stays
+        uint32_t leftCentre; // the left texel's centre
+        bool blended;        // just left of the texels' border: both texels mixed, or the left alone
+    };
+    const Step steps[] = {
+        {"the first texture", redGreen.get(), GFX_TEXF_POINT, 0xFFFF0000, false},
+        {"nothing changed", nullptr, 0, 0xFFFF0000, false},
+        {"another texture", blueWhite.get(), 0, 0xFF0000FF, false},
+        {"linear filtering on it", nullptr, GFX_TEXF_LINEAR, 0xFF0000FF, true},
+        {"the first texture again, still linear", redGreen.get(), 0, 0xFFFF0000, true},
+        {"point filtering again", nullptr, GFX_TEXF_POINT, 0xFFFF0000, false},
+    };
+    // Each step draws into a band of its own and the pixels are read at the
+    // end: a read-back makes and drops a surface, which would unsettle the
+    // units between the draws.
+    constexpr int32_t STEPS = static_cast<int32_t>(std::size(steps));
+    const auto bandTop = [](int32_t band) { return 1.0f - 2.0f * static_cast<float>(band) / STEPS; };
+    ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0), GFX_OK);
+    ASSERT_EQ(device->setSamplerState(0, GFX_SAMP_MINFILTER, GFX_TEXF_POINT), GFX_OK);
+    for (int32_t band = 0; band < STEPS; ++band) {
+        const Step& step = steps[band];
+        if (step.texture) {
+            ASSERT_EQ(device->setTexture(0, step.texture), GFX_OK);
+        }
+        if (step.magFilter != 0) {
+            ASSERT_EQ(device->setSamplerState(0, GFX_SAMP_MAGFILTER, step.magFilter), GFX_OK);
+        }
+        drawQuad(-1, bandTop(band), 1, bandTop(band + 1), 0.5f, 0xFFFFFFFF);
+    }
+    for (int32_t band = 0; band < STEPS; ++band) {
+        const Step& step = steps[band];
+        SCOPED_TRACE(step.what);
+        const int32_t y = (2 * band + 1) * HEIGHT / (2 * STEPS);
+        EXPECT_PRED_FORMAT2(rgbNear, pixel(WIDTH / 4, y), step.leftCentre);
+        const uint32_t border = pixel(WIDTH / 2 - 2, y);
+        if (step.blended) {
+            // Nearly half of the right texel: the green (or red) channel
+            // the left texel lacks is well inside (0x40, 0xC0).
+            const uint32_t lacking = step.leftCentre == 0xFFFF0000 ? (border >> 8) & 0xFF : (border >> 16) & 0xFF;
+            EXPECT_GT(lacking, 0x40u) << std::hex << border;
+            EXPECT_LT(lacking, 0xC0u) << std::hex << border;
+        } else {
+            EXPECT_PRED_FORMAT2(rgbNear, border, step.leftCentre);
+        }
+    }
+    ASSERT_EQ(device->setTexture(0, nullptr), GFX_OK);
 }
 
 TEST_F(GlTextureTest, MipLevelsAreSampledByDistance)

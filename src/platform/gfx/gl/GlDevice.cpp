@@ -169,6 +169,7 @@ GfxResult GlDevice::createFrameBuffers()
     samplerDirty_.fill(true);
     boundTextures_.fill(0);
     boundTextureOwners_.fill(nullptr);
+    textureUnitsSettled_ = false;
     bindTargets();
     glApplyAllRenderStates(state_, targetTraits());
     applyViewport();
@@ -199,6 +200,7 @@ void GlDevice::resourceDestroyed(const GfxResource* resource)
     // GL unbinds a deleted texture itself and may hand its name to the next
     // texture made, so a unit that held it must bind again. The resource is
     // known by its address: by now its texture part is already destroyed.
+    textureUnitsSettled_ = false;
     for (size_t unit = 0; unit < boundTextures_.size(); ++unit) {
         if (boundTextureOwners_[unit] == resource) {
             boundTextures_[unit] = 0;
@@ -450,6 +452,7 @@ GfxResult GlDevice::setSamplerState(int32_t sampler, GfxSamplerState state, uint
     const GfxResult result = state_.setSamplerState(sampler, state, value, &changed);
     if (changed) {
         samplerDirty_[static_cast<size_t>(sampler)] = true;
+        textureUnitsSettled_ = false;
     }
     return result;
 }
@@ -489,6 +492,9 @@ GfxResult GlDevice::setTexture(int32_t stage, GfxBaseTexture* texture)
 {
     if (!owns(texture)) {
         return GFX_ERR_INVALID_CALL;
+    }
+    if (state_.texture(stage) != texture) {
+        textureUnitsSettled_ = false;
     }
     return state_.setTexture(stage, texture);
 }
@@ -751,7 +757,10 @@ bool GlDevice::prepareDraw(bool indexed)
     bindTargets();
     vertexArrays_->bind(state_, indexed);
     // Pixel programs sample up to 16 units; the fixed-function stages use the first 8.
-    for (int32_t stage = 0; stage < GFX_MAX_SAMPLERS; ++stage) {
+    // A texture without a GL name yet keeps the units unsettled: its name
+    // may come without a texture change.
+    bool settled = true;
+    for (int32_t stage = 0; stage < GFX_MAX_SAMPLERS && !textureUnitsSettled_; ++stage) {
         const auto index = static_cast<size_t>(stage);
         // A unit still holding the texture asked for (or nothing, when
         // nothing is asked for) needs no look at the texture's GL name.
@@ -764,6 +773,7 @@ bool GlDevice::prepareDraw(bool indexed)
                 boundTextures_[index] = name;
             }
             boundTextureOwners_[index] = name != 0 ? texture : nullptr;
+            settled = settled && (texture == nullptr || name != 0);
         }
         if (samplerDirty_[index]) {
             glApplySampler(samplers_[index], stage, state_, limits_.caps.maxAnisotropy);
@@ -771,6 +781,7 @@ bool GlDevice::prepareDraw(bool indexed)
             samplerDirty_[index] = false;
         }
     }
+    textureUnitsSettled_ = settled;
     GlDrawTarget target;
     const GfxSurface* colour = state_.renderTarget();
     target.alphaOnly = colour && colour->desc().format == GFX_FORMAT_A8;
@@ -844,15 +855,24 @@ GfxResult GlDevice::drawPrimitive(GfxPrimitiveType type, int32_t startVertex, in
     return GFX_OK;
 }
 
+GfxIndexRange GlDevice::indexRangeOf(const GfxBufferStorage& storage, int32_t startIndex, int32_t indexCount)
+{
+    IndexRangeMemo& memo = lastIndexRange_;
+    if (memo.storage != &storage || memo.generation != storage.generation() || memo.startIndex != startIndex
+        || memo.indexCount != indexCount) {
+        memo = {&storage, storage.generation(), startIndex, indexCount,
+            gfxIndexRange16(storage.data(), storage.size(), startIndex, indexCount)};
+    }
+    return memo.range;
+}
+
 GfxResult GlDevice::drawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVertexIndex, int32_t, int32_t,
     int32_t startIndex, int32_t primitiveCount)
 {
     const auto* indices = static_cast<const GlIndexBuffer*>(state_.indices());
     const int32_t indexCount = static_cast<int32_t>(std::max<int64_t>(gfxVertexCount(type, primitiveCount), 0));
     const GfxBufferStorage* storage = indices ? &indices->object().storage() : nullptr;
-    const GfxIndexRange indexRange = storage
-        ? gfxIndexRange16(storage->data(), storage->size(), startIndex, indexCount)
-        : GfxIndexRange {};
+    const GfxIndexRange indexRange = storage ? indexRangeOf(*storage, startIndex, indexCount) : GfxIndexRange {};
     GfxDrawRange range;
     const GfxResult result = gfxCheckDrawIndexed(state_, type, baseVertexIndex, startIndex, primitiveCount,
         storage ? storage->size() : 0, indexRange, &range);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GfxBufferStorage.h"
+#include "platform/gfx/GfxDrawChecks.h"
 #include "platform/gfx/GfxStateStore.h"
 #include "platform/gfx/gl/GlCaps.h"
 #include "platform/gfx/gl/GlContext.h"
@@ -146,6 +148,18 @@ private:
     void applyScissor();
     void bindTargets();
     [[nodiscard]] bool prepareDraw(bool indexed);
+    // The vertices an indexed draw's indices reach, looked up again only
+    // when the draw's index range or the index bytes changed since the
+    // last: draw after draw of one mesh part reads the same indices.
+    GfxIndexRange indexRangeOf(const GfxBufferStorage& storage, int32_t startIndex, int32_t indexCount);
+    struct IndexRangeMemo {
+        const GfxBufferStorage* storage = nullptr;
+        uint64_t generation = 0;
+        int32_t startIndex = 0;
+        int32_t indexCount = 0;
+        GfxIndexRange range;
+    };
+    IndexRangeMemo lastIndexRange_;
     template <typename Shader>
     GfxResult createShader(std::span<const uint8_t> bytecode, GfxShaderStage stage, std::unique_ptr<Shader>* shader);
     // Copies between two surfaces through the blit framebuffers.
@@ -171,6 +185,10 @@ private:
     GLuint writeFramebuffer_ = 0;
     std::array<GLuint, GFX_MAX_SAMPLERS> samplers_ {};
     std::array<bool, GFX_MAX_SAMPLERS> samplerDirty_ {};
+    // Every unit holds what the state asks for and no sampler is dirty:
+    // nothing a draw needs to look at until a texture, a sampler state or a
+    // unit's binding changes (draw after draw of one material changes none).
+    bool textureUnitsSettled_ = false;
     std::array<GLuint, GFX_MAX_SAMPLERS> boundTextures_ {};
     // The texture each unit's name belongs to, so its destruction unbinds it.
     std::array<const GfxResource*, GFX_MAX_SAMPLERS> boundTextureOwners_ {};

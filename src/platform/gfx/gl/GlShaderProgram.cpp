@@ -442,17 +442,23 @@ void gatherConstantSlots(const std::vector<GlShaderTranslation::RegisterRange>& 
 }
 
 // The span of slots, among the first `activeSlots`, whose registers changed
-// after `uploaded`; false when none did.
+// after `uploaded`; false when none did. Only registers inside
+// [window.first, window.end) can have changed.
+struct RegisterWindow {
+    int32_t first = 0;
+    int32_t end = 0;
+};
+
 bool changedConstantSlots(const std::vector<GlShaderTranslation::RegisterRange>& ranges, const uint64_t* stamps,
-    int32_t registers, uint64_t uploaded, int32_t activeSlots, int32_t* firstSlot, int32_t* slotCount)
+    RegisterWindow window, uint64_t uploaded, int32_t activeSlots, int32_t* firstSlot, int32_t* slotCount)
 {
     int64_t first = -1;
     int64_t last = -1;
     int64_t slotAt = 0;
     for (const GlShaderTranslation::RegisterRange& range : ranges) {
         const int64_t count = std::max(range.count, 0);
-        const int64_t insideFirst = std::max<int64_t>(range.first, 0);
-        const int64_t insideEnd = std::min<int64_t>(int64_t {range.first} + count, registers);
+        const int64_t insideFirst = std::max<int64_t>(range.first, window.first);
+        const int64_t insideEnd = std::min<int64_t>(int64_t {range.first} + count, window.end);
         for (int64_t reg = insideFirst; reg < insideEnd; ++reg) {
             if (stamps[reg] > uploaded) {
                 const int64_t slotIndex = slotAt + (reg - range.first);
@@ -509,7 +515,8 @@ void GlShaderProgram::uploadConstants(GfxShaderStage stage, const GfxConstantReg
     // sends that matrix's registers, not the program's whole file).
     const bool whole = uploaded == NEVER_UPLOADED;
     const auto upload = [&](Uniform uniform, Shape shape, const auto& ranges, const auto* file, int32_t registers,
-                            const uint64_t* stamps, int32_t width, int32_t slots, auto& scratch) {
+                            const uint64_t* stamps, uint64_t kindChanged, RegisterWindow window, int32_t width,
+                            int32_t slots, auto& scratch) {
         if (slots_[uniform].location < 0) {
             return;
         }
@@ -518,19 +525,33 @@ void GlShaderProgram::uploadConstants(GfxShaderStage stage, const GfxConstantReg
             send(uniform, shape, scratch.data(), slots);
             return;
         }
+        if (kindChanged <= uploaded) {
+            return;
+        }
         int32_t firstSlot = 0;
         int32_t count = 0;
-        if (changedConstantSlots(ranges, stamps, registers, uploaded, activeSlots_[uniform], &firstSlot, &count)) {
+        window.first = std::max(window.first, 0);
+        window.end = std::min(window.end, registers);
+        if (changedConstantSlots(ranges, stamps, window, uploaded, activeSlots_[uniform], &firstSlot, &count)) {
             gatherConstantSlots(ranges, file, registers, width, firstSlot, count, scratch);
             sendSlots(uniform, shape, scratch.data(), firstSlot, count);
         }
     };
+    // Most draws change a few float registers: the registers' recent writes
+    // say which, so the look for changed slots need not read every stamp.
+    RegisterWindow floatWindow {0, gfxFloatConstantCount(stage)};
+    if (!whole) {
+        (void)constants.floatChangesSince(stage, uploaded, &floatWindow.first, &floatWindow.end);
+    }
     upload(floats, Shape::VEC4, translation.floatRanges(), constants.floatData(stage), gfxFloatConstantCount(stage),
-        constants.floatStamps(stage), 4, translation.floatSlots(), floatScratch_);
+        constants.floatStamps(stage), constants.floatChanged(stage), floatWindow, 4, translation.floatSlots(),
+        floatScratch_);
     upload(ints, Shape::IVEC4, translation.intRanges(), constants.intData(stage), GFX_INT_CONSTANTS,
-        constants.intStamps(stage), 4, translation.intSlots(), intScratch_);
+        constants.intStamps(stage), constants.intChanged(stage), RegisterWindow {0, GFX_INT_CONSTANTS}, 4,
+        translation.intSlots(), intScratch_);
     upload(bools, Shape::INT, translation.boolRanges(), constants.boolData(stage), GFX_BOOL_CONSTANTS,
-        constants.boolStamps(stage), 1, translation.boolSlots(), intScratch_);
+        constants.boolStamps(stage), constants.boolChanged(stage), RegisterWindow {0, GFX_BOOL_CONSTANTS}, 1,
+        translation.boolSlots(), intScratch_);
 }
 
 } // namespace kv::platform

@@ -14,8 +14,8 @@ GfxConstantRegisters::GfxConstantRegisters()
 }
 
 template <typename Word>
-void GfxConstantRegisters::store(File& file, Word* registers, uint64_t* stamps, int32_t start, const Word* values,
-    int32_t count, size_t width)
+void GfxConstantRegisters::store(File& file, Word* registers, uint64_t* stamps, uint64_t& kindChanged, int32_t start,
+    const Word* values, int32_t count, size_t width)
 {
     bool changed = false;
     for (int32_t i = 0; i < count; ++i) {
@@ -28,6 +28,7 @@ void GfxConstantRegisters::store(File& file, Word* registers, uint64_t* stamps, 
         if (!changed) {
             ++file.revision;
             changed = true;
+            kindChanged = file.revision;
         }
         std::memcpy(target, source, width * sizeof(Word));
         stamps[index] = file.revision;
@@ -45,7 +46,40 @@ bool GfxConstantRegisters::setFloatConstants(GfxShaderStage stage, int32_t start
     if (!inside(start, count, gfxFloatConstantCount(stage)) || (count > 0 && values == nullptr)) {
         return false;
     }
-    store(file, file.floats.data(), file.floatStamps.data(), start, values, count, 4);
+    const uint64_t before = file.floatChanged;
+    store(file, file.floats.data(), file.floatStamps.data(), file.floatChanged, start, values, count, 4);
+    if (file.floatChanged != before) {
+        File::FloatWrite& slotFor = file.floatWrites[file.floatWriteCount % File::FLOAT_WRITES];
+        if (file.floatWriteCount >= File::FLOAT_WRITES) {
+            file.forgottenRevision = std::max(file.forgottenRevision, slotFor.revision);
+        }
+        slotFor = {file.floatChanged, start, start + count};
+        ++file.floatWriteCount;
+    }
+    return true;
+}
+
+bool GfxConstantRegisters::floatChangesSince(GfxShaderStage stage, uint64_t since, int32_t* first, int32_t* end) const
+{
+    const File& file = files_[slot(stage)];
+    if (file.forgottenRevision > since) {
+        return false;
+    }
+    int32_t low = 0;
+    int32_t high = 0;
+    // Newest first: the ring holds the writes in revision order, so the
+    // first one not after `since` ends the look.
+    const size_t held = std::min(file.floatWriteCount, File::FLOAT_WRITES);
+    for (size_t back = 1; back <= held; ++back) {
+        const File::FloatWrite& write = file.floatWrites[(file.floatWriteCount - back) % File::FLOAT_WRITES];
+        if (write.revision <= since) {
+            break;
+        }
+        low = high > low ? std::min(low, write.first) : write.first;
+        high = std::max(high, write.end);
+    }
+    *first = low;
+    *end = high;
     return true;
 }
 
@@ -55,7 +89,7 @@ bool GfxConstantRegisters::setIntConstants(GfxShaderStage stage, int32_t start, 
     if (!inside(start, count, GFX_INT_CONSTANTS) || (count > 0 && values == nullptr)) {
         return false;
     }
-    store(file, file.ints.data(), file.intStamps.data(), start, values, count, 4);
+    store(file, file.ints.data(), file.intStamps.data(), file.intChanged, start, values, count, 4);
     return true;
 }
 
@@ -68,7 +102,7 @@ bool GfxConstantRegisters::setBoolConstants(GfxShaderStage stage, int32_t start,
     // Stored as 0 or 1 whatever non-zero value came.
     for (int32_t i = 0; i < count; ++i) {
         const int32_t value = values[i] != 0 ? 1 : 0;
-        store(file, file.bools.data(), file.boolStamps.data(), start + i, &value, 1, 1);
+        store(file, file.bools.data(), file.boolStamps.data(), file.boolChanged, start + i, &value, 1, 1);
     }
     return true;
 }
@@ -116,6 +150,12 @@ void GfxConstantRegisters::clear()
         std::fill(file.floatStamps.begin(), file.floatStamps.end(), file.revision);
         file.intStamps.fill(file.revision);
         file.boolStamps.fill(file.revision);
+        file.floatChanged = file.revision;
+        file.intChanged = file.revision;
+        file.boolChanged = file.revision;
+        // Every register was stamped: no upload older than this may trust
+        // the recent writes alone.
+        file.forgottenRevision = file.revision;
     }
 }
 

@@ -40,6 +40,18 @@ public:
     const uint64_t* floatStamps(GfxShaderStage stage) const { return files_[slot(stage)].floatStamps.data(); }
     const uint64_t* intStamps(GfxShaderStage stage) const { return files_[slot(stage)].intStamps.data(); }
     const uint64_t* boolStamps(GfxShaderStage stage) const { return files_[slot(stage)].boolStamps.data(); }
+    // The stage's revision when a register of the kind last changed: a
+    // program whose upload is at least this recent has none of that kind to
+    // look for (most draws change floats only).
+    uint64_t floatChanged(GfxShaderStage stage) const { return files_[slot(stage)].floatChanged; }
+    uint64_t intChanged(GfxShaderStage stage) const { return files_[slot(stage)].intChanged; }
+    uint64_t boolChanged(GfxShaderStage stage) const { return files_[slot(stage)].boolChanged; }
+
+    // The registers [*first, *end) hold every float register of the stage
+    // that changed after revision `since` (some inside may not have): what
+    // an upload needs to look at instead of the whole file. False when the
+    // recent writes no longer reach back that far.
+    bool floatChangesSince(GfxShaderStage stage, uint64_t since, int32_t* first, int32_t* end) const;
 
     // Every register back to 0, as a new device starts.
     void clear();
@@ -53,13 +65,29 @@ private:
         std::array<int32_t, GFX_BOOL_CONSTANTS> bools {};
         std::array<uint64_t, GFX_BOOL_CONSTANTS> boolStamps {};
         uint64_t revision = 0;
+        uint64_t floatChanged = 0;
+        uint64_t intChanged = 0;
+        uint64_t boolChanged = 0;
+        // The float writes that changed something, latest last in a ring:
+        // each one's revision and registers. Writes older than the ring
+        // holds are summed up by the latest revision among them.
+        struct FloatWrite {
+            uint64_t revision = 0;
+            int32_t first = 0;
+            int32_t end = 0;
+        };
+        static constexpr size_t FLOAT_WRITES = 32;
+        std::array<FloatWrite, FLOAT_WRITES> floatWrites {};
+        size_t floatWriteCount = 0; // ever recorded
+        uint64_t forgottenRevision = 0;
     };
 
     // Copies `count` registers of `width` words each into `file` from
-    // `values` at register `start`, stamping those that change.
+    // `values` at register `start`, stamping those that change (and the
+    // kind's `changed`).
     template <typename Word>
-    static void store(File& file, Word* registers, uint64_t* stamps, int32_t start, const Word* values,
-        int32_t count, size_t width);
+    static void store(File& file, Word* registers, uint64_t* stamps, uint64_t& changed, int32_t start,
+        const Word* values, int32_t count, size_t width);
 
     static size_t slot(GfxShaderStage stage) { return stage == GFX_SHADER_PIXEL ? 1 : 0; }
     static bool inside(int32_t start, int32_t count, int32_t limit);

@@ -184,8 +184,13 @@ void DeviceStateCache::setSamplerState(int32_t stage, GfxSamplerState state, uin
 {
     if (stage < 0 || stage >= STAGE_COUNT || state < GFX_SAMP_ADDRESSU || state > GFX_SAMP_MAXANISOTROPY)
         return;
-    samplerPending_[static_cast<size_t>(stage)][static_cast<size_t>(state - 1)] = value;
-    samplerDirty_[static_cast<size_t>(stage)] = true;
+    const auto s = static_cast<size_t>(stage);
+    const auto i = static_cast<size_t>(state - 1);
+    samplerPending_[s][i] = value;
+    // A value the device already holds needs no commit of its own: a
+    // material bound draw after draw sets the same filters every time.
+    if (samplerCurrent_[s][i] != StateValue {value})
+        samplerDirty_[s] = true;
 }
 
 void DeviceStateCache::setStageState(int32_t stage, CachedStageState state, uint32_t value)
@@ -214,16 +219,22 @@ void DeviceStateCache::setLight(int32_t index, const GfxLight& light)
 {
     if (index < 0 || index >= LIGHT_COUNT)
         return;
-    lightPending_[static_cast<size_t>(index)] = light;
-    lightsDirty_ = true;
+    const auto i = static_cast<size_t>(index);
+    lightPending_[i] = light;
+    // The fixed passes set every slot draw after draw: one the device
+    // already holds needs no look at the commit.
+    if (!sameBits(light, lightCurrent_[i]))
+        lightsDirty_ = true;
 }
 
 void DeviceStateCache::enableLight(int32_t index, bool enable)
 {
     if (index < 0 || index >= LIGHT_COUNT)
         return;
-    enablePending_[static_cast<size_t>(index)] = enable;
-    lightsDirty_ = true;
+    const auto i = static_cast<size_t>(index);
+    enablePending_[i] = enable;
+    if (enable != enableCurrent_[i])
+        lightsDirty_ = true;
 }
 
 int32_t DeviceStateCache::pendingStageState(int32_t stage, CachedStageState state) const

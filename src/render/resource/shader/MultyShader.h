@@ -178,6 +178,22 @@ private:
     int32_t pixelSlot_;
     ProgramTable vertexPrograms_;
     ProgramTable pixelPrograms_;
+    // The last entry looked up in each table and its program: consecutive
+    // draws of one material kind ask for the same entries, and a table
+    // lookup per draw is a hash and a pointer chase. Forgotten whenever a
+    // table changes.
+    struct LastLookup {
+        int32_t entry = NO_ENTRY;
+        ShaderProgram* program = nullptr;
+    };
+    mutable LastLookup lastVertex_;
+    mutable LastLookup lastPixel_;
+    void forgetLookups()
+    {
+        lastVertex_ = {};
+        lastPixel_ = {};
+    }
+    static ShaderProgram* lookUp(const ProgramTable& table, int32_t entry, LastLookup& last);
 };
 
 } // namespace kv

@@ -67,6 +67,7 @@ bool MultyShader::createProgram(ShaderCore& core, bool vertex)
         return false;
     }
     (vertex ? vertexPrograms_ : pixelPrograms_)[entry] = std::move(program);
+    forgetLookups();
     return true;
 }
 
@@ -76,17 +77,20 @@ void MultyShader::apply(ShaderCore& core) const
     core.makePixelCurrent(currentPixelEntry());
 }
 
-ShaderProgram* MultyShader::vertexProgram(int32_t entry) const
+ShaderProgram* MultyShader::lookUp(const ProgramTable& table, int32_t entry, LastLookup& last)
 {
-    const auto found = vertexPrograms_.find(entry);
-    return found != vertexPrograms_.end() ? found->second.get() : nullptr;
+    if (entry != NO_ENTRY && entry == last.entry) {
+        return last.program;
+    }
+    const auto found = table.find(entry);
+    ShaderProgram* program = found != table.end() ? found->second.get() : nullptr;
+    last = {entry, program};
+    return program;
 }
 
-ShaderProgram* MultyShader::pixelProgram(int32_t entry) const
-{
-    const auto found = pixelPrograms_.find(entry);
-    return found != pixelPrograms_.end() ? found->second.get() : nullptr;
-}
+ShaderProgram* MultyShader::vertexProgram(int32_t entry) const { return lookUp(vertexPrograms_, entry, lastVertex_); }
+
+ShaderProgram* MultyShader::pixelProgram(int32_t entry) const { return lookUp(pixelPrograms_, entry, lastPixel_); }
 
 void MultyShader::releaseShaders(DeviceStateCache* cache)
 {
@@ -106,6 +110,7 @@ void MultyShader::deleteAll(DeviceStateCache* cache)
         }
         table->clear();
     }
+    forgetLookups();
 }
 
 } // namespace kv
