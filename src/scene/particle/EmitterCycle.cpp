@@ -46,6 +46,11 @@ int32_t EmitterCycle::read(DataStream& stream)
     emitterCycleFields(in, stored);
     if (in.failed())
         return in.result();
+    // Earlier builds kept the last step's overshoot past 1 in a looping
+    // cycle that had just ended (rate 0): the next step starts a new cycle
+    // from 0 whatever it holds, so such a save reads as the cycle's end.
+    if (stored.rate == 0.0 && stored.phase > 1.0 && std::isfinite(stored.phase))
+        stored.phase = 1.0;
     if (!emitterCycleSound(stored)) {
         logger().error("Can't read EmitterCycle: phase %g, rate %g, period %g, curve samples %i and %i at %g out of range",
                        stored.phase, stored.rate, stored.period, stored.i0, stored.i1, stored.f);

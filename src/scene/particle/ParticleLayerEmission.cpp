@@ -88,7 +88,11 @@ void ParticleLayerState::emitSteps(const CurrentTime& time, const ParticleLayerD
                 cycle.previous = value;
                 cycle.phase = 0.0;
             } else {
+                // The next step starts a new cycle; until then the phase
+                // stays at the end, so a game saved in between stores a
+                // phase within 0 to 1, not the step's overshoot.
                 cycle.previous = 0.0;
+                cycle.phase = 1.0;
             }
         }
         // A whole point owed comes out now: waiting for more than one would

@@ -111,6 +111,45 @@ TEST_F(ParticleLayerSavingTest, ACutOrHostileRecordIsRefused)
     }
 }
 
+// A looping cycle that ends inside a frame's last step waits, rate 0, for
+// the next step to start the new one: a game saved right then must load.
+TEST_F(ParticleLayerSavingTest, ALoopingCycleSavedJustAfterItEndedReadsBack)
+{
+    loadBusyLayer();
+    // Frames that do not divide the period, so the ending step overshoots.
+    int32_t frames = 0;
+    while (layer.cycle.rate != 0.0 && frames < 100) {
+        (void)layer.update(*owner.effect, test::frameOf(0.037), true);
+        ++frames;
+    }
+    ASSERT_EQ(layer.cycle.rate, 0.0) << "the cycle never ended";
+    ASSERT_EQ(layer.cycle.running, 1);
+    const std::string bytes = saved(layer);
+
+    ParticleLayerState again;
+    again.init(owner, 0);
+    MemoryStream stream = test::memoryStreamOf(bytes);
+    ASSERT_EQ(again.read(stream), static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(saved(again), bytes);
+    // Both go on alike: the next step starts the new cycle in each.
+    (void)layer.update(*owner.effect, test::frameOf(0.037), true);
+    (void)again.update(*owner.effect, test::frameOf(0.037), true);
+    EXPECT_GT(again.cycle.rate, 0.0);
+    EXPECT_EQ(again.cycle.phase, layer.cycle.phase);
+    EXPECT_EQ(again.cycle.accumulator, layer.cycle.accumulator);
+
+    // A save written while the ended cycle kept the step's overshoot reads
+    // as the cycle's end.
+    std::string overshot = bytes;
+    const double phase = 1.00477;
+    std::memcpy(overshot.data() + 4 + 4 + 112 + 8, &phase, 8);
+    ParticleLayerState older;
+    older.init(owner, 0);
+    MemoryStream olderStream = test::memoryStreamOf(overshot);
+    ASSERT_EQ(older.read(olderStream), static_cast<int32_t>(overshot.size()));
+    EXPECT_EQ(older.cycle.phase, 1.0);
+}
+
 TEST_F(ParticleLayerSavingTest, SettingsAreReadFromTheParticleSection)
 {
     struct Case {
