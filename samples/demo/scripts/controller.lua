@@ -125,7 +125,7 @@ end
 -- Restoring deletes the timers: the clock starts again, the camera takes
 -- the mode it had, and the frames go on, in which the walk goes on.
 function controller_restore()
-    log("demo: restored during the keeper's walk " .. tostring(game:restore("keeper_walk")))
+    log("demo: restored during the keeper's walk " .. tostring(tour_restore("keeper_walk")))
     start_clock()
     world.camera = walk.camera
     walk.stage, walk.waited, walk.restored = "striding", 0, true

@@ -141,7 +141,7 @@ end
 -- The restored dialog has no label, so no name: dlg finds it by the empty
 -- name the scene's list gives.
 function dialog_restore()
-    log("demo: restored after the dialog " .. tostring(game:restore("dialog")))
+    log("demo: restored after the dialog " .. tostring(tour_restore("dialog")))
     start_clock()
     world.camera = dialogs.camera
     sendEvent("demo_frame")

@@ -58,6 +58,17 @@ function start_clock()
     tick:setEvent(6, "demo_second")
 end
 
+-- Restores the tour's save `name`. A save that does not load leaves no
+-- scene, in which the tour could never finish: it says so and ends.
+function tour_restore(name)
+    local restored = game:restore(name)
+    if not restored then
+        log("demo: the save " .. name .. " did not load, the tour ends")
+        world:quitGame()
+    end
+    return restored
+end
+
 -- The loading screen's events: the demo has no screen to draw, it logs.
 function demo_progress_start() log("demo: loading starts") end
 function demo_progress() log("demo: loading " .. math.floor(game.progress * 100) .. "%") end
@@ -110,7 +121,7 @@ function demo_enter()
 end
 
 function demo_restore()
-    local restored = game:restore("demo1")
+    local restored = tour_restore("demo1")
     log("demo: restored " .. tostring(restored) .. ", scene " .. game.scene .. ", visit "
         .. globals:get("demo.visits").value .. ", keeper " .. globals:get("demo.keeper").value)
     start_clock()

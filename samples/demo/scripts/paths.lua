@@ -89,7 +89,7 @@ end
 -- camera takes the mode it had, in which the world runs, and the frames go
 -- on.
 function paths_restore()
-    log("demo: restored with the teleport points " .. tostring(game:restore("paths")))
+    log("demo: restored with the teleport points " .. tostring(tour_restore("paths")))
     start_clock()
     world.camera = paths.camera
     sendEvent("demo_frame")
