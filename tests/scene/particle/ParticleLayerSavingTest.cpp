@@ -150,6 +150,33 @@ TEST_F(ParticleLayerSavingTest, ALoopingCycleSavedJustAfterItEndedReadsBack)
     EXPECT_EQ(older.cycle.phase, 1.0);
 }
 
+// Whatever frame lengths the game runs at, each state the layer passes
+// through reads back from its save.
+TEST_F(ParticleLayerSavingTest, EveryStateOfARunningLayerReadsBackFromItsSave)
+{
+    const char* effects[] = {
+        "type system\nlayer busy\n  loop\n  period 1\n  emission-a 0 0 1 50\n  emission-b 0 0 1 50\n"
+        "  life-a 2\n  life-b 2\n  max-points 40\n  velocity-y 1\n  size 0.5\n",
+        "type system\nlayer once\n  period 0.7 0.3\n  emission-a 0 0 1 30\n"
+        "  emission-b 0 0 1 60\n  life-a 1\n  life-b 1.5\n  max-points 20\n  size 0.2\n",
+        "type system\nlayer long\n  loop\n  period 3.3\n  emission-a 0 0 1 10\n  emission-b 0 0 1 10\n"
+        "  life-a 4\n  life-b 4\n  max-points 30\n  size 0.3\n",
+    };
+    const double deltas[] = {0.016, 0.037, 0.25, 0.003, 0.5, 0.1, 0.07, 1.3};
+    for (const char* effect : effects) {
+        loadEffect(effect);
+        for (int32_t frame = 0; frame < 160; ++frame) {
+            (void)layer.update(*owner.effect, test::frameOf(deltas[frame % std::size(deltas)]), true);
+            const std::string bytes = saved(layer);
+            ParticleLayerState again;
+            again.init(owner, 0);
+            MemoryStream stream = test::memoryStreamOf(bytes);
+            ASSERT_EQ(again.read(stream), static_cast<int32_t>(bytes.size())) << effect << "frame " << frame;
+            ASSERT_EQ(saved(again), bytes) << effect << "frame " << frame;
+        }
+    }
+}
+
 TEST_F(ParticleLayerSavingTest, SettingsAreReadFromTheParticleSection)
 {
     struct Case {
