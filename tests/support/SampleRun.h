@@ -94,10 +94,10 @@ protected:
             GTEST_SKIP() << "KV_TEST_SOURCE_DIR is not set";
         if (!shared()) {
             shared() = std::make_unique<SampleRun>();
-            // Texture filtering at its least: under a whole test suite's load
-            // the software rasterizer has been seen to spin for minutes in an
-            // anisotropic lookup of the sample's scene (an open fault of the
-            // renderer); these tests are about sound and the saved picture.
+            // Texture filtering at its least: these tests are about sound and
+            // the saved picture, not filtering (the software rasterizer once
+            // spun for minutes in an anisotropic lookup of the sample's scene;
+            // the device now offers it no anisotropy).
             // scripts/check-sample.sh runs the sample as it ships.
             shared()->buildAndRun(source, "texture = min\n");
             failedRun() = HasFailure();
