@@ -6,6 +6,7 @@
 #include "input/InputVirtualButton.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace kv {
@@ -56,6 +57,8 @@ int32_t InputVirtualButton::write(DataStream& out) const
 
 int32_t InputVirtualButton::read(DataStream& in)
 {
+    // The whole record is read aside first: a refused one leaves the
+    // buttons' state and texts as they were.
     FieldReader fields(in, "InputVirtualButton");
     uint8_t reserved = 0;
     bool catching = false;
@@ -64,11 +67,9 @@ int32_t InputVirtualButton::read(DataStream& in)
     fields(reserved)(catching)(moveMode)(caught);
     if (fields.failed())
         return fields.result();
-    reserved_ = reserved;
-    catchMode = catching;
-    moveModeHeld = moveMode;
-    catchedButton = caught;
     int32_t total = fields.result();
+    std::string onCatch;
+    std::array<std::string, INPUT_BUTTON_TEXT_COUNT> texts;
     for (int32_t index = -1; index < INPUT_BUTTON_TEXT_COUNT; ++index) {
         uint32_t count = 0;
         FieldReader length(in, "InputVirtualButton");
@@ -92,8 +93,14 @@ int32_t InputVirtualButton::read(DataStream& in)
         }
         // The text ends at its first zero byte.
         text.resize(std::min(text.size(), text.find('\0')));
-        (index < 0 ? onCatch_ : texts_[static_cast<size_t>(index)]) = std::move(text);
+        (index < 0 ? onCatch : texts[static_cast<size_t>(index)]) = std::move(text);
     }
+    reserved_ = reserved;
+    catchMode = catching;
+    moveModeHeld = moveMode;
+    catchedButton = caught;
+    onCatch_ = std::move(onCatch);
+    texts_ = std::move(texts);
     reset();
     return total;
 }

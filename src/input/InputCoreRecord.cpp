@@ -46,6 +46,18 @@ int32_t readRig(DataStream& in, CharacterCameraRig& rig)
     return total;
 }
 
+void takeRig(const CharacterCameraRig& from, CharacterCameraRig& rig)
+{
+    rig.smoother = from.smoother;
+    rig.offset = from.offset;
+    rig.distance = from.distance;
+    rig.eyeHeight = from.eyeHeight;
+    rig.eyeFrom = from.eyeFrom;
+    rig.eyeTo = from.eyeTo;
+    rig.eyeStart = from.eyeStart;
+    rig.eyeDuration = from.eyeDuration;
+}
+
 } // namespace
 
 int32_t InputCore::write(DataStream& out) const
@@ -68,16 +80,25 @@ int32_t InputCore::write(DataStream& out) const
 
 int32_t InputCore::read(DataStream& in)
 {
+    // The record is read into spare rigs and a copy of the cursor first: the
+    // running input takes it only once all of it was read and found sound.
+    CharacterCameraRig spareCharacter;
+    CharacterCameraRig spareThirdPerson;
+    FreeCameraRig spareFree;
+    InputVirtualPointer cursor = virtualDevices_.cursor();
     int32_t total = 0;
-    if (!add(total, readRig(in, characterRig_)) || !add(total, readRig(in, thirdPersonRig_)) ||
-        !add(total, freeRig_.smoother.read(in)))
+    if (!add(total, readRig(in, spareCharacter)) || !add(total, readRig(in, spareThirdPerson)) ||
+        !add(total, spareFree.smoother.read(in)))
         return total;
-    InputVirtualPointer& cursor = virtualDevices_.cursor();
-    PointerMotion& motion = virtualDevices_.motion();
+    // The movement belongs to the frame it came in: read past, not kept.
+    bool motionEnabled = false;
+    float dx = 0.0f;
+    float dy = 0.0f;
+    float wheel = 0.0f;
     FieldReader fields(in, "InputCore");
-    fields(freeRig_.scale)(freeRig_.position);
+    fields(spareFree.scale)(spareFree.position);
     fields(cursor.enabled)(cursor.x)(cursor.y)(cursor.minX)(cursor.minY)(cursor.maxX)(cursor.maxY);
-    fields(motion.enabled)(motion.dx)(motion.dy)(motion.wheel);
+    fields(motionEnabled)(dx)(dy)(wheel);
     if (!add(total, fields.result()))
         return total;
     // The cursor's place becomes window coordinates: a broken number in the
@@ -88,9 +109,18 @@ int32_t InputCore::read(DataStream& in)
             return -1;
         }
     }
+    // The buttons' part comes last and changes the buttons only when all of
+    // it was read: after it, nothing refuses the record.
     if (!add(total, virtualDevices_.keys().read(in)))
         return total;
-    // Movement and the buttons' state belong to the frame they came in.
+    takeRig(spareCharacter, characterRig_);
+    takeRig(spareThirdPerson, thirdPersonRig_);
+    freeRig_.smoother = spareFree.smoother;
+    freeRig_.scale = spareFree.scale;
+    freeRig_.position = spareFree.position;
+    virtualDevices_.cursor() = cursor;
+    PointerMotion& motion = virtualDevices_.motion();
+    motion.enabled = motionEnabled;
     motion.clear();
     virtualDevices_.keys().reset();
     updateRelativeMouse();

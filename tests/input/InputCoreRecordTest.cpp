@@ -26,6 +26,30 @@ struct CoreRecord : ::testing::Test {
         input->setHost(&host);
         return input;
     }
+    // A running input that differs from a fresh one in every saved part.
+    std::unique_ptr<InputCore> makeRunning()
+    {
+        auto input = make();
+        input->characterRig().offset = {-1.0f, 0.5f, 2.0f};
+        input->characterRig().turn(-20.0f, 5.0f, test::timeAt(2.0));
+        input->thirdPersonRig().distance = 3.5f;
+        input->freeRig().scale = 0.25f;
+        input->freeRig().position = {8.0f, 1.0f, -3.0f};
+        InputVirtualDevices& devices = input->virtualDevices();
+        devices.cursor().x = 512.0f;
+        devices.cursor().maxY = 600.0f;
+        devices.motion().enabled = true;
+        devices.keys().setText(TEXT_ACTION, "running_action");
+        devices.keys().setOnCatch("running_catch");
+        devices.keys().catchedButton = 12;
+        return input;
+    }
+    static std::string recordOf(const InputCore& input)
+    {
+        MemoryStream out;
+        EXPECT_GT(input.write(out), 0);
+        return test::contentsOf(out);
+    }
 };
 
 TEST_F(CoreRecord, ARecordReadBackWritesTheSameBytesWithMovementAndButtonsCleared)
@@ -73,21 +97,22 @@ TEST_F(CoreRecord, ARecordReadBackWritesTheSameBytesWithMovementAndButtonsCleare
     EXPECT_EQ(test::contentsOf(second), test::contentsOf(again)) << "a round trip is exact";
 }
 
-TEST_F(CoreRecord, ACutRecordIsRefusedAtEveryLength)
+// A refused record leaves the running input as it was: the game goes on
+// with its own cursor, cameras and event texts, none of the record's.
+TEST_F(CoreRecord, ACutRecordIsRefusedAtEveryLengthAndChangesNothing)
 {
     auto input = make();
+    input->virtualDevices().keys().setText(TEXT_ACTION, "saved_action");
     MemoryStream whole;
     const int32_t size = input->write(whole);
     ASSERT_GT(size, 0);
     const std::string bytes = test::contentsOf(whole);
-    for (int32_t cut = 0; cut < size; cut += 7) {
-        MemoryStream part;
-        if (cut > 0) {
-            ASSERT_EQ(part.write(bytes.data(), cut), cut);
-        }
-        part.setPosition(0);
-        auto back = make();
-        EXPECT_LT(back->read(part), 0) << cut;
+    for (int32_t cut = 0; cut < size; ++cut) {
+        MemoryStream part = test::memoryStreamOf(bytes.substr(0, static_cast<size_t>(cut)));
+        auto back = makeRunning();
+        const std::string before = recordOf(*back);
+        ASSERT_LT(back->read(part), 0) << cut;
+        ASSERT_EQ(recordOf(*back), before) << "cut at " << cut;
     }
 }
 
@@ -99,9 +124,12 @@ TEST_F(CoreRecord, ACursorThatIsNotANumberIsRefused)
         MemoryStream record;
         ASSERT_GT(input->write(record), 0);
         record.setPosition(0);
-        auto back = make();
+        auto back = makeRunning();
+        const std::string before = recordOf(*back);
         EXPECT_LT(back->read(record), 0) << broken;
         EXPECT_EQ(log->lastText(), "Saved input cursor is broken: a coordinate is not a number");
+        EXPECT_EQ(recordOf(*back), before) << "the broken cursor is not carried into the running one";
+        EXPECT_EQ(back->virtualDevices().cursor().x, 512.0f);
     }
 }
 
