@@ -172,7 +172,8 @@ public:
     // lists. Reading replaces all of them: the cameras, the dynamic
     // waypoints (as many nameless points at the all-zero placement) and the
     // lists come from the record, the scene counts as not pushed, and its
-    // first simulate runs every scheduled task. A light-set name the library
+    // first simulate runs every scheduled task. A light-set slot the library
+    // had no light set for is written empty; a light-set name the library
     // does not know refuses the record ("Fail to restore lightset links for
     // light areas", -1); so does a current camera outside the saved ones.
     // Bytes moved, or the first negative result.

@@ -90,12 +90,19 @@ void SceneLightSets::restoreNames(const std::array<std::string, SLOT_COUNT>& nam
         slots_[i] = LightSetSlot{names[i], nullptr};
 }
 
-std::array<std::string, SceneLightSets::SLOT_COUNT> SceneLightSets::names() const
+std::array<std::string, SceneLightSets::SLOT_COUNT> SceneLightSets::savedNames() const
 {
     std::array<std::string, SLOT_COUNT> out;
     for (size_t i = 0; i < slots_.size(); ++i)
-        out[i] = slots_[i].name;
+        out[i] = savedName(slots_[i]);
     return out;
+}
+
+std::string SceneLightSets::savedName(const LightSetSlot& slot)
+{
+    // A script may name a light set the library lacks: the slot keeps the
+    // name but lights with none, and a saved game keeps what it lights with.
+    return slot.set ? slot.name : std::string();
 }
 
 } // namespace kv

@@ -118,7 +118,11 @@ public:
     const LightSetSlot& slot(int32_t index) const { return slots_[static_cast<size_t>(index)]; }
     // Names put back from a saved game, without their light sets until relink.
     void restoreNames(const std::array<std::string, SLOT_COUNT>& names);
-    std::array<std::string, SLOT_COUNT> names() const;
+    // The names a saved game keeps, of the default slots and of a slot: a
+    // slot the library had no light set for is saved empty, as it lights
+    // (a saved game naming a light set the library lacks is refused).
+    std::array<std::string, SLOT_COUNT> savedNames() const;
+    static std::string savedName(const LightSetSlot& slot);
 
 private:
     LightSet* request(const std::string& name) const;

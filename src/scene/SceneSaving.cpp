@@ -40,13 +40,13 @@ int32_t Scene::write(DataStream& out) const
 {
     SceneRecord record;
     record.flags = sceneFlags;
-    record.lightSets = lightSets_.names();
+    record.lightSets = lightSets_.savedNames();
     record.lightAreas.reserve(static_cast<size_t>(lightSets_.areaCount()));
     for (int32_t i = 0; i < lightSets_.areaCount(); ++i) {
         const LightArea& area = lightSets_.areaAt(i);
         std::array<std::string, 4> names;
         for (size_t slot = 0; slot < names.size(); ++slot)
-            names[slot] = area.slots[slot].name;
+            names[slot] = SceneLightSets::savedName(area.slots[slot]);
         record.lightAreas.push_back(SceneLightAreaRecord{names, area.name, area.box});
     }
     record.physicsScene = kept_.physicsScene;

@@ -201,6 +201,12 @@ TEST_F(SceneSaveTest, TheScenesTimersFireAgainAfterTheRead)
 TEST_F(SceneSaveTest, LightSetsAndDynamicWaypointsComeBackAsSaved)
 {
     ASSERT_TRUE(scene->setAreaLightSet("gate", 2, "harbour_default"));
+    // A script may name light sets the library lacks: their slots light
+    // with none, and the game saved then loads with them lit so.
+    EXPECT_FALSE(scene->setAreaLightSet("gate", 1, "harbour_lost"));
+    EXPECT_FALSE(scene->setCameraLightSet("main", 0, "harbour_lost"));
+    EXPECT_FALSE(scene->setDefaultLightSet("dusk", 3));
+    ASSERT_EQ(scene->lightSet(3), "dusk");
     EXPECT_FALSE(scene->catchAim("spot"));
     EXPECT_FALSE(scene->catchAim("lookout"));
     EXPECT_FALSE(scene->catchAim("beacon"));
@@ -208,9 +214,13 @@ TEST_F(SceneSaveTest, LightSetsAndDynamicWaypointsComeBackAsSaved)
     Scene* again = saveAndLoad();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->lightSet(0), "harbour_default");
-    EXPECT_EQ(again->lightAreaCount(), 1);
+    EXPECT_EQ(again->lightAreaCount(), 2);
     EXPECT_EQ(again->areaLightSet("gate", 2), "harbour_default");
     EXPECT_EQ(again->areaLightSet("gate", 1), "");
+    EXPECT_EQ(again->areaLightSet("main", 0), "");
+    EXPECT_EQ(again->lightSet(3), "");
+    EXPECT_EQ(again->lightSets().defaultLightSet(3), nullptr);
+    EXPECT_NE(again->lightSets().defaultLightSet(0), nullptr);
     // Three nameless points at the all-zero placement: the old names find
     // none of them.
     ASSERT_EQ(again->dynamicWaypointCount(), 3);

@@ -62,6 +62,11 @@ bool SpriteElementState::registerTexture()
     if (registered())
         return logger().error("Can't twice register sprite [%s] element [%s]", instance, element);
     const SpriteElement& stored = sprite->model()->elementAt(index);
+    // An element without a texture has nothing to register, and its
+    // reference stays absent: a present one without a name is no record a
+    // saved game can be read back from.
+    if (stored.texture[0] == '\0')
+        return logger().error("Fail push sprite [%s.%s]", instance, element);
     texture.release(true);
     texture.setup(stored.texture, TextureRef::KIND_2D, 0, 0, (stored.flags & SPRITE_ELEMENT_HAS_ALPHA) != 0 ? 1 : 0);
     TextureManager* textures = sprite->host() ? sprite->host()->spriteTextures() : nullptr;
@@ -90,6 +95,19 @@ int32_t SpriteElementState::write(DataStream& out) const
     return fields.result();
 }
 
+int32_t SpriteElementState::readTexture(DataStream& in)
+{
+    const int32_t start = in.tell();
+    const int32_t result = texture.read(in);
+    if (result != TextureRef::READ_EMPTY_NAME)
+        return result;
+    // Earlier builds saved an element without a texture, once shown, as a
+    // present reference with an empty name: its record is whole, and it
+    // reads as the absent reference it stands for.
+    texture.clear();
+    return in.tell() - start;
+}
+
 int32_t SpriteElementState::read(DataStream& in)
 {
     FieldReader fields(in, "SpriteElementState");
@@ -103,7 +121,7 @@ int32_t SpriteElementState::read(DataStream& in)
             index);
         return -1;
     }
-    fields.part([this](DataStream& stream) { return texture.read(stream); });
+    fields.part([this](DataStream& stream) { return readTexture(stream); });
     if (fields.failed())
         return fields.result();
     flags = storedFlags & ~FLAG_REGISTERED;

@@ -40,7 +40,8 @@ public:
     void setVisible(bool show);
     // Sets the texture up for the element's texture name and allocates it;
     // refused (logged) without the sprite's model, when registered already,
-    // and when the texture cannot be allocated.
+    // when the element names no texture (the reference stays absent) and
+    // when the texture cannot be allocated.
     [[nodiscard]] bool registerTexture();
     // Releases the texture (`unload`: a texture losing its last reference is
     // unloaded); false (logged) when it was not registered.
@@ -58,6 +59,9 @@ public:
 private:
     // The element's name in the sprite's model, or none without the model.
     const char* elementName() const;
+    // The texture reference's record; a present one without a name reads as
+    // absent.
+    [[nodiscard]] int32_t readTexture(DataStream& in);
 };
 
 } // namespace kv

@@ -3,7 +3,8 @@
 // its shown elements and its resource's render context, the context's
 // screen test, the hidden lists, and its saved record read as outside input.
 // Sprite files come from kvscene's plain sprite description; the element
-// textures are the renderer's procedural ones, except one that is missing.
+// textures are the renderer's procedural ones, except one that is missing
+// and one element that names none.
 #include "core/log/Logger.h"
 #include "core/stream/MemoryStream.h"
 #include "render/pass/queue/RenderQueue.h"
@@ -28,10 +29,12 @@ constexpr const char* CHART_SOURCE = "element background procwhitemap\n"
                                      "element bg-sky procwhitemap\n"
                                      "element door procwhitemap\n"
                                      "element bgdoor procwhitemap\n"
-                                     "element route no-such-texture\n";
-constexpr int32_t CHART_ELEMENTS = 5;
+                                     "element route no-such-texture\n"
+                                     "element mark\n";
+constexpr int32_t CHART_ELEMENTS = 6;
 constexpr int32_t DOOR = 2;
 constexpr int32_t ROUTE = 4;
+constexpr int32_t MARK = 5;
 
 struct TestSpriteHost final : SpriteHost {
     explicit TestSpriteHost(RenderCore& core) : render(core) {}
@@ -92,7 +95,7 @@ TEST_F(SpriteTest, TheBackgroundAndItsPartsShowFromTheStartAndElementsAreFoundIn
     std::unique_ptr<Sprite> sprite = makeSprite();
     ASSERT_NE(sprite, nullptr);
     ASSERT_EQ(sprite->elementCount(), CHART_ELEMENTS);
-    const bool startsShown[CHART_ELEMENTS] = {true, true, false, false, false};
+    const bool startsShown[CHART_ELEMENTS] = {true, true, false, false, false, false};
     for (int32_t i = 0; i < CHART_ELEMENTS; ++i) {
         EXPECT_EQ(sprite->element(i).shown(), startsShown[i]) << i;
         EXPECT_EQ(sprite->element(i).index, i);
@@ -290,7 +293,7 @@ TEST_F(SpriteTest, TheElementCountCheckNamesTheModelsCountAsExpected)
     ASSERT_NE(sprite, nullptr);
     log->clear();
     EXPECT_FALSE(sprite->setupElements(3));
-    EXPECT_TRUE(logged("Elements count in sprite [chart] is Invalid. Expected 5, but found 3"));
+    EXPECT_TRUE(logged("Elements count in sprite [chart] is Invalid. Expected 6, but found 3"));
     EXPECT_EQ(sprite->elementCount(), CHART_ELEMENTS) << "the states stay";
     EXPECT_TRUE(sprite->setupElements(CHART_ELEMENTS));
 }
@@ -314,7 +317,10 @@ TEST_F(SpriteTest, TheRecordComesBackAsWrittenWithoutItsRegistrations)
     saved->hiddenObjects = {4, 9};
     saved->hiddenParticles = {6};
     ASSERT_TRUE(saved->elementShow("door"));
+    // An element without a texture, shown: its push registers nothing.
+    ASSERT_TRUE(saved->elementShow("mark"));
     ASSERT_TRUE(saved->setVisible(true));
+    EXPECT_FALSE(saved->element(MARK).registered());
     const std::string bytes = recordOf(*saved);
 
     std::unique_ptr<Sprite> loaded = Sprite::create(chart, false, nullptr, "", &host);
@@ -331,9 +337,24 @@ TEST_F(SpriteTest, TheRecordComesBackAsWrittenWithoutItsRegistrations)
         EXPECT_EQ(loaded->element(i).shown(), saved->element(i).shown()) << i;
         EXPECT_FALSE(loaded->element(i).registered()) << i;
     }
-    // Pushed again, it registers what it shows.
-    ASSERT_TRUE(loaded->push());
+    // Pushed again, it registers what it shows and has a texture for.
+    EXPECT_FALSE(loaded->push()) << "the element without a texture is refused again";
     EXPECT_TRUE(loaded->element(DOOR).registered());
+    EXPECT_FALSE(loaded->element(MARK).registered());
+    EXPECT_FALSE(loaded->element(MARK).texture.present());
+
+    // Earlier builds set the element's reference up with its empty name
+    // before the allocation failed, and saved it so: such a save reads back
+    // with the reference absent.
+    saved->element(MARK).texture.setup("", TextureRef::KIND_2D, 0, 0, 0);
+    const std::string older = recordOf(*saved);
+    ASSERT_GT(older.size(), bytes.size());
+    std::unique_ptr<Sprite> fromOlder = Sprite::create(chart, false, nullptr, "", &host);
+    ASSERT_NE(fromOlder, nullptr);
+    EXPECT_EQ(readInto(*fromOlder, older), static_cast<int32_t>(older.size()));
+    EXPECT_TRUE(fromOlder->element(MARK).shown());
+    EXPECT_FALSE(fromOlder->element(MARK).texture.present());
+    EXPECT_EQ(recordOf(*fromOlder).size(), bytes.size());
 }
 
 // Where the fields of a record with the instance name "chart" and the
@@ -375,7 +396,7 @@ TEST_F(SpriteTest, ABrokenRecordIsRefused)
     std::string fewerElements = bytes;
     putRecordValue(fewerElements, RECORD_ELEMENT_COUNT, int32_t{4});
     cases.push_back({"an element count other than the model's", fewerElements,
-        "Elements count in sprite [chart] is Invalid. Expected 5, but found 4"});
+        "Elements count in sprite [chart] is Invalid. Expected 6, but found 4"});
     std::string movedElement = bytes;
     putRecordValue(movedElement, RECORD_FIRST_INDEX, int32_t{3});
     cases.push_back({"an element stored at another position", movedElement,
