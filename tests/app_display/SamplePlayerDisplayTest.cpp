@@ -9,7 +9,10 @@
 // Esc then ends the demo. Each input is sent once the game's log shows it is
 // ready for it and the game has taken the one before, and each key goes up
 // once the telescope stands where it should, so a loaded machine makes the
-// test slower, never red. (GameInputWindow shows the cursor.)
+// test slower, never red. An input the game has not taken a few seconds
+// after it was sent is sent again: on a loaded machine a click or a key tap
+// is now and then lost on its way, and every input here may be taken twice
+// without changing what the steps read. (GameInputWindow shows the cursor.)
 #include "core/file/FilePath.h"
 #include "platform/process/Process.h"
 #include "support/GameLog.h"
@@ -21,8 +24,10 @@
 #include "support/XdotoolDriver.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -52,6 +57,49 @@ bool telescopeKeys(const std::vector<std::string>& actions)
     return test::xdotoolOnTheWindow(command);
 }
 
+// How long an input may go untaken before it is sent again, and how often
+// it is sent before the wait for its answer is the generous one.
+constexpr std::chrono::seconds RESEND_AFTER {4};
+constexpr int SENDS = 3;
+
+enum class Sent { TAKEN, UNANSWERED, NO_WINDOW };
+
+// Sends an input until `taken` holds of the log (see the file's comment).
+Sent sendUntilTaken(const test::LogWatch& watch, const std::string& what, const std::function<bool()>& send,
+    const std::function<bool(const std::string&)>& taken)
+{
+    for (int sends = 1; sends <= SENDS; ++sends) {
+        if (!send()) {
+            // The first input may have been taken and have closed the
+            // window (Esc): its answer is still on its way.
+            if (sends == 1)
+                return Sent::NO_WINDOW;
+            return watch.waitFor(taken) ? Sent::TAKEN : Sent::UNANSWERED;
+        }
+        if (watch.waitFor(taken, sends == SENDS ? test::LogWatch::GENEROUS_LIMIT : RESEND_AFTER))
+            return Sent::TAKEN;
+        std::printf("Not taken within %lld s, sent again: %s\n", static_cast<long long>(RESEND_AFTER.count()),
+            what.c_str());
+    }
+    return Sent::UNANSWERED;
+}
+
+// The same for an answer in so many words at or after `from`; the position
+// just after it, or npos with `why` set.
+size_t sendUntilAnswered(const test::LogWatch& watch, const std::function<bool()>& send, const std::string& answer,
+    size_t from, std::string& why)
+{
+    size_t found = std::string::npos;
+    const Sent sent = sendUntilTaken(watch, answer, send, [&](const std::string& log) {
+        found = log.find(answer, from);
+        return found != std::string::npos;
+    });
+    if (sent == Sent::TAKEN)
+        return found + answer.size();
+    why = sent == Sent::NO_WINDOW ? "no window to send the input to" : "no \"" + answer + "\"";
+    return std::string::npos;
+}
+
 // The mouse's part of the player's turn, step by step; the reason it
 // stopped, or "" when every step was taken.
 std::string playTheMousePart(const test::LogWatch& watch)
@@ -63,9 +111,11 @@ std::string playTheMousePart(const test::LogWatch& watch)
     // demo to log it; each step waits for the demo to have taken it.
     for (int step = 0; step < 40 && watch.count("demo: the wheel moved the camera to ", turn) == 0; ++step) {
         const size_t scrolled = watch.count("demo: button onScroll", turn);
-        if (!overTheWindow({"click", "4"}))
+        const Sent sent = sendUntilTaken(watch, "a wheel step", [] { return overTheWindow({"click", "4"}); },
+            [&](const std::string&) { return watch.count("demo: button onScroll", turn) > scrolled; });
+        if (sent == Sent::NO_WINDOW)
             return "no window to send the wheel to";
-        if (!watch.waitFor([&](const std::string&) { return watch.count("demo: button onScroll", turn) > scrolled; }))
+        if (sent == Sent::UNANSWERED)
             return "a wheel step was not taken";
     }
     if (watch.count("demo: the wheel moved the camera to ", turn) == 0)
@@ -82,11 +132,10 @@ std::string playTheMousePart(const test::LogWatch& watch)
     };
     size_t from = turn;
     for (const Step& step : steps) {
-        if (!overTheWindow(step.actions))
-            return "no window to send the input to";
-        from = watch.waitForText(step.answer, from);
+        std::string why;
+        from = sendUntilAnswered(watch, [&] { return overTheWindow(step.actions); }, step.answer, from, why);
         if (from == std::string::npos)
-            return std::string("no \"") + step.answer + "\"";
+            return why;
     }
     return "";
 }
@@ -113,13 +162,12 @@ std::string slideTheTelescope(const test::LogWatch& watch)
         {{"key", "Escape"}, "demo: Esc opens the main menu"},
     };
     for (const Step& step : steps) {
-        if (!telescopeKeys(step.keys))
-            return "no window to send the keys to";
-        from = watch.waitForText(step.answer, from);
+        std::string why;
+        from = sendUntilAnswered(watch, [&] { return telescopeKeys(step.keys); }, step.answer, from, why);
         if (from == std::string::npos) {
             // Keys left down would keep the telescope's turn going.
             (void)telescopeKeys({"keyup", "Up", "Right"});
-            return std::string("no \"") + step.answer + "\"";
+            return why;
         }
     }
     return "";
