@@ -29,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,20 +85,32 @@ Sent sendUntilTaken(const test::LogWatch& watch, const std::string& what, const 
     return Sent::UNANSWERED;
 }
 
-// The same for an answer in so many words at or after `from`; the position
-// just after it, or npos with `why` set.
-size_t sendUntilAnswered(const test::LogWatch& watch, const std::function<bool()>& send, const std::string& answer,
-    size_t from, std::string& why)
+// One input of the turn, and the words in the log that show it was taken.
+struct Step {
+    std::vector<std::string> actions;
+    const char* answer;
+};
+
+// Sends each step's input through `send` once the step before was answered,
+// the first answer looked for at or after `from`; the reason it stopped, or
+// "" when every step was taken.
+std::string takeSteps(const test::LogWatch& watch, std::span<const Step> steps,
+    bool (*send)(const std::vector<std::string>&), size_t from)
 {
-    size_t found = std::string::npos;
-    const Sent sent = sendUntilTaken(watch, answer, send, [&](const std::string& log) {
-        found = log.find(answer, from);
-        return found != std::string::npos;
-    });
-    if (sent == Sent::TAKEN)
-        return found + answer.size();
-    why = sent == Sent::NO_WINDOW ? "no window to send the input to" : "no \"" + answer + "\"";
-    return std::string::npos;
+    for (const Step& step : steps) {
+        size_t found = std::string::npos;
+        const Sent sent = sendUntilTaken(watch, step.answer, [&] { return send(step.actions); },
+            [&](const std::string& log) {
+                found = log.find(step.answer, from);
+                return found != std::string::npos;
+            });
+        if (sent == Sent::NO_WINDOW)
+            return "no window to send the input to";
+        if (sent == Sent::UNANSWERED)
+            return std::string("no \"") + step.answer + "\"";
+        from = found + std::char_traits<char>::length(step.answer);
+    }
+    return "";
 }
 
 // The mouse's part of the player's turn, step by step; the reason it
@@ -120,24 +133,13 @@ std::string playTheMousePart(const test::LogWatch& watch)
     }
     if (watch.count("demo: the wheel moved the camera to ", turn) == 0)
         return "the wheel did not move the camera";
-    struct Step {
-        std::vector<std::string> actions;
-        const char* answer;
-    };
     const Step steps[] = {
         {{"key", "w"}, "demo: button onBtnFwDown"},
         {{"click", "1"}, "demo: action at "},
         {{"key", "F5"}, "demo: press a key for the hint"},
         {{"key", "k"}, "demo: the hint's second key is "},
     };
-    size_t from = turn;
-    for (const Step& step : steps) {
-        std::string why;
-        from = sendUntilAnswered(watch, [&] { return overTheWindow(step.actions); }, step.answer, from, why);
-        if (from == std::string::npos)
-            return why;
-    }
-    return "";
+    return takeSteps(watch, steps, overTheWindow, turn);
 }
 
 // The telescope's part of the turn, step by step; the reason it stopped, or
@@ -148,10 +150,6 @@ std::string slideTheTelescope(const test::LogWatch& watch)
     size_t from = watch.waitForText(TELESCOPE_TURN);
     if (from == std::string::npos)
         return "the telescope's turn never came";
-    struct Step {
-        std::vector<std::string> keys;
-        const char* answer;
-    };
     const Step steps[] = {
         {{"keydown", "Right"}, "demo: the telescope stands at x 1.00 y 0.00"},
         // Right stays held: the telescope stays at its limit while it rises.
@@ -161,16 +159,11 @@ std::string slideTheTelescope(const test::LogWatch& watch)
         // The Observer camera's Esc ends the demo.
         {{"key", "Escape"}, "demo: Esc opens the main menu"},
     };
-    for (const Step& step : steps) {
-        std::string why;
-        from = sendUntilAnswered(watch, [&] { return telescopeKeys(step.keys); }, step.answer, from, why);
-        if (from == std::string::npos) {
-            // Keys left down would keep the telescope's turn going.
-            (void)telescopeKeys({"keyup", "Up", "Right"});
-            return why;
-        }
-    }
-    return "";
+    const std::string stopped = takeSteps(watch, steps, telescopeKeys, from);
+    // Keys left down would keep the telescope's turn going.
+    if (!stopped.empty())
+        (void)telescopeKeys({"keyup", "Up", "Right"});
+    return stopped;
 }
 
 // Both parts of the turn, one after the other.
