@@ -13,6 +13,14 @@
 namespace kv {
 namespace {
 
+// Where the emitter cycle's record starts in a layer's record (after the
+// live count, the flags and the 112-byte box), its fields' places and its size.
+constexpr size_t CYCLE_AT = 4 + 4 + 112;
+constexpr size_t CYCLE_SIZE = 72;
+constexpr size_t CYCLE_PHASE_AT = CYCLE_AT + 8;
+constexpr size_t CYCLE_RATE_AT = CYCLE_AT + 16;
+constexpr size_t CYCLE_PERIOD_AT = CYCLE_AT + 48;
+
 class ParticleLayerSavingTest : public test::ParticleLayerFixture {
 protected:
     // A layer with points, a running cycle and a scale of its own.
@@ -38,7 +46,7 @@ TEST_F(ParticleLayerSavingTest, ASavedLayerReadsBackToTheSameBytes)
 {
     loadBusyLayer();
     const std::string bytes = saved(layer);
-    const size_t expected = 4 + 4 + 112 + 72 + 4 + layer.points.size() * 272 + 4 + 16 + 12 + 12;
+    const size_t expected = CYCLE_AT + CYCLE_SIZE + 4 + layer.points.size() * 272 + 4 + 16 + 12 + 12;
     EXPECT_EQ(bytes.size(), expected);
 
     ParticleLayerState again;
@@ -56,7 +64,7 @@ TEST_F(ParticleLayerSavingTest, ACutOrHostileRecordIsRefused)
 {
     loadBusyLayer();
     const std::string bytes = saved(layer);
-    const size_t countAt = 4 + 4 + 112 + 72;
+    const size_t countAt = CYCLE_AT + CYCLE_SIZE;
     const auto withCount = [&](uint32_t count) {
         std::string changed = bytes;
         std::memcpy(changed.data() + countAt, &count, 4);
@@ -64,15 +72,15 @@ TEST_F(ParticleLayerSavingTest, ACutOrHostileRecordIsRefused)
     };
     const auto withPhase = [&](double phase) {
         std::string changed = bytes;
-        std::memcpy(changed.data() + 4 + 4 + 112 + 8, &phase, 8);
+        std::memcpy(changed.data() + CYCLE_PHASE_AT, &phase, 8);
         return changed;
     };
     // A cycle under way with a period the emission cannot step in.
     const auto withRunningPeriod = [&](double period) {
         std::string changed = bytes;
         const double rate = 1.0;
-        std::memcpy(changed.data() + 4 + 4 + 112 + 16, &rate, 8);
-        std::memcpy(changed.data() + 4 + 4 + 112 + 48, &period, 8);
+        std::memcpy(changed.data() + CYCLE_RATE_AT, &rate, 8);
+        std::memcpy(changed.data() + CYCLE_PERIOD_AT, &period, 8);
         return changed;
     };
     const auto withLayerIndex = [&](int32_t index) {
@@ -142,7 +150,7 @@ TEST_F(ParticleLayerSavingTest, ALoopingCycleSavedJustAfterItEndedReadsBack)
     // as the cycle's end.
     std::string overshot = bytes;
     const double phase = 1.00477;
-    std::memcpy(overshot.data() + 4 + 4 + 112 + 8, &phase, 8);
+    std::memcpy(overshot.data() + CYCLE_PHASE_AT, &phase, 8);
     ParticleLayerState older;
     older.init(owner, 0);
     MemoryStream olderStream = test::memoryStreamOf(overshot);
