@@ -6,6 +6,7 @@
 #include "platform/gfx/GfxResourceChecks.h"
 #include "platform/gfx/GfxTargetChecks.h"
 #include "platform/gfx/gl/GlBuffer.h"
+#include "platform/gfx/gl/GlProgramEpilogue.h"
 #include "platform/gfx/gl/GlTextures.h"
 #include "platform/gfx/gl/GlVertexArrayCache.h"
 #include "platform/log/LogSink.h"
@@ -433,6 +434,10 @@ bool GlDevice::showCursor(bool show)
 
 GfxResult GlDevice::setClipPlane(int32_t index, const GfxPlane& plane)
 {
+    // A plane beyond the ones the programs write would never clip.
+    if (index >= GlProgramEpilogue::CLIP_PLANES) {
+        return GFX_ERR_INVALID_CALL;
+    }
     return state_.setClipPlane(index, plane);
 }
 

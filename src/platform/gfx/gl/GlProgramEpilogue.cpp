@@ -14,18 +14,18 @@ std::string vertexSource(bool clipPlanes)
 {
     std::string source = "\n";
     if (clipPlanes) {
-        source += "uniform vec4 kvClipPlanes[6];\n";
+        source += "uniform vec4 kvClipPlanes[" + std::to_string(GlProgramEpilogue::CLIP_PLANES) + "];\n";
     }
     source += "uniform vec4 kvPositionFixup;\n";
     if (clipPlanes) {
-        source += "out float gl_ClipDistance[6];\n";
+        source += "out float gl_ClipDistance[" + std::to_string(GlProgramEpilogue::CLIP_PLANES) + "];\n";
     }
     source += "void kv_finish_vertex(vec4 clipInput)\n{\n";
     if (clipPlanes) {
-        source += R"(    for (int i = 0; i < 6; ++i) {
-        gl_ClipDistance[i] = dot(kvClipPlanes[i], clipInput);
-    }
-)";
+        for (int plane = 0; plane < GlProgramEpilogue::CLIP_PLANES; ++plane) {
+            const std::string index = std::to_string(plane);
+            source += "    gl_ClipDistance[" + index + "] = dot(kvClipPlanes[" + index + "], clipInput);\n";
+        }
     }
     source += R"(    vec4 position = gl_Position;
     position.y = -position.y;

@@ -19,7 +19,11 @@ class GfxStateStore;
 
 class GlProgramEpilogue {
 public:
-    static constexpr int CLIP_PLANES = 6;
+    // The device offers one user clip plane (its caps say so, and the mirror
+    // passes need no more). Each distance a program writes is computed and
+    // carried for every vertex whether its plane is on or not, so programs
+    // write only that one.
+    static constexpr int CLIP_PLANES = 1;
 
     // Uniform names the pipeline fills.
     static constexpr const char* CLIP_PLANES_UNIFORM = "kvClipPlanes";

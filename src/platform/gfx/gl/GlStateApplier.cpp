@@ -1,5 +1,7 @@
 #include "platform/gfx/gl/GlStateApplier.h"
 
+#include "platform/gfx/gl/GlProgramEpilogue.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -172,7 +174,8 @@ void applyColorMask(const GfxStateStore& store, const GlTargetTraits& target)
 void applyClipPlanes(const GfxStateStore& store)
 {
     const uint32_t enabled = store.renderState(GFX_RS_CLIPPLANEENABLE);
-    for (int32_t i = 0; i < GfxStateStore::MAX_CLIP_PLANES; ++i) {
+    // Only the distances the programs write can clip.
+    for (int32_t i = 0; i < GlProgramEpilogue::CLIP_PLANES; ++i) {
         enable(GL_CLIP_DISTANCE0 + static_cast<GLenum>(i), (enabled & (1u << i)) != 0);
     }
 }

@@ -94,8 +94,9 @@ TEST_F(GlFixedFunctionStateTest, KeysCarryTheEpilogueOnlyWhileItCanChangeAPixel)
             {{GFX_RS_FOGENABLE, 1}, {GFX_RS_FOGTABLEMODE, GFX_FOG_EXP2}, {GFX_RS_ALPHATESTENABLE, 1},
                 {GFX_RS_ALPHAFUNC, GFX_CMP_NEVER}},
             0, FIXED_EPILOGUE_FOG | FIXED_EPILOGUE_ALPHA_TEST},
-        {"plane 5 on", {{GFX_RS_CLIPPLANEENABLE, 1u << 5}}, 1, 0},
-        {"only planes the pipeline lacks", {{GFX_RS_CLIPPLANEENABLE, 1u << 6}}, 0, 0},
+        {"plane 0 on", {{GFX_RS_CLIPPLANEENABLE, 1u}}, 1, 0},
+        {"plane 0 among others", {{GFX_RS_CLIPPLANEENABLE, 0x3Fu}}, 1, 0},
+        {"only planes the pipeline lacks", {{GFX_RS_CLIPPLANEENABLE, 0x3Eu}}, 0, 0},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.what);

@@ -521,6 +521,35 @@ TEST_F(GlShaderDrawTest, ClipPlaneIsInWorldSpaceForFixedFunctionAndClipSpaceForS
     EXPECT_PRED_FORMAT2(colorNear, pixel(240, MIDDLE_Y), CLEAR);
 }
 
+// The device has one user clip plane, as its caps say: a second is refused,
+// and the enable bits of planes it lacks clip nothing, for fixed-function
+// and translated programs alike.
+TEST_F(GlShaderDrawTest, OnlyTheFirstClipPlaneExists)
+{
+    EXPECT_EQ(device->caps().maxUserClipPlanes, 1);
+    EXPECT_EQ(device->setClipPlane(1, GfxPlane {1.0f, 0.0f, 0.0f, 0.0f}), GFX_ERR_INVALID_CALL);
+    EXPECT_EQ(device->setClipPlane(5, GfxPlane {1.0f, 0.0f, 0.0f, 0.0f}), GFX_ERR_INVALID_CALL);
+    // Plane 0 would cut the left half; only the planes beyond it are on.
+    ASSERT_EQ(device->setClipPlane(0, GfxPlane {1.0f, 0.0f, 0.0f, 0.0f}), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_CLIPPLANEENABLE, 0x3E), GFX_OK);
+    drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0xFFFFFFFF);
+    EXPECT_PRED_FORMAT2(colorNear, pixel(240, MIDDLE_Y), 0xFFFFFFFFu);
+
+    ASSERT_EQ(device->clear(0, nullptr, GFX_CLEAR_TARGET, CLEAR, 1.0f, 0), GFX_OK);
+    const auto vertex = vertexShader(TRANSFORMING_VERTEX_SHADER);
+    const auto pixelProgram = pixelShader(COLOR_PIXEL_SHADER);
+    GfxDeviceConstantSink sink(*device);
+    const auto table = tableOf(*vertex);
+    const GfxMatrix identity = translation(0.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(table->setMatrix(sink, table->constantByName({}, "mWorldViewProjection"), identity.m.data()));
+    const float one[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    EXPECT_TRUE(table->setVector(sink, table->constantByName({}, "vColorScale"), one));
+    ASSERT_EQ(device->setVertexShader(vertex.get()), GFX_OK);
+    ASSERT_EQ(device->setPixelShader(pixelProgram.get()), GFX_OK);
+    drawQuad(-1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0xFFFFFFFF);
+    EXPECT_PRED_FORMAT2(colorNear, pixel(240, MIDDLE_Y), 0xFFFFFFFFu);
+}
+
 // The settings a translated program takes beside its constants (clip
 // planes, alpha test, fog) are looked at again only when the device's
 // settings moved: each change between two draws of one program reaches the
