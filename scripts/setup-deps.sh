@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the engine, its tools and its tests need,
 # clang and its libFuzzer runtime for the fuzz build and the lld linker included.
-# Does nothing when every package is already present.
+# Does nothing when every package is already present. With --measure it also
+# installs what the measuring scripts in bench/process use (valgrind).
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev lld
 )
+if [ "${1:-}" = "--measure" ]; then
+  packages+=(valgrind)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
