@@ -69,6 +69,10 @@ const std::array<float, 32> TWO_MATRICES = [] {
     return both;
 }();
 constexpr float U = UNTOUCHED;
+const Setter SET_TWO_VECTORS = [](auto& t, auto& s, auto h) {
+    const float values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_TRUE(t.setVectorArray(s, h, values, 2));
+};
 
 const PackCase PACK_CASES[] = {
     {"a float pads its register with zeros", {"float f : c0"},
@@ -138,12 +142,8 @@ const PackCase PACK_CASES[] = {
             EXPECT_TRUE(t.setBoolArray(s, h, values));
         },
         0, {0, 0, 0, 0, 1, 0, 0, 0}},
-    {"a vector array takes one vector per register", {"float4 v[2] : c0"},
-        [](auto& t, auto& s, auto h) {
-            const float values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-            EXPECT_TRUE(t.setVectorArray(s, h, values, 2));
-        },
-        0, {1, 2, 3, 4, 5, 6, 7, 8, U, U, U, U}},
+    {"a vector array takes one vector per register", {"float4 v[2] : c0"}, SET_TWO_VECTORS, 0,
+        {1, 2, 3, 4, 5, 6, 7, 8, U, U, U, U}},
     {"struct members take the values in turn", {"struct { float4 a; float b; } s : c0"},
         [](auto& t, auto& s, auto h) {
             const float values[5] = {1, 2, 3, 4, 5};
@@ -157,12 +157,8 @@ const PackCase PACK_CASES[] = {
             EXPECT_TRUE(t.setFloatArray(s, h, values));
         },
         0, {3, 0, 0, 0, 4, 0, 0, 0, U, U, U, U, U, U, U, U}},
-    {"a float3 array pads w in each register", {"float3 v[2] : c0"},
-        [](auto& t, auto& s, auto h) {
-            const float values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-            EXPECT_TRUE(t.setVectorArray(s, h, values, 2));
-        },
-        0, {1, 2, 3, 0, 5, 6, 7, 0, U, U, U, U}},
+    {"a float3 array pads w in each register", {"float3 v[2] : c0"}, SET_TWO_VECTORS, 0,
+        {1, 2, 3, 0, 5, 6, 7, 0, U, U, U, U}},
     {"an int4 in a float register truncates each value", {"int4 v : c0"},
         [](auto& t, auto& s, auto h) {
             const float values[4] = {2.7f, -1.9f, 9.2f, 0.5f};
