@@ -55,11 +55,16 @@ void copyBlock(const uint8_t* from, uint64_t registers, uint64_t size, uint64_t 
         return;
     }
     if (registers == 4 && size == 4 && rowStep == 1 && columnStep == 4) {
-        // A whole column matrix: the transpose of the sixteen values.
-        for (uint64_t i = 0; i < 4; ++i) {
-            for (uint64_t l = 0; l < 4; ++l) {
-                std::memcpy(block + i * 4 + l, from + (i + l * 4) * 4, 4);
-            }
+        // A whole column matrix: the transpose of the sixteen values, one
+        // register (column) a step.
+        std::array<float, 16> rows {};
+        std::memcpy(rows.data(), from, sizeof(rows));
+        for (size_t column = 0; column < 4; ++column) {
+            float* target = block + column * 4;
+            target[0] = rows[column];
+            target[1] = rows[4 + column];
+            target[2] = rows[8 + column];
+            target[3] = rows[12 + column];
         }
         return;
     }
