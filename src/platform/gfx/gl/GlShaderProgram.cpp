@@ -1,6 +1,7 @@
 #include "platform/gfx/gl/GlShaderProgram.h"
 
 #include "platform/gfx/GfxMath.h"
+#include "platform/gfx/gl/GlConstantSlots.h"
 #include "platform/gfx/gl/GlFixedPixelSource.h"
 #include "platform/gfx/gl/GlFixedVertexSource.h"
 #include "platform/gfx/gl/GlProgramEpilogue.h"
@@ -157,14 +158,16 @@ void GlShaderProgram::findUniforms(const Stage& vertex, const Stage& pixel)
         slots_[named.uniform].location = glGetUniformLocation(program_, named.name);
     }
     if (const GlShaderTranslation* translation = vertex.translation) {
-        findConstantArray(VERTEX_FLOATS, translation->floatArrayName());
-        findConstantArray(VERTEX_INTS, translation->intArrayName());
-        findConstantArray(VERTEX_BOOLS, translation->boolArrayName());
+        findConstantArray(VERTEX_FLOATS, translation->floatArrayName(), translation->floatRanges(),
+            gfxFloatConstantCount(GFX_SHADER_VERTEX));
+        findConstantArray(VERTEX_INTS, translation->intArrayName(), translation->intRanges(), GFX_INT_CONSTANTS);
+        findConstantArray(VERTEX_BOOLS, translation->boolArrayName(), translation->boolRanges(), GFX_BOOL_CONSTANTS);
     }
     if (const GlShaderTranslation* translation = pixel.translation) {
-        findConstantArray(PIXEL_FLOATS, translation->floatArrayName());
-        findConstantArray(PIXEL_INTS, translation->intArrayName());
-        findConstantArray(PIXEL_BOOLS, translation->boolArrayName());
+        findConstantArray(PIXEL_FLOATS, translation->floatArrayName(), translation->floatRanges(),
+            gfxFloatConstantCount(GFX_SHADER_PIXEL));
+        findConstantArray(PIXEL_INTS, translation->intArrayName(), translation->intRanges(), GFX_INT_CONSTANTS);
+        findConstantArray(PIXEL_BOOLS, translation->boolArrayName(), translation->boolRanges(), GFX_BOOL_CONSTANTS);
         // A sampler register reads the texture bound to the stage of the
         // same number.
         for (const GlShaderTranslation::Sampler& sampler : translation->samplers()) {
@@ -184,13 +187,15 @@ void GlShaderProgram::findUniforms(const Stage& vertex, const Stage& pixel)
     }
 }
 
-void GlShaderProgram::findConstantArray(Uniform uniform, const std::string& name)
+void GlShaderProgram::findConstantArray(Uniform uniform, const std::string& name,
+    const std::vector<GlShaderTranslation::RegisterRange>& ranges, int32_t registers)
 {
     Slot& slot = slots_[uniform];
     slot.location = glGetUniformLocation(program_, name.c_str());
     if (slot.location < 0) {
         return;
     }
+    slotRegisters_[uniform] = glConstantSlotRegisters(ranges, registers);
     // The linker may keep fewer elements than the translation declared (up
     // to the last one the code reads). A part of the array is sent at its
     // element's location only where GL placed the kept elements one after
@@ -408,77 +413,6 @@ void GlShaderProgram::uploadLighting(const GfxStateStore& state)
     send(LIGHT_CONE, Shape::VEC4, cone.data(), LIGHTS);
 }
 
-namespace {
-
-// The registers of `ranges` laid end to end in a program's array, from slot
-// `firstSlot` for `slotCount` slots: registers past the end of a file read
-// zeros; each range's registers inside the file are one copy.
-template <typename Word>
-void gatherConstantSlots(const std::vector<GlShaderTranslation::RegisterRange>& ranges, const Word* file,
-    int32_t registers, int32_t width, int32_t firstSlot, int32_t slotCount, std::vector<Word>& out)
-{
-    out.resize(static_cast<size_t>(slotCount) * static_cast<size_t>(width));
-    const auto step = static_cast<size_t>(width);
-    const int64_t wantedEnd = int64_t {firstSlot} + slotCount;
-    int64_t slotAt = 0;
-    for (const GlShaderTranslation::RegisterRange& range : ranges) {
-        const int64_t count = std::max(range.count, 0);
-        const int64_t from = std::max<int64_t>(slotAt, firstSlot);
-        const int64_t to = std::min<int64_t>(slotAt + count, wantedEnd);
-        for (int64_t slotIndex = from; slotIndex < to; ++slotIndex) {
-            const int64_t reg = range.first + (slotIndex - slotAt);
-            Word* target = out.data() + static_cast<size_t>(slotIndex - firstSlot) * step;
-            if (reg >= 0 && reg < registers) {
-                std::memcpy(target, file + static_cast<size_t>(reg) * step, step * sizeof(Word));
-            } else {
-                std::fill_n(target, step, Word {});
-            }
-        }
-        slotAt += count;
-        if (slotAt >= wantedEnd) {
-            break;
-        }
-    }
-}
-
-// The span of slots, among the first `activeSlots`, whose registers changed
-// after `uploaded`; false when none did. Only registers inside
-// [window.first, window.end) can have changed.
-struct RegisterWindow {
-    int32_t first = 0;
-    int32_t end = 0;
-};
-
-bool changedConstantSlots(const std::vector<GlShaderTranslation::RegisterRange>& ranges, const uint64_t* stamps,
-    RegisterWindow window, uint64_t uploaded, int32_t activeSlots, int32_t* firstSlot, int32_t* slotCount)
-{
-    int64_t first = -1;
-    int64_t last = -1;
-    int64_t slotAt = 0;
-    for (const GlShaderTranslation::RegisterRange& range : ranges) {
-        const int64_t count = std::max(range.count, 0);
-        const int64_t insideFirst = std::max<int64_t>(range.first, window.first);
-        const int64_t insideEnd = std::min<int64_t>(int64_t {range.first} + count, window.end);
-        for (int64_t reg = insideFirst; reg < insideEnd; ++reg) {
-            if (stamps[reg] > uploaded) {
-                const int64_t slotIndex = slotAt + (reg - range.first);
-                first = first < 0 ? slotIndex : first;
-                last = slotIndex;
-            }
-        }
-        slotAt += count;
-    }
-    last = std::min<int64_t>(last, int64_t {activeSlots} - 1);
-    if (first < 0 || last < first) {
-        return false;
-    }
-    *firstSlot = static_cast<int32_t>(first);
-    *slotCount = static_cast<int32_t>(last - first + 1);
-    return true;
-}
-
-} // namespace
-
 void GlShaderProgram::sendSlots(Uniform uniform, Shape shape, const void* values, int32_t firstSlot, int32_t count)
 {
     Slot& slot = slots_[uniform];
@@ -515,13 +449,14 @@ void GlShaderProgram::uploadConstants(GfxShaderStage stage, const GfxConstantReg
     // sends that matrix's registers, not the program's whole file).
     const bool whole = uploaded == NEVER_UPLOADED;
     const auto upload = [&](Uniform uniform, Shape shape, const auto& ranges, const auto* file, int32_t registers,
-                            const uint64_t* stamps, uint64_t kindChanged, RegisterWindow window, int32_t width,
-                            int32_t slots, auto& scratch) {
+                            const uint64_t* stamps, uint64_t kindChanged, GlRegisterWindow window, int32_t width,
+                            auto& scratch) {
         if (slots_[uniform].location < 0) {
             return;
         }
         if (whole || !partialUploads_[uniform]) {
-            gatherConstantSlots(ranges, file, registers, width, 0, slots, scratch);
+            const int32_t slots = GlShaderTranslation::slotsOf(ranges);
+            glGatherConstantSlots(slotRegisters_[uniform], file, width, 0, slots, scratch);
             send(uniform, shape, scratch.data(), slots);
             return;
         }
@@ -532,26 +467,26 @@ void GlShaderProgram::uploadConstants(GfxShaderStage stage, const GfxConstantReg
         int32_t count = 0;
         window.first = std::max(window.first, 0);
         window.end = std::min(window.end, registers);
-        if (changedConstantSlots(ranges, stamps, window, uploaded, activeSlots_[uniform], &firstSlot, &count)) {
-            gatherConstantSlots(ranges, file, registers, width, firstSlot, count, scratch);
+        if (glChangedConstantSlots(slotRegisters_[uniform], stamps, window, uploaded, activeSlots_[uniform], &firstSlot,
+                &count)) {
+            glGatherConstantSlots(slotRegisters_[uniform], file, width, firstSlot, count, scratch);
             sendSlots(uniform, shape, scratch.data(), firstSlot, count);
         }
     };
     // Most draws change a few float registers: the registers' recent writes
     // say which, so the look for changed slots need not read every stamp.
-    RegisterWindow floatWindow {0, gfxFloatConstantCount(stage)};
+    GlRegisterWindow floatWindow {0, gfxFloatConstantCount(stage)};
     if (!whole) {
         (void)constants.floatChangesSince(stage, uploaded, &floatWindow.first, &floatWindow.end);
     }
     upload(floats, Shape::VEC4, translation.floatRanges(), constants.floatData(stage), gfxFloatConstantCount(stage),
-        constants.floatStamps(stage), constants.floatChanged(stage), floatWindow, 4, translation.floatSlots(),
-        floatScratch_);
+        constants.floatStamps(stage), constants.floatChanged(stage), floatWindow, 4, floatScratch_);
     upload(ints, Shape::IVEC4, translation.intRanges(), constants.intData(stage), GFX_INT_CONSTANTS,
-        constants.intStamps(stage), constants.intChanged(stage), RegisterWindow {0, GFX_INT_CONSTANTS}, 4,
-        translation.intSlots(), intScratch_);
+        constants.intStamps(stage), constants.intChanged(stage), GlRegisterWindow {0, GFX_INT_CONSTANTS}, 4,
+        intScratch_);
     upload(bools, Shape::INT, translation.boolRanges(), constants.boolData(stage), GFX_BOOL_CONSTANTS,
-        constants.boolStamps(stage), constants.boolChanged(stage), RegisterWindow {0, GFX_BOOL_CONSTANTS}, 1,
-        translation.boolSlots(), intScratch_);
+        constants.boolStamps(stage), constants.boolChanged(stage), GlRegisterWindow {0, GFX_BOOL_CONSTANTS}, 1,
+        intScratch_);
 }
 
 } // namespace kv::platform

@@ -90,7 +90,8 @@ private:
 
     explicit GlShaderProgram(GLuint program) : program_(program) {}
     void findUniforms(const Stage& vertex, const Stage& pixel);
-    void findConstantArray(Uniform uniform, const std::string& name);
+    void findConstantArray(Uniform uniform, const std::string& name,
+        const std::vector<GlShaderTranslation::RegisterRange>& ranges, int32_t registers);
     void send(Uniform uniform, Shape shape, const void* values, int32_t count);
     // Sends `count` elements of a constant array from element `firstSlot`.
     void sendSlots(Uniform uniform, Shape shape, const void* values, int32_t firstSlot, int32_t count);
@@ -110,6 +111,8 @@ private:
     // of it may be sent at its own element's location.
     std::array<int32_t, UNIFORM_COUNT> activeSlots_ {};
     std::array<bool, UNIFORM_COUNT> partialUploads_ {};
+    // Per constant array, the register of each slot (-1 outside the file).
+    std::array<std::vector<int32_t>, UNIFORM_COUNT> slotRegisters_ {};
     // The device settings the epilogue's uniforms were last worked out from:
     // while they hold, a draw has nothing of them to look at.
     uint64_t epilogueRevision_ = 0;

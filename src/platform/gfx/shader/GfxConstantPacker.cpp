@@ -36,6 +36,45 @@ GfxParameterType numericType(GfxParameterType type)
     return type == GFX_TYPE_BOOL || type == GFX_TYPE_INT ? type : GFX_TYPE_FLOAT;
 }
 
+// Register i, component l of a block takes the value at offset
+// i * rowStep + l * columnStep of `from`; the rest of the block stays as it is.
+void copyBlock(const uint8_t* from, uint64_t registers, uint64_t size, uint64_t rowStep, uint64_t columnStep,
+    float* block)
+{
+    if (columnStep == 1) {
+        // Vectors and row matrices: each register's values lie in a row.
+        for (uint64_t i = 0; i < registers; ++i) {
+            const uint8_t* values = from + i * rowStep * 4;
+            switch (size) {
+            case 1: std::memcpy(block + i * 4, values, 4); break;
+            case 2: std::memcpy(block + i * 4, values, 8); break;
+            case 3: std::memcpy(block + i * 4, values, 12); break;
+            default: std::memcpy(block + i * 4, values, 16); break;
+            }
+        }
+        return;
+    }
+    if (registers == 4 && size == 4 && rowStep == 1 && columnStep == 4) {
+        // A whole column matrix: the transpose of the sixteen values, one
+        // register (column) a step.
+        std::array<float, 16> rows {};
+        std::memcpy(rows.data(), from, sizeof(rows));
+        for (size_t column = 0; column < 4; ++column) {
+            float* target = block + column * 4;
+            target[0] = rows[column];
+            target[1] = rows[4 + column];
+            target[2] = rows[8 + column];
+            target[3] = rows[12 + column];
+        }
+        return;
+    }
+    for (uint64_t i = 0; i < registers; ++i) {
+        for (uint64_t l = 0; l < size; ++l) {
+            std::memcpy(block + i * 4 + l, from + (i * rowStep + l * columnStep) * 4, 4);
+        }
+    }
+}
+
 } // namespace
 
 uint32_t GfxConstantPacker::Input::at(uint64_t index) const
@@ -46,6 +85,11 @@ uint32_t GfxConstantPacker::Input::at(uint64_t index) const
     uint32_t value = 0;
     std::memcpy(&value, static_cast<const uint8_t*>(data) + index * 4, 4);
     return value;
+}
+
+bool GfxConstantPacker::Input::holds(uint64_t start, uint64_t lastOffset) const
+{
+    return data != nullptr && start < count && lastOffset < count - start;
 }
 
 uint32_t GfxConstantPacker::convert(uint32_t raw, GfxParameterType from, GfxParameterType to)
@@ -302,9 +346,18 @@ uint64_t GfxConstantPacker::setLeaf(const GfxConstantDesc& desc, const Input& in
             // whole (one reaching past the end of the file) goes again a
             // register at a time, so the registers inside still take theirs.
             std::array<float, 4 * BLOCK_REGISTERS> block {};
-            for (uint64_t i = 0; i < registerCount; ++i) {
-                for (uint64_t l = 0; l < registerSize; ++l) {
-                    block[i * 4 + l] = registerValue(i * rowStep + l * columnStep);
+            const uint64_t lastOffset = (registerCount - 1) * rowStep + (registerSize - 1) * columnStep;
+            if (plain && input.holds(start, lastOffset)) {
+                // Every draw sets its matrices and vectors so: floats, all
+                // inside the input, copied as they are without a bounds
+                // check and a conversion per value.
+                copyBlock(static_cast<const uint8_t*>(input.data) + start * 4, registerCount, registerSize, rowStep,
+                    columnStep, block.data());
+            } else {
+                for (uint64_t i = 0; i < registerCount; ++i) {
+                    for (uint64_t l = 0; l < registerSize; ++l) {
+                        block[i * 4 + l] = registerValue(i * rowStep + l * columnStep);
+                    }
                 }
             }
             if (sink_.setFloatConstants(stage, desc.registerIndex, block.data(), static_cast<int32_t>(registerCount))) {

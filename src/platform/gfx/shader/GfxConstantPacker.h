@@ -38,6 +38,8 @@ private:
         uint64_t count = 0;
         GfxParameterType type = GFX_TYPE_FLOAT;
         uint32_t at(uint64_t index) const;
+        // Whether the values from `start` to `start + lastOffset` are all given.
+        bool holds(uint64_t start, uint64_t lastOffset) const;
     };
 
     // Writes the constant of `node` from input values starting at `index`;

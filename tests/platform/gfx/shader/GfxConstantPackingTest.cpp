@@ -69,6 +69,10 @@ const std::array<float, 32> TWO_MATRICES = [] {
     return both;
 }();
 constexpr float U = UNTOUCHED;
+const Setter SET_TWO_VECTORS = [](auto& t, auto& s, auto h) {
+    const float values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_TRUE(t.setVectorArray(s, h, values, 2));
+};
 
 const PackCase PACK_CASES[] = {
     {"a float pads its register with zeros", {"float f : c0"},
@@ -138,12 +142,8 @@ const PackCase PACK_CASES[] = {
             EXPECT_TRUE(t.setBoolArray(s, h, values));
         },
         0, {0, 0, 0, 0, 1, 0, 0, 0}},
-    {"a vector array takes one vector per register", {"float4 v[2] : c0"},
-        [](auto& t, auto& s, auto h) {
-            const float values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-            EXPECT_TRUE(t.setVectorArray(s, h, values, 2));
-        },
-        0, {1, 2, 3, 4, 5, 6, 7, 8, U, U, U, U}},
+    {"a vector array takes one vector per register", {"float4 v[2] : c0"}, SET_TWO_VECTORS, 0,
+        {1, 2, 3, 4, 5, 6, 7, 8, U, U, U, U}},
     {"struct members take the values in turn", {"struct { float4 a; float b; } s : c0"},
         [](auto& t, auto& s, auto h) {
             const float values[5] = {1, 2, 3, 4, 5};
@@ -157,6 +157,31 @@ const PackCase PACK_CASES[] = {
             EXPECT_TRUE(t.setFloatArray(s, h, values));
         },
         0, {3, 0, 0, 0, 4, 0, 0, 0, U, U, U, U, U, U, U, U}},
+    {"a float3 array pads w in each register", {"float3 v[2] : c0"}, SET_TWO_VECTORS, 0,
+        {1, 2, 3, 0, 5, 6, 7, 0, U, U, U, U}},
+    {"an int4 in a float register truncates each value", {"int4 v : c0"},
+        [](auto& t, auto& s, auto h) {
+            const float values[4] = {2.7f, -1.9f, 9.2f, 0.5f};
+            EXPECT_TRUE(t.setVector(s, h, values));
+        },
+        0, {2, -1, 9, 0}},
+    {"a bool4 in a float register holds 0 and 1", {"bool4 v : c0"},
+        [](auto& t, auto& s, auto h) {
+            const float values[4] = {0.0f, -3.0f, 0.25f, 0.0f};
+            EXPECT_TRUE(t.setVector(s, h, values));
+        },
+        0, {0, 1, 1, 0}},
+    {"the second row matrix of an array starts sixteen values on", {"row_major float4x4 m[2] : c0"},
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setMatrixArray(s, h, TWO_MATRICES.data(), 2)); }, 0,
+        {11, 12, 13, 14, 21, 22, 23, 24, 31, 32, 33, 34, 41, 42, 43, 44, 111, 112, 113, 114, 121, 122, 123, 124,
+            131, 132, 133, 134, 141, 142, 143, 144, U, U, U, U}},
+    {"transposed matrices on a vector array give a column per element", {"float4 v[5] : c0"},
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setMatrixTransposeArray(s, h, TWO_MATRICES.data(), 2)); }, 0,
+        {11, 21, 31, 41, 12, 22, 32, 42, 13, 23, 33, 43, 14, 24, 34, 44, 111, 121, 131, 141, U, U, U, U}},
+    {"a transposed matrix on a struct clears the members after the first",
+        {"struct { float4 a; float4 b; } s : c0"},
+        [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setMatrixTranspose(s, h, M.data())); }, 0,
+        {11, 21, 31, 41, 0, 0, 0, 0, U, U, U, U}},
     {"registers past the end of the file are dropped one by one", {"float4x4 m : c254"},
         [](auto& t, auto& s, auto h) { EXPECT_TRUE(t.setMatrix(s, h, M.data())); }, 254, {11, 21, 31, 41, 12, 22, 32, 42}},
 };
