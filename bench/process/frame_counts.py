@@ -8,8 +8,10 @@ BM_ElementFrameFixedPasses, and BM_ElementFrameBareGl with the same number
 of models) under callgrind, which counts what the drawing thread executes:
 the same build gives the same counts from run to run, however busy the
 machine is. Each frame is written apart (a dump before each frame starts);
-the report reads one frame well after the first, when every program is
-linked and every buffer made.
+the report reads a steady frame: of the dumps from the fourth on (every
+program linked, every buffer made), those with no set-up in them (the
+benchmark library may start the benchmark again, its set-up landing in a
+dump), the one of median instructions.
 
 For the engine's frame and the bare program's it reports, in millions per
 frame and per model, the instructions executed (Ir) and the read misses of
@@ -42,8 +44,10 @@ import tempfile
 
 ENGINE_FRAME = "kv::RenderCore::renderFrame()"
 BARE_FRAME = "kv::platform::GlReferenceFrames::drawLitCubes()"
-# The dump read: the one before the ninth frame, long after the first.
-COUNTED_DUMP = 9
+# The first dump that may hold a steady frame.
+FIRST_STEADY_DUMP = 4
+# A dump of more instructions than this many times the fewest holds set-up.
+SET_UP_FACTOR = 1.5
 EVENTS = ("Ir", "D1mr", "DLmr")
 COST_LINE = re.compile(r"^[0-9+\-*]")
 NAME_LINE = re.compile(r"^(ob|fn|cob|cfn)=\((\d+)\)(?: (.*))?$")
@@ -114,11 +118,31 @@ def count_frame(kv_bench, benchmark, frame_function, work):
                "--smc-check=all-non-file", f"--dump-before={frame_function}", f"--callgrind-out-file={out}",
                kv_bench, f"--benchmark_filter={benchmark}/", "--benchmark_min_time=20"]
     result = subprocess.run(command, env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
-    dump = f"{out}.{COUNTED_DUMP}"
-    if not os.path.exists(dump):
-        sys.exit(f"{benchmark}: no frame dump {COUNTED_DUMP} (did it draw enough frames?)\n"
+    totals = {}
+    for name in os.listdir(work):
+        if name.startswith("frame.") and name.split(".")[-1].isdigit():
+            number = int(name.split(".")[-1])
+            if number >= FIRST_STEADY_DUMP:
+                totals[number] = dump_instructions(os.path.join(work, name))
+    if len(totals) < 3:
+        sys.exit(f"{benchmark}: too few frames under callgrind ({len(totals)} steady dumps)\n"
                  + result.stdout.decode(errors="replace")[-2000:])
-    return costs_by_owner(dump)
+    fewest = min(totals.values())
+    steady = sorted((total, number) for number, total in totals.items() if total <= fewest * SET_UP_FACTOR)
+    _, chosen = steady[len(steady) // 2]
+    costs = costs_by_owner(f"{out}.{chosen}")
+    for name in os.listdir(work):
+        os.remove(os.path.join(work, name))
+    return costs
+
+
+def dump_instructions(path):
+    """The instructions a dump counts in all (its summary line)."""
+    with open(path, errors="replace") as dump:
+        for line in dump:
+            if line.startswith("summary:"):
+                return int(line.split()[1])
+    return 0
 
 
 def report(label, costs, models):
