@@ -13,6 +13,7 @@
 #include "core/math/Vector3.h"
 #include "core/object/GameObjectLink.h"
 #include "core/volume/IntersectionOBBox.h"
+#include "model/WorldInverseCache.h"
 
 #include <array>
 #include <cstdint>
@@ -242,6 +243,9 @@ public:
     // Changed through setCurrentLod.
     int32_t currentLod = 0;
     int32_t sortKeyOffset = 0;
+    // The inverse of the world matrix the shader constants were last set up
+    // with (see ModelElementDrawer::setupShaderConstants).
+    WorldInverseCache worldInverse;
 
 private:
     // FLAG_INSTANCED from the current level's mark.

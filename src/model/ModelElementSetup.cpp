@@ -158,10 +158,7 @@ void ModelElementDrawer::setupShaderConstants(const Material& material, ShaderPr
     GfxMatrix world;
     if (!worldMatrix(world))
         return;
-    GfxMatrix worldInverse;
-    float determinant = 0.0f;
-    if (!gfxMatrixInverse(&worldInverse, &determinant, world))
-        worldInverse = GfxMatrix::identity();
+    const GfxMatrix& worldInverse = element_.worldInverse.inverseOf(world);
     const ShaderGlobals& globals = target_.shaders().globals();
     const GfxMatrix view = toGfxMatrix(view_.camera.view);
     const GfxMatrix projection = toGfxMatrix(view_.camera.projection);

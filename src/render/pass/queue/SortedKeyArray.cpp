@@ -1,17 +1,18 @@
 #include "render/pass/queue/SortedKeyArray.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace kv {
 namespace {
 
 // Group distances are compared in ten-thousandths, rounded: nearly equal
 // distances (one element part seen from two models at the same place) do
-// not reorder.
+// not reorder. Rounding half away from zero gives a positive count exactly
+// from one half up (NaN from neither), so the comparison says it without
+// the call to round, which every step of every insert's search paid for.
 bool drawnAfter(float existing, float incoming)
 {
-    return std::round((existing - incoming) * 10000.0f) > 0.0f;
+    return (existing - incoming) * 10000.0f >= 0.5f;
 }
 
 } // namespace

@@ -418,8 +418,12 @@ void Material::prefetchDrawState() const
     prefetchObject(samplerKinds);
     prefetchObject(slots[MATERIAL_SLOT_DIFFUSE]);
     prefetchObject(slots[MATERIAL_SLOT_HEIGHT_MAP]);
-    // From the alpha to the waves: the scalars, flags and colours.
-    prefetchBytes(&alpha, static_cast<size_t>(reinterpret_cast<const char*>(&waves + 1) - reinterpret_cast<const char*>(&alpha)));
+    // From the alpha to the waves: the scalars, flags and colours. Measured
+    // as addresses: a difference of pointers to two members is undefined,
+    // and g++ 12 drops the prefetches of such a size.
+    const auto from = reinterpret_cast<uintptr_t>(&alpha);
+    const auto to = reinterpret_cast<uintptr_t>(&waves + 1);
+    prefetchBytes(&alpha, static_cast<size_t>(to - from));
 }
 
 } // namespace kv

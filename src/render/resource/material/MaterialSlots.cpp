@@ -12,33 +12,20 @@ struct SlotRow {
     const char* name;
     int32_t source;
     const char* suffix;
-    int32_t sampler; // shader variable index
 };
 
-// The sampler variables, by their index in the shader variable table.
-constexpr int32_t S_DIFFUSE = 0;
-constexpr int32_t S_LIGHT = 1;
-constexpr int32_t S_NORMAL = 2;
-constexpr int32_t S_HEIGHT = 3;
-constexpr int32_t S_CUBE = 4;
-constexpr int32_t S_SPECULAR = 5;
-constexpr int32_t S_TERRAIN = 6;
-constexpr int32_t S_TERRAIN_NORMAL = 7;
-constexpr int32_t S_TERRAIN_HEIGHT = 8;
-constexpr int32_t S_TERRAIN_SPECULAR = 9;
-
 constexpr std::array<SlotRow, MATERIAL_SLOT_COUNT> SLOTS {{
-    {"Diffuse", MATERIAL_SOURCE_DIFFUSE, "", S_DIFFUSE},
-    {"Lightmap", MATERIAL_SOURCE_LIGHTMAP, "", S_LIGHT},
-    {"Environment", MATERIAL_SOURCE_ENVIRONMENT, "", S_CUBE},
-    {"Terrain", MATERIAL_SOURCE_TERRAIN, "", S_TERRAIN},
-    {"Specular", MATERIAL_SOURCE_DIFFUSE, "-s", S_SPECULAR},
-    {"NormalMap", MATERIAL_SOURCE_DIFFUSE, "-n2", S_NORMAL},
-    {"HeightMap", MATERIAL_SOURCE_DIFFUSE, "-b", S_HEIGHT},
-    {"TerainSpecular", MATERIAL_SOURCE_TERRAIN, "-s", S_TERRAIN_SPECULAR},
-    {"TerainNormalMap", MATERIAL_SOURCE_TERRAIN, "-n2", S_TERRAIN_NORMAL},
-    {"TerainHeightMap", MATERIAL_SOURCE_TERRAIN, "-b", S_TERRAIN_HEIGHT},
-    {"LightMask", MATERIAL_SOURCE_LIGHTMAP, "-lod", -1},
+    {"Diffuse", MATERIAL_SOURCE_DIFFUSE, ""},
+    {"Lightmap", MATERIAL_SOURCE_LIGHTMAP, ""},
+    {"Environment", MATERIAL_SOURCE_ENVIRONMENT, ""},
+    {"Terrain", MATERIAL_SOURCE_TERRAIN, ""},
+    {"Specular", MATERIAL_SOURCE_DIFFUSE, "-s"},
+    {"NormalMap", MATERIAL_SOURCE_DIFFUSE, "-n2"},
+    {"HeightMap", MATERIAL_SOURCE_DIFFUSE, "-b"},
+    {"TerainSpecular", MATERIAL_SOURCE_TERRAIN, "-s"},
+    {"TerainNormalMap", MATERIAL_SOURCE_TERRAIN, "-n2"},
+    {"TerainHeightMap", MATERIAL_SOURCE_TERRAIN, "-b"},
+    {"LightMask", MATERIAL_SOURCE_LIGHTMAP, "-lod"},
 }};
 
 constexpr std::array<const char*, 2> LIGHT_SLOT_NAMES {"LightAttenuation", "LightCubemap"};
@@ -138,11 +125,6 @@ int32_t materialSlotSource(int32_t slot)
 const char* materialSlotSuffix(int32_t slot)
 {
     return validSlot(slot) ? SLOTS[static_cast<size_t>(slot)].suffix : "";
-}
-
-int32_t materialSlotSampler(int32_t slot)
-{
-    return validSlot(slot) ? SLOTS[static_cast<size_t>(slot)].sampler : -1;
 }
 
 uint32_t materialCapabilities(int32_t type, int32_t details)

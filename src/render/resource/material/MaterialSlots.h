@@ -7,6 +7,8 @@
 
 #include "render/resource/shader/ShaderVariableTable.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace kv {
@@ -47,9 +49,32 @@ const char* materialSlotName(int32_t index);
 // The source a slot copies and the suffix it appends ("" for none).
 int32_t materialSlotSource(int32_t slot);
 const char* materialSlotSuffix(int32_t slot);
+// The shader variables of the samplers, by their index in the shader
+// variable table.
+inline constexpr int32_t MATERIAL_SAMPLER_DIFFUSE = 0;
+inline constexpr int32_t MATERIAL_SAMPLER_LIGHT = 1;
+inline constexpr int32_t MATERIAL_SAMPLER_NORMAL = 2;
+inline constexpr int32_t MATERIAL_SAMPLER_HEIGHT = 3;
+inline constexpr int32_t MATERIAL_SAMPLER_CUBE = 4;
+inline constexpr int32_t MATERIAL_SAMPLER_SPECULAR = 5;
+inline constexpr int32_t MATERIAL_SAMPLER_TERRAIN = 6;
+inline constexpr int32_t MATERIAL_SAMPLER_TERRAIN_NORMAL = 7;
+inline constexpr int32_t MATERIAL_SAMPLER_TERRAIN_HEIGHT = 8;
+inline constexpr int32_t MATERIAL_SAMPLER_TERRAIN_SPECULAR = 9;
+
+// The sampler each slot is bound to, in slot order; -1 for the light mask,
+// which the material does not bind.
+inline constexpr std::array<int32_t, MATERIAL_SLOT_COUNT> MATERIAL_SLOT_SAMPLERS {MATERIAL_SAMPLER_DIFFUSE,
+    MATERIAL_SAMPLER_LIGHT, MATERIAL_SAMPLER_CUBE, MATERIAL_SAMPLER_TERRAIN, MATERIAL_SAMPLER_SPECULAR,
+    MATERIAL_SAMPLER_NORMAL, MATERIAL_SAMPLER_HEIGHT, MATERIAL_SAMPLER_TERRAIN_SPECULAR,
+    MATERIAL_SAMPLER_TERRAIN_NORMAL, MATERIAL_SAMPLER_TERRAIN_HEIGHT, -1};
+
 // The shader variable of the sampler a slot is bound to; -1 for the light
-// mask, which the material does not bind.
-int32_t materialSlotSampler(int32_t slot);
+// mask and outside the table. Inline: every draw asks it for each slot.
+inline int32_t materialSlotSampler(int32_t slot)
+{
+    return slot >= 0 && slot < MATERIAL_SLOT_COUNT ? MATERIAL_SLOT_SAMPLERS[static_cast<size_t>(slot)] : -1;
+}
 // The capability word of a type at a detail level; 0 outside the table.
 uint32_t materialCapabilities(int32_t type, int32_t details);
 // The texture load flags a type adds to every slot's allocation.

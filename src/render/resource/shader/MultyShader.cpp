@@ -58,18 +58,6 @@ bool MultyShader::stepCounter(std::span<const ShaderFlagDigit> digits)
     return false;
 }
 
-int32_t MultyShader::entryIndex(std::span<const ShaderIndexDigit> digits)
-{
-    int32_t index = 0;
-    for (const ShaderIndexDigit& digit : digits) {
-        if (digit.value < 0 || digit.value >= digit.radix) {
-            return NO_ENTRY;
-        }
-        index = index * digit.radix + digit.value;
-    }
-    return index;
-}
-
 std::string MultyShader::joinName(std::string_view base, std::initializer_list<std::string_view> suffixes)
 {
     std::string name(base);

@@ -10,6 +10,8 @@
 
 #include "render/resource/shader/ShaderMacroList.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -163,7 +165,21 @@ protected:
     }
     // Most significant digit first; NO_ENTRY when a value lies outside its
     // radix, so that such a flag never selects another permutation's entry.
-    static int32_t entryIndex(std::span<const ShaderIndexDigit> digits);
+    // Inline and unrolled: the sets ask for it at every draw, and the
+    // radices, constants where the digits are listed, fold into the sums.
+    template <size_t N>
+    static int32_t entryIndex(const std::array<ShaderIndexDigit, N>& digits)
+    {
+        int32_t index = 0;
+#pragma GCC unroll 16
+        for (const ShaderIndexDigit& digit : digits) {
+            if (digit.value < 0 || digit.value >= digit.radix) {
+                return NO_ENTRY;
+            }
+            index = index * digit.radix + digit.value;
+        }
+        return index;
+    }
     // `base` and the suffixes, cut to NAME_LIMIT.
     static std::string joinName(std::string_view base, std::initializer_list<std::string_view> suffixes);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace kv {
@@ -44,6 +45,12 @@ TEST(SortedKeyArrayTest, ItemsGoInByGroupDistanceAndNearlyEqualOnesKeepTheirOrde
         {{3.0f, 1.0f, 2.0f}, {1, 2, 0}, "sorted"},
         {{0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {0, 1, 2, 3, 4}, "all 0: appended, however many"},
         {{2.0f, 1.0f, 2.0f, 1.0f, 2.0f}, {1, 3, 0, 2, 4}, "equal ones in insertion order among the sorted"},
+        {{4.999999874e-05f, 0.0f}, {1, 0}, "exactly half a ten-thousandth apart: rounds up, sorted"},
+        {{4.99999951e-05f, 0.0f}, {0, 1}, "the float below half a ten-thousandth: rounds down, insertion order"},
+        {{0.0f, 4.999999874e-05f}, {0, 1}, "half a ten-thousandth the other way: already in order"},
+        {{1.0f, std::numeric_limits<float>::quiet_NaN(), 0.5f}, {0, 1, 2},
+            "a NaN distance is never drawn after, and the search stops behind it"},
+        {{std::numeric_limits<float>::infinity(), 1.0f}, {1, 0}, "an infinite distance sorts last"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
