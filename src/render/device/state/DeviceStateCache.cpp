@@ -14,6 +14,11 @@ namespace {
 
 constexpr int32_t FIXED_STAGE_COUNT = 8;
 
+// The dirty bit of a stage or transform slot.
+constexpr uint32_t bit(int32_t index) { return uint32_t {1} << index; }
+constexpr uint32_t ALL_STAGES = (uint32_t {1} << DeviceStateCache::STAGE_COUNT) - 1;
+constexpr uint32_t ALL_TRANSFORMS = (uint32_t {1} << CACHED_TRANSFORM_COUNT) - 1;
+
 constexpr GfxTransformState transformSlot(int32_t slot)
 {
     if (slot == CT_VIEW)
@@ -55,24 +60,24 @@ void DeviceStateCache::reset(GfxDevice* device, bool fixedPipeline)
         0, 0, 1};
     samplerPending_.fill(samplerDefaults);
     samplerCurrent_.fill(samplerDefaults);
-    samplerDirty_.fill(false);
+    samplerDirty_ = 0;
 
     for (auto& stage : stagePending_)
         stage.fill(0);
     stageCurrent_ = stagePending_;
-    stageDirty_.fill(false);
+    stageDirty_ = 0;
     stagePending_[0][CSS_COLOROP] = GFX_TOP_DISABLE;
     stagePending_[0][CSS_ALPHAOP] = GFX_TOP_DISABLE;
     stagePending_[0][CSS_TEXCOORDINDEX] = 0;
     stagePending_[0][CSS_RESULTARG] = GFX_TA_CURRENT;
-    stageDirty_[0] = true;
+    stageDirty_ = bit(0);
 
     renderPending_.fill(UNKNOWN);
     renderCurrent_.fill(UNKNOWN);
     renderDirty_ = true;
     transformPending_.fill(GfxMatrix::identity());
     transformCurrent_.fill(GfxMatrix::identity());
-    transformDirty_.fill(false);
+    transformDirty_ = 0;
     forgetBindings();
     forgetLightsAndMaterial();
 }
@@ -81,13 +86,13 @@ void DeviceStateCache::forget()
 {
     for (auto& stage : samplerCurrent_)
         stage.fill(UNKNOWN);
-    samplerDirty_.fill(true);
+    samplerDirty_ = ALL_STAGES;
     for (auto& stage : stageCurrent_)
         stage.fill(UNKNOWN);
-    stageDirty_.fill(true);
+    stageDirty_ = ALL_STAGES;
     renderCurrent_.fill(UNKNOWN);
     renderDirty_ = true;
-    transformDirty_.fill(true);
+    transformDirty_ = ALL_TRANSFORMS;
     forgetBindings();
     forgetLightsAndMaterial();
 }
@@ -126,7 +131,7 @@ void DeviceStateCache::applyDefaults(bool antialias)
         GFX_TOP_DISABLE, 0, 0, GFX_TOP_DISABLE, 0, 0, 0, GFX_TTFF_DISABLE, 0, 0, GFX_TA_CURRENT, 0};
     for (int32_t stage = 0; stage < FIXED_STAGE_COUNT; ++stage) {
         stagePending_[static_cast<size_t>(stage)] = stageDefaults;
-        stageDirty_[static_cast<size_t>(stage)] = true;
+        stageDirty_ |= bit(stage);
         for (const GfxTextureStageState state : {GFX_TSS_BUMPENVMAT00, GFX_TSS_BUMPENVMAT01, GFX_TSS_BUMPENVMAT10,
                  GFX_TSS_BUMPENVMAT11, GFX_TSS_BUMPENVLSCALE, GFX_TSS_BUMPENVLOFFSET})
             ignore(device.setTextureStageState(stage, state, 0));
@@ -137,7 +142,7 @@ void DeviceStateCache::applyDefaults(bool antialias)
         GFX_TEXF_LINEAR, 0, 0, 1};
     for (int32_t stage = 0; stage < STAGE_COUNT; ++stage) {
         samplerPending_[static_cast<size_t>(stage)] = samplerDefaults;
-        samplerDirty_[static_cast<size_t>(stage)] = true;
+        samplerDirty_ |= bit(stage);
         ignore(device.setSamplerState(stage, GFX_SAMP_SRGBTEXTURE, 0));
         ignore(device.setSamplerState(stage, GFX_SAMP_ELEMENTINDEX, 0));
         ignore(device.setSamplerState(stage, GFX_SAMP_DMAPOFFSET, 256));
@@ -190,7 +195,7 @@ void DeviceStateCache::setSamplerState(int32_t stage, GfxSamplerState state, uin
     // A value the device already holds needs no commit of its own: a
     // material bound draw after draw sets the same filters every time.
     if (samplerCurrent_[s][i] != StateValue {value})
-        samplerDirty_[s] = true;
+        samplerDirty_ |= bit(stage);
 }
 
 void DeviceStateCache::setStageState(int32_t stage, CachedStageState state, uint32_t value)
@@ -198,7 +203,7 @@ void DeviceStateCache::setStageState(int32_t stage, CachedStageState state, uint
     if (stage < 0 || stage >= STAGE_COUNT)
         return;
     stagePending_[static_cast<size_t>(stage)][static_cast<size_t>(state)] = value;
-    stageDirty_[static_cast<size_t>(stage)] = true;
+    stageDirty_ |= bit(stage);
 }
 
 void DeviceStateCache::resetTexCoordIndices()
@@ -212,7 +217,7 @@ void DeviceStateCache::setTransform(int32_t slot, const GfxMatrix& matrix)
     if (slot < 0 || slot >= CACHED_TRANSFORM_COUNT)
         return;
     transformPending_[static_cast<size_t>(slot)] = matrix;
-    transformDirty_[static_cast<size_t>(slot)] = true;
+    transformDirty_ |= bit(slot);
 }
 
 void DeviceStateCache::setLight(int32_t index, const GfxLight& light)
@@ -286,10 +291,10 @@ void DeviceStateCache::commit()
 
 void DeviceStateCache::commitSamplers()
 {
-    for (int32_t stage = 0; stage < STAGE_COUNT; ++stage) {
+    while (samplerDirty_ != 0) {
+        const int32_t stage = std::countr_zero(samplerDirty_);
+        samplerDirty_ &= samplerDirty_ - 1;
         const auto s = static_cast<size_t>(stage);
-        if (!samplerDirty_[s])
-            continue;
         for (int32_t state = 0; state < CACHED_SAMPLER_STATE_COUNT; ++state) {
             const auto i = static_cast<size_t>(state);
             if (samplerPending_[s][i] == samplerCurrent_[s][i])
@@ -297,7 +302,6 @@ void DeviceStateCache::commitSamplers()
             samplerCurrent_[s][i] = samplerPending_[s][i];
             ignore(device_->setSamplerState(stage, samplerState(state), static_cast<uint32_t>(samplerCurrent_[s][i])));
         }
-        samplerDirty_[s] = false;
     }
 }
 
@@ -306,10 +310,10 @@ void DeviceStateCache::commitStages()
     // Shaders read their texture coordinates by stage, untransformed; only
     // the fixed pipeline follows the stages' own choices.
     const bool shaded = !fixedPipeline_ && (vertexShaderCurrent_ || pixelShaderCurrent_);
-    for (int32_t stage = 0; stage < STAGE_COUNT; ++stage) {
+    while (stageDirty_ != 0) {
+        const int32_t stage = std::countr_zero(stageDirty_);
+        stageDirty_ &= stageDirty_ - 1;
         const auto s = static_cast<size_t>(stage);
-        if (!stageDirty_[s])
-            continue;
         for (int32_t state = 0; state < CACHED_STAGE_STATE_COUNT; ++state) {
             const auto i = static_cast<size_t>(state);
             StateValue value = stagePending_[s][i];
@@ -322,7 +326,6 @@ void DeviceStateCache::commitStages()
             stageCurrent_[s][i] = value;
             ignore(device_->setTextureStageState(stage, CACHED_STAGE_STATES[i], static_cast<uint32_t>(value)));
         }
-        stageDirty_[s] = false;
     }
 }
 
@@ -343,11 +346,10 @@ void DeviceStateCache::commitRenderStates()
 
 void DeviceStateCache::commitTransforms()
 {
-    for (int32_t slot = 0; slot < CACHED_TRANSFORM_COUNT; ++slot) {
+    while (transformDirty_ != 0) {
+        const int32_t slot = std::countr_zero(transformDirty_);
+        transformDirty_ &= transformDirty_ - 1;
         const auto i = static_cast<size_t>(slot);
-        if (!transformDirty_[i])
-            continue;
-        transformDirty_[i] = false;
         if (sameBits(transformPending_[i], transformCurrent_[i]))
             continue;
         transformCurrent_[i] = transformPending_[i];

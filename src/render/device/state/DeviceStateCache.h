@@ -14,6 +14,7 @@
 #include "render/device/state/CachedRenderState.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace kv {
@@ -169,11 +170,13 @@ private:
     platform::GfxDevice* device_ = nullptr;
     bool fixedPipeline_ = false;
 
-    std::array<bool, STAGE_COUNT> samplerDirty_ {};
+    // One bit per stage (or slot) that may hold a pending value the device
+    // lacks: a commit visits only those, in ascending order.
+    uint32_t samplerDirty_ = 0;
     SamplerBlock samplerPending_ {};
     SamplerBlock samplerCurrent_ {};
 
-    std::array<bool, STAGE_COUNT> stageDirty_ {};
+    uint32_t stageDirty_ = 0;
     StageBlock stagePending_ {};
     StageBlock stageCurrent_ {};
 
@@ -183,7 +186,7 @@ private:
     // that finds none dirty has no states to look through.
     bool renderDirty_ = true;
 
-    std::array<bool, CACHED_TRANSFORM_COUNT> transformDirty_ {};
+    uint32_t transformDirty_ = 0;
     std::array<platform::GfxMatrix, CACHED_TRANSFORM_COUNT> transformPending_ {};
     std::array<platform::GfxMatrix, CACHED_TRANSFORM_COUNT> transformCurrent_ {};
 

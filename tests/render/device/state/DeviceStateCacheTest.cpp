@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,88 @@ TEST_F(DeviceStateCacheTest, EveryRenderStateChangeBetweenCommitsReachesTheDevic
             EXPECT_EQ(null.calls().count("setRenderState"), step.sends);
         }
         EXPECT_EQ(null.device->renderState(GFX_RS_LIGHTING), step.held);
+    }
+}
+
+// A commit visits only the stages and transform slots set since the last:
+// whichever ones changed between two commits, the lowest stage and the
+// highest alike, reach the device at the second, in ascending order.
+TEST_F(DeviceStateCacheTest, StagesAndTransformsChangedBetweenCommitsReachTheDevice)
+{
+    const struct {
+        const char* what;
+        std::vector<int32_t> stages; // set in this order
+        std::vector<int32_t> slots;
+        bool undo; // each set back to the value the device holds before the commit
+    } steps[] = {
+        {"the first stage and slot", {0}, {CT_VIEW}, false},
+        {"the last stage and slot", {15}, {CT_WORLD}, false},
+        {"several, set out of order", {15, 0, 7, 8}, {CT_WORLD, CT_PROJECTION, CT_TEXTURE0 + 7}, false},
+        {"a stage the device lacks", {12}, {CT_TEXTURE0}, false},
+        {"changed and undone", {4, 15}, {CT_WORLD}, true},
+        {"nothing", {}, {}, false},
+    };
+    // The values the device holds before each step.
+    const auto setBack = [this](const std::vector<int32_t>& stages, const std::vector<int32_t>& slots) {
+        for (const int32_t stage : stages) {
+            cache.setSamplerState(stage, GFX_SAMP_MAXMIPLEVEL, 0);
+            cache.setStageState(stage, CSS_CONSTANT, 0);
+        }
+        for (const int32_t slot : slots)
+            cache.setTransform(slot, GfxMatrix::identity());
+    };
+    uint32_t round = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        ++round;
+        std::vector<int32_t> stages = step.stages;
+        std::vector<int32_t> slots = step.slots;
+        GfxMatrix matrix;
+        matrix.at(3, 0) = static_cast<float>(round);
+        for (const int32_t stage : stages) {
+            cache.setSamplerState(stage, GFX_SAMP_MAXMIPLEVEL, round);
+            cache.setStageState(stage, CSS_CONSTANT, round);
+        }
+        for (const int32_t slot : slots)
+            cache.setTransform(slot, matrix);
+        if (step.undo) {
+            setBack(stages, slots);
+            stages.clear();
+            slots.clear();
+        }
+        null.calls().clear();
+        cache.commit();
+
+        std::sort(stages.begin(), stages.end());
+        std::sort(slots.begin(), slots.end());
+        std::vector<std::string> samplers;
+        std::vector<std::string> textureStages;
+        for (const int32_t stage : stages) {
+            samplers.push_back("setSamplerState(" + std::to_string(stage) + ", " +
+                std::to_string(GFX_SAMP_MAXMIPLEVEL) + ", " + std::to_string(round) + ")");
+            textureStages.push_back("setTextureStageState(" + std::to_string(stage) + ", " +
+                std::to_string(GFX_TSS_CONSTANT) + ", " + std::to_string(round) + ")");
+        }
+        EXPECT_EQ(null.calls().texts({"setSamplerState"}), samplers);
+        EXPECT_EQ(null.calls().texts({"setTextureStageState"}), textureStages);
+        std::vector<double> sentSlots;
+        for (const GfxCall& call : null.calls().calls()) {
+            if (call.name == "setTransform")
+                sentSlots.push_back(call.args[0]);
+        }
+        std::vector<double> expectedSlots;
+        for (const int32_t slot : slots) {
+            const auto state = slot == CT_VIEW ? GFX_TS_VIEW
+                : slot == CT_PROJECTION       ? GFX_TS_PROJECTION
+                : slot == CT_WORLD            ? GFX_TS_WORLD
+                                              : static_cast<GfxTransformState>(GFX_TS_TEXTURE0 + slot - CT_TEXTURE0);
+            expectedSlots.push_back(state);
+            EXPECT_EQ(null.device->transform(state), matrix) << slot;
+        }
+        EXPECT_EQ(sentSlots, expectedSlots);
+        // Set back for the next step; known to the device now.
+        setBack(stages, slots);
+        cache.commit();
     }
 }
 
