@@ -115,6 +115,8 @@ void ShaderStateBlock::setTexture(int32_t stage, GfxBaseTexture* texture)
         stageTextures_[s] = texture;
         stageApplied_[s] = false;
     }
+    if (!stageApplied_[s])
+        stagesPending_ = true;
 }
 
 void ShaderStateBlock::reset()
@@ -123,6 +125,7 @@ void ShaderStateBlock::reset()
     stageSet_.fill(false);
     stageApplied_.fill(false);
     stageTextures_.fill(nullptr);
+    stagesPending_ = false;
 }
 
 void ShaderStateBlock::applyBlend(DeviceStateCache& cache) const
@@ -220,9 +223,13 @@ void ShaderStateBlock::apply(DeviceStateCache& cache, const AlphaReferences& ref
         zFuncApplied_ = true;
     }
 
+    // Most draws change no texture: the sixteen stages need no look.
+    if (!stagesPending_)
+        return;
     GfxDevice* device = cache.device();
     if (!device)
         return;
+    stagesPending_ = false;
     for (int32_t stage = 0; stage < STAGE_COUNT; ++stage) {
         const auto s = static_cast<size_t>(stage);
         if (!stageSet_[s] || stageApplied_[s])

@@ -83,6 +83,8 @@ private:
     std::array<bool, STAGE_COUNT> stageSet_ {};
     std::array<bool, STAGE_COUNT> stageApplied_ {};
     std::array<platform::GfxBaseTexture*, STAGE_COUNT> stageTextures_ {};
+    // Some set stage's texture is not bound yet.
+    bool stagesPending_ = false;
     bool alphaTestApplied_ = false;
     bool blendApplied_ = false;
     bool cullApplied_ = false;

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace kv {
 namespace {
 
@@ -158,6 +162,61 @@ TEST_F(ShaderStateBlockTest, CullAndDepthModesAndStageTextures)
     block.setTexture(2, texture.get());
     block.apply(cache, references);
     EXPECT_EQ(null.calls().count("setTexture"), 2);
+}
+
+// An apply looks at the stages only when some set texture is not bound yet:
+// whichever stage changed between two applies is bound at the second, and
+// one left pending by an apply without a device is bound at the next.
+TEST_F(ShaderStateBlockTest, AStageTextureChangedBetweenAppliesIsBound)
+{
+    std::unique_ptr<GfxTexture> first;
+    std::unique_ptr<GfxTexture> second;
+    ASSERT_EQ(null.device->createTexture(4, 4, 1, 0, GFX_FORMAT_A8R8G8B8, GFX_POOL_MANAGED, &first), GFX_OK);
+    ASSERT_EQ(null.device->createTexture(4, 4, 1, 0, GFX_FORMAT_A8R8G8B8, GFX_POOL_MANAGED, &second), GFX_OK);
+    DeviceStateCache idle{declarations};
+    const struct {
+        const char* what;
+        std::vector<std::pair<int32_t, GfxTexture*>> sets;
+        bool resetFirst;
+        bool withoutDevice; // applied on a cache without a device first
+        std::vector<double> bound; // the stages setTexture reaches, in order
+    } steps[] = {
+        {"the first stage", {{0, first.get()}}, false, false, {0}},
+        {"nothing changed", {}, false, false, {}},
+        {"the same texture again", {{0, first.get()}}, false, false, {}},
+        {"the last stage and another", {{15, second.get()}, {3, first.get()}}, false, false, {3, 15}},
+        {"changed and changed back", {{3, second.get()}, {3, first.get()}}, false, false, {3}},
+        {"applied without a device first", {{7, second.get()}}, false, true, {7}},
+        {"after a reset, the same texture", {{0, first.get()}}, true, false, {0}},
+        {"after a reset, no texture", {{5, nullptr}}, true, false, {5}},
+        {"an invalid stage", {{16, first.get()}, {-1, first.get()}}, false, false, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.resetFirst)
+            block.reset();
+        for (const auto& [stage, texture] : step.sets)
+            block.setTexture(stage, texture);
+        if (step.withoutDevice)
+            block.apply(idle, references);
+        null.calls().clear();
+        block.apply(cache, references);
+        std::vector<double> bound;
+        for (const GfxCall& call : null.calls().calls()) {
+            if (call.name == "setTexture")
+                bound.push_back(call.args[0]);
+        }
+        EXPECT_EQ(bound, step.bound);
+        // The device (of 8 stages) holds the last texture set on each.
+        std::map<int32_t, GfxTexture*> last;
+        for (const auto& [stage, texture] : step.sets)
+            last[stage] = texture;
+        for (const auto& [stage, texture] : last) {
+            if (stage >= 0 && stage < 8) {
+                EXPECT_EQ(null.device->texture(stage), texture) << stage;
+            }
+        }
+    }
 }
 
 } // namespace
