@@ -24,11 +24,14 @@ a 32 KB first-level data cache (D1mr) and of a 1 MB last-level cache
   c        the C and C++ libraries (memory, maths)
 
 The rasterizer's own threads are not counted: they fill pixels, which both
-sides ask for alike. A first run without callgrind fills Mesa's shader
+sides ask for alike. The engine's counts do not move with the machine's
+load; the driver's grow on a busy machine (its drawing thread then does more
+waiting work for the rasterizer's threads), so compare its counts from quiet
+runs. A first run without callgrind fills Mesa's shader
 cache, so the counted run does not spend its first frame compiling.
 
 Needs valgrind (scripts/setup-deps.sh --measure installs it). Each side
-takes one to three minutes.
+takes two to five minutes.
 
     bench/process/frame_counts.py [--build build-release] [--models 3200] [--passes shader|fixed]
 """
@@ -116,7 +119,7 @@ def count_frame(kv_bench, benchmark, frame_function, work):
     out = os.path.join(work, "frame")
     command = ["valgrind", "--tool=callgrind", "--cache-sim=yes", "--D1=32768,8,64", "--LL=1048576,16,64",
                "--smc-check=all-non-file", f"--dump-before={frame_function}", f"--callgrind-out-file={out}",
-               kv_bench, f"--benchmark_filter={benchmark}/", "--benchmark_min_time=20"]
+               kv_bench, f"--benchmark_filter={benchmark}/", "--benchmark_min_time=40"]
     result = subprocess.run(command, env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
     totals = {}
     for name in os.listdir(work):
