@@ -16,6 +16,8 @@ constexpr int32_t FIXED_STAGE_COUNT = 8;
 
 // The dirty bit of a stage or transform slot.
 constexpr uint32_t bit(int32_t index) { return uint32_t {1} << index; }
+static_assert(DeviceStateCache::STAGE_COUNT < 32 && CACHED_TRANSFORM_COUNT < 32,
+    "a dirty mask holds one bit per stage and per transform slot");
 constexpr uint32_t ALL_STAGES = (uint32_t {1} << DeviceStateCache::STAGE_COUNT) - 1;
 constexpr uint32_t ALL_TRANSFORMS = (uint32_t {1} << CACHED_TRANSFORM_COUNT) - 1;
 
