@@ -1,6 +1,7 @@
 // The product of two 4 x 4 matrices stored row by row, for the engine's
 // matrices and the device's alike: a point p (a row vector) becomes
-// p × a × b.
+// p × a × b. `out` may be `a` but not `b`: b is read before anything is
+// written.
 #pragma once
 
 #include <span>
