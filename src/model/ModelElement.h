@@ -14,6 +14,7 @@
 #include "core/object/GameObjectLink.h"
 #include "core/volume/IntersectionOBBox.h"
 #include "model/WorldInverseCache.h"
+#include "model/WorldViewCache.h"
 
 #include <array>
 #include <cstdint>
@@ -246,6 +247,8 @@ public:
     // The inverse of the world matrix the shader constants were last set up
     // with (see ModelElementDrawer::setupShaderConstants).
     WorldInverseCache worldInverse;
+    // The world-view products of the same set-up.
+    WorldViewCache worldView;
 
 private:
     // FLAG_INSTANCED from the current level's mark.

@@ -160,13 +160,12 @@ void ModelElementDrawer::setupShaderConstants(const Material& material, ShaderPr
         return;
     const GfxMatrix& worldInverse = element_.worldInverse.inverseOf(world);
     const ShaderGlobals& globals = target_.shaders().globals();
-    const GfxMatrix view = toGfxMatrix(view_.camera.view);
-    const GfxMatrix projection = toGfxMatrix(view_.camera.projection);
     if (vertex) {
-        const GfxMatrix worldView = gfxMultiply(world, view);
+        const WorldViewProducts& products = element_.worldView.productsOf(
+            world, toGfxMatrix(view_.camera.view), toGfxMatrix(view_.camera.projection));
         setMatrix(*vertex, SV_WORLD, world);
-        setMatrix(*vertex, SV_WORLD_VIEW_PROJECTION, gfxMultiply(worldView, projection));
-        setMatrix(*vertex, SV_WORLD_VIEW, worldView);
+        setMatrix(*vertex, SV_WORLD_VIEW_PROJECTION, products.worldViewProjection);
+        setMatrix(*vertex, SV_WORLD_VIEW, products.worldView);
         setFromGlobals(*vertex, SV_VIEW_PROJECTION, GLOBAL_VIEW_PROJECTION);
         setFromGlobals(*vertex, SV_VIEW_INVERSE, GLOBAL_VIEW_INVERSE);
         // The eye is the inverse view's fourth row, carried into the
