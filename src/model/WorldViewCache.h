@@ -6,6 +6,7 @@
 // so the answer is always the one fresh products of the same bits give.
 #pragma once
 
+#include "model/BitKey.h"
 #include "platform/gfx/GfxTypes.h"
 
 namespace kv {
@@ -22,11 +23,8 @@ public:
         const platform::GfxMatrix& world, const platform::GfxMatrix& view, const platform::GfxMatrix& projection);
 
 private:
-    platform::GfxMatrix world_;
-    platform::GfxMatrix view_;
-    platform::GfxMatrix projection_;
+    BitKey<platform::GfxMatrix, platform::GfxMatrix, platform::GfxMatrix> key_;
     WorldViewProducts products_;
-    bool held_ = false;
 };
 
 } // namespace kv
