@@ -102,10 +102,7 @@ void Model::setElementInstanced(int32_t element, const KvMesh& mesh, bool instan
 
 void Model::memberWorldMatrix(const PoseMatrix& meshPlacement, PoseMatrix& out) const
 {
-    PoseMatrix scaled;
-    scaledPose(scaled);
-    out = meshPlacement;
-    out.multiply(scaled);
+    out = memberPlacement_.placementOf(meshPlacement, pose_, scale_);
 }
 
 TextureManager* Model::textureManager() const

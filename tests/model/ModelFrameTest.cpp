@@ -9,6 +9,7 @@
 #include "render/device/mesh/KvMeshStream.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace kv::test {
 namespace {
@@ -298,6 +299,41 @@ TEST_F(ModelWavesTest, ASearchThatFoundNothingIsNotRepeated)
     model->flags |= ModelFlag::IN_VIEW;
     (void)model->renderUpdate(step(), 0);
     EXPECT_EQ(waveCount(0), 0);
+}
+
+
+// The model's mesh placement follows its pose and scale as they change and
+// come back, bit for bit what its scaled pose after the mesh placement gives.
+TEST_F(ModelFrameTest, AMeshPlacementFollowsThePoseAndScaleBitForBit)
+{
+    const PoseMatrix mesh {PoseMatrix::fromAxisAngle(0.4f, {0.0f, 1.0f, 0.0f}), {0.5f, 1.0f, -0.25f}};
+    const PoseMatrix turned {PoseMatrix::fromAxisAngle(1.1f, {0.0f, 1.0f, 0.0f}), {10.0f, 0.0f, -4.0f}};
+    struct Case {
+        PoseMatrix pose;
+        Vector3 scale;
+        const char* what;
+    };
+    const Case cases[] = {
+        {turned, {1.0f, 1.0f, 1.0f}, "turned"},
+        {turned, {1.0f, 1.0f, 1.0f}, "the same again"},
+        {PoseMatrix::translation({3.0f, 0.0f, 0.0f}), {1.0f, 1.0f, 1.0f}, "moved"},
+        {PoseMatrix::translation({3.0f, 0.0f, 0.0f}), {2.0f, 0.5f, 1.0f}, "scaled"},
+        {PoseMatrix::translation({3.0f, 0.0f, 0.0f}), {-2.0f, 0.5f, 1.0f}, "mirrored"},
+        {turned, {1.0f, 1.0f, 1.0f}, "back to the first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)model->setPose(c.pose);
+        ASSERT_EQ(std::memcmp(&model->ownPose(), &c.pose, sizeof(PoseMatrix)), 0);
+        model->setScale(c.scale);
+        PoseMatrix scaled;
+        model->scaledPose(scaled);
+        PoseMatrix expected = mesh;
+        expected.multiply(scaled);
+        PoseMatrix world;
+        model->memberWorldMatrix(mesh, world);
+        EXPECT_EQ(std::memcmp(&world, &expected, sizeof(PoseMatrix)), 0);
+    }
 }
 
 } // namespace
