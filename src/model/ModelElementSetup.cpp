@@ -168,17 +168,18 @@ void ModelElementDrawer::setupShaderConstants(const Material& material, ShaderPr
         setMatrix(*vertex, SV_WORLD_VIEW, products.worldView);
         setFromGlobals(*vertex, SV_VIEW_PROJECTION, GLOBAL_VIEW_PROJECTION);
         setFromGlobals(*vertex, SV_VIEW_INVERSE, GLOBAL_VIEW_INVERSE);
-        // The eye is the inverse view's fourth row, carried into the
-        // element's own space.
-        const Matrix4& eye = view_.camera.viewInverse;
-        const float x = eye.m[3][0];
-        const float y = eye.m[3][1];
-        const float z = eye.m[3][2];
-        const GfxMatrix& m = worldInverse;
-        const std::array<float, 3> eyeInObject {x * m.m[0] + y * m.m[4] + z * m.m[8] + m.m[12],
-            x * m.m[1] + y * m.m[5] + z * m.m[9] + m.m[13], x * m.m[2] + y * m.m[6] + z * m.m[10] + m.m[14]};
-        if (VertexData* binding = vertex->binding(SV_OBJECT_SPACE_EYE_POS))
+        if (VertexData* binding = vertex->binding(SV_OBJECT_SPACE_EYE_POS)) {
+            // The eye is the inverse view's fourth row, carried into the
+            // element's own space.
+            const Matrix4& eye = view_.camera.viewInverse;
+            const float x = eye.m[3][0];
+            const float y = eye.m[3][1];
+            const float z = eye.m[3][2];
+            const GfxMatrix& m = worldInverse;
+            const std::array<float, 3> eyeInObject {x * m.m[0] + y * m.m[4] + z * m.m[8] + m.m[12],
+                x * m.m[1] + y * m.m[5] + z * m.m[9] + m.m[13], x * m.m[2] + y * m.m[6] + z * m.m[10] + m.m[14]};
             binding->setVector3(eyeInObject.data());
+        }
         setBones(*vertex);
     }
     setClock(globals, vertex);
@@ -188,10 +189,13 @@ void ModelElementDrawer::setupShaderConstants(const Material& material, ShaderPr
 
 void ModelElementDrawer::setBones(ShaderProgram& vertex)
 {
+    // Most programs read no bones: the level is not looked at for them.
     VertexData* palette = vertex.binding(SV_BONES);
+    if (!palette)
+        return;
     ModelElementLod& slot = element_.currentSlot();
     const KvMesh* mesh = element_.lodMesh(element_.currentLod);
-    if (!palette || !mesh || slot.instance)
+    if (!mesh || slot.instance)
         return;
     const size_t count = std::min(mesh->bones.size(), slot.boneMatrices.size());
     for (size_t bone = 0; bone < count; ++bone) {

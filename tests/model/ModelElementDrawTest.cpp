@@ -13,6 +13,7 @@
 #include "model/ModelSettings.h"
 #include "render/pass/FrameView.h"
 #include "render/pass/element/ElementLight.h"
+#include "platform/gfx/GfxMath.h"
 #include "platform/gfx/shader/GfxConstantRegisters.h"
 #include "platform/gfx/shader/GfxShaderAssembler.h"
 #include "render/resource/material/Material.h"
@@ -338,6 +339,75 @@ TEST_F(ModelElementDrawTest, TheMaterialsFalloffReachesBothProgramsAndItsScalarT
         binding->upload(registers, false);
         std::array<float, 4> value {};
         ASSERT_TRUE(registers.floatConstants(c.stage, c.reg, value.data(), 1));
+        EXPECT_EQ(value, c.value);
+    }
+    ASSERT_TRUE(element.popAllLods(false));
+}
+
+TEST_F(ModelElementDrawTest, TheEyeAndTheLightReachTheVertexProgramInTheElementsOwnSpace)
+{
+    // A program of its own that reads the eye, the light's place and its
+    // direction: c4, c5 and c6.
+    ShaderDatabase database;
+    ShaderVariableTable variables;
+    ShaderGlobals globals;
+    Container package("render shaders", 79);
+    ASSERT_TRUE(package.insert("vs_2_0VS_HDR_plain", assembled("//! float4 vObjectSpaceEyePos : c4\n"
+                                                                "//! float4 vObjectSpaceLightPos : c5\n"
+                                                                "//! float4 vLightDirection : c6\n"
+                                                                "vs_2_0\n"
+                                                                "dcl_position v0\n"
+                                                                "mov oPos, v0\n")));
+    ShaderProgram vertex;
+    vertex.prepare(ShaderProgram::KIND_VERTEX, 6, {}, 0, database);
+    ASSERT_TRUE(vertex.load({&package, "vs_2_0", {}, &variables, &globals, 0}, false)) << game.log->lastText();
+
+    setMaterial(0, KIND_DIFFUSE_LIT, nullptr);
+    ModelElement element(owner, 0);
+    ASSERT_TRUE(element.pushAllLods());
+    Material& material = *element.currentSlot().materials[0];
+    // A turned, mirrored and moved model; the eye and the light elsewhere.
+    owner.pose = {PoseMatrix::fromAxisAngle(0.5f, {0.0f, 1.0f, 0.0f}), {3.0f, -1.0f, 2.0f}};
+    owner.pose.rotation.row[0] = owner.pose.rotation.row[0] * -2.0f;
+    view.camera.viewInverse = Matrix4::translation(-4.0f, 5.0f, 6.5f);
+    ElementLight light;
+    light.position = {1.0f, 2.0f, -3.0f};
+    light.direction = {0.0f, -0.6f, 0.8f};
+    ModelElementDrawer drawer(element, owner, drawHost, view, -1);
+    drawer.lights.push_back(&light);
+    drawer.setupShaderConstants(material, &vertex, nullptr, 0, 0, 0);
+
+    platform::GfxMatrix world;
+    ASSERT_TRUE(drawer.worldMatrix(world));
+    platform::GfxMatrix inverse;
+    ASSERT_TRUE(platform::gfxMatrixInverse(&inverse, nullptr, world));
+    const auto& m = inverse.m;
+    const auto place = [&m](float x, float y, float z) {
+        return std::array<float, 4> {x * m[0] + y * m[4] + z * m[8] + m[12], x * m[1] + y * m[5] + z * m[9] + m[13],
+            x * m[2] + y * m[6] + z * m[10] + m[14], 1.0f};
+    };
+    const auto turn = [&m](float x, float y, float z) {
+        return std::array<float, 4> {
+            x * m[0] + y * m[4] + z * m[8], x * m[1] + y * m[5] + z * m[9], x * m[2] + y * m[6] + z * m[10], 1.0f};
+    };
+    const struct {
+        int32_t variable;
+        int32_t reg;
+        std::array<float, 4> value;
+        const char* what;
+    } cases[] = {
+        {SV_OBJECT_SPACE_EYE_POS, 4, place(-4.0f, 5.0f, 6.5f), "the eye"},
+        {SV_OBJECT_SPACE_LIGHT_POS, 5, place(1.0f, 2.0f, -3.0f), "the light's place"},
+        {SV_LIGHT_DIRECTION, 6, turn(0.0f, -0.6f, 0.8f), "the light's direction"},
+    };
+    platform::GfxConstantRegisters registers;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VertexData* binding = vertex.binding(c.variable);
+        ASSERT_NE(binding, nullptr);
+        binding->upload(registers, false);
+        std::array<float, 4> value {};
+        ASSERT_TRUE(registers.floatConstants(platform::GFX_SHADER_VERTEX, c.reg, value.data(), 1));
         EXPECT_EQ(value, c.value);
     }
     ASSERT_TRUE(element.popAllLods(false));

@@ -44,12 +44,11 @@ bool ElementLight::setupShaderLight(MaterialPassTarget&, const Material& materia
     ShaderProgram* vertex, ShaderProgram* pixel, int32_t) const
 {
     if (vertex) {
-        const std::array<float, 3> place = plainPoint(worldInverse, position);
-        const std::array<float, 3> along = plainDirection(worldInverse, direction);
+        // Each value is worked out only for a program that reads it.
         if (VertexData* binding = vertex->binding(SV_OBJECT_SPACE_LIGHT_POS))
-            binding->setVector3(place.data());
+            binding->setVector3(plainPoint(worldInverse, position).data());
         if (VertexData* binding = vertex->binding(SV_LIGHT_DIRECTION))
-            binding->setVector3(along.data());
+            binding->setVector3(plainDirection(worldInverse, direction).data());
         if (VertexData* binding = vertex->binding(SV_INV_LIGHT_RADIUS))
             binding->setValues(plainInverse(radius), 0.0f, 0.0f, 0.0f);
     }
