@@ -18,6 +18,8 @@
 #include "render/resource/texture/DXTextureHandler.h"
 #include "render/resource/texture/TextureRef.h"
 
+#include <vector>
+
 namespace kv::test {
 
 class ElementDrawHostFake final : public ModelDrawHost, public ElementPassTarget {
@@ -30,8 +32,9 @@ public:
     DeviceStateCache& stateCache() override { return cache; }
     // With `bindsTextures` the texture goes straight onto its stage (the
     // samplers keep their defaults); without, nothing is bound.
-    void bindTexture(TextureRef& texture, int32_t, int32_t stage) override
+    void bindTexture(TextureRef& texture, int32_t samplerKind, int32_t stage) override
     {
+        binds.push_back({&texture, samplerKind, stage});
         if (!bindsTextures)
             return;
         const DXTextureHandler* handler = texture.currentHandler();
@@ -49,6 +52,17 @@ public:
     TextureRef* sceneReflection() override { return nullptr; }
 
     bool bindsTextures = false;
+
+    // Every texture binding asked for: the slot's texture, its sampler kind
+    // and the stage.
+    struct Bind {
+        const TextureRef* texture;
+        int32_t samplerKind;
+        int32_t stage;
+        bool operator==(const Bind&) const = default;
+    };
+    std::vector<Bind> binds;
+
     TextureManager* textureManager = nullptr;
     // Declared in the order they may go in reverse: the render textures
     // before the shader core, the shader core (which releases its programs

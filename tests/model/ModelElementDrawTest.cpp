@@ -413,6 +413,50 @@ TEST_F(ModelElementDrawTest, TheEyeAndTheLightReachTheVertexProgramInTheElements
     ASSERT_TRUE(element.popAllLods(false));
 }
 
+TEST_F(ModelElementDrawTest, EachSamplerAPixelProgramReadsTakesItsSlotsTextureAtItsStage)
+{
+    // Samplers of five slots at stages out of slot order, and the light
+    // mask's, which the material does not bind.
+    ShaderDatabase database;
+    ShaderVariableTable variables;
+    ShaderGlobals globals;
+    Container package("render shaders", 79);
+    ASSERT_TRUE(package.insert("ps_2_0PS_PP_BLACKWHITE", assembled("//! sampler2D sDiffuseMap : s4\n"
+                                                                    "//! sampler2D sNormalMap : s0\n"
+                                                                    "//! sampler2D sHeightMap : s7\n"
+                                                                    "//! samplerCUBE sCubeMap : s2\n"
+                                                                    "//! sampler2D sTerrainHeightMap : s5\n"
+                                                                    "//! sampler2D sLightMaskMap : s1\n"
+                                                                    "ps_2_0\n"
+                                                                    "def c0, 1, 1, 1, 1\n"
+                                                                    "mov oC0, c0\n")));
+    ShaderProgram pixel;
+    pixel.prepare(ShaderProgram::KIND_PIXEL, 26, {}, 0, database);
+    ASSERT_TRUE(pixel.load({&package, {}, "ps_2_0", &variables, &globals, 0}, false)) << game.log->lastText();
+
+    setMaterial(0, KIND_DIFFUSE_LIT, nullptr);
+    ModelElement element(owner, 0);
+    ASSERT_TRUE(element.pushAllLods());
+    Material& material = *element.currentSlot().materials[0];
+    for (int32_t slot = 0; slot < MATERIAL_SLOT_COUNT; ++slot)
+        material.samplerKinds[static_cast<size_t>(slot)] = 20 + slot;
+    ModelElementDrawer drawer(element, owner, drawHost, view, -1);
+    drawHost.binds.clear();
+    drawer.setupShaderConstants(material, nullptr, &pixel, -1, 0, 0);
+
+    const auto bind = [&material](int32_t slot, int32_t stage) {
+        return test::ElementDrawHostFake::Bind {
+            &material.slots[static_cast<size_t>(slot)], 20 + slot, stage};
+    };
+    // In slot order: diffuse, environment (the cube), normal map, height map,
+    // terrain height map.
+    const std::vector<test::ElementDrawHostFake::Bind> expected {bind(MATERIAL_SLOT_DIFFUSE, 4),
+        bind(MATERIAL_SLOT_ENVIRONMENT, 2), bind(MATERIAL_SLOT_NORMAL_MAP, 0), bind(MATERIAL_SLOT_HEIGHT_MAP, 7),
+        bind(MATERIAL_SLOT_TERRAIN_HEIGHT_MAP, 5)};
+    EXPECT_EQ(drawHost.binds, expected);
+    ASSERT_TRUE(element.popAllLods(false));
+}
+
 TEST_F(ModelElementDrawTest, ARigidLevelWithBonesThatSkinNothingIsPlacedByItsModelAfterItsSkinPass)
 {
     owner.data.reset();

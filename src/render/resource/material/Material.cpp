@@ -339,6 +339,9 @@ void Material::applyVertexConstants(MaterialPassTarget& target, ShaderProgram& v
 
 void Material::applyPixelConstants(MaterialPassTarget& target, ShaderProgram& pixel) const
 {
+    // Unrolled: each slot's sampler variable is then a constant, and the
+    // checks of its range fall away.
+#pragma GCC unroll 10
     for (int32_t slot = 0; slot < MATERIAL_SLOT_LIGHT_MASK; ++slot) {
         const VertexData* sampler = pixel.binding(materialSlotSampler(slot));
         if (!sampler)
