@@ -12,7 +12,10 @@ namespace kv {
 
 namespace {
 
-void setColour(ShaderProgram* program, int32_t variable, const std::array<float, 4>& colour)
+// Inlined at each call: the variable is then a constant, and a binding the
+// program lacks costs a load and a test instead of a call.
+[[gnu::always_inline]] inline void setColour(
+    ShaderProgram* program, int32_t variable, const std::array<float, 4>& colour)
 {
     if (VertexData* binding = program ? program->binding(variable) : nullptr)
         binding->setVector4(colour.data());

@@ -28,19 +28,22 @@ using namespace platform;
 
 namespace {
 
-void setMatrix(ShaderProgram& program, int32_t variable, const GfxMatrix& matrix)
+// The setters below are inlined at each call: the variable is then a
+// constant, its range check falls away, and a binding the program lacks costs
+// a load and a test instead of a call.
+[[gnu::always_inline]] inline void setMatrix(ShaderProgram& program, int32_t variable, const GfxMatrix& matrix)
 {
     if (VertexData* binding = program.binding(variable))
         binding->setMatrix(matrix, MATRIX_PLAIN);
 }
 
-void setFromGlobals(ShaderProgram& program, int32_t variable, int32_t source)
+[[gnu::always_inline]] inline void setFromGlobals(ShaderProgram& program, int32_t variable, int32_t source)
 {
     if (VertexData* binding = program.binding(variable))
         binding->setFromGlobals(source);
 }
 
-void setClock(const ShaderGlobals& globals, ShaderProgram* program)
+[[gnu::always_inline]] inline void setClock(const ShaderGlobals& globals, ShaderProgram* program)
 {
     if (VertexData* clock = program ? program->binding(SV_TIME) : nullptr)
         clock->setValues(globals.time, globals.timeSquared, globals.inverseTime, 0.0f);

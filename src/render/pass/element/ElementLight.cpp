@@ -26,7 +26,10 @@ std::array<float, 3> plainDirection(const GfxMatrix& m, const Vector3& d)
         d.x * m.m[2] + d.y * m.m[6] + d.z * m.m[10]};
 }
 
-void setPlainColour(ShaderProgram* program, int32_t variable, const std::array<float, 3>& rgb)
+// Inlined at each call: the variable is then a constant, and a binding the
+// program lacks costs a load and a test instead of a call.
+[[gnu::always_inline]] inline void setPlainColour(
+    ShaderProgram* program, int32_t variable, const std::array<float, 3>& rgb)
 {
     if (VertexData* binding = program ? program->binding(variable) : nullptr)
         binding->setValues(rgb[0], rgb[1], rgb[2], 1.0f);
