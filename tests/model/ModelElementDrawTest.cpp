@@ -27,7 +27,10 @@
 
 #include <array>
 #include <filesystem>
+#include <limits>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kv {
@@ -44,6 +47,49 @@ std::vector<uint8_t> assembled(const std::string& source)
     std::string errors;
     EXPECT_TRUE(platform::GfxShaderAssembler::assemble("test.asm", source, &bytecode, &errors)) << errors;
     return bytecode;
+}
+
+// Programs of a test's own, assembled and loaded from a package of their
+// own: the vertex program of slot 6 and the pixel program of slot 26.
+class OwnPrograms {
+public:
+    // The program of that kind from `source`; null when it does not load.
+    ShaderProgram* load(int32_t kind, const std::string& source)
+    {
+        const bool vertex = kind == ShaderProgram::KIND_VERTEX;
+        if (!package_.insert(vertex ? "vs_2_0VS_HDR_plain" : "ps_2_0PS_PP_BLACKWHITE", assembled(source)))
+            return nullptr;
+        programs_.push_back(std::make_unique<ShaderProgram>());
+        ShaderProgram& program = *programs_.back();
+        program.prepare(kind, vertex ? 6 : 26, {}, 0, database_);
+        const std::string_view profile = vertex ? "vs_2_0" : "ps_2_0";
+        const ShaderLoadContext context {&package_, vertex ? profile : std::string_view {},
+            vertex ? std::string_view {} : profile, &variables_, &globals_, 0};
+        return program.load(context, false) ? &program : nullptr;
+    }
+
+private:
+    ShaderDatabase database_;
+    ShaderVariableTable variables_;
+    ShaderGlobals globals_;
+    Container package_ {"render shaders", 79};
+    std::vector<std::unique_ptr<ShaderProgram>> programs_;
+};
+
+// What a program's binding of `variable` sends to register `reg`; NaNs when
+// the program has no such binding.
+std::array<float, 4> sentValue(
+    const ShaderProgram& program, int32_t variable, platform::GfxShaderStage stage, int32_t reg)
+{
+    std::array<float, 4> value;
+    value.fill(std::numeric_limits<float>::quiet_NaN());
+    VertexData* binding = program.binding(variable);
+    if (!binding)
+        return value;
+    platform::GfxConstantRegisters registers;
+    binding->upload(registers, false);
+    (void)registers.floatConstants(stage, reg, value.data(), 1);
+    return value;
 }
 
 class ModelElementDrawTest : public test::ModelElementFixture {
@@ -291,24 +337,16 @@ TEST_F(ModelElementDrawTest, TheMaterialsFalloffReachesBothProgramsAndItsScalarT
 {
     // Programs of their own that read the two constants: c3 of the vertex
     // program, c1 and c2 of the pixel program.
-    ShaderDatabase database;
-    ShaderVariableTable variables;
-    ShaderGlobals globals;
-    Container package("render shaders", 79);
-    ASSERT_TRUE(package.insert("vs_2_0VS_HDR_plain", assembled("//! float4 vFalloff : c3\n"
-                                                                "vs_2_0\n"
-                                                                "dcl_position v0\n"
-                                                                "mov oPos, v0\n")));
-    ASSERT_TRUE(package.insert("ps_2_0PS_PP_BLACKWHITE", assembled("//! float4 vTT3 : c1\n"
+    OwnPrograms programs;
+    ShaderProgram* vertex = programs.load(ShaderProgram::KIND_VERTEX, "//! float4 vFalloff : c3\n"
+                                                                      "vs_2_0\n"
+                                                                      "dcl_position v0\n"
+                                                                      "mov oPos, v0\n");
+    ShaderProgram* pixel = programs.load(ShaderProgram::KIND_PIXEL, "//! float4 vTT3 : c1\n"
                                                                     "//! float4 vFalloff : c2\n"
                                                                     "ps_2_0\n"
-                                                                    "mov oC0, c1\n")));
-    ShaderProgram vertex;
-    ShaderProgram pixel;
-    vertex.prepare(ShaderProgram::KIND_VERTEX, 6, {}, 0, database);
-    pixel.prepare(ShaderProgram::KIND_PIXEL, 26, {}, 0, database);
-    ASSERT_TRUE(vertex.load({&package, "vs_2_0", {}, &variables, &globals, 0}, false)) << game.log->lastText();
-    ASSERT_TRUE(pixel.load({&package, {}, "ps_2_0", &variables, &globals, 0}, false)) << game.log->lastText();
+                                                                    "mov oC0, c1\n");
+    ASSERT_TRUE(vertex && pixel) << game.log->lastText();
 
     setMaterial(0, KIND_DIFFUSE_LIT, nullptr);
     ModelElement element(owner, 0);
@@ -317,9 +355,8 @@ TEST_F(ModelElementDrawTest, TheMaterialsFalloffReachesBothProgramsAndItsScalarT
     material.info.tt3Scalar = 0.5f;
     material.falloff = {1.0f, 2.0f, 3.0f, 4.0f};
     ModelElementDrawer drawer(element, owner, drawHost, view, -1);
-    drawer.setupShaderConstants(material, &vertex, &pixel, -1, 0, 0);
+    drawer.setupShaderConstants(material, vertex, pixel, -1, 0, 0);
 
-    platform::GfxConstantRegisters registers;
     const struct {
         ShaderProgram& program;
         int32_t variable;
@@ -328,19 +365,12 @@ TEST_F(ModelElementDrawTest, TheMaterialsFalloffReachesBothProgramsAndItsScalarT
         std::array<float, 4> value;
         const char* what;
     } cases[] = {
-        {vertex, SV_FALLOFF, platform::GFX_SHADER_VERTEX, 3, {1.0f, 2.0f, 3.0f, 4.0f}, "the vertex falloff"},
-        {pixel, SV_FALLOFF, platform::GFX_SHADER_PIXEL, 2, {1.0f, 2.0f, 3.0f, 4.0f}, "the pixel falloff"},
-        {pixel, SV_TT3, platform::GFX_SHADER_PIXEL, 1, {0.5f, 0.25f, 0.0f, 0.0f}, "the scalar and its half"},
+        {*vertex, SV_FALLOFF, platform::GFX_SHADER_VERTEX, 3, {1.0f, 2.0f, 3.0f, 4.0f}, "the vertex falloff"},
+        {*pixel, SV_FALLOFF, platform::GFX_SHADER_PIXEL, 2, {1.0f, 2.0f, 3.0f, 4.0f}, "the pixel falloff"},
+        {*pixel, SV_TT3, platform::GFX_SHADER_PIXEL, 1, {0.5f, 0.25f, 0.0f, 0.0f}, "the scalar and its half"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        VertexData* binding = c.program.binding(c.variable);
-        ASSERT_NE(binding, nullptr);
-        binding->upload(registers, false);
-        std::array<float, 4> value {};
-        ASSERT_TRUE(registers.floatConstants(c.stage, c.reg, value.data(), 1));
-        EXPECT_EQ(value, c.value);
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(sentValue(c.program, c.variable, c.stage, c.reg), c.value) << c.what;
     ASSERT_TRUE(element.popAllLods(false));
 }
 
@@ -348,19 +378,14 @@ TEST_F(ModelElementDrawTest, TheEyeAndTheLightReachTheVertexProgramInTheElements
 {
     // A program of its own that reads the eye, the light's place and its
     // direction: c4, c5 and c6.
-    ShaderDatabase database;
-    ShaderVariableTable variables;
-    ShaderGlobals globals;
-    Container package("render shaders", 79);
-    ASSERT_TRUE(package.insert("vs_2_0VS_HDR_plain", assembled("//! float4 vObjectSpaceEyePos : c4\n"
-                                                                "//! float4 vObjectSpaceLightPos : c5\n"
-                                                                "//! float4 vLightDirection : c6\n"
-                                                                "vs_2_0\n"
-                                                                "dcl_position v0\n"
-                                                                "mov oPos, v0\n")));
-    ShaderProgram vertex;
-    vertex.prepare(ShaderProgram::KIND_VERTEX, 6, {}, 0, database);
-    ASSERT_TRUE(vertex.load({&package, "vs_2_0", {}, &variables, &globals, 0}, false)) << game.log->lastText();
+    OwnPrograms programs;
+    ShaderProgram* vertex = programs.load(ShaderProgram::KIND_VERTEX, "//! float4 vObjectSpaceEyePos : c4\n"
+                                                                      "//! float4 vObjectSpaceLightPos : c5\n"
+                                                                      "//! float4 vLightDirection : c6\n"
+                                                                      "vs_2_0\n"
+                                                                      "dcl_position v0\n"
+                                                                      "mov oPos, v0\n");
+    ASSERT_NE(vertex, nullptr) << game.log->lastText();
 
     setMaterial(0, KIND_DIFFUSE_LIT, nullptr);
     ModelElement element(owner, 0);
@@ -375,7 +400,7 @@ TEST_F(ModelElementDrawTest, TheEyeAndTheLightReachTheVertexProgramInTheElements
     light.direction = {0.0f, -0.6f, 0.8f};
     ModelElementDrawer drawer(element, owner, drawHost, view, -1);
     drawer.lights.push_back(&light);
-    drawer.setupShaderConstants(material, &vertex, nullptr, 0, 0, 0);
+    drawer.setupShaderConstants(material, vertex, nullptr, 0, 0, 0);
 
     platform::GfxMatrix world;
     ASSERT_TRUE(drawer.worldMatrix(world));
@@ -400,16 +425,8 @@ TEST_F(ModelElementDrawTest, TheEyeAndTheLightReachTheVertexProgramInTheElements
         {SV_OBJECT_SPACE_LIGHT_POS, 5, place(1.0f, 2.0f, -3.0f), "the light's place"},
         {SV_LIGHT_DIRECTION, 6, turn(0.0f, -0.6f, 0.8f), "the light's direction"},
     };
-    platform::GfxConstantRegisters registers;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        VertexData* binding = vertex.binding(c.variable);
-        ASSERT_NE(binding, nullptr);
-        binding->upload(registers, false);
-        std::array<float, 4> value {};
-        ASSERT_TRUE(registers.floatConstants(platform::GFX_SHADER_VERTEX, c.reg, value.data(), 1));
-        EXPECT_EQ(value, c.value);
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(sentValue(*vertex, c.variable, platform::GFX_SHADER_VERTEX, c.reg), c.value) << c.what;
     ASSERT_TRUE(element.popAllLods(false));
 }
 
@@ -417,11 +434,8 @@ TEST_F(ModelElementDrawTest, EachSamplerAPixelProgramReadsTakesItsSlotsTextureAt
 {
     // Samplers of five slots at stages out of slot order, and the light
     // mask's, which the material does not bind.
-    ShaderDatabase database;
-    ShaderVariableTable variables;
-    ShaderGlobals globals;
-    Container package("render shaders", 79);
-    ASSERT_TRUE(package.insert("ps_2_0PS_PP_BLACKWHITE", assembled("//! sampler2D sDiffuseMap : s4\n"
+    OwnPrograms programs;
+    ShaderProgram* pixel = programs.load(ShaderProgram::KIND_PIXEL, "//! sampler2D sDiffuseMap : s4\n"
                                                                     "//! sampler2D sNormalMap : s0\n"
                                                                     "//! sampler2D sHeightMap : s7\n"
                                                                     "//! samplerCUBE sCubeMap : s2\n"
@@ -429,10 +443,8 @@ TEST_F(ModelElementDrawTest, EachSamplerAPixelProgramReadsTakesItsSlotsTextureAt
                                                                     "//! sampler2D sLightMaskMap : s1\n"
                                                                     "ps_2_0\n"
                                                                     "def c0, 1, 1, 1, 1\n"
-                                                                    "mov oC0, c0\n")));
-    ShaderProgram pixel;
-    pixel.prepare(ShaderProgram::KIND_PIXEL, 26, {}, 0, database);
-    ASSERT_TRUE(pixel.load({&package, {}, "ps_2_0", &variables, &globals, 0}, false)) << game.log->lastText();
+                                                                    "mov oC0, c0\n");
+    ASSERT_NE(pixel, nullptr) << game.log->lastText();
 
     setMaterial(0, KIND_DIFFUSE_LIT, nullptr);
     ModelElement element(owner, 0);
@@ -442,7 +454,7 @@ TEST_F(ModelElementDrawTest, EachSamplerAPixelProgramReadsTakesItsSlotsTextureAt
         material.samplerKinds[static_cast<size_t>(slot)] = 20 + slot;
     ModelElementDrawer drawer(element, owner, drawHost, view, -1);
     drawHost.binds.clear();
-    drawer.setupShaderConstants(material, nullptr, &pixel, -1, 0, 0);
+    drawer.setupShaderConstants(material, nullptr, pixel, -1, 0, 0);
 
     const auto bind = [&material](int32_t slot, int32_t stage) {
         return test::ElementDrawHostFake::Bind {

@@ -31,8 +31,12 @@ TEST(WorldViewCacheTest, GivesWhatFreshProductsGiveForEachSetUpInTurn)
     // A negative scale on one axis: the placement of a mirrored model.
     const GfxMatrix mirrored = withEntry(withEntry(turned, 0, -0.8f), 2, 0.6f);
     const GfxMatrix view = withEntry(withEntry(withEntry(GfxMatrix::identity(), 12, -1.0f), 13, 0.25f), 14, 7.0f);
-    const GfxMatrix projection =
-        withEntry(withEntry(withEntry(withEntry(withEntry(GfxMatrix::identity(), 0, 1.3f), 5, 1.7f), 10, 1.0001f), 11, 1.0f), 14, -0.10001f);
+    GfxMatrix projection = GfxMatrix::identity();
+    projection.m[0] = 1.3f;
+    projection.m[5] = 1.7f;
+    projection.m[10] = 1.0001f;
+    projection.m[11] = 1.0f;
+    projection.m[14] = -0.10001f;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         GfxMatrix world;
