@@ -333,12 +333,16 @@ TEST_F(ModelElementDrawTest, WithShadersEachUsedLightDrawsItsPassesUpToTheScenes
     }
 }
 
-TEST_F(ModelElementDrawTest, TheMaterialsFalloffReachesBothProgramsAndItsScalarThePixelOneAsVTT3)
+TEST_F(ModelElementDrawTest, TheFalloffTheScalarTheEyeAndTheLightReachThePrograms)
 {
-    // Programs of their own that read the two constants: c3 of the vertex
-    // program, c1 and c2 of the pixel program.
+    // Programs of their own: the vertex program reads the falloff, the eye
+    // and the light's place and direction (c3 to c6), the pixel program the
+    // scalar and the falloff (c1, c2).
     OwnPrograms programs;
     ShaderProgram* vertex = programs.load(ShaderProgram::KIND_VERTEX, "//! float4 vFalloff : c3\n"
+                                                                      "//! float4 vObjectSpaceEyePos : c4\n"
+                                                                      "//! float4 vObjectSpaceLightPos : c5\n"
+                                                                      "//! float4 vLightDirection : c6\n"
                                                                       "vs_2_0\n"
                                                                       "dcl_position v0\n"
                                                                       "mov oPos, v0\n");
@@ -354,43 +358,6 @@ TEST_F(ModelElementDrawTest, TheMaterialsFalloffReachesBothProgramsAndItsScalarT
     Material& material = *element.currentSlot().materials[0];
     material.info.tt3Scalar = 0.5f;
     material.falloff = {1.0f, 2.0f, 3.0f, 4.0f};
-    ModelElementDrawer drawer(element, owner, drawHost, view, -1);
-    drawer.setupShaderConstants(material, vertex, pixel, -1, 0, 0);
-
-    const struct {
-        ShaderProgram& program;
-        int32_t variable;
-        platform::GfxShaderStage stage;
-        int32_t reg;
-        std::array<float, 4> value;
-        const char* what;
-    } cases[] = {
-        {*vertex, SV_FALLOFF, platform::GFX_SHADER_VERTEX, 3, {1.0f, 2.0f, 3.0f, 4.0f}, "the vertex falloff"},
-        {*pixel, SV_FALLOFF, platform::GFX_SHADER_PIXEL, 2, {1.0f, 2.0f, 3.0f, 4.0f}, "the pixel falloff"},
-        {*pixel, SV_TT3, platform::GFX_SHADER_PIXEL, 1, {0.5f, 0.25f, 0.0f, 0.0f}, "the scalar and its half"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(sentValue(c.program, c.variable, c.stage, c.reg), c.value) << c.what;
-    ASSERT_TRUE(element.popAllLods(false));
-}
-
-TEST_F(ModelElementDrawTest, TheEyeAndTheLightReachTheVertexProgramInTheElementsOwnSpace)
-{
-    // A program of its own that reads the eye, the light's place and its
-    // direction: c4, c5 and c6.
-    OwnPrograms programs;
-    ShaderProgram* vertex = programs.load(ShaderProgram::KIND_VERTEX, "//! float4 vObjectSpaceEyePos : c4\n"
-                                                                      "//! float4 vObjectSpaceLightPos : c5\n"
-                                                                      "//! float4 vLightDirection : c6\n"
-                                                                      "vs_2_0\n"
-                                                                      "dcl_position v0\n"
-                                                                      "mov oPos, v0\n");
-    ASSERT_NE(vertex, nullptr) << game.log->lastText();
-
-    setMaterial(0, KIND_DIFFUSE_LIT, nullptr);
-    ModelElement element(owner, 0);
-    ASSERT_TRUE(element.pushAllLods());
-    Material& material = *element.currentSlot().materials[0];
     // A turned, mirrored and moved model; the eye and the light elsewhere.
     owner.pose = {PoseMatrix::fromAxisAngle(0.5f, {0.0f, 1.0f, 0.0f}), {3.0f, -1.0f, 2.0f}};
     owner.pose.rotation.row[0] = owner.pose.rotation.row[0] * -2.0f;
@@ -400,8 +367,9 @@ TEST_F(ModelElementDrawTest, TheEyeAndTheLightReachTheVertexProgramInTheElements
     light.direction = {0.0f, -0.6f, 0.8f};
     ModelElementDrawer drawer(element, owner, drawHost, view, -1);
     drawer.lights.push_back(&light);
-    drawer.setupShaderConstants(material, vertex, nullptr, 0, 0, 0);
+    drawer.setupShaderConstants(material, vertex, pixel, 0, 0, 0);
 
+    // The eye and the light in the element's own space.
     platform::GfxMatrix world;
     ASSERT_TRUE(drawer.worldMatrix(world));
     platform::GfxMatrix inverse;
@@ -415,18 +383,25 @@ TEST_F(ModelElementDrawTest, TheEyeAndTheLightReachTheVertexProgramInTheElements
         return std::array<float, 4> {
             x * m[0] + y * m[4] + z * m[8], x * m[1] + y * m[5] + z * m[9], x * m[2] + y * m[6] + z * m[10], 1.0f};
     };
+    constexpr platform::GfxShaderStage VERTEX = platform::GFX_SHADER_VERTEX;
+    constexpr platform::GfxShaderStage PIXEL = platform::GFX_SHADER_PIXEL;
     const struct {
+        ShaderProgram& program;
         int32_t variable;
+        platform::GfxShaderStage stage;
         int32_t reg;
         std::array<float, 4> value;
         const char* what;
     } cases[] = {
-        {SV_OBJECT_SPACE_EYE_POS, 4, place(-4.0f, 5.0f, 6.5f), "the eye"},
-        {SV_OBJECT_SPACE_LIGHT_POS, 5, place(1.0f, 2.0f, -3.0f), "the light's place"},
-        {SV_LIGHT_DIRECTION, 6, turn(0.0f, -0.6f, 0.8f), "the light's direction"},
+        {*vertex, SV_FALLOFF, VERTEX, 3, {1.0f, 2.0f, 3.0f, 4.0f}, "the vertex falloff"},
+        {*pixel, SV_FALLOFF, PIXEL, 2, {1.0f, 2.0f, 3.0f, 4.0f}, "the pixel falloff"},
+        {*pixel, SV_TT3, PIXEL, 1, {0.5f, 0.25f, 0.0f, 0.0f}, "the scalar and its half"},
+        {*vertex, SV_OBJECT_SPACE_EYE_POS, VERTEX, 4, place(-4.0f, 5.0f, 6.5f), "the eye"},
+        {*vertex, SV_OBJECT_SPACE_LIGHT_POS, VERTEX, 5, place(1.0f, 2.0f, -3.0f), "the light's place"},
+        {*vertex, SV_LIGHT_DIRECTION, VERTEX, 6, turn(0.0f, -0.6f, 0.8f), "the light's direction"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sentValue(*vertex, c.variable, platform::GFX_SHADER_VERTEX, c.reg), c.value) << c.what;
+        EXPECT_EQ(sentValue(c.program, c.variable, c.stage, c.reg), c.value) << c.what;
     ASSERT_TRUE(element.popAllLods(false));
 }
 
