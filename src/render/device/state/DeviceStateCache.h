@@ -107,7 +107,14 @@ public:
     }
     void setRenderStateFloat(CachedRenderState state, float value);
     void setSamplerState(int32_t stage, platform::GfxSamplerState state, uint32_t value);
-    void setStageState(int32_t stage, CachedStageState state, uint32_t value);
+    // Written many times a draw by the fixed passes, so kept inline.
+    void setStageState(int32_t stage, CachedStageState state, uint32_t value)
+    {
+        if (stage < 0 || stage >= STAGE_COUNT)
+            return;
+        stagePending_[static_cast<size_t>(stage)][static_cast<size_t>(state)] = value;
+        stageDirty_ |= uint32_t {1} << stage;
+    }
     void setTransform(int32_t slot, const platform::GfxMatrix& matrix);
     void setDeclaration(int32_t formatId) { declarationPending_ = formatId; }
     void setStreamSource(platform::GfxVertexBuffer* buffer, int32_t stride)
