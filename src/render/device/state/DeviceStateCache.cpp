@@ -187,19 +187,6 @@ void DeviceStateCache::setRenderStateFloat(CachedRenderState state, float value)
     setRenderState(state, gfxFloatState(value));
 }
 
-void DeviceStateCache::setSamplerState(int32_t stage, GfxSamplerState state, uint32_t value)
-{
-    if (stage < 0 || stage >= STAGE_COUNT || state < GFX_SAMP_ADDRESSU || state > GFX_SAMP_MAXANISOTROPY)
-        return;
-    const auto s = static_cast<size_t>(stage);
-    const auto i = static_cast<size_t>(state - 1);
-    samplerPending_[s][i] = value;
-    // A value the device already holds needs no commit of its own: a
-    // material bound draw after draw sets the same filters every time.
-    if (samplerCurrent_[s][i] != StateValue {value})
-        samplerDirty_ |= bit(stage);
-}
-
 void DeviceStateCache::resetTexCoordIndices()
 {
     for (int32_t stage = 0; stage < 8; ++stage)
