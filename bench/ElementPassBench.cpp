@@ -37,8 +37,10 @@ using namespace kv::platform;
 
 // The model: one box of a plain lit material kind on the engine's own white
 // texture (a kind with normal and specular maps needs textures the
-// benchmark's game does not have).
-constexpr const char* ELEMENT_BOX_SOURCE = "element box\nmaterial kind 6 texture procwhitemap weight 1\n"
+// benchmark's game does not have), drawn by its front faces alone, as the
+// bare program culls its back faces (the default, both faces, would bin
+// twice the bare program's triangles).
+constexpr const char* ELEMENT_BOX_SOURCE = "element box\nmaterial kind 6 texture procwhitemap weight 1 draw-kind 0\n"
                                            "lod 0 box 0.01 0.01 0.01\nlod 1 box 0.01 0.01 0.01\n"
                                            "lod 2 box 0.01 0.01 0.01\n";
 

@@ -14,14 +14,22 @@ benchmark library may start the benchmark again, its set-up landing in a
 dump), the one of median instructions.
 
 For the engine's frame and the bare program's it reports, in millions per
-frame and per model, the instructions executed (Ir) and the read misses of
-a 32 KB first-level data cache (D1mr) and of a 1 MB last-level cache
-(DLmr), split by who executes them:
+frame and per model, the instructions executed (Ir), the misses of a 32 KB
+first-level instruction cache (I1mr) and the read misses of a 32 KB
+first-level data cache (D1mr) and of a 1 MB last-level cache (DLmr), split
+by who executes them:
 
   engine   the engine's own code (the kv_bench executable)
   mesa     the GL driver: Mesa's library, its generated vertex and set-up
            code, and LLVM
   c        the C and C++ libraries (memory, maths)
+
+The instruction-cache misses say how much code a frame runs, rather than
+how many instructions: the engine's code and the driver's take turns at
+every draw, and when the two need more code than the cache holds, each
+pushes the other's out, so both run slower than their instruction counts
+say. Both the engine's and the driver's misses are reported, as the
+driver's depend on the engine's.
 
 The rasterizer's own threads are not counted: they fill pixels, which both
 sides ask for alike. The engine's counts do not move with the machine's
@@ -51,7 +59,7 @@ BARE_FRAME = "kv::platform::GlReferenceFrames::drawLitCubes()"
 FIRST_STEADY_DUMP = 4
 # A dump of more instructions than this many times the fewest holds set-up.
 SET_UP_FACTOR = 1.5
-EVENTS = ("Ir", "D1mr", "DLmr")
+EVENTS = ("Ir", "I1mr", "D1mr", "DLmr")
 COST_LINE = re.compile(r"^[0-9+\-*]")
 NAME_LINE = re.compile(r"^(ob|fn|cob|cfn)=\((\d+)\)(?: (.*))?$")
 
@@ -117,7 +125,8 @@ def count_frame(kv_bench, benchmark, frame_function, work):
     subprocess.run([kv_bench, f"--benchmark_filter={benchmark}/", "--benchmark_min_time=0.01"],
                    env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
     out = os.path.join(work, "frame")
-    command = ["valgrind", "--tool=callgrind", "--cache-sim=yes", "--D1=32768,8,64", "--LL=1048576,16,64",
+    command = ["valgrind", "--tool=callgrind", "--cache-sim=yes", "--I1=32768,8,64", "--D1=32768,8,64",
+               "--LL=1048576,16,64",
                "--smc-check=all-non-file", f"--dump-before={frame_function}", f"--callgrind-out-file={out}",
                kv_bench, f"--benchmark_filter={benchmark}/", "--benchmark_min_time=40"]
     result = subprocess.run(command, env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
@@ -156,8 +165,10 @@ def report(label, costs, models):
                           for event in EVENTS)
         print(f"  {who:<7}{cells}")
     total = sum(costs.get(who, {}).get("Ir", 0) for who in ("engine", "mesa", "c"))
-    print(f"  total  Ir {total / 1e6:7.3f} M ({total / models:8.1f} a model)")
-    return total
+    fetch_misses = sum(costs.get(who, {}).get("I1mr", 0) for who in ("engine", "mesa", "c"))
+    print(f"  total  Ir {total / 1e6:7.3f} M ({total / models:8.1f} a model)"
+          f"  I1mr {fetch_misses / 1e6:7.3f} M ({fetch_misses / models:8.1f})")
+    return total, fetch_misses
 
 
 def main():
@@ -176,10 +187,12 @@ def main():
         engine = count_frame(kv_bench, f"BM_ElementFrame{passes}/{options.models}", ENGINE_FRAME, work)
         bare = count_frame(kv_bench, f"BM_ElementFrameBareGl/{options.models}", BARE_FRAME, work)
     print(f"One frame of {options.models} models, {options.passes} passes; per frame, and per model in brackets")
-    engine_total = report("engine's frame", engine, options.models)
-    bare_total = report("bare GL frame", bare, options.models)
+    engine_total, engine_fetch_misses = report("engine's frame", engine, options.models)
+    bare_total, bare_fetch_misses = report("bare GL frame", bare, options.models)
     if bare_total:
         print(f"instructions: {engine_total / bare_total:.2f}x bare")
+    if bare_fetch_misses:
+        print(f"instruction-cache misses: {engine_fetch_misses / bare_fetch_misses:.2f}x bare")
 
 
 if __name__ == "__main__":

@@ -28,6 +28,7 @@ TEST(ModelSourceMaterial, TheMaterialReachesEveryLevelOfItsElementOnly)
                                                       "lod 0 plane 4 4\n"
                                                       "material kind 27 texture Sea_Water weight 0.25 light-class 1\n"
                                                       "material environment 0.1 0.25 0.35 specular 0 0 0 gloss 16\n"
+                                                      "material draw-kind 0\n"
                                                       "lod 1 plane 4 4\n"
                                                       "element rock\n"
                                                       "lod 0 box 1 1 1\n");
@@ -42,6 +43,7 @@ TEST(ModelSourceMaterial, TheMaterialReachesEveryLevelOfItsElementOnly)
         EXPECT_EQ(material.block.environmentColour, (std::array<float, 3> {0.1f, 0.25f, 0.35f}));
         EXPECT_EQ(material.block.specularColour, (std::array<float, 3> {0.0f, 0.0f, 0.0f}));
         EXPECT_EQ(material.block.gloss, 16.0f);
+        EXPECT_EQ(material.block.drawKind, 0) << "its front faces alone";
         EXPECT_TRUE(material.sources[MATERIAL_SOURCE_DIFFUSE].present());
         // Texture names are looked up in lower case.
         EXPECT_EQ(material.sources[MATERIAL_SOURCE_DIFFUSE].name(), "sea_water");
@@ -52,6 +54,7 @@ TEST(ModelSourceMaterial, TheMaterialReachesEveryLevelOfItsElementOnly)
     EXPECT_EQ(rock.block.type, fresh.type);
     EXPECT_EQ(rock.block.opacity, fresh.opacity);
     EXPECT_EQ(rock.block.environmentColour, fresh.environmentColour);
+    EXPECT_EQ(rock.block.drawKind, fresh.drawKind);
     EXPECT_FALSE(rock.sources[MATERIAL_SOURCE_DIFFUSE].present());
 }
 
@@ -310,7 +313,7 @@ TEST(ModelSourceMaterial, WrongLinesAreNamed)
                                "<length> or figure <height>";
     const std::string colours = "colours takes one or more <AARRGGBB>";
     const std::string usage = "material takes [kind <n>] [texture <name>] [weight <w>] [light-class <n>] "
-                              "[environment <r g b>] [specular <r g b>] [gloss <g>]";
+                              "[environment <r g b>] [specular <r g b>] [gloss <g>] [draw-kind <0-2>]";
     const struct {
         std::string text;
         std::string error;
@@ -325,6 +328,8 @@ TEST(ModelSourceMaterial, WrongLinesAreNamed)
         {"element a\nmaterial environment 1 1\n", "line 2: " + usage},
         {"element a\nmaterial specular 1 1 blue\n", "line 2: " + usage},
         {"element a\nmaterial kind 27 gloss\n", "line 2: " + usage},
+        {"element a\nmaterial draw-kind 3\n", "line 2: " + usage},
+        {"element a\nmaterial draw-kind -1\n", "line 2: " + usage},
         {"element a\nmaterial texture " + std::string(128, 't') + "\n", "line 2: " + usage},
         {"element a\nlod 0 box 1 1 1 at 0 up 0\n", "line 2: at takes <x> <y> <z>"},
         {"element a\nlod 0 box 1 1 at 0 1 0\n", "line 2: " + shapes},

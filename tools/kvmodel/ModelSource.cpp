@@ -32,6 +32,9 @@ constexpr int32_t MAX_LIMB_BONES = 99;
 constexpr size_t MAX_BONE_NAME = 127;
 // Material kinds run from 0 to 62 (27 is water).
 constexpr int32_t MAX_MATERIAL_KIND = 62;
+// How models draw a part's faces: 0 its front faces alone, 1 both faces in
+// one pass, 2 both faces in two passes, the back ones first.
+constexpr int32_t MAX_DRAW_KIND = 2;
 constexpr int32_t MAX_CYLINDER_SEGMENTS = 256;
 // Texture addressing 1 repeats the picture across the part.
 constexpr int32_t SOURCE_TEXTURE_WRAP = 1;
@@ -450,6 +453,7 @@ struct SourceMaterial {
     std::optional<std::array<float, 3>> environment;
     std::optional<std::array<float, 3>> specular;
     std::optional<float> gloss;
+    std::optional<int32_t> drawKind;
 
     void applyTo(KvMesh& mesh) const
     {
@@ -467,6 +471,8 @@ struct SourceMaterial {
                 block.opacity = *weight;
             if (lightClass)
                 block.lightGroup = *lightClass;
+            if (drawKind)
+                block.drawKind = *drawKind;
             if (texture)
                 part->material.sources[MATERIAL_SOURCE_DIFFUSE].setup(*texture, TextureRef::KIND_2D,
                                                                       SOURCE_TEXTURE_WRAP, SOURCE_TEXTURE_WRAP, 0);
@@ -653,14 +659,14 @@ private:
     }
 
     // material [kind <n>] [texture <name>] [weight <w>] [light-class <n>]
-    // [environment <r g b>] [specular <r g b>] [gloss <g>]: the element's
-    // levels made before and after the line take it.
+    // [environment <r g b>] [specular <r g b>] [gloss <g>] [draw-kind <n>]:
+    // the element's levels made before and after the line take it.
     std::string takeMaterial(const std::vector<std::string>& words)
     {
         if (model_->elements.empty())
             return "material before any element";
         const char* usage = "material takes [kind <n>] [texture <name>] [weight <w>] [light-class <n>] "
-                            "[environment <r g b>] [specular <r g b>] [gloss <g>]";
+                            "[environment <r g b>] [specular <r g b>] [gloss <g>] [draw-kind <0-2>]";
         if (words.size() < 3)
             return usage;
         for (size_t i = 1; i < words.size();) {
@@ -685,6 +691,8 @@ private:
                 material_.lightClass = number;
             else if (field == "gloss" && parseFloat(value, real))
                 material_.gloss = real;
+            else if (field == "draw-kind" && parseSourceInt(value, number) && number >= 0 && number <= MAX_DRAW_KIND)
+                material_.drawKind = number;
             else
                 return usage;
             i += 1 + values;

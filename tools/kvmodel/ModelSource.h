@@ -22,11 +22,15 @@
 //   lod 0 limb 20 0.1                 bones, length of each (a chain up y)
 //   material kind 27 texture sea_water weight 0.8 light-class 0
 //            environment 0.1 0.25 0.35 specular 0 0 0 gloss 16
+//            draw-kind 0
 //                                     the element's parts: material kind,
 //                                     diffuse texture, weight value (0 keeps
 //                                     a part out of drawing and instancing),
 //                                     light class, environment and specular
-//                                     colours, gloss; any of them
+//                                     colours, gloss, how its faces draw (0
+//                                     the front ones alone, 1 both, the
+//                                     default, 2 both in two passes); any of
+//                                     them
 //   baked 10 25                       the last level's baked frames and speed
 //   extra 1 2 3                       the element's three extra words
 //   bone top 0 0.7 0                  a bone that skins nothing at x y z

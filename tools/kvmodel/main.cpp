@@ -30,6 +30,8 @@ constexpr const char* USAGE =
     "             root-motion bone),\n"
     "  material [kind <n>] [texture <name>] [weight <w>] [light-class <n>]\n"
     "           [environment <r g b>] [specular <r g b>] [gloss <g>]\n"
+    "           [draw-kind <0-2>] (0 front faces alone, 1 both faces, the\n"
+    "           default, 2 both faces in two passes, the back ones first)\n"
     "  (the element's parts), baked <frames> <speed>, extra <a b c>,\n"
     "  bone <name> <x y z> (a place on the element's rigid levels that skins\n"
     "  nothing),\n"

@@ -187,27 +187,6 @@ void DeviceStateCache::setRenderStateFloat(CachedRenderState state, float value)
     setRenderState(state, gfxFloatState(value));
 }
 
-void DeviceStateCache::setSamplerState(int32_t stage, GfxSamplerState state, uint32_t value)
-{
-    if (stage < 0 || stage >= STAGE_COUNT || state < GFX_SAMP_ADDRESSU || state > GFX_SAMP_MAXANISOTROPY)
-        return;
-    const auto s = static_cast<size_t>(stage);
-    const auto i = static_cast<size_t>(state - 1);
-    samplerPending_[s][i] = value;
-    // A value the device already holds needs no commit of its own: a
-    // material bound draw after draw sets the same filters every time.
-    if (samplerCurrent_[s][i] != StateValue {value})
-        samplerDirty_ |= bit(stage);
-}
-
-void DeviceStateCache::setStageState(int32_t stage, CachedStageState state, uint32_t value)
-{
-    if (stage < 0 || stage >= STAGE_COUNT)
-        return;
-    stagePending_[static_cast<size_t>(stage)][static_cast<size_t>(state)] = value;
-    stageDirty_ |= bit(stage);
-}
-
 void DeviceStateCache::resetTexCoordIndices()
 {
     for (int32_t stage = 0; stage < 8; ++stage)
@@ -316,6 +295,10 @@ void DeviceStateCache::commitStages()
         const int32_t stage = std::countr_zero(stageDirty_);
         stageDirty_ &= stageDirty_ - 1;
         const auto s = static_cast<size_t>(stage);
+        // The fixed passes write whole stages draw after draw, mostly as the
+        // device holds them: a row equal to the device's sends nothing.
+        if (!shaded && stagePending_[s] == stageCurrent_[s])
+            continue;
         for (int32_t state = 0; state < CACHED_STAGE_STATE_COUNT; ++state) {
             const auto i = static_cast<size_t>(state);
             StateValue value = stagePending_[s][i];

@@ -106,8 +106,28 @@ public:
         }
     }
     void setRenderStateFloat(CachedRenderState state, float value);
-    void setSamplerState(int32_t stage, platform::GfxSamplerState state, uint32_t value);
-    void setStageState(int32_t stage, CachedStageState state, uint32_t value);
+    // Set several times a draw by every texture bind, so kept inline. A
+    // value the device already holds needs no commit of its own: a material
+    // bound draw after draw sets the same filters every time.
+    void setSamplerState(int32_t stage, platform::GfxSamplerState state, uint32_t value)
+    {
+        if (stage < 0 || stage >= STAGE_COUNT || state < platform::GFX_SAMP_ADDRESSU
+            || state > platform::GFX_SAMP_MAXANISOTROPY)
+            return;
+        const auto s = static_cast<size_t>(stage);
+        const auto i = static_cast<size_t>(state - 1);
+        samplerPending_[s][i] = value;
+        if (samplerCurrent_[s][i] != StateValue {value})
+            samplerDirty_ |= uint32_t {1} << stage;
+    }
+    // Written many times a draw by the fixed passes, so kept inline.
+    void setStageState(int32_t stage, CachedStageState state, uint32_t value)
+    {
+        if (stage < 0 || stage >= STAGE_COUNT)
+            return;
+        stagePending_[static_cast<size_t>(stage)][static_cast<size_t>(state)] = value;
+        stageDirty_ |= uint32_t {1} << stage;
+    }
     void setTransform(int32_t slot, const platform::GfxMatrix& matrix);
     void setDeclaration(int32_t formatId) { declarationPending_ = formatId; }
     void setStreamSource(platform::GfxVertexBuffer* buffer, int32_t stride)

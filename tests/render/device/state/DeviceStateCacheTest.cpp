@@ -339,6 +339,41 @@ TEST_F(DeviceStateCacheTest, StagesAndTransformsChangedBetweenCommitsReachTheDev
     }
 }
 
+TEST_F(DeviceStateCacheTest, TheFixedPipelineSendsTheOneStageStateThatDiffers)
+{
+    // The fixed passes write whole stages at every draw: each state that
+    // differs alone from the device's, in the first, a middle and the last
+    // stage, is sent alone, and a stage written again unchanged sends nothing.
+    cache.reset(null.device, true);
+    cache.applyDefaults(false);
+    const auto writeRow = [this](int32_t stage, uint32_t base) {
+        for (int32_t state = 0; state < CACHED_STAGE_STATE_COUNT; ++state)
+            cache.setStageState(stage, static_cast<CachedStageState>(state), base + static_cast<uint32_t>(state));
+    };
+    for (const int32_t stage : {0, 5, DeviceStateCache::STAGE_COUNT - 1}) {
+        SCOPED_TRACE(stage);
+        writeRow(stage, 100);
+        cache.commit();
+        null.calls().clear();
+        writeRow(stage, 100);
+        cache.commit();
+        EXPECT_EQ(sent({"setTextureStageState"}), std::vector<std::string> {});
+        for (int32_t state = 0; state < CACHED_STAGE_STATE_COUNT; ++state) {
+            SCOPED_TRACE(state);
+            writeRow(stage, 100);
+            cache.setStageState(stage, static_cast<CachedStageState>(state), 7);
+            cache.commit();
+            EXPECT_EQ(sent({"setTextureStageState"}),
+                (std::vector<std::string> {"setTextureStageState(" + std::to_string(stage) + ", " +
+                    std::to_string(CACHED_STAGE_STATES[static_cast<size_t>(state)]) + ", 7)"}));
+            // Back to the row, as the next draw writes it.
+            writeRow(stage, 100);
+            cache.commit();
+            null.calls().clear();
+        }
+    }
+}
+
 TEST_F(DeviceStateCacheTest, WithoutADeviceNothingIsSent)
 {
     DeviceStateCache idle{declarations};
