@@ -76,4 +76,21 @@ GfxResult gfxCheckDrawIndexed(const GfxStateStore& state, GfxPrimitiveType type,
     return gfxCheckStreams(state, first, count);
 }
 
+GfxResult GfxIndexedDrawCheck::check(const GfxStateStore& state, GfxPrimitiveType type, int32_t baseVertexIndex,
+    int32_t startIndex, int32_t primitiveCount, int32_t indexBufferSize, const GfxIndexRange& indexRange,
+    GfxDrawRange* range)
+{
+    const Key key {state.bindingsRevision(), state.inScene(), type, baseVertexIndex, startIndex, primitiveCount,
+        indexBufferSize, indexRange.lowest, indexRange.highest};
+    if (!held_ || !(key == key_)) {
+        range_ = {};
+        result_ = gfxCheckDrawIndexed(state, type, baseVertexIndex, startIndex, primitiveCount, indexBufferSize,
+            indexRange, &range_);
+        key_ = key;
+        held_ = true;
+    }
+    *range = range_;
+    return result_;
+}
+
 } // namespace kv::platform

@@ -15,6 +15,11 @@ void GfxStateStore::touch()
     settingsRevision_ = lastSettingsRevision.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+void GfxStateStore::touchBindings()
+{
+    bindingsRevision_ = lastSettingsRevision.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 GfxStateStore::GfxStateStore()
 {
     resetStates(true);
@@ -51,6 +56,7 @@ void GfxStateStore::resetStates(bool hasDepthBuffer)
     constants_.clear();
     inScene_ = false;
     touch();
+    touchBindings();
 }
 
 GfxResult GfxStateStore::setShaderConstantF(GfxShaderStage stage, int32_t start, const float* values, int32_t count)
@@ -230,7 +236,11 @@ GfxResult GfxStateStore::setStreamSource(int32_t stream, GfxVertexBuffer* buffer
     if (stream < 0 || stream >= MAX_STREAMS || offset < 0 || stride < 0 || (buffer && stride == 0)) {
         return GFX_ERR_INVALID_CALL;
     }
-    streams_[static_cast<size_t>(stream)] = {buffer, offset, stride};
+    StreamBinding& binding = streams_[static_cast<size_t>(stream)];
+    if (binding.buffer != buffer || binding.offset != offset || binding.stride != stride) {
+        binding = {buffer, offset, stride};
+        touchBindings();
+    }
     return GFX_OK;
 }
 
@@ -238,6 +248,7 @@ void GfxStateStore::forget(const GfxResource* resource)
 {
     // A resource made later at the same address is another one.
     touch();
+    touchBindings();
     for (GfxBaseTexture*& texture : textures_) {
         if (texture == resource) {
             texture = nullptr;

@@ -71,12 +71,19 @@ public:
         if (declaration != declaration_) {
             declaration_ = declaration;
             touch();
+            touchBindings();
         }
     }
     GfxVertexDeclaration* declaration() const { return declaration_; }
     GfxResult setStreamSource(int32_t stream, GfxVertexBuffer* buffer, int32_t offset, int32_t stride);
     const StreamBinding& stream(int32_t index) const { return streams_[static_cast<size_t>(index)]; }
-    void setIndices(GfxIndexBuffer* buffer) { indices_ = buffer; }
+    void setIndices(GfxIndexBuffer* buffer)
+    {
+        if (buffer != indices_) {
+            indices_ = buffer;
+            touchBindings();
+        }
+    }
     GfxIndexBuffer* indices() const { return indices_; }
     void setRenderTarget(GfxSurface* surface) { renderTarget_ = surface; }
     GfxSurface* renderTarget() const { return renderTarget_; }
@@ -104,6 +111,12 @@ public:
     // repeats one a backend has seen.
     uint64_t settingsRevision() const { return settingsRevision_; }
 
+    // Moves whenever the vertex declaration, a stream binding or the index
+    // buffer may have changed, or a resource was forgotten: what a backend
+    // or a draw check derives from those alone still holds while this does.
+    // Values come from the counter settingsRevision takes its values from.
+    uint64_t bindingsRevision() const { return bindingsRevision_; }
+
     bool inScene() const { return inScene_; }
     void setInScene(bool inScene) { inScene_ = inScene; }
 
@@ -116,8 +129,10 @@ public:
 
 private:
     void touch();
+    void touchBindings();
 
     uint64_t settingsRevision_ = 0;
+    uint64_t bindingsRevision_ = 0;
     std::array<uint32_t, GFX_RS_LIMIT> renderStates_ {};
     std::array<std::array<uint32_t, GFX_SAMP_LIMIT>, GFX_MAX_SAMPLERS> samplerStates_ {};
     std::array<std::array<uint32_t, GFX_TSS_LIMIT>, GFX_MAX_TEXTURE_STAGES> stageStates_ {};

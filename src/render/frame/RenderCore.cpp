@@ -31,6 +31,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -325,14 +328,21 @@ DXPrimitiveBatch& RenderCore::batch()
 
 void RenderCore::commitForDraw(bool force)
 {
-    // Textures bound since the last draw go to their stages with the blocks' states.
+    // Textures bound since the last draw go to their stages with the blocks'
+    // states, in stage order. The marks are read eight at a time: most draws
+    // bind one texture or none.
     TextureBindings& bindings = shaders_->textureBindings();
-    for (int32_t stage = 0; stage < TextureBindings::STAGE_COUNT; ++stage) {
-        const auto index = static_cast<size_t>(stage);
-        if (bindings.dirty[index])
-            shaders_->stateBlock().setTexture(stage, bindings.textures[index]);
-        bindings.dirty[index] = false;
+    static_assert(sizeof(bool) == 1 && TextureBindings::STAGE_COUNT % 8 == 0);
+    for (int32_t first = 0; first < TextureBindings::STAGE_COUNT; first += 8) {
+        uint64_t marks = 0;
+        std::memcpy(&marks, bindings.dirty.data() + first, sizeof(marks));
+        while (marks != 0) {
+            const int32_t stage = first + std::countr_zero(marks) / 8;
+            shaders_->stateBlock().setTexture(stage, bindings.textures[static_cast<size_t>(stage)]);
+            marks &= ~(uint64_t {0xFF} << ((stage - first) * 8));
+        }
     }
+    bindings.dirty.fill(false);
     shaders_->stateBlock().apply(*stateCache_, shaders_->alphaReferences());
     shaders_->commitPrograms(force);
     stateCache_->commit();

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 
 namespace kv {
@@ -63,6 +66,43 @@ TEST_F(RenderCoreTest, TheDeviceStartsWithTheCachesDefaultsAndTheDeclarations)
     EXPECT_EQ(system->log().texts(), (std::vector<std::string> {"setRenderState(20, 1)", "setRenderState(22, 1)"}));
     render.deallocateRenderData();
     EXPECT_EQ(render.declarations().declaration(0), nullptr);
+}
+
+// Textures bound on any stages since the last draw reach the device at the
+// next commit, in stage order, and only then.
+TEST_F(RenderCoreTest, BoundTexturesReachTheirStagesInOrderOnce)
+{
+    ASSERT_TRUE(start(2));
+    std::array<std::unique_ptr<GfxTexture>, 7> textures;
+    for (std::unique_ptr<GfxTexture>& texture : textures)
+        ASSERT_EQ(device().gfxDevice()->createTexture(4, 4, 1, 0, GFX_FORMAT_A8R8G8B8, GFX_POOL_MANAGED, &texture),
+            GFX_OK);
+    render.commitForDraw(false);
+    const std::array<std::vector<int32_t>, 7> cases = {{
+        {0}, {8, 7}, {15, 3, 9, 0}, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0}, {6}, {14}}};
+    TextureBindings& bindings = render.shaders().textureBindings();
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        // Another texture each time, so each stage marked sends one.
+        for (const int32_t stage : cases[c]) {
+            bindings.dirty[static_cast<size_t>(stage)] = true;
+            bindings.textures[static_cast<size_t>(stage)] = textures[c].get();
+        }
+        for (const bool again : {false, true}) {
+            system->log().clear();
+            render.commitForDraw(false);
+            std::vector<int32_t> stages;
+            for (const std::string& text : system->log().texts()) {
+                int32_t stage = -1;
+                if (std::sscanf(text.c_str(), "setTexture(%d,", &stage) == 1)
+                    stages.push_back(stage);
+            }
+            std::vector<int32_t> expected = again ? std::vector<int32_t> {} : cases[c];
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(stages, expected) << (again ? "the second commit" : "the first commit");
+            EXPECT_EQ(std::count(bindings.dirty.begin(), bindings.dirty.end(), true), 0);
+        }
+    }
 }
 
 TEST_F(RenderCoreTest, TheAlphaMaskComesFromTheRenderSettings)

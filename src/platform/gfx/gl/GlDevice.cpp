@@ -879,7 +879,7 @@ GfxResult GlDevice::drawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVert
     const GfxBufferStorage* storage = indices ? &indices->object().storage() : nullptr;
     const GfxIndexRange indexRange = storage ? indexRangeOf(*storage, startIndex, indexCount) : GfxIndexRange {};
     GfxDrawRange range;
-    const GfxResult result = gfxCheckDrawIndexed(state_, type, baseVertexIndex, startIndex, primitiveCount,
+    const GfxResult result = indexedDrawCheck_.check(state_, type, baseVertexIndex, startIndex, primitiveCount,
         storage ? storage->size() : 0, indexRange, &range);
     if (gfxFailed(result) || range.vertexCount == 0) {
         return result;

@@ -160,6 +160,7 @@ private:
         GfxIndexRange range;
     };
     IndexRangeMemo lastIndexRange_;
+    GfxIndexedDrawCheck indexedDrawCheck_;
     template <typename Shader>
     GfxResult createShader(std::span<const uint8_t> bytecode, GfxShaderStage stage, std::unique_ptr<Shader>* shader);
     // Copies between two surfaces through the blit framebuffers.

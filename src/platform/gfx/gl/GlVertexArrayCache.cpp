@@ -105,6 +105,10 @@ GlVertexArrayCache::Array& GlVertexArrayCache::make(const Key& key)
 
 void GlVertexArrayCache::bind(const GfxStateStore& state, bool indexed)
 {
+    if (current_ && bound_ == current_->name && boundRevision_ == state.bindingsRevision()
+        && boundIndexed_ == indexed) {
+        return;
+    }
     Key key;
     key.declaration = state.declaration();
     const uint32_t streams = current_ && currentKey_.declaration == key.declaration ? current_->streams
@@ -143,6 +147,8 @@ void GlVertexArrayCache::bind(const GfxStateStore& state, bool indexed)
         bound_ = array.name;
         ++bindCount_;
     }
+    boundRevision_ = state.bindingsRevision();
+    boundIndexed_ = indexed;
 }
 
 void GlVertexArrayCache::release(Array& array)
@@ -158,6 +164,7 @@ void GlVertexArrayCache::forget(const GfxResource* resource)
     if (!resource) {
         return;
     }
+    boundRevision_ = 0;
     for (auto entry = arrays_.begin(); entry != arrays_.end();) {
         const Key& key = entry->first;
         bool names = key.declaration == resource;

@@ -79,6 +79,11 @@ private:
     // layout does not look it up.
     Array* current_ = nullptr;
     Key currentKey_;
+    // The state's bindings revision and the kind of draw at the last bind:
+    // while both hold and the current array is still bound, a bind has
+    // nothing to send.
+    uint64_t boundRevision_ = 0;
+    bool boundIndexed_ = false;
     int32_t madeCount_ = 0;
     int32_t bindCount_ = 0;
 };

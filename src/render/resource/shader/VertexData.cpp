@@ -10,6 +10,7 @@
 namespace kv {
 
 using platform::GfxConstantSink;
+using platform::GfxFloatBlock;
 using platform::GfxMatrix;
 
 namespace {
@@ -43,6 +44,12 @@ void VertexData::upload(GfxConstantSink& sink, bool onlyIfChanged)
     }
     send(sink);
     dirty_ = false;
+}
+
+GfxFloatBlock VertexData::blockOf(GfxFloatBlock::Setter setter) const
+{
+    return source_.constants != nullptr ? GfxFloatBlock::of(*source_.constants, source_.handle, setter)
+                                        : GfxFloatBlock();
 }
 
 bool VertexData::acceptIndex(int32_t index, int32_t capacity)
@@ -83,7 +90,10 @@ private:
 
 class VertexDataVector final : public VertexData {
 public:
-    using VertexData::VertexData;
+    explicit VertexDataVector(VertexDataSource source)
+        : VertexData(std::move(source)), block_(blockOf(GfxFloatBlock::SETTER_VECTOR))
+    {
+    }
     VertexDataKind kind() const override { return VERTEX_DATA_VECTOR; }
     void setVector3(const float* p) override
     {
@@ -106,14 +116,26 @@ private:
         value_ = value;
         markDirty();
     }
-    void send(GfxConstantSink& sink) override { ignore(table().setVector(sink, handle(), value_.data())); }
+    void send(GfxConstantSink& sink) override
+    {
+        if (block_.usable()) {
+            block_.write(sink, value_.data());
+        } else {
+            ignore(table().setVector(sink, handle(), value_.data()));
+        }
+    }
 
     Vector4 value_ {};
+    GfxFloatBlock block_;
 };
 
 class VertexDataMatrix final : public VertexData {
 public:
-    using VertexData::VertexData;
+    explicit VertexDataMatrix(VertexDataSource source)
+        : VertexData(std::move(source)), block_(blockOf(GfxFloatBlock::SETTER_MATRIX)),
+          transposedBlock_(blockOf(GfxFloatBlock::SETTER_MATRIX_TRANSPOSE))
+    {
+    }
     VertexDataKind kind() const override { return VERTEX_DATA_MATRIX; }
     void setMatrix(const GfxMatrix& matrix, int32_t mode) override
     {
@@ -165,12 +187,19 @@ private:
     }
     void send(GfxConstantSink& sink) override
     {
-        ignore(transposed_ ? table().setMatrixTranspose(sink, handle(), value_.m.data())
-                           : table().setMatrix(sink, handle(), value_.m.data()));
+        const GfxFloatBlock& block = transposed_ ? transposedBlock_ : block_;
+        if (block.usable()) {
+            block.write(sink, value_.m.data());
+        } else {
+            ignore(transposed_ ? table().setMatrixTranspose(sink, handle(), value_.m.data())
+                               : table().setMatrix(sink, handle(), value_.m.data()));
+        }
     }
 
     GfxMatrix value_;
     bool transposed_ = false;
+    GfxFloatBlock block_;
+    GfxFloatBlock transposedBlock_;
 };
 
 // The arrays keep storage for as many elements as have been reached (zeroed

@@ -1,13 +1,16 @@
 // One constant binding of a program: a shader variable the program reads,
 // the registers it occupies, the value last set and a dirty mark. Setters
 // compare first and mark only a change; an upload writes the value through
-// the program's constant table and clears the mark. Arrays are sent once per
-// setting: their count returns to 0 after an upload. Samplers carry no
-// value, only the sampler registers textures are bound to.
+// the program's constant table (a plain float vector or matrix through the
+// register run the table's setter was found to write) and clears the mark.
+// Arrays are sent once per setting: their count returns to 0 after an
+// upload. Samplers carry no value, only the sampler registers textures are
+// bound to.
 #pragma once
 
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/shader/GfxConstantTable.h"
+#include "platform/gfx/shader/GfxFloatBlock.h"
 
 #include <array>
 #include <cstdint>
@@ -106,6 +109,9 @@ protected:
     virtual void send(platform::GfxConstantSink& sink) = 0;
     // An array index outside the storage: ignored, and logged once.
     bool acceptIndex(int32_t index, int32_t capacity);
+    // What `setter` of the table writes for this constant, worked out once:
+    // a usable block sends the value without the table's walk.
+    platform::GfxFloatBlock blockOf(platform::GfxFloatBlock::Setter setter) const;
 
     const platform::GfxConstantTable& table() const { return *source_.constants; }
     platform::GfxConstantHandle handle() const { return source_.handle; }

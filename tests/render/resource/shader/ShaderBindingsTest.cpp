@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace kv {
 namespace {
@@ -169,6 +170,96 @@ TEST_F(ShaderBindings, ViewProjectionModeMultipliesByTheGlobals)
         const std::array<float, 4> value = vertexRegister(row);
         for (int32_t column = 0; column < 4; ++column) {
             EXPECT_FLOAT_EQ(value[static_cast<size_t>(column)], expected.at(row, column)) << row << column;
+        }
+    }
+}
+
+// What a vector or matrix binding's uploads leave in the registers is what
+// the table's setter leaves with the binding's value, whether the binding
+// writes its register run straight (float constants) or through the setter
+// (the others): across changes of value and mode, unchanged settings and a
+// value changed and then restored.
+TEST_F(ShaderBindings, UploadsLeaveWhatTheTableSetterLeaves)
+{
+    struct Case {
+        const char* declaration;
+        int32_t variable;
+    };
+    const Case cases[] = {
+        {"//! float4x4 mWorld : c0\n", SV_WORLD},
+        {"//! row_major float4x4 mWorld : c4\n", SV_WORLD},
+        {"//! float4x3 mWorld : c8\n", SV_WORLD},
+        {"//! float4x4 mWorld : c0[2]\n", SV_WORLD},
+        {"//! float4x4 mWorld : c254\n", SV_WORLD},
+        {"//! int4x4 mWorld : c0\n", SV_WORLD},
+        {"//! float4 vTT0 : c3\n", SV_TT0},
+        {"//! float3 vTT0 : c255\n", SV_TT0},
+        {"//! float4 vTT0 : c256\n", SV_TT0},
+        {"//! int4 vTT0 : c3\n", SV_TT0},
+        {"//! bool4 vTT0 : c3\n", SV_TT0},
+    };
+    globals.view.at(3, 1) = -2.5f;
+    GfxMatrix first = GfxMatrix::identity();
+    first.at(3, 0) = 7.0f;
+    first.at(0, 2) = -0.0f;
+    GfxMatrix second = first;
+    second.at(1, 3) = 0.25f;
+    struct MatrixStep {
+        const GfxMatrix* matrix;
+        int32_t mode;
+    };
+    const MatrixStep matrixSteps[] = {{&first, MATRIX_PLAIN}, {&first, MATRIX_PLAIN}, {&second, MATRIX_TRANSPOSED},
+        {&first, MATRIX_PLAIN}, {&second, MATRIX_VIEW}, {&second, MATRIX_TRANSPOSED}};
+    const std::array<float, 4> a {1.0f, -2.0f, 3.5f, 0.5f};
+    const std::array<float, 4> b {1.0f, -2.0f, 3.5f, 9.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declaration);
+        Container own("render shaders", 79);
+        ShaderProgram loaded;
+        ASSERT_TRUE(own.insert("vs_2_0VS_HDR_plain", vertexProgramWith(c.declaration)));
+        loaded.prepare(ShaderProgram::KIND_VERTEX, 6, {}, 0, database);
+        ASSERT_TRUE(loaded.load({&own, "vs_2_0", {}, &variables, &globals, 0}, false));
+        VertexData* binding = loaded.binding(c.variable);
+        ASSERT_NE(binding, nullptr);
+        const GfxConstantTable& table = *loaded.constants();
+        const GfxConstantHandle handle = table.constant({}, 0);
+        GfxConstantRegisters actual;
+        GfxConstantRegisters expected;
+        const auto compare = [&](size_t step) {
+            SCOPED_TRACE(step);
+            const size_t floats = 4 * GFX_VERTEX_FLOAT_CONSTANTS;
+            EXPECT_EQ(std::memcmp(actual.floatData(GFX_SHADER_VERTEX), expected.floatData(GFX_SHADER_VERTEX),
+                          floats * sizeof(float)),
+                0);
+            EXPECT_EQ(actual.revision(GFX_SHADER_VERTEX), expected.revision(GFX_SHADER_VERTEX));
+        };
+        if (c.variable == SV_WORLD) {
+            for (size_t step = 0; step < std::size(matrixSteps); ++step) {
+                const MatrixStep& s = matrixSteps[step];
+                binding->setMatrix(*s.matrix, s.mode);
+                if (binding->dirty() || step == 0) {
+                    const GfxMatrix value =
+                        s.mode == MATRIX_VIEW ? gfxMultiply(*s.matrix, globals.view) : *s.matrix;
+                    (void)(s.mode == MATRIX_TRANSPOSED ? table.setMatrixTranspose(expected, handle, value.m.data())
+                                                       : table.setMatrix(expected, handle, value.m.data()));
+                }
+                binding->upload(actual, step != 0);
+                compare(step);
+            }
+            continue;
+        }
+        const std::array<float, 4> values[] = {a, a, b, a, {a[0], a[1], a[2], 1.0f}};
+        for (size_t step = 0; step < std::size(values); ++step) {
+            if (step + 1 == std::size(values)) {
+                binding->setVector3(a.data());
+            } else {
+                binding->setVector4(values[step].data());
+            }
+            if (binding->dirty() || step == 0) {
+                (void)table.setVector(expected, handle, values[step].data());
+            }
+            binding->upload(actual, step != 0);
+            compare(step);
         }
     }
 }
