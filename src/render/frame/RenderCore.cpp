@@ -333,6 +333,8 @@ void RenderCore::commitForDraw(bool force)
     // bind one texture or none.
     TextureBindings& bindings = shaders_->textureBindings();
     static_assert(sizeof(bool) == 1 && TextureBindings::STAGE_COUNT % 8 == 0);
+    // A mark's stage is its byte's place in memory order, the low byte first.
+    static_assert(std::endian::native == std::endian::little);
     for (int32_t first = 0; first < TextureBindings::STAGE_COUNT; first += 8) {
         uint64_t marks = 0;
         std::memcpy(&marks, bindings.dirty.data() + first, sizeof(marks));
