@@ -12,6 +12,10 @@
 
 namespace kv {
 
+// A model's pose with each axis of its turn scaled: how a model's scale
+// reaches the world.
+PoseMatrix poseWithScaledAxes(const PoseMatrix& pose, const Vector3& scale);
+
 class MemberPlacementCache {
 public:
     // The composition, worked out afresh.

@@ -164,9 +164,7 @@ bool Model::setDirection(const Vector3& direction)
 
 void Model::scaledPose(PoseMatrix& out) const
 {
-    out = pose_;
-    for (int axis = 0; axis < 3; ++axis)
-        out.rotation.row[axis] = pose_.rotation.row[axis] * scale_[axis];
+    out = poseWithScaledAxes(pose_, scale_);
 }
 
 void Model::facingPose(PoseMatrix& out) const

@@ -2,19 +2,18 @@
 
 #include "platform/gfx/GfxMath.h"
 
-#include <cstring>
-
 namespace kv {
+
+// Its bits are the key: sixteen floats with no padding between them.
+static_assert(sizeof(platform::GfxMatrix) == 16 * sizeof(float));
 
 const platform::GfxMatrix& WorldInverseCache::inverseOf(const platform::GfxMatrix& world)
 {
-    if (held_ && std::memcmp(world_.m.data(), world.m.data(), sizeof(world_.m)) == 0)
+    if (key_.holdsOrTakes(world))
         return inverse_;
     float determinant = 0.0f;
     if (!platform::gfxMatrixInverse(&inverse_, &determinant, world))
         inverse_ = platform::GfxMatrix::identity();
-    world_ = world;
-    held_ = true;
     return inverse_;
 }
 

@@ -6,6 +6,7 @@
 // bits gives: the inverse, or the identity for a matrix that has none.
 #pragma once
 
+#include "model/BitKey.h"
 #include "platform/gfx/GfxTypes.h"
 
 namespace kv {
@@ -15,9 +16,8 @@ public:
     const platform::GfxMatrix& inverseOf(const platform::GfxMatrix& world);
 
 private:
-    platform::GfxMatrix world_;
+    BitKey<platform::GfxMatrix> key_;
     platform::GfxMatrix inverse_;
-    bool held_ = false;
 };
 
 } // namespace kv

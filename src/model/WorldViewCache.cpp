@@ -2,6 +2,9 @@
 
 namespace kv {
 
+// Its bits are the key: sixteen floats with no padding between them.
+static_assert(sizeof(platform::GfxMatrix) == 16 * sizeof(float));
+
 const WorldViewProducts& WorldViewCache::productsOf(
     const platform::GfxMatrix& world, const platform::GfxMatrix& view, const platform::GfxMatrix& projection)
 {
