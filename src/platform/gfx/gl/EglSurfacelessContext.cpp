@@ -78,6 +78,7 @@ std::unique_ptr<EglSurfacelessContext> EglSurfacelessContext::create()
 
 EglSurfacelessContext::~EglSurfacelessContext()
 {
+    glSettleQueuedCalls();
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
     eglReleaseThread();
@@ -87,6 +88,7 @@ EglSurfacelessContext::~EglSurfacelessContext()
 
 bool EglSurfacelessContext::makeCurrent()
 {
+    glSettleQueuedCalls();
     return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) == EGL_TRUE;
 }
 

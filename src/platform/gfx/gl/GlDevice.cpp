@@ -6,6 +6,7 @@
 #include "platform/gfx/GfxResourceChecks.h"
 #include "platform/gfx/GfxTargetChecks.h"
 #include "platform/gfx/gl/GlBuffer.h"
+#include "platform/gfx/gl/GlCallQueue.h"
 #include "platform/gfx/gl/GlProgramEpilogue.h"
 #include "platform/gfx/gl/GlTextures.h"
 #include "platform/gfx/gl/GlVertexArrayCache.h"
@@ -259,6 +260,8 @@ GfxResult GlDevice::endScene()
         return GFX_ERR_INVALID_CALL;
     }
     state_.setInScene(false);
+    // The scene's last draws reach the driver now, not at the next frame's first call.
+    glSettleQueuedCalls();
     return GFX_OK;
 }
 
@@ -305,6 +308,7 @@ GfxResult GlDevice::present(const GfxRect* sourceRect)
         blitToWindow(from);
         glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
     }
+    glSettleQueuedCalls();
     context_->swapBuffers();
     ++presentCount_;
     return GFX_OK;
@@ -855,7 +859,7 @@ GfxResult GlDevice::drawPrimitive(GfxPrimitiveType type, int32_t startVertex, in
     if (!prepareDraw(false)) {
         return GFX_ERR_INVALID_CALL; // the program of the bound shaders and states cannot be built
     }
-    glDrawArrays(glPrimitiveMode(type), startVertex, static_cast<GLsizei>(range.vertexCount));
+    GlCallQueue::forThisThread().drawArrays(glPrimitiveMode(type), startVertex, static_cast<GLsizei>(range.vertexCount));
     countDraw();
     return GFX_OK;
 }
@@ -887,8 +891,8 @@ GfxResult GlDevice::drawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVert
     if (!prepareDraw(true)) {
         return GFX_ERR_INVALID_CALL; // the program of the bound shaders and states cannot be built
     }
-    glDrawElementsBaseVertex(glPrimitiveMode(type), static_cast<GLsizei>(range.vertexCount), GL_UNSIGNED_SHORT,
-        reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2), baseVertexIndex);
+    GlCallQueue::forThisThread().drawElements(glPrimitiveMode(type), static_cast<GLsizei>(range.vertexCount),
+        static_cast<uintptr_t>(startIndex) * 2, baseVertexIndex);
     countDraw();
     return GFX_OK;
 }

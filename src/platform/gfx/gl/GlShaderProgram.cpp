@@ -218,33 +218,13 @@ void GlShaderProgram::send(Uniform uniform, Shape shape, const void* values, int
     if (slot.location < 0 || count <= 0) {
         return;
     }
-    size_t words = 0;
-    switch (shape) {
-    case Shape::FLOAT:
-    case Shape::INT: words = 1; break;
-    case Shape::VEC3: words = 3; break;
-    case Shape::VEC4:
-    case Shape::IVEC4: words = 4; break;
-    case Shape::MAT3: words = 9; break;
-    case Shape::MAT4: words = 16; break;
-    }
-    words *= static_cast<size_t>(count);
+    const size_t words = glUniformWords(shape) * static_cast<size_t>(count);
     if (slot.sent.size() == words && std::memcmp(slot.sent.data(), values, words * 4) == 0) {
         return;
     }
     slot.sent.resize(words);
     std::memcpy(slot.sent.data(), values, words * 4);
-    const auto* floats = static_cast<const GLfloat*>(values);
-    const auto* ints = static_cast<const GLint*>(values);
-    switch (shape) {
-    case Shape::FLOAT: glProgramUniform1fv(program_, slot.location, count, floats); break;
-    case Shape::VEC3: glProgramUniform3fv(program_, slot.location, count, floats); break;
-    case Shape::VEC4: glProgramUniform4fv(program_, slot.location, count, floats); break;
-    case Shape::MAT3: glProgramUniformMatrix3fv(program_, slot.location, count, GL_FALSE, floats); break;
-    case Shape::MAT4: glProgramUniformMatrix4fv(program_, slot.location, count, GL_FALSE, floats); break;
-    case Shape::INT: glProgramUniform1iv(program_, slot.location, count, ints); break;
-    case Shape::IVEC4: glProgramUniform4iv(program_, slot.location, count, ints); break;
-    }
+    GlCallQueue::forThisThread().uniform(program_, slot.location, count, shape, values);
 }
 
 void GlShaderProgram::upload(const GfxStateStore& state, const GlDrawTarget& target)
@@ -423,12 +403,7 @@ void GlShaderProgram::sendSlots(Uniform uniform, Shape shape, const void* values
         std::memcpy(slot.sent.data() + at, values, length * 4);
     }
     const GLint location = slot.location + firstSlot;
-    switch (shape) {
-    case Shape::VEC4: glProgramUniform4fv(program_, location, count, static_cast<const GLfloat*>(values)); break;
-    case Shape::IVEC4: glProgramUniform4iv(program_, location, count, static_cast<const GLint*>(values)); break;
-    case Shape::INT: glProgramUniform1iv(program_, location, count, static_cast<const GLint*>(values)); break;
-    default: break;
-    }
+    GlCallQueue::forThisThread().uniform(program_, location, count, shape, values);
 }
 
 void GlShaderProgram::uploadConstants(GfxShaderStage stage, const GfxConstantRegisters& constants)

@@ -9,6 +9,7 @@
 
 #include "platform/gfx/GfxStateStore.h"
 #include "platform/gfx/gl/GlApi.h"
+#include "platform/gfx/gl/GlCallQueue.h"
 #include "platform/gfx/gl/GlPipeline.h"
 #include "platform/gfx/gl/GlShaderTranslation.h"
 
@@ -81,7 +82,7 @@ private:
         PIXEL_BOOLS,
         UNIFORM_COUNT,
     };
-    enum class Shape { FLOAT, VEC3, VEC4, MAT3, MAT4, INT, IVEC4 };
+    using Shape = GlUniformKind;
 
     struct Slot {
         GLint location = -1;

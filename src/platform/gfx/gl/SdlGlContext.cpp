@@ -1,4 +1,5 @@
 #include "platform/gfx/gl/SdlGlContext.h"
+#include "platform/gfx/gl/GlCallGate.h"
 
 #include "platform/process/GlDriverResidency.h"
 #include "platform/log/LogSink.h"
@@ -63,6 +64,8 @@ std::unique_ptr<SdlGlContext> SdlGlContext::createWithWindow()
 bool SdlGlContext::attach(SDL_Window* window)
 {
     window_ = window;
+    // A new context becomes current: calls queued for the old one go first.
+    glSettleQueuedCalls();
     context_ = SDL_GL_CreateContext(window);
     if (!context_) {
         return logError("Can't create GL 4.5 compatibility context: %s", SDL_GetError());
@@ -77,6 +80,7 @@ SdlGlContext::~SdlGlContext()
         SDL_FreeCursor(cursor_);
     }
     if (context_) {
+        glSettleQueuedCalls();
         SDL_GL_DeleteContext(context_);
     }
     if (ownWindow_) {
@@ -86,6 +90,7 @@ SdlGlContext::~SdlGlContext()
 
 bool SdlGlContext::makeCurrent()
 {
+    glSettleQueuedCalls();
     return SDL_GL_MakeCurrent(window_, context_) == 0;
 }
 
@@ -100,6 +105,7 @@ void SdlGlContext::drawableSize(int32_t* width, int32_t* height) const
 
 void SdlGlContext::swapBuffers()
 {
+    glSettleQueuedCalls();
     SDL_GL_SwapWindow(window_);
 }
 
