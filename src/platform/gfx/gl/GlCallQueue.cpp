@@ -1,7 +1,5 @@
 #include "platform/gfx/gl/GlCallQueue.h"
 
-#include <cstring>
-
 namespace kv::platform {
 
 constinit thread_local GlCallQueue* glPendingCalls = nullptr;
@@ -27,10 +25,43 @@ size_t glUniformWords(GlUniformKind kind)
     return 0;
 }
 
+namespace {
+
+bool holdsIntegers(GlUniformKind kind)
+{
+    return kind == GlUniformKind::INT || kind == GlUniformKind::IVEC4;
+}
+
+// The GL call of one upload (the names in parentheses pass the gate by).
+void makeUniform(GLuint program, GLint location, GLsizei count, GlUniformKind kind, const void* values)
+{
+    const auto* floats = static_cast<const GLfloat*>(values);
+    const auto* ints = static_cast<const GLint*>(values);
+    switch (kind) {
+    case GlUniformKind::FLOAT: (glProgramUniform1fv)(program, location, count, floats); break;
+    case GlUniformKind::VEC3: (glProgramUniform3fv)(program, location, count, floats); break;
+    case GlUniformKind::VEC4: (glProgramUniform4fv)(program, location, count, floats); break;
+    case GlUniformKind::MAT3: (glProgramUniformMatrix3fv)(program, location, count, GL_FALSE, floats); break;
+    case GlUniformKind::MAT4: (glProgramUniformMatrix4fv)(program, location, count, GL_FALSE, floats); break;
+    case GlUniformKind::INT: (glProgramUniform1iv)(program, location, count, ints); break;
+    case GlUniformKind::IVEC4: (glProgramUniform4iv)(program, location, count, ints); break;
+    }
+}
+
+} // namespace
+
 GlCallQueue& GlCallQueue::forThisThread()
 {
     thread_local GlCallQueue queue;
     return queue;
+}
+
+GlCallQueue::GlCallQueue()
+{
+    // The queue settles before it would pass its bounds: it never grows.
+    calls_.reserve(MAX_CALLS);
+    floats_.reserve(MAX_WORDS);
+    ints_.reserve(MAX_WORDS);
 }
 
 GlCallQueue::~GlCallQueue()
@@ -47,21 +78,28 @@ void GlCallQueue::uniform(GLuint program, GLint location, GLsizei count, GlUnifo
         return;
     }
     const size_t words = glUniformWords(kind) * static_cast<size_t>(count);
+    if (floats_.size() + ints_.size() + words > MAX_WORDS) {
+        settle();
+        if (words > MAX_WORDS) {
+            // More values than the queue holds: made now, nothing being queued before them.
+            makeUniform(program, location, count, kind, values);
+            return;
+        }
+    }
     Call call;
     call.kind = Kind::UNIFORM;
     call.uniform = kind;
     call.program = program;
     call.location = location;
     call.count = count;
-    const bool integers = kind == GlUniformKind::INT || kind == GlUniformKind::IVEC4;
-    if (integers) {
+    if (holdsIntegers(kind)) {
+        const auto* ints = static_cast<const GLint*>(values);
         call.at = ints_.size();
-        ints_.resize(ints_.size() + words);
-        std::memcpy(ints_.data() + call.at, values, words * sizeof(GLint));
+        ints_.insert(ints_.end(), ints, ints + words);
     } else {
+        const auto* floats = static_cast<const GLfloat*>(values);
         call.at = floats_.size();
-        floats_.resize(floats_.size() + words);
-        std::memcpy(floats_.data() + call.at, values, words * sizeof(GLfloat));
+        floats_.insert(floats_.end(), floats, floats + words);
     }
     queue(call);
 }
@@ -91,18 +129,15 @@ void GlCallQueue::queue(const Call& call)
 {
     calls_.push_back(call);
     glPendingCalls = this;
-    if (calls_.size() >= MAX_CALLS || floats_.size() + ints_.size() >= MAX_WORDS) {
+    if (calls_.size() >= MAX_CALLS) {
         settle();
     }
 }
 
 void GlCallQueue::settle()
 {
-    // Not pending while it settles: the calls below are the queued ones
-    // themselves (the names in parentheses pass the gate by).
-    if (glPendingCalls == this) {
-        glPendingCalls = nullptr;
-    }
+    // Not pending while it settles: the calls below are the queued ones themselves.
+    glPendingCalls = nullptr;
     for (const Call& call : calls_) {
         switch (call.kind) {
         case Kind::DRAW_ELEMENTS:
@@ -110,25 +145,11 @@ void GlCallQueue::settle()
                 reinterpret_cast<const void*>(call.at), call.location);
             break;
         case Kind::DRAW_ARRAYS: (glDrawArrays)(call.mode, call.location, call.count); break;
-        case Kind::UNIFORM: {
-            const bool integers = call.uniform == GlUniformKind::INT || call.uniform == GlUniformKind::IVEC4;
-            const GLfloat* floats = integers ? nullptr : floats_.data() + call.at;
-            const GLint* ints = integers ? ints_.data() + call.at : nullptr;
-            switch (call.uniform) {
-            case GlUniformKind::FLOAT: (glProgramUniform1fv)(call.program, call.location, call.count, floats); break;
-            case GlUniformKind::VEC3: (glProgramUniform3fv)(call.program, call.location, call.count, floats); break;
-            case GlUniformKind::VEC4: (glProgramUniform4fv)(call.program, call.location, call.count, floats); break;
-            case GlUniformKind::MAT3:
-                (glProgramUniformMatrix3fv)(call.program, call.location, call.count, GL_FALSE, floats);
-                break;
-            case GlUniformKind::MAT4:
-                (glProgramUniformMatrix4fv)(call.program, call.location, call.count, GL_FALSE, floats);
-                break;
-            case GlUniformKind::INT: (glProgramUniform1iv)(call.program, call.location, call.count, ints); break;
-            case GlUniformKind::IVEC4: (glProgramUniform4iv)(call.program, call.location, call.count, ints); break;
-            }
+        case Kind::UNIFORM:
+            makeUniform(call.program, call.location, call.count, call.uniform,
+                holdsIntegers(call.uniform) ? static_cast<const void*>(ints_.data() + call.at)
+                                            : static_cast<const void*>(floats_.data() + call.at));
             break;
-        }
         }
     }
     calls_.clear();

@@ -26,13 +26,14 @@ size_t glUniformWords(GlUniformKind kind);
 class GlCallQueue {
 public:
     // A queue this long settles itself: a run's calls and values stay in
-    // the processor's caches until the driver reads them.
+    // the processor's caches until the driver reads them. One upload of
+    // more values than MAX_WORDS is made at once, after what was queued.
     static constexpr size_t MAX_CALLS = 256;
     static constexpr size_t MAX_WORDS = 16 * 1024;
 
     static GlCallQueue& forThisThread();
 
-    GlCallQueue() = default;
+    GlCallQueue();
     GlCallQueue(const GlCallQueue&) = delete;
     GlCallQueue& operator=(const GlCallQueue&) = delete;
     ~GlCallQueue();

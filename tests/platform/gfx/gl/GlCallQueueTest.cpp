@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace kv::test {
 namespace {
@@ -73,7 +74,8 @@ TEST_F(GlCallQueueTest, TheNextGlCallMeetsTheQueuedValuesAsTheyWereQueued)
     EXPECT_EQ(read, (std::array<GLint, 4> {7, -8, 9, 10}));
 }
 
-// Two uploads to one place reach it in the order they were queued.
+// Two uploads to one place reach it in the order they were queued, an
+// upload too big to queue (GL ignores what passes the array's end) too.
 TEST_F(GlCallQueueTest, LaterUploadsToOnePlaceWin)
 {
     const std::array<float, 4> first {1.0f, 1.0f, 1.0f, 1.0f};
@@ -81,6 +83,16 @@ TEST_F(GlCallQueueTest, LaterUploadsToOnePlaceWin)
     queue.uniform(program, values, 1, GlUniformKind::VEC4, first.data());
     queue.uniform(program, values, 1, GlUniformKind::VEC4, second.data());
     queue.settle();
+    EXPECT_EQ(floatsAt(values), second);
+
+    const auto tooMany = static_cast<GLsizei>(GlCallQueue::MAX_WORDS / 4 + 1);
+    const std::vector<float> third(static_cast<size_t>(tooMany) * 4, 3.0f);
+    queue.uniform(program, values, 1, GlUniformKind::VEC4, first.data());
+    queue.uniform(program, values, tooMany, GlUniformKind::VEC4, third.data());
+    EXPECT_EQ(queue.size(), 0u);
+    EXPECT_EQ(floatsAt(values), (std::array<float, 4> {3.0f, 3.0f, 3.0f, 3.0f}));
+    queue.uniform(program, values, 1, GlUniformKind::VEC4, second.data());
+    EXPECT_EQ(floatsAt(values + 63), (std::array<float, 4> {3.0f, 3.0f, 3.0f, 3.0f}));
     EXPECT_EQ(floatsAt(values), second);
 }
 
