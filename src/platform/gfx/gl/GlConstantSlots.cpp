@@ -15,6 +15,33 @@ std::vector<int32_t> glConstantSlotRegisters(const std::vector<GlShaderTranslati
     return slotRegisters;
 }
 
+std::vector<GlSlotSpan> glRegisterSlotSpans(const std::vector<int32_t>& slotRegisters, int32_t registers)
+{
+    std::vector<GlSlotSpan> spans(static_cast<size_t>(std::max(registers, 0)));
+    for (size_t slotIndex = 0; slotIndex < slotRegisters.size(); ++slotIndex) {
+        const int32_t reg = slotRegisters[slotIndex];
+        if (reg < 0 || reg >= registers) {
+            continue;
+        }
+        GlSlotSpan& span = spans[static_cast<size_t>(reg)];
+        const auto slot = static_cast<int32_t>(slotIndex);
+        span.first = span.first < 0 ? slot : span.first;
+        span.last = slot;
+    }
+    return spans;
+}
+
+bool GlChangedSlotSearch::result(int32_t activeSlots, int32_t* firstSlot, int32_t* slotCount) const
+{
+    const int32_t last = std::min(last_, activeSlots - 1);
+    if (first_ < 0 || last < first_) {
+        return false;
+    }
+    *firstSlot = first_;
+    *slotCount = last - first_ + 1;
+    return true;
+}
+
 bool glChangedConstantSlots(const std::vector<int32_t>& slotRegisters, const uint64_t* stamps,
     GlRegisterWindow window, uint64_t uploaded, int32_t activeSlots, int32_t* firstSlot, int32_t* slotCount)
 {

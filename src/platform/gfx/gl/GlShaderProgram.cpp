@@ -1,7 +1,6 @@
 #include "platform/gfx/gl/GlShaderProgram.h"
 
 #include "platform/gfx/GfxMath.h"
-#include "platform/gfx/gl/GlConstantSlots.h"
 #include "platform/gfx/gl/GlFixedPixelSource.h"
 #include "platform/gfx/gl/GlFixedVertexSource.h"
 #include "platform/gfx/gl/GlProgramEpilogue.h"
@@ -196,6 +195,10 @@ void GlShaderProgram::findConstantArray(Uniform uniform, const std::string& name
         return;
     }
     slotRegisters_[uniform] = glConstantSlotRegisters(ranges, registers);
+    if (uniform == VERTEX_FLOATS || uniform == PIXEL_FLOATS) {
+        floatRegisterSlots_[uniform == VERTEX_FLOATS ? GFX_SHADER_VERTEX : GFX_SHADER_PIXEL] =
+            glRegisterSlotSpans(slotRegisters_[uniform], registers);
+    }
     // The linker may keep fewer elements than the translation declared (up
     // to the last one the code reads). A part of the array is sent at its
     // element's location only where GL placed the kept elements one after
@@ -424,8 +427,8 @@ void GlShaderProgram::uploadConstants(GfxShaderStage stage, const GfxConstantReg
     // sends that matrix's registers, not the program's whole file).
     const bool whole = uploaded == NEVER_UPLOADED;
     const auto upload = [&](Uniform uniform, Shape shape, const auto& ranges, const auto* file, int32_t registers,
-                            const uint64_t* stamps, uint64_t kindChanged, GlRegisterWindow window, int32_t width,
-                            auto& scratch) {
+                            const uint64_t* stamps, uint64_t kindChanged, int32_t width, auto& scratch,
+                            const auto& findChanged) {
         if (slots_[uniform].location < 0) {
             return;
         }
@@ -440,28 +443,34 @@ void GlShaderProgram::uploadConstants(GfxShaderStage stage, const GfxConstantReg
         }
         int32_t firstSlot = 0;
         int32_t count = 0;
-        window.first = std::max(window.first, 0);
-        window.end = std::min(window.end, registers);
-        if (glChangedConstantSlots(slotRegisters_[uniform], stamps, window, uploaded, activeSlots_[uniform], &firstSlot,
-                &count)) {
+        if (findChanged(uniform, stamps, registers, &firstSlot, &count)) {
             glGatherConstantSlots(slotRegisters_[uniform], file, width, firstSlot, count, scratch);
             sendSlots(uniform, shape, scratch.data(), firstSlot, count);
         }
     };
+    const auto anyRegister = [&](Uniform uniform, const uint64_t* stamps, int32_t registers, int32_t* firstSlot,
+                                 int32_t* count) {
+        return glChangedConstantSlots(slotRegisters_[uniform], stamps, GlRegisterWindow {0, registers}, uploaded,
+            activeSlots_[uniform], firstSlot, count);
+    };
     // Most draws change a few float registers: the registers' recent writes
-    // say which, so the look for changed slots need not read every stamp.
-    GlRegisterWindow floatWindow {0, gfxFloatConstantCount(stage)};
-    if (!whole) {
-        (void)constants.floatChangesSince(stage, uploaded, &floatWindow.first, &floatWindow.end);
-    }
+    // say which, so the look for changed slots starts from those registers
+    // instead of reading every slot's stamp.
+    const auto recentFloats = [&](Uniform uniform, const uint64_t* stamps, int32_t registers, int32_t* firstSlot,
+                                  int32_t* count) {
+        GlChangedSlotSearch search(floatRegisterSlots_[index], stamps, uploaded);
+        if (constants.visitFloatChangesSince(stage, uploaded,
+                [&](int32_t first, int32_t end) { search.addRun(first, end); })) {
+            return search.result(activeSlots_[uniform], firstSlot, count);
+        }
+        return anyRegister(uniform, stamps, registers, firstSlot, count);
+    };
     upload(floats, Shape::VEC4, translation.floatRanges(), constants.floatData(stage), gfxFloatConstantCount(stage),
-        constants.floatStamps(stage), constants.floatChanged(stage), floatWindow, 4, floatScratch_);
+        constants.floatStamps(stage), constants.floatChanged(stage), 4, floatScratch_, recentFloats);
     upload(ints, Shape::IVEC4, translation.intRanges(), constants.intData(stage), GFX_INT_CONSTANTS,
-        constants.intStamps(stage), constants.intChanged(stage), GlRegisterWindow {0, GFX_INT_CONSTANTS}, 4,
-        intScratch_);
+        constants.intStamps(stage), constants.intChanged(stage), 4, intScratch_, anyRegister);
     upload(bools, Shape::INT, translation.boolRanges(), constants.boolData(stage), GFX_BOOL_CONSTANTS,
-        constants.boolStamps(stage), constants.boolChanged(stage), GlRegisterWindow {0, GFX_BOOL_CONSTANTS}, 1,
-        intScratch_);
+        constants.boolStamps(stage), constants.boolChanged(stage), 1, intScratch_, anyRegister);
 }
 
 } // namespace kv::platform

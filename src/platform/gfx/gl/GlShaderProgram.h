@@ -10,6 +10,7 @@
 #include "platform/gfx/GfxStateStore.h"
 #include "platform/gfx/gl/GlApi.h"
 #include "platform/gfx/gl/GlCallQueue.h"
+#include "platform/gfx/gl/GlConstantSlots.h"
 #include "platform/gfx/gl/GlPipeline.h"
 #include "platform/gfx/gl/GlShaderTranslation.h"
 
@@ -114,6 +115,8 @@ private:
     std::array<bool, UNIFORM_COUNT> partialUploads_ {};
     // Per constant array, the register of each slot (-1 outside the file).
     std::array<std::vector<int32_t>, UNIFORM_COUNT> slotRegisters_ {};
+    // Per float constant array, the slots that read each register.
+    std::array<std::vector<GlSlotSpan>, GFX_SHADER_STAGE_COUNT> floatRegisterSlots_ {};
     // The device settings the epilogue's uniforms were last worked out from:
     // while they hold, a draw has nothing of them to look at.
     uint64_t epilogueRevision_ = 0;

@@ -61,26 +61,17 @@ bool GfxConstantRegisters::setFloatConstants(GfxShaderStage stage, int32_t start
 
 bool GfxConstantRegisters::floatChangesSince(GfxShaderStage stage, uint64_t since, int32_t* first, int32_t* end) const
 {
-    const File& file = files_[slot(stage)];
-    if (file.forgottenRevision > since) {
-        return false;
-    }
     int32_t low = 0;
     int32_t high = 0;
-    // Newest first: the ring holds the writes in revision order, so the
-    // first one not after `since` ends the look.
-    const size_t held = std::min(file.floatWriteCount, File::FLOAT_WRITES);
-    for (size_t back = 1; back <= held; ++back) {
-        const File::FloatWrite& write = file.floatWrites[(file.floatWriteCount - back) % File::FLOAT_WRITES];
-        if (write.revision <= since) {
-            break;
-        }
-        low = high > low ? std::min(low, write.first) : write.first;
-        high = std::max(high, write.end);
+    const bool answered = visitFloatChangesSince(stage, since, [&](int32_t writeFirst, int32_t writeEnd) {
+        low = high > low ? std::min(low, writeFirst) : writeFirst;
+        high = std::max(high, writeEnd);
+    });
+    if (answered) {
+        *first = low;
+        *end = high;
     }
-    *first = low;
-    *end = high;
-    return true;
+    return answered;
 }
 
 bool GfxConstantRegisters::setIntConstants(GfxShaderStage stage, int32_t start, const int32_t* values, int32_t count)

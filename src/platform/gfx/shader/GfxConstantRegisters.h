@@ -52,6 +52,31 @@ public:
     // an upload needs to look at instead of the whole file. False when the
     // recent writes no longer reach back that far.
     bool floatChangesSince(GfxShaderStage stage, uint64_t since, int32_t* first, int32_t* end) const;
+    // The same writes one by one, newest first: `visit(first, end)` for the
+    // registers [first, end) of each float write that changed a register
+    // after revision `since` (some inside may not have). Every float
+    // register of the stage that changed since lies in one of them. False,
+    // with nothing visited, when the recent writes no longer reach back that
+    // far.
+    template <typename Visit>
+    bool visitFloatChangesSince(GfxShaderStage stage, uint64_t since, Visit&& visit) const
+    {
+        const File& file = files_[slot(stage)];
+        if (file.forgottenRevision > since) {
+            return false;
+        }
+        // The ring holds the writes in revision order, so the first one not
+        // after `since` ends the look.
+        const size_t held = file.floatWriteCount < File::FLOAT_WRITES ? file.floatWriteCount : File::FLOAT_WRITES;
+        for (size_t back = 1; back <= held; ++back) {
+            const File::FloatWrite& write = file.floatWrites[(file.floatWriteCount - back) % File::FLOAT_WRITES];
+            if (write.revision <= since) {
+                break;
+            }
+            visit(write.first, write.end);
+        }
+        return true;
+    }
 
     // Every register back to 0, as a new device starts.
     void clear();

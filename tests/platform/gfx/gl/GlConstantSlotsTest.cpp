@@ -68,6 +68,87 @@ TEST(GlConstantSlots, ChangedSlotsSpanTheChangedRegistersInsideTheWindow)
     }
 }
 
+// The search from written runs against the look through every slot, for
+// every run of registers of the file, every register changed or not, and
+// the linker keeping all, some or none of the slots.
+TEST(GlConstantSlots, TheSearchFromWrittenRunsAnswersAsTheLookThroughEverySlot)
+{
+    const std::vector<Range> layouts[] = {
+        {{2, 2}, {6, 1}},
+        {{7, 3}, {1, 1}},
+        {{4, 1}, {1, 1}, {4, 1}},
+        {{0, 8}},
+        {{5, 2}, {0, 3}, {6, 2}},
+        {},
+    };
+    for (const std::vector<Range>& ranges : layouts) {
+        const std::vector<int32_t> slotRegisters = glConstantSlotRegisters(ranges, REGISTERS);
+        const std::vector<GlSlotSpan> spans = glRegisterSlotSpans(slotRegisters, REGISTERS);
+        ASSERT_EQ(spans.size(), static_cast<size_t>(REGISTERS));
+        const auto slots = static_cast<int32_t>(slotRegisters.size());
+        for (uint32_t changed = 0; changed < (1u << REGISTERS); changed += 7) {
+            std::array<uint64_t, REGISTERS> stamps {};
+            for (int32_t reg = 0; reg < REGISTERS; ++reg) {
+                stamps[static_cast<size_t>(reg)] = (changed >> reg & 1u) != 0 ? UPLOADED + 1 : UPLOADED;
+            }
+            for (int32_t first = 0; first <= REGISTERS; ++first) {
+                for (int32_t end = first; end <= REGISTERS; ++end) {
+                    // The written runs hold every changed register: here the
+                    // one run and whatever changed outside it, register by
+                    // register, as a ring of writes reports them.
+                    std::array<uint64_t, REGISTERS> inRun = stamps;
+                    for (int32_t reg = 0; reg < REGISTERS; ++reg) {
+                        if (reg < first || reg >= end) {
+                            inRun[static_cast<size_t>(reg)] = UPLOADED;
+                        }
+                    }
+                    for (int32_t active = 0; active <= slots + 1; ++active) {
+                        SCOPED_TRACE(::testing::Message() << "slots " << slots << " changed " << changed << " run ["
+                                                          << first << ", " << end << ") active " << active);
+                        int32_t expectedFirst = -7;
+                        int32_t expectedCount = -7;
+                        const bool expected = glChangedConstantSlots(slotRegisters, inRun.data(), {0, REGISTERS},
+                            UPLOADED, active, &expectedFirst, &expectedCount);
+                        GlChangedSlotSearch search(spans, inRun.data(), UPLOADED);
+                        search.addRun(first, end);
+                        int32_t firstSlot = -7;
+                        int32_t slotCount = -7;
+                        ASSERT_EQ(search.result(active, &firstSlot, &slotCount), expected);
+                        if (expected) {
+                            EXPECT_EQ(firstSlot, expectedFirst);
+                            EXPECT_EQ(slotCount, expectedCount);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(GlConstantSlots, RunsAddUpToTheSpanOfAllTheirChangedSlots)
+{
+    const std::vector<int32_t> slotRegisters = glConstantSlotRegisters({{4, 1}, {1, 2}, {6, 1}, {4, 1}}, REGISTERS);
+    const std::vector<GlSlotSpan> spans = glRegisterSlotSpans(slotRegisters, REGISTERS);
+    // Register 4 is read by slots 0 and 4; a register no slot reads has none.
+    EXPECT_EQ(spans[4].first, 0);
+    EXPECT_EQ(spans[4].last, 4);
+    EXPECT_EQ(spans[0].first, -1);
+    std::array<uint64_t, REGISTERS> stamps {};
+    stamps.fill(UPLOADED);
+    stamps[2] = UPLOADED + 1;
+    stamps[6] = UPLOADED + 1;
+    GlChangedSlotSearch search(spans, stamps.data(), UPLOADED);
+    search.addRun(6, 7);
+    search.addRun(0, 3);
+    int32_t firstSlot = -7;
+    int32_t slotCount = -7;
+    ASSERT_TRUE(search.result(5, &firstSlot, &slotCount));
+    EXPECT_EQ(firstSlot, 2);
+    EXPECT_EQ(slotCount, 2);
+    // Nothing added, nothing found.
+    EXPECT_FALSE(GlChangedSlotSearch(spans, stamps.data(), UPLOADED).result(5, &firstSlot, &slotCount));
+}
+
 TEST(GlConstantSlots, GatheredSlotsCopyTheirRegistersAndZeroThoseOutsideTheFile)
 {
     // Register r holds (10r, 10r + 1, 10r + 2, 10r + 3).

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace kv::platform {
@@ -73,6 +74,16 @@ TEST(GfxConstantRegisters, FloatChangesSinceAnUploadLieInsideTheWindow)
                 EXPECT_GE(reg, first);
                 EXPECT_LT(reg, end);
             }
+        // The writes one by one, newest first, those that changed something
+        // (in these cases every write after the upload, or none).
+        std::vector<std::pair<int32_t, int32_t>> runs;
+        ASSERT_TRUE(registers.visitFloatChangesSince(GFX_SHADER_VERTEX, uploaded,
+            [&](int32_t runFirst, int32_t runEnd) { runs.emplace_back(runFirst, runEnd); }));
+        std::vector<std::pair<int32_t, int32_t>> expected;
+        for (auto write = c.after.rbegin(); write != c.after.rend(); ++write)
+            if (first != end)
+                expected.emplace_back(write->start, write->start + write->count);
+        EXPECT_EQ(runs, expected);
     }
 }
 
@@ -102,6 +113,9 @@ TEST(GfxConstantRegisters, AClearLeavesNoAnswerForAnUploadBeforeIt)
     int32_t first = -1;
     int32_t end = -1;
     EXPECT_FALSE(registers.floatChangesSince(GFX_SHADER_VERTEX, uploaded, &first, &end));
+    bool visited = false;
+    EXPECT_FALSE(registers.visitFloatChangesSince(GFX_SHADER_VERTEX, uploaded, [&](int32_t, int32_t) { visited = true; }));
+    EXPECT_FALSE(visited);
     const uint64_t cleared = registers.revision(GFX_SHADER_VERTEX);
     EXPECT_TRUE(registers.floatChangesSince(GFX_SHADER_VERTEX, cleared, &first, &end));
     EXPECT_EQ(first, end);
