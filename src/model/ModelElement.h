@@ -13,7 +13,7 @@
 #include "core/math/Vector3.h"
 #include "core/object/GameObjectLink.h"
 #include "core/volume/IntersectionOBBox.h"
-#include "model/WorldInverseCache.h"
+#include "model/ElementPlacementCache.h"
 #include "model/WorldViewCache.h"
 
 #include <array>
@@ -244,9 +244,9 @@ public:
     // Changed through setCurrentLod.
     int32_t currentLod = 0;
     int32_t sortKeyOffset = 0;
-    // The inverse of the world matrix the shader constants were last set up
-    // with (see ModelElementDrawer::setupShaderConstants).
-    WorldInverseCache worldInverse;
+    // What the draws work out from the last world placement they asked for
+    // (see ModelElementDrawer::placed).
+    ElementPlacementCache placements;
     // The world-view products of the same set-up.
     WorldViewCache worldView;
 

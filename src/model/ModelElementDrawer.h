@@ -17,6 +17,7 @@
 namespace kv {
 
 class ElementPassTarget;
+class ElementPlacement;
 class KvMesh;
 class ModelElement;
 class ModelElementLod;
@@ -39,8 +40,10 @@ public:
     bool worldMatrix(platform::GfxMatrix& out) const override;
     int32_t bonesPerVertex() const override;
 
-    // The world placement of the level; false when the level has no mesh.
-    bool placement(PoseMatrix& out) const;
+    // What the element's placement cache answers for the world placement of
+    // the level; null when the level has no mesh. It holds for the drawer's life: a drawer
+    // lives for one draw, and no other drawer of the element draws meanwhile.
+    const ElementPlacement* placed() const;
     // Whether the element is drawn mirrored by its placement: not statically
     // instanced and a placement with a positive determinant.
     bool rightHanded() const;
@@ -67,11 +70,8 @@ private:
     int32_t group_;
     // The placement worked out at its first use: the element does not move
     // while one part draws, and every pass of the draw asks for it.
-    mutable PoseMatrix placed_;
-    mutable int8_t placedState_ = PLACED_UNKNOWN;
-    static constexpr int8_t PLACED_UNKNOWN = 0;
-    static constexpr int8_t PLACED = 1;
-    static constexpr int8_t PLACED_NOWHERE = 2;
+    mutable const ElementPlacement* placed_ = nullptr;
+    mutable bool placeAsked_ = false;
 };
 
 } // namespace kv

@@ -154,7 +154,7 @@ void ModelElement::prefetchDrawState() const
         prefetchObject(slot.materials);
     prefetchObject(lights);
     prefetchObject(currentLod);
-    prefetchObject(worldInverse);
+    prefetchObject(placements);
     prefetchObject(owner_);
 }
 

@@ -57,15 +57,15 @@ ModelElementDrawer::ModelElementDrawer(ModelElement& element, ModelElementOwner&
 {
 }
 
-bool ModelElementDrawer::placement(PoseMatrix& out) const
+const ElementPlacement* ModelElementDrawer::placed() const
 {
-    if (placedState_ == PLACED_UNKNOWN) {
-        placedState_ = findPlacement(placed_) ? PLACED : PLACED_NOWHERE;
+    if (!placeAsked_) {
+        placeAsked_ = true;
+        PoseMatrix placement;
+        if (findPlacement(placement))
+            placed_ = &element_.placements.of(placement);
     }
-    if (placedState_ != PLACED)
-        return false;
-    out = placed_;
-    return true;
+    return placed_;
 }
 
 bool ModelElementDrawer::findPlacement(PoseMatrix& out) const
@@ -92,19 +92,18 @@ bool ModelElementDrawer::findPlacement(PoseMatrix& out) const
 
 bool ModelElementDrawer::rightHanded() const
 {
-    PoseMatrix world;
-    if (group_ >= 0 || (element_.flags & ModelElement::FLAG_INSTANCED) != 0 || !placement(world))
+    if (group_ >= 0 || (element_.flags & ModelElement::FLAG_INSTANCED) != 0)
         return false;
-    const Matrix3& m = world.rotation;
-    return dot(m.row[0], cross(m.row[1], m.row[2])) > 0.0f;
+    const ElementPlacement* world = placed();
+    return world && world->positiveDeterminant();
 }
 
 bool ModelElementDrawer::worldMatrix(GfxMatrix& out) const
 {
-    PoseMatrix world;
-    if (!placement(world))
+    const ElementPlacement* world = placed();
+    if (!world)
         return false;
-    out = toGfxMatrix(world.toMatrix4x4());
+    out = world->world();
     return true;
 }
 
@@ -121,11 +120,11 @@ int32_t ModelElementDrawer::bonesPerVertex() const
 
 bool ModelElementDrawer::setupFixedPipeline(const Material& material, int32_t lightSelector, bool lightingOff)
 {
-    GfxMatrix world;
-    if (!worldMatrix(world))
+    const ElementPlacement* placement = placed();
+    if (!placement)
         return false;
     DeviceStateCache& cache = target_.stateCache();
-    cache.setTransform(CT_WORLD, world);
+    cache.setTransform(CT_WORLD, placement->world());
     cache.setTransform(CT_VIEW, toGfxMatrix(view_.camera.view));
     cache.setTransform(CT_PROJECTION, toGfxMatrix(view_.camera.projection));
     if (lightSelector >= 0) {
@@ -158,10 +157,11 @@ bool ModelElementDrawer::setupFixedPipeline(const Material& material, int32_t li
 void ModelElementDrawer::setupShaderConstants(const Material& material, ShaderProgram* vertex, ShaderProgram* pixel,
     int32_t light, int32_t, int32_t subPass)
 {
-    GfxMatrix world;
-    if (!worldMatrix(world))
+    const ElementPlacement* placement = placed();
+    if (!placement)
         return;
-    const GfxMatrix& worldInverse = element_.worldInverse.inverseOf(world);
+    const GfxMatrix& world = placement->world();
+    const GfxMatrix& worldInverse = placement->worldInverse();
     const ShaderGlobals& globals = target_.shaders().globals();
     if (vertex) {
         const WorldViewProducts& products = element_.worldView.productsOf(

@@ -455,9 +455,9 @@ TEST_F(ModelElementDrawTest, ARigidLevelWithBonesThatSkinNothingIsPlacedByItsMod
     element.flags |= ModelElement::FLAG_IN_VIEW;
     element.updateSkin(0, true);
     ModelElementDrawer drawer(element, owner, drawHost, view, -1);
-    PoseMatrix world;
-    ASSERT_TRUE(drawer.placement(world));
-    EXPECT_EQ(world.origin, (Vector3 {2.0f, 0.0f, 5.0f}));
+    platform::GfxMatrix world;
+    ASSERT_TRUE(drawer.worldMatrix(world));
+    EXPECT_EQ((Vector3 {world.m[12], world.m[13], world.m[14]}), (Vector3 {2.0f, 0.0f, 5.0f}));
     ASSERT_TRUE(element.popAllLods(false));
 }
 

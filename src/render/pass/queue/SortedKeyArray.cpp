@@ -1,6 +1,7 @@
 #include "render/pass/queue/SortedKeyArray.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kv {
 namespace {
@@ -24,6 +25,17 @@ void SortedKeyArray::findOrInsert(int32_t key, const RenderItem& item)
     if (place == entries_.end() || place->key != key)
         place = entries_.insert(place, DrawListEntry{key, {}});
     std::vector<RenderItem>& items = place->items;
+    const bool appended = !drawnAfter(place->farthest, item.groupDistance);
+    if (item.groupDistance > place->farthest)
+        place->farthest = item.groupDistance;
+    // Whether an item is drawn after the new one grows with its distance (a
+    // float difference and product keep their order) and a NaN never is: when
+    // the farthest is not, none is, and the search below would end at the
+    // end. Items mostly come in nearest first, so this is the common case.
+    if (appended) {
+        items.push_back(item);
+        return;
+    }
     // The first item drawn after the new one; equal ones stay before it.
     size_t low = 0;
     size_t high = items.size();
@@ -46,8 +58,10 @@ const DrawListEntry* SortedKeyArray::find(int32_t key) const
 
 void SortedKeyArray::emptyItems()
 {
-    for (DrawListEntry& entry : entries_)
+    for (DrawListEntry& entry : entries_) {
         entry.items.clear();
+        entry.farthest = -std::numeric_limits<float>::infinity();
+    }
 }
 
 void SortedKeyArray::forget(const RenderObject* object)

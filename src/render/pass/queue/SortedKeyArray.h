@@ -9,6 +9,7 @@
 #include "render/pass/queue/RenderItem.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace kv {
@@ -16,6 +17,9 @@ namespace kv {
 struct DrawListEntry {
     int32_t key = 0;
     std::vector<RenderItem> items;
+    // The greatest group distance among the items, NaNs left out; minus
+    // infinity for none. Kept by the list: see findOrInsert.
+    float farthest = -std::numeric_limits<float>::infinity();
 };
 
 class SortedKeyArray {
@@ -34,6 +38,8 @@ public:
     void release() { entries_.clear(); }
 
     int32_t count() const { return static_cast<int32_t>(entries_.size()); }
+    // An item's group distance is the list's to keep: what reaches the items
+    // through here leaves the distances as they are.
     DrawListEntry& entry(int32_t index) { return entries_[static_cast<size_t>(index)]; }
     const DrawListEntry& entry(int32_t index) const { return entries_[static_cast<size_t>(index)]; }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -81,6 +82,70 @@ TEST(SortedKeyArrayTest, EntriesAreMadeOnceInKeyOrderAndKeptWhenEmptied)
     EXPECT_EQ(list.find(7)->items.data(), storage) << "the next frame fills the same storage";
     list.release();
     EXPECT_EQ(list.count(), 0);
+}
+
+// Where the list put an item before it skipped the search for items that
+// come after all others: the binary search over the whole entry.
+void insertBySearch(std::vector<RenderItem>& items, const RenderItem& item)
+{
+    size_t low = 0;
+    size_t high = items.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if ((items[middle].groupDistance - item.groupDistance) * 10000.0f >= 0.5f)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(low), item);
+}
+
+TEST(SortedKeyArrayTest, EveryInsertLandsWhereTheSearchOverTheWholeEntryPutsIt)
+{
+    // Values a tolerance apart, so that entries fall out of order (an item
+    // nearly equal to a farther one goes behind it) and the search meets
+    // lists it does not split cleanly; with NaNs, infinities and both zeros.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float values[] = {1.0f, 1.00004f, 0.99996f, 1.00008f, 0.99992f, 1.0002f, 0.5f, 2.0f, 0.0f, -0.0f,
+        4.999999874e-05f, nan, infinity, -infinity};
+    struct Case {
+        uint32_t seed;
+        int32_t inserts;
+        int32_t alphabet; // the first this many values
+        const char* what;
+    };
+    const Case cases[] = {
+        {1, 40, 5, "nearly equal values only"},
+        {2, 60, 6, "nearly equal values and one a little farther"},
+        {3, 80, 8, "with far ones"},
+        {4, 80, 10, "with both zeros"},
+        {5, 120, 14, "with NaNs and infinities"},
+        {6, 200, 14, "a long run of everything"},
+        {7, 30, 1, "one value only: every insert appends"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SortedKeyArray list;
+        std::vector<RenderItem> expected;
+        uint32_t state = c.seed;
+        for (int32_t i = 0; i < c.inserts; ++i) {
+            state = state * 1664525u + 1013904223u;
+            const float distance = values[(state >> 16) % static_cast<uint32_t>(c.alphabet)];
+            const RenderItem item = itemAt(i, distance);
+            list.findOrInsert(3, item);
+            insertBySearch(expected, item);
+            std::vector<int32_t> wanted;
+            for (const RenderItem& e : expected)
+                wanted.push_back(e.modelIndex);
+            ASSERT_EQ(order(list, 3), wanted) << "insert " << i;
+        }
+        // Emptied, the entry sorts the next frame's items as before.
+        list.emptyItems();
+        list.findOrInsert(3, itemAt(0, 5.0f));
+        list.findOrInsert(3, itemAt(1, 1.0f));
+        EXPECT_EQ(order(list, 3), (std::vector<int32_t> {1, 0}));
+    }
 }
 
 TEST(SortedKeyArrayTest, AForgottenRenderObjectLeavesItsItemsWithoutOne)
