@@ -86,12 +86,7 @@ void GlCallQueue::uniform(GLuint program, GLint location, GLsizei count, GlUnifo
             return;
         }
     }
-    Call call;
-    call.kind = Kind::UNIFORM;
-    call.uniform = kind;
-    call.program = program;
-    call.location = location;
-    call.count = count;
+    Call call {.kind = Kind::UNIFORM, .uniform = kind, .program = program, .location = location, .count = count};
     if (holdsIntegers(kind)) {
         const auto* ints = static_cast<const GLint*>(values);
         call.at = ints_.size();
@@ -106,23 +101,12 @@ void GlCallQueue::uniform(GLuint program, GLint location, GLsizei count, GlUnifo
 
 void GlCallQueue::drawElements(GLenum mode, GLsizei count, uintptr_t indexOffset, GLint baseVertex)
 {
-    Call call;
-    call.kind = Kind::DRAW_ELEMENTS;
-    call.mode = mode;
-    call.location = baseVertex;
-    call.count = count;
-    call.at = indexOffset;
-    queue(call);
+    queue({.kind = Kind::DRAW_ELEMENTS, .mode = mode, .location = baseVertex, .count = count, .at = indexOffset});
 }
 
 void GlCallQueue::drawArrays(GLenum mode, GLint first, GLsizei count)
 {
-    Call call;
-    call.kind = Kind::DRAW_ARRAYS;
-    call.mode = mode;
-    call.location = first;
-    call.count = count;
-    queue(call);
+    queue({.kind = Kind::DRAW_ARRAYS, .mode = mode, .location = first, .count = count});
 }
 
 void GlCallQueue::queue(const Call& call)
