@@ -74,7 +74,7 @@ void appendLighting(std::string& out, const GlFixedVertexKey& key)
     out += "    vec4 materialSpecular = " + sourceColor(key.specularSource, "kvMaterial[2]") + ";\n";
     out += "    vec4 materialEmissive = " + sourceColor(key.emissiveSource, "kvMaterial[3]") + ";\n";
     out += "    vec3 P = viewPosition.xyz;\n";
-    out += key.hasNormal != 0 ? "    vec3 N = kvNormalMatrix * kvNormal;\n" : "    vec3 N = vec3(0.0);\n";
+    out += key.hasNormal != 0 ? "    vec3 N = mat3(kvTransforms[3]) * kvNormal;\n" : "    vec3 N = vec3(0.0);\n";
     if (key.normalizeNormals != 0 && key.hasNormal != 0) {
         out += "    N = length(N) > 0.0 ? normalize(N) : N;\n";
     }
@@ -145,10 +145,7 @@ std::string GlFixedVertexSource::generate(const GlFixedVertexKey& key)
     for (const Input& input : inputs(key)) {
         out += (input.usage == USAGE_NORMAL ? "in vec3 " : "in vec4 ") + input.name + ";\n";
     }
-    out += "uniform mat4 kvWorld;\n"
-           "uniform mat4 kvWorldView;\n"
-           "uniform mat4 kvWorldViewProjection;\n"
-           "uniform mat3 kvNormalMatrix;\n"
+    out += "uniform mat4 kvTransforms[4];\n"
            "uniform mat4 kvTextureMatrix[8];\n"
            "uniform vec4 kvMaterial[4];\n"
            "uniform float kvMaterialPower;\n"
@@ -162,9 +159,9 @@ std::string GlFixedVertexSource::generate(const GlFixedVertexKey& key)
            "uniform vec4 kvLightCone[8];\n";
     out += GlProgramEpilogue::vertex(key.clipPlanes != 0);
     out += "void main()\n{\n";
-    out += "    vec4 worldPosition = kvWorld * kvPosition;\n";
-    out += "    vec4 viewPosition = kvWorldView * kvPosition;\n";
-    out += "    gl_Position = kvWorldViewProjection * kvPosition;\n";
+    out += "    vec4 worldPosition = kvTransforms[0] * kvPosition;\n";
+    out += "    vec4 viewPosition = kvTransforms[1] * kvPosition;\n";
+    out += "    gl_Position = kvTransforms[2] * kvPosition;\n";
     out += key.hasColor0 != 0 ? "    vec4 color0 = kvColor0;\n" : "    vec4 color0 = vec4(1.0);\n";
     // Vertices without colours read both as opaque white.
     out += key.hasColor1 != 0 ? "    vec4 color1 = kvColor1;\n" : "    vec4 color1 = vec4(1.0);\n";

@@ -32,10 +32,12 @@ class GlFixedVertexSource {
 public:
     // Uniforms the pipeline fills; row-major matrices as the device keeps
     // them, uploaded untransposed (a GLSL M * v then equals v * M).
-    static constexpr const char* WORLD = "kvWorld";
-    static constexpr const char* WORLD_VIEW = "kvWorldView";
-    static constexpr const char* WORLD_VIEW_PROJECTION = "kvWorldViewProjection";
-    static constexpr const char* NORMAL_MATRIX = "kvNormalMatrix"; // mat3: inverse transpose of world * view
+    // mat4[4], one upload a draw: world, world * view, world * view *
+    // projection, and the normal matrix (the inverse transpose of world *
+    // view) in its upper-left 3 x 3. A program that reads no normal keeps
+    // three of them.
+    static constexpr const char* TRANSFORMS = "kvTransforms";
+    static constexpr const char* NORMAL_MATRIX_ELEMENT = "kvTransforms[3]";
     static constexpr const char* TEXTURE_MATRICES = "kvTextureMatrix";
     static constexpr const char* MATERIAL = "kvMaterial";             // vec4[4]: diffuse, ambient, specular, emissive
     static constexpr const char* MATERIAL_POWER = "kvMaterialPower";

@@ -136,10 +136,7 @@ void GlShaderProgram::findUniforms(const Stage& vertex, const Stage& pixel)
         {FOG_MODE, GlProgramEpilogue::FOG_MODE_UNIFORM},
         {FOG_PARAMS, GlProgramEpilogue::FOG_PARAMS_UNIFORM},
         {FOG_COLOR, GlProgramEpilogue::FOG_COLOR_UNIFORM},
-        {WORLD, GlFixedVertexSource::WORLD},
-        {WORLD_VIEW, GlFixedVertexSource::WORLD_VIEW},
-        {WORLD_VIEW_PROJECTION, GlFixedVertexSource::WORLD_VIEW_PROJECTION},
-        {NORMAL_MATRIX, GlFixedVertexSource::NORMAL_MATRIX},
+        {TRANSFORMS, GlFixedVertexSource::TRANSFORMS},
         {TEXTURE_MATRICES, GlFixedVertexSource::TEXTURE_MATRICES},
         {MATERIAL, GlFixedVertexSource::MATERIAL},
         {MATERIAL_POWER, GlFixedVertexSource::MATERIAL_POWER},
@@ -156,6 +153,7 @@ void GlShaderProgram::findUniforms(const Stage& vertex, const Stage& pixel)
     for (const Named& named : NAMES) {
         slots_[named.uniform].location = glGetUniformLocation(program_, named.name);
     }
+    readsNormalMatrix_ = glGetUniformLocation(program_, GlFixedVertexSource::NORMAL_MATRIX_ELEMENT) >= 0;
     if (const GlShaderTranslation* translation = vertex.translation) {
         findConstantArray(VERTEX_FLOATS, translation->floatArrayName(), translation->floatRanges(),
             gfxFloatConstantCount(GFX_SHADER_VERTEX));
@@ -303,13 +301,21 @@ void GlShaderProgram::uploadEpilogue(const GfxStateStore& state, const GlDrawTar
 
 void GlShaderProgram::uploadTransforms(const GfxStateStore& state)
 {
+    if (slots_[TRANSFORMS].location < 0) {
+        return;
+    }
     const GfxMatrix world = state.transform(GFX_TS_WORLD);
     const GfxMatrix worldView = gfxMultiply(world, state.transform(GFX_TS_VIEW));
     const GfxMatrix all = gfxMultiply(worldView, state.transform(GFX_TS_PROJECTION));
-    send(WORLD, Shape::MAT4, world.m.data(), 1);
-    send(WORLD_VIEW, Shape::MAT4, worldView.m.data(), 1);
-    send(WORLD_VIEW_PROJECTION, Shape::MAT4, all.m.data(), 1);
-    if (slots_[NORMAL_MATRIX].location >= 0) {
+    // The four matrices go in one upload: each GL call costs the driver
+    // more than the values it carries.
+    constexpr size_t MATRIX = 16;
+    std::array<float, 4 * MATRIX> transforms {};
+    std::copy(world.m.begin(), world.m.end(), transforms.begin());
+    std::copy(worldView.m.begin(), worldView.m.end(), transforms.begin() + MATRIX);
+    std::copy(all.m.begin(), all.m.end(), transforms.begin() + 2 * MATRIX);
+    int32_t count = 3;
+    if (readsNormalMatrix_) {
         std::array<float, 9> normal3 {};
         if (!affineNormalMatrix(worldView, normal3)) {
             GfxMatrix inverse;
@@ -320,8 +326,16 @@ void GlShaderProgram::uploadTransforms(const GfxStateStore& state)
             normal3 = {normal.at(0, 0), normal.at(0, 1), normal.at(0, 2), normal.at(1, 0), normal.at(1, 1),
                 normal.at(1, 2), normal.at(2, 0), normal.at(2, 1), normal.at(2, 2)};
         }
-        send(NORMAL_MATRIX, Shape::MAT3, normal3.data(), 1);
+        // GL reads both column by column: the 3 x 3's columns fill the
+        // first three rows of the fourth matrix's first three columns.
+        for (size_t column = 0; column < 3; ++column) {
+            for (size_t row = 0; row < 3; ++row) {
+                transforms[3 * MATRIX + 4 * column + row] = normal3[3 * column + row];
+            }
+        }
+        count = 4;
     }
+    send(TRANSFORMS, Shape::MAT4, transforms.data(), count);
 }
 
 void GlShaderProgram::uploadTextureMatrices(const GfxStateStore& state)

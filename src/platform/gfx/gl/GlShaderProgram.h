@@ -59,10 +59,7 @@ private:
         FOG_MODE,
         FOG_PARAMS,
         FOG_COLOR,
-        WORLD,
-        WORLD_VIEW,
-        WORLD_VIEW_PROJECTION,
-        NORMAL_MATRIX,
+        TRANSFORMS,
         TEXTURE_MATRICES,
         MATERIAL,
         MATERIAL_POWER,
@@ -113,6 +110,8 @@ private:
     // of it may be sent at its own element's location.
     std::array<int32_t, UNIFORM_COUNT> activeSlots_ {};
     std::array<bool, UNIFORM_COUNT> partialUploads_ {};
+    // The fixed pipeline's program reads the normal matrix (its lighting or texture coordinates need normals).
+    bool readsNormalMatrix_ = false;
     // Per constant array, the register of each slot (-1 outside the file).
     std::array<std::vector<int32_t>, UNIFORM_COUNT> slotRegisters_ {};
     // Per float constant array, the slots that read each register.

@@ -333,23 +333,33 @@ struct LitVertex {
     float nx, ny, nz;
 };
 
-TEST_F(GlShaderDrawTest, DirectionalAndPointLightsGiveTheComputedColour)
+// Draws a strip of four lit vertices (positions and normals) in a scene of its own.
+void drawLitQuad(GfxDevice& device, const LitVertex (&quad)[4])
 {
     const std::vector<GfxVertexElement> elements {
         {0, 0, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_POSITION, 0},
         {0, 12, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_NORMAL, 0},
     };
-    std::unique_ptr<GfxVertexDeclaration> litDeclaration;
-    ASSERT_EQ(device->createVertexDeclaration(elements, &litDeclaration), GFX_OK);
+    std::unique_ptr<GfxVertexDeclaration> declaration;
+    ASSERT_EQ(device.createVertexDeclaration(elements, &declaration), GFX_OK);
     std::unique_ptr<GfxVertexBuffer> buffer;
-    ASSERT_EQ(device->createVertexBuffer(4 * sizeof(LitVertex), GFX_USAGE_WRITEONLY, GFX_POOL_MANAGED, &buffer), GFX_OK);
-    // A quad over the whole target, facing the viewer (normal towards -z).
-    const LitVertex quad[] = {
-        {-1, 1, 0.5f, 0, 0, -1}, {1, 1, 0.5f, 0, 0, -1}, {-1, -1, 0.5f, 0, 0, -1}, {1, -1, 0.5f, 0, 0, -1}};
+    ASSERT_EQ(device.createVertexBuffer(sizeof(quad), GFX_USAGE_WRITEONLY, GFX_POOL_MANAGED, &buffer), GFX_OK);
     void* data = nullptr;
     ASSERT_EQ(buffer->lock(0, sizeof(quad), &data, 0), GFX_OK);
     std::memcpy(data, quad, sizeof(quad));
     ASSERT_EQ(buffer->unlock(), GFX_OK);
+    ASSERT_EQ(device.setVertexDeclaration(declaration.get()), GFX_OK);
+    ASSERT_EQ(device.setStreamSource(0, buffer.get(), 0, sizeof(LitVertex)), GFX_OK);
+    ASSERT_EQ(device.beginScene(), GFX_OK);
+    ASSERT_EQ(device.drawPrimitive(GFX_PRIMITIVE_TRIANGLESTRIP, 0, 2), GFX_OK);
+    ASSERT_EQ(device.endScene(), GFX_OK);
+}
+
+TEST_F(GlShaderDrawTest, DirectionalAndPointLightsGiveTheComputedColour)
+{
+    // A quad over the whole target, facing the viewer (normal towards -z).
+    const LitVertex quad[] = {
+        {-1, 1, 0.5f, 0, 0, -1}, {1, 1, 0.5f, 0, 0, -1}, {-1, -1, 0.5f, 0, 0, -1}, {1, -1, 0.5f, 0, 0, -1}};
 
     GfxMaterial material;
     material.diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
@@ -374,11 +384,7 @@ TEST_F(GlShaderDrawTest, DirectionalAndPointLightsGiveTheComputedColour)
     ASSERT_EQ(device->setRenderState(GFX_RS_AMBIENT, 0xFF202020), GFX_OK);
     ASSERT_EQ(device->setRenderState(GFX_RS_COLORVERTEX, 0), GFX_OK);
     setStage(0, GFX_TOP_SELECTARG1, GFX_TA_DIFFUSE, 0, GFX_TOP_SELECTARG1, GFX_TA_DIFFUSE, 0);
-    ASSERT_EQ(device->setVertexDeclaration(litDeclaration.get()), GFX_OK);
-    ASSERT_EQ(device->setStreamSource(0, buffer.get(), 0, sizeof(LitVertex)), GFX_OK);
-    ASSERT_EQ(device->beginScene(), GFX_OK);
-    ASSERT_EQ(device->drawPrimitive(GFX_PRIMITIVE_TRIANGLESTRIP, 0, 2), GFX_OK);
-    ASSERT_EQ(device->endScene(), GFX_OK);
+    drawLitQuad(*device, quad);
 
     // Every corner sees the lamp at distance sqrt(4.25) = 2.0616 with
     // N.L = 1.5 / 2.0616 and attenuation 1 / 2.0616: a weight of 0.35294.
@@ -387,6 +393,45 @@ TEST_F(GlShaderDrawTest, DirectionalAndPointLightsGiveTheComputedColour)
     // sum * 255 = (166.0, 97.1, 58.5)
     EXPECT_PRED_FORMAT2(colorNear, pixel(320, MIDDLE_Y), 0xFFA6613Au);
     EXPECT_PRED_FORMAT2(colorNear, pixel(20, 20), 0xFFA6613Au);
+}
+
+// Normals turn with the world: a quad turned a quarter about the view axis
+// carries its normal from +x to +y, where a light from above meets it
+// head-on. A normal matrix read transposed would turn it to -y, away from
+// the light.
+TEST_F(GlShaderDrawTest, NormalsTurnWithTheWorldThatTurnsTheirVertices)
+{
+    // The whole target, its normal half towards +x and half towards the viewer.
+    const float half = std::sqrt(0.5f);
+    const LitVertex quad[] = {{-1, 1, 0.5f, half, 0, -half}, {1, 1, 0.5f, half, 0, -half},
+        {-1, -1, 0.5f, half, 0, -half}, {1, -1, 0.5f, half, 0, -half}};
+
+    GfxMaterial material;
+    material.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    ASSERT_EQ(device->setMaterial(material), GFX_OK);
+    GfxLight sun;
+    sun.type = GFX_LIGHT_DIRECTIONAL;
+    // Shining down and into the screen: it meets a normal of (0, 1, -1) / sqrt(2) head-on.
+    sun.direction = {0.0f, -half, half};
+    sun.diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
+    ASSERT_EQ(device->setLight(0, sun), GFX_OK);
+    ASSERT_EQ(device->lightEnable(0, true), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_LIGHTING, 1), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_AMBIENT, 0), GFX_OK);
+    ASSERT_EQ(device->setRenderState(GFX_RS_COLORVERTEX, 0), GFX_OK);
+    // A quarter turn about z, rows as the device keeps them: x goes to y.
+    GfxMatrix turn = GfxMatrix::identity();
+    turn.m[0] = 0.0f;
+    turn.m[1] = 1.0f;
+    turn.m[4] = -1.0f;
+    turn.m[5] = 0.0f;
+    ASSERT_EQ(device->setTransform(GFX_TS_WORLD, turn), GFX_OK);
+    setStage(0, GFX_TOP_SELECTARG1, GFX_TA_DIFFUSE, 0, GFX_TOP_SELECTARG1, GFX_TA_DIFFUSE, 0);
+    drawLitQuad(*device, quad);
+
+    // N.L = 1: the sun's diffuse 0.5 on a white material.
+    EXPECT_PRED_FORMAT2(colorNear, pixel(320, MIDDLE_Y), 0xFF808080u);
+    EXPECT_PRED_FORMAT2(colorNear, pixel(20, 20), 0xFF808080u);
 }
 
 struct FogCase {
