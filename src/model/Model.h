@@ -32,7 +32,7 @@
 #include "model/ModelElement.h"
 #include "model/ModelElementOwner.h"
 #include "model/ModelFlags.h"
-#include "model/MemberPlacementCache.h"
+#include "model/MemberPlacement.h"
 #include "model/ModelLodRanges.h"
 #include "model/ModelResourceHold.h"
 #include "model/VisibilityClient.h"
@@ -712,7 +712,6 @@ private:
     Vector3 scale_{1.0f, 1.0f, 1.0f};
     // The last mesh placement memberWorldMatrix worked out: every draw of an
     // element asks for it. Not part of the model's state, hence mutable.
-    mutable MemberPlacementCache memberPlacement_;
     int32_t textureSet_ = 0;
     bool outOfView_ = false;
     // The height offsets addBone was given, by bone name.

@@ -14,7 +14,6 @@
 #include "core/object/GameObjectLink.h"
 #include "core/volume/IntersectionOBBox.h"
 #include "model/ElementPlacementCache.h"
-#include "model/WorldViewCache.h"
 
 #include <array>
 #include <cstdint>
@@ -247,8 +246,6 @@ public:
     // What the draws work out from the last world placement they asked for
     // (see ModelElementDrawer::placed).
     ElementPlacementCache placements;
-    // The world-view products of the same set-up.
-    WorldViewCache worldView;
 
 private:
     // FLAG_INSTANCED from the current level's mark.

@@ -102,7 +102,7 @@ void Model::setElementInstanced(int32_t element, const KvMesh& mesh, bool instan
 
 void Model::memberWorldMatrix(const PoseMatrix& meshPlacement, PoseMatrix& out) const
 {
-    out = memberPlacement_.placementOf(meshPlacement, pose_, scale_);
+    out = composeMemberPlacement(meshPlacement, pose_, scale_);
 }
 
 TextureManager* Model::textureManager() const

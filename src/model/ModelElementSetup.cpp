@@ -164,11 +164,15 @@ void ModelElementDrawer::setupShaderConstants(const Material& material, ShaderPr
     const GfxMatrix& worldInverse = placement->worldInverse();
     const ShaderGlobals& globals = target_.shaders().globals();
     if (vertex) {
-        const WorldViewProducts& products = element_.worldView.productsOf(
-            world, toGfxMatrix(view_.camera.view), toGfxMatrix(view_.camera.projection));
+        // Multiplied at every draw rather than kept with the element: a frame
+        // of many models waits on memory for their records, and a kept pair
+        // with the three factors it came from is five more cache lines to
+        // read for each of them, where the products cost no trip.
+        const GfxMatrix worldView = platform::gfxMultiply(world, toGfxMatrix(view_.camera.view));
+        const GfxMatrix worldViewProjection = platform::gfxMultiply(worldView, toGfxMatrix(view_.camera.projection));
         setMatrix(*vertex, SV_WORLD, world);
-        setMatrix(*vertex, SV_WORLD_VIEW_PROJECTION, products.worldViewProjection);
-        setMatrix(*vertex, SV_WORLD_VIEW, products.worldView);
+        setMatrix(*vertex, SV_WORLD_VIEW_PROJECTION, worldViewProjection);
+        setMatrix(*vertex, SV_WORLD_VIEW, worldView);
         setFromGlobals(*vertex, SV_VIEW_PROJECTION, GLOBAL_VIEW_PROJECTION);
         setFromGlobals(*vertex, SV_VIEW_INVERSE, GLOBAL_VIEW_INVERSE);
         if (VertexData* binding = vertex->binding(SV_OBJECT_SPACE_EYE_POS)) {
