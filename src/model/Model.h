@@ -710,8 +710,6 @@ private:
     // The model data resource's contents while the model shows it.
     KvModelDefault* data_ = nullptr;
     Vector3 scale_{1.0f, 1.0f, 1.0f};
-    // The last mesh placement memberWorldMatrix worked out: every draw of an
-    // element asks for it. Not part of the model's state, hence mutable.
     int32_t textureSet_ = 0;
     bool outOfView_ = false;
     // The height offsets addBone was given, by bone name.

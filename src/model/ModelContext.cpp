@@ -119,16 +119,23 @@ void ModelContext::prefetchModelAhead(int32_t index) const
     const auto count = static_cast<int32_t>(models_.size());
     if (index + MODEL_PREFETCH_DISTANCE < count)
         models_[static_cast<size_t>(index + MODEL_PREFETCH_DISTANCE)]->prefetchDrawState();
-    // Two places on: that model was asked for two steps ago.
+    // Each step reads only what an earlier step asked for: the model's
+    // element list (asked for a step before), the element's lists, then
+    // what they point to: the part volumes and materials the walk reads.
+    if (index + 3 < count) {
+        const Model& model = *models_[static_cast<size_t>(index + 3)];
+        for (int32_t element = 0; element < model.elementCount(); ++element)
+            model.element(element).prefetchDrawState();
+    }
     if (index + 2 < count) {
         const Model& model = *models_[static_cast<size_t>(index + 2)];
         for (int32_t element = 0; element < model.elementCount(); ++element)
-            model.element(element).prefetchDrawState();
+            model.element(element).prefetchPartLists();
     }
     if (index + 1 < count) {
         const Model& model = *models_[static_cast<size_t>(index + 1)];
         for (int32_t element = 0; element < model.elementCount(); ++element)
-            model.element(element).prefetchPartLists();
+            model.element(element).prefetchSortState();
     }
 }
 

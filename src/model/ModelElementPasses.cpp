@@ -150,8 +150,10 @@ private:
 void ModelElement::prefetchDrawState() const
 {
     prefetchBytes(this, CACHE_LINE_BYTES);
-    for (const ModelElementLod& slot : lods)
+    for (const ModelElementLod& slot : lods) {
         prefetchObject(slot.materials);
+        prefetchObject(slot.partBoxes);
+    }
     prefetchObject(lights);
     prefetchObject(currentLod);
     prefetchObject(placements);
@@ -162,6 +164,16 @@ void ModelElement::prefetchPartLists() const
 {
     __builtin_prefetch(lights.data());
     __builtin_prefetch(currentSlot().materials.data());
+}
+
+void ModelElement::prefetchSortState() const
+{
+    const ModelElementLod& slot = currentSlot();
+    for (const std::unique_ptr<Material>& material : slot.materials)
+        if (material)
+            material->prefetchSortState();
+    for (const IntersectionOBBox& box : slot.partBoxes)
+        prefetchObject(box.bound);
 }
 
 void ModelElement::prefetchPartMaterial(int32_t part) const

@@ -415,6 +415,14 @@ void Material::clearSlot(int32_t slot)
     texture.clear();
 }
 
+void Material::prefetchSortState() const
+{
+    prefetchObject(info.opacity);
+    prefetchObject(layer);
+    prefetchObject(opaqueList);
+    prefetchObject(flags);
+}
+
 void Material::prefetchDrawState() const
 {
     prefetchObject(info);

@@ -102,6 +102,9 @@ public:
     // diffuse and height map slots, its colours and modes), ahead of the
     // draw: see core/memory/CachePrefetch.h.
     void prefetchDrawState() const;
+    // What the frame's sort of its parts reads: the flags, the list and
+    // layer, the opacity.
+    void prefetchSortState() const;
     TextureRef& texture(int32_t slot) { return slots[static_cast<size_t>(slot)]; }
     const TextureRef& texture(int32_t slot) const { return slots[static_cast<size_t>(slot)]; }
     std::array<float, 4>& colour(int32_t which) { return colours[static_cast<size_t>(which)]; }
