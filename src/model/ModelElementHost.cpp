@@ -138,6 +138,9 @@ int32_t Model::elementSceneValue(int32_t element) const
 void Model::prefetchDrawState() const
 {
     prefetchBytes(this, CACHE_LINE_BYTES);
+    // The draws call the model through its element owner's face, whose
+    // table pointer lies on a line of its own.
+    prefetchBytes(static_cast<const ModelElementOwner*>(this), CACHE_LINE_BYTES);
     prefetchObject(flags);
     prefetchObject(pose_);
     prefetchObject(inversePose_);
