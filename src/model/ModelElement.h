@@ -233,8 +233,9 @@ public:
     // and the material of `part`'s current level.
     void prefetchDrawState() const;
     void prefetchPartLists() const;
-    // What the frame's sort reads of the current level's parts: their
-    // materials' lists and their volumes; after prefetchPartLists.
+    // What the frame's sort reads of the current level's parts: each
+    // material's flags, list, layer and opacity, and each part's volume;
+    // after prefetchPartLists.
     void prefetchSortState() const;
     void prefetchPartMaterial(int32_t part) const;
 
